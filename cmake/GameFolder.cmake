@@ -1,0 +1,34 @@
+# Lays out the runnable program folder build/game/: the executable beside data/, ui/ and
+# mainmod/. Files are copied when they change; fonts come from Debian's DejaVu package.
+set(TALLOWFEN_GAME_DIR ${PROJECT_BINARY_DIR}/game)
+
+function(tallowfen_copy_tree src_root dst_root out_var)
+  file(GLOB_RECURSE _files CONFIGURE_DEPENDS RELATIVE ${src_root} ${src_root}/*)
+  set(_outs)
+  foreach(f ${_files})
+    add_custom_command(OUTPUT ${dst_root}/${f}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${src_root}/${f} ${dst_root}/${f}
+      DEPENDS ${src_root}/${f} VERBATIM)
+    list(APPEND _outs ${dst_root}/${f})
+  endforeach()
+  set(${out_var} ${_outs} PARENT_SCOPE)
+endfunction()
+
+set(_dejavu /usr/share/fonts/truetype/dejavu)
+set(_font_map "PetitaBold.ttf=DejaVuSans-Bold.ttf" "PetitaMedium.ttf=DejaVuSans.ttf"
+  "BOOTERZZ.ttf=DejaVuSerif-Bold.ttf")
+set(_font_outs)
+foreach(pair ${_font_map})
+  string(REPLACE "=" ";" pair ${pair})
+  list(GET pair 0 dst)
+  list(GET pair 1 src)
+  add_custom_command(OUTPUT ${TALLOWFEN_GAME_DIR}/ui/${dst}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_dejavu}/${src} ${TALLOWFEN_GAME_DIR}/ui/${dst}
+    DEPENDS ${_dejavu}/${src} VERBATIM)
+  list(APPEND _font_outs ${TALLOWFEN_GAME_DIR}/ui/${dst})
+endforeach()
+
+tallowfen_copy_tree(${PROJECT_SOURCE_DIR}/data ${TALLOWFEN_GAME_DIR}/data _data_outs)
+tallowfen_copy_tree(${PROJECT_SOURCE_DIR}/ui ${TALLOWFEN_GAME_DIR}/ui _ui_outs)
+tallowfen_copy_tree(${PROJECT_SOURCE_DIR}/mainmod ${TALLOWFEN_GAME_DIR}/mainmod _mainmod_outs)
+add_custom_target(game_folder ALL DEPENDS ${_font_outs} ${_data_outs} ${_ui_outs} ${_mainmod_outs})

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need.
+# Asks dpkg first; touches apt only when something is missing, so a second run installs nothing.
+set -euo pipefail
+
+PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri
+  libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev fonts-dejavu-core libbox2d-dev libcgal-dev
+  libtinyxml-dev libsimpleini-dev libboost-filesystem-dev libvorbis-dev libcurl4-openssl-dev
+  libzip-dev zipcmp zipmerge ziptool libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  xfonts-base xdotool x11-utils mesa-utils)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  if [[ "$status" != "install ok installed" ]]; then
+    missing+=("$p")
+  fi
+done
+
+if [[ ${#missing[@]} -eq 0 ]]; then
+  exit 0
+fi
+
+echo "install-deps: missing ${missing[*]}" >&2
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${PACKAGES[@]}"

@@ -1,0 +1,3 @@
+#pragma once
+// Start-up of the program: working folder, version, crash hook, log, options, engine.
+int runProgram(int argc, char** argv);

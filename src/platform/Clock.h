@@ -1,0 +1,15 @@
+#pragma once
+// Time as the game counts it: a 32-bit millisecond tick count on the monotonic clock
+// (wraps like the original; differences taken in u32 survive the wrap), and seconds.
+#include <cstdint>
+
+namespace platform {
+
+uint32_t tickCount();
+// Milliseconds from `earlier` to `later`, correct across the 32-bit wrap.
+inline uint32_t ticksBetween(uint32_t earlier, uint32_t later) { return later - earlier; }
+// Monotonic seconds since an arbitrary start.
+double monotonicSeconds();
+void sleepMilliseconds(uint32_t ms);
+
+} // namespace platform

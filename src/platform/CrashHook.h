@@ -1,0 +1,33 @@
+#pragma once
+// The game's own crash hook. Fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, on
+// an alternate stack) and std::terminate run the crash callback once (first crash only),
+// then copy the added files into "<documents>/Tallowfen/crash_reports/<Y_M_D h_m_s>/" with
+// a "report.txt", restart the program with "/restart" when asked, and re-raise with the
+// default action. Reports stay on this machine: nothing is uploaded or queued.
+#include <functional>
+#include <string>
+
+namespace platform {
+
+struct CrashHookSettings {
+    std::string appName;
+    std::string appVersion;
+    std::string subject;
+    bool restartAfterCrash = false;
+    std::string restartArgument = "/restart";
+};
+
+// False and `error` filled when the hook cannot be installed.
+bool installCrashHook(const CrashHookSettings& settings, std::string& error);
+void uninstallCrashHook();
+void setCrashCallback(std::function<void()> callback);
+// The file is copied into every later report under its own name.
+void addFileToCrashReports(const std::string& path, const std::string& description);
+// Runs the same path as a real crash (SIGSEGV raised on purpose).
+[[noreturn]] void testCrash();
+// True when this process was started by a crash restart (it never restarts again).
+bool startedByCrashRestart();
+// Noting the command line lets the hook tell a crash restart ("/restart").
+void noteCommandLine(int argc, char** argv);
+
+} // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+// The one way the game replaces a file it will read back: the new bytes go to
+// "<name>.tmp" beside the target, are flushed and synced, then renamed over the old file.
+// The old file is never touched before the new one is complete; on every failure the
+// ".tmp" is removed and false is returned.
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// Handed to a writer callback; each write appends to the temporary file.
+class FileWriter {
+public:
+    virtual ~FileWriter() = default;
+    virtual bool write(const void* data, std::size_t size) = 0;
+    bool write(const std::string& text) { return write(text.data(), text.size()); }
+};
+
+bool safeWriteFile(const std::string& path, const void* data, std::size_t size);
+bool safeWriteFile(const std::string& path, const std::string& bytes);
+// The writer returns false to abandon the write (the old file stays).
+bool safeWriteFile(const std::string& path, const std::function<bool(FileWriter&)>& writer);
+
+} // namespace platform

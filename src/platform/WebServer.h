@@ -1,0 +1,12 @@
+#pragma once
+// The base address of the game's web server: $TALLOWFEN_WEB_SERVER, else the first line
+// of "<programFolder>/data/webserver.txt". Only an "http://" or "https://" address counts
+// (a "/" is added when missing); anything else, or neither source, means online services
+// are off and the result is empty.
+#include <string>
+
+namespace platform {
+
+std::string webServerBase(const std::string& programFolder);
+
+} // namespace platform

@@ -1,0 +1,217 @@
+#include "platform/gl/GlWindow.h"
+
+#include <SDL2/SDL.h>
+#include <GL/gl.h>
+
+namespace platform {
+
+struct GlWindow::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool active = true;
+    bool quitRequested = false;
+    bool videoInitialised = false;
+};
+
+GlWindow::GlWindow() : impl_(std::make_unique<Impl>()) {}
+GlWindow::~GlWindow() { destroy(); }
+
+bool GlWindow::create(const std::string& title, int width, int height, bool fullscreen, bool vsync,
+                      std::string& error) {
+    destroy();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    impl_->videoInitialised = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!impl_->window) {
+        error = SDL_GetError();
+        destroy();
+        return false;
+    }
+    impl_->context = SDL_GL_CreateContext(impl_->window);
+    if (!impl_->context) {
+        error = SDL_GetError();
+        destroy();
+        return false;
+    }
+    SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+    impl_->active = true;
+    impl_->quitRequested = false;
+    return true;
+}
+
+void GlWindow::destroy() {
+    if (impl_->context) SDL_GL_DeleteContext(impl_->context);
+    if (impl_->window) SDL_DestroyWindow(impl_->window);
+    impl_->context = nullptr;
+    impl_->window = nullptr;
+    if (impl_->videoInitialised) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    impl_->videoInitialised = false;
+}
+
+bool GlWindow::isOpen() const { return impl_->window != nullptr; }
+
+bool GlWindow::pumpEvents(const std::function<void(const WindowEvent&)>& sink) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        WindowEvent out;
+        switch (e.type) {
+        case SDL_QUIT:
+            impl_->quitRequested = true;
+            out.kind = WindowEvent::Kind::Quit;
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            out.kind = e.type == SDL_KEYDOWN ? WindowEvent::Kind::KeyDown : WindowEvent::Kind::KeyUp;
+            out.virtualKey = virtualKeyFromSdl(e.key.keysym.sym);
+            if (out.virtualKey == 0) continue;
+            break;
+        case SDL_MOUSEMOTION:
+            out.kind = WindowEvent::Kind::MouseMove;
+            out.x = e.motion.x;
+            out.y = e.motion.y;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            out.kind = e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::MouseDown : WindowEvent::Kind::MouseUp;
+            out.virtualKey = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 3;
+            out.x = e.button.x;
+            out.y = e.button.y;
+            break;
+        case SDL_MOUSEWHEEL:
+            out.kind = WindowEvent::Kind::MouseWheel;
+            out.y = e.wheel.y;
+            break;
+        case SDL_TEXTINPUT: {
+            out.kind = WindowEvent::Kind::Text;
+            // SDL gives UTF-8; the game's text is Latin-1: keep what fits, drop the rest.
+            const unsigned char* s = reinterpret_cast<const unsigned char*>(e.text.text);
+            for (size_t i = 0; s[i];) {
+                unsigned c = s[i];
+                if (c < 0x80) { out.text += static_cast<char>(c); i += 1; }
+                else if ((c & 0xE0) == 0xC0 && s[i + 1]) {
+                    unsigned cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F);
+                    if (cp < 0x100) out.text += static_cast<char>(cp);
+                    i += 2;
+                } else { ++i; while (s[i] && (s[i] & 0xC0) == 0x80) ++i; }
+            }
+            if (out.text.empty()) continue;
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                impl_->active = true;
+                out.kind = WindowEvent::Kind::FocusGained;
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                impl_->active = false;
+                out.kind = WindowEvent::Kind::FocusLost;
+            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                out.kind = WindowEvent::Kind::Resized;
+                out.x = e.window.data1;
+                out.y = e.window.data2;
+            } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                impl_->quitRequested = true;
+                out.kind = WindowEvent::Kind::Quit;
+            } else {
+                continue;
+            }
+            break;
+        default:
+            continue;
+        }
+        if (sink) sink(out);
+    }
+    return !impl_->quitRequested;
+}
+
+bool GlWindow::isActive() const { return impl_->active; }
+
+void GlWindow::clear(float r, float g, float b) {
+    if (!impl_->context) return;
+    glClearColor(r, g, b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void GlWindow::present() {
+    if (impl_->window) SDL_GL_SwapWindow(impl_->window);
+}
+
+int GlWindow::width() const {
+    int w = 0, h = 0;
+    if (impl_->window) SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return w;
+}
+
+int GlWindow::height() const {
+    int w = 0, h = 0;
+    if (impl_->window) SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return h;
+}
+
+void GlWindow::requestClose() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
+
+int virtualKeyFromSdl(int k) {
+    if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
+    if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
+    if (k >= SDLK_F1 && k <= SDLK_F12) return 0x70 + (k - SDLK_F1);
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return 0x61 + (k - SDLK_KP_1);
+    switch (k) {
+    case SDLK_BACKSPACE: return 0x08;
+    case SDLK_TAB: return 0x09;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return 0x0D;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return 0x10;
+    case SDLK_LCTRL: case SDLK_RCTRL: return 0x11;
+    case SDLK_LALT: case SDLK_RALT: return 0x12;
+    case SDLK_PAUSE: return 0x13;
+    case SDLK_CAPSLOCK: return 0x14;
+    case SDLK_ESCAPE: return 0x1B;
+    case SDLK_SPACE: return 0x20;
+    case SDLK_PAGEUP: return 0x21;
+    case SDLK_PAGEDOWN: return 0x22;
+    case SDLK_END: return 0x23;
+    case SDLK_HOME: return 0x24;
+    case SDLK_LEFT: return 0x25;
+    case SDLK_UP: return 0x26;
+    case SDLK_RIGHT: return 0x27;
+    case SDLK_DOWN: return 0x28;
+    case SDLK_PRINTSCREEN: return 0x2C;
+    case SDLK_INSERT: return 0x2D;
+    case SDLK_DELETE: return 0x2E;
+    case SDLK_KP_0: return 0x60;
+    case SDLK_KP_MULTIPLY: return 0x6A;
+    case SDLK_KP_PLUS: return 0x6B;
+    case SDLK_KP_MINUS: return 0x6D;
+    case SDLK_KP_PERIOD: return 0x6E;
+    case SDLK_KP_DIVIDE: return 0x6F;
+    case SDLK_NUMLOCKCLEAR: return 0x90;
+    case SDLK_SCROLLLOCK: return 0x91;
+    case SDLK_SEMICOLON: return 0xBA;
+    case SDLK_EQUALS: return 0xBB;
+    case SDLK_COMMA: return 0xBC;
+    case SDLK_MINUS: return 0xBD;
+    case SDLK_PERIOD: return 0xBE;
+    case SDLK_SLASH: return 0xBF;
+    case SDLK_BACKQUOTE: return 0xC0;
+    case SDLK_LEFTBRACKET: return 0xDB;
+    case SDLK_BACKSLASH: return 0xDC;
+    case SDLK_RIGHTBRACKET: return 0xDD;
+    case SDLK_QUOTE: return 0xDE;
+    default: return 0;
+    }
+}
+
+} // namespace platform

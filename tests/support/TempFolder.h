@@ -1,0 +1,14 @@
+#pragma once
+// Temporary folders and small file helpers for tests.
+#include <string>
+
+namespace testsupport {
+
+// A new empty folder under the system temp folder; the caller removes it (or the test
+// main removes the whole test HOME at exit).
+std::string makeTempFolder(const std::string& prefix);
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
+
+} // namespace testsupport
