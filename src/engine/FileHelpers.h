@@ -1,0 +1,31 @@
+#pragma once
+// Folder listings, copying, deleting and ZIP extraction. Paths are UTF-8 bytes; both "/"
+// and "\" are accepted as separators, listings join with "/". Links to folders are never
+// followed. Stateless: safe on any thread.
+#include <atomic>
+#include <string>
+#include <vector>
+
+// Names (not paths) of the entries matching `pattern` (a folder, a separator and a name
+// pattern with "*" and "?", matched ignoring case; "*.*" is every name), except ".", ".."
+// and ".svn", sorted by byte value. A failed search gives an empty list.
+std::vector<std::string> listFolder(const std::string& pattern);
+// The subfolders of `folder` whose names match `pattern`, except ".", ".." and ".svn";
+// with `recursive`, also their subfolders as "name/sub". Sorted by byte value.
+std::vector<std::string> listSubfolders(const std::string& folder, const std::string& pattern, bool recursive);
+// Every file below the folder (paths as the iteration gives them), folders not listed;
+// empty when the folder does not exist.
+std::vector<std::string> listFilesRecursive(const std::string& folder);
+// Removes the files of the folder (a path ending in a separator); subfolders stay;
+// failures are ignored.
+void deleteFilesInFolder(const std::string& folder);
+// Copies a file over the target through the safe write: a failed copy leaves the target
+// as it was. False on any failure.
+bool copyFile(const std::string& source, const std::string& target);
+
+// Unpacks every entry of the archive into `folder` (created, one level). Every entry name
+// is checked before anything is written; a refused or damaged archive gives false with
+// the reason in `error` (when given). Progress, when given, grows by 1/n per entry.
+// Never logs: it runs on worker threads.
+bool extractZip(std::atomic<float>* progress, const std::string& archivePath, const std::string& folder,
+    std::string* error = nullptr);
