@@ -20,11 +20,14 @@ public:
     GameLog& writeChar(char value);
     GameLog& writePointer(const void* value);
     GameLog& writeBool(bool value);
-    // Formats at most 2047 characters; the format must be a constant.
+    // Formats at most 2047 characters; the format must be a constant. The formatted text
+    // is also echoed to stderr as it is.
     GameLog& printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+    // Stores the path and creates the file empty (an existing file is emptied).
     void setFile(const std::string& path);
     const std::string& fileName() const { return fileName_; }
+    // Appends the text to the file, then empties the text, also when the file won't open.
     void flush();
     const std::string& text() const { return text_; }
 
@@ -33,9 +36,32 @@ private:
     std::string text_;
 };
 
+// The log; the first call also routes the platform's message boxes into it.
 GameLog& getGameLog();
 
-// Logs and shows a message to the player; developer-only messages only reach modders.
+// Logs and shows a message to the player; developer-only messages only reach modders
+// (see ownModRuleHolds).
 void reportError(const std::string& message, bool developerOnly);
 // Logs a failed graphics call (result below 0) with its source position and flushes.
 void reportDirectXError(int32_t result, const char* file, int line);
+
+// True when developer-only reports are shown: the active mod is the player's own mod,
+// or developer mode is on.
+bool ownModRuleHolds();
+
+// Hooks filled in by their owners so that the log needs neither the view nor the mod
+// configuration to exist. Each takes a plain function (a lambda without captures will do);
+// nullptr detaches it.
+namespace errorhooks {
+// The view's modal error box (view_showerror). Set while a view exists, cleared when it
+// goes; without it reportError shows the system box captioned "Error".
+using ErrorBoxHandler = void (*)(const std::string& message);
+void setErrorBoxHandler(ErrorBoxHandler handler);
+// The view's device test: true when the device is lost. Set while a view exists.
+using DeviceLostQuery = bool (*)();
+void setDeviceLostQuery(DeviceLostQuery query);
+// The own-mod rule's answer until the mod configuration and developer mode are wired in
+// directly; without it developer-only reports are dropped.
+using OwnModRule = bool (*)();
+void setOwnModRule(OwnModRule rule);
+} // namespace errorhooks
