@@ -4,7 +4,10 @@
 // "Software_Tallowfen_keys.reg". Lines are "n <name>=<32-bit decimal>" or
 // "s <name>=<text>", with "%", control bytes (and "=" in names) written as %XX, so no
 // value name can change the file's structure. Names compare ignoring ASCII case.
-// Thread-safe: every operation holds one store-wide mutex.
+// Every operation reads the file afresh and a change rewrites it through safeWriteFile,
+// so several keys on the same file see each other's values. A damaged line is skipped
+// (and dropped by the next change). Thread-safe: every operation holds one store-wide
+// mutex.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +28,7 @@ public:
     // Writing an unchanged value writes nothing and returns true.
     bool writeNumber(const std::string& name, int32_t value);
     bool writeText(const std::string& name, const std::string& value);
+    // True when the value is gone afterwards (a missing value writes nothing).
     bool deleteValue(const std::string& name);
     std::vector<std::string> valueNames() const;
 
