@@ -1,0 +1,212 @@
+#include "engine/ModConfig.h"
+
+#include <filesystem>
+
+#include "engine/FileHelpers.h"
+#include "engine/GameLog.h"
+#include "engine/IniFile.h"
+#include "engine/Options.h"
+#include "engine/TextHelpers.h"
+#include "platform/UserFolders.h"
+
+namespace {
+
+const char* const kSection = "Setting";
+
+std::string forwardSlashes(std::string path) {
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
+// The folder part of the program's path, separator included: after the last "\", else
+// after the last "/"; the whole name when neither comes after the first character.
+std::string folderOfProgram(const std::string& programPath) {
+    std::size_t separator = programPath.rfind('\\');
+    if (separator == std::string::npos || separator == 0) separator = programPath.rfind('/');
+    if (separator == std::string::npos || separator == 0) return programPath;
+    return programPath.substr(0, separator + 1);
+}
+
+bool hasParentStep(const std::string& path) {
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end - start == 2 && path[start] == '.' && path[start + 1] == '.') return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool isFile(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+} // namespace
+
+ModConfig::ModConfig() {
+    exeFolder = folderOfProgram(platform::programPath());
+    getGameLog().writeText("exePath: ").writeText(exeFolder).writeText(" \n");
+}
+
+ModConfig& getModConfig() {
+    static ModConfig config;
+    return config;
+}
+
+std::string getMainModPath(const std::string& path) {
+    return "mainmod/" + path;
+}
+
+void ModConfig::initializeMod(const ModInfo& mod) {
+    fileIndex.clear();
+    foldedFiles_.clear();
+    activeMod = mod;
+    getGameLog().writeText("Game engine: Initialize mod ").writeText(activeMod.name).writeText("\n");
+}
+
+void ModConfig::loadModSettings() {
+    buildFileIndex();
+    IniFile ini = IniFile::open(resolvePath("script/settings.ini"));
+
+    defaultGravityX = ini.getFloat(kSection, "DefaultGravityX", 0.0f);
+    defaultGravityY = ini.getFloat(kSection, "DefaultGravityY", -9.82f);
+    tiltMin = ini.getFloat(kSection, "TiltMin", 0.0f);
+    tiltMax = ini.getFloat(kSection, "TiltMax", 0.0f);
+    tiltDefault = ini.getFloat(kSection, "TiltDefault", 0.0f);
+    worldSize = ini.getFloat(kSection, "worldSize", 120.0f);
+    startMap = ini.getString(kSection, "startMap", "home");
+    shopKarma = ini.getString(kSection, "shopKarma", "Karma");
+    karmaShopEffect = ini.getFloat(kSection, "karmaShopEffect", 0.0f);
+    statScreenGlobalFlags = ini.getStringList(kSection, "statScreenGlobalFlags", {});
+    dayLength = static_cast<int32_t>(ini.getFloat(kSection, "dayLength", 500.0f));
+    dayR = ini.getIntList(kSection, "dayR", {255});
+    dayG = ini.getIntList(kSection, "dayG", {255});
+    dayB = ini.getIntList(kSection, "dayB", {255});
+    levelUpObject = ini.getString(kSection, "levelUpObject", "");
+    manaName = ini.getString(kSection, "manaName", "mana");
+    strengthMultiplier = ini.getFloat(kSection, "strengthMultiplier", 0.03f);
+    dexterityMultiplier = ini.getFloat(kSection, "dexterityMultiplier", 0.008f);
+    agilityMultiplier = ini.getFloat(kSection, "agilityMultiplier", 0.022f);
+    constitutionMultiplier = ini.getFloat(kSection, "constitutionMultiplier", 0.06f);
+    intelligenceMultiplier = ini.getFloat(kSection, "intelligenceMultiplier", 0.011f);
+    seeObjectsStart = ini.getFloat(kSection, "seeObjectsStart", 7.0f);
+    strengthScript = ini.getString(kSection, "strengthScript", "");
+    dexterityScript = ini.getString(kSection, "dexterityScript", "");
+    agilityScript = ini.getString(kSection, "agilityScript", "");
+    constitutionScript = ini.getString(kSection, "constitutionScript", "");
+    intelligenceScript = ini.getString(kSection, "intelligenceScript", "");
+    strengthDescription = ini.getString(kSection, "strengthDescription",
+        "Strength represents your physical power. It affects how much damage your weapons do in hand to hand "
+        "combat.");
+    dexterityDescription = ini.getString(kSection, "dexterityDescription",
+        "Dexterity represents precise and speedy hand-eye coordination. It affects attack speed.");
+    agilityDescription = ini.getString(kSection, "agilityDescription",
+        "Agility is the ability to move efficiently. It affects your movement speed.");
+    constitutionDescription = ini.getString(kSection, "constitutionDescription",
+        "Constitution represents endurance and well being. It affects how many hit points you have.");
+    intelligenceDescription = ini.getString(kSection, "intelligenceDescription",
+        "Intelligence represents the ability to reason and to learn. It increases the number of experience "
+        "points gained, and your maximum mana.");
+    easyDescription = ini.getString(kSection, "easyDescription",
+        "As an adventurer, you can focus on adventure and exploration instead of fighting for your life - your "
+        "enemies are much easier to deal with. Available skill points: 3");
+    normalDescription = ini.getString(kSection, "normalDescription",
+        "A champion finds equal enjoyment in combat as well as quests. Available skill points: 2 (Recommended "
+        "for new players)");
+    hardDescription = ini.getString(kSection, "hardDescription",
+        "A warlord enjoys a real challenge in combat, as he faces harder enemies. Enemies regenerate health "
+        "outside combat. Available skill points: 1");
+    impossibleDescription = ini.getString(kSection, "impossibleDescription",
+        "A Guardian faces significantly tougher opponents in larger numbers. Enemies regenerate health outside "
+        "combat. Available skill points: 0");
+    easyName = ini.getString(kSection, "easyName", "Adventurer");
+    normalName = ini.getString(kSection, "normalName", "Champion");
+    hardName = ini.getString(kSection, "hardName", "Warlord");
+    impossibleName = ini.getString(kSection, "impossibleName", "Guardian");
+    nameDescription = ini.getString(kSection, "nameDescription", "Name");
+    easySkillPoints = ini.getLong(kSection, "easySkillPoints", 3);
+    normalSkillPoints = ini.getLong(kSection, "normalSkillPoints", 2);
+    hardSkillPoints = ini.getLong(kSection, "hardSkillPoints", 1);
+    impossibleSkillPoints = ini.getLong(kSection, "impossibleSkillPoints", 0);
+    saveSlot = getOptions().getSaveSlot(activeMod.id);
+    useOldLightSystemByDefault = ini.getBool(kSection, "useOldLightSystemByDefault", false);
+    damageTypeNames.assign(20, std::string());
+    for (int i = 0; i < 20; ++i)
+        damageTypeNames[i] = ini.getString(kSection, "damageType" + intToString(i), "Damage");
+
+    ini.close();
+    getGameLog().writeText("Game engine: Mod settings loaded\n");
+}
+
+void ModConfig::addListing(const std::string& folder, std::size_t prefixLength) {
+    for (const std::string& listed : listFilesRecursive(folder)) {
+        if (listed.size() <= prefixLength) continue;
+        std::string key = forwardSlashes(listed.substr(prefixLength));
+        if (!key.empty() && key.front() == '/') key.erase(0, 1);
+        if (key.empty()) continue;
+        fileIndex[key] = listed;
+
+        // Two names that differ only in letter case: the byte-smaller one answers.
+        const std::string slashed = forwardSlashes(listed);
+        auto [it, added] = foldedFiles_.emplace(toLowerCase(slashed), slashed);
+        if (!added && slashed < it->second) it->second = slashed;
+    }
+}
+
+void ModConfig::buildFileIndex() {
+    fileIndex.clear();
+    foldedFiles_.clear();
+    addListing("mainmod", 7);
+    // A record without a folder has no files of its own (an empty folder would list the
+    // working folder).
+    if (!activeMod.folder.empty()) addListing(activeMod.folder, activeMod.folder.size());
+}
+
+std::string ModConfig::resolvePath(const std::string& path) {
+    std::string normalised = forwardSlashes(path);
+    normalised = replaceAll(normalised, "//", "/");
+    normalised = replaceAll(normalised, "./", "");
+    const std::string& found = fileIndex[normalised];
+    if (!found.empty()) return found;
+    return "mainmod/" + normalised;
+}
+
+std::string ModConfig::contentFilePath(const std::string& path) const {
+    const std::string slashed = forwardSlashes(path);
+    if (slashed.empty() || hasParentStep(slashed)) return std::string();
+    if (isFile(slashed)) return slashed;
+    const auto it = foldedFiles_.find(toLowerCase(slashed));
+    if (it != foldedFiles_.end() && isFile(it->second)) return it->second;
+    return std::string();
+}
+
+std::FILE* ModConfig::openContentFile(const std::string& path) const {
+    const std::string file = contentFilePath(path);
+    return file.empty() ? nullptr : std::fopen(file.c_str(), "rb");
+}
+
+std::string ModConfig::getModFilePath(const std::string& path) const {
+    return activeMod.folder + "/" + path;
+}
+
+std::string ModConfig::getModSavePath(const std::string& path) const {
+    if (activeMod.isMainMod) return "mainmod/" + path;
+    if (activeMod.isOwnMod) return activeMod.name + "/" + path;
+    return intToString(activeMod.id) + "/" + path;
+}
+
+std::string ModConfig::getExePath(const std::string& path) const {
+    return exeFolder + path;
+}
+
+void ModConfig::setSaveSlot(int32_t slot) {
+    saveSlot = slot;
+    getOptions().setSaveSlot(activeMod.id, slot);
+}
+
+void ModConfig::clearModder() {
+    activeMod.modder.clear();
+}

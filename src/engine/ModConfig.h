@@ -1,0 +1,118 @@
+#pragma once
+// The active mod: its record, its rule settings from "script/settings.ini" (section
+// "Setting"), its last save slot, the program's folder and the file index through which
+// every content path resolves (the mod's file first, then the main content "mainmod/").
+// Every open of a content file goes through contentFilePath()/openContentFile(), which
+// also finds files whose names differ only in letter case (content made on Windows).
+// Main thread only.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/ModInfo.h"
+
+class ModConfig {
+public:
+    ModConfig();
+    ModConfig(const ModConfig&) = delete;
+    ModConfig& operator=(const ModConfig&) = delete;
+
+    // Settings, in the order of the record.
+    double tiltMin = 0.0;
+    double tiltMax = 0.0;
+    double tiltDefault = 0.0;
+    double defaultGravityX = 0.0;
+    double defaultGravityY = 0.0;
+    double worldSize = 0.0;
+    std::string startMap; // without ".map"
+    std::vector<std::string> damageTypeNames; // 20 names once loaded
+    std::string shopKarma;
+    double karmaShopEffect = 0.0;
+    int32_t dayLength = 0; // seconds of the world clock
+    std::vector<int32_t> dayR;
+    std::vector<int32_t> dayG;
+    std::vector<int32_t> dayB;
+    std::string levelUpObject;
+    std::string manaName;
+    double seeObjectsStart = 0.0;
+    std::string strengthScript;
+    std::string dexterityScript;
+    std::string agilityScript;
+    std::string constitutionScript;
+    std::string intelligenceScript;
+    std::string strengthDescription;
+    std::string dexterityDescription;
+    std::string agilityDescription;
+    std::string constitutionDescription;
+    std::string intelligenceDescription;
+    std::string easyDescription;
+    std::string normalDescription;
+    std::string hardDescription;
+    std::string impossibleDescription;
+    std::string nameDescription;
+    std::string easyName;
+    std::string normalName;
+    std::string hardName;
+    std::string impossibleName;
+    bool useOldLightSystemByDefault = false;
+    int32_t easySkillPoints = 0;
+    int32_t normalSkillPoints = 0;
+    int32_t hardSkillPoints = 0;
+    int32_t impossibleSkillPoints = 0;
+    std::vector<std::string> statScreenGlobalFlags;
+    ModInfo activeMod;
+    std::string exeFolder; // the program's folder, ending in its separator
+    int32_t saveSlot = 0;  // last save slot of the active mod; -1 none
+    // Normalised relative content path -> the file that serves it; an empty value counts
+    // as absent. Keys compare case-sensitively.
+    std::unordered_map<std::string, std::string> fileIndex;
+    double strengthMultiplier = 0.0;
+    double dexterityMultiplier = 0.0;
+    double agilityMultiplier = 0.0;
+    double constitutionMultiplier = 0.0;
+    double intelligenceMultiplier = 0.0;
+
+    // Makes `mod` the active mod (copied whole); the index is emptied until the next build.
+    void initializeMod(const ModInfo& mod);
+    // Rebuilds the index, then reads every setting (missing keys take their defaults).
+    void loadModSettings();
+    // Lists "mainmod" and the active mod's folder; the mod's files replace the main
+    // content's files of the same relative path.
+    void buildFileIndex();
+    // The path of the file that serves a content path: the indexed file, else "mainmod/"
+    // and the normalised path (whether or not it exists).
+    std::string resolvePath(const std::string& path);
+
+    // The file to open for `path` (usually a resolved path): separators become "/"; the
+    // exact file when it exists; else, under "mainmod/" or the active mod's folder, the
+    // indexed file whose path matches ignoring ASCII case. Empty (missing) when nothing
+    // matches or when the path holds a ".." component.
+    std::string contentFilePath(const std::string& path) const;
+    // Opens contentFilePath(path) for reading in binary mode; null when missing.
+    std::FILE* openContentFile(const std::string& path) const;
+
+    std::string getModFilePath(const std::string& path) const;  // folder, "/", path
+    std::string getModSavePath(const std::string& path) const;  // the mod's save folder part, path
+    std::string getExePath(const std::string& path) const;      // exeFolder, path
+    void setSaveSlot(int32_t slot);
+    void clearModder();
+
+    double getStrengthMultiplier() const { return strengthMultiplier; }
+    double getDexterityMultiplier() const { return dexterityMultiplier; }
+    double getAgilityMultiplier() const { return agilityMultiplier; }
+    double getConstitutionMultiplier() const { return constitutionMultiplier; }
+    double getIntelligenceMultiplier() const { return intelligenceMultiplier; }
+
+private:
+    void addListing(const std::string& folder, std::size_t prefixLength);
+
+    // Lower-cased listed path (with "/") -> the listed path, for the letter-case fallback.
+    std::unordered_map<std::string, std::string> foldedFiles_;
+};
+
+ModConfig& getModConfig();
+
+// "mainmod/" followed by the path.
+std::string getMainModPath(const std::string& path);
