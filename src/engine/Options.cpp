@@ -19,8 +19,8 @@ int32_t readNumber(const platform::RegistryKey& key, const char* name, int32_t f
 }
 
 // Stored as a percentage; above 100 counts as 100.
-double readPercentage(const platform::RegistryKey& key, const char* name) {
-    int32_t value = readNumber(key, name, 100);
+double readPercentage(const platform::RegistryKey& key, const char* name, int32_t fallback) {
+    int32_t value = readNumber(key, name, fallback);
     if (value > 100) value = 100;
     return value * 0.01;
 }
@@ -101,9 +101,9 @@ void Options::load(float version) {
     keysKey_ = std::make_unique<platform::RegistryKey>(kKeysKeyPath);
     const platform::RegistryKey& key = *optionsKey_;
 
-    musicVolume = readPercentage(key, "musicVolume");
-    soundVolume = readPercentage(key, "soundVolume");
-    fontScale = readPercentage(key, "fontScale");
+    musicVolume = readPercentage(key, "musicVolume", 100);
+    soundVolume = readPercentage(key, "soundVolume", 100);
+    fontScale = readPercentage(key, "fontScale", 50);
     readingSpeed = readNumber(key, "readingSpeed", 115);
     windowed = readSwitch(key, "windowed", 0);
     fullscreenWindowed = readSwitch(key, "fullscreenWindowed", 0);

@@ -4,7 +4,9 @@
 
 namespace platform {
 
-DesktopSize desktopSize() {
+namespace {
+
+DesktopSize askDisplay() {
     DesktopSize size;
     const bool wasRunning = SDL_WasInit(SDL_INIT_VIDEO) != 0;
     if (!wasRunning && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return size;
@@ -14,6 +16,15 @@ DesktopSize desktopSize() {
         size.height = mode.h;
     }
     if (!wasRunning) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return size;
+}
+
+} // namespace
+
+DesktopSize desktopSize() {
+    // Asked once: starting the video subsystem costs time, and the desktop mode does not
+    // change the game's default screen size during a run.
+    static const DesktopSize size = askDisplay();
     return size;
 }
 

@@ -9,7 +9,7 @@ struct DesktopSize {
     int32_t height = 720;
 };
 
-// The primary display's current mode; 1280 x 720 when there is no display to ask.
+// The primary display's mode when first asked; 1280 x 720 when there is no display.
 // Main thread (it may start and stop the SDL video subsystem).
 DesktopSize desktopSize();
 

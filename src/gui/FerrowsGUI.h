@@ -1,0 +1,24 @@
+#pragma once
+// The in-game GUI object (HUD and game windows), made at each game start and owned by the
+// session. For now only the new-item marks are kept; the conversation window is declared
+// for its callers and arrives with the in-game GUI. Main thread only.
+#include <cstdint>
+#include <vector>
+
+struct ConversationLogEntry;
+
+class FerrowsGUI {
+public:
+    // Adds the inventory slot to the newly received items (drawn with a pulsing
+    // highlight); -1 clears every mark.
+    void markNewItem(int32_t slotIndex);
+    const std::vector<int32_t>& newItemSlots() const { return newItemSlots_; }
+
+    // Enters a dialogue node with the partner and appends the chosen line to its log.
+    void enterDialogueNode(int32_t nodeId, int32_t partnerId, std::vector<ConversationLogEntry>& conversationLog);
+    // Offers the current node's replies and shows the partner's portrait.
+    void renderConversation();
+
+private:
+    std::vector<int32_t> newItemSlots_;
+};
