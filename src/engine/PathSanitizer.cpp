@@ -1,0 +1,36 @@
+#include "engine/PathSanitizer.h"
+
+bool isSafeRelativePath(const std::string& name, std::string* normalised) {
+    if (name.empty() || name.size() > kMaxSafePathBytes)
+        return false;
+    if (name.find('\0') != std::string::npos)
+        return false;
+    if (name[0] == '/' || name[0] == '\\')
+        return false;
+    const char first = name[0];
+    const bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
+    if (letter && name.size() >= 2 && name[1] == ':')
+        return false;
+
+    std::string result;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string component = name.substr(start, end - start);
+        if (component == "..")
+            return false;
+        if (!component.empty() && component != ".") {
+            if (!result.empty())
+                result += '/';
+            result += component;
+        }
+        start = end + 1;
+    }
+    if (result.empty())
+        return false;
+    if (normalised != nullptr)
+        *normalised = result;
+    return true;
+}

@@ -1,0 +1,137 @@
+// extractZip: unpacking an archive into a folder without ever writing outside it.
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "engine/FileHelpers.h"
+#include "engine/PathSanitizer.h"
+#include "platform/SafeWrite.h"
+#include "platform/zip/ZipArchive.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kMaxEntries = 100000;
+constexpr uint64_t kMaxUnpackedBytes = 4ull * 1024 * 1024 * 1024;
+
+bool refuse(std::string* error, const std::string& text) {
+    if (error != nullptr)
+        *error = text;
+    return false;
+}
+
+std::string escapes(const std::string& name) {
+    return "archive entry escapes the install folder: " + name;
+}
+
+struct PlannedEntry {
+    uint64_t index = 0;
+    std::string name;
+    fs::path target;
+    bool isFolder = false;
+};
+
+// True when `target` lies below `base` (both lexically normal).
+bool staysInside(const fs::path& base, const fs::path& target) {
+    const fs::path relative = target.lexically_relative(base);
+    if (relative.empty() || relative.is_absolute())
+        return false;
+    const auto first = relative.begin();
+    return first != relative.end() && *first != ".." && *first != ".";
+}
+
+} // namespace
+
+bool extractZip(std::atomic<float>* progress, const std::string& archivePath, const std::string& folder,
+    std::string* error) {
+    std::string folderText = folder;
+    for (char& c : folderText)
+        if (c == '\\')
+            c = '/';
+    while (folderText.size() > 1 && folderText.back() == '/')
+        folderText.pop_back();
+    if (folderText.empty())
+        folderText.assign(1, '.');
+    const fs::path base = fs::path(folderText).lexically_normal();
+
+    platform::ZipArchive archive;
+    std::string reason;
+    if (!archive.open(archivePath, &reason))
+        return refuse(error, "archive cannot be opened: " + reason);
+    const int64_t count = archive.entryCount();
+    if (count < 0)
+        return refuse(error, "archive cannot be read");
+    if (count > kMaxEntries)
+        return refuse(error, "archive has more than 100000 entries");
+
+    // Every entry is checked before anything is written.
+    std::vector<PlannedEntry> plan;
+    plan.reserve(static_cast<std::size_t>(count));
+    uint64_t declaredBytes = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        platform::ZipEntryInfo info;
+        if (!archive.entryInfo(static_cast<uint64_t>(i), info, &reason))
+            return refuse(error, "archive is damaged: " + reason);
+        std::string normalised;
+        if (info.isLink || !isSafeRelativePath(info.name, &normalised))
+            return refuse(error, escapes(info.name));
+        if (folderText.size() + 1 + normalised.size() > kMaxSafePathBytes)
+            return refuse(error, escapes(info.name));
+        PlannedEntry entry;
+        entry.index = static_cast<uint64_t>(i);
+        entry.name = info.name;
+        entry.isFolder = info.isFolder;
+        entry.target = (base / normalised).lexically_normal();
+        if (!staysInside(base, entry.target))
+            return refuse(error, escapes(info.name));
+        declaredBytes += info.size;
+        if (declaredBytes > kMaxUnpackedBytes)
+            return refuse(error, "archive unpacks to more than 4 GiB");
+        plan.push_back(std::move(entry));
+    }
+
+    std::error_code fsError;
+    fs::create_directory(base, fsError); // one level; an existing folder is fine
+
+    const float start = progress != nullptr ? progress->load() : 0.0f;
+    uint64_t writtenBytes = 0;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const PlannedEntry& entry = plan[i];
+        if (entry.isFolder) {
+            fs::create_directories(entry.target, fsError);
+            if (fsError)
+                return refuse(error, "archive entry cannot be written: " + entry.name);
+        } else {
+            fs::create_directories(entry.target.parent_path(), fsError);
+            if (fsError)
+                return refuse(error, "archive entry cannot be written: " + entry.name);
+            bool overCap = false;
+            bool readOk = false;
+            std::string readError;
+            const bool written = platform::safeWriteFile(entry.target.string(), [&](platform::FileWriter& writer) {
+                readOk = archive.readEntry(
+                    entry.index,
+                    [&](const void* data, std::size_t size) {
+                        writtenBytes += size;
+                        if (writtenBytes > kMaxUnpackedBytes) {
+                            overCap = true;
+                            return false;
+                        }
+                        return writer.write(data, size);
+                    },
+                    &readError);
+                return readOk;
+            });
+            if (overCap)
+                return refuse(error, "archive unpacks to more than 4 GiB");
+            if (!readOk)
+                return refuse(error, "archive entry is damaged: " + entry.name);
+            if (!written)
+                return refuse(error, "archive entry cannot be written: " + entry.name);
+        }
+        if (progress != nullptr)
+            progress->store(static_cast<float>(start + static_cast<double>(i + 1) / static_cast<double>(plan.size())));
+    }
+    return true;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Scene node of a scenery polygon with edge strips (terrain actors and polygon body parts).
+// For now a stand-in: it keeps the outline and settings it is given and draws nothing;
+// the mesh, edge strips and vertex buffers come with the terrain renderer.
+#include "engine/Polygon.h"
+
+class ScenerySceneNode {
+public:
+    // `outline` is a copy whose edge textures are already resolved to full paths.
+    ScenerySceneNode(Polygon outline, float textureScale, float textureOffset, int terrainStyle, float effect3D,
+        float height, bool subdivision);
+
+    // Replaces the node's outline (points with heights and resolved edge texture paths).
+    void setPolygon(Polygon outline);
+    const Polygon& getPolygon() const { return outline_; }
+
+    float textureScale() const { return textureScale_; }
+    float textureOffset() const { return textureOffset_; }
+    int terrainStyle() const { return terrainStyle_; }
+    float effect3D() const { return effect3D_; }
+    float height() const { return height_; }
+    bool subdivision() const { return subdivision_; }
+
+private:
+    Polygon outline_;
+    float textureScale_;
+    float textureOffset_;
+    int terrainStyle_;
+    float effect3D_;
+    float height_;
+    bool subdivision_;
+};
