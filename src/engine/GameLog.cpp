@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "engine/ModConfig.h"
 #include "platform/DirectXErrors.h"
 #include "platform/MessageBox.h"
 
@@ -16,7 +17,7 @@ constexpr size_t kDirectXBuffer = 1024;
 
 errorhooks::ErrorBoxHandler errorBoxHandler = nullptr;
 errorhooks::DeviceLostQuery deviceLostQuery = nullptr;
-errorhooks::OwnModRule ownModRule = nullptr;
+errorhooks::DeveloperModeQuery developerModeQuery = nullptr;
 
 // Appends what snprintf put into `buffer` (its result `n`), never past the buffer's end.
 void appendFormatted(std::string& text, const char* buffer, size_t size, int n) {
@@ -129,7 +130,9 @@ GameLog& getGameLog() {
     return log;
 }
 
-bool ownModRuleHolds() { return ownModRule && ownModRule(); }
+bool ownModRuleHolds() {
+    return getModConfig().activeMod.isOwnMod || (developerModeQuery && developerModeQuery());
+}
 
 void reportError(const std::string& message, bool developerOnly) {
     if (developerOnly && !ownModRuleHolds()) return;
@@ -156,5 +159,5 @@ void reportDirectXError(int32_t result, const char* file, int line) {
 namespace errorhooks {
 void setErrorBoxHandler(ErrorBoxHandler handler) { errorBoxHandler = handler; }
 void setDeviceLostQuery(DeviceLostQuery query) { deviceLostQuery = query; }
-void setOwnModRule(OwnModRule rule) { ownModRule = rule; }
+void setDeveloperModeQuery(DeveloperModeQuery query) { developerModeQuery = query; }
 } // namespace errorhooks

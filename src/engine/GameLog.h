@@ -45,8 +45,8 @@ void reportError(const std::string& message, bool developerOnly);
 // Logs a failed graphics call (result below 0) with its source position and flushes.
 void reportDirectXError(int32_t result, const char* file, int line);
 
-// True when developer-only reports are shown: the active mod is the player's own mod,
-// or developer mode is on.
+// True when developer-only reports are shown: the active mod is the player's own mod
+// (ModConfig::activeMod), or developer mode is on (in developer mode for every mod).
 bool ownModRuleHolds();
 
 // Hooks filled in by their owners so that the log needs neither the view nor the mod
@@ -60,8 +60,8 @@ void setErrorBoxHandler(ErrorBoxHandler handler);
 // The view's device test: true when the device is lost. Set while a view exists.
 using DeviceLostQuery = bool (*)();
 void setDeviceLostQuery(DeviceLostQuery query);
-// The own-mod rule's answer until the mod configuration and developer mode are wired in
-// directly; without it developer-only reports are dropped.
-using OwnModRule = bool (*)();
-void setOwnModRule(OwnModRule rule);
+// Developer mode for the own-mod rule (start-up sets it to isDevVersion); without it
+// developer mode counts as off.
+using DeveloperModeQuery = bool (*)();
+void setDeveloperModeQuery(DeveloperModeQuery query);
 } // namespace errorhooks
