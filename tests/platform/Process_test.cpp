@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/Process.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+// Waits (up to a generous limit) for a file a child writes; the child renames it into
+// place, so once it exists it is complete.
+std::string waitForFile(const std::string& path) {
+    for (int i = 0; i < 1000 && !testsupport::fileExists(path); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return testsupport::readFile(path);
+}
+
+const char* const recordFirstArgument = "printf %s \"$1\" > \"$2.part\" && mv \"$2.part\" \"$2\"";
+
+TEST(ProcessTest, ArgumentsReachTheProgramUnchanged) {
+    const std::string folder = testsupport::makeTempFolder("process-");
+    const std::string tricky = "two  blanks 'single' \"double\" ; echo injected $(touch " + folder +
+                               "/pwned) `id` $HOME \\ * ?";
+    const std::string out = folder + "/argument.txt";
+    ASSERT_TRUE(platform::startProgram("/bin/sh", {"-c", recordFirstArgument, "sh", tricky, out}));
+    EXPECT_EQ(waitForFile(out), tricky);
+    EXPECT_FALSE(testsupport::fileExists(folder + "/pwned"));
+
+    // A name without a slash is looked up on PATH.
+    const std::string out2 = folder + "/second.txt";
+    ASSERT_TRUE(platform::startProgram("sh", {"-c", recordFirstArgument, "sh", "", out2}));
+    EXPECT_EQ(waitForFile(out2), "");
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ProcessTest, AMissingProgramIsReported) {
+    EXPECT_FALSE(platform::startProgram("/nonexistent/program", {}));
+    EXPECT_FALSE(platform::startProgram("no-such-program-tallowfen", {"x"}));
+    EXPECT_FALSE(platform::startProgram("", {}));
+}
+
+TEST(ProcessTest, OnlyHttpAddressesReachTheOpener) {
+    const std::string folder = testsupport::makeTempFolder("opener-");
+    const std::string opener = folder + "/opener.sh";
+    const std::string record = folder + "/opened.txt";
+    testsupport::writeFile(opener, "#!/bin/sh\nprintf %s \"$1\" > \"" + record + ".part\" && mv \"" + record +
+                                       ".part\" \"" + record + "\"\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    platform::setWebPageOpener(opener);
+
+    for (const char* refused : {"file:///etc/passwd", "FILE:/etc/passwd", "javascript:alert(1)", "ftp://host/",
+                                "mailto:a@b", "-help", "", "http://", "https://", "http://host/\nsecond",
+                                "www.example.org", " http://leading.blank/"}) {
+        EXPECT_FALSE(platform::openWebPage(refused)) << refused;
+    }
+    EXPECT_FALSE(testsupport::fileExists(record));
+
+    const std::string address = "https://example.org/mods?id=5&name=a b;$(id)";
+    ASSERT_TRUE(platform::openWebPage(address));
+    EXPECT_EQ(waitForFile(record), address);
+    platform::setWebPageOpener("");
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
