@@ -3,7 +3,12 @@
 // an alternate stack) and std::terminate run the crash callback once (first crash only),
 // then copy the added files into "<documents>/Tallowfen/crash_reports/<Y_M_D h_m_s>/" with
 // a "report.txt", restart the program with "/restart" when asked, and re-raise with the
-// default action. Reports stay on this machine: nothing is uploaded or queued.
+// default action, so the process dies of its signal (an uncaught exception: SIGABRT).
+// Reports stay on this machine: nothing is uploaded or queued. A run started by a crash
+// restart never restarts again. SIGTERM is left alone (it is a normal quit).
+//
+// A crash on another thread while one is being handled waits for the process to end; a
+// crash inside the callback or the report skips that step and goes on with the next.
 #include <functional>
 #include <string>
 
@@ -17,9 +22,14 @@ struct CrashHookSettings {
     std::string restartArgument = "/restart";
 };
 
-// False and `error` filled when the hook cannot be installed.
+// False and `error` filled when the hook cannot be installed. Installing again replaces
+// the settings. The calling thread gets the alternate stack.
 bool installCrashHook(const CrashHookSettings& settings, std::string& error);
 void uninstallCrashHook();
+// Gives the calling thread (not the one that installed the hook) an alternate stack, so
+// a stack overflow there still reaches the hook; uninstall before the thread ends.
+bool installCrashHookForThread();
+void uninstallCrashHookForThread();
 void setCrashCallback(std::function<void()> callback);
 // The file is copied into every later report under its own name.
 void addFileToCrashReports(const std::string& path, const std::string& description);

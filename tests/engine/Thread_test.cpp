@@ -1,0 +1,189 @@
+// Worker thread base: lifetime, joining, restarting and priorities.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "engine/Thread.h"
+
+namespace {
+
+// Runs until its gate opens; counts runs and watches that two runs never overlap.
+class GatedWorker : public openutils::Thread {
+public:
+    ~GatedWorker() override { join(); }
+
+    void run() override {
+        const int inside = running.fetch_add(1) + 1;
+        if (inside > 1) overlapped = true;
+        {
+            std::unique_lock<std::mutex> lock(gateLock);
+            gateChanged.wait(lock, [this] { return gateOpen; });
+        }
+        runs.fetch_add(1);
+        running.fetch_sub(1);
+    }
+
+    void openGate() {
+        {
+            std::lock_guard<std::mutex> lock(gateLock);
+            gateOpen = true;
+        }
+        gateChanged.notify_all();
+    }
+
+    // Opens the gate from another thread after a pause, so the caller is seen to wait.
+    std::thread openGateLater(std::chrono::milliseconds delay) {
+        return std::thread([this, delay] {
+            std::this_thread::sleep_for(delay);
+            openGate();
+        });
+    }
+
+    std::mutex gateLock;
+    std::condition_variable gateChanged;
+    bool gateOpen = false;
+    std::atomic<int> running{0};
+    std::atomic<int> runs{0};
+    std::atomic<bool> overlapped{false};
+};
+
+// Writes into a member of its own; its destructor joins before that member is gone.
+class MemberWriter : public openutils::Thread {
+public:
+    explicit MemberWriter(std::atomic<bool>& finished) : finished_(finished) {}
+    ~MemberWriter() override { join(); }
+    void run() override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        text_ = "written after a pause";
+        finished_ = true;
+    }
+
+private:
+    std::string text_;
+    std::atomic<bool>& finished_;
+};
+
+} // namespace
+
+TEST(Thread, DestroyingARunningThreadWaitsForRun) {
+    std::atomic<bool> finished{false};
+    {
+        MemberWriter writer(finished);
+        writer.start();
+    }
+    EXPECT_TRUE(finished.load());
+
+    auto* worker = new GatedWorker;
+    worker->start();
+    std::thread opener = worker->openGateLater(std::chrono::milliseconds(50));
+    delete worker; // blocks until run has passed its gate
+    opener.join();
+}
+
+TEST(Thread, NeverStartedOrJoinedObjectsDestroyAtOnce) {
+    { openutils::Thread idle; }
+    {
+        openutils::Thread plain("plain");
+        plain.start();
+        EXPECT_NE(0, plain.join());
+    }
+    SUCCEED();
+}
+
+TEST(Thread, JoinWithoutThreadReturnsZero) {
+    openutils::Thread thread;
+    EXPECT_EQ(0, thread.join());
+    thread.start();
+    EXPECT_NE(0, thread.join());
+    EXPECT_EQ(0, thread.join());
+}
+
+TEST(Thread, StartAgainJoinsTheEndedRun) {
+    GatedWorker worker;
+    worker.openGate();
+    worker.start();
+    while (worker.runs.load() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    worker.start(); // the first run ended but was never joined
+    EXPECT_NE(0, worker.join());
+    EXPECT_EQ(2, worker.runs.load());
+    EXPECT_FALSE(worker.overlapped.load());
+}
+
+TEST(Thread, StartAgainWaitsForTheRunningRun) {
+    GatedWorker worker;
+    worker.start();
+    std::thread opener = worker.openGateLater(std::chrono::milliseconds(50));
+    worker.start(); // waits for the first run to pass its gate
+    EXPECT_GE(worker.runs.load(), 1);
+    EXPECT_NE(0, worker.join());
+    EXPECT_EQ(2, worker.runs.load());
+    EXPECT_FALSE(worker.overlapped.load());
+    opener.join();
+}
+
+TEST(Thread, SetPriorityWithoutThreadThrows) {
+    openutils::Thread thread;
+    try {
+        thread.setPriority(0);
+        FAIL() << "no exception";
+    } catch (const openutils::ThreadException& e) {
+        EXPECT_STREQ("Thread object is null", e.what());
+    }
+    thread.start();
+    thread.join();
+    EXPECT_THROW(thread.setPriority(-1), openutils::ThreadException);
+}
+
+TEST(Thread, PriorityOfAnEndedRunIsRecorded) {
+    GatedWorker worker;
+    worker.openGate();
+    worker.start();
+    while (worker.runs.load() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NO_THROW(worker.setPriority(-1));
+    EXPECT_NO_THROW(worker.setPriority(0));
+}
+
+TEST(Thread, NameDefaultsToNull) {
+    openutils::Thread unnamed;
+    EXPECT_EQ("null", unnamed.getName());
+    openutils::Thread named("oggdecoder");
+    EXPECT_EQ("oggdecoder", named.getName());
+    named.setName("worker");
+    EXPECT_EQ("worker", named.getName());
+}
+
+// The mod installer switches its worker between 0 and -1: in a niced process without
+// privilege (root dropped to nobody first) neither may ever fail.
+TEST(Thread, NormalAndBelowNormalNeverFailUnprivileged) {
+    EXPECT_EXIT(
+        {
+            errno = 0;
+            if (nice(5) == -1 && errno != 0) _exit(2);
+            if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+            try {
+                GatedWorker worker;
+                worker.start();
+                for (int i = 0; i < 4; ++i) {
+                    worker.setPriority(-1);
+                    worker.setPriority(0);
+                }
+                worker.openGate();
+                worker.join();
+                worker.start();
+                worker.setPriority(-1);
+                worker.join();
+            } catch (const openutils::ThreadException&) {
+                _exit(1);
+            }
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

@@ -1,0 +1,70 @@
+// A small program the crash-hook tests start and watch die. CRASH_CHILD_MODE says how it
+// crashes, CRASH_CHILD_DIR where it notes its starts and callbacks, CRASH_CHILD_RESTART
+// whether the hook restarts it. A restarted run (with "/restart") crashes the same way.
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "platform/CrashHook.h"
+
+namespace {
+
+std::string folder;
+
+void note(const std::string& file, const std::string& line) {
+    if (FILE* out = std::fopen((folder + "/" + file).c_str(), "a")) {
+        std::fputs((line + "\n").c_str(), out);
+        std::fclose(out);
+    }
+}
+
+void writeThroughNull() {
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
+}
+
+// Deep enough to overflow any stack; the limit only keeps the compiler content.
+int recurse(int depth) {
+    volatile char block[4096];
+    block[0] = static_cast<char>(depth);
+    if (depth > 100000000) return block[0];
+    return recurse(depth + 1) + block[0];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    platform::noteCommandLine(argc, argv);
+    const char* mode = std::getenv("CRASH_CHILD_MODE");
+    const char* dir = std::getenv("CRASH_CHILD_DIR");
+    if (!mode || !dir) return 2;
+    folder = dir;
+    const std::string m = mode;
+    note("starts.txt", argc > 1 ? std::string("start ") + argv[1] : std::string("start"));
+
+    platform::CrashHookSettings settings;
+    settings.appName = "Tallowfen";
+    settings.appVersion = "1.006";
+    settings.subject = "Tallowfen 1.006 Error Report";
+    const char* restart = std::getenv("CRASH_CHILD_RESTART");
+    settings.restartAfterCrash = restart && std::string(restart) == "1";
+    std::string error;
+    if (!platform::installCrashHook(settings, error)) {
+        std::printf("%s\n", error.c_str());
+        return 1;
+    }
+    platform::addFileToCrashReports(folder + "/added.txt", "Added File");
+    platform::addFileToCrashReports(folder + "/absent.txt", "Absent File");
+    platform::setCrashCallback([m] {
+        note("callbacks.txt", "callback");
+        if (m == "callback-crash") writeThroughNull();
+    });
+
+    if (m == "segv" || m == "callback-crash") writeThroughNull();
+    else if (m == "abort") std::abort();
+    else if (m == "exception") throw std::runtime_error("boom from the crash child");
+    else if (m == "test") platform::testCrash();
+    else if (m == "overflow") return recurse(0);
+    return 3;
+}
