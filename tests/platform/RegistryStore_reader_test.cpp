@@ -21,6 +21,13 @@ std::string configFile(const std::string& keyPath) {
     return *platform::configFolder() + "/Tallowfen/" + platform::registryFileName(keyPath);
 }
 
+// A key whose file starts out missing (tests may run repeatedly in one test HOME).
+RegistryKey freshKey(const std::string& keyPath) {
+    std::filesystem::remove_all(configFile(keyPath));
+    std::filesystem::remove_all(configFile(keyPath) + ".tmp");
+    return RegistryKey(keyPath);
+}
+
 TEST(RegistryStoreTest, FileNameAndPlace) {
     EXPECT_EQ(platform::registryFileName("Software\\Tallowfen\\keys"), "Software_Tallowfen_keys.reg");
     EXPECT_EQ(platform::registryFileName("Software\\Tallowfen"), "Software_Tallowfen.reg");
@@ -30,14 +37,14 @@ TEST(RegistryStoreTest, FileNameAndPlace) {
 }
 
 TEST(RegistryStoreTest, WritesTheDocumentedLines) {
-    RegistryKey key("Test\\Format");
+    RegistryKey key = freshKey("Test\\Format");
     ASSERT_TRUE(key.writeNumber("volume", -1));
     ASSERT_TRUE(key.writeText("na=me", "a=b%\n\x01\xE9"));
     EXPECT_EQ(testsupport::readFile(key.filePath()), "n volume=-1\ns na%3Dme=a=b%25%0A%01\xE9\n");
 }
 
 TEST(RegistryStoreTest, RoundTripsNumbersAndTextsUnderAnyName) {
-    RegistryKey key("Test\\RoundTrip");
+    RegistryKey key = freshKey("Test\\RoundTrip");
     std::string everyByte;
     for (int c = 0; c < 256; ++c) everyByte += static_cast<char>(c);
     const std::vector<std::string> names = {
@@ -67,7 +74,7 @@ TEST(RegistryStoreTest, RoundTripsNumbersAndTextsUnderAnyName) {
 }
 
 TEST(RegistryStoreTest, NamesIgnoreAsciiCaseAndTypesStayApart) {
-    RegistryKey key("Test\\Case");
+    RegistryKey key = freshKey("Test\\Case");
     ASSERT_TRUE(key.writeNumber("MusicVolume", 80));
     EXPECT_EQ(key.readNumber("musicvolume"), 80);
     EXPECT_EQ(key.readNumber("MUSICVOLUME"), 80);
@@ -92,7 +99,7 @@ TEST(RegistryStoreTest, NamesIgnoreAsciiCaseAndTypesStayApart) {
 }
 
 TEST(RegistryStoreTest, AMissingFileIsAnEmptyKey) {
-    RegistryKey key("Test\\Missing");
+    RegistryKey key = freshKey("Test\\Missing");
     EXPECT_FALSE(testsupport::fileExists(key.filePath()));
     EXPECT_EQ(key.readNumber("anything"), std::nullopt);
     EXPECT_TRUE(key.valueNames().empty());
@@ -136,7 +143,7 @@ TEST(RegistryStoreTest, ADamagedLineLosesOnlyItself) {
 }
 
 TEST(RegistryStoreTest, AnUnchangedValueWritesNothingAndAFailedWriteStoresNothing) {
-    RegistryKey key("Test\\Unchanged");
+    RegistryKey key = freshKey("Test\\Unchanged");
     ASSERT_TRUE(key.writeNumber("number", 5));
     ASSERT_TRUE(key.writeText("text", "abc"));
     // From here every real write fails: the temporary file's place is taken by a folder.
@@ -170,7 +177,7 @@ TEST(RegistryStoreTest, WithoutAConfigFolderNothingIsStored) {
 
 TEST(RegistryStoreTest, AnUnreadableFileIsNotOverwritten) {
     // The key's file is a folder: reads find nothing, writes fail and leave it alone.
-    RegistryKey key("Test\\Folder");
+    RegistryKey key = freshKey("Test\\Folder");
     std::filesystem::create_directories(key.filePath() + "/inside");
     EXPECT_EQ(key.readNumber("a"), std::nullopt);
     EXPECT_FALSE(key.writeNumber("a", 1));
@@ -187,6 +194,7 @@ TEST(RegistryStoreTest, TwoThreadsLoseNothing) {
             ASSERT_TRUE(key.writeText(prefix + "text" + std::to_string(i), std::to_string(-i)));
         }
     };
+    freshKey("Test\\Threads");
     std::thread a(writer, "a");
     std::thread b(writer, "b");
     a.join();
