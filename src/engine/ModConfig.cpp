@@ -69,7 +69,8 @@ void ModConfig::initializeMod(const ModInfo& mod) {
 
 void ModConfig::loadModSettings() {
     buildFileIndex();
-    IniFile ini = IniFile::open(resolvePath("script/settings.ini"));
+    // A missing file opens as an empty document: every key takes its default.
+    IniFile ini = IniFile::open(contentFilePath(resolvePath("script/settings.ini")));
 
     defaultGravityX = ini.getFloat(kSection, "DefaultGravityX", 0.0f);
     defaultGravityY = ini.getFloat(kSection, "DefaultGravityY", -9.82f);

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ModConfigFixture.h"
+#include "engine/GameLog.h"
+#include "engine/ModConfig.h"
+#include "engine/Options.h"
+#include "platform/UserFolders.h"
+
+namespace {
+
+std::string readAll(std::FILE* file) {
+    std::string bytes;
+    char buffer[256];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+    std::fclose(file);
+    return bytes;
+}
+
+class ModConfigTest : public ModConfigFixture {
+protected:
+    void makeContent() {
+        file("mainmod/script/items.ini", "main items");
+        file("mainmod/graphics/x.png", "main x");
+        file("mainmod/sub/deep/a.txt", "main a");
+        modFile("graphics/x.png", "mod x");
+        modFile("script/new.ini", "mod new");
+        modFile("graphics/only.png", "mod only");
+    }
+};
+
+} // namespace
+
+TEST_F(ModConfigTest, IndexOverlaysTheModOnTheMainContent) {
+    makeContent();
+    config.initializeMod(downloadedMod());
+    config.buildFileIndex();
+    EXPECT_EQ(config.fileIndex.size(), 5u);
+    EXPECT_EQ(config.fileIndex.at("script/items.ini"), "mainmod/script/items.ini");
+    EXPECT_EQ(config.fileIndex.at("sub/deep/a.txt"), "mainmod/sub/deep/a.txt");
+    EXPECT_EQ(config.fileIndex.at("graphics/x.png"), modFolder + "/graphics/x.png");
+    EXPECT_EQ(config.fileIndex.at("script/new.ini"), modFolder + "/script/new.ini");
+    EXPECT_EQ(config.fileIndex.at("graphics/only.png"), modFolder + "/graphics/only.png");
+
+    // Rebuilding starts afresh.
+    std::filesystem::remove(modFolder + "/script/new.ini");
+    config.buildFileIndex();
+    EXPECT_EQ(config.fileIndex.count("script/new.ini"), 0u);
+}
+
+TEST_F(ModConfigTest, MissingModFolderGivesTheMainContentOnly) {
+    file("mainmod/script/items.ini");
+    ModInfo mod = downloadedMod();
+    mod.folder = root + "/nowhere";
+    config.initializeMod(mod);
+    config.buildFileIndex();
+    ASSERT_EQ(config.fileIndex.size(), 1u);
+    EXPECT_EQ(config.fileIndex.at("script/items.ini"), "mainmod/script/items.ini");
+
+    // No main content either: nothing at all.
+    std::filesystem::remove_all(root + "/mainmod");
+    config.buildFileIndex();
+    EXPECT_TRUE(config.fileIndex.empty());
+}
+
+TEST_F(ModConfigTest, MainContentAsActiveModServesItsFilesFromItsFolder) {
+    file("mainmod/script/items.ini");
+    ModInfo main;
+    main.isMainMod = true;
+    main.folder = root + "/mainmod";
+    config.initializeMod(main);
+    config.buildFileIndex();
+    ASSERT_EQ(config.fileIndex.size(), 1u);
+    EXPECT_EQ(config.fileIndex.at("script/items.ini"), root + "/mainmod/script/items.ini");
+}
+
+TEST_F(ModConfigTest, IndexKeepsUtf8NamesAndSkipsLinkedFolders) {
+    modFile("graphics/\xc3\xa9t\xc3\xa9.png");
+    std::filesystem::create_directories(root + "/elsewhere");
+    file("elsewhere/hidden.txt");
+    std::filesystem::create_directory_symlink(root + "/elsewhere", modFolder + "/linked");
+    ModInfo mod = downloadedMod();
+    mod.folder = root + "/mods/\xc3\xa9";
+    std::filesystem::rename(modFolder, mod.folder);
+    config.initializeMod(mod);
+    config.buildFileIndex();
+    EXPECT_EQ(config.fileIndex.size(), 1u);
+    EXPECT_EQ(config.resolvePath("graphics/\xc3\xa9t\xc3\xa9.png"), mod.folder + "/graphics/\xc3\xa9t\xc3\xa9.png");
+    EXPECT_EQ(config.fileIndex.count("linked/hidden.txt"), 0u);
+}
+
+TEST_F(ModConfigTest, ResolvePathFollowsItsSteps) {
+    makeContent();
+    config.initializeMod(downloadedMod());
+    config.buildFileIndex();
+    const std::string modX = modFolder + "/graphics/x.png";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"graphics/x.png", modX},
+        {"graphics\\x.png", modX},
+        {"graphics//x.png", modX},
+        {"./graphics/x.png", modX},
+        {".\\graphics\\\\x.png", modX},
+        {"script/items.ini", "mainmod/script/items.ini"},
+        // Letter case matters to the index.
+        {"Graphics/x.png", "mainmod/Graphics/x.png"},
+        // Found nowhere: the main content's path, normalised, whether it exists or not.
+        {"nothing\\here.txt", "mainmod/nothing/here.txt"},
+        // A parent step is not interpreted: "../" loses its "./".
+        {"../graphics/x.png", "mainmod/.graphics/x.png"},
+        {"...///x", "mainmod/../x"},
+        {"...///...///etc/passwd", "mainmod/../../etc/passwd"},
+        {"~/x", "mainmod/~/x"},
+        {"/etc/hostname", "mainmod//etc/hostname"},
+    };
+    for (const auto& [path, expected] : cases) EXPECT_EQ(config.resolvePath(path), expected) << path;
+}
+
+TEST_F(ModConfigTest, MissLeavesAnEmptyEntryThatCountsAsAbsent) {
+    makeContent();
+    config.initializeMod(downloadedMod());
+    config.buildFileIndex();
+    EXPECT_EQ(config.resolvePath("no/such.file"), "mainmod/no/such.file");
+    ASSERT_EQ(config.fileIndex.count("no/such.file"), 1u);
+    EXPECT_TRUE(config.fileIndex.at("no/such.file").empty());
+    EXPECT_EQ(config.resolvePath("no/such.file"), "mainmod/no/such.file");
+}
+
+TEST_F(ModConfigTest, RightAfterInitializeModEveryPathResolvesIntoMainContent) {
+    makeContent();
+    config.initializeMod(downloadedMod());
+    config.buildFileIndex();
+    ModInfo other = downloadedMod();
+    other.name = "Other";
+    const std::size_t logStart = getGameLog().text().size();
+    config.initializeMod(other);
+    EXPECT_EQ(getGameLog().text().substr(logStart), "Game engine: Initialize mod Other\n");
+    EXPECT_EQ(config.activeMod.name, "Other");
+    EXPECT_TRUE(config.fileIndex.empty());
+    EXPECT_EQ(config.resolvePath("graphics/x.png"), "mainmod/graphics/x.png");
+}
+
+TEST_F(ModConfigTest, WrongCaseOpensTheMainContentsFileNeverTheMods) {
+    makeContent();
+    config.initializeMod(downloadedMod());
+    config.buildFileIndex();
+
+    // The mod replaces graphics/x.png, but a wrong-case path misses the index and so opens
+    // the main content's file, as on Windows.
+    std::FILE* file = config.openContentFile(config.resolvePath("GRAPHICS\\X.PNG"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(readAll(file), "main x");
+    EXPECT_EQ(config.contentFilePath(config.resolvePath("Script/Items.INI")), "mainmod/script/items.ini");
+
+    // A file only the mod has is missing under a wrong case.
+    EXPECT_EQ(config.contentFilePath(config.resolvePath("graphics/Only.png")), "");
+    EXPECT_EQ(config.openContentFile(config.resolvePath("graphics/Only.png")), nullptr);
+
+    // The exact path opens as it is.
+    file = config.openContentFile(config.resolvePath("graphics/x.png"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(readAll(file), "mod x");
+
+    // Writers' paths into the mod find the mod's own file under another case.
+    EXPECT_EQ(config.contentFilePath(config.getModFilePath("SCRIPT\\New.ini")), modFolder + "/script/new.ini");
+}
+
+TEST_F(ModConfigTest, ParentStepsAreMissingAndTildeOrLeadingSlashMeanNothing) {
+    makeContent();
+    file("x", "outside");
+    file("mainmod/~/x", "tilde");
+    config.initializeMod(downloadedMod());
+    config.buildFileIndex();
+
+    const std::vector<std::string> missing = {
+        config.resolvePath("...///x"),
+        config.resolvePath("...///...///etc/passwd"),
+        "mainmod/../x",
+        "mainmod\\..\\x",
+        "mainmod/graphics/../script/items.ini",
+        modFolder + "/../42/graphics/x.png",
+        "..",
+        // A leading "/" stays under "mainmod/": never the system's own file.
+        config.resolvePath("/etc/hostname"),
+        "",
+    };
+    for (const std::string& path : missing) {
+        EXPECT_EQ(config.contentFilePath(path), "") << path;
+        EXPECT_EQ(config.openContentFile(path), nullptr) << path;
+    }
+
+    // "~" is an ordinary name.
+    std::FILE* tilde = config.openContentFile(config.resolvePath("~/x"));
+    ASSERT_NE(tilde, nullptr);
+    EXPECT_EQ(readAll(tilde), "tilde");
+    // Names that merely hold dots are fine.
+    file("mainmod/a..b/..c", "dots");
+    config.buildFileIndex();
+    EXPECT_EQ(config.contentFilePath(config.resolvePath("a..b/..c")), "mainmod/a..b/..c");
+}
+
+TEST_F(ModConfigTest, ModPathsAndSaveFolders) {
+    ModInfo mod = downloadedMod();
+    config.initializeMod(mod);
+    EXPECT_EQ(config.getModFilePath("script\\x.ini"), modFolder + "/script\\x.ini");
+    EXPECT_EQ(getMainModPath("maps/a.map"), "mainmod/maps/a.map");
+    EXPECT_EQ(config.getModSavePath("slot1/"), "42/slot1/");
+    mod.id = -7;
+    config.initializeMod(mod);
+    EXPECT_EQ(config.getModSavePath("slot1/"), "-7/slot1/");
+    mod.isOwnMod = true;
+    mod.name = "My Mod";
+    config.initializeMod(mod);
+    EXPECT_EQ(config.getModSavePath("slot1/"), "My Mod/slot1/");
+    mod.isMainMod = true;
+    config.initializeMod(mod);
+    EXPECT_EQ(config.getModSavePath("slot1/"), "mainmod/slot1/");
+}
+
+TEST_F(ModConfigTest, ExeFolderIsTheProgramsFolderWithItsSeparator) {
+    const std::string program = platform::programPath();
+    ASSERT_FALSE(program.empty());
+    EXPECT_EQ(config.exeFolder, program.substr(0, program.rfind('/') + 1));
+    EXPECT_EQ(config.getExePath("data/version.txt"), config.exeFolder + "data/version.txt");
+}
+
+TEST_F(ModConfigTest, SaveSlotGoesToTheOptionsAndModderIsCleared) {
+    ModInfo mod = downloadedMod();
+    mod.id = 9042;
+    mod.modder = "Someone";
+    config.initializeMod(mod);
+    config.setSaveSlot(5);
+    EXPECT_EQ(config.saveSlot, 5);
+    EXPECT_EQ(getOptions().getSaveSlot(9042), 5);
+    config.clearModder();
+    EXPECT_TRUE(config.activeMod.modder.empty());
+    EXPECT_EQ(config.activeMod.name, "Downloaded");
+}
+
+TEST(ModConfigRecord, StartsEmpty) {
+    ModConfig config;
+    EXPECT_EQ(config.worldSize, 0.0);
+    EXPECT_TRUE(config.startMap.empty());
+    EXPECT_TRUE(config.dayR.empty());
+    EXPECT_TRUE(config.damageTypeNames.empty());
+    EXPECT_TRUE(config.fileIndex.empty());
+    EXPECT_EQ(config.activeMod.id, 0);
+    EXPECT_FALSE(config.activeMod.isMainMod);
+    EXPECT_EQ(&getModConfig(), &getModConfig());
+}
