@@ -1,6 +1,7 @@
 #pragma once
 // Where the game's files live on this machine: the program's own path and the user's
-// folders (XDG). Every path is UTF-8 bytes.
+// folders (XDG). Every path is UTF-8 bytes. A variable that is empty or not an absolute
+// path counts as unset (as the XDG base-directory rules ask).
 #include <optional>
 #include <string>
 
