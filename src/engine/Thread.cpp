@@ -16,6 +16,8 @@ Thread::~Thread() {
     try {
         join();
     } catch (...) {
+        // Only a thread destroying its own object gets here; it cannot wait for itself.
+        if (thread_.joinable()) thread_.detach();
     }
 }
 
