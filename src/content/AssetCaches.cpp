@@ -1,0 +1,7 @@
+#include "content/AssetCaches.h"
+
+#include "engine/StandInCalls.h"
+
+void clearAssetCaches() {
+    noteStandInCall("clearAssetCaches");
+}

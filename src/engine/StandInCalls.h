@@ -1,0 +1,12 @@
+#pragma once
+// While later subsystems are still stand-ins, their operations note each call here in
+// order, so the engine's tests can check what the engine called and in which order.
+// Recording is off unless a test switches it on (the game never grows this list).
+// Thread-safe: workers of the launcher stand-in note calls too.
+#include <string>
+#include <vector>
+
+void setStandInRecording(bool on);
+void noteStandInCall(const std::string& call);
+std::vector<std::string> standInCalls();
+void clearStandInCalls();
