@@ -77,8 +77,9 @@ bool setThreadPriority(ThreadToken thread, int priority) {
     if (target == current) return true;
     // Applied only when both the change and the way back to normal are open to us;
     // otherwise the request stays recorded with the caller and nothing is refused.
-    const int lowest = std::min(target, base);
-    if (lowest < current && !mayLowerNiceTo(lowest)) return true;
+    // Going lower than a thread's present value is what needs privilege.
+    if (target < current && !mayLowerNiceTo(target)) return true;
+    if (base < target && !mayLowerNiceTo(base)) return true;
     return setpriority(PRIO_PROCESS, static_cast<id_t>(tid), target) == 0;
 }
 
