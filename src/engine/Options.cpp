@@ -91,10 +91,20 @@ Options& getOptions() {
 }
 
 platform::RegistryKey& Options::optionsKey() {
-    // The per-mod values are also read and written outside load()..closeRegistry().
     if (!optionsKey_) optionsKey_ = std::make_unique<platform::RegistryKey>(kOptionsKeyPath);
     return *optionsKey_;
 }
+
+namespace {
+
+// The per-mod values go to the store at once, from any thread (the mod-list thread reads
+// likes) and also before load() or after closeRegistry(); a key of their own each time
+// keeps them off the record's handles.
+platform::RegistryKey perModKey() {
+    return platform::RegistryKey(kOptionsKeyPath);
+}
+
+} // namespace
 
 void Options::load(float version) {
     optionsKey_ = std::make_unique<platform::RegistryKey>(kOptionsKeyPath);
@@ -177,30 +187,30 @@ bool Options::isKeyBound(int32_t code) const {
     return false;
 }
 
-double Options::getModVariable(int32_t modId, const std::string& name) {
-    const auto text = optionsKey().readText("modv_" + intToString(modId) + "_" + name);
+double Options::getModVariable(int32_t modId, const std::string& name) const {
+    const auto text = perModKey().readText("modv_" + intToString(modId) + "_" + name);
     return text ? std::strtod(text->c_str(), nullptr) : 0.0;
 }
 
 void Options::setModVariable(int32_t modId, const std::string& name, double value) {
-    optionsKey().writeText("modv_" + intToString(modId) + "_" + name, twoDecimals(value));
+    perModKey().writeText("modv_" + intToString(modId) + "_" + name, twoDecimals(value));
 }
 
-int32_t Options::getSaveSlot(int32_t modId) {
-    const auto text = optionsKey().readText("saveslot_" + intToString(modId));
+int32_t Options::getSaveSlot(int32_t modId) const {
+    const auto text = perModKey().readText("saveslot_" + intToString(modId));
     return text ? static_cast<int32_t>(std::strtod(text->c_str(), nullptr)) : -1;
 }
 
 void Options::setSaveSlot(int32_t modId, int32_t slot) {
-    optionsKey().writeText("saveslot_" + intToString(modId), twoDecimals(slot));
+    perModKey().writeText("saveslot_" + intToString(modId), twoDecimals(slot));
 }
 
-bool Options::isModLiked(int32_t modId) {
-    return optionsKey().readNumber("liked" + intToString(modId)).value_or(0) != 0;
+bool Options::isModLiked(int32_t modId) const {
+    return perModKey().readNumber("liked" + intToString(modId)).value_or(0) != 0;
 }
 
 void Options::setModLiked(int32_t modId) {
-    optionsKey().writeNumber("liked" + intToString(modId), 1);
+    perModKey().writeNumber("liked" + intToString(modId), 1);
 }
 
 void Options::removeOwnMod(int32_t modId) {

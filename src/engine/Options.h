@@ -77,11 +77,11 @@ public:
     void closeRegistry();
 
     bool isKeyBound(int32_t code) const;
-    double getModVariable(int32_t modId, const std::string& name);
+    double getModVariable(int32_t modId, const std::string& name) const;
     void setModVariable(int32_t modId, const std::string& name, double value);
-    int32_t getSaveSlot(int32_t modId);
+    int32_t getSaveSlot(int32_t modId) const;
     void setSaveSlot(int32_t modId, int32_t slot);
-    bool isModLiked(int32_t modId);
+    bool isModLiked(int32_t modId) const;
     void setModLiked(int32_t modId);
     void removeOwnMod(int32_t modId);
     void setWindowed(bool value);
