@@ -14,44 +14,58 @@
 
 namespace {
 
+// A gate that outlives the workers waiting at it.
+class Gate {
+public:
+    void open() {
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+    void wait() {
+        std::unique_lock<std::mutex> lock(lock_);
+        changed_.wait(lock, [this] { return open_; });
+    }
+    bool isOpen() {
+        std::lock_guard<std::mutex> lock(lock_);
+        return open_;
+    }
+    // Opens from another thread after a pause, so the caller is seen to wait.
+    std::thread openLater(std::chrono::milliseconds delay) {
+        return std::thread([this, delay] {
+            std::this_thread::sleep_for(delay);
+            open();
+        });
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool open_ = false;
+};
+
 // Runs until its gate opens; counts runs and watches that two runs never overlap.
 class GatedWorker : public openutils::Thread {
 public:
+    explicit GatedWorker(Gate& gate) : gate_(gate) {}
     ~GatedWorker() override { join(); }
 
     void run() override {
         const int inside = running.fetch_add(1) + 1;
         if (inside > 1) overlapped = true;
-        {
-            std::unique_lock<std::mutex> lock(gateLock);
-            gateChanged.wait(lock, [this] { return gateOpen; });
-        }
+        gate_.wait();
         runs.fetch_add(1);
         running.fetch_sub(1);
     }
 
-    void openGate() {
-        {
-            std::lock_guard<std::mutex> lock(gateLock);
-            gateOpen = true;
-        }
-        gateChanged.notify_all();
-    }
-
-    // Opens the gate from another thread after a pause, so the caller is seen to wait.
-    std::thread openGateLater(std::chrono::milliseconds delay) {
-        return std::thread([this, delay] {
-            std::this_thread::sleep_for(delay);
-            openGate();
-        });
-    }
-
-    std::mutex gateLock;
-    std::condition_variable gateChanged;
-    bool gateOpen = false;
     std::atomic<int> running{0};
     std::atomic<int> runs{0};
     std::atomic<bool> overlapped{false};
+
+private:
+    Gate& gate_;
 };
 
 // Writes into a member of its own; its destructor joins before that member is gone.
@@ -80,10 +94,12 @@ TEST(Thread, DestroyingARunningThreadWaitsForRun) {
     }
     EXPECT_TRUE(finished.load());
 
-    auto* worker = new GatedWorker;
+    Gate gate;
+    auto* worker = new GatedWorker(gate);
     worker->start();
-    std::thread opener = worker->openGateLater(std::chrono::milliseconds(50));
+    std::thread opener = gate.openLater(std::chrono::milliseconds(50));
     delete worker; // blocks until run has passed its gate
+    EXPECT_TRUE(gate.isOpen());
     opener.join();
 }
 
@@ -106,8 +122,9 @@ TEST(Thread, JoinWithoutThreadReturnsZero) {
 }
 
 TEST(Thread, StartAgainJoinsTheEndedRun) {
-    GatedWorker worker;
-    worker.openGate();
+    Gate gate;
+    gate.open();
+    GatedWorker worker(gate);
     worker.start();
     while (worker.runs.load() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     worker.start(); // the first run ended but was never joined
@@ -117,9 +134,10 @@ TEST(Thread, StartAgainJoinsTheEndedRun) {
 }
 
 TEST(Thread, StartAgainWaitsForTheRunningRun) {
-    GatedWorker worker;
+    Gate gate;
+    GatedWorker worker(gate);
     worker.start();
-    std::thread opener = worker.openGateLater(std::chrono::milliseconds(50));
+    std::thread opener = gate.openLater(std::chrono::milliseconds(50));
     worker.start(); // waits for the first run to pass its gate
     EXPECT_GE(worker.runs.load(), 1);
     EXPECT_NE(0, worker.join());
@@ -142,8 +160,9 @@ TEST(Thread, SetPriorityWithoutThreadThrows) {
 }
 
 TEST(Thread, PriorityOfAnEndedRunIsRecorded) {
-    GatedWorker worker;
-    worker.openGate();
+    Gate gate;
+    gate.open();
+    GatedWorker worker(gate);
     worker.start();
     while (worker.runs.load() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -169,13 +188,14 @@ TEST(Thread, NormalAndBelowNormalNeverFailUnprivileged) {
             if (nice(5) == -1 && errno != 0) _exit(2);
             if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
             try {
-                GatedWorker worker;
+                Gate gate;
+                GatedWorker worker(gate);
                 worker.start();
                 for (int i = 0; i < 4; ++i) {
                     worker.setPriority(-1);
                     worker.setPriority(0);
                 }
-                worker.openGate();
+                gate.open();
                 worker.join();
                 worker.start();
                 worker.setPriority(-1);
