@@ -56,6 +56,11 @@ ModConfig& getModConfig() {
     return config;
 }
 
+namespace {
+// The record exists before main() runs, so the program folder is logged first.
+[[maybe_unused]] const bool configuredAtStart = (getModConfig(), true);
+} // namespace
+
 std::string getMainModPath(const std::string& path) {
     return "mainmod/" + path;
 }

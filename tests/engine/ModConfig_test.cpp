@@ -226,6 +226,10 @@ TEST_F(ModConfigTest, ExeFolderIsTheProgramsFolderWithItsSeparator) {
     ASSERT_FALSE(program.empty());
     EXPECT_EQ(config.exeFolder, program.substr(0, program.rfind('/') + 1));
     EXPECT_EQ(config.getExePath("data/version.txt"), config.exeFolder + "data/version.txt");
+
+    const std::size_t logStart = getGameLog().text().size();
+    ModConfig another;
+    EXPECT_EQ(getGameLog().text().substr(logStart), "exePath: " + another.exeFolder + " \n");
 }
 
 TEST_F(ModConfigTest, SaveSlotGoesToTheOptionsAndModderIsCleared) {
