@@ -1,0 +1,139 @@
+#pragma once
+// ByteStream: the buffer every current binary file is written into and read from (maps, saved
+// games, "player.dat", actor records, object files, editor snapshots, particle records).
+//
+// Wire form: values are their little-endian memory images back to back, with no tags and no
+// alignment (bool and 8-bit values 1 byte, 16-bit 2, 32-bit and float 4, 64-bit and double 8).
+// A text is its length as u32 followed by its bytes, no terminator. A file's format is simply
+// the order of its writer's calls.
+//
+// This is the game's one checked reader for binary files. Every read is checked against the
+// bytes that remain: a read that does not fit returns false and changes nothing (neither the
+// destination nor the read position). A reader must never size an allocation or a loop from a
+// count in the file before checking it: `canHold(count, bytesPerEntry)` tells whether that
+// many entries of at least that many bytes each can still be in the stream.
+//
+// An owning stream grows its buffer by doubling. `initFromData` makes a view over bytes
+// someone else loaded: nothing is copied and those bytes must outlive the view.
+// One thread at a time (the main thread in the game).
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+static_assert(std::endian::native == std::endian::little,
+              "the stream writes memory images, which are little-endian on every target");
+
+class ByteStream {
+public:
+    // An empty owning stream: 0 bytes used, 256 allocated.
+    ByteStream();
+    ~ByteStream();
+    ByteStream(const ByteStream&) = delete;
+    ByteStream& operator=(const ByteStream&) = delete;
+
+    // Makes this stream a view of `length` bytes at `data` (read position 0, not owning).
+    // A buffer the stream owned before is freed.
+    void initFromData(const void* data, int32_t length);
+
+    // Appends `count` bytes. A view that is written to first takes its own copy.
+    void write(int32_t count, const void* source) {
+        if (count <= 0) return;
+        if (!ownsData_ || int64_t(used_) + count >= allocated_) grow(count);
+        std::memcpy(data_ + used_, source, size_t(count));
+        used_ += count;
+    }
+    // Copies `count` bytes out when that many remain; otherwise false and nothing changes.
+    bool read(int32_t count, void* destination) {
+        if (count < 0 || count > bytesLeft()) return false;
+        if (count > 0) std::memcpy(destination, data_ + position_, size_t(count));
+        position_ += count;
+        return true;
+    }
+
+    void writeBool(bool value) { writeUInt8(value ? 1 : 0); }
+    void writeInt8(int8_t value) { write(1, &value); }
+    void writeUInt8(uint8_t value) { write(1, &value); }
+    void writeInt16(int16_t value) { write(2, &value); }
+    void writeUInt16(uint16_t value) { write(2, &value); }
+    void writeInt32(int32_t value) { write(4, &value); }
+    void writeUInt32(uint32_t value) { write(4, &value); }
+    void writeInt64(int64_t value) { write(8, &value); }
+    void writeUInt64(uint64_t value) { write(8, &value); }
+    void writeFloat(float value) { write(4, &value); }
+    void writeDouble(double value) { write(8, &value); }
+
+    // Any byte other than 0 reads as true.
+    bool readBool(bool& value) {
+        uint8_t byte;
+        if (!read(1, &byte)) return false;
+        value = byte != 0;
+        return true;
+    }
+    bool readInt8(int8_t& value) { return read(1, &value); }
+    bool readUInt8(uint8_t& value) { return read(1, &value); }
+    bool readInt16(int16_t& value) { return read(2, &value); }
+    bool readUInt16(uint16_t& value) { return read(2, &value); }
+    bool readInt32(int32_t& value) { return read(4, &value); }
+    bool readUInt32(uint32_t& value) { return read(4, &value); }
+    bool readInt64(int64_t& value) { return read(8, &value); }
+    bool readUInt64(uint64_t& value) { return read(8, &value); }
+    bool readFloat(float& value) { return read(4, &value); }
+    bool readDouble(double& value) { return read(8, &value); }
+
+    // The length as u32, then the bytes.
+    void writeString(std::string_view text);
+
+    // Reads a text into a buffer of `bufferSize` characters and terminates it. Refused (false)
+    // when the length field is missing, negative or not below bufferSize - 1 (so a buffer of
+    // 5000 takes at most 4998 characters), or when the text's bytes are missing. The buffer is
+    // untouched on false. A missing length field leaves the read position; once the length was
+    // read, a refused text leaves the position after the length field, and the caller decides
+    // what comes next. Buffers in use: 257, 5000, 10000 and 20480.
+    bool readString(char* buffer, int32_t bufferSize);
+    // The same rules and limits, into a std::string (untouched on false); a zero byte ends the
+    // text there, as it does in a character buffer.
+    bool readString(std::string& text, int32_t bufferSize);
+
+    // Moves the read position; an offset outside 0..bytesUsed() is refused and changes nothing.
+    bool setReadPosition(int32_t offset) {
+        if (offset < 0 || offset > used_) return false;
+        position_ = offset;
+        return true;
+    }
+    void resetReadPosition() { position_ = 0; }
+    // Empties the stream for filling again, keeping its buffer.
+    void reset() {
+        used_ = 0;
+        position_ = 0;
+    }
+
+    // Whether `count` entries of at least `bytesPerEntry` bytes each (taken as 1 when 0) can
+    // still be in the stream. Check every count from a file with this before reserving or
+    // looping over it.
+    bool canHold(uint64_t count, uint32_t bytesPerEntry) const {
+        const uint64_t per = bytesPerEntry == 0 ? 1 : bytesPerEntry;
+        return count <= uint64_t(bytesLeft()) / per;
+    }
+
+    const uint8_t* data() const { return data_; }
+    int32_t bytesUsed() const { return used_; }
+    int32_t bytesAllocated() const { return allocated_; }
+    int32_t readPosition() const { return position_; }
+    int32_t bytesLeft() const { return used_ - position_; }
+    bool ownsData() const { return ownsData_; }
+
+private:
+    // Makes room for `count` more bytes: twice the allocation or allocation + count, whichever
+    // is larger; a view becomes an owning copy first. Throws std::bad_alloc when memory cannot
+    // be had or the stream would pass 2 GB.
+    void grow(int32_t count);
+    void release();
+
+    int32_t used_ = 0;
+    int32_t allocated_ = 0;
+    int32_t position_ = 0;
+    bool ownsData_ = true;
+    uint8_t* data_ = nullptr;
+};
