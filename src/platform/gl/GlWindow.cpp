@@ -1,5 +1,7 @@
 #include "platform/gl/GlWindow.h"
 
+#include <algorithm>
+
 #include <SDL2/SDL.h>
 #include <GL/gl.h>
 
@@ -162,6 +164,24 @@ void GlWindow::requestClose() {
     SDL_Event e{};
     e.type = SDL_QUIT;
     SDL_PushEvent(&e);
+}
+
+bool GlWindow::readFrontBuffer(std::vector<uint8_t>& rgb, int& w, int& h) {
+    if (!impl_->window || !impl_->context) return false;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    if (w <= 0 || h <= 0) return false;
+    std::vector<uint8_t> raw(static_cast<size_t>(w) * h * 3);
+    glReadBuffer(GL_FRONT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, raw.data());
+    glReadBuffer(GL_BACK);
+    if (glGetError() != GL_NO_ERROR) return false;
+    // GL rows run bottom to top.
+    rgb.resize(raw.size());
+    const size_t row = static_cast<size_t>(w) * 3;
+    for (int y = 0; y < h; ++y)
+        std::copy_n(raw.data() + static_cast<size_t>(h - 1 - y) * row, row, rgb.data() + static_cast<size_t>(y) * row);
+    return true;
 }
 
 int virtualKeyFromSdl(int k) {

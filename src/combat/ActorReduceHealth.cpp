@@ -1,0 +1,20 @@
+#include "combat/ActorReduceHealth.h"
+
+#include "engine/Profiler.h"
+#include "engine/StandInCalls.h"
+
+bool ActorReduceHealth(int32_t actorId, int32_t sourceActorId, float damage, float hitX, float hitY, int32_t a,
+                       int32_t b, const std::string& kind, bool flag, const std::string& secondText, bool secondFlag,
+                       int32_t c) {
+    (void)sourceActorId, (void)damage, (void)hitX, (void)hitY, (void)a, (void)b;
+    (void)flag, (void)secondText, (void)secondFlag, (void)c;
+    Profiler& profiler = getProfiler();
+    profiler.beginSection(277); // ActorReduceHealth
+    if (profiler.depth() >= kHealthLossNestingLimit) {
+        profiler.endSection();
+        return false;
+    }
+    noteStandInCall("ActorReduceHealth " + std::to_string(actorId) + " " + kind);
+    profiler.endSection();
+    return true;
+}

@@ -1,0 +1,7 @@
+#include "content/LoadInfo.h"
+
+#include "engine/StandInCalls.h"
+
+void load_info() {
+    noteStandInCall("load_info");
+}

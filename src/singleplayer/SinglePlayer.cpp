@@ -1,0 +1,87 @@
+#include "singleplayer/SinglePlayer.h"
+
+#include <filesystem>
+
+#include "engine/GameEngine.h"
+#include "engine/GameLog.h"
+#include "engine/ModConfig.h"
+#include "engine/Options.h"
+#include "engine/StandInCalls.h"
+#include "graphics/View.h"
+#include "platform/UserFolders.h"
+#include "world/World.h"
+
+void SinglePlayer::update(float dt) {
+    lastUpdateDt = dt;
+    ++updates;
+    noteStandInCall("SinglePlayer::update");
+}
+
+void SinglePlayer::render(float dt) {
+    (void)dt;
+    ++renders;
+    noteStandInCall("SinglePlayer::render");
+    if (theView) theView->drawEmptyFrame();
+}
+
+void SinglePlayer::loadHudIcons() {
+    currentMap.clear();
+    noteStandInCall("SinglePlayer::loadHudIcons");
+}
+
+namespace {
+
+// A folder of the active mod's save folder under "<documents>/Tallowfen/".
+std::string saveFolder(const std::string& folder) {
+    const auto documents = platform::documentsFolder();
+    const std::string base = documents ? *documents + "/Tallowfen/" : std::string("Tallowfen/");
+    return base + getModConfig().getModSavePath(folder);
+}
+
+} // namespace
+
+SinglePlayer& getSinglePlayer() {
+    static SinglePlayer session;
+    return session;
+}
+
+void startSinglePlayerGame(SinglePlayer* session, int32_t startKind, const std::string& mapFileName, int32_t zero,
+                           bool reload, int32_t a, int32_t zero2, int32_t b, double x, double y) {
+    (void)startKind, (void)zero, (void)reload, (void)a, (void)zero2, (void)b, (void)x, (void)y;
+    noteStandInCall("startSinglePlayerGame " + mapFileName);
+    getOptions().save();
+    startWorld(theView, 0, false);
+    ModConfig& config = getModConfig();
+    std::error_code ec;
+    const std::string saved = saveFolder("tempsave/") + mapFileName;
+    const std::string shipped = config.resolvePath("maps/" + mapFileName);
+    if (!mapFileName.empty() && std::filesystem::is_regular_file(saved, ec)) loadWorld(currentWorld, saved);
+    else if (!mapFileName.empty() && std::filesystem::is_regular_file(shipped, ec)) loadWorld(currentWorld, shipped);
+    if (session) session->currentMap = mapFileName;
+    getGameLog().writeText("Ready to play.\n");
+    getGameLog().flush();
+}
+
+void LoadGame(int32_t slot, SinglePlayer* session) {
+    (void)session;
+    noteStandInCall("LoadGame " + std::to_string(slot));
+    getOptions().currentSaveSlot = slot;
+    const std::string map = getModConfig().startMap.empty() ? "home" : getModConfig().startMap;
+    start_single_player_game_(theEngine, map + ".map", false, 0, "", 0, 0, 0.0, 0.0);
+}
+
+std::string getSaveSlotFolder(int32_t slot) {
+    std::string folder;
+    switch (slot) {
+    case -1: folder = "autosave/"; break;
+    case -2: folder = "quicksave/"; break;
+    case -3: folder = "timedsave/"; break;
+    default: folder = "slot" + std::to_string(slot) + "/"; break;
+    }
+    return saveFolder(folder);
+}
+
+void server_update_physics(SinglePlayer* session, float dt, Editor* editor) {
+    (void)session, (void)dt, (void)editor;
+    noteStandInCall("server_update_physics");
+}

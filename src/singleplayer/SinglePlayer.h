@@ -1,0 +1,40 @@
+#pragma once
+// The single-player session: the running game or the title screen's live world. For now
+// a stand-in: a game is an empty world, a frame is cleared and presented, and the
+// engine's calls are noted for its tests. Main thread only.
+#include <cstdint>
+#include <string>
+
+class Editor;
+
+class SinglePlayer {
+public:
+    // Map scripts, actors, player scripts, audio, map change, autosave.
+    void update(float dt);
+    // Draws the session's frame with its windows and presents it.
+    void render(float dt);
+    // Binds the session to the view and loads the HUD textures; resets map and player.
+    void loadHudIcons();
+
+    int32_t menuPage = 0;    // 0: the title page
+    bool debugMode = false;  // Shift+F1; enables the engine's debug keys
+    int32_t difficulty = 0;  // -1 easy, 0 normal, 1 hard, 2 impossible
+    std::string currentMap;
+    int32_t updates = 0;
+    float lastUpdateDt = 0.0f; // the elapsed time the last update got
+    int32_t renders = 0;
+};
+
+SinglePlayer& getSinglePlayer();
+
+// Starts or resumes a game on the map: a new world, filled from "tempsave/" when the map
+// is there, else from "maps/"; saves the options and flushes the log.
+void startSinglePlayerGame(SinglePlayer* session, int32_t startKind, const std::string& mapFileName, int32_t zero,
+                           bool reload, int32_t a, int32_t zero2, int32_t b, double x, double y);
+// Loads a save slot and starts the game from it; the slot becomes the current save slot.
+void LoadGame(int32_t slot, SinglePlayer* session);
+// The folder of a save slot in the active mod's save folder, ending in "/": "slot<n>/"
+// for 0 and above, "autosave/" for -1, "quicksave/" for -2, "timedsave/" for -3.
+std::string getSaveSlotFolder(int32_t slot);
+// The world's physics tick, then the player's movement.
+void server_update_physics(SinglePlayer* session, float dt, Editor* editor);

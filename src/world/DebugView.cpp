@@ -1,0 +1,7 @@
+#include "world/DebugView.h"
+
+#include "engine/StandInCalls.h"
+
+void DebugView::clear() {
+    noteStandInCall("DebugView::clear");
+}

@@ -1,0 +1,421 @@
+// The engine object: run with a scripted launcher and view, the rules of one pass of the
+// main loop, one frame, game and editor starts, and the order of destruction.
+#include <cmath>
+#include <memory>
+
+#include "EngineFixture.h"
+#include "editor/Editor.h"
+#include "engine/Profiler.h"
+#include "script/ScriptDefinitions.h"
+#include "sound/SoundEngine.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class GameEngineTest : public EngineFixture {};
+
+// An engine whose view is scripted; run() is not entered.
+std::unique_ptr<GameEngine> makeEngine() {
+    auto engine = std::make_unique<GameEngine>(nullptr, 1.006f);
+    theEngine = engine.get();
+    engine->timeScale = 1.0;
+    return engine;
+}
+
+// Starts the title screen directly, as the loading sequence ends.
+void enterTitle(GameEngine& engine) {
+    engine.enterTitleScreen();
+    engine.resetProfilerRequest = false;
+    clearStandInCalls();
+}
+
+} // namespace
+
+TEST_F(GameEngineTest, RunShowsLoadingTextsInOrderAndReachesTheTitle) {
+    int passes = 0;
+    useScripted([&](View&) { return ++passes < 6; });
+    {
+        auto engine = makeEngine();
+        engine->run();
+        EXPECT_EQ(engine->state, kEngineTitle);
+        const std::vector<std::string> expected = {
+            "View::showLoadingMessage Loading...",
+            "View::showLoadingMessage Initializing mod directory...",
+            "View::showLoadingMessage Loading definitions...",
+            "View::showLoadingMessage Initializing audio...",
+            "View::showLoadingMessage Preloading sounds...",
+            "View::showLoadingMessage Loading scripts...",
+            "View::showLoadingMessage Loading...",
+        };
+        EXPECT_EQ(callsStartingWith("View::showLoadingMessage"), expected);
+        // Each step's work follows its text.
+        EXPECT_LT(indexOf(expected[2]), indexOf("load_info"));
+        EXPECT_LT(indexOf(expected[3]), indexOf("SoundEngine::init"));
+        EXPECT_LT(indexOf("SoundEngine::init"), indexOf("SoundEngine::loadSounds"));
+        EXPECT_LT(indexOf(expected[5]), indexOf("ScriptDefinitions::load"));
+        EXPECT_LT(indexOf("ScriptDefinitions::load"), indexOf("startSinglePlayerGame menu.map"));
+        EXPECT_EQ(getSinglePlayer().menuPage, 0);
+        EXPECT_EQ(engine->lastMapName, "menu.map");
+        EXPECT_GT(engine->frames, 0);
+    }
+    EXPECT_EQ(theView, nullptr);
+}
+
+TEST_F(GameEngineTest, RunLoadsAPendingSlotInsteadOfTheTitleAndClearsIt) {
+    setModScreenRenderForTests([](ModScreen& launcher) {
+        if (launcher.renders > 1) return true;
+        getModConfig().initializeMod(launcher.mainMod);
+        pendingSaveSlot = 3;
+        return false;
+    });
+    int passes = 0;
+    useScripted([&](View&) { return ++passes < 4; });
+    auto engine = makeEngine();
+    engine->run();
+    EXPECT_EQ(count("LoadGame 3"), 1);
+    EXPECT_EQ(count("startSinglePlayerGame menu.map"), 0);
+    EXPECT_EQ(engine->state, kEngineRunning);
+    EXPECT_EQ(pendingSaveSlot, kNoPendingSaveSlot);
+    EXPECT_EQ(getOptions().currentSaveSlot, 3);
+}
+
+TEST_F(GameEngineTest, QuitReturnsToTheLauncherWhichIsCreatedOnce) {
+    Options& options = getOptions();
+    options.askedUpdateAndModListQuestion = false;
+    int passes = 0;
+    useScripted([&](View&) {
+        ++passes;
+        if (theEngine && theEngine->state == kEngineTitle && passes > 4) theEngine->quit();
+        return passes < 100;
+    });
+    auto engine = makeEngine();
+    engine->run();
+    // The first-run dialog only while unanswered; the launcher picked, then quit.
+    EXPECT_EQ(count("askFirstRunQuestions"), 1);
+    EXPECT_TRUE(options.askedUpdateAndModListQuestion);
+    EXPECT_EQ(count("ModScreen::ModScreen"), 1);
+    EXPECT_EQ(count("ModScreenRender"), 2);
+    EXPECT_LT(passes, 100);
+    EXPECT_EQ(currentWorld, nullptr);
+    // After the loop: the game stops, then the caches are emptied.
+    const int stop = indexOf("World::stopWorld");
+    ASSERT_GE(stop, 0);
+    EXPECT_GT(indexOf("clearAssetCaches", stop), stop);
+}
+
+TEST_F(GameEngineTest, ClosingTheWindowEndsRunAfterStoppingTheGame) {
+    int passes = 0;
+    useScripted([&](View&) { return ++passes < 12; });
+    auto engine = makeEngine();
+    engine->run();
+    EXPECT_EQ(count("ModScreenRender"), 1); // no second launcher run: the window is gone
+    EXPECT_EQ(currentWorld, nullptr);
+    EXPECT_EQ(passes, 13); // the last pass still ran, then one more pump
+}
+
+TEST_F(GameEngineTest, AViewThatFailedToStartEndsRunAtOnce) {
+    useScripted([](View&) { return true; }, /*failToStart=*/true);
+    auto engine = makeEngine();
+    ASSERT_NE(theView, nullptr);
+    EXPECT_FALSE(theView->ready);
+    engine->run();
+    EXPECT_EQ(count("ModScreenRender"), 0);
+    EXPECT_EQ(engine->modScreen, nullptr);
+}
+
+TEST_F(GameEngineTest, NoWorkInAPassWithoutElapsedTime) {
+    for (double d : {0.0, -0.5}) {
+        auto engine = makeEngine();
+        enterTitle(*engine);
+        delta = d;
+        const int32_t frames = engine->frames;
+        bool quit = false;
+        theView->pressKeyForTests(145);
+        engine->runMainLoopPass(quit);
+        EXPECT_FALSE(quit);
+        EXPECT_EQ(engine->frames, frames) << d;
+        EXPECT_EQ(count("save_screen_shot "), 0) << d;
+        EXPECT_EQ(getProfiler().depth(), 1) << d;
+        engine.reset();
+        World::stopWorld();
+    }
+}
+
+TEST_F(GameEngineTest, InactiveWindowHoldsTheClockAndPausesSoundOnceThenResumesOnce) {
+    auto engine = makeEngine();
+    enterTitle(*engine);
+    const int32_t frames = engine->frames;
+    bool quit = false;
+    theView->setWindowActiveForTests(false);
+    for (int i = 0; i < 3; ++i) engine->runMainLoopPass(quit);
+    EXPECT_EQ(engine->frames, frames);
+    EXPECT_EQ(count("World::setClock"), 3);
+    EXPECT_EQ(callsStartingWith("SoundEngine::pauseCategory"),
+              (std::vector<std::string>{"SoundEngine::pauseCategory 0", "SoundEngine::pauseCategory 1",
+                                        "SoundEngine::pauseCategory 2", "SoundEngine::pauseCategory 3"}));
+    EXPECT_TRUE(callsStartingWith("SoundEngine::resumeCategory").empty());
+
+    theView->setWindowActiveForTests(true);
+    for (int i = 0; i < 2; ++i) engine->runMainLoopPass(quit);
+    EXPECT_EQ(engine->frames, frames + 2);
+    EXPECT_EQ(callsStartingWith("SoundEngine::resumeCategory"),
+              (std::vector<std::string>{"SoundEngine::resumeCategory 0", "SoundEngine::resumeCategory 1",
+                                        "SoundEngine::resumeCategory 2", "SoundEngine::resumeCategory 3"}));
+    EXPECT_EQ(getProfiler().depth(), 1);
+}
+
+TEST_F(GameEngineTest, LostDeviceSkipsFramesUntilItIsReset) {
+    auto engine = makeEngine();
+    enterTitle(*engine);
+    const int32_t frames = engine->frames;
+    theView->forceDeviceLoss(2);
+    bool quit = false;
+    engine->runMainLoopPass(quit);
+    engine->runMainLoopPass(quit);
+    EXPECT_EQ(engine->frames, frames);
+    engine->runMainLoopPass(quit);
+    EXPECT_FALSE(theView->deviceLost);
+    EXPECT_EQ(engine->frames, frames + 1);
+}
+
+TEST_F(GameEngineTest, ProfilerResetEndsThePassWithoutClosingTheLoopSection) {
+    auto engine = makeEngine();
+    enterTitle(*engine);
+    const int32_t frames = engine->frames;
+    engine->resetProfilerRequest = true;
+    bool quit = false;
+    engine->runMainLoopPass(quit);
+    EXPECT_FALSE(engine->resetProfilerRequest);
+    EXPECT_EQ(engine->frames, frames);
+    // The new tree holds nothing: section 52 was neither closed nor counted again.
+    EXPECT_EQ(getProfiler().depth(), 1);
+    EXPECT_EQ(getProfiler().root().children[52], nullptr);
+    engine->runMainLoopPass(quit);
+    EXPECT_EQ(engine->frames, frames + 1);
+    ASSERT_NE(getProfiler().root().children[52], nullptr);
+    EXPECT_EQ(getProfiler().root().children[52]->calls, 1);
+}
+
+TEST_F(GameEngineTest, ScrollLockGivesTwoScreenshotsOverTwoPasses) {
+    auto engine = makeEngine();
+    enterTitle(*engine);
+    bool quit = false;
+    theView->pressKeyForTests(145);
+    engine->runMainLoopPass(quit);
+    EXPECT_EQ(callsStartingWith("save_screen_shot"), std::vector<std::string>{"save_screen_shot "});
+    EXPECT_TRUE(engine->noUiScreenshotPending);
+    EXPECT_FALSE(theView->isKeyPressed(145)); // the input frame was closed
+
+    // The second picture comes in the next pass, which advances only 0.0001 s even
+    // when the timer shows no time.
+    delta = 0.0;
+    const double before = engine->totalTime;
+    engine->runMainLoopPass(quit);
+    EXPECT_EQ(callsStartingWith("save_screen_shot"),
+              (std::vector<std::string>{"save_screen_shot ", "save_screen_shot _noUI"}));
+    EXPECT_FALSE(engine->noUiScreenshotPending);
+    EXPECT_NEAR(engine->totalTime - before, 0.0001, 1e-6);
+    engine->runMainLoopPass(quit);
+    EXPECT_EQ(callsStartingWith("save_screen_shot").size(), 2u);
+    EXPECT_EQ(count("take_screen_shot"), 2);
+}
+
+TEST_F(GameEngineTest, StateTwoEndsTheLoopAndStateThreeShowsLoading) {
+    auto engine = makeEngine();
+    bool quit = false;
+    engine->state = kEngineModPicked;
+    engine->runMainLoopPass(quit);
+    EXPECT_EQ(engine->state, kEngineLoadMod);
+    EXPECT_EQ(callsStartingWith("View::showLoadingMessage"),
+              std::vector<std::string>{"View::showLoadingMessage Loading..."});
+    engine->quit();
+    engine->runMainLoopPass(quit);
+    EXPECT_TRUE(quit);
+}
+
+struct FrameCase {
+    float dt;
+    double timeScale;
+    float expectedDt;
+};
+
+TEST_F(GameEngineTest, FrameCapsTheElapsedTimeButCountsAllOfIt) {
+    const FrameCase cases[] = {
+        {3.0f, 1.0, 0.2f},   // a stall hands 0.2 s on
+        {0.1f, 1.0, 0.1f},
+        {0.2f, 4.0, 0.5f},   // scaled, capped at 0.5
+        {0.1f, 0.5, 0.05f},
+        {3.0f, 2.0, 0.4f},   // capped first, then scaled
+    };
+    for (const FrameCase& c : cases) {
+        auto engine = makeEngine();
+        enterTitle(*engine);
+        engine->timeScale = c.timeScale;
+        const double before = engine->totalTime;
+        engine->frame(c.dt);
+        EXPECT_NEAR(engine->totalTime - before, c.dt, 1e-6) << c.dt << " x" << c.timeScale;
+        EXPECT_FLOAT_EQ(getSinglePlayer().lastUpdateDt, c.expectedDt) << c.dt << " x" << c.timeScale;
+        EXPECT_EQ(engine->timeScale, 1.0);
+        // The next frame is unscaled.
+        engine->frame(0.1f);
+        EXPECT_FLOAT_EQ(getSinglePlayer().lastUpdateDt, 0.1f);
+        engine.reset();
+        World::stopWorld();
+    }
+}
+
+TEST_F(GameEngineTest, FrameRunsTheWorldStepsInOrderAndStopsAWorldThatAskedForIt) {
+    auto engine = makeEngine();
+    enterTitle(*engine);
+    engine->frame(0.016f);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"SinglePlayer::update", "server_update_physics",
+                                                 "World::animateWorld", "SinglePlayer::render",
+                                                 "DebugView::clear"}));
+    EXPECT_EQ(engine->physicsFrames, 1);
+    EXPECT_EQ(engine->graphicsFrames, 1);
+    EXPECT_EQ(engine->frames, 1);
+
+    clearStandInCalls();
+    currentWorld->scheduleStop();
+    engine->frame(0.016f);
+    EXPECT_EQ(currentWorld, nullptr);
+    EXPECT_LT(indexOf("World::stopWorld"), indexOf("DebugView::clear"));
+    EXPECT_EQ(engine->state, kEngineTitle); // the state stays
+    // Without a world only the render runs.
+    clearStandInCalls();
+    engine->frame(0.016f);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"SinglePlayer::render", "DebugView::clear"}));
+}
+
+struct ReloadCase {
+    const char* name;
+    bool mainMod;
+    bool ownMod;
+    bool devMode;
+    bool reloadFlag;
+    int expectedLoads;
+};
+
+TEST_F(GameEngineTest, GameStartReloadsUnderTheOwnModRuleAndWhenAsked) {
+    const ReloadCase cases[] = {
+        {"main content", true, false, false, false, 0},
+        {"main content, developer mode", true, false, true, false, 1},
+        {"own mod", false, true, false, false, 1},
+        {"downloaded mod, developer mode", false, false, true, false, 0},
+        {"downloaded mod, test play", false, false, false, true, 1},
+        {"own mod, test play", false, true, false, true, 2},
+    };
+    for (const ReloadCase& c : cases) {
+        ModInfo mod;
+        mod.isMainMod = c.mainMod;
+        mod.isOwnMod = c.ownMod;
+        mod.id = 77;
+        mod.name = "test";
+        getModConfig().initializeMod(mod);
+        setDevVersionForTests(c.devMode);
+        auto engine = makeEngine();
+        engine->frames = 5;
+        engine->editor = new Editor(engine.get());
+        clearStandInCalls();
+        start_single_player_game_(engine.get(), "home.map", c.reloadFlag, 2, "edited.map", 7, 8, 1.5, 2.5);
+        EXPECT_EQ(count("load_info"), c.expectedLoads) << c.name;
+        EXPECT_EQ(engine->editor, nullptr) << c.name;
+        EXPECT_EQ(count("Editor::~Editor"), 1) << c.name;
+        EXPECT_EQ(engine->state, kEngineRunning) << c.name;
+        EXPECT_TRUE(engine->singlePlayerOn) << c.name;
+        EXPECT_FALSE(engine->editorOn) << c.name;
+        EXPECT_EQ(engine->frames, 0) << c.name;
+        EXPECT_EQ(engine->lastMapName, "home.map") << c.name;
+        EXPECT_EQ(engine->editorMapName, "edited.map") << c.name;
+        EXPECT_TRUE(engine->resetProfilerRequest) << c.name;
+        EXPECT_LT(indexOf("SinglePlayer::loadHudIcons"), indexOf("startSinglePlayerGame home.map")) << c.name;
+        ASSERT_NE(currentWorld, nullptr) << c.name;
+        engine.reset();
+        World::stopWorld();
+    }
+}
+
+TEST_F(GameEngineTest, EditorStartAlwaysReloadsAndLoadsTheNamedMap) {
+    const std::string home = std::getenv("HOME");
+    ModInfo mod; // a downloaded mod: the own-mod rule does not hold
+    mod.id = 12;
+    mod.name = "downloaded";
+    mod.folder = home + "/mod12";
+    testsupport::writeFile(mod.folder + "/maps/cave.map", "map");
+    getModConfig().initializeMod(mod);
+    auto engine = makeEngine();
+    enterTitle(*engine);
+    engine->editorMapName = "kept.map";
+    engine->startEditor("cave.map");
+    EXPECT_EQ(count("load_info"), 1);
+    EXPECT_LT(indexOf("World::stopWorld"), indexOf("startWorld rebuildPaths"));
+    ASSERT_NE(engine->editor, nullptr);
+    EXPECT_EQ(engine->editor->mapName, "kept.map");
+    const int load = indexOf("loadWorld " + getModConfig().resolvePath("maps/cave.map"));
+    EXPECT_GE(load, 0);
+    EXPECT_LT(indexOf("Editor::Editor"), load);
+    EXPECT_LT(load, indexOf("World::resetAllAnimations"));
+    EXPECT_LT(indexOf("World::resetAllAnimations"), indexOf("Editor::resetCamera"));
+    EXPECT_TRUE(engine->editorOn);
+    EXPECT_FALSE(engine->singlePlayerOn);
+    EXPECT_EQ(engine->state, kEngineRunning);
+    EXPECT_NE(getGameLog().text().find("Game engine: Start editor\n"), std::string::npos);
+    EXPECT_NE(getGameLog().text().find("Editor started\n"), std::string::npos);
+
+    // The editor runs the frame instead of the session's render.
+    clearStandInCalls();
+    engine->frame(0.016f);
+    EXPECT_EQ(count("Editor::runFrame"), 1);
+    EXPECT_EQ(count("SinglePlayer::render"), 0);
+
+    // Without a map name: an empty world, nothing loaded.
+    clearStandInCalls();
+    engine->startEditor("");
+    EXPECT_EQ(count("Editor::~Editor"), 1);
+    EXPECT_EQ(callsStartingWith("loadWorld").size(), 0u);
+    EXPECT_EQ(count("load_info"), 1);
+}
+
+TEST_F(GameEngineTest, DestructionKeepsItsOrderAndFlushesTheLog) {
+    const std::string folder = testsupport::makeTempFolder("engine-log-");
+    const std::string logPath = folder + "/log.txt";
+    getGameLog().setFile(logPath);
+    {
+        auto engine = makeEngine();
+        engine->modScreen = new ModScreen();
+        engine->physicsFrames = 7;
+        engine->graphicsFrames = 6;
+        engine->frames = 10;
+        engine->totalTime = 4.0;
+        clearStandInCalls();
+    }
+    EXPECT_EQ(theView, nullptr);
+    EXPECT_EQ(theEngine, nullptr);
+    std::vector<std::string> order;
+    for (const auto& c : calls())
+        if (c.rfind("TextCompressor::", 0) != 0) order.push_back(c);
+    EXPECT_EQ(order, (std::vector<std::string>{"ModScreen::~ModScreen", "View::~View"}));
+    const std::string log = testsupport::readFile(logPath);
+    const std::size_t report = log.find("Profiler report: \n");
+    const std::size_t physics = log.find("Physics frames: 7 \nGraphics frames: 6 \nAverage FPS: 2 \n");
+    const std::size_t saving = log.find("Saving options\n");
+    ASSERT_NE(report, std::string::npos);
+    ASSERT_NE(physics, std::string::npos);
+    ASSERT_NE(saving, std::string::npos);
+    EXPECT_LT(report, physics);
+    EXPECT_LT(physics, saving);
+    const std::string end = "Game engine: Stopped\n";
+    ASSERT_GE(log.size(), end.size());
+    EXPECT_EQ(log.substr(log.size() - end.size()), end);
+    EXPECT_TRUE(getGameLog().text().empty());
+    getGameLog().setFile("");
+}
+
+TEST_F(GameEngineTest, AverageFrameRateAndVersionString) {
+    auto engine = makeEngine();
+    EXPECT_EQ(engine->getAverageFps(), 0);
+    engine->frames = 99;
+    engine->totalTime = 2.0;
+    EXPECT_EQ(engine->getAverageFps(), 49);
+    EXPECT_EQ(engine->getVersionString(), "1.006");
+}

@@ -1,0 +1,374 @@
+// Start-up as a whole (with a scripted view and launcher, a fake crash hook and an
+// injected program path), its pieces, and the crash callback, also in a real crash.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "EngineFixture.h"
+#include "engine/Profiler.h"
+#include "frontend/Updater.h"
+#include "platform/RegistryStore.h"
+#include "platform/UserFolders.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct StartRecord {
+    std::vector<std::string> events;
+    std::vector<std::pair<std::string, std::string>> reportFiles;
+    std::vector<std::string> started;
+    platform::CrashHookSettings settings;
+};
+
+class ProgramStartTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        previousFolder = fs::current_path().string();
+        programFolder = testsupport::makeTempFolder("program-");
+        setHooks(programFolder + "/tallowfen", true);
+        setModScreenRenderForTests([](ModScreen& launcher) {
+            if (launcher.renders > 1) return true;
+            getModConfig().initializeMod(launcher.mainMod);
+            return false;
+        });
+        int passes = 0;
+        useScripted([passes](View&) mutable { return ++passes < 5; });
+    }
+    void TearDown() override {
+        setProgramStartHooksForTests({});
+        fs::current_path(previousFolder);
+        EngineFixture::TearDown();
+    }
+
+    void setHooks(const std::string& path, bool installs) {
+        ProgramStartHooks hooks;
+        hooks.programPath = path;
+        hooks.installCrashHook = [this, installs](const platform::CrashHookSettings& s, std::string& error) {
+            record.events.push_back("install");
+            record.settings = s;
+            if (!installs) error = "the alternate signal stack could not be set up";
+            return installs;
+        };
+        hooks.uninstallCrashHook = [this] { record.events.push_back("uninstall"); };
+        hooks.addFileToCrashReports = [this](const std::string& p, const std::string& d) {
+            record.reportFiles.emplace_back(p, d);
+        };
+        hooks.startProgram = [this](const std::string& program, const std::vector<std::string>& arguments) {
+            record.started.push_back(program + (arguments.empty() ? "" : " +args"));
+            return true;
+        };
+        setProgramStartHooksForTests(hooks);
+    }
+
+    // The log file start-up made (the first file it gave the crash reports).
+    std::string logPath() const { return record.reportFiles.empty() ? std::string() : record.reportFiles[0].first; }
+
+    std::string previousFolder;
+    std::string programFolder;
+    StartRecord record;
+};
+
+char arg0[] = "tallowfen";
+char* argvFor[] = {arg0, nullptr};
+
+} // namespace
+
+TEST(ProgramVersion, ReadsTheFirstLineOfTheVersionFile) {
+    const std::string folder = testsupport::makeTempFolder("version-");
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string text;
+        float number;
+    };
+    const Case cases[] = {
+        {"comment", "  1.006 ;comment\n", "1.006 ", 1.006f},
+        {"long line", "2.5" + std::string(57, 'x') + "\n", "2.5" + std::string(46, 'x'), 2.5f},
+        {"no number", "abc\n", "abc", 0.0f},
+        {"empty file", "", "1.0", 0.0f},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder + "/version.txt";
+        testsupport::writeFile(path, c.content);
+        const ProgramVersion version = readProgramVersion(path);
+        EXPECT_EQ(version.text, c.text) << c.name;
+        EXPECT_FLOAT_EQ(version.number, c.number) << c.name;
+    }
+    const ProgramVersion missing = readProgramVersion(folder + "/absent.txt");
+    EXPECT_EQ(missing.text, "1.0");
+    EXPECT_EQ(missing.number, 0.0f);
+    EXPECT_EQ(versionToString(1.006f), "1.006");
+    EXPECT_EQ(versionToString(1.0f), "1.000");
+}
+
+TEST(ProgramVersion, LogFileNamesHaveNoLeadingZeros) {
+    EXPECT_EQ(logFileName(2014, 3, 3, 9, 5, 7), "log_2014_3_3 9_5_7.txt");
+    EXPECT_EQ(logFileName(2013, 12, 31, 23, 59, 30), "log_2013_12_31 23_59_30.txt");
+}
+
+TEST_F(ProgramStartTest, RunsTheStepsInOrderAndLogsIntoTheDocumentsFolder) {
+    const auto documents = platform::documentsFolder();
+    ASSERT_TRUE(documents);
+    ASSERT_FALSE(fs::exists(*documents)); // created with its parents
+    testsupport::writeFile(programFolder + "/data/version.txt", "1.006\n");
+    EXPECT_EQ(runProgram(1, argvFor), 0);
+    EXPECT_EQ(fs::current_path().string() + "/", programFolder + "/");
+    EXPECT_EQ(record.events, (std::vector<std::string>{"install", "uninstall"}));
+    EXPECT_EQ(record.settings.appName, "Tallowfen");
+    EXPECT_EQ(record.settings.appVersion, "1.006");
+    EXPECT_EQ(record.settings.subject, "Tallowfen 1.006 Error Report");
+    EXPECT_EQ(record.settings.restartArgument, "/restart");
+    EXPECT_TRUE(record.started.empty());
+    EXPECT_FALSE(isDevVersion());
+    EXPECT_EQ(getUpdater(), nullptr);
+
+    ASSERT_FALSE(logPath().empty());
+    EXPECT_EQ(fs::path(logPath()).parent_path().string(), *documents + "/Tallowfen/logs");
+    EXPECT_EQ(record.reportFiles[0].second, "Log File");
+
+    const std::string log = testsupport::readFile(logPath());
+    const char* order[] = {"Engine compile date: ", "Log file: log_", "Loading options\n",
+                           "Install path: ", "Game engine: Start game loop\n", "Game engine: Starting mod\n",
+                           "Game engine: End game loop\n", "Saving options\n", "Game engine: Stopped\n"};
+    std::size_t at = 0;
+    for (const char* piece : order) {
+        const std::size_t found = log.find(piece, at);
+        ASSERT_NE(found, std::string::npos) << piece;
+        at = found;
+    }
+    EXPECT_NE(log.find(" time: "), std::string::npos);
+    EXPECT_EQ(log.substr(log.size() - 21), "Game engine: Stopped\n");
+    // The updater got the program's folder and file name; the check ran once.
+    EXPECT_EQ(count("Updater::Updater " + programFolder + "/"), 1);
+    EXPECT_EQ(count("Updater::startVersionCheck"), 1);
+}
+
+TEST_F(ProgramStartTest, UpdateCheckOnlyWhenEnabled) {
+    platform::RegistryKey("Software\\Tallowfen").writeNumber("disableUpdater", 1);
+    EXPECT_EQ(runProgram(1, argvFor), 0);
+    EXPECT_EQ(count("Updater::startVersionCheck"), 0);
+    platform::RegistryKey("Software\\Tallowfen").writeNumber("disableUpdater", 0);
+}
+
+TEST_F(ProgramStartTest, TheUpdateCheckRunsAgainAtEveryReturnToTheLauncher) {
+    useScripted([](View&) {
+        if (theEngine && theEngine->state == kEngineTitle) theEngine->quit();
+        return true;
+    });
+    setModScreenRenderForTests([](ModScreen& launcher) {
+        if (launcher.renders > 2) return true;
+        getModConfig().initializeMod(launcher.mainMod);
+        return false;
+    });
+    EXPECT_EQ(runProgram(1, argvFor), 0);
+    EXPECT_EQ(count("Updater::startVersionCheck"), 3);
+    EXPECT_EQ(count("ModScreen::ModScreen"), 1);
+    EXPECT_EQ(count("ModScreenRender"), 3);
+}
+
+TEST_F(ProgramStartTest, DeveloperModeAppendsTheUpdateTestFolder) {
+    testsupport::writeFile(programFolder + "/devVersion.txt", "");
+    EXPECT_EQ(runProgram(1, argvFor), 0);
+    EXPECT_TRUE(isDevVersion());
+    EXPECT_EQ(count("Updater::Updater " + programFolder + "/updateTest/"), 1);
+}
+
+TEST_F(ProgramStartTest, APathOfMoreThan150CharactersIsRefusedBeforeLogAndHook) {
+    for (std::size_t length : {150u, 151u}) {
+        record = StartRecord();
+        const std::string base = programFolder + "/";
+        const std::string path = base + std::string(length - base.size(), 'p');
+        ASSERT_EQ(path.size(), length);
+        setHooks(path, true);
+        getGameLog().flush();
+        const int result = runProgram(1, argvFor);
+        if (length == 150) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(record.events.size(), 2u);
+        } else {
+            EXPECT_EQ(result, 1);
+            EXPECT_TRUE(record.events.empty()); // no crash hook
+            EXPECT_TRUE(record.reportFiles.empty());
+            EXPECT_EQ(getGameLog().text().find("Engine compile date: "), std::string::npos);
+            EXPECT_NE(getGameLog().text().find("Error: Tallowfen is installed into a directory that is too long. "
+                                               "Please install into a different directory."),
+                      std::string::npos);
+        }
+    }
+}
+
+TEST_F(ProgramStartTest, AFailedHookInstallPrintsTheReasonAndExits) {
+    setHooks(programFolder + "/tallowfen", false);
+    getGameLog().flush();
+    testing::internal::CaptureStdout();
+    const int result = runProgram(1, argvFor);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(out, "the alternate signal stack could not be set up\n");
+    EXPECT_EQ(record.events, std::vector<std::string>{"install"});
+    EXPECT_TRUE(record.reportFiles.empty()); // no log file was made
+    EXPECT_EQ(count("Updater::Updater " + programFolder + "/"), 0);
+}
+
+TEST_F(ProgramStartTest, WithoutADocumentsFolderTheLogLandsBesideTheProgram) {
+    const std::string home = std::getenv("HOME");
+    const std::string docs = std::getenv("XDG_DOCUMENTS_DIR");
+    unsetenv("HOME");
+    unsetenv("XDG_DOCUMENTS_DIR");
+    const int result = runProgram(1, argvFor);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+    EXPECT_EQ(result, 0);
+    ASSERT_FALSE(record.reportFiles.empty());
+    const std::string name = record.reportFiles[0].first;
+    EXPECT_EQ(name.find('/'), std::string::npos) << name;
+    EXPECT_TRUE(fs::exists(programFolder + "/" + name));
+}
+
+TEST_F(ProgramStartTest, ARestartStartsTheProgramAgainAfterTheEngineIsGone) {
+    setModScreenRenderForTests([](ModScreen& launcher) {
+        if (launcher.renders > 1) return true;
+        getModConfig().initializeMod(launcher.mainMod);
+        return false;
+    });
+    useScripted([](View&) {
+        if (theEngine && theEngine->state == kEngineTitle && standInCalls().size() < 200) restartGame();
+        return true;
+    });
+    EXPECT_EQ(runProgram(1, argvFor), 0);
+    EXPECT_EQ(record.started, std::vector<std::string>{programFolder + "/tallowfen"});
+    EXPECT_EQ(count("Updater::launchUpdaterProgram"), 0);
+    const std::string log = testsupport::readFile(logPath());
+    EXPECT_NE(log.find("Game engine: Restarting.\n"), std::string::npos);
+    // The window went, so the launcher did not come back.
+    EXPECT_EQ(count("ModScreenRender"), 1);
+}
+
+TEST(Updater, LaunchesNoDownloadedProgram) {
+    Updater updater("/opt/game/", "tallowfen", "", 1.0f);
+    updater.startVersionCheck();
+    updater.joinVersionCheck();
+    EXPECT_TRUE(updater.checkFinished());
+    EXPECT_FALSE(updater.isUpdateAccepted());
+    EXPECT_FALSE(updater.launchUpdaterProgram());
+    // A second check joins the first and runs again.
+    updater.startVersionCheck();
+    EXPECT_EQ(updater.checksStarted, 2);
+}
+
+class CrashCallbackTest : public EngineFixture {};
+
+TEST_F(CrashCallbackTest, WritesTheContextFlushesAndAttachesTheSlotFiles) {
+    std::vector<std::pair<std::string, std::string>> attached;
+    ProgramStartHooks hooks;
+    hooks.addFileToCrashReports = [&](const std::string& p, const std::string& d) { attached.emplace_back(p, d); };
+    setProgramStartHooksForTests(hooks);
+    const std::string folder = testsupport::makeTempFolder("crash-log-");
+    getGameLog().setFile(folder + "/log.txt");
+
+    const std::string autosave = getSaveSlotFolder(-1);
+    testsupport::writeFile(autosave + "player.dat", "p");
+    testsupport::writeFile(autosave + "home.map", "m");
+    fs::create_directories(autosave + "sub");
+
+    struct Case {
+        int32_t condition, action, actor;
+        bool engine;
+        std::vector<std::string> present, absent;
+    };
+    const Case cases[] = {
+        {-1, -1, -1, false, {},
+         {"script condition", "script action", "This bot", "Frame count", "Total time"}},
+        {4, 0, 12, true,
+         {"Error occurred while running script condition 4\n", "Error occurred while running script action 0\n",
+          "This bot was being updated 12\n", "Frame count: 321\n", "Total time: 7\n"},
+         {}},
+    };
+    GameEngine* engine = nullptr;
+    for (const Case& c : cases) {
+        attached.clear();
+        testsupport::writeFile(folder + "/log.txt", "");
+        if (c.engine) {
+            engine = new GameEngine(nullptr, 1.0f);
+            engine->frames = 321;
+            engine->totalTime = 7.9;
+            theEngine = engine;
+        }
+        currentScriptConditionId = c.condition;
+        currentScriptActionId = c.action;
+        currentUpdatedActorId = c.actor;
+        getOptions().currentSaveSlot = -1;
+        getProfiler().beginSection(52);
+        getGameLog().writeText("before\n");
+        EXPECT_EQ(crashCallback(), 1);
+        getProfiler().endSection();
+        const std::string log = testsupport::readFile(folder + "/log.txt");
+        EXPECT_EQ(log.find("before\n****************************************************\n"
+                           "An unexpected error has occurred.\nProfiler stack report:\n  root\n  main_loop\n"),
+                  0u)
+            << log;
+        for (const auto& p : c.present) EXPECT_NE(log.find(p), std::string::npos) << p;
+        for (const auto& a : c.absent) EXPECT_EQ(log.find(a), std::string::npos) << a;
+        EXPECT_TRUE(getGameLog().text().empty());
+        EXPECT_EQ(attached, (std::vector<std::pair<std::string, std::string>>{
+                                {autosave + "home.map", "home.map"}, {autosave + "player.dat", "player.dat"}}));
+    }
+    currentScriptConditionId = currentScriptActionId = currentUpdatedActorId = -1;
+    delete engine;
+    // A slot folder that does not exist attaches nothing.
+    attached.clear();
+    getOptions().currentSaveSlot = 9;
+    crashCallback();
+    EXPECT_TRUE(attached.empty());
+    getGameLog().setFile("");
+}
+
+// The child half of the next test: sets up the log and the crash hook as start-up does,
+// saves a slot file and crashes.
+TEST(CrashChild, CrashesWithLogAndSlot) {
+    const char* documents = std::getenv("TALLOWFEN_CRASH_CHILD_DOCUMENTS");
+    if (!documents) GTEST_SKIP() << "only run as the crash child";
+    setenv("XDG_DOCUMENTS_DIR", documents, 1);
+    platform::createFolders(std::string(documents) + "/Tallowfen/logs");
+    const std::string logPath = std::string(documents) + "/Tallowfen/logs/log_child.txt";
+    getGameLog().setFile(logPath);
+    platform::CrashHookSettings settings;
+    settings.appName = "Tallowfen";
+    settings.appVersion = "1.0";
+    settings.subject = "Tallowfen 1.0 Error Report";
+    std::string error;
+    ASSERT_TRUE(platform::installCrashHook(settings, error)) << error;
+    platform::setCrashCallback([] { crashCallback(); });
+    platform::addFileToCrashReports(logPath, "Log File");
+    ModInfo main;
+    main.isMainMod = true;
+    getModConfig().initializeMod(main);
+    getOptions().currentSaveSlot = 2;
+    testsupport::writeFile(getSaveSlotFolder(2) + "player.dat", "slot two");
+    currentUpdatedActorId = 5;
+    getGameLog().writeText("Child: about to crash\n");
+    platform::testCrash();
+}
+
+TEST(CrashReport, ARealCrashLeavesTheLogAndTheSlotFiles) {
+    const std::string documents = testsupport::makeTempFolder("crash-docs-");
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string command = "TALLOWFEN_CRASH_CHILD_DOCUMENTS='" + documents + "' '" + self +
+                                "' --gtest_filter=CrashChild.CrashesWithLogAndSlot >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_NE(status, 0); // the child died of its signal
+    const fs::path reports = fs::path(documents) / "Tallowfen" / "crash_reports";
+    std::vector<fs::path> folders;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(reports, ec)) folders.push_back(e.path());
+    ASSERT_EQ(folders.size(), 1u);
+    const std::string log = testsupport::readFile((folders[0] / "log_child.txt").string());
+    EXPECT_NE(log.find("Child: about to crash\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("An unexpected error has occurred.\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("This bot was being updated 5\n"), std::string::npos) << log;
+    EXPECT_EQ(testsupport::readFile((folders[0] / "player.dat").string()), "slot two");
+}
