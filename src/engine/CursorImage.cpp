@@ -2,16 +2,9 @@
 
 #include <cstdlib>
 
-namespace {
+#include "engine/ByteStream.h"
 
-// Little-endian fields read only after the caller checked the range.
-uint16_t u16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t u32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16)
-        | (static_cast<uint32_t>(p[3]) << 24);
-}
+namespace {
 
 bool fail(std::string* error, const char* text) {
     if (error != nullptr)
@@ -19,53 +12,66 @@ bool fail(std::string* error, const char* text) {
     return false;
 }
 
-constexpr std::size_t kDirectoryBytes = 6;
-constexpr std::size_t kEntryBytes = 16;
-constexpr std::size_t kInfoHeaderBytes = 40;
+constexpr uint32_t kDirectoryBytes = 6;
+constexpr uint32_t kEntryBytes = 16;
+constexpr uint32_t kInfoHeaderBytes = 40;
 constexpr int kMaxSide = 256;
+constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
 
 } // namespace
 
 bool decodeCursorFile(const std::vector<uint8_t>& bytes, CursorImage& image, std::string* error) {
+    if (bytes.size() > kMaxFileBytes)
+        return fail(error, "cursor file is too large");
     const std::size_t size = bytes.size();
-    const uint8_t* data = bytes.data();
-    if (size < kDirectoryBytes)
+    ByteStream stream;
+    stream.initFromData(bytes.data(), static_cast<int32_t>(size));
+
+    uint16_t reserved = 0, type = 0, count = 0;
+    if (!stream.readUInt16(reserved) || !stream.readUInt16(type) || !stream.readUInt16(count))
         return fail(error, "cursor file is too short");
-    if (u16(data) != 0 || u16(data + 2) != 2)
+    if (reserved != 0 || type != 2)
         return fail(error, "not a cursor file");
-    const std::size_t count = u16(data + 4);
-    if (count == 0 || kDirectoryBytes + count * kEntryBytes > size)
+    if (count == 0 || !stream.canHold(count, kEntryBytes))
         return fail(error, "cursor directory is damaged");
 
     // The image closest to the usual 32 x 32 cursor size, the first of equals.
-    std::size_t chosen = 0;
+    uint16_t hotSpotX = 0, hotSpotY = 0;
+    uint32_t resourceBytes = 0, offset = 0;
     int bestDistance = -1;
-    for (std::size_t i = 0; i < count; ++i) {
-        const uint8_t* entry = data + kDirectoryBytes + i * kEntryBytes;
-        const int width = entry[0] == 0 ? 256 : entry[0];
-        const int height = entry[1] == 0 ? 256 : entry[1];
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t entryWidth = 0, entryHeight = 0, colours = 0, entryReserved = 0;
+        uint16_t x = 0, y = 0;
+        uint32_t length = 0, at = 0;
+        if (!stream.readUInt8(entryWidth) || !stream.readUInt8(entryHeight) || !stream.readUInt8(colours)
+            || !stream.readUInt8(entryReserved) || !stream.readUInt16(x) || !stream.readUInt16(y)
+            || !stream.readUInt32(length) || !stream.readUInt32(at))
+            return fail(error, "cursor directory is damaged");
+        const int width = entryWidth == 0 ? 256 : entryWidth;
+        const int height = entryHeight == 0 ? 256 : entryHeight;
         const int distance = std::abs(width - 32) + std::abs(height - 32);
         if (bestDistance < 0 || distance < bestDistance) {
             bestDistance = distance;
-            chosen = i;
+            hotSpotX = x;
+            hotSpotY = y;
+            resourceBytes = length;
+            offset = at;
         }
     }
-    const uint8_t* entry = data + kDirectoryBytes + chosen * kEntryBytes;
-    const int hotSpotX = u16(entry + 4);
-    const int hotSpotY = u16(entry + 6);
-    const uint64_t resourceBytes = u32(entry + 8);
-    const uint64_t offset = u32(entry + 12);
-    if (offset + resourceBytes > size || resourceBytes < kInfoHeaderBytes)
+    if (uint64_t(offset) + resourceBytes > size || resourceBytes < kInfoHeaderBytes)
         return fail(error, "cursor image lies outside the file");
-    const uint8_t* bitmap = data + offset;
+    const uint8_t* bitmap = bytes.data() + offset;
 
-    const uint32_t headerBytes = u32(bitmap);
-    const int32_t width = static_cast<int32_t>(u32(bitmap + 4));
-    const int32_t doubleHeight = static_cast<int32_t>(u32(bitmap + 8));
-    const uint16_t planes = u16(bitmap + 12);
-    const uint16_t bitCount = u16(bitmap + 14);
-    const uint32_t compression = u32(bitmap + 16);
-    const uint32_t coloursUsed = u32(bitmap + 32);
+    ByteStream header;
+    header.initFromData(bitmap, static_cast<int32_t>(resourceBytes));
+    uint32_t headerBytes = 0, compression = 0, imageBytes = 0, unused = 0, coloursUsed = 0;
+    int32_t width = 0, doubleHeight = 0, pixelsX = 0, pixelsY = 0;
+    uint16_t planes = 0, bitCount = 0;
+    if (!header.readUInt32(headerBytes) || !header.readInt32(width) || !header.readInt32(doubleHeight)
+        || !header.readUInt16(planes) || !header.readUInt16(bitCount) || !header.readUInt32(compression)
+        || !header.readUInt32(imageBytes) || !header.readInt32(pixelsX) || !header.readInt32(pixelsY)
+        || !header.readUInt32(coloursUsed) || !header.readUInt32(unused))
+        return fail(error, "cursor bitmap header is damaged");
     if (headerBytes < kInfoHeaderBytes || headerBytes > resourceBytes)
         return fail(error, "cursor bitmap header is damaged");
     if (width < 1 || width > kMaxSide || doubleHeight < 2 || doubleHeight % 2 != 0 || doubleHeight / 2 > kMaxSide)
@@ -88,6 +94,7 @@ bool decodeCursorFile(const std::vector<uint8_t>& bytes, CursorImage& image, std
     const uint64_t paletteOffset = headerBytes;
     const uint64_t colourOffset = paletteOffset + paletteSize * 4;
     const uint64_t maskOffset = colourOffset + colourStride * static_cast<uint64_t>(height);
+    // Every pixel read below lies inside the image's bytes, checked here once.
     const uint64_t end = maskOffset + maskStride * static_cast<uint64_t>(height);
     if (end > resourceBytes)
         return fail(error, "cursor bitmap is cut short");
