@@ -40,7 +40,9 @@ public:
     // Appends `count` bytes. A view that is written to first takes its own copy.
     void write(int32_t count, const void* source) {
         if (count <= 0) return;
-        if (!ownsData_ || int64_t(used_) + count >= allocated_) grow(count);
+        // A view keeps allocated_ <= used_, so its first write always takes the grow path.
+        if (int64_t(used_) + count >= allocated_) [[unlikely]]
+            grow(count);
         std::memcpy(data_ + used_, source, size_t(count));
         used_ += count;
     }
@@ -107,6 +109,7 @@ public:
     void reset() {
         used_ = 0;
         position_ = 0;
+        if (!ownsData_) allocated_ = 0;  // a view is never written into
     }
 
     // Whether `count` entries of at least `bytesPerEntry` bytes each (taken as 1 when 0) can

@@ -143,6 +143,15 @@ TEST(ByteStream, AViewWrapsTheBytesWithoutCopying) {
     EXPECT_NE(stream.data(), file.data());
     EXPECT_EQ(contents(stream), (std::vector<uint8_t>{9, 0, 0, 0, 1, 2, 3, 4}));
     EXPECT_EQ(file, (std::vector<uint8_t>{9, 0, 0, 0, 1, 2, 3}));
+
+    // Nor after a reset: the view's bytes stay as they were.
+    ByteStream again;
+    again.initFromData(file.data(), int32_t(file.size()));
+    again.reset();
+    again.writeInt32(-1);
+    EXPECT_TRUE(again.ownsData());
+    EXPECT_EQ(contents(again), (std::vector<uint8_t>{255, 255, 255, 255}));
+    EXPECT_EQ(file, (std::vector<uint8_t>{9, 0, 0, 0, 1, 2, 3}));
 }
 
 // Every failed read leaves the read position and the destination exactly as they were.

@@ -1,0 +1,14 @@
+#pragma once
+// Whether a bot of a race may wield an item type. For now the slot test only: every
+// `wieldSlot` of the item type must be one of the race's `availableWieldSlots`. The
+// ammunition test for an actor and the on-screen messages come with the actors'
+// inventory. Actors are named by id (-1 for none). Main thread only.
+#include <cstdint>
+
+struct Race;
+struct ItemType;
+
+// With no actor and no message (the race loader's check) the slot test applies only to a
+// mod made for version 0.94 or later (`ModInfo::version` of the active mod); older mods
+// pass.
+bool checkCanWield(const Race& race, const ItemType& itemType, int32_t actorId, bool showMessage);

@@ -1,0 +1,305 @@
+#include "content/Race.h"
+
+#include <cstdlib>
+
+#include "combat/CheckCanWield.h"
+#include "content/ItemType.h"
+#include "content/LoaderConventions.h"
+#include "content/SoundDefinition.h"
+#include "engine/GameLog.h"
+#include "engine/IniFile.h"
+#include "engine/TextHelpers.h"
+
+std::vector<Race> raceTable;
+std::unordered_map<std::string, int32_t> raceNameIndex;
+
+namespace {
+
+// Set by the first substitution of a run; a reload leaves it set.
+bool substitutionReported = false;
+
+// Ids a race may have at all: "override" lifts the file's window but not this one, so no
+// ini value can grow the table without bound.
+constexpr int32_t kRaceIdLimit = 20000;
+
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+void readRaceKeys(IniFile& ini, const std::string& section, const Race& b, Race& r) {
+    auto text = [&](const char* key, std::string& field, const std::string& fallback) {
+        field = ini.getString(section, key, fallback);
+    };
+    auto real = [&](const char* key, float& field, float fallback) {
+        field = static_cast<float>(ini.getFloat(section, key, fallback));
+    };
+    auto integer = [&](const char* key, int32_t& field, int32_t fallback) {
+        field = ini.getLong(section, key, fallback);
+    };
+    auto flag = [&](const char* key, bool& field, bool fallback) { field = ini.getBool(section, key, fallback); };
+    auto texts = [&](const char* key, std::vector<std::string>& field, const std::vector<std::string>& fallback) {
+        field = ini.getStringList(section, key, fallback);
+    };
+    auto ints = [&](const char* key, std::vector<int32_t>& field, const std::vector<int32_t>& fallback) {
+        field = ini.getIntList(section, key, fallback);
+    };
+
+    text("objectName", r.objectName, b.objectName);
+    text("bloodTexture", r.bloodTexture, b.bloodTexture);
+    integer("bloodParticle", r.bloodParticle, b.bloodParticle);
+    integer("animationWalk", r.animationWalk, b.animationWalk);
+    integer("animationStand", r.animationStand, b.animationStand);
+    // The one animation number read as a real: 2.7 gives 2 (the integer getter would refuse it).
+    r.combatAnimation = static_cast<int32_t>(
+        ini.getFloat(section, "combatAnimation", static_cast<float>(b.combatAnimation)));
+    real("alpha", r.alpha, b.alpha);
+    real("chaseTime", r.chaseTime, b.chaseTime);
+    integer("useAnimation", r.useAnimation, b.useAnimation);
+    integer("meleeHitAnimation", r.meleeHitAnimation, b.meleeHitAnimation);
+    integer("blockedAnimation", r.blockedAnimation, b.blockedAnimation);
+    text("deathImage", r.deathImage, b.deathImage);
+    real("deathImageSize", r.deathImageSize, b.deathImageSize);
+    real("moveSpeed", r.moveSpeed, b.moveSpeed);
+    real("defaultHealth", r.defaultHealth, b.defaultHealth);
+    real("defaultMana", r.defaultMana, b.defaultMana);
+    real("walkAnimationSpeed", r.walkAnimationSpeed, b.walkAnimationSpeed);
+    texts("defaultWeapon", r.defaultWeapon, b.defaultWeapon);
+    ints("idleAnimationsList", r.idleAnimationsList, b.idleAnimationsList);
+    ints("headTurningAnimationsList", r.headTurningAnimationsList, b.headTurningAnimationsList);
+    ints("talkAnimationsList", r.talkAnimationsList, b.talkAnimationsList);
+    ints("dialogueAnimationsList", r.dialogueAnimationsList, b.dialogueAnimationsList);
+    text("AIIdleStrategy", r.AIIdleStrategy, b.AIIdleStrategy);
+    texts("replaceGraphics", r.replaceGraphics, b.replaceGraphics);
+    texts("replaceModels", r.replaceModels, b.replaceModels);
+    texts("defaultSkills", r.defaultSkills, b.defaultSkills);
+    real("foodConsumeSpeed", r.foodConsumeSpeed, b.foodConsumeSpeed);
+    real("size", r.size, b.size);
+    texts("itemDrops", r.itemDrops, b.itemDrops);
+    texts("chat", r.chat, b.chat);
+    real("turnSpeed", r.turnSpeed, b.turnSpeed);
+    real("weaponSpeedMultiplier", r.weaponSpeedMultiplier, b.weaponSpeedMultiplier);
+    real("seeDistance", r.seeDistance, b.seeDistance);
+    text("soundLoop", r.soundLoop, b.soundLoop);
+    text("hitYelp", r.hitYelp, b.hitYelp);
+    text("hitSound", r.hitSound, b.hitSound);
+    text("dieSound", r.dieSound, b.dieSound);
+    text("randomSound", r.randomSound, b.randomSound);
+    text("noticeEnemySound", r.noticeEnemySound, b.noticeEnemySound);
+    text("attackSound", r.attackSound, b.attackSound);
+    integer("randomSoundAnimation", r.randomSoundAnimation, b.randomSoundAnimation);
+    text("description", r.description, b.description);
+    real("foodHealthRegenerateSpeed", r.foodHealthRegenerateSpeed, b.foodHealthRegenerateSpeed);
+    real("attackTimeRandomization", r.attackTimeRandomization, b.attackTimeRandomization);
+    real("baseAttackTime", r.baseAttackTime, b.baseAttackTime);
+    real("healthRegenerateSpeed", r.healthRegenerateSpeed, b.healthRegenerateSpeed);
+    real("footStepVolume", r.footStepVolume, b.footStepVolume);
+    flag("showName", r.showName, b.showName);
+    flag("invulnerable", r.invulnerable, b.invulnerable);
+    real("xpValue", r.xpValue, b.xpValue);
+    flag("ghost", r.ghost, b.ghost);
+    r.textColour = ini.getHex(section, "textColour", b.textColour);
+    text("deadFoodItem", r.deadFoodItem, b.deadFoodItem);
+    flag("useObjectUI", r.useObjectUI, b.useObjectUI);
+    flag("nonHostile", r.nonHostile, b.nonHostile);
+    integer("leftFootBodyPart", r.leftFootBodyPart, b.leftFootBodyPart);
+    integer("rightFootBodyPart", r.rightFootBodyPart, b.rightFootBodyPart);
+    text("leftFootStepImage", r.leftFootStepImage, b.leftFootStepImage);
+    text("rightFootStepImage", r.rightFootStepImage, b.rightFootStepImage);
+    flag("notEnemy", r.notEnemy, b.notEnemy);
+    flag("companion", r.companion, b.companion);
+    flag("draggable", r.draggable, b.draggable);
+    integer("torsoBodyPart", r.torsoBodyPart, b.torsoBodyPart);
+    real("manaRegenerate", r.manaRegenerate, b.manaRegenerate);
+    real("manaRegenerateInCombat", r.manaRegenerateInCombat, b.manaRegenerateInCombat);
+    text("overrideSide", r.overrideSide, b.overrideSide);
+    flag("immuneToDamage", r.immuneToDamage, b.immuneToDamage);
+    flag("immuneToProjectiles", r.immuneToProjectiles, b.immuneToProjectiles);
+    flag("immuneToPoison", r.immuneToPoison, b.immuneToPoison);
+    flag("immuneToStun", r.immuneToStun, b.immuneToStun);
+    real("deflectProjectiles", r.deflectProjectiles, b.deflectProjectiles);
+    real("walkSway", r.walkSway, b.walkSway);
+    real("walkSwayTime", r.walkSwayTime, b.walkSwayTime);
+    text("attackWithStrategy", r.attackWithStrategy, b.attackWithStrategy);
+    text("startupScript", r.startupScript, b.startupScript);
+    real("moveAfterDeathTime", r.moveAfterDeathTime, b.moveAfterDeathTime);
+    real("dampingMultiplier", r.dampingMultiplier, b.dampingMultiplier);
+    real("groundFriction", r.groundFriction, b.groundFriction);
+    flag("preventRoll", r.preventRoll, b.preventRoll);
+    flag("imitateHostAttackPattern", r.imitateHostAttackPattern, b.imitateHostAttackPattern);
+    flag("imitateHostAttackTarget", r.imitateHostAttackTarget, b.imitateHostAttackTarget);
+    flag("preventAutoCombat", r.preventAutoCombat, b.preventAutoCombat);
+    real("physicsScale", r.physicsScale, b.physicsScale);
+    flag("airplaneMovement", r.airplaneMovement, b.airplaneMovement);
+    real("masterAttackOffset", r.masterAttackOffset, b.masterAttackOffset);
+    real("healthRegenerateSpeedHardDifficulty", r.healthRegenerateSpeedHardDifficulty,
+        b.healthRegenerateSpeedHardDifficulty);
+    flag("affectedByDifficulty", r.affectedByDifficulty, b.affectedByDifficulty);
+    flag("noPlayerAutoAttack", r.noPlayerAutoAttack, b.noPlayerAutoAttack);
+    ints("availableWieldSlots", r.availableWieldSlots, b.availableWieldSlots);
+    real("talkDistance", r.talkDistance, b.talkDistance);
+    flag("endlessAmmo", r.endlessAmmo, b.endlessAmmo);
+    real("merchantProfit", r.merchantProfit, b.merchantProfit);
+    text("startStunScript", r.startStunScript, b.startStunScript);
+    text("endStunScript", r.endStunScript, b.endStunScript);
+    text("itemStolenScript", r.itemStolenScript, b.itemStolenScript);
+    flag("useInheritedGraphicsIfNotFound", r.useInheritedGraphicsIfNotFound, b.useInheritedGraphicsIfNotFound);
+    real("talkHeight", r.talkHeight, b.talkHeight);
+    texts("immuneToDamageTypes", r.immuneToDamageTypes, b.immuneToDamageTypes);
+    real("density", r.density, b.density);
+}
+
+// The item type ids an entry of "defaultWeapon" stands for: the whole entry as a section
+// name, else each "|" piece by name or as a number.
+std::vector<int32_t> weaponCandidates(const std::string& entry) {
+    const int32_t whole = InfoHandler::getItemTypeIdByName(entry);
+    if (whole >= 0) return {whole};
+    std::vector<std::string> pieces;
+    splitString(pieces, entry, "|");
+    std::vector<int32_t> candidates;
+    for (const std::string& piece : pieces) {
+        const int32_t byName = InfoHandler::getItemTypeIdByName(piece);
+        candidates.push_back(byName >= 0 ? byName : std::atoi(piece.c_str()));
+    }
+    return candidates;
+}
+
+void resolveDefaultWeapons(Race& race) {
+    race.defaultWeaponIds.clear();
+    for (const std::string& entry : race.defaultWeapon) {
+        for (int32_t candidate : weaponCandidates(entry)) {
+            // Id 0 is the item template, not a weapon: a piece that names nothing converts
+            // to 0 and must be reported rather than arm the race with the template.
+            if (candidate != 0 && InfoHandler::getItemTypeIgnoringDifficulty(candidate)) {
+                race.defaultWeaponIds.push_back(candidate);
+            } else {
+                InfoHandler::reportDataError("Info Handler: ERROR: Race: " + quoted(race.name) + " defaultWeapon: " +
+                    quoted(entry) + " not found.\n");
+            }
+        }
+    }
+    for (int32_t weaponId : race.defaultWeaponIds) {
+        const ItemType* weapon = InfoHandler::getItemTypeIgnoringDifficulty(weaponId);
+        if (!checkCanWield(race, *weapon, -1, false)) {
+            InfoHandler::reportDataError("Info Handler: ERROR: Race: " + quoted(race.name) +
+                " cannot wield its default weapon: " + quoted(weapon->name) +
+                " because the race doesn't have all the required wieldslots.\n");
+        }
+    }
+}
+
+bool isDefinedRace(int32_t id) {
+    return id >= 0 && id < static_cast<int32_t>(raceTable.size()) && !raceTable[static_cast<size_t>(id)].isPlaceholder;
+}
+
+void loadRaceSection(IniFile& ini, const std::string& section, int index, int32_t windowStart,
+    const std::vector<int32_t>& fileIds) {
+    Race record;
+    const bool override = ini.getBool(section, "override", false);
+    record.name = section;
+    record.visibleName = ini.getString(section, "visibleName", section);
+    record.id = ini.getLong(section, "id", 0);
+
+    if (override) {
+        if (record.id < 0 || record.id > kRaceIdLimit) {
+            InfoHandler::reportDataError(InfoHandler::idWindowMessage("Race", record.id, 0, kRaceIdLimit));
+            return;
+        }
+    } else if (!InfoHandler::checkIdWindow("Race", record.id, windowStart, windowStart + 10000)) {
+        return;
+    }
+    raceNameIndex[section] = record.id;
+
+    const std::string baseName = ini.getString(section, "baseClass", "");
+    const Race* base = &raceTable[0];
+    if (!baseName.empty()) {
+        base = InfoHandler::getRace(InfoHandler::getRaceIdByName(baseName), false);
+        if (!base) {
+            InfoHandler::reportDataError(InfoHandler::baseClassNotDeclaredMessage("Race", section, baseName,
+                "BaseClass race should be declared before the race referencing them."));
+            return;
+        }
+    }
+    readRaceKeys(ini, section, *base, record);
+
+    Race::checkSound(record, record.hitYelp);
+    Race::checkSound(record, record.hitSound);
+    Race::checkSound(record, record.dieSound);
+    Race::checkSound(record, record.randomSound);
+    Race::checkSound(record, record.noticeEnemySound);
+    Race::checkSound(record, record.attackSound);
+    Race::checkSound(record, record.soundLoop);
+    resolveDefaultWeapons(record);
+    for (int k = 0; k < kRaceDamageClassCount; ++k) {
+        record.damageClasses[k] = static_cast<float>(
+            ini.getFloat(section, "damageClass" + std::to_string(k), base->damageClasses[k]));
+    }
+
+    const size_t slot = static_cast<size_t>(record.id);
+    record.isPlaceholder = true;
+    if (raceTable.size() < slot + 1) raceTable.resize(slot + 1, record);
+    if (record.id > 0) record.isPlaceholder = false;
+    if (!override && record.id > 0 && !raceTable[slot].isPlaceholder) {
+        // The template slot 0 is never a defined race, so in "script/races.ini" the next
+        // free id can be 0 when no section of the file uses it.
+        const int32_t next = InfoHandler::nextFreeId(windowStart, isDefinedRace, fileIds);
+        const std::string message = InfoHandler::duplicateIdMessage("races", record.id, section, next);
+        getGameLog().writeText(message + " index " + intToString(index) + "\n");
+        InfoHandler::reportDataError(message);
+        return;
+    }
+    raceTable[slot] = std::move(record);
+}
+
+} // namespace
+
+void Race::checkSound(const Race& race, const std::string& soundName) {
+    if (soundName.empty() || InfoHandler::getSound(soundName)) return;
+    InfoHandler::reportDataError("ERROR: Sound: " + soundName + " not found for race " + race.name + ".");
+}
+
+void load_races() {
+    getGameLog().writeText("Info Handler: Load races\n");
+    raceTable.clear();
+    raceNameIndex.clear();
+    raceTable.push_back(Race());
+
+    const std::vector<std::string> paths = InfoHandler::definitionFilePaths("races.ini");
+    for (size_t file = 0; file < paths.size(); ++file) {
+        const int32_t windowStart = file == 0 ? 0 : 10000;
+        IniFile ini = InfoHandler::openDefinitionFile(paths[file]);
+        const std::vector<std::string> sections = ini.getSections();
+        for (const std::string& section : sections) {
+            if (InfoHandler::isMergedSection(ini, section))
+                InfoHandler::reportDataError("Info Handler: ERROR: Two races with the name " + section + "\n");
+        }
+        const std::vector<int32_t> fileIds = InfoHandler::sectionIds(ini, sections, 0);
+        for (size_t i = 0; i < sections.size(); ++i)
+            loadRaceSection(ini, sections[i], static_cast<int>(i), windowStart, fileIds);
+        ini.close();
+    }
+    getGameLog().writeText("Info Handler: Loaded races\n");
+}
+
+namespace InfoHandler {
+
+Race* getRace(int32_t id, bool substitute) {
+    if (isDefinedRace(id)) return &raceTable[static_cast<size_t>(id)];
+    if (!substitute) return nullptr;
+    for (size_t i = raceTable.size(); i-- > 0;) {
+        if (raceTable[i].isPlaceholder) continue;
+        if (!substitutionReported) {
+            substitutionReported = true;
+            reportError("Bot race not found: " + intToString(id) + ". Substituted with: " +
+                intToString(static_cast<int32_t>(i)) + ".", true);
+        }
+        return &raceTable[i];
+    }
+    return nullptr; // no race is defined at all: nothing can stand in
+}
+
+int32_t getRaceIdByName(const std::string& name) {
+    auto it = raceNameIndex.find(name);
+    return it == raceNameIndex.end() ? -1 : it->second;
+}
+
+} // namespace InfoHandler
