@@ -171,10 +171,11 @@ bool GlWindow::readFrontBuffer(std::vector<uint8_t>& rgb, int& w, int& h) {
     SDL_GL_GetDrawableSize(impl_->window, &w, &h);
     if (w <= 0 || h <= 0) return false;
     std::vector<uint8_t> raw(static_cast<size_t>(w) * h * 3);
-    glReadBuffer(GL_FRONT);
+    // The picture just presented. The drivers we run on keep it in the back buffer after
+    // the swap, while the front buffer of a window reads back empty under Xvfb.
+    glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, raw.data());
-    glReadBuffer(GL_BACK);
     if (glGetError() != GL_NO_ERROR) return false;
     // GL rows run bottom to top.
     rgb.resize(raw.size());

@@ -38,8 +38,8 @@ public:
     int height() const;
     // Posts a quit request, as closing the window does.
     void requestClose();
-    // Copies the picture last presented (the front buffer) as RGB bytes, rows top to
-    // bottom; false without a window.
+    // Copies the picture last presented as RGB bytes, rows top to bottom; false without
+    // a window.
     bool readFrontBuffer(std::vector<uint8_t>& rgb, int& width, int& height);
 
 private:

@@ -1,0 +1,162 @@
+// The view over a real window (under the test display): frames, screenshots as JPEG,
+// closing; keys and the error box through the scripted view.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "engine/GameLog.h"
+#include "engine/Options.h"
+#include "graphics/JpegWriter.h"
+#include "graphics/View.h"
+#include "platform/UserFolders.h"
+#include "support/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+TEST(View, RealWindowPresentsCapturesAndSavesScreenshots) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    useScriptedViewForTests(std::nullopt);
+    getOptions().windowed = true;
+    getOptions().screenWidth = 320;
+    getOptions().screenHeight = 200;
+    View view;
+    ASSERT_TRUE(view.ready);
+    theView = &view;
+    EXPECT_TRUE(view.pumpMessages());
+    view.drawEmptyFrame();
+    const ScreenCapture capture = view.captureScreen();
+    ASSERT_EQ(capture.width, 320);
+    ASSERT_EQ(capture.height, 200);
+    ASSERT_EQ(capture.rgb.size(), static_cast<size_t>(capture.width) * capture.height * 3);
+    // The clear colour of an empty frame.
+    EXPECT_NEAR(capture.rgb[0], 13, 2);
+    EXPECT_NEAR(capture.rgb[2], 20, 2);
+
+    const auto documents = platform::documentsFolder();
+    ASSERT_TRUE(documents);
+    ScreenCapture* shot = take_screen_shot();
+    ASSERT_NE(shot, nullptr);
+    save_screen_shot(shot, "_noUI", 100);
+    delete shot;
+    bool found = false;
+    for (auto& e : fs::directory_iterator(*documents + "/Tallowfen")) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("screen", 0) == 0 && name.size() > 9 && name.substr(name.size() - 9) == "_noUI.jpg") {
+            const std::string bytes = testsupport::readFile(e.path().string());
+            ASSERT_GE(bytes.size(), 4u);
+            EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);
+            EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xD8);
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+
+    // Destroying the window posts the quit message.
+    view.destroyWindow();
+    EXPECT_FALSE(view.pumpMessages());
+    theView = nullptr;
+}
+
+TEST(View, ScreenshotNamesFollowTheGamesFormat) {
+    const std::string path = screenShotPath("/docs", "_noUI");
+    ASSERT_EQ(path.rfind("/docs/Tallowfen/screen", 0), 0u) << path;
+    // screenYYYY.MM.DD_hh.mm.ss_noUI.jpg
+    const std::string name = path.substr(std::string("/docs/Tallowfen/").size());
+    EXPECT_EQ(name.size(), std::string("screen2014.03.03_09.05.07_noUI.jpg").size()) << name;
+    EXPECT_EQ(name[10], '.');
+    EXPECT_EQ(name[16], '_');
+}
+
+TEST(View, KeysCountOnlyInTheirInputFrameAndOnlyEscWhileInputIsDisabled) {
+    ScriptedView script;
+    script.onPump = [](View& v) {
+        v.pressKeyForTests(145);
+        v.pressKeyForTests(0x1B);
+        return true;
+    };
+    useScriptedViewForTests(script);
+    View view;
+    ASSERT_TRUE(view.ready);
+    EXPECT_FALSE(view.hasWindow());
+    EXPECT_TRUE(view.pumpMessages());
+    EXPECT_TRUE(view.isKeyPressed(145));
+    view.inputDisabled = true;
+    EXPECT_FALSE(view.isKeyPressed(145));
+    EXPECT_TRUE(view.isKeyPressed(0x1B));
+    view.endInputFrame();
+    EXPECT_FALSE(view.isKeyPressed(0x1B));
+    for (int bad : {-1, 0, 256, 1000}) EXPECT_FALSE(view.isKeyPressed(bad)) << bad;
+    useScriptedViewForTests(std::nullopt);
+}
+
+// Which box a message reached: without a display the box's "<caption>: <text>" goes to
+// stderr.
+std::string boxesShownBy(const std::function<void()>& action) {
+    testing::internal::CaptureStderr();
+    action();
+    return testing::internal::GetCapturedStderr();
+}
+
+TEST(View, ErrorBoxLogsThenShowsTheViewBoxOrTheSystemBox) {
+    ScriptedView script;
+    script.onPump = [](View&) { return true; };
+    useScriptedViewForTests(script);
+    GameLog& log = getGameLog();
+    log.flush();
+    // Without a view: the system box captioned "Error".
+    EXPECT_EQ(boxesShownBy([] { view_showerror("first"); }), "Error: first\n");
+    EXPECT_NE(log.text().find("first\n"), std::string::npos);
+    {
+        View view;
+        theView = &view;
+        EXPECT_EQ(boxesShownBy([] { view_showerror("second"); }), "Error!: second\n");
+        // While a box is open, or during a reset, a second one goes to the system box.
+        view.errorBoxOpen = true;
+        EXPECT_EQ(boxesShownBy([] { view_showerror("third"); }), "Error: third\n");
+        view.errorBoxOpen = false;
+        view.deviceResetting = true;
+        EXPECT_EQ(boxesShownBy([] { view_showerror("fourth"); }), "Error: fourth\n");
+        view.deviceResetting = false;
+        // After "Don't show more errors" only the log line remains.
+        view.noMoreErrors = true;
+        log.flush();
+        EXPECT_EQ(boxesShownBy([] { view_showerror("fifth"); }), "");
+        EXPECT_EQ(log.text().substr(0, 6), "fifth\n");
+        theView = nullptr;
+    }
+    log.flush();
+    useScriptedViewForTests(std::nullopt);
+}
+
+TEST(View, DeviceLossLastsTheForcedPumpsThenResets) {
+    ScriptedView script;
+    script.onPump = [](View&) { return true; };
+    useScriptedViewForTests(script);
+    View view;
+    view.forceDeviceLoss(2);
+    EXPECT_TRUE(view.deviceLost);
+    view.pumpMessages();
+    EXPECT_TRUE(view.deviceLost);
+    view.pumpMessages();
+    EXPECT_TRUE(view.deviceLost);
+    view.pumpMessages();
+    EXPECT_FALSE(view.deviceLost);
+    useScriptedViewForTests(std::nullopt);
+}
+
+TEST(JpegWriter, RefusesEmptyPicturesAndEncodesOthers) {
+    std::vector<uint8_t> out;
+    EXPECT_FALSE(encodeJpeg(out, nullptr, 4, 4, 90));
+    const std::vector<uint8_t> rgb(4 * 2 * 3, 200);
+    EXPECT_FALSE(encodeJpeg(out, rgb.data(), 0, 2, 90));
+    ASSERT_TRUE(encodeJpeg(out, rgb.data(), 4, 2, 100));
+    ASSERT_GT(out.size(), 4u);
+    EXPECT_EQ(out[0], 0xFF);
+    EXPECT_EQ(out[1], 0xD8);
+    // A file under a regular file cannot be written and leaves nothing.
+    const std::string folder = testsupport::makeTempFolder("jpeg-");
+    testsupport::writeFile(folder + "/file", "x");
+    EXPECT_FALSE(writeJpegFile(folder + "/file/shot.jpg", rgb.data(), 4, 2, 90));
+}
