@@ -5,6 +5,7 @@
 #include "engine/GameLog.h"
 #include "engine/IniFile.h"
 #include "engine/ModConfig.h"
+#include "engine/ProgramStart.h"
 #include "engine/TextHelpers.h"
 
 namespace InfoHandler {
@@ -73,6 +74,11 @@ std::string baseClassNotDeclaredMessage(const std::string& word, const std::stri
     const std::string& base, const std::string& tail) {
     return "Info Handler: ERROR: " + word + ": \"" + section + "\" baseClass: \"" + base + "\" not declared. " +
         tail + "\n";
+}
+
+bool ownModRuleApplies() {
+    const ModInfo& mod = getModConfig().activeMod;
+    return mod.isOwnMod || (mod.isMainMod && isDevVersion());
 }
 
 } // namespace InfoHandler

@@ -62,4 +62,9 @@ std::string duplicateIdMessage(const std::string& plural, int32_t id, const std:
 std::string baseClassNotDeclaredMessage(const std::string& word, const std::string& section,
     const std::string& base, const std::string& tail);
 
+// The own-mod rule as the content database applies it: the active mod is the player's own
+// mod, or it is the main content and developer mode is on. (The error report's own test is
+// wider: in developer mode it shows developer-only reports for every mod.)
+bool ownModRuleApplies();
+
 } // namespace InfoHandler

@@ -171,6 +171,7 @@ ScreenCapture View::captureScreen() const {
 
 bool View::messageBox(const std::string& caption, const std::string& text, bool okOnly) {
     noteStandInCall("View::messageBox " + caption);
+    if (script_ && script_->onMessageBox) return script_->onMessageBox(caption, text, okOnly);
     if (okOnly) {
         platform::showMessageBox(caption, text, {"OK"}, 0);
         return true;

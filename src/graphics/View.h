@@ -24,10 +24,16 @@ class GlWindow;
 class LoadedTexture;
 class View;
 
+// An opaque device buffer of the device layer; 0 is none.
+using DeviceBufferHandle = uint64_t;
+
 struct ScriptedView {
     bool failToStart = false;
     // Runs in every pumpMessages; false posts the quit message.
     std::function<bool(View&)> onPump;
+    // Answers messageBox (caption, text, okOnly) in place of the player; unset: the
+    // headless answer (OK, or No for a question).
+    std::function<bool(const std::string&, const std::string&, bool)> onMessageBox;
 };
 // The next views are scripted while set; nullopt returns to the real window.
 void useScriptedViewForTests(std::optional<ScriptedView> script);
@@ -76,6 +82,14 @@ public:
     // asked), with one more reference; the fallback picture serves a missing file.
     // Null when neither exists. (LoadedTexture.cpp)
     LoadedTexture* lookForTexture(const std::string& path, bool resolve, const std::string& fallback);
+    // Device buffers (a model's vertex and index buffers) are opaque handles; 0 is none.
+    // For now records only: the buffers themselves come with the device layer.
+    // (DeviceBuffer.cpp)
+    DeviceBufferHandle createDeviceBuffer(uint32_t bytes);
+    // Releases the buffer; 0 and unknown handles are ignored.
+    void releaseDeviceBuffer(DeviceBufferHandle buffer);
+    // Buffers made and not yet released (for balance checks).
+    size_t liveDeviceBuffers() const;
 
     int width() const;
     int height() const;

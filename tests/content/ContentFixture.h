@@ -30,7 +30,7 @@ protected:
         std::filesystem::create_directories(root_ + "/mymod/script");
         modFolder_ = root_ + "/mymod";
         reports().clear();
-        errorhooks::setErrorBoxHandler([](const std::string& message) { reports().push_back(message); });
+        captureReports();
         errorhooks::setDeveloperModeQuery(nullptr);
         getGameLog().flush(); // no log file in tests: this only empties the text
         activateMod(false);
@@ -43,6 +43,11 @@ protected:
         std::filesystem::current_path(oldCwd_);
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
+    }
+
+    // Collects what reportError shows (again, after a view has put its own box in place).
+    static void captureReports() {
+        errorhooks::setErrorBoxHandler([](const std::string& message) { reports().push_back(message); });
     }
 
     // Writes a file of the main content or of the mod ("script/sides.ini").
