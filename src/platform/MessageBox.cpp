@@ -10,8 +10,19 @@ namespace platform {
 
 namespace {
 
-std::mutex sinkMutex;
-std::function<void(const std::string&, const std::string&)> messageSink;
+using Sink = std::function<void(const std::string&, const std::string&)>;
+
+// Function-local statics: the log attaches its sink while other globals are still being
+// constructed, so the sink must exist before its first use, whatever the start-up order.
+std::mutex& sinkMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+Sink& messageSink() {
+    static Sink sink;
+    return sink;
+}
 
 bool variableSet(const char* name) {
     const char* value = std::getenv(name);
@@ -25,16 +36,16 @@ bool haveDisplay() { return variableSet("DISPLAY") || variableSet("WAYLAND_DISPL
 bool dialogsDisabled() { return variableSet("TALLOWFEN_NO_DIALOGS"); }
 
 void setMessageBoxSink(std::function<void(const std::string& caption, const std::string& text)> sink) {
-    std::lock_guard<std::mutex> lock(sinkMutex);
-    messageSink = std::move(sink);
+    std::lock_guard<std::mutex> lock(sinkMutex());
+    messageSink() = std::move(sink);
 }
 
 int showMessageBox(const std::string& caption, const std::string& text,
                    const std::vector<std::string>& buttons, int defaultButton) {
     std::function<void(const std::string&, const std::string&)> sink;
     {
-        std::lock_guard<std::mutex> lock(sinkMutex);
-        sink = messageSink;
+        std::lock_guard<std::mutex> lock(sinkMutex());
+        sink = messageSink();
     }
     if (sink) sink(caption, text);
 

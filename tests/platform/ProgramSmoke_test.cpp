@@ -1,0 +1,104 @@
+// Starts the built program from a foreign working folder under the test display, waits
+// for its window, ends it with SIGTERM and checks the exit and what it left behind.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TempFolder.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> listTree(const std::string& root) {
+    std::set<std::string> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        out.insert(it->path().string() + "|" +
+                   (it->is_regular_file() ? std::to_string(fs::last_write_time(it->path()).time_since_epoch().count()) : ""));
+    }
+    return out;
+}
+
+bool windowVisible(pid_t pid) {
+    const std::string cmd = "xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name Tallowfen >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+std::string findLog(const std::string& home) {
+    std::error_code ec;
+    const std::string logs = home + "/Documents/Tallowfen/logs";
+    for (auto& e : fs::directory_iterator(logs, ec)) return e.path().string();
+    return "";
+}
+
+} // namespace
+
+TEST(ProgramSmoke, StartsShowsWindowAndStopsOnSigterm) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const std::string game = TALLOWFEN_GAME_DIR;
+    const std::string exe = game + "/tallowfen";
+    ASSERT_TRUE(fs::exists(exe)) << exe;
+
+    const std::string work = testsupport::makeTempFolder("tallowfen-work-");
+    const std::string home = std::getenv("HOME");
+    const auto gameBefore = listTree(game);
+
+    pid_t pid = 0;
+    std::vector<char*> argv{const_cast<char*>(exe.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    ASSERT_EQ(0, posix_spawn_file_actions_addchdir_np(&actions, work.c_str()));
+    ASSERT_EQ(0, posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ));
+    posix_spawn_file_actions_destroy(&actions);
+
+    bool seen = false;
+    for (int i = 0; i < 300 && !seen; ++i) {
+        int status = 0;
+        ASSERT_EQ(0, waitpid(pid, &status, WNOHANG)) << "the program ended before showing its window";
+        seen = windowVisible(pid);
+        if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(seen) << "no window titled Tallowfen appeared";
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (i == 199) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "the program did not end after SIGTERM";
+        }
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(0, WEXITSTATUS(status));
+
+    EXPECT_EQ(gameBefore, listTree(game)) << "the program wrote into its own folder";
+    EXPECT_TRUE(fs::is_empty(work)) << "the program wrote into the working folder";
+
+    const std::string log = findLog(home);
+    ASSERT_FALSE(log.empty()) << "no log under the test HOME's documents folder";
+    const std::string text = testsupport::readFile(log);
+    EXPECT_NE(std::string::npos, text.find("Game engine: Start game loop\n")) << text;
+    const std::string tail = "Game engine: Stopped\n";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(tail, text.substr(text.size() - tail.size())) << text;
+    EXPECT_TRUE(fs::exists(home + "/.config/Tallowfen")) << "the options store should land under the test HOME";
+    fs::remove_all(work);
+}
