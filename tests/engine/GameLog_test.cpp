@@ -224,6 +224,8 @@ TEST_F(ErrorReportTest, WithoutAViewTheSystemErrorBoxAnswersAtOnceAndLogs) {
     EXPECT_NE(echoed.find("No view yet"), std::string::npos);
 }
 
+// The mod configuration logs while globals are constructed, so the log attaches its box
+// sink before main; that sink must still be there afterwards.
 TEST_F(ErrorReportTest, PlatformMessageBoxesAlsoLog) {
     testing::internal::CaptureStderr();
     platform::showMessageBox("Tallowfen", "Could not start");

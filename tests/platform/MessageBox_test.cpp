@@ -55,24 +55,3 @@ TEST(MessageBoxTest, NoDisplayMeansHeadlessEvenWithDialogsAllowed) {
 
 } // namespace
 
-// The log attaches its sink while globals are still being constructed (the mod
-// configuration logs before main). A sink attached then must not be wiped afterwards.
-namespace {
-std::vector<std::string>& earlyTexts() {
-    static std::vector<std::string> texts;
-    return texts;
-}
-const bool earlySinkAttached = [] {
-    platform::setMessageBoxSink([](const std::string&, const std::string& text) { earlyTexts().push_back(text); });
-    return true;
-}();
-} // namespace
-
-TEST(MessageBoxTest, SinkAttachedDuringStaticStartUpStaysAttached) {
-    ASSERT_TRUE(earlySinkAttached);
-    setenv("TALLOWFEN_NO_DIALOGS", "1", 1);
-    platform::showMessageBox("Error", "early sink");
-    ASSERT_FALSE(earlyTexts().empty());
-    EXPECT_EQ("early sink", earlyTexts().back());
-    platform::setMessageBoxSink(nullptr);
-}
