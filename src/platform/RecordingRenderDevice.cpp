@@ -1,0 +1,182 @@
+#include "platform/RecordingRenderDevice.h"
+
+#include "platform/DirectXErrors.h"
+
+namespace platform {
+
+vmath::Vector3 RecordedDraw::position(uint32_t i) const {
+    vmath::Vector3 p;
+    if (static_cast<uint64_t>(i + 1) * stride > vertices.size()) return p;
+    std::memcpy(&p, vertices.data() + static_cast<size_t>(i) * stride, sizeof p);
+    return p;
+}
+
+uint32_t RecordedDraw::diffuse(uint32_t i) const {
+    if (!(fvf & Fvf::Diffuse) || static_cast<uint64_t>(i + 1) * stride > vertices.size()) return 0xFFFFFFFFu;
+    size_t offset = (fvf & Fvf::XyzRhw) ? 16 : 12;
+    if (fvf & Fvf::Normal) offset += 12;
+    uint32_t c;
+    std::memcpy(&c, vertices.data() + static_cast<size_t>(i) * stride + offset, 4);
+    return c;
+}
+
+RecordingRenderDevice::RecordingRenderDevice() = default;
+
+void RecordingRenderDevice::failCreate(int32_t result, int count) {
+    createFailure_ = result;
+    createFailures_ = count;
+}
+
+void RecordingRenderDevice::failDraws(int32_t result, int count) {
+    drawFailure_ = result;
+    drawFailures_ = count;
+}
+
+void RecordingRenderDevice::clearRecord() {
+    calls_.clear();
+    draws_.clear();
+    drawCount_ = 0;
+}
+
+int32_t RecordingRenderDevice::doCreate(const PresentParameters& params) {
+    calls_.push_back("create");
+    if (createFailures_ > 0) {
+        --createFailures_;
+        if (createFailure_ != D3D_OK) return createFailure_;
+    }
+    backBuffer_.assign(static_cast<size_t>(params.backBufferWidth) * params.backBufferHeight, 0);
+    return D3D_OK;
+}
+
+int32_t RecordingRenderDevice::reset(const PresentParameters& params) {
+    calls_.push_back("reset");
+    const int32_t r = RenderDeviceBase::reset(params);
+    if (r == D3D_OK) ++resetCount_;
+    return r;
+}
+
+int32_t RecordingRenderDevice::doReset(const PresentParameters& params) {
+    backBuffer_.assign(static_cast<size_t>(params.backBufferWidth) * params.backBufferHeight, 0);
+    return D3D_OK;
+}
+
+int32_t RecordingRenderDevice::beginScene() {
+    calls_.push_back("beginScene");
+    return RenderDeviceBase::beginScene();
+}
+
+int32_t RecordingRenderDevice::endScene() {
+    calls_.push_back("endScene");
+    return RenderDeviceBase::endScene();
+}
+
+int32_t RecordingRenderDevice::setRenderTarget(TextureHandle target) {
+    calls_.push_back("setRenderTarget");
+    return RenderDeviceBase::setRenderTarget(target);
+}
+
+int32_t RecordingRenderDevice::doClear(const std::vector<ClearRect>& rects, uint32_t flags, uint32_t argb, float,
+                                       uint32_t) {
+    calls_.push_back("clear");
+    if (!(flags & ClearTarget)) return D3D_OK;
+    uint32_t w, h;
+    targetSize(w, h);
+    Texture* target = findTexture(cur_.renderTarget);
+    if (target && target->desc.format == PixelFormat::X8R8G8B8) argb |= 0xFF000000u;
+    const Viewport& vp = cur_.viewport;
+    auto fill = [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+        x1 = std::max<int64_t>(x1, vp.x);
+        y1 = std::max<int64_t>(y1, vp.y);
+        x2 = std::min<int64_t>(x2, static_cast<int64_t>(vp.x) + vp.width);
+        y2 = std::min<int64_t>(y2, static_cast<int64_t>(vp.y) + vp.height);
+        for (int64_t y = y1; y < y2; ++y)
+            for (int64_t x = x1; x < x2; ++x) {
+                const size_t i = static_cast<size_t>(y) * w + static_cast<size_t>(x);
+                if (target) {
+                    uint8_t* p = target->levels[0].data() + i * 4;
+                    p[0] = argb & 0xFF;
+                    p[1] = (argb >> 8) & 0xFF;
+                    p[2] = (argb >> 16) & 0xFF;
+                    p[3] = argb >> 24;
+                } else if (i < backBuffer_.size()) {
+                    backBuffer_[i] = argb;
+                }
+            }
+    };
+    if (rects.empty()) fill(0, 0, w, h);
+    for (const ClearRect& r : rects) fill(r.x1, r.y1, r.x2, r.y2);
+    if (target) target->dirtyLevels[0] = true;
+    return D3D_OK;
+}
+
+int32_t RecordingRenderDevice::doDraw(const DrawCall& call) {
+    calls_.push_back(call.indexed ? (call.vertexMemory ? "drawIndexedPrimitiveUP" : "drawIndexedPrimitive")
+                                  : (call.vertexMemory ? "drawPrimitiveUP" : "drawPrimitive"));
+    if (drawFailures_ > 0) {
+        --drawFailures_;
+        if (drawFailure_ != D3D_OK) return drawFailure_;
+    }
+    ++drawCount_;
+    if (!keepDraws_) return D3D_OK;
+    RecordedDraw d;
+    d.type = call.type;
+    d.primitiveCount = call.primitiveCount;
+    d.fvf = cur_.fvf;
+    d.stride = call.stride;
+    d.indexed = call.indexed;
+    d.fromMemory = call.vertexMemory != nullptr;
+    d.states = cur_;
+    const uint8_t* base = call.vertexMemory;
+    if (!base) base = findVertexBuffer(call.vertexBuffer)->data.data() + call.vertexOffset;
+    if (!call.indexed) {
+        const uint8_t* first = base + static_cast<size_t>(call.firstVertex) * call.stride;
+        d.vertices.assign(first, first + static_cast<size_t>(call.vertexCount) * call.stride);
+    } else {
+        const uint8_t* idx = call.indexMemory;
+        if (!idx) idx = findIndexBuffer(call.indexBuffer)->data.data();
+        const size_t isz = call.indexFormat == IndexFormat::Index16 ? 2 : 4;
+        idx += static_cast<size_t>(call.firstIndex) * isz;
+        for (uint32_t i = 0; i < call.vertexCount; ++i) {
+            uint32_t v = 0;
+            std::memcpy(&v, idx + i * isz, isz);
+            d.indices.push_back(static_cast<uint32_t>(static_cast<int64_t>(v) + call.baseVertex));
+        }
+        d.vertices.assign(base, base + static_cast<size_t>(call.vertexRange) * call.stride);
+    }
+    draws_.push_back(std::move(d));
+    return D3D_OK;
+}
+
+int32_t RecordingRenderDevice::doPresent() {
+    calls_.push_back("present");
+    ++presentCount_;
+    presented_ = backBuffer_;
+    presentedWidth_ = params_.backBufferWidth;
+    presentedHeight_ = params_.backBufferHeight;
+    return D3D_OK;
+}
+
+bool RecordingRenderDevice::readPresentedFrame(std::vector<uint32_t>& argb, int& width, int& height) {
+    if (presentCount_ == 0) return false;
+    argb = presented_;
+    width = presentedWidth_;
+    height = presentedHeight_;
+    return true;
+}
+
+bool RecordingRenderDevice::readRenderTarget(TextureHandle target, std::vector<uint8_t>& bgra) {
+    if (const Texture* t = findTexture(target)) {
+        bgra = t->levels[0];
+        return true;
+    }
+    bgra.resize(backBuffer_.size() * 4);
+    std::memcpy(bgra.data(), backBuffer_.data(), bgra.size());
+    return true;
+}
+
+int32_t RecordingRenderDevice::compilePixelShader(PixelShader& shader) {
+    // Only our own effect form is accepted, as the GL device would.
+    return shader.source.find("pixelEffect") == std::string::npos ? D3DERR_INVALIDCALL : D3D_OK;
+}
+
+} // namespace platform

@@ -1,0 +1,92 @@
+#pragma once
+// A RenderDevice without a window, for headless tests and benchmarks: it keeps every
+// resource and state as the GL device does, records each call and draw (with the states it
+// was drawn with and a copy of its vertices), clears its back buffer and render targets in
+// memory, and presents by copying the back buffer. Hooks let tests make creation, resets
+// and draws fail.
+#include <string>
+#include <vector>
+
+#include "platform/RenderDeviceBase.h"
+
+namespace platform {
+
+struct RecordedDraw {
+    PrimitiveType type = PrimitiveType::TriangleList;
+    uint32_t primitiveCount = 0;
+    uint32_t fvf = 0;
+    uint32_t stride = 0;
+    bool indexed = false;
+    bool fromMemory = false;   // an "UP" draw
+    std::vector<uint8_t> vertices;   // the vertices read (for indexed draws, 0 .. highest index)
+    std::vector<uint32_t> indices;   // indexed draws: the indices with the base vertex added
+    DeviceStates states;             // the states at the time of the draw
+
+    uint32_t vertexCount() const { return stride ? static_cast<uint32_t>(vertices.size() / stride) : 0; }
+    // Position (x, y, z) and diffuse colour (white when the format has none) of vertex i.
+    vmath::Vector3 position(uint32_t i) const;
+    uint32_t diffuse(uint32_t i) const;
+};
+
+class RecordingRenderDevice : public RenderDeviceBase {
+public:
+    RecordingRenderDevice();
+
+    const DeviceCaps& caps() const override { return caps_; }
+    std::string adapterDescription() const override { return "Recording device"; }
+    uint64_t availableTextureMemory() const override { return 0; }
+    bool readPresentedFrame(std::vector<uint32_t>& argb, int& width, int& height) override;
+
+    // Hooks.
+    DeviceCaps& mutableCaps() { return caps_; }
+    // The next `count` creations answer `result` (D3DERR_DEVICELOST: the device exists but
+    // needs a reset).
+    void failCreate(int32_t result, int count = 1);
+    // The next `count` draws answer `result` and draw nothing.
+    void failDraws(int32_t result, int count = 1);
+    // Off: draws are counted but neither vertices nor states are kept (benchmarks).
+    void setKeepDraws(bool keep) { keepDraws_ = keep; }
+
+    // What happened.
+    const std::vector<std::string>& calls() const { return calls_; }
+    const std::vector<RecordedDraw>& draws() const { return draws_; }
+    uint64_t drawCount() const { return drawCount_; }
+    int presentCount() const { return presentCount_; }
+    int resetCount() const { return resetCount_; }
+    void clearRecord();
+    // The back buffer as cleared so far (ARGB, rows top to bottom).
+    const std::vector<uint32_t>& backBuffer() const { return backBuffer_; }
+
+    int32_t reset(const PresentParameters& params) override;
+    int32_t beginScene() override;
+    int32_t endScene() override;
+    int32_t setRenderTarget(TextureHandle target) override;
+
+protected:
+    int32_t doCreate(const PresentParameters& params) override;
+    int32_t doReset(const PresentParameters& params) override;
+    int32_t doClear(const std::vector<ClearRect>& rects, uint32_t flags, uint32_t argb, float z,
+                    uint32_t stencil) override;
+    int32_t doDraw(const DrawCall& call) override;
+    int32_t doPresent() override;
+    bool readRenderTarget(TextureHandle target, std::vector<uint8_t>& bgra) override;
+    int32_t compilePixelShader(PixelShader& shader) override;
+
+private:
+    DeviceCaps caps_;
+    std::vector<std::string> calls_;
+    std::vector<RecordedDraw> draws_;
+    uint64_t drawCount_ = 0;
+    int presentCount_ = 0;
+    int resetCount_ = 0;
+    int32_t createFailure_ = 0;
+    int createFailures_ = 0;
+    int32_t drawFailure_ = 0;
+    int drawFailures_ = 0;
+    bool keepDraws_ = true;
+    std::vector<uint32_t> backBuffer_;
+    std::vector<uint32_t> presented_;
+    int presentedWidth_ = 0, presentedHeight_ = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,925 @@
+#include "platform/gl/GlRenderDevice.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/DirectXErrors.h"
+#include "platform/gl/GlShaderSources.h"
+#include "platform/gl/GlWindow.h"
+
+namespace platform {
+
+namespace {
+
+enum Uniform {
+    uWorldView, uProjection, uNormalMatrix, uPretransformed, uHasNormal, uHasDiffuse, uViewport, uPixelOffset,
+    uDepthBias, uLighting, uNormalizeNormals, uColorVertex, uMaterialSource, uMaterialDiffuse, uMaterialAmbient,
+    uMaterialEmissive, uGlobalAmbient, uLightCount, uLightType, uLightPosition, uLightDirection, uLightDiffuse,
+    uLightAmbient, uLightAttenuation, uFog, uRangeFog, uFogStart, uFogEnd, uTexture0, uTexture1, uTexture2,
+    uTexture3, uFlat, uColourOp, uColourArg1, uColourArg2, uAlphaOp, uAlphaArg1, uAlphaArg2, uTexCoordIndex,
+    uTextureFactor, uAlphaTest, uAlphaFunc, uAlphaRef, uFogColour, UniformCount
+};
+const char* const uniformNames[UniformCount] = {
+    "uWorldView", "uProjection", "uNormalMatrix", "uPretransformed", "uHasNormal", "uHasDiffuse", "uViewport",
+    "uPixelOffset", "uDepthBias", "uLighting", "uNormalizeNormals", "uColorVertex", "uMaterialSource",
+    "uMaterialDiffuse", "uMaterialAmbient", "uMaterialEmissive", "uGlobalAmbient", "uLightCount", "uLightType",
+    "uLightPosition", "uLightDirection", "uLightDiffuse", "uLightAmbient", "uLightAttenuation", "uFog",
+    "uRangeFog", "uFogStart", "uFogEnd", "uTexture0", "uTexture1", "uTexture2", "uTexture3", "uFlat",
+    "uColourOp", "uColourArg1", "uColourArg2", "uAlphaOp", "uAlphaArg1", "uAlphaArg2", "uTexCoordIndex",
+    "uTextureFactor", "uAlphaTest", "uAlphaFunc", "uAlphaRef", "uFogColour"};
+
+GLuint compileShader(GLenum kind, const std::string& source, std::string& log) {
+    GLuint s = glCreateShader(kind);
+    const char* text = source.c_str();
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buffer[2048] = {};
+        glGetShaderInfoLog(s, sizeof buffer - 1, nullptr, buffer);
+        log = buffer;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+// Links the fixed-function program, with a pixel effect when `effect` is not empty.
+GLuint linkProgram(const std::string& effect, std::string& log) {
+    std::string fragment = glsl::fragmentHead();
+    if (!effect.empty()) fragment += "#define PIXEL_EFFECT 1\n" + effect + "\n";
+    fragment += glsl::fragmentMain();
+    GLuint vs = compileShader(GL_VERTEX_SHADER, glsl::vertexShader(), log);
+    if (!vs) return 0;
+    GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragment, log);
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buffer[2048] = {};
+        glGetProgramInfoLog(p, sizeof buffer - 1, nullptr, buffer);
+        log = buffer;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+void unpack(uint32_t argb, float out[4]) {
+    out[0] = ((argb >> 16) & 0xFF) / 255.0f;
+    out[1] = ((argb >> 8) & 0xFF) / 255.0f;
+    out[2] = (argb & 0xFF) / 255.0f;
+    out[3] = (argb >> 24) / 255.0f;
+}
+
+GLenum blendFactor(uint32_t b) {
+    switch (static_cast<Blend>(b)) {
+    case Blend::Zero: return GL_ZERO;
+    case Blend::One: return GL_ONE;
+    case Blend::SrcColor: return GL_SRC_COLOR;
+    case Blend::InvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case Blend::SrcAlpha: return GL_SRC_ALPHA;
+    case Blend::InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case Blend::DestAlpha: return GL_DST_ALPHA;
+    case Blend::InvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case Blend::DestColor: return GL_DST_COLOR;
+    case Blend::InvDestColor: return GL_ONE_MINUS_DST_COLOR;
+    }
+    return GL_ONE;
+}
+
+GLenum compareFunc(uint32_t f) {
+    switch (static_cast<CompareFunc>(f)) {
+    case CompareFunc::Never: return GL_NEVER;
+    case CompareFunc::Less: return GL_LESS;
+    case CompareFunc::Equal: return GL_EQUAL;
+    case CompareFunc::LessEqual: return GL_LEQUAL;
+    case CompareFunc::Greater: return GL_GREATER;
+    case CompareFunc::NotEqual: return GL_NOTEQUAL;
+    case CompareFunc::GreaterEqual: return GL_GEQUAL;
+    case CompareFunc::Always: return GL_ALWAYS;
+    }
+    return GL_LEQUAL;
+}
+
+GLenum primitiveMode(PrimitiveType t) {
+    switch (t) {
+    case PrimitiveType::PointList: return GL_POINTS;
+    case PrimitiveType::LineList: return GL_LINES;
+    case PrimitiveType::LineStrip: return GL_LINE_STRIP;
+    case PrimitiveType::TriangleList: return GL_TRIANGLES;
+    case PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
+    case PrimitiveType::TriangleFan: return GL_TRIANGLE_FAN;
+    }
+    return GL_TRIANGLES;
+}
+
+GLenum addressMode(uint32_t a) {
+    switch (static_cast<TextureAddress>(a)) {
+    case TextureAddress::Mirror: return GL_MIRRORED_REPEAT;
+    case TextureAddress::Clamp: return GL_CLAMP_TO_EDGE;
+    default: return GL_REPEAT;
+    }
+}
+
+GLenum minFilter(uint32_t min, uint32_t mip) {
+    const bool linear = static_cast<TextureFilter>(min) == TextureFilter::Linear;
+    switch (static_cast<TextureFilter>(mip)) {
+    case TextureFilter::Point: return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    case TextureFilter::Linear: return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    default: return linear ? GL_LINEAR : GL_NEAREST;
+    }
+}
+
+bool hasStencil(PixelFormat f) { return f == PixelFormat::D24S8; }
+
+GLenum depthInternalFormat(PixelFormat f) {
+    switch (f) {
+    case PixelFormat::D16: return GL_DEPTH_COMPONENT16;
+    case PixelFormat::D24X8: return GL_DEPTH_COMPONENT24;
+    case PixelFormat::D32: return GL_DEPTH_COMPONENT32F;
+    default: return GL_DEPTH24_STENCIL8;
+    }
+}
+
+void uploadMatrix(GLint location, const vmath::Matrix4& m) {
+    // Row-vector matrices handed over as they lie: GLSL reads them transposed, so
+    // `M * v` in the shader is v x M.
+    glUniformMatrix4fv(location, 1, GL_FALSE, &m.m[0][0]);
+}
+
+} // namespace
+
+struct GlRenderDevice::Program {
+    GLuint id = 0;
+    GLint loc[UniformCount] = {};
+    uint64_t uploadedSerial = 0;
+
+    void locate() {
+        for (int i = 0; i < UniformCount; ++i) loc[i] = glGetUniformLocation(id, uniformNames[i]);
+        glUseProgram(id);
+        glUniform1i(loc[uTexture0], 0);
+        glUniform1i(loc[uTexture1], 1);
+        glUniform1i(loc[uTexture2], 2);
+        glUniform1i(loc[uTexture3], 3);
+        uploadedSerial = 0;
+    }
+};
+
+struct GlRenderDevice::Gl {
+    explicit Gl(GlWindow& w) : window(w) {}
+    GlWindow& window;
+    DeviceCaps caps;
+    std::string adapter;
+    uint64_t textureMemory = 0;
+    bool objects = false;      // the GL objects below exist in the current context
+    bool contextLost = false;  // the context went away; the next reset rebuilds
+    GLuint vao = 0, streamVbo = 0, streamEbo = 0, white = 0;
+    GLuint samplers[MaxTextureStages] = {};
+    GLuint backFbo = 0, backColour = 0, backDepth = 0, frontFbo = 0, frontColour = 0, targetFbo = 0, readFbo = 0;
+    int backWidth = 0, backHeight = 0;
+    bool presented = false;
+    Program base;
+    std::unordered_map<GLuint, Program> effects;
+    // What the target framebuffer holds.
+    GLint boundFbo = -1;
+    GLuint targetColour = 0, targetDepth = 0;
+    bool targetDepthHasStencil = false;
+    uint64_t appliedSerial = 0;
+};
+
+GlRenderDevice::GlRenderDevice(GlWindow& window) : gl_(std::make_unique<Gl>(window)) {}
+
+GlRenderDevice::~GlRenderDevice() {
+    if (gl_->objects && gl_->window.isOpen()) {
+        deleteGlObjects();
+        for (auto& [id, t] : textures_)
+            if (t.backendName) glDeleteTextures(1, &t.backendName);
+        for (auto* m : {&vertexBuffers_, &indexBuffers_})
+            for (auto& [id, b] : *m)
+                if (b.backendName) glDeleteBuffers(1, &b.backendName);
+        for (auto& [id, d] : depthSurfaces_)
+            if (d.backendName && id != automaticDepthSurface().id) glDeleteRenderbuffers(1, &d.backendName);
+    }
+}
+
+const DeviceCaps& GlRenderDevice::caps() const { return gl_->caps; }
+std::string GlRenderDevice::adapterDescription() const { return gl_->adapter; }
+uint64_t GlRenderDevice::availableTextureMemory() const { return gl_->textureMemory; }
+
+// --- GL objects of the device itself ---
+
+bool GlRenderDevice::makeBackBuffer(const PresentParameters& params) {
+    Gl& g = *gl_;
+    const int width = params.backBufferWidth, height = params.backBufferHeight;
+    if (!g.backFbo) glGenFramebuffers(1, &g.backFbo);
+    if (!g.frontFbo) glGenFramebuffers(1, &g.frontFbo);
+    if (!g.backColour) glGenTextures(1, &g.backColour);
+    if (!g.frontColour) glGenTextures(1, &g.frontColour);
+    if (!g.backDepth) glGenRenderbuffers(1, &g.backDepth);
+    for (GLuint t : {g.backColour, g.frontColour}) {
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    const PixelFormat depthFormat = params.depthFormat;
+    glBindRenderbuffer(GL_RENDERBUFFER, g.backDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, depthInternalFormat(depthFormat), width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.backFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.backColour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, hasStencil(depthFormat) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                              GL_RENDERBUFFER, g.backDepth);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, g.frontFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.frontColour, 0);
+    ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    g.backWidth = width;
+    g.backHeight = height;
+    g.presented = false;
+    g.boundFbo = -1;
+    g.targetColour = g.targetDepth = 0;
+    return ok;
+}
+
+bool GlRenderDevice::createGlObjects(const PresentParameters& params) {
+    Gl& g = *gl_;
+    std::string log;
+    g.base = Program{};
+    g.base.id = linkProgram("", log);
+    if (!g.base.id) {
+        std::fprintf(stderr, "GL device: fixed-function shaders failed: %s\n", log.c_str());
+        return false;
+    }
+    g.base.locate();
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.streamVbo);
+    glGenBuffers(1, &g.streamEbo);
+    glGenFramebuffers(1, &g.targetFbo);
+    glGenFramebuffers(1, &g.readFbo);
+    glGenSamplers(MaxTextureStages, g.samplers);
+    for (int i = 0; i < MaxTextureStages; ++i) glBindSampler(static_cast<GLuint>(i), g.samplers[i]);
+    // A stage without texture samples opaque white, as the fixed function does.
+    glGenTextures(1, &g.white);
+    glBindTexture(GL_TEXTURE_2D, g.white);
+    const uint32_t white = 0xFFFFFFFFu;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    glFrontFace(GL_CCW);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    g.objects = true;
+    g.appliedSerial = 0;
+    return makeBackBuffer(params);
+}
+
+void GlRenderDevice::deleteGlObjects() {
+    Gl& g = *gl_;
+    if (!g.objects) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glUseProgram(0);
+    if (g.base.id) glDeleteProgram(g.base.id);
+    for (auto& [id, p] : g.effects) glDeleteProgram(id);
+    glDeleteVertexArrays(1, &g.vao);
+    GLuint buffers[] = {g.streamVbo, g.streamEbo};
+    glDeleteBuffers(2, buffers);
+    GLuint fbos[] = {g.backFbo, g.frontFbo, g.targetFbo, g.readFbo};
+    glDeleteFramebuffers(4, fbos);
+    GLuint textures[] = {g.backColour, g.frontColour, g.white};
+    glDeleteTextures(3, textures);
+    glDeleteRenderbuffers(1, &g.backDepth);
+    glDeleteSamplers(MaxTextureStages, g.samplers);
+}
+
+void GlRenderDevice::forgetGlObjects() {
+    Gl& g = *gl_;
+    g.objects = false;
+    g.base = Program{};
+    g.effects.clear();
+    g.vao = g.streamVbo = g.streamEbo = g.white = 0;
+    for (auto& s : g.samplers) s = 0;
+    g.backFbo = g.backColour = g.backDepth = g.frontFbo = g.frontColour = g.targetFbo = g.readFbo = 0;
+    g.presented = false;
+    g.boundFbo = -1;
+    g.targetColour = g.targetDepth = 0;
+    for (auto& [id, t] : textures_) {
+        t.backendName = 0;
+        t.dirtyLevels.assign(t.dirtyLevels.size(), true);
+    }
+    for (auto* m : {&vertexBuffers_, &indexBuffers_})
+        for (auto& [id, b] : *m) {
+            b.backendName = 0;
+            b.dirtyBegin = 0;
+            b.dirtyEnd = static_cast<uint32_t>(b.data.size());
+        }
+    for (auto& [id, d] : depthSurfaces_) d.backendName = 0;
+    for (auto& [id, s] : shaders_) s.backendName = 0;
+}
+
+void GlRenderDevice::contextRecreated() {
+    forgetGlObjects();
+    gl_->contextLost = true;
+    simulateDeviceLoss(1);
+}
+
+void GlRenderDevice::simulateContextLoss() {
+    if (gl_->objects) {
+        deleteGlObjects();
+        for (auto& [id, t] : textures_)
+            if (t.backendName) glDeleteTextures(1, &t.backendName);
+        for (auto* m : {&vertexBuffers_, &indexBuffers_})
+            for (auto& [id, b] : *m)
+                if (b.backendName) glDeleteBuffers(1, &b.backendName);
+        for (auto& [id, d] : depthSurfaces_)
+            if (d.backendName && id != automaticDepthSurface().id) glDeleteRenderbuffers(1, &d.backendName);
+    }
+    contextRecreated();
+}
+
+// --- device ---
+
+int32_t GlRenderDevice::doCreate(const PresentParameters& params) {
+    Gl& g = *gl_;
+    if (!g.window.isOpen()) return D3DERR_NOTAVAILABLE;
+    if (g.objects) {
+        deleteGlObjects();
+        forgetGlObjects();
+    }
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major < 3 || (major == 3 && minor < 3)) return D3DERR_NOTAVAILABLE;
+    auto text = [](GLenum name) {
+        const GLubyte* s = glGetString(name);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
+    };
+    g.adapter = text(GL_VENDOR) + " " + text(GL_RENDERER) + " " + text(GL_VERSION);
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    g.caps = DeviceCaps{};
+    if (maxSize > 0) g.caps.maxTextureWidth = g.caps.maxTextureHeight = maxSize;
+    // Video memory only where the driver tells it (kilobytes in both extensions).
+    g.textureMemory = 0;
+    GLint extensions = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint i = 0; i < extensions; ++i) {
+        const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (!e) continue;
+        GLint kb[4] = {};
+        if (std::strcmp(e, "GL_NVX_gpu_memory_info") == 0) {
+            glGetIntegerv(0x9049, kb);  // current available video memory
+            g.textureMemory = static_cast<uint64_t>(kb[0]) * 1024;
+        } else if (std::strcmp(e, "GL_ATI_meminfo") == 0) {
+            glGetIntegerv(0x87FC, kb);  // free texture memory
+            g.textureMemory = static_cast<uint64_t>(kb[0]) * 1024;
+        }
+    }
+    while (glGetError() != GL_NO_ERROR) {}
+    if (!createGlObjects(params)) return D3DERR_NOTAVAILABLE;
+    g.contextLost = false;
+    SDL_GL_SetSwapInterval(params.vsync ? 1 : 0);  // a refused interval is not fatal
+    return D3D_OK;
+}
+
+int32_t GlRenderDevice::doReset(const PresentParameters& params) {
+    Gl& g = *gl_;
+    if (!g.window.isOpen()) return D3DERR_DEVICELOST;
+    if (g.contextLost || !g.objects) {
+        if (!createGlObjects(params)) return D3DERR_DEVICELOST;
+        g.contextLost = false;
+        for (auto& [id, s] : shaders_)
+            if (compilePixelShader(s) != D3D_OK) s.backendName = 0;
+    } else if (!makeBackBuffer(params)) {
+        return D3DERR_DEVICELOST;
+    }
+    g.appliedSerial = 0;
+    SDL_GL_SetSwapInterval(params.vsync ? 1 : 0);
+    return D3D_OK;
+}
+
+// --- resources ---
+
+uint32_t GlRenderDevice::textureName(Texture& t) {
+    const bool fresh = t.backendName == 0;
+    if (fresh) glGenTextures(1, &t.backendName);
+    glBindTexture(GL_TEXTURE_2D, t.backendName);
+    if (fresh) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t.desc.levels - 1));
+        // X8R8G8B8 samples with alpha 1 whatever its fourth byte holds.
+        if (t.desc.format == PixelFormat::X8R8G8B8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+        for (uint32_t l = 0; l < t.desc.levels; ++l) {
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), GL_RGBA8, static_cast<GLsizei>(levelWidth(t.desc, l)),
+                         static_cast<GLsizei>(levelHeight(t.desc, l)), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                         t.levels[l].data());
+            t.dirtyLevels[l] = false;
+        }
+        return t.backendName;
+    }
+    for (uint32_t l = 0; l < t.desc.levels; ++l) {
+        if (!t.dirtyLevels[l]) continue;
+        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), 0, 0, static_cast<GLsizei>(levelWidth(t.desc, l)),
+                        static_cast<GLsizei>(levelHeight(t.desc, l)), GL_BGRA, GL_UNSIGNED_BYTE, t.levels[l].data());
+        t.dirtyLevels[l] = false;
+    }
+    return t.backendName;
+}
+
+uint32_t GlRenderDevice::bufferName(Buffer& b, uint32_t target) {
+    if (b.backendName == 0) {
+        glGenBuffers(1, &b.backendName);
+        glBindBuffer(target, b.backendName);
+        glBufferData(target, static_cast<GLsizeiptr>(b.data.size()), b.data.data(),
+                     (b.usage & UsageDynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        b.dirtyBegin = b.dirtyEnd = 0;
+        return b.backendName;
+    }
+    glBindBuffer(target, b.backendName);
+    if (b.dirtyBegin < b.dirtyEnd) {
+        glBufferSubData(target, b.dirtyBegin, b.dirtyEnd - b.dirtyBegin, b.data.data() + b.dirtyBegin);
+        b.dirtyBegin = b.dirtyEnd = 0;
+    }
+    return b.backendName;
+}
+
+uint32_t GlRenderDevice::depthName(DepthSurface& d) {
+    if (d.backendName == 0) {
+        glGenRenderbuffers(1, &d.backendName);
+        glBindRenderbuffer(GL_RENDERBUFFER, d.backendName);
+        glRenderbufferStorage(GL_RENDERBUFFER, depthInternalFormat(d.format), static_cast<GLsizei>(d.width),
+                              static_cast<GLsizei>(d.height));
+    }
+    return d.backendName;
+}
+
+void GlRenderDevice::onTextureReleased(Texture& t) {
+    if (t.backendName && gl_->objects) {
+        if (gl_->targetColour == t.backendName) {
+            gl_->targetColour = 0;
+            gl_->boundFbo = -1;
+        }
+        glDeleteTextures(1, &t.backendName);
+    }
+    t.backendName = 0;
+}
+
+void GlRenderDevice::onBufferReleased(Buffer& b) {
+    if (b.backendName && gl_->objects) glDeleteBuffers(1, &b.backendName);
+    b.backendName = 0;
+}
+
+void GlRenderDevice::onDepthSurfaceReleased(DepthSurface& d) {
+    if (d.backendName && gl_->objects) {
+        if (gl_->targetDepth == d.backendName) {
+            gl_->targetDepth = 0;
+            gl_->boundFbo = -1;
+        }
+        glDeleteRenderbuffers(1, &d.backendName);
+    }
+    d.backendName = 0;
+}
+
+int32_t GlRenderDevice::compilePixelShader(PixelShader& s) {
+    if (!gl_->objects) return D3D_OK;  // compiled when the context is back
+    std::string log;
+    const GLuint id = linkProgram(s.source, log);
+    if (!id) {
+        std::fprintf(stderr, "GL device: pixel effect failed: %s\n", log.c_str());
+        return D3DERR_INVALIDCALL;
+    }
+    Program p;
+    p.id = id;
+    p.locate();
+    gl_->effects[id] = p;
+    s.backendName = id;
+    return D3D_OK;
+}
+
+void GlRenderDevice::onPixelShaderReleased(PixelShader& s) {
+    if (s.backendName && gl_->objects) {
+        gl_->effects.erase(s.backendName);
+        glDeleteProgram(s.backendName);
+    }
+    s.backendName = 0;
+}
+
+GlRenderDevice::Program* GlRenderDevice::programFor(PixelShaderHandle shader) {
+    if (PixelShader* s = findPixelShader(shader)) {
+        auto it = gl_->effects.find(s->backendName);
+        if (it != gl_->effects.end()) return &it->second;
+    }
+    return &gl_->base;
+}
+
+// --- drawing ---
+
+void GlRenderDevice::bindTarget() {
+    Gl& g = *gl_;
+    Texture* rt = findTexture(cur_.renderTarget);
+    const DepthSurfaceHandle ds = cur_.depthSurface;
+    if (!rt && ds == automaticDepthSurface()) {
+        if (g.boundFbo != static_cast<GLint>(g.backFbo)) {
+            glBindFramebuffer(GL_FRAMEBUFFER, g.backFbo);
+            g.boundFbo = static_cast<GLint>(g.backFbo);
+        }
+    } else {
+        const GLuint colour = rt ? textureName(*rt) : g.backColour;
+        GLuint depth = 0;
+        bool stencil = false;
+        if (ds == automaticDepthSurface()) {
+            depth = g.backDepth;
+            stencil = hasStencil(params_.depthFormat);
+        } else if (DepthSurface* d = findDepthSurface(ds)) {
+            depth = depthName(*d);
+            stencil = hasStencil(d->format);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, g.targetFbo);
+        g.boundFbo = static_cast<GLint>(g.targetFbo);
+        if (colour != g.targetColour) {
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+            g.targetColour = colour;
+        }
+        if (depth != g.targetDepth || stencil != g.targetDepthHasStencil) {
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+            if (depth)
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                          GL_RENDERBUFFER, depth);
+            g.targetDepth = depth;
+            g.targetDepthHasStencil = stencil;
+        }
+    }
+    const Viewport& vp = cur_.viewport;
+    // Targets are stored top row first, so Direct3D's y counts from the same end.
+    glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
+               static_cast<GLsizei>(vp.height));
+    glDepthRange(vp.minZ, vp.maxZ);
+}
+
+void GlRenderDevice::applyStates(Program& p, const DrawCall& call) {
+    Gl& g = *gl_;
+    const DeviceStates& s = cur_;
+    if (g.appliedSerial != stateSerial_) {
+        g.appliedSerial = stateSerial_;
+        const bool depth = s.get(RenderState::ZEnable) != 0 && static_cast<bool>(s.depthSurface);
+        if (depth) glEnable(GL_DEPTH_TEST);
+        else glDisable(GL_DEPTH_TEST);
+        glDepthFunc(compareFunc(s.get(RenderState::ZFunc)));
+        glDepthMask(s.get(RenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
+        if (s.get(RenderState::AlphaBlendEnable)) {
+            glEnable(GL_BLEND);
+            glBlendFunc(blendFactor(s.get(RenderState::SrcBlend)), blendFactor(s.get(RenderState::DestBlend)));
+        } else {
+            glDisable(GL_BLEND);
+        }
+        switch (static_cast<CullMode>(s.get(RenderState::CullMode))) {
+        case CullMode::None: glDisable(GL_CULL_FACE); break;
+        case CullMode::Clockwise:
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+            break;
+        default:
+            // Direct3D's front faces are clockwise on screen; with the y turn they reach GL
+            // counter-clockwise, its own front.
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            break;
+        }
+        switch (static_cast<FillMode>(s.get(RenderState::FillMode))) {
+        case FillMode::Point: glPolygonMode(GL_FRONT_AND_BACK, GL_POINT); break;
+        case FillMode::Wireframe: glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); break;
+        default: glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); break;
+        }
+        const float slope = bitsFloat(s.get(RenderState::SlopeScaleDepthBias));
+        if (slope != 0.0f) {
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glEnable(GL_POLYGON_OFFSET_LINE);
+            glPolygonOffset(slope, 0.0f);
+        } else {
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glDisable(GL_POLYGON_OFFSET_LINE);
+        }
+        for (int i = 0; i < MaxTextureStages; ++i) {
+            const GLuint sm = g.samplers[i];
+            glSamplerParameteri(sm, GL_TEXTURE_WRAP_S, static_cast<GLint>(addressMode(s.get(i, SamplerState::AddressU))));
+            glSamplerParameteri(sm, GL_TEXTURE_WRAP_T, static_cast<GLint>(addressMode(s.get(i, SamplerState::AddressV))));
+            glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER,
+                                static_cast<TextureFilter>(s.get(i, SamplerState::MagFilter)) == TextureFilter::Linear
+                                    ? GL_LINEAR : GL_NEAREST);
+            glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER,
+                                static_cast<GLint>(minFilter(s.get(i, SamplerState::MinFilter),
+                                                             s.get(i, SamplerState::MipFilter))));
+            glSamplerParameterf(sm, GL_TEXTURE_LOD_BIAS, bitsFloat(s.get(i, SamplerState::MipMapLodBias)));
+        }
+    }
+
+    glUseProgram(p.id);
+    const GLint* L = p.loc;
+    if (p.uploadedSerial != stateSerial_) {
+        p.uploadedSerial = stateSerial_;
+        const vmath::Matrix4 worldView =
+            vmath::multiply(s.transform(TransformKind::World), s.transform(TransformKind::View));
+        uploadMatrix(L[uWorldView], worldView);
+        uploadMatrix(L[uProjection], s.transform(TransformKind::Projection));
+        // Normals go through the inverse transpose of world x view.
+        uploadMatrix(L[uNormalMatrix], vmath::transpose(vmath::inverse(worldView)));
+        const Viewport& vp = s.viewport;
+        glUniform4f(L[uViewport], static_cast<float>(vp.x), static_cast<float>(vp.y), static_cast<float>(vp.width),
+                    static_cast<float>(vp.height));
+        // Direct3D 9 puts pixel centres on whole coordinates, GL half a pixel further on.
+        glUniform2f(L[uPixelOffset], 1.0f / static_cast<float>(std::max(1u, vp.width)),
+                    1.0f / static_cast<float>(std::max(1u, vp.height)));
+        glUniform1f(L[uDepthBias], bitsFloat(s.get(RenderState::DepthBias)));
+        glUniform1i(L[uLighting], s.get(RenderState::Lighting) != 0);
+        glUniform1i(L[uNormalizeNormals], s.get(RenderState::NormalizeNormals) != 0);
+        glUniform1i(L[uColorVertex], s.get(RenderState::ColorVertex) != 0);
+        glUniform3i(L[uMaterialSource], static_cast<GLint>(s.get(RenderState::DiffuseMaterialSource)),
+                    static_cast<GLint>(s.get(RenderState::AmbientMaterialSource)),
+                    static_cast<GLint>(s.get(RenderState::EmissiveMaterialSource)));
+        glUniform4fv(L[uMaterialDiffuse], 1, &s.material.diffuse.r);
+        glUniform4fv(L[uMaterialAmbient], 1, &s.material.ambient.r);
+        glUniform4fv(L[uMaterialEmissive], 1, &s.material.emissive.r);
+        float colour[4];
+        unpack(s.get(RenderState::Ambient), colour);
+        glUniform4fv(L[uGlobalAmbient], 1, colour);
+        // Lights go to view space, where the shader lights.
+        const vmath::Matrix4& view = s.transform(TransformKind::View);
+        GLint types[MaxLights] = {};
+        float positions[MaxLights][3] = {}, directions[MaxLights][3] = {};
+        float diffuse[MaxLights][4] = {}, ambient[MaxLights][4] = {}, attenuation[MaxLights][4] = {};
+        int count = 0;
+        for (int i = 0; i < MaxLights; ++i) {
+            if (!s.lightEnabled[i]) continue;
+            const Light& l = s.lights[i];
+            types[count] = static_cast<GLint>(l.type);
+            const vmath::Vector3 p3 = vmath::transformCoord(l.position, view);
+            const vmath::Vector3 d3 = vmath::normalize(vmath::transformNormal(l.direction, view));
+            positions[count][0] = p3.x, positions[count][1] = p3.y, positions[count][2] = p3.z;
+            directions[count][0] = d3.x, directions[count][1] = d3.y, directions[count][2] = d3.z;
+            std::memcpy(diffuse[count], &l.diffuse.r, sizeof diffuse[count]);
+            std::memcpy(ambient[count], &l.ambient.r, sizeof ambient[count]);
+            attenuation[count][0] = l.attenuation0;
+            attenuation[count][1] = l.attenuation1;
+            attenuation[count][2] = l.attenuation2;
+            attenuation[count][3] = l.range;
+            ++count;
+        }
+        glUniform1i(L[uLightCount], count);
+        if (count > 0) {
+            glUniform1iv(L[uLightType], count, types);
+            glUniform3fv(L[uLightPosition], count, &positions[0][0]);
+            glUniform3fv(L[uLightDirection], count, &directions[0][0]);
+            glUniform4fv(L[uLightDiffuse], count, &diffuse[0][0]);
+            glUniform4fv(L[uLightAmbient], count, &ambient[0][0]);
+            glUniform4fv(L[uLightAttenuation], count, &attenuation[0][0]);
+        }
+        const bool fog = s.get(RenderState::FogEnable) &&
+                         (s.get(RenderState::FogVertexMode) == rs(FogMode::Linear) ||
+                          s.get(RenderState::FogTableMode) == rs(FogMode::Linear));
+        glUniform1i(L[uFog], fog);
+        glUniform1i(L[uRangeFog], s.get(RenderState::RangeFogEnable) != 0);
+        glUniform1f(L[uFogStart], bitsFloat(s.get(RenderState::FogStart)));
+        glUniform1f(L[uFogEnd], bitsFloat(s.get(RenderState::FogEnd)));
+        unpack(s.get(RenderState::FogColor), colour);
+        glUniform3fv(L[uFogColour], 1, colour);
+        glUniform1i(L[uFlat], s.get(RenderState::ShadeMode) == rs(ShadeMode::Flat));
+        GLint ops[6][4], coord[4];
+        for (int i = 0; i < MaxTextureStages; ++i) {
+            ops[0][i] = static_cast<GLint>(s.get(i, TextureStageState::ColorOp));
+            ops[1][i] = static_cast<GLint>(s.get(i, TextureStageState::ColorArg1));
+            ops[2][i] = static_cast<GLint>(s.get(i, TextureStageState::ColorArg2));
+            ops[3][i] = static_cast<GLint>(s.get(i, TextureStageState::AlphaOp));
+            ops[4][i] = static_cast<GLint>(s.get(i, TextureStageState::AlphaArg1));
+            ops[5][i] = static_cast<GLint>(s.get(i, TextureStageState::AlphaArg2));
+            coord[i] = static_cast<GLint>(s.get(i, TextureStageState::TexCoordIndex));
+        }
+        glUniform4iv(L[uColourOp], 1, ops[0]);
+        glUniform4iv(L[uColourArg1], 1, ops[1]);
+        glUniform4iv(L[uColourArg2], 1, ops[2]);
+        glUniform4iv(L[uAlphaOp], 1, ops[3]);
+        glUniform4iv(L[uAlphaArg1], 1, ops[4]);
+        glUniform4iv(L[uAlphaArg2], 1, ops[5]);
+        glUniform4iv(L[uTexCoordIndex], 1, coord);
+        unpack(s.get(RenderState::TextureFactor), colour);
+        glUniform4fv(L[uTextureFactor], 1, colour);
+        glUniform1i(L[uAlphaTest], s.get(RenderState::AlphaTestEnable) != 0);
+        glUniform1i(L[uAlphaFunc], static_cast<GLint>(s.get(RenderState::AlphaFunc)));
+        glUniform1f(L[uAlphaRef], static_cast<float>(s.get(RenderState::AlphaRef) & 0xFF));
+    }
+    const uint32_t fvf = cur_.fvf;
+    glUniform1i(L[uPretransformed], (fvf & Fvf::XyzRhw) != 0);
+    glUniform1i(L[uHasNormal], (fvf & Fvf::Normal) != 0);
+    glUniform1i(L[uHasDiffuse], (fvf & Fvf::Diffuse) != 0);
+    (void)call;
+
+    for (int i = 0; i < MaxTextureStages; ++i) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+        Texture* t = findTexture(s.textures[i]);
+        // A render target being drawn into is not read at the same time.
+        if (t && t->backendName && t->backendName == g.targetColour && g.boundFbo == static_cast<GLint>(g.targetFbo))
+            t = nullptr;
+        if (t) textureName(*t);
+        else glBindTexture(GL_TEXTURE_2D, g.white);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+int32_t GlRenderDevice::doDraw(const DrawCall& call) {
+    Gl& g = *gl_;
+    if (!g.objects) return D3D_OK;
+    bindTarget();
+    Program* p = programFor(cur_.pixelShader);
+    applyStates(*p, call);
+    glBindVertexArray(g.vao);
+
+    // Vertex data.
+    size_t base = 0;
+    if (call.vertexMemory) {
+        const size_t first = call.indexed ? 0 : static_cast<size_t>(call.firstVertex) * call.stride;
+        const size_t bytes = (call.indexed ? call.vertexRange : call.vertexCount) * static_cast<size_t>(call.stride);
+        glBindBuffer(GL_ARRAY_BUFFER, g.streamVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), call.vertexMemory + first, GL_STREAM_DRAW);
+    } else {
+        Buffer* vb = findVertexBuffer(call.vertexBuffer);
+        if (!vb) return D3DERR_INVALIDCALL;
+        bufferName(*vb, GL_ARRAY_BUFFER);
+        base = call.vertexOffset;
+    }
+    const uint32_t fvf = cur_.fvf;
+    const GLsizei stride = static_cast<GLsizei>(call.stride);
+    size_t offset = base;
+    auto attribute = [&](GLuint index, GLint size, GLenum type, GLboolean normalised, size_t bytes) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, size, type, normalised, stride, reinterpret_cast<const void*>(offset));
+        offset += bytes;
+    };
+    if (fvf & Fvf::XyzRhw) attribute(0, 4, GL_FLOAT, GL_FALSE, 16);
+    else attribute(0, 3, GL_FLOAT, GL_FALSE, 12);
+    if (fvf & Fvf::Normal) attribute(1, 3, GL_FLOAT, GL_FALSE, 12);
+    else {
+        glDisableVertexAttribArray(1);
+        glVertexAttrib3f(1, 0, 0, 0);
+    }
+    // ARGB as it lies in memory is B, G, R, A: GL reads it so with GL_BGRA.
+    if (fvf & Fvf::Diffuse) attribute(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+    else {
+        glDisableVertexAttribArray(2);
+        glVertexAttrib4f(2, 1, 1, 1, 1);
+    }
+    const int sets = (fvf & Fvf::Tex2) ? 2 : (fvf & Fvf::Tex1) ? 1 : 0;
+    for (int i = 0; i < 2; ++i) {
+        if (i < sets) attribute(3 + static_cast<GLuint>(i), 2, GL_FLOAT, GL_FALSE, 8);
+        else {
+            glDisableVertexAttribArray(3 + static_cast<GLuint>(i));
+            glVertexAttrib2f(3 + static_cast<GLuint>(i), 0, 0);
+        }
+    }
+
+    const GLenum mode = primitiveMode(call.type);
+    if (call.indexed) {
+        const size_t isz = call.indexFormat == IndexFormat::Index16 ? 2 : 4;
+        const GLenum type = call.indexFormat == IndexFormat::Index16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+        size_t indexOffset = 0;
+        if (call.indexMemory) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.streamEbo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(call.vertexCount * isz), call.indexMemory,
+                         GL_STREAM_DRAW);
+        } else {
+            Buffer* ib = findIndexBuffer(call.indexBuffer);
+            if (!ib) return D3DERR_INVALIDCALL;
+            bufferName(*ib, GL_ELEMENT_ARRAY_BUFFER);
+            indexOffset = call.firstIndex * isz;
+        }
+        glDrawElementsBaseVertex(mode, static_cast<GLsizei>(call.vertexCount), type,
+                                 reinterpret_cast<const void*>(indexOffset), call.baseVertex);
+    } else {
+        glDrawArrays(mode, call.vertexMemory ? 0 : static_cast<GLint>(call.firstVertex),
+                     static_cast<GLsizei>(call.vertexCount));
+    }
+    glBindVertexArray(0);
+    return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+int32_t GlRenderDevice::doClear(const std::vector<ClearRect>& rects, uint32_t flags, uint32_t argb, float z,
+                                uint32_t stencil) {
+    Gl& g = *gl_;
+    if (!g.objects) return D3D_OK;
+    bindTarget();
+    GLbitfield mask = 0;
+    if (flags & ClearTarget) {
+        float c[4];
+        unpack(argb, c);
+        const Texture* rt = findTexture(cur_.renderTarget);
+        if (rt && rt->desc.format == PixelFormat::X8R8G8B8) c[3] = 1.0f;
+        glClearColor(c[0], c[1], c[2], c[3]);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    // Without a depth surface only the colour is cleared.
+    if (cur_.depthSurface) {
+        if (flags & ClearZBuffer) {
+            glClearDepth(z);
+            glDepthMask(GL_TRUE);
+            mask |= GL_DEPTH_BUFFER_BIT;
+        }
+        if (flags & ClearStencil) {
+            glClearStencil(static_cast<GLint>(stencil));
+            glStencilMask(0xFF);
+            mask |= GL_STENCIL_BUFFER_BIT;
+        }
+    }
+    if (mask == 0) return D3D_OK;
+    const Viewport& vp = cur_.viewport;
+    glEnable(GL_SCISSOR_TEST);
+    auto clearRect = [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+        x1 = std::max<int64_t>(x1, vp.x);
+        y1 = std::max<int64_t>(y1, vp.y);
+        x2 = std::min<int64_t>(x2, static_cast<int64_t>(vp.x) + vp.width);
+        y2 = std::min<int64_t>(y2, static_cast<int64_t>(vp.y) + vp.height);
+        if (x2 <= x1 || y2 <= y1) return;
+        glScissor(static_cast<GLint>(x1), static_cast<GLint>(y1), static_cast<GLsizei>(x2 - x1),
+                  static_cast<GLsizei>(y2 - y1));
+        glClear(mask);
+    };
+    if (rects.empty()) clearRect(vp.x, vp.y, static_cast<int64_t>(vp.x) + vp.width, static_cast<int64_t>(vp.y) + vp.height);
+    for (const ClearRect& r : rects) clearRect(r.x1, r.y1, r.x2, r.y2);
+    glDisable(GL_SCISSOR_TEST);
+    g.appliedSerial = 0;  // the depth mask may differ from the states now
+    return D3D_OK;
+}
+
+int32_t GlRenderDevice::doPresent() {
+    Gl& g = *gl_;
+    if (!g.objects || !g.window.isOpen()) return D3DERR_DEVICELOST;
+    const int w = g.backWidth, h = g.backHeight;
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.backFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.frontFbo);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // To the window: the stored top row goes to the top.
+    const int dw = std::max(1, g.window.width()), dh = std::max(1, g.window.height());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, (dw == w && dh == h) ? GL_NEAREST : GL_LINEAR);
+    g.window.present();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    g.boundFbo = -1;
+    g.presented = true;
+    return D3D_OK;
+}
+
+bool GlRenderDevice::readPresentedFrame(std::vector<uint32_t>& argb, int& width, int& height) {
+    Gl& g = *gl_;
+    if (!g.objects || !g.presented) return false;
+    width = g.backWidth;
+    height = g.backHeight;
+    argb.assign(static_cast<size_t>(width) * height, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.frontFbo);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    g.boundFbo = -1;
+    for (uint32_t& p : argb) p |= 0xFF000000u;
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool GlRenderDevice::readRenderTarget(TextureHandle target, std::vector<uint8_t>& bgra) {
+    Gl& g = *gl_;
+    if (!g.objects) return false;
+    int w = g.backWidth, h = g.backHeight;
+    bool opaque = true;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.readFbo);
+    if (Texture* t = findTexture(target)) {
+        w = static_cast<int>(t->desc.width);
+        h = static_cast<int>(t->desc.height);
+        opaque = t->desc.format == PixelFormat::X8R8G8B8;
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textureName(*t), 0);
+    } else {
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.backColour, 0);
+    }
+    bgra.assign(static_cast<size_t>(w) * h * 4, 0);
+    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    g.boundFbo = -1;
+    if (opaque)
+        for (size_t i = 3; i < bgra.size(); i += 4) bgra[i] = 0xFF;
+    return glGetError() == GL_NO_ERROR;
+}
+
+} // namespace platform

@@ -1,0 +1,68 @@
+#pragma once
+// The RenderDevice over OpenGL 3.3 core, drawing into the GlWindow's context. The fixed
+// function runs in one shader pair with uniforms; every picture is drawn into an offscreen
+// colour buffer, which `present` copies to the window and to the readable copy of the last
+// presented frame. Direct3D's depth range, its top-row-first targets and its pixel centres
+// are converted in the vertex shader and nowhere else.
+//
+// Managed textures and buffers keep a memory copy and are uploaded when first drawn after a
+// change, so they survive the loss of the context. Main thread only; the window's context
+// must be current.
+#include <memory>
+
+#include "platform/RenderDeviceBase.h"
+
+namespace platform {
+
+class GlWindow;
+
+class GlRenderDevice : public RenderDeviceBase {
+public:
+    explicit GlRenderDevice(GlWindow& window);
+    ~GlRenderDevice() override;
+
+    const DeviceCaps& caps() const override;
+    std::string adapterDescription() const override;
+    uint64_t availableTextureMemory() const override;
+    bool readPresentedFrame(std::vector<uint32_t>& argb, int& width, int& height) override;
+
+    // The window made its context anew (full-screen toggle): every GL object went with the
+    // old one. The device answers "lost" until the next reset, which rebuilds its own
+    // objects; managed resources are uploaded again from their memory copies.
+    void contextRecreated();
+    // Test hook: deletes every GL object, as losing the context does, then
+    // `contextRecreated`.
+    void simulateContextLoss();
+
+protected:
+    int32_t doCreate(const PresentParameters& params) override;
+    int32_t doReset(const PresentParameters& params) override;
+    int32_t doClear(const std::vector<ClearRect>& rects, uint32_t flags, uint32_t argb, float z,
+                    uint32_t stencil) override;
+    int32_t doDraw(const DrawCall& call) override;
+    int32_t doPresent() override;
+    bool readRenderTarget(TextureHandle target, std::vector<uint8_t>& bgra) override;
+    int32_t compilePixelShader(PixelShader& shader) override;
+    void onTextureReleased(Texture& texture) override;
+    void onBufferReleased(Buffer& buffer) override;
+    void onDepthSurfaceReleased(DepthSurface& surface) override;
+    void onPixelShaderReleased(PixelShader& shader) override;
+
+private:
+    struct Gl;
+    struct Program;
+    bool createGlObjects(const PresentParameters& params);
+    void deleteGlObjects();
+    void forgetGlObjects();
+    bool makeBackBuffer(const PresentParameters& params);
+    void bindTarget();
+    void applyStates(Program& program, const DrawCall& call);
+    uint32_t textureName(Texture& texture);
+    uint32_t bufferName(Buffer& buffer, uint32_t target);
+    uint32_t depthName(DepthSurface& surface);
+    Program* programFor(PixelShaderHandle shader);
+
+    std::unique_ptr<Gl> gl_;
+};
+
+} // namespace platform
