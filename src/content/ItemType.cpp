@@ -243,7 +243,7 @@ void loadItemSection(IniFile& ini, const std::string& section, int index, int32_
     if (r.colletibleCount > 0) r.droppable = false;
 
     if (override || !itemTypes.contains(r.id) || r.id <= 0) {
-        itemTypes.store(record);
+        itemTypes.store(std::move(record));
         return;
     }
     const int32_t next = InfoHandler::nextFreeId(windowStart, [](int32_t id) { return itemTypes.contains(id); },
@@ -345,20 +345,21 @@ void ItemTypeTable::clear() {
     idsByName_.clear();
 }
 
-ItemType& ItemTypeTable::store(const ItemType& record) {
-    auto it = records_.find(record.id);
+ItemType& ItemTypeTable::store(ItemType record) {
+    const int32_t id = record.id;
+    auto it = records_.find(id);
     if (it != records_.end()) {
         releaseIcon(it->second);
         auto named = idsByName_.find(it->second.sectionName);
         if (named != idsByName_.end()) {
-            named->second.erase(record.id);
+            named->second.erase(id);
             if (named->second.empty()) idsByName_.erase(named);
         }
-        it->second = record;
+        it->second = std::move(record);
     } else {
-        it = records_.emplace(record.id, record).first;
+        it = records_.emplace(id, std::move(record)).first;
     }
-    idsByName_[record.sectionName].insert(record.id);
+    idsByName_[it->second.sectionName].insert(id);
     return it->second;
 }
 

@@ -145,7 +145,7 @@ public:
 
     void clear();
     // Stores the record under its id, replacing any record there.
-    ItemType& store(const ItemType& record);
+    ItemType& store(ItemType record);
     ItemType* find(int32_t id);
     const ItemType* find(int32_t id) const;
     bool contains(int32_t id) const { return records_.count(id) != 0; }

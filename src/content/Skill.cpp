@@ -38,7 +38,7 @@ void makeSkillItem(const Skill& skill) {
     item.picture = skill.picture;
     item.onlyInEditor = true;
     item.activateSound = "itemclicked";
-    itemTypes.store(item);
+    itemTypes.store(std::move(item));
 }
 
 void loadSkillSection(IniFile& ini, const std::string& section, int index, bool firstFile) {
