@@ -1,7 +1,10 @@
 #include "content/AssetCaches.h"
 
+#include "content/ObjectCache.h"
 #include "engine/StandInCalls.h"
 
 void clearAssetCaches() {
-    noteStandInCall("clearAssetCaches");
+    noteStandInCall("clearAssetCaches"); // only recorded while an engine test asks for it
+    clearPreloadedObjFiles();
+    clearPreloadedModels();
 }

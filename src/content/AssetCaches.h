@@ -1,4 +1,5 @@
 #pragma once
-// Empties the object-file and model caches. The caches are not here yet: for now the call
-// only marks where the engine empties them.
+// Empties the object-file and model caches (ObjectCache.h): clearPreloadedObjFiles, then
+// clearPreloadedModels. The engine calls it when it stops the world; the load sequence
+// before it reads the definitions. Main thread only.
 void clearAssetCaches();
