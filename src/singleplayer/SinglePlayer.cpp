@@ -24,6 +24,20 @@ void SinglePlayer::render(float dt) {
     if (theView) theView->drawEmptyFrame();
 }
 
+double SinglePlayer::getGlobalFlag(const std::string& name) const {
+    auto it = globalFlags.find(name);
+    return it == globalFlags.end() ? 0.0 : it->second;
+}
+
+void SinglePlayer::setGlobalFlag(const std::string& name, double value) {
+    globalFlags[name] = value;
+}
+
+std::string expandTextMacros(const std::string& text, const Actor* speaker) {
+    (void)speaker;
+    return text;
+}
+
 void SinglePlayer::loadHudIcons() {
     currentMap.clear();
     noteStandInCall("SinglePlayer::loadHudIcons");

@@ -4,7 +4,9 @@
 // engine's calls are noted for its tests. Main thread only.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
+class Actor;
 class Editor;
 
 class SinglePlayer {
@@ -23,7 +25,17 @@ public:
     int32_t updates = 0;
     float lastUpdateDt = 0.0f; // the elapsed time the last update got
     int32_t renders = 0;
+
+    // The value of the game's global flag of that name; 0 when never set.
+    double getGlobalFlag(const std::string& name) const;
+    void setGlobalFlag(const std::string& name, double value);
+    std::unordered_map<std::string, double> globalFlags;
 };
+
+// Replaces the text macros (#playerFirstLetter, #player, #npc, #timePrecise, #time and
+// key-binding names) in a text. For now the text comes back as it is: the macros need
+// the player and the clock of a running game.
+std::string expandTextMacros(const std::string& text, const Actor* speaker);
 
 SinglePlayer& getSinglePlayer();
 

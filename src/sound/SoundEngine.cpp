@@ -1,5 +1,6 @@
 #include "sound/SoundEngine.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/GameLog.h"
@@ -16,6 +17,7 @@ void SoundEngine::init() {
 void SoundEngine::shutdown() {
     if (!initialized_) return;
     initialized_ = false;
+    sounds_.clear();
     noteStandInCall("SoundEngine::shutdown");
 }
 
@@ -33,6 +35,47 @@ void SoundEngine::resumeCategory(int category) {
     if (category < 0 || category >= kSoundCategoryCount) return;
     paused_[category] = false;
     noteStandInCall("SoundEngine::resumeCategory " + std::to_string(category));
+}
+
+int32_t SoundEngine::playPositionalSound(const std::string& name, int32_t actorId, int32_t flag, float volume,
+                                         float pitch) {
+    if (name.empty()) return -1;
+    const int32_t soundId = nextSoundId_++;
+    sounds_[soundId] = PlayingSound{name, actorId, flag, std::clamp(volume, 0.0f, 2.0f), pitch};
+    return soundId;
+}
+
+void SoundEngine::stopActorSound(const std::string& name, int32_t actorId) {
+    std::erase_if(sounds_, [&](const auto& entry) { return entry.second.name == name && entry.second.actorId == actorId; });
+}
+
+void SoundEngine::stopSound(int32_t soundId, bool immediately) {
+    (void)immediately;
+    sounds_.erase(soundId);
+}
+
+bool SoundEngine::isPlaying(int32_t soundId) const {
+    return sounds_.count(soundId) != 0;
+}
+
+void SoundEngine::setVolume(int32_t soundId, float volume) {
+    auto it = sounds_.find(soundId);
+    if (it != sounds_.end()) it->second.volume = std::clamp(volume, 0.0f, 2.0f);
+}
+
+float SoundEngine::getVolume(int32_t soundId) const {
+    auto it = sounds_.find(soundId);
+    return it == sounds_.end() ? 0.0f : it->second.volume;
+}
+
+void SoundEngine::setPitch(int32_t soundId, float pitch) {
+    auto it = sounds_.find(soundId);
+    if (it != sounds_.end()) it->second.pitch = pitch;
+}
+
+float SoundEngine::getPitch(int32_t soundId) const {
+    auto it = sounds_.find(soundId);
+    return it == sounds_.end() ? 0.0f : it->second.pitch;
 }
 
 bool SoundEngine::categoryPaused(int category) const {

@@ -3,6 +3,9 @@
 // stand-in without a device: it logs its start, keeps each category's pause state and
 // notes the engine's calls. Main thread only.
 #include <array>
+#include <cstdint>
+#include <map>
+#include <string>
 
 constexpr int kSoundCategoryCount = 4;
 
@@ -19,12 +22,42 @@ public:
     // Gives the sounds of the category back their own pause state.
     void resumeCategory(int category);
 
+    // Positional sounds bound to an actor. For now no sample plays: each call gets the
+    // next id and the sound counts as playing until it is stopped.
+    // Plays a definition bound to the actor (flag 0, or the looping flag); the sound id,
+    // or -1 when nothing plays (an empty name).
+    int32_t playPositionalSound(const std::string& name, int32_t actorId, int32_t flag, float volume, float pitch);
+    // Stops every sound of that name bound to the actor.
+    void stopActorSound(const std::string& name, int32_t actorId);
+    // Asks a sound to stop.
+    void stopSound(int32_t soundId, bool immediately);
+    // The sound is still in one of the category lists.
+    bool isPlaying(int32_t soundId) const;
+    // Clamped to 0..2.
+    void setVolume(int32_t soundId, float volume);
+    // 0 when there is no such sound.
+    float getVolume(int32_t soundId) const;
+    void setPitch(int32_t soundId, float pitch);
+    float getPitch(int32_t soundId) const;
+
+    struct PlayingSound {
+        std::string name;
+        int32_t actorId = -1;
+        int32_t flag = 0;
+        float volume = 1.0f;
+        float pitch = 1.0f;
+    };
+    // The sounds playing, by id (for the tests).
+    const std::map<int32_t, PlayingSound>& playingSounds() const { return sounds_; }
+
     bool initialized() const { return initialized_; }
     bool categoryPaused(int category) const;
 
 private:
     bool initialized_ = false;
     std::array<bool, kSoundCategoryCount> paused_{};
+    std::map<int32_t, PlayingSound> sounds_;
+    int32_t nextSoundId_ = 0;
 };
 
 SoundEngine& getSoundEngine();

@@ -3,8 +3,9 @@
 // For now a stand-in: it keeps the outline and settings it is given and draws nothing;
 // the mesh, edge strips and vertex buffers come with the terrain renderer.
 #include "engine/Polygon.h"
+#include "graphics/scene/LayeringSceneNode.h"
 
-class ScenerySceneNode {
+class ScenerySceneNode : public LayeringSceneNode {
 public:
     // `outline` is a copy whose edge textures are already resolved to full paths.
     ScenerySceneNode(Polygon outline, float textureScale, float textureOffset, int terrainStyle, float effect3D,
@@ -13,6 +14,7 @@ public:
     // Replaces the node's outline (points with heights and resolved edge texture paths).
     void setPolygon(Polygon outline);
     const Polygon& getPolygon() const { return outline_; }
+    int32_t getType() const override { return SceneNodeScenery; }
 
     float textureScale() const { return textureScale_; }
     float textureOffset() const { return textureOffset_; }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "actor/Actor.h"
 #include "engine/GameLog.h"
 #include "engine/StandInCalls.h"
 #include "platform/Clock.h"
@@ -14,7 +15,63 @@ World::World(View* v, int flag) : view(v) {
     clockReference_ = platform::tickCount();
 }
 
-World::~World() = default;
+World::~World() {
+    for (Actor*& actor : actors) {
+        deleteActor(actor);
+        actor = nullptr;
+    }
+}
+
+Actor* World::createActorInSlot(int32_t id, int32_t type) {
+    if (id < 0) return nullptr;
+    const size_t slot = static_cast<size_t>(id);
+    if (slot >= actors.size()) actors.resize(slot + 1, nullptr);
+    if (actors[slot]) {
+        deleteActor(actors[slot]);
+        actors[slot] = nullptr;
+    }
+    std::erase(freeIds, id);
+    Actor* actor = newActor(view, physicsWorld, type, mapSize);
+    actors[slot] = actor;
+    actor->setId(id);
+    spawnedActorId = id;
+    return actor;
+}
+
+Actor* World::createActor(int32_t type, bool firstFreeFromOne) {
+    int32_t id = -1;
+    if (firstFreeFromOne) {
+        for (size_t i = 1; i < actors.size() && id < 0; ++i)
+            if (!actors[i]) id = static_cast<int32_t>(i);
+    } else {
+        while (!freeIds.empty() && id < 0) {
+            const int32_t candidate = freeIds.back();
+            freeIds.pop_back();
+            if (candidate >= 0 && !getActor(candidate)) id = candidate;
+        }
+    }
+    if (id < 0) id = static_cast<int32_t>(actors.size());
+    return createActorInSlot(id, type);
+}
+
+Actor* World::getActor(int32_t id) const {
+    if (id < 0 || static_cast<size_t>(id) >= actors.size()) return nullptr;
+    return actors[static_cast<size_t>(id)];
+}
+
+Actor* World::getSpawnedActor() const {
+    return getActor(spawnedActorId);
+}
+
+float World::getFloorHeightAt(float x, float y) const {
+    return floorHeightQuery ? floorHeightQuery(x, y) : 0.0f;
+}
+
+std::vector<Actor*> World::getActorsInRadius(float x, float y, float radius, int32_t layer,
+                                             const Actor* excluded) const {
+    if (!actorsInRadiusQuery) return {};
+    return actorsInRadiusQuery(x, y, radius, layer, excluded);
+}
 
 void World::stopWorld() {
     if (!currentWorld) return;

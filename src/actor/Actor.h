@@ -1,0 +1,471 @@
+#pragma once
+// The one entity class of the game: objects, items, terrain, bots and lights. A plain
+// class with public fields; the kind decides which fields matter. Only the World creates
+// (newActor, through World::createActorInSlot) and deletes (deleteActor) actors; every
+// other holder keeps actor ids, never pointers across frames. Main thread only.
+//
+// The operations are spread over files by concern: Actor.cpp (creation, deletion, kind,
+// names, simple accessors), ActorVariables.cpp, BodyPart.cpp (tree and textures),
+// Animation.cpp (playing, posing, fades, keyframes); the physics body, the elevation
+// and the scene nodes have files of their own.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "actor/ActorRecords.h"
+#include "actor/Animation.h"
+#include "actor/BodyPart.h"
+#include "engine/Polygon.h"
+#include "platform/VectorMath.h"
+
+class b2Body;
+class b2World;
+class Brain;
+class LayeringSceneNode;
+class LoadedTexture;
+class View;
+class World;
+
+enum ActorType : int32_t {
+    ActorObject = 0,
+    ActorItem = 1,
+    ActorTerrain = 2,
+    ActorBot = 3,
+    ActorLight = 4,
+};
+
+enum PhysicsShapeKind : int32_t {
+    ShapeRectangle = 0,
+    ShapeCircle = 1,
+    ShapeChain = 2,
+    ShapeRayPhysics = 3,
+    ShapeNone = 4,
+};
+
+constexpr int32_t kFixedVariableCount = 58;
+constexpr int32_t kMaxPlayingAnimations = 20;
+
+// Fixed variable ids that code addresses by number.
+enum ActorVariableId : int32_t {
+    VarHealth = 1,
+    VarFood = 2,
+    VarConstitution = 3,
+    VarArmor = 4,
+    VarBlock = 5,
+    VarDexterity = 7,
+    VarStrength = 8,
+    VarIntelligence = 9,
+    VarExperienceLevel = 10,
+    VarAgility = 11,
+    VarExperiencePoints = 12,
+    VarShooterId = 13,
+    VarMaxHealthOverride = 18,
+    VarMoney = 26,
+    VarMana = 31,
+    VarThis = 47,
+    VarSunAngle = 50,
+};
+
+class Actor {
+public:
+    Actor() = default;
+    Actor(const Actor&) = delete;
+    Actor& operator=(const Actor&) = delete;
+
+    // ---- fields, in declaration order ----
+    std::vector<ActorLoopSound> loopSounds;
+    uint8_t poseChanged = 1;
+    World* world = nullptr;
+    uint8_t changed = 1;
+    View* sceneView = nullptr;
+    uint8_t removeRequested = 0;
+    double velocityX = 0.0;
+    double velocityY = 0.0;
+    double clock = 0.0;
+    float x = 0.0f;
+    float y = 0.0f;
+    float angle = 0.0f;
+    double lastUseTime = 0.0;
+    uint8_t positionChanged = 1;
+    double aimX = 0.0;
+    double aimY = 0.0;
+    double speedMultiplier = 1.0;
+    std::string aiStatusText;
+    double aiStatusTime = 0.0;
+    uint8_t keepWhileReferenced = 1;
+    double smoothedAngle = 0.0;
+    double footstepPhase = 0.0;
+    std::vector<BodyPart*> bodyPartList;
+    uint8_t invulnerable = 0;
+    std::string portrait;
+    uint8_t onMinimap = 0;
+    Brain* aiBrain = nullptr;
+    uint8_t aiAwake = 0;
+    int32_t id = -1;
+    int32_t storedId = 0;
+    int32_t type = ActorObject;
+    int32_t itemTypeId = -1;
+    int32_t itemCount = 0;
+    double itemAmount = 1.0;
+    double itemValue = 0.0;
+    std::string name;
+    std::string objectFile;
+    double storedPairFirst = 0.0;
+    double storedPairSecond = 0.0;
+    uint8_t makePropOnHit = 0;
+    int32_t raceId = 0;
+    uint8_t visible = 1;
+    uint8_t firedProjectile = 0;
+    int32_t lightRed = 0;
+    int32_t lightGreen = 0;
+    int32_t lightBlue = 0;
+    double lightArea = 0.0;
+    uint8_t lightNoShadows = 0;
+    uint8_t side = 0;
+    std::vector<double> sideRelations;
+    float fadeTimeLeft = 0.0f;
+    float fadeTarget = 0.0f;
+    float fadeFactor = 1.0f;
+    float alpha = 1.0f;
+    std::vector<int32_t> linkedIds;
+    uint8_t hidden = 0;
+    uint8_t editorMark = 0;
+    float lifetime = 0.0f;
+    uint8_t draggable = 1;
+    std::vector<ActorSkill> skills;
+    std::vector<PoisonEntry> poisonEntries;
+    std::unordered_map<int32_t, int32_t> selectedAmmo;
+    std::unordered_map<int32_t, int32_t> previousAmmo;
+    uint8_t talkDisabled = 0;
+    int32_t ownerId = -1;
+    uint8_t started = 0;
+    float speedBoostFactor = 0.0f;
+    float speedBoostTime = 0.0f;
+    uint8_t labelOn = 0;
+    std::string labelText;
+    uint8_t graphicsEffect = 0;
+    std::string relationGroup;
+    float sunlightFiltering = 0.35f;
+    uint8_t soundscapeId = 0;
+    int8_t autoDifficulty = 0;
+    std::string footStepImageLeft;
+    std::string footStepImageRight;
+    float soundscapeStrength = 1.0f;
+    uint8_t deflectable = 0;
+    float displayElevation = 0.0f;
+    float groundElevation = 0.0f;
+    float elevationSampleX = -1000000000.0f;
+    float elevationSampleY = -1000000000.0f;
+    int32_t standingOnId = -1;
+    std::vector<int32_t> harmlessActors;
+    uint8_t customTextures = 0;
+    float fallSpeed = 0.0f;
+    float handPointX = 0.0f;
+    float handPointY = 0.0f;
+    double altitude = 0.0;
+    uint8_t nodesEnabled = 1;
+    BodyPart* rootBodyPart = nullptr;
+    std::vector<Animation> animations;
+    // Slot indexes of the animations collected by the last animateBodyParts (indexes, not
+    // pointers: the list may grow between two frames).
+    int32_t playingAnimations[kMaxPlayingAnimations] = {};
+    int32_t playingAnimationCount = 0;
+    std::vector<AnimationPush> animationPushes;
+    uint8_t animationsFlag = 0;
+    double nodeX = 0.0;
+    double nodeY = 0.0;
+    double nodeZ = 0.0;
+    double nodeAngle = 0.0;
+    uint8_t tallObject = 1;
+    float pulseFrequency = 1.0f;
+    float pulseDuration = 0.0f;
+    float pulsePhase = 0.0f;
+    float highlightTime = -1.0f;
+    double highlightPhase = 0.0;
+    double highlightClock = 0.0;
+    uint8_t highlightActive = 0;
+    std::vector<DynamicLight> attachedLights;
+    float tintTime = -1.0f;
+    int32_t tintRed = 0;
+    int32_t tintGreen = 0;
+    int32_t tintBlue = 0;
+    std::vector<int32_t> removedBodyParts;
+    uint8_t projectileAffectedByGravity = 1;
+    uint8_t faceFlightDirection = 0;
+    std::vector<int32_t> rayIgnoredActors;
+    double worldHalfSize = 0.0;
+    uint8_t bullet = 0;
+    b2World* physicsWorld = nullptr;
+    b2Body* body = nullptr;
+    Polygon physicsOutline;
+    Polygon graphicsOutline;
+    double pendingForceX = 0.0;
+    double pendingForceY = 0.0;
+    int32_t shapeKind = ShapeNone;
+    float chainWidth = 1.0f;
+    float shapeWidth = 0.0f;
+    float shapeHeight = 0.0f;
+    float damping = 1.7f;
+    uint8_t canRotate = 1;
+    float previousX = 0.0f;
+    float previousY = 0.0f;
+    float stepMoveX = 0.0f;
+    float stepMoveY = 0.0f;
+    float previousAngle = 0.0f;
+    uint8_t hasMass = 1;
+    std::vector<QueuedImpulse> queuedImpulses;
+    std::vector<TimedForce> timedForces;
+    std::vector<ActorJoint*> joints;
+    float density = 1.0f;
+    uint8_t collideObjects = 1;
+    uint8_t collideBots = 1;
+    uint8_t collideTerrain = 1;
+    uint8_t collidePlayer = 1;
+    double overlayTime = 0.0;
+    std::vector<std::pair<std::string, std::string>> textureReplacements;
+    uint8_t encounterSpawn = 0;
+    std::string floatingText;
+    double floatingTextTime = 0.0;
+    double floatingTextOpacity = 0.0;
+    int32_t inventoryLastSlot = 1;
+    float frozenAngleTime = 0.0f;
+    double frozenAngle = 0.0;
+    uint8_t poseFlag = 1;
+    int32_t draggingSoundId = -1;
+    int32_t collisionSoundId = -1;
+    double idleSoundTimer = 0.0;
+    uint8_t terrainPhysics = 1;
+    uint8_t roof = 0;
+    uint8_t bridge = 0;
+    uint8_t subdivision = 0;
+    float stunTime = 0.0f;
+    int32_t holderId = -1;
+    uint8_t fixedElevation = 0;
+    TouchingSet touching;
+    std::string hitScript;
+    float shakeRadius = 0.0f;
+    float shakeStrength = 0.0f;
+    float shakeTimeLeft = 0.0f;
+    float shakeDuration = 0.0f;
+    float cameraAreaInner = 0.0f;
+    float cameraAreaOuter = 0.0f;
+    float cameraAreaAngle = 0.0f;
+    float bodyExtent = 1.0f;
+    float minHeight = 0.0f;
+    float maxHeight = 0.0f;
+    uint8_t extentFixed = 0;
+    uint8_t movementAxisOn = 0;
+    float movementAxisAngle = 0.0f;
+    int32_t key = 0;
+    double bounciness = -1.0;
+    std::vector<ConversationLogEntry> conversationLog;
+    float projectileRange = 0.0f;
+    float variables[kFixedVariableCount] = {};
+    std::unordered_map<int32_t, float> variableMap;
+    std::vector<InventorySlot> inventory;
+    std::vector<DialogueNode> dialogue;
+    std::vector<MapScript> mapScripts;
+    std::vector<WaitingScript> waitingScripts;
+    std::vector<SpeechLine> speechLines;
+    double speechDuration = 0.0;
+    double speechTimeLeft = 0.0;
+    std::vector<std::string> tags;
+    std::vector<int32_t> executedSingleActions;
+    std::vector<LoadedTexture*> heldTextures;
+    std::vector<ActorAttachment> attachments;
+
+    // ---- creation, identity and kind (Actor.cpp) ----
+    // Gives every scalar field its value after creation (world clock, idle sound timer).
+    void initDefaults();
+    int32_t getId() const { return id; }
+    // Also sets variable 47 ("this").
+    void setId(int32_t newId);
+    // Re-files the actor in the world's grid when the kind changes.
+    void setType(int32_t newType);
+    std::string getTypeName() const;
+    // With derived names bots without a name show their race's visible name and items
+    // their item type's name (with the count when it is not 1).
+    std::string getDisplayName(bool derived) const;
+    void setName(const std::string& text);
+    int32_t getRaceId() const { return raceId; }
+    void setRaceId(int32_t value) { raceId = value; }
+
+    float getX() const { return x; }
+    float getY() const { return y; }
+    double getAngle() const { return angle; }
+    float getAngleDegrees() const;
+    // Turn about the vertical axis by `angle`, translation (x, y, getElevation()).
+    vmath::Matrix4 getWorldMatrix();
+    float distanceSquaredTo(const Actor& other) const;
+
+    std::vector<DynamicLight> getLights() const { return attachedLights; }
+    void setLights(const std::vector<DynamicLight>& lights) { attachedLights = lights; }
+    std::vector<std::pair<std::string, std::string>> getTextureReplacements() const { return textureReplacements; }
+    void clearTextureReplacements() { textureReplacements.clear(); }
+    std::vector<int32_t> getExecutedSingleActions() const { return executedSingleActions; }
+    void setExecutedSingleActions(const std::vector<int32_t>& ids) { executedSingleActions = ids; }
+    std::vector<int32_t> getRemovedBodyParts() const { return removedBodyParts; }
+    void addRemovedBodyPart(int32_t partId);
+    void setConversationLog(const std::vector<ConversationLogEntry>& log) { conversationLog = log; }
+    Polygon getPhysicsOutline() const { return physicsOutline; }
+    Polygon getTerrainVertices() const { return graphicsOutline; }
+    std::string getPortrait() const { return portrait; }
+    void setPortrait(const std::string& path) { portrait = path; }
+    void popLinkedId();
+    void clearSpeechLines() { speechLines.clear(); }
+    int32_t getSpeechLineCount() const { return static_cast<int32_t>(speechLines.size()); }
+    std::vector<PoisonEntry> getPoisonEntries() const { return poisonEntries; }
+
+    void markForRemoval() { removeRequested = 1; }
+    void setLifetime(float seconds) { lifetime = seconds; }
+    // On a change: nodes rebuilt, transform applied, physics body rebuilt (none while hidden).
+    void setHidden(bool flag);
+    void disableMass();
+    void clearEditorMarkFlag() { editorMark = 0; }
+    void setSpeedMultiplier(double factor) { speedMultiplier = factor; }
+    void setAltitude(double height);
+    void addRayIgnoredActor(const Actor& other);
+    void setFaceFlightDirection();
+    void setProjectileAffectedByGravity(bool flag);
+    void setMakePropOnHit() { makePropOnHit = 1; }
+    // 0 none, 1 the view's grayscale shader, 2 its gold shader.
+    void setGraphicsEffect(uint8_t effect) { graphicsEffect = effect; }
+    void setHitScript(const std::string& text) { hitScript = text; }
+    const std::string& getHitScript() const { return hitScript; }
+    bool isStunned() const { return stunTime > 0.0f; }
+    bool isAnimationPlaying(int32_t index) const;
+    void keepBodyAwake();
+
+    Brain* getBrain() const { return aiBrain; }
+    double getClock() const { return clock; }
+    b2Body* getBody() const { return body; }
+    BodyPart* getRootBodyPart() const { return rootBodyPart; }
+    LayeringSceneNode* getRootNode() const;
+    double getAltitude() const { return altitude; }
+    bool isRoof() const { return roof != 0; }
+    bool isBridge() const { return bridge != 0; }
+    bool hasSubdivision() const { return subdivision != 0; }
+    int32_t getLightRed() const { return lightRed; }
+    int32_t getLightGreen() const { return lightGreen; }
+    int32_t getLightBlue() const { return lightBlue; }
+    double getLightArea() const { return lightArea; }
+    bool getLightNoShadows() const { return lightNoShadows != 0; }
+    uint8_t getSide() const { return side; }
+    std::string getRelationGroup() const { return relationGroup; }
+    double getNodeX() const { return nodeX; }
+    double getNodeY() const { return nodeY; }
+    bool isHidden() const { return hidden != 0; }
+    bool isDeflectable() const { return deflectable != 0; }
+    void setDeflectable(bool flag) { deflectable = flag ? 1 : 0; }
+    float getMinHeight() const { return minHeight; }
+    float getMaxHeight() const { return maxHeight; }
+    float getChainWidth() const { return chainWidth; }
+    bool getHasMass() const { return hasMass != 0; }
+    bool isProjectileAffectedByGravity() const { return projectileAffectedByGravity != 0; }
+    std::vector<MapScript>& getMapScripts() { return mapScripts; }
+    std::vector<ActorJoint*>& getJoints() { return joints; }
+    // The negation of keepWhileReferenced.
+    bool isReleasableWhileReferenced() const { return keepWhileReferenced == 0; }
+
+    // ---- variables (ActorVariables.cpp) ----
+    double getVariable(int32_t variableId) const;
+    void setVariable(int32_t variableId, double value);
+    bool hasVariable(int32_t variableId) const;
+    std::unordered_map<int32_t, float> getAllVariables();
+    void setAllVariables(const std::unordered_map<int32_t, float>& values);
+    void eraseFoodFromVariableMap() { variableMap.erase(VarFood); }
+    double resolveScriptValue(int32_t targetId, const std::string& text, int32_t callerId) const;
+
+    // ---- body-part tree and textures (BodyPart.cpp); a null part means the root ----
+    BodyPart* findBodyPart(int32_t partId, BodyPart* part = nullptr) const;
+    int32_t getFreeBodyPartId(BodyPart* part = nullptr) const;
+    std::vector<BodyPart*> collectBodyParts(BodyPart* part = nullptr) const;
+    BodyPart* findNearestBodyPart(float px, float py, BodyPart* part = nullptr) const;
+    int32_t findBodyPartByTextureName(const std::string& fileName) const;
+    int32_t getBodyPartParentId(int32_t partId) const;
+    int32_t getBodyPartExtraValue(int32_t partId) const;
+    bool usesTexture(const std::string& text) const;
+    float getBodyPartScale(int32_t partId) const;
+    void setTwoSidedAll(bool on);
+    void removeBodyPart(int32_t partId);
+    void removeAllBodyParts();
+    // Appends an instance to the part: moved by (x, y) and turned by a random angle in
+    // [-pi, pi) plus `degrees`.
+    void addBodyPartInstance(BodyPart* part, float instanceX, float instanceY, float degrees);
+    vmath::Matrix4 getBodyPartMatrix(int32_t partId) const;
+    float getBodyPartX(int32_t partId) const;
+    float getBodyPartY(int32_t partId) const;
+    float getBodyPartZ(int32_t partId) const;
+    float getBodyPartRotation(int32_t partId) const;
+    void setBodyPartTexture(const std::string& path, int32_t partId);
+    void setEdgeTexture(int32_t vertexIndex, const std::string& path);
+    void setTerrain3dEffect(uint8_t effect);
+    void rebuildTerrainGraphics();
+    void markTerrainStyle();
+    // Texture replacements, then the wielded items' "from:to" pairs (unless skipped).
+    std::string resolveTexturePath(const std::string& path, bool skipReplacements) const;
+    // A copy of the outline whose edge textures are resolved to full content paths.
+    Polygon resolveOutlineTextures(const Polygon& outline) const;
+    void reloadBodyPartTextures();
+
+    // ---- animations (Animation.cpp) ----
+    int32_t addAnimation(int32_t index);
+    int32_t countAnimations() const;
+    bool animationExists(int32_t index) const;
+    int32_t getAnimationLength(int32_t index) const;
+    float getAnimationPhase(int32_t index) const;
+    void playAnimation(int32_t index, float speed, float phase, bool loop, bool rewind, bool hold, int32_t stopIndex,
+                       bool resume);
+    void setAnimationPhase(int32_t index, float phase);
+    void setAnimationPower(int32_t index);
+    void advanceAnimationOverTime(int32_t index, double duration, double rate);
+    void resetAnimations();
+    void advanceAnimations(double dt);
+    void animateBodyParts(bool force);
+    bool poseBodyPart(BodyPart* part, bool force, BodyPart* parent, float scale);
+    void updateBodyPartTransform(BodyPart* part);
+    void releaseKeyframeTextures();
+    float measureBodyExtent(BodyPart* part, float elevation);
+    void fadeTo(float duration, float target);
+    void setAlpha(float value);
+
+    // ---- elevation, scene nodes and physics (their own files) ----
+    float getElevation();
+    void resetElevationCache();
+    void rebuildBodyPartNodes();
+    void updateTransform(bool force);
+
+    // ---- operations of other actor parts that creation and deletion use ----
+    void endStun();
+    void stopAllLoopSounds();
+    void setColorTint(int32_t red, int32_t green, int32_t blue, float seconds);
+    void detachFromHolder();
+    void attachToHolder(int32_t newHolderId);
+    void addAttachment(Actor& held, double offsetX, double offsetY, double angleOffset);
+    void removeAttachment(Actor& held);
+};
+
+// Constructs an actor of the kind for the current world. Only World::createActorInSlot
+// calls it; the world then gives it its id with setId.
+Actor* newActor(View* view, b2World* physicsWorld, int32_t type, double worldHalfSize);
+// Destroys an actor in order (stun ended, brain, sounds, joints, parts, body, textures).
+void deleteActor(Actor* actor);
+// Existing actors (changed only by newActor and deleteActor).
+extern int32_t liveActorCount;
+
+// The id of a variable name: the name table (lower case), else the name's hash, cached.
+int32_t getVariableIdentifier(const std::string& name);
+
+// Adds a part made from the record under its parent; null (and nothing added) when the
+// parent id names no part.
+BodyPart* actor_add_body_part(Actor* actor, const BodyPartRecord& record);
+// The texture of a path for the actor's parts (resolved, with the kind's fallback); the
+// reference is held by the actor until it is deleted. Null for an empty path or when
+// nothing could be loaded.
+LoadedTexture* get_texture(Actor* actor, const std::string& path);
+// (Re)builds the scene nodes of the part and its subtree.
+void actor_update_body_part(Actor* actor, BodyPart* part);
+// (Re)builds the physics body, its fixture and joints.
+void ActorRecreatePhysics(Actor* actor);

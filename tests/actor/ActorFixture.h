@@ -1,0 +1,108 @@
+#pragma once
+// A world for the actor tests: a temporary content root with the pictures the texture
+// lookups need ("mainmod/graphics/..."), the main content active, a windowless view and
+// a stand-in World published in currentWorld. Content tables, global flags, sounds and
+// the log are emptied around each test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "actor/Actor.h"
+#include "content/ItemType.h"
+#include "content/Race.h"
+#include "engine/GameLog.h"
+#include "engine/ModConfig.h"
+#include "engine/ModInfo.h"
+#include "engine/RandomGenerator.h"
+#include "graphics/LoadedTexture.h"
+#include "graphics/View.h"
+#include "singleplayer/SinglePlayer.h"
+#include "sound/SoundEngine.h"
+#include "support/TempFolder.h"
+#include "world/World.h"
+
+namespace actortest {
+
+class ActorFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = testsupport::makeTempFolder("tallowfen-actor-");
+        oldCwd_ = std::filesystem::current_path();
+        std::filesystem::current_path(root_);
+        for (const char* picture : {"default.png", "bodypartNotFound.png", "sword.png", "axe.png", "body.png",
+                                    "head.png", "key.png", "terrain/mud.png"})
+            writePicture(std::string("graphics/") + picture);
+        ModInfo mod;
+        mod.isMainMod = true;
+        mod.isInstalled = true;
+        mod.name = "mainmod";
+        mod.folder = "mainmod";
+        getModConfig().initializeMod(mod);
+        getModConfig().buildFileIndex();
+        getGameLog().flush();
+        raceTable.clear();
+        itemTypes.clear();
+        getSinglePlayer().globalFlags.clear();
+        getSinglePlayer().difficulty = 0;
+        seedRandom(5489);
+
+        useScriptedViewForTests(ScriptedView{});
+        view_ = new View();
+        world_ = new World(view_, 0);
+        currentWorld = world_;
+    }
+
+    void TearDown() override {
+        currentWorld = nullptr;
+        delete world_;
+        delete view_;
+        useScriptedViewForTests(std::nullopt);
+        freeUnreferencedTextures();
+        raceTable.clear();
+        itemTypes.clear();
+        getSinglePlayer().globalFlags.clear();
+        getSoundEngine().shutdown();
+        getGameLog().flush();
+        getModConfig().initializeMod(ModInfo());
+        std::filesystem::current_path(oldCwd_);
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+
+    void writePicture(const std::string& relative) {
+        const std::string path = root_ + "/mainmod/" + relative;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        testsupport::writeFile(path, "picture");
+    }
+
+    // A defined race with the id and visible name (ids below it stay placeholders).
+    Race& addRace(int32_t id, const std::string& visibleName) {
+        if (raceTable.size() <= static_cast<size_t>(id)) raceTable.resize(static_cast<size_t>(id) + 1);
+        Race& race = raceTable[static_cast<size_t>(id)];
+        race.isPlaceholder = false;
+        race.id = id;
+        race.visibleName = visibleName;
+        return race;
+    }
+
+    ItemType& addItemType(int32_t id, const std::string& visibleName, const std::string& plural) {
+        ItemType record;
+        record.id = id;
+        record.visibleName = visibleName;
+        record.visibleNamePlural = plural;
+        return itemTypes.store(record);
+    }
+
+    Actor* make(int32_t id, int32_t type) { return world_->createActorInSlot(id, type); }
+
+    std::string logText() const { return getGameLog().text(); }
+
+    std::string root_;
+    std::filesystem::path oldCwd_;
+    View* view_ = nullptr;
+    World* world_ = nullptr;
+};
+
+} // namespace actortest
