@@ -10,6 +10,7 @@
 #include "content/Level.h"
 #include "content/LoadInfo.h"
 #include "content/MainMapLocation.h"
+#include "content/ObjectCache.h"
 #include "content/NamedScript.h"
 #include "content/Quest.h"
 #include "content/Race.h"
@@ -148,6 +149,38 @@ TEST_F(LoadInfoTest, AModsScriptFilesReplaceAndItsAddFilesAddExceptSidesAndLevel
     EXPECT_EQ(levelTable[1].talents, (std::vector<std::string>{"reed", "fog"}));
     EXPECT_EQ(InfoHandler::getScriptText("hello"), "y");
     EXPECT_EQ(soundDefinitions.size(), 2u); // the hard-coded sounds come from "script/" only
+}
+
+// An object file: its 32-bit length, then that many bytes.
+std::string objectFile(const std::string& content) {
+    const uint32_t n = static_cast<uint32_t>(content.size());
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((n >> (8 * i)) & 0xff));
+    return bytes + content;
+}
+
+TEST_F(LoadInfoTest, ObjectFilesArePreloadedFromTheMainFoldersAndReadFromTheMod) {
+    writeMain("objects/hut.ob2", objectFile("main hut"));
+    writeMain("objects/boats/punt.OB2", objectFile("main punt")); // any letter case
+    writeMain("objects/readme.txt", "not an object");
+    writeMod("objects/hut.ob2", objectFile("mod hut"));
+    writeMod("objects/modonly.ob2", objectFile("mod only"));
+    activateMod(false);
+    load_info();
+    std::vector<std::string> names;
+    for (const auto& entry : preloadedObjFiles) names.push_back(entry->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"objects/hut.ob2", "objects/boats/punt.OB2"}));
+    ASSERT_EQ(preloadedObjFiles.size(), 2u);
+    // A file both have is read from the mod.
+    EXPECT_EQ(std::string(preloadedObjFiles[0]->data.begin(), preloadedObjFiles[0]->data.end()), "mod hut");
+    // A file only the mod has is read on its first request.
+    PreloadedObjFile* modOnly = getPreloadedObjFile("objects\\modonly.ob2", true);
+    ASSERT_NE(modOnly, nullptr);
+    EXPECT_EQ(std::string(modOnly->data.begin(), modOnly->data.end()), "mod only");
+    EXPECT_EQ(preloadedObjFiles.size(), 3u);
+
+    load_info(); // starts the caches from nothing again
+    EXPECT_EQ(preloadedObjFiles.size(), 2u);
 }
 
 TEST_F(LoadInfoTest, DataErrorsAreReportedOnlyUnderTheOwnModRule) {
