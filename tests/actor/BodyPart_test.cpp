@@ -330,3 +330,30 @@ TEST_F(BodyParts, EditingTexturesAndFlags) {
 }
 
 } // namespace
+
+#include "terrain/ScenerySceneNode.h"
+
+namespace {
+
+TEST_F(BodyParts, ReloadingTexturesFollowsNewReplacements) {
+    Actor* terrain = make(1, ActorTerrain);
+    terrain->graphicsOutline.addVertex(0, 0, 0);
+    terrain->graphicsOutline.addVertex(1, 0, 0);
+    terrain->graphicsOutline.addVertex(0, 1, 0);
+    terrain->graphicsOutline.vertices[0].edgeTexture = "graphics/sword.png";
+    BodyPart* part = add(terrain, 0, -1, "graphics/sword.png", 1.0f, true);
+    part->outline = terrain->graphicsOutline;
+    auto* node = new ScenerySceneNode(part->outline, 1.0f, 0.5f, 1, 0.0f, 5.0f, false);
+    part->node = node;
+    terrain->rootBodyPart->node->addChild(node);
+
+    terrain->textureReplacements = {{"sword", "axe"}};
+    terrain->reloadBodyPartTextures();
+    ASSERT_NE(node->texture, nullptr);
+    EXPECT_EQ(node->texture->path(), "mainmod/graphics/axe.png");
+    EXPECT_EQ(part->texture, node->texture);
+    EXPECT_EQ(node->getPolygon().vertices[0].edgeTexture, "mainmod/graphics/axe.png");
+    EXPECT_EQ(part->outline.vertices[0].edgeTexture, "graphics/sword.png"); // the part keeps its own
+}
+
+} // namespace
