@@ -4,8 +4,19 @@
 // The brain lives inside its owner actor and dies with it, so it may point back at it.
 // Main thread only.
 #include <cstdint>
+#include <vector>
 
 class Actor;
+class ByteStream;
+
+// One task of a bot's list, as the actor record stores it.
+struct BrainTask {
+    uint8_t type = 0;
+    int32_t targetId = -1;
+    float x = 0.0f;
+    float y = 0.0f;
+    float param = 0.0f;
+};
 
 class Brain {
 public:
@@ -19,6 +30,24 @@ public:
     Actor* owner = nullptr;
     int32_t leaderId = -1;
     float attackRange = 1.0f;
+
+    // The state an actor record keeps (BrainRecord.cpp).
+    uint8_t steeredByPointer = 0;
+    uint8_t idleActivity = 0;
+    float idleActivityTime = 0.0f;
+    float formationAngle = 0.0f;
+    float formationDistance = 0.0f;
+    float pause = 0.0f;
+    uint8_t scanWhileBusy = 1;
+    uint8_t savedCollidesWithPlayer = 1;
+    std::vector<BrainTask> tasks;
+
+    // Appends the brain's block of a bot's actor record.
+    static void save(ByteStream& out, const Brain& brain);
+    // Reads the block written by save; records of version 171 and older lack the
+    // savedCollidesWithPlayer byte. False when the block is damaged: then the brain and the
+    // read position are as they were.
+    static bool load(ByteStream& in, Brain& brain, uint16_t recordVersion);
 };
 
 // Brains that exist (for the tests of their lifetime).
