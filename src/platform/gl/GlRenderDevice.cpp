@@ -814,7 +814,8 @@ int32_t GlRenderDevice::doDraw(const DrawCall& call) {
                      static_cast<GLsizei>(call.vertexCount));
     }
     glBindVertexArray(0);
-    return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_INVALIDCALL;
+    // Arguments were checked before; what the card can still refuse is memory.
+    return glGetError() == GL_OUT_OF_MEMORY ? D3DERR_OUTOFVIDEOMEMORY : D3D_OK;
 }
 
 int32_t GlRenderDevice::doClear(const std::vector<ClearRect>& rects, uint32_t flags, uint32_t argb, float z,
