@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "content/ObjectCache.h"
 #include "engine/GameLog.h"
 #include "engine/Options.h"
 #include "engine/Profiler.h"
@@ -62,6 +63,7 @@ View::View(void* instance) {
 
 View::~View() {
     noteStandInCall("View::~View");
+    releasePreloadedModelBuffers(); // the cached models' device buffers go with the device
     errorhooks::setErrorBoxHandler(nullptr);
     errorhooks::setDeviceLostQuery(nullptr);
     if (window_) window_->destroy();
@@ -97,6 +99,7 @@ void View::testDevice() {
         // Device resources are released before and recreated after the reset; the window
         // keeps its context, so nothing else is to do here yet.
         deviceResetting = true;
+        releasePreloadedModelBuffers(); // made again by their scene nodes after the reset
         getGameLog().writeText("Graphics: device reset\n");
         deviceResetting = false;
         deviceLost = false;
