@@ -99,3 +99,28 @@ void server_update_physics(SinglePlayer* session, float dt, Editor* editor) {
     (void)session, (void)dt, (void)editor;
     noteStandInCall("server_update_physics");
 }
+
+void SinglePlayer::beginTargetSelection(int32_t number, const std::string& prompt) {
+    targetSelectionNumber = number;
+    targetSelectionPrompt = prompt + " (right click to cancel)";
+    selectedTargetId = -1;
+    targetSelectionState = TargetSelectionWaiting;
+}
+
+Actor* SinglePlayer::getSelectedTarget() const {
+    return currentWorld ? currentWorld->getActor(selectedTargetId) : nullptr;
+}
+
+Actor* SinglePlayer::getInteractionTarget() const {
+    return currentWorld ? currentWorld->getActor(interactionTargetId) : nullptr;
+}
+
+void SinglePlayer::setInteractionTarget(int32_t actorId) {
+    interactionTargetId = actorId;
+    interactionCancelled = false;
+}
+
+void SinglePlayer::clearUseTarget() {
+    if (interactionTargetId >= 0) interactionCancelled = true;
+    interactionTargetId = -1;
+}

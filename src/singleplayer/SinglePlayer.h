@@ -30,6 +30,33 @@ public:
     double getGlobalFlag(const std::string& name) const;
     void setGlobalFlag(const std::string& name, double value);
     std::unordered_map<std::string, double> globalFlags;
+
+    // The player picking an actor for a script (the target-picking action).
+    enum TargetSelectionState : int32_t {
+        TargetSelectionNone = 0,
+        TargetSelectionWaiting = 1,   // waiting for a click
+        TargetSelectionCancelled = 2, // right click
+        TargetSelectionPicked = 3,
+    };
+    int32_t getTargetSelectionState() const { return targetSelectionState; }
+    // Stores the number and the prompt with " (right click to cancel)" appended; waits for a click.
+    void beginTargetSelection(int32_t number, const std::string& prompt);
+    void resetTargetSelection() { targetSelectionState = TargetSelectionNone; }
+    // The picked actor, or null when it is gone or nothing was picked.
+    Actor* getSelectedTarget() const;
+    int32_t targetSelectionState = TargetSelectionNone;
+    int32_t targetSelectionNumber = 0;
+    std::string targetSelectionPrompt;
+    int32_t selectedTargetId = -1; // set by the click that picks
+
+    // The actor the player walks to in order to interact with it.
+    Actor* getInteractionTarget() const;
+    // Sets the target (an actor id, -1 none) and clears the cancelled flag.
+    void setInteractionTarget(int32_t actorId);
+    // Clears the target; a target that was set counts as cancelled.
+    void clearUseTarget();
+    int32_t interactionTargetId = -1;
+    bool interactionCancelled = false;
 };
 
 // Replaces the text macros (#playerFirstLetter, #player, #npc, #timePrecise, #time and
