@@ -437,6 +437,30 @@ public:
     void rebuildBodyPartNodes();
     void updateTransform(bool force);
 
+    // ---- map scripts (ActorMapScripts.cpp) ----
+    // Other actors are passed for the call only; queued actions keep the caller's id.
+    // Draws one StartRandom script by weight and runs it (the actor as other actor).
+    void runRandomStartScript();
+    // The actor's start scripts, once per actor (`started`).
+    void runStartScripts();
+    // Advances the Timed scripts by the seconds and executes the waiting scripts: all of
+    // them for an index of -1, else only the one at that index.
+    void runScripts(float seconds, int32_t onlyWaitingIndex);
+    // Queues the actions (held) or the else actions as a waiting script aimed at this
+    // actor; with runNow its leading actions without a wait run before the call returns.
+    void queueMapScriptActions(const MapScript& script, Actor* other, bool runNow, bool held);
+    // One activation of the script at the index; true when it has just been used up.
+    bool runMapScript(int32_t index, Actor* other);
+    // Runs the Use and UseAsUI scripts with the user as the caller.
+    void activateUseScripts(Actor* user);
+    bool hasUseScript() const;
+    bool hasUseAsUIScript() const;
+    // Appends a new empty Use script for the script editor; its index.
+    int32_t addMapScript();
+
+    // ---- tags ----
+    bool hasTag(const std::string& tag) const; // exact comparison
+
     // ---- operations of other actor parts that creation and deletion use ----
     void endStun();
     void stopAllLoopSounds();
