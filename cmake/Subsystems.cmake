@@ -36,8 +36,7 @@ function(tallowfen_add_tests folder)
     endif()
     add_executable(${exe} ${_${kind}})
     target_link_libraries(${exe} PRIVATE tallowfen_testsupport ${ARG_LINKS})
-    target_compile_definitions(${exe} PRIVATE TALLOWFEN_GAME_DIR="${TALLOWFEN_GAME_DIR}"
-      TALLOWFEN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    target_precompile_headers(${exe} REUSE_FROM tallowfen_testsupport)
     gtest_discover_tests(${exe} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "${labels}" ENVIRONMENT "TALLOWFEN_NO_DIALOGS=1;SDL_AUDIODRIVER=dummy")
   endforeach()
