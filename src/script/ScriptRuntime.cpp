@@ -6,10 +6,20 @@
 #include "engine/StandInCalls.h"
 #include "singleplayer/SinglePlayer.h"
 
+namespace {
+scriptstandin::ConditionDispatcher conditionDispatcher;
+scriptstandin::ActionDispatcher actionDispatcher;
+scriptstandin::TextRunner textRunner;
+} // namespace
+
+namespace scriptstandin {
+void setConditionDispatcher(ConditionDispatcher dispatcher) { conditionDispatcher = std::move(dispatcher); }
+void setActionDispatcher(ActionDispatcher dispatcher) { actionDispatcher = std::move(dispatcher); }
+void setTextRunner(TextRunner runner) { textRunner = std::move(runner); }
+} // namespace scriptstandin
+
 bool runScriptCondition(int32_t targetActorId, int32_t conditionId, const std::vector<ScriptParameter>& parameters,
                         int32_t otherActorId) {
-    (void)parameters;
-    (void)otherActorId;
     const bool debug = getSinglePlayer().debugMode;
     if (debug) getGameLog().writeText("Run condition: ").writeInt(conditionId);
     Profiler& profiler = getProfiler();
@@ -20,7 +30,8 @@ bool runScriptCondition(int32_t targetActorId, int32_t conditionId, const std::v
     profiler.startScriptTimer();
     currentScriptConditionId = conditionId;
     noteStandInCall("runScriptCondition " + std::to_string(conditionId));
-    const bool result = false; // no condition handlers yet
+    const bool result =
+        conditionDispatcher ? conditionDispatcher(targetActorId, conditionId, parameters, otherActorId) : false;
     currentScriptConditionId = -1;
     profiler.addScriptTime(conditionId, false);
     if (debug) getGameLog().writeText(" done.\n");
@@ -29,9 +40,6 @@ bool runScriptCondition(int32_t targetActorId, int32_t conditionId, const std::v
 
 void runScriptAction(int32_t targetActorId, int32_t actionId, const std::vector<ScriptParameter>& parameters,
                      int32_t callerActorId, int32_t ownerActorId) {
-    (void)parameters;
-    (void)callerActorId;
-    (void)ownerActorId;
     if (targetActorId < 0) return;
     const bool debug = getSinglePlayer().debugMode;
     if (debug) getGameLog().writeText("Run script: ").writeInt(actionId);
@@ -43,7 +51,14 @@ void runScriptAction(int32_t targetActorId, int32_t actionId, const std::vector<
     profiler.startScriptTimer();
     currentScriptActionId = actionId;
     noteStandInCall("runScriptAction " + std::to_string(actionId));
+    if (actionDispatcher) actionDispatcher(targetActorId, actionId, parameters, callerActorId, ownerActorId);
     currentScriptActionId = -1;
     profiler.addScriptTime(actionId, true);
     if (debug) getGameLog().writeText(" done.\n");
+}
+
+bool runScriptText(int32_t targetActorId, const std::string& text, int32_t zero, int32_t otherActorId) {
+    (void)zero;
+    noteStandInCall("runScriptText " + text);
+    return textRunner ? textRunner(targetActorId, text, otherActorId) : false;
 }
