@@ -127,6 +127,9 @@ struct WaitingScript {
     int32_t callerId = -1;
     int32_t targetId = -1;
     std::vector<ScriptComponent> components;
+    // In memory only, never stored: tells the script runner which queued list it was
+    // executing after an action changed the list (0 until the runner first runs it).
+    uint32_t serial = 0;
 };
 
 // One node of an actor's dialogue.
