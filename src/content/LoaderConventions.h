@@ -67,4 +67,17 @@ std::string baseClassNotDeclaredMessage(const std::string& word, const std::stri
 // wider: in developer mode it shows developer-only reports for every mod.)
 bool ownModRuleApplies();
 
+// Reads a section's keys into a record's fields; a missing key keeps the given fallback
+// (the template's or the base entry's value). Shared by the id-keyed families.
+struct SectionFields {
+    IniFile& ini;
+    const std::string& section;
+    void text(const char* key, std::string& field, const std::string& fallback) const;
+    void real(const char* key, float& field, float fallback) const;
+    void integer(const char* key, int32_t& field, int32_t fallback) const;
+    void flag(const char* key, bool& field, bool fallback) const;
+    void texts(const char* key, std::vector<std::string>& field, const std::vector<std::string>& fallback) const;
+    void ints(const char* key, std::vector<int32_t>& field, const std::vector<int32_t>& fallback) const;
+};
+
 } // namespace InfoHandler
