@@ -94,7 +94,7 @@ void SerializeAnimations(const Actor& actor, ByteStream& out) {
     }
 }
 
-void actorrecord::decodeAnimations(RecordFieldReader& in, uint16_t version, StoredAnimations& block) {
+void actorrecord::decodeAnimations(RecordFieldReader& in, int32_t version, StoredAnimations& block) {
     block = StoredAnimations();
     block.animationsFlag = in.u8();
     const uint8_t count = in.u8();
@@ -190,7 +190,7 @@ void actorrecord::applyAnimations(Actor& actor, const StoredAnimations& block) {
     }
 }
 
-bool unserializeAnimations(ByteStream& in, Actor& actor, uint16_t version) {
+bool unserializeAnimations(ByteStream& in, Actor& actor, int32_t version) {
     const int32_t start = in.readPosition();
     RecordFieldReader reader(in);
     StoredAnimations block;

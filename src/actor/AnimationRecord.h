@@ -45,7 +45,7 @@ struct StoredAnimations {
 };
 
 // Decodes the block; leaves the reader failed on damage.
-void decodeAnimations(RecordFieldReader& in, uint16_t version, StoredAnimations& block);
+void decodeAnimations(RecordFieldReader& in, int32_t version, StoredAnimations& block);
 // Replaces the actor's animations with the decoded ones as the readers do ("default" is
 // started outside the editor).
 void applyAnimations(Actor& actor, const StoredAnimations& block);
@@ -55,4 +55,4 @@ void applyAnimations(Actor& actor, const StoredAnimations& block);
 void SerializeAnimations(const Actor& actor, ByteStream& out);
 // Replaces the actor's animations with the block at the read position. False when the
 // block is damaged: then the actor and the read position are as they were.
-bool unserializeAnimations(ByteStream& in, Actor& actor, uint16_t version);
+bool unserializeAnimations(ByteStream& in, Actor& actor, int32_t version);

@@ -17,7 +17,7 @@ namespace {
 constexpr uint32_t kMinBodyPartBytes = 4 + 4 + 1 + 4 + 12 + 4 + 2 + 4 + 40 + 1 + 1;
 constexpr uint32_t kMinOutlineVertexBytes = 4 + 4 + 4 + 4;
 
-void decodeSubtree(RecordFieldReader& in, uint16_t version, StoredBodyPart& part, int32_t depth) {
+void decodeSubtree(RecordFieldReader& in, int32_t version, StoredBodyPart& part, int32_t depth) {
     if (depth > kMaxBodyPartDepth) {
         in.fail();
         return;
@@ -120,11 +120,11 @@ void SerializeBodyPart(const Actor& actor, ByteStream& out, const BodyPart& part
     for (uint32_t i = 0; i < children; ++i) SerializeBodyPart(actor, out, *part.children[i]);
 }
 
-void actorrecord::decodeBodyPart(RecordFieldReader& in, uint16_t version, StoredBodyPart& part) {
+void actorrecord::decodeBodyPart(RecordFieldReader& in, int32_t version, StoredBodyPart& part) {
     decodeSubtree(in, version, part, 1);
 }
 
-BodyPart* actorrecord::applyBodyPart(Actor& actor, const StoredBodyPart& stored, uint16_t version, bool newIds,
+BodyPart* actorrecord::applyBodyPart(Actor& actor, const StoredBodyPart& stored, int32_t version, bool newIds,
                                      int32_t forcedParent) {
     BodyPartRecord record;
     record.id = newIds ? actor.getFreeBodyPartId() : stored.id;
@@ -186,7 +186,7 @@ BodyPart* actorrecord::applyBodyPart(Actor& actor, const StoredBodyPart& stored,
     return part;
 }
 
-BodyPart* unserializeBodyPart(Actor& actor, ByteStream& in, uint16_t version, bool newIds, int32_t forcedParent) {
+BodyPart* unserializeBodyPart(Actor& actor, ByteStream& in, int32_t version, bool newIds, int32_t forcedParent) {
     const int32_t start = in.readPosition();
     RecordFieldReader reader(in);
     StoredBodyPart stored;

@@ -56,10 +56,10 @@ struct StoredBodyPart {
 constexpr int32_t kMaxBodyPartDepth = 256;
 
 // Decodes one record with its subtree; leaves the reader failed on damage.
-void decodeBodyPart(RecordFieldReader& in, uint16_t version, StoredBodyPart& part);
+void decodeBodyPart(RecordFieldReader& in, int32_t version, StoredBodyPart& part);
 // Adds the decoded part and its subtree to the actor as the readers do; the added part, or
 // null when its parent is missing (then its subtree is not added either).
-BodyPart* applyBodyPart(Actor& actor, const StoredBodyPart& stored, uint16_t version, bool newIds,
+BodyPart* applyBodyPart(Actor& actor, const StoredBodyPart& stored, int32_t version, bool newIds,
                         int32_t forcedParent);
 }  // namespace actorrecord
 
@@ -70,4 +70,4 @@ void SerializeBodyPart(const Actor& actor, ByteStream& out, const BodyPart& part
 // every part gets a free id, each child under its copied parent; a `forcedParent` of 0 or
 // more replaces the stored parent of the first part. The added part; null when the record
 // is damaged (nothing added, read position as it was) or its parent is missing.
-BodyPart* unserializeBodyPart(Actor& actor, ByteStream& in, uint16_t version, bool newIds, int32_t forcedParent);
+BodyPart* unserializeBodyPart(Actor& actor, ByteStream& in, int32_t version, bool newIds, int32_t forcedParent);
