@@ -314,7 +314,10 @@ public:
     std::string getPortrait() const { return portrait; }
     void setPortrait(const std::string& path) { portrait = path; }
     void popLinkedId();
-    void clearSpeechLines() { speechLines.clear(); }
+    void clearSpeechLines() {
+        speechLines.clear();
+        speechTimeLeft = 0.0;
+    }
     int32_t getSpeechLineCount() const { return static_cast<int32_t>(speechLines.size()); }
     std::vector<PoisonEntry> getPoisonEntries() const { return poisonEntries; }
 
@@ -460,6 +463,119 @@ public:
 
     // ---- tags ----
     bool hasTag(const std::string& tag) const; // exact comparison
+    // Appended unless present.
+    void addTag(const std::string& tag);
+    // The first equal tag goes.
+    void removeTag(const std::string& tag);
+
+    // ---- health, mana and the overlay (ActorHealth.cpp) ----
+    // Variable 18 when above 0; else 0 without a race; else the race's defaultHealth x
+    // (constitution x the mod's constitution multiplier + 1).
+    double getMaxHealth() const;
+    // 0 without a race; else the race's defaultMana + variable maxmana (33).
+    double getMaxMana() const;
+    // The height texts float at: the elevation plus the talk offset.
+    float getTalkZ();
+    // The height of the centre above the elevation, for sight tests.
+    float getCenterHeight() const;
+    // Label, floating text, speech bubble (which paces the speech lines) and, for bots,
+    // name and health; nothing for a hidden actor.
+    void drawOverlay(float frameSeconds);
+    void toggleLabel() { labelOn = labelOn ? 0 : 1; }
+    // Shows the label with the text macros expanded.
+    void setLabelText(const std::string& text);
+    void clearLabelText();
+    // The opacity (0..1) is taken only when the time is longer than the time left.
+    void showFloatingText(const std::string& text, float seconds, double opacity);
+
+    // ---- skills (ActorSkills.cpp; GiveSkill is a free function) ----
+    // learned cleared; the actor's stacks of the skill's items emptied.
+    void forgetSkill(const std::string& name);
+    void replaceSkill(const std::string& oldName, const std::string& newName);
+    // Evaluates the skill's conditions; the new `unavailable` (false for an unknown skill).
+    bool checkSkillConditions(ActorSkill& skill);
+    // Uses the skill on the target; true when it ran. itemTypeId: the item the skill was
+    // used through, or null when used directly.
+    bool activateSkill(const std::string& name, Actor* target, const int32_t* itemTypeId);
+    // Appends fresh slots until the index exists.
+    void ensureInventorySize(int32_t index);
+
+    // ---- sounds at the actor (ActorSounds.cpp) ----
+    // 0 for an empty name; else the positional sound's id, -1 when it did not start.
+    int32_t playSound(const std::string& name);
+    void stopSound(const std::string& name);
+    // A loop of that name still playing keeps playing and its id is returned.
+    int32_t startLoopSound(const std::string& name);
+    void stopLoopSound(const std::string& name);
+
+    // ---- lights and texture replacements (ActorLights.cpp) ----
+    void addAttachedLight(int32_t red, int32_t green, int32_t blue, uint8_t shadowFlag, int32_t bodyPartId,
+                          double offsetX, double offsetY, double heightOffset, double radius);
+    // The first light of those colours and shadow flag whose radius is within 0.01.
+    void removeAttachedLight(int32_t red, int32_t green, int32_t blue, uint8_t shadowFlag, double radius);
+    void clearAttachedLights() { attachedLights.clear(); }
+    // The light of a light actor.
+    DynamicLight getDynamicLight();
+    // True when the list changed (the body-part textures must then be reloaded).
+    bool setTextureReplacement(const std::string& from, const std::string& to);
+
+    // ---- held actors (ActorHeld.cpp; attachToHolder is the physics side's) ----
+    // Places the held actors in the holder's frame; drops entries of vanished actors.
+    void updateAttachments();
+
+    // ---- dialogue, speech and attitudes (ActorDialogue.cpp) ----
+    // Appends a copy with the id one above the highest (0 for none); that id.
+    int32_t addDialogueNode(DialogueNode node);
+    DialogueNode* getDialogueNode(int32_t nodeId);
+    // Removes the node with its reply tree (unless its first flag is set) and every
+    // reference to it.
+    void removeDialogueNode(int32_t nodeId);
+    // Queues a line (one "/" variant, a backslash and "n" as a line break, macros
+    // expanded); a non-empty duplicate of a queued line is dropped.
+    void say(SpeechLine line);
+    bool isSpeaking() const;
+    void removeFlaggedSpeechLines();
+    double getRelationToSide(uint8_t sideNumber) const;
+    void setRelationToSide(uint8_t sideNumber, bool propagate, double value);
+    void setRelationGroup(const std::string& groupName) { relationGroup = groupName; }
+
+    // ---- status effects, camera sources, physical settings (ActorStatus.cpp) ----
+    void stun(float seconds);
+    float getStunTime() const { return stunTime; }
+    void setStunTime(float seconds, bool startEffect);
+    void startStunEffect();
+    void addPoison(float seconds, int32_t sourceId, double damagePerSecond);
+    bool isPoisoned() const { return !poisonEntries.empty(); }
+    void clearPoison() { poisonEntries.clear(); }
+    void addHarmlessActor(int32_t actorId);
+    bool isHarmlessActor(int32_t actorId) const;
+    void removeHarmlessActor(int32_t actorId);
+    bool isInvulnerable() const;
+    int32_t getBlockedAttackCount() const;
+    void setBlockedAttackCount(int32_t count);
+    double getBlockedAttackTime() const;
+    void setBlockedAttackTime(float seconds);
+    void startCameraShake(float radius, double strength, float seconds);
+    double getCameraShakeAt(double px, double py) const;
+    void setCameraAngleArea(float inner, double areaAngle, double outer);
+    uint8_t getSoundscape() const { return soundscapeId; }
+    // A soundscape other than 0 registers the actor with the world as its source.
+    void setSoundscape(uint8_t soundscape, float strength);
+    void setPulse(float seconds, double frequency);
+    // 0 the left image, 1 the right one; other values change nothing.
+    void setFootStepImage(uint8_t which, const std::string& path);
+    double getBounciness() const;
+    void setBounciness(double value);
+    void setDamping(float value);
+    void setDensity(float value);
+    double getMass() const;
+    bool isTouching(uint32_t actorId) const;
+    bool containsPoint(double px, double py) const;
+    void freezeAngle();
+    void setSelectedAmmo(int32_t weaponTypeId, int32_t index);
+    bool followsPlayer() const;
+    // Whether the world may hand the id to a new actor.
+    bool canBeReleased() const;
 
     // ---- operations of other actor parts that creation and deletion use ----
     void endStun();
@@ -470,6 +586,12 @@ public:
     void addAttachment(Actor& held, double offsetX, double offsetY, double angleOffset);
     void removeAttachment(Actor& held);
 };
+
+// Teaches the skill (relearning keeps the cooldown); the player also gets the skill's item
+// in a free quick slot. An unknown name is a developer-only error.
+void GiveSkill(Actor* actor, const std::string& name, bool fromRace);
+// Health as a fraction of the maximum health; 0 without a maximum.
+double ActorGetHealthPercent(Actor* actor);
 
 // Constructs an actor of the kind for the current world. Only World::createActorInSlot
 // calls it; the world then gives it its id with setId.

@@ -77,6 +77,8 @@ bool View::pumpMessages() {
         if (!window_->pumpEvents([this](const platform::WindowEvent& e) {
                 if (e.kind == platform::WindowEvent::Kind::KeyDown) handleKey(e.virtualKey, true);
                 else if (e.kind == platform::WindowEvent::Kind::KeyUp) handleKey(e.virtualKey, false);
+                else if (e.kind == platform::WindowEvent::Kind::MouseMove) mouseX_ = e.x, mouseY_ = e.y;
+                else if (e.kind == platform::WindowEvent::Kind::MouseUp && e.virtualKey == 2) rightReleased_ = true;
             }))
             quitSeen_ = true;
     } else {
@@ -137,6 +139,7 @@ bool View::isKeyDown(int virtualKey) const {
 void View::endInputFrame() {
     pressed_.fill(false);
     released_.fill(false);
+    rightReleased_ = false;
 }
 
 void View::showLoadingMessage(const std::string& text) {
@@ -182,8 +185,8 @@ bool View::messageBox(const std::string& caption, const std::string& text, bool 
     return platform::showMessageBox(caption, text, {"Yes", "No"}, 1) == 0;
 }
 
-int View::width() const { return window_ ? window_->width() : 0; }
-int View::height() const { return window_ ? window_->height() : 0; }
+int View::width() const { return window_ ? window_->width() : script_ ? scriptedWidth_ : 0; }
+int View::height() const { return window_ ? window_->height() : script_ ? scriptedHeight_ : 0; }
 bool View::hasWindow() const { return window_ != nullptr; }
 
 void View::forceDeviceLoss(int pumps) {

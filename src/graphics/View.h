@@ -24,6 +24,36 @@ class GlWindow;
 class LoadedTexture;
 class View;
 
+// The view's fonts by slot.
+constexpr int kDisplayFont = 5;
+constexpr int kBodyFont = 6;
+
+// One entry of the frame's GUI draw-command list. Positions are fractions of the screen
+// (0..1), colours 32-bit ARGB; which fields matter depends on the kind.
+struct GuiDrawCommand {
+    enum class Kind { Rect, Text, TextBox, Triangle, Meter };
+    Kind kind = Kind::Rect;
+    int layer = 0;                  // the draw layer current when it was added
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0;
+    uint32_t colour = 0;            // fill (rectangles, triangles) or text colour
+    uint32_t outline = 0;           // outline of rectangles and triangles
+    std::string text;               // text, or a meter's tooltip
+    int font = 0;
+    bool centreX = false, centreY = false;
+    bool background = false;        // text drawn on a background
+    int option = 0;                 // a text box's final option (1: wrapped)
+    double fraction = 0.0;          // a meter's fill
+    float scale = 1.0f;             // a meter's scale
+    LoadedTexture* fullImage = nullptr;
+    LoadedTexture* emptyImage = nullptr;
+};
+
+// A point on the screen as fractions of its width and height.
+struct ScreenPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
 // An opaque device buffer of the device layer; 0 is none.
 using DeviceBufferHandle = uint64_t;
 
@@ -95,6 +125,43 @@ public:
     int height() const;
     bool hasWindow() const;
 
+    // ---- immediate-mode GUI (ViewGui.cpp) ----
+    // Each call appends one command to the frame's draw list on the current draw layer;
+    // the renderer draws the list after the scene and empties it.
+    void drawRect(float x1, float y1, float x2, float y2, uint32_t fill, uint32_t outline);
+    void drawText(float x, float y, const std::string& text, int font, bool centreX, bool centreY, uint32_t colour,
+                  bool background);
+    void drawTextBox(float x1, float y1, float x2, float y2, const std::string& text, int font, uint32_t colour,
+                     int option);
+    void drawTriangle(float ax, float ay, float bx, float by, float cx, float cy, uint32_t fill, uint32_t outline);
+    void drawMeter(float x, float y, double fraction, LoadedTexture* fullImage, LoadedTexture* emptyImage, float scale,
+                   const std::string& tooltip);
+    // Text metrics as screen fractions: every character is kGuiCharWidth scaled pixels
+    // wide, every line kGuiLineHeight scaled pixels high; "\n" breaks a line, and with a
+    // wrap width above 0 a line wraps after as many characters as fit.
+    float getTextWidth(const std::string& text, int font) const;
+    float getTextHeight(const std::string& text, int font, float wrapWidth) const;
+    int getDrawLayer() const { return drawLayer_; }
+    void setDrawLayer(int layer) { drawLayer_ = layer; }
+    const std::vector<GuiDrawCommand>& drawCommands() const { return drawCommands_; }
+    void clearDrawCommands() { drawCommands_.clear(); }
+    // The mouse lies inside the rectangle (screen fractions, edges included).
+    bool isMouseOver(float x1, float y1, float x2, float y2) const;
+    // The right mouse button went up in this input frame.
+    bool isRightButtonReleased() const { return rightReleased_; }
+    // The screen position of a world point (height grows downward). Until the camera
+    // comes with the game's renderer, the camera looks straight down on (cameraX,
+    // cameraY), shows cameraSpan world units across the screen, and a height moves a
+    // point up the screen as far as the same distance in y would.
+    ScreenPoint worldToScreen(double x, double y, double height) const;
+
+    float fontScale = 1.0f;   // a scaled pixel is fontScale / width (or height)
+    double cameraX = 0.0;
+    double cameraY = 0.0;
+    double cameraSpan = 20.0;
+    static constexpr float kGuiCharWidth = 8.0f;
+    static constexpr float kGuiLineHeight = 16.0f;
+
     bool ready = false;            // set as the last step of a complete construction
     bool deviceLost = false;       // lost and not yet reset
     bool deviceResetting = false;  // inside a device reset
@@ -109,6 +176,11 @@ public:
     // A scripted key press (down in this input frame, released at once).
     void pressKeyForTests(int virtualKey);
     void setWindowActiveForTests(bool active);
+    // The size a windowless view reports (1280 x 720 until set).
+    void setScreenSizeForTests(int width, int height);
+    // The mouse position in pixels, and a release of the right button in this frame.
+    void setMouseForTests(int x, int y);
+    void releaseRightButtonForTests() { rightReleased_ = true; }
 
 private:
     void handleKey(int virtualKey, bool down);
@@ -123,6 +195,13 @@ private:
     bool scriptedActive_ = true;
     int lossPumpsLeft_ = 0;
     int cursor_ = 0;
+    int scriptedWidth_ = 1280;
+    int scriptedHeight_ = 720;
+    int mouseX_ = 0;
+    int mouseY_ = 0;
+    bool rightReleased_ = false;
+    int drawLayer_ = 0;
+    std::vector<GuiDrawCommand> drawCommands_;
 };
 
 // The one view; null before the engine creates it and after the engine destroys it.

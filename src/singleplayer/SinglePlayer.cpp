@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "actor/Actor.h"
 #include "engine/GameEngine.h"
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
@@ -22,6 +23,14 @@ void SinglePlayer::render(float dt) {
     ++renders;
     noteStandInCall("SinglePlayer::render");
     if (theView) theView->drawEmptyFrame();
+}
+
+Actor* SinglePlayer::getPlayer() const {
+    return currentWorld ? currentWorld->getActor(playerActorId) : nullptr;
+}
+
+void SinglePlayer::addPlayerMana(double amount) {
+    if (Actor* player = getPlayer()) player->setVariable(VarMana, player->getVariable(VarMana) + amount);
 }
 
 double SinglePlayer::getGlobalFlag(const std::string& name) const {

@@ -9,6 +9,10 @@
 class Actor;
 class Editor;
 
+// The player's actor always has this id (World::createBot makes it in slot 0); an actor
+// is the player when its id equals it.
+constexpr int32_t kPlayerId = 0;
+
 class SinglePlayer {
 public:
     // Map scripts, actors, player scripts, audio, map change, autosave.
@@ -25,6 +29,12 @@ public:
     int32_t updates = 0;
     float lastUpdateDt = 0.0f; // the elapsed time the last update got
     int32_t renders = 0;
+    // The id of the player's actor while a game runs, -1 outside a game.
+    int32_t playerActorId = -1;
+    // The player's actor in the live world; null outside a game.
+    Actor* getPlayer() const;
+    // Adds to the player's mana variable (31).
+    void addPlayerMana(double amount);
 
     // The value of the game's global flag of that name; 0 when never set.
     double getGlobalFlag(const std::string& name) const;

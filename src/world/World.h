@@ -11,6 +11,7 @@
 #include "world/ActorGrid.h"
 
 class Actor;
+class LoadedTexture;
 class View;
 class b2Body;
 class b2World;
@@ -69,6 +70,14 @@ public:
     int32_t spawnedActorId = -1;    // the last created actor
     float sunAngle = 0.0f;
     float mapSize = 100.0f;
+    // The actors registered as soundscape sources, each id once (addSoundEmitter).
+    std::vector<int32_t> soundEmitters;
+    void addSoundEmitter(int32_t actorId);
+    // The hostile-bot health bar: the full bar, the full bar while poisoned and the empty
+    // bar (null until the world's HUD pictures are loaded).
+    LoadedTexture* healthBarFull = nullptr;
+    LoadedTexture* healthBarPoisoned = nullptr;
+    LoadedTexture* healthBarEmpty = nullptr;
     ActorGrid actorGrid;
     // The Box2D world and its static ground body (built with the physics side).
     b2World* physicsWorld = nullptr;
