@@ -26,11 +26,16 @@ public:
     void writeUInt32(uint32_t value) { writeBits(&value, 32); }
     void writeFloat(float value) { writeBits(&value, 32); }
     void writeDouble(double value) { writeBits(&value, 64); }
+    void writeUInt64(uint64_t value) { writeBits(&value, 64); }
 
     // A packed unsigned value of `bitSize` bits (8, 16 or 32): a 1 flag for each leading zero
     // byte above byte 0; a 0 flag and the remaining bytes; or, when only byte 0 is left, a 1
     // flag and its low 4 bits for values below 16, else a 0 flag and the byte.
     void writePacked(uint32_t value, int bitSize);
+    // A signed value packed as its two's-complement bits of that width.
+    void writePackedSigned(int32_t value, int bitSize) {
+        writePacked(bitSize == 32 ? uint32_t(value) : uint32_t(value) & ((1u << bitSize) - 1u), bitSize);
+    }
 
     // A text: the packed 16-bit count of its code bits, then the bits. The code is padded to
     // whole bytes with the start of the first code (by ascending byte value) that is longer
