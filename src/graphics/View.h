@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/scene/LayeringSceneNode.h"
+
 namespace platform {
 class GlWindow;
 }
@@ -56,6 +58,17 @@ struct ScreenPoint {
 
 // An opaque device buffer of the device layer; 0 is none.
 using DeviceBufferHandle = uint64_t;
+
+// One of the scene's render layers. A layer never destroys what hangs in it: the actors
+// own their root nodes and take them out themselves; whatever still hangs in a layer when
+// the view goes is let go, not deleted.
+class RenderLayer : public LayeringSceneNode {
+public:
+    ~RenderLayer() override { removeAllChildren(); }
+};
+
+// Render layers: actors go into layer 1, roofs into layer 4.
+constexpr int kRenderLayerCount = 6;
 
 struct ScriptedView {
     bool failToStart = false;
@@ -170,6 +183,8 @@ public:
     bool errorBoxOpen = false;
     bool noMoreErrors = false;     // "Don't show more errors" was chosen
     int framesPresented = 0;
+    // The scene's layer nodes, by index (kRenderLayerCount of them).
+    std::array<RenderLayer, kRenderLayerCount> renderLayers;
 
     // Test hooks. The device stays lost for the next `pumps` pumps, then is reset.
     void forceDeviceLoss(int pumps);
@@ -206,6 +221,17 @@ private:
 
 // The one view; null before the engine creates it and after the engine destroys it.
 extern View* theView;
+
+// A rectangle of the ground plane in world units.
+struct CameraRect {
+    float minX = 0.0f;
+    float minY = 0.0f;
+    float maxX = 0.0f;
+    float maxY = 0.0f;
+};
+// The visible world rectangle of the current frame (the camera sets it each frame; for
+// now tests do).
+extern CameraRect CameraBounds;
 // The scene graph's fast-mode switch; true at start.
 extern bool sceneFastMode;
 
