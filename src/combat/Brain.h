@@ -30,6 +30,19 @@ public:
     Actor* owner = nullptr;
     int32_t leaderId = -1;
     float attackRange = 1.0f;
+    // The desired movement (steering) the AI sets; the walking update reads its length.
+    float moveX = 0.0f;
+    float moveY = 0.0f;
+    // Cleared for the race strategies that have no normal body (ant, bird, seed, rollo);
+    // until the strategies exist tests set it.
+    uint8_t normalBody = 1;
+
+    // The leader is the player (id 0).
+    bool followsPlayer() const { return leaderId == 0; }
+    // An attack task (types 0, 1 and 2; with the flag only type 1) whose target still exists.
+    bool hasLiveAttackTask(bool onlyType1) const;
+    // Hands point and walk animations play only for a normal body.
+    bool usesNormalBody() const { return normalBody != 0; }
 
     // The state an actor record keeps (BrainRecord.cpp).
     uint8_t steeredByPointer = 0;
@@ -49,6 +62,10 @@ public:
     // read position are as they were.
     static bool load(ByteStream& in, Brain& brain, uint16_t recordVersion);
 };
+
+// The AI's think step for one update, inside its profiler section. For now a stand-in:
+// the call is noted ("brain <owner id>").
+void brain(Brain* aiBrain, float dt);
 
 // Brains that exist (for the tests of their lifetime).
 extern int32_t liveBrainCount;

@@ -33,6 +33,12 @@ void SinglePlayer::addPlayerMana(double amount) {
     if (Actor* player = getPlayer()) player->setVariable(VarMana, player->getVariable(VarMana) + amount);
 }
 
+void SinglePlayer::applyAutoDifficulty(Actor& bot) {
+    noteStandInCall("SinglePlayer::applyAutoDifficulty " + std::to_string(bot.id));
+    const Actor* player = getPlayer();
+    if (bot.autoDifficulty > 0 && player && bot.distanceSquaredTo(*player) < 100.0f * 100.0f) bot.autoDifficulty = 0;
+}
+
 double SinglePlayer::getGlobalFlag(const std::string& name) const {
     auto it = globalFlags.find(name);
     return it == globalFlags.end() ? 0.0 : it->second;

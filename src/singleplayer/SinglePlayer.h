@@ -35,6 +35,13 @@ public:
     Actor* getPlayer() const;
     // Adds to the player's mana variable (31).
     void addPlayerMana(double amount);
+    // The play time in seconds.
+    double getPlayTime() const { return playTime; }
+    double playTime = 0.0;
+    // A bot with a pending auto difficulty is scaled to the player's party once it comes
+    // within 100 units of the player; its autoDifficulty is then 0. For now only the
+    // pending value is cleared (the scaling comes with the session) and the call noted.
+    void applyAutoDifficulty(Actor& bot);
 
     // The value of the game's global flag of that name; 0 when never set.
     double getGlobalFlag(const std::string& name) const;

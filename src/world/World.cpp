@@ -1,13 +1,14 @@
 #include "world/World.h"
 
-#include <box2d/box2d.h>
-
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "actor/Actor.h"
 #include "engine/GameLog.h"
+#include "engine/Profiler.h"
 #include "engine/StandInCalls.h"
+#include "graphics/scene/LayeringSceneNode.h"
 #include "platform/Clock.h"
 
 World* currentWorld = nullptr;
@@ -15,9 +16,6 @@ World* currentWorld = nullptr;
 World::World(View* v, int flag) : view(v) {
     (void)flag;
     clockReference_ = platform::tickCount();
-    physicsWorld = new b2World(b2Vec2(0.0f, 0.0f)); // top-down: no gravity
-    b2BodyDef groundDef;                            // static, at the origin
-    groundBody = physicsWorld->CreateBody(&groundDef);
 }
 
 World::~World() {
@@ -25,9 +23,6 @@ World::~World() {
         deleteActor(actor);
         actor = nullptr;
     }
-    delete physicsWorld; // the ground body and anything left go with it
-    physicsWorld = nullptr;
-    groundBody = nullptr;
 }
 
 Actor* World::createActorInSlot(int32_t id, int32_t type) {
@@ -79,6 +74,72 @@ std::vector<Actor*> World::getActorsInRadius(float x, float y, float radius, int
                                              const Actor* excluded) const {
     if (!actorsInRadiusQuery) return {};
     return actorsInRadiusQuery(x, y, radius, layer, excluded);
+}
+
+std::string World::getWalkSound(float x, float y) const {
+    return walkSoundQuery ? walkSoundQuery(x, y) : std::string();
+}
+
+void World::removeActor(Actor* actor) {
+    if (!actor) return;
+    noteStandInCall("World::removeActor " + std::to_string(actor->id));
+    actor->detachFromHolder();
+    for (const ActorAttachment& held : actor->attachments)
+        if (Actor* other = getActor(held.actorId)) other->holderId = -1;
+    actor->attachments.clear();
+    actor->markForRemoval();
+    if (LayeringSceneNode* node = actor->getRootNode()) node->setVisible(false);
+}
+
+void World::addLight(int32_t lightId, bool playerFlag, uint8_t flag, int32_t radius, int32_t red, int32_t green,
+                     int32_t blue, float x, float y, float z) {
+    frameLights.push_back(FrameLight{lightId, playerFlag, flag, radius, red, green, blue, x, y, z});
+}
+
+void WorldHandleLoadedActor(Actor* actor) {
+    getProfiler().beginSection(324); // WorldHandleLoadedActor
+    if (actor) noteStandInCall("WorldHandleLoadedActor " + std::to_string(actor->id));
+    getProfiler().endSection();
+}
+
+Actor* raycast(float fromX, float fromY, float toX, float toY, const std::vector<int32_t>& ignoredIds,
+               const Actor* self, float& hitX, float& hitY, float& normalX, float& normalY, bool kind0, bool kind1,
+               bool kind2, bool kind3) {
+    if (!currentWorld) return nullptr;
+    getProfiler().beginSection(83); // raycast
+    const bool kinds[4] = {kind0, kind1, kind2, kind3};
+    const double dx = static_cast<double>(toX) - fromX;
+    const double dy = static_cast<double>(toY) - fromY;
+    const World::WallSegment* nearest = nullptr;
+    double nearestT = 2.0;
+    for (const World::WallSegment& wall : currentWorld->wallSegments) {
+        if (wall.kind < 0 || wall.kind > 3 || !kinds[wall.kind]) continue;
+        if (self && wall.ownerId == self->id && wall.ownerId >= 0) continue;
+        if (std::find(ignoredIds.begin(), ignoredIds.end(), wall.ownerId) != ignoredIds.end()) continue;
+        const double ex = static_cast<double>(wall.x2) - wall.x1;
+        const double ey = static_cast<double>(wall.y2) - wall.y1;
+        const double denominator = dx * ey - dy * ex;
+        if (denominator == 0.0) continue; // parallel
+        const double wx = static_cast<double>(wall.x1) - fromX;
+        const double wy = static_cast<double>(wall.y1) - fromY;
+        const double t = (wx * ey - wy * ex) / denominator; // along the ray
+        const double u = (wx * dy - wy * dx) / denominator; // along the wall
+        if (t < 0.0 || t > 1.0 || u < 0.0 || u > 1.0) continue;
+        if (t < nearestT) {
+            nearestT = t;
+            nearest = &wall;
+        }
+    }
+    Actor* owner = nullptr;
+    if (nearest) {
+        hitX = static_cast<float>(fromX + dx * nearestT);
+        hitY = static_cast<float>(fromY + dy * nearestT);
+        normalX = nearest->normalX;
+        normalY = nearest->normalY;
+        owner = currentWorld->getActor(nearest->ownerId);
+    }
+    getProfiler().endSection();
+    return owner;
 }
 
 void World::stopWorld() {

@@ -60,6 +60,36 @@ public:
     // The visible actors of one grid layer within the radius of the point, the excluded
     // actor left out.
     std::vector<Actor*> getActorsInRadius(float x, float y, float radius, int32_t layer, const Actor* excluded) const;
+    // The footstep sound of the floor texture at a point; empty when none.
+    std::string getWalkSound(float x, float y) const;
+
+    // Schedules the actor's removal: lets go of its holder and held actors, sets its
+    // pending-removal flag and hides its root node; the actor stays usable for the rest
+    // of the frame (the physics tick deletes it).
+    void removeActor(Actor* actor);
+
+    // A light for this frame (the world collects them anew every frame).
+    struct FrameLight {
+        int32_t id = 0;
+        bool playerFlag = false;
+        uint8_t flag = 0;
+        int32_t radius = 0;
+        int32_t red = 0, green = 0, blue = 0;
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+    };
+    void addLight(int32_t lightId, bool playerFlag, uint8_t flag, int32_t radius, int32_t red, int32_t green,
+                  int32_t blue, float x, float y, float z);
+    std::vector<FrameLight> frameLights;
+
+    // A wall segment of the line-of-sight index with the actor it belongs to (-1 none), its
+    // unit normal and its kind (0..3). Until the index exists, tests fill this list.
+    struct WallSegment {
+        float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
+        float normalX = 0.0f, normalY = 0.0f;
+        int32_t ownerId = -1;
+        int32_t kind = 0;
+    };
+    std::vector<WallSegment> wallSegments;
 
     View* view = nullptr;
     bool paused = false;
@@ -82,12 +112,11 @@ public:
     // The Box2D world and its static ground body (built with the physics side).
     b2World* physicsWorld = nullptr;
     b2Body* groundBody = nullptr;
-    // Ids of actors to be filed again in the grid at the next physics step.
-    std::vector<int32_t> refileQueue;
     // Set by tests until the floor and the grid exist.
     std::function<float(float x, float y)> floorHeightQuery;
     std::function<std::vector<Actor*>(float x, float y, float radius, int32_t layer, const Actor* excluded)>
         actorsInRadiusQuery;
+    std::function<std::string(float x, float y)> walkSoundQuery;
 
 private:
     int64_t clockBaseMs_ = 0;
@@ -100,6 +129,18 @@ extern World* currentWorld;
 // Destroys any live world, creates a new empty one and publishes it in currentWorld;
 // with rebuildPaths the path graph is built at once.
 void startWorld(View* view, int flag, bool rebuildPaths);
+// Finishes an actor after creation or loading (bots rebuilt from their race, items bound
+// to their item type, physics and scene node refreshed). For now the call is noted only.
+void WorldHandleLoadedActor(Actor* actor);
+
+// The actor owning the nearest wall segment (of the kinds whose flag is set) crossed by the
+// segment from (fromX, fromY) to (toX, toY), nearest to the start, or null; segments of
+// `self` and of the ignored ids are skipped. The hit point and the segment's normal are
+// written to the out values when something is hit.
+Actor* raycast(float fromX, float fromY, float toX, float toY, const std::vector<int32_t>& ignoredIds,
+               const Actor* self, float& hitX, float& hitY, float& normalX, float& normalY, bool kind0, bool kind1,
+               bool kind2, bool kind3);
+
 // Reads a map file into the world. The map reader is not here yet: a missing file is
 // reported, an existing one loads nothing.
 bool loadWorld(World* world, const std::string& path);
