@@ -22,6 +22,7 @@
 
 class b2Body;
 class b2World;
+struct b2Filter;
 class Brain;
 class LayeringSceneNode;
 class LoadedTexture;
@@ -434,11 +435,66 @@ public:
     void fadeTo(float duration, float target);
     void setAlpha(float value);
 
-    // ---- elevation, scene nodes and physics (their own files) ----
+    // ---- physics body (ActorPhysics.cpp; joints in ActorJoint.cpp) ----
+    // Shapes; each sets `changed`. Box and circle sizes are raised to at least 0.045; a
+    // chain outline needs 4 vertices (the last repeats the first), else nothing else changes.
+    void makeRectangleShape(float halfWidth, float halfHeight);
+    void makeCircleShape(float radius, float size2);
+    void makeChainShape(const Polygon& outline, float width);
+    void setOutline(const Polygon& outline);
+    // A value of 0 or less keeps the current one; re-makes a box or circle only.
+    void setShapeSize(float width, float height);
+    void disablePhysics();
+    void switchToRayPhysics();
+    // Destroys the body when no Box2D joint is attached to it.
+    void releaseBodyIfUnjointed();
+    // 0 for terrain, without mass and for shape kind 4, else `density`.
+    float getEffectiveDensity() const;
+    // Category and mask from the kind, id, collide flags and bridge; the group is kept.
+    void computeCollisionFilter(b2Filter& filter) const;
+    void updateCollisionFilters();
+    // Joint records: addJoint takes the record, addJointRecord copies it. Neither builds
+    // the Box2D joint; the next rebuild (or actorUpdateJoint) does.
+    void addJoint(ActorJoint* record);
+    void addJointRecord(const ActorJoint& record);
+    void removeJoint(int32_t index);
+    void removeJointsExcept(int32_t keepId);
+    void rotateJointAngles(float turn);
+    // Placement and motion.
+    void setPosition(float newX, float newY);
+    void setPositionClamped(float newX, float newY, bool setPrevious);
+    void reattachToHolder();
+    void setAngle(float radians);
+    void setAngleDegrees(float degrees);
+    void stopRotation();
+    void setVelocity(double vx, double vy);
+    double getVelocityX() const;
+    double getVelocityY() const;
+    void addForce(double fx, double fy);
+    void addTimedForce(float fx, float fy, float seconds, bool fade);
+    void applyImpulse(double ix, double iy, double px, double py);
+    void putBodyToSleep();
+    void wakeBody();
+    void setBullet(bool on);
+    void setFixedRotation(bool fixed);
+    void setMovementAxis(bool on, float axisAngle);
+    // After every physics step: position and angle from an active body, step movement.
+    void syncFromBody();
+
+    // ---- elevation and contacts (ActorElevation.cpp) ----
     float getElevation();
     void resetElevationCache();
-    void rebuildBodyPartNodes();
+    void setGroundElevation(float value);
+    void setTouching(int32_t otherId, bool isTouching);
+    void playCollisionSound(float speed);
+
+    // ---- scene placement, culling and body-part nodes (ActorSceneNodes.cpp) ----
     void updateTransform(bool force);
+    void updateViewCulling();
+    void addToRenderLayer();
+    void rebuildBodyPartNodes();
+    void createBodyPartNode(LayeringSceneNode*& nodeSlot, LayeringSceneNode*& shadowSlot, BodyPart* part);
+    float getBodyPartZOffset(const BodyPart* part) const;
 
     // ---- map scripts (ActorMapScripts.cpp) ----
     // Other actors are passed for the call only; queued actions keep the caller's id.
@@ -615,3 +671,6 @@ LoadedTexture* get_texture(Actor* actor, const std::string& path);
 void actor_update_body_part(Actor* actor, BodyPart* part);
 // (Re)builds the physics body, its fixture and joints.
 void ActorRecreatePhysics(Actor* actor);
+// True when (x, y) lies outside the camera's visible world rectangle (CameraBounds)
+// widened by `margin` on every side.
+bool isOutsideVisibleArea(float x, float y, int32_t margin);

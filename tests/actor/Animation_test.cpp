@@ -370,6 +370,9 @@ TEST_F(Animations, PosingRunsOnlyWhenShownChangedOrForced) {
 }
 
 TEST_F(Animations, ExtentsFromThePosedNodes) {
+    // Heights are measured from the actor's elevation; a fixed elevation keeps it at 0
+    // (on the floor it would be 0.01 above it).
+    actor_->fixedElevation = 1;
     part_->x = 3.0f;
     part_->y = 4.0f;
     part_->size = 2.0f;

@@ -93,6 +93,7 @@ public:
     float depthBias = 0.0f;
     bool billboard = false;
     float billboardScale = 1.0f;
+    bool smooth = true; // filtered texture sampling
     // Local bounding sphere: centre, radius and the centre's length.
     vmath::Vector3 localCentre;
     float localRadius = 0.0f;
