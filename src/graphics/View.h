@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/scene/LayeringSceneNode.h"
+
 namespace platform {
 class GlWindow;
 }
@@ -56,6 +58,17 @@ struct ScreenPoint {
 
 // An opaque device buffer of the device layer; 0 is none.
 using DeviceBufferHandle = uint64_t;
+
+// One of the scene's render layers. A layer never destroys what hangs in it: the actors
+// own their root nodes and take them out themselves; whatever still hangs in a layer when
+// the view goes is let go, not deleted.
+class RenderLayer : public LayeringSceneNode {
+public:
+    ~RenderLayer() override { removeAllChildren(); }
+};
+
+// Render layers: actors go into layer 1, roofs into layer 4.
+constexpr int kRenderLayerCount = 6;
 
 struct ScriptedView {
     bool failToStart = false;
@@ -177,6 +190,8 @@ public:
     bool errorBoxOpen = false;
     bool noMoreErrors = false;     // "Don't show more errors" was chosen
     int framesPresented = 0;
+    // The scene's layer nodes, by index (kRenderLayerCount of them).
+    std::array<RenderLayer, kRenderLayerCount> renderLayers;
 
     // Test hooks. The device stays lost for the next `pumps` pumps, then is reset.
     void forceDeviceLoss(int pumps);

@@ -1,5 +1,7 @@
 #include "world/World.h"
 
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -16,6 +18,9 @@ World* currentWorld = nullptr;
 World::World(View* v, int flag) : view(v) {
     (void)flag;
     clockReference_ = platform::tickCount();
+    physicsWorld = new b2World(b2Vec2(0.0f, 0.0f)); // top-down: no gravity
+    b2BodyDef groundDef;                            // static, at the origin
+    groundBody = physicsWorld->CreateBody(&groundDef);
 }
 
 World::~World() {
@@ -23,6 +28,9 @@ World::~World() {
         deleteActor(actor);
         actor = nullptr;
     }
+    delete physicsWorld; // the ground body and anything left go with it
+    physicsWorld = nullptr;
+    groundBody = nullptr;
 }
 
 Actor* World::createActorInSlot(int32_t id, int32_t type) {

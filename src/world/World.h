@@ -112,6 +112,8 @@ public:
     // The Box2D world and its static ground body (built with the physics side).
     b2World* physicsWorld = nullptr;
     b2Body* groundBody = nullptr;
+    // Ids of actors to be filed again in the grid at the next physics step.
+    std::vector<int32_t> refileQueue;
     // Set by tests until the floor and the grid exist.
     std::function<float(float x, float y)> floorHeightQuery;
     std::function<std::vector<Actor*>(float x, float y, float radius, int32_t layer, const Actor* excluded)>
