@@ -7,6 +7,7 @@
 #include <vector>
 
 class Actor;
+class BitStream;
 class ByteStream;
 
 // One task of a bot's list, as the actor record stores it.
@@ -61,6 +62,9 @@ public:
     // savedCollidesWithPlayer byte. False when the block is damaged: then the brain and the
     // read position are as they were.
     static bool load(ByteStream& in, Brain& brain, uint16_t recordVersion);
+    // Reads the brain's bits of an old (bit-stream) bot record of that version
+    // (BrainOldRecord.cpp). False when they cannot be read: then the brain is unchanged.
+    static bool loadOld(BitStream& in, Brain& brain, uint16_t recordVersion);
 };
 
 // The AI's think step for one update, inside its profiler section. For now a stand-in:
