@@ -3,6 +3,7 @@
 // the holder's id. Entries name actors by id, so a vanished actor is simply dropped.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "actor/Actor.h"
 #include "world/World.h"
@@ -30,4 +31,24 @@ void Actor::detachFromHolder() {
         if (Actor* holder = world->getActor(holderId)) holder->removeAttachment(*this);
     }
     holderId = -1;
+}
+
+void Actor::updateAttachments() {
+    const double turn = getAngle();
+    const double cosine = std::cos(turn);
+    const double sine = std::sin(turn);
+    for (size_t index = 0; index < attachments.size();) {
+        const ActorAttachment entry = attachments[index];
+        Actor* held = world ? world->getActor(entry.actorId) : nullptr;
+        if (!held) {
+            attachments.erase(attachments.begin() + static_cast<std::ptrdiff_t>(index));
+            continue; // the next entry now sits at this index
+        }
+        held->holderId = id;
+        const double heldX = getX() + entry.offsetX * cosine - entry.offsetY * sine;
+        const double heldY = getY() + entry.offsetY * cosine + entry.offsetX * sine;
+        held->setPositionClamped(static_cast<float>(heldX), static_cast<float>(heldY), true);
+        held->setAngle(static_cast<float>(turn + entry.angleOffset));
+        ++index;
+    }
 }

@@ -161,4 +161,25 @@ TEST_F(ActorLists, DetachingInAnEditorWorldClearsEveryHoldersEntry) {
     EXPECT_EQ(held->holderId, -1);
 }
 
+TEST_F(ActorLists, HeldActorsFollowTheHoldersPositionAndFacing) {
+    Actor* holder = make(1, ActorObject);
+    Actor* held = make(2, ActorObject);
+    Actor* second = make(3, ActorObject);
+    holder->setPositionClamped(5.0f, 5.0f, true);
+    holder->setAngle(static_cast<float>(M_PI / 2));
+    holder->attachments = {ActorAttachment{2, 1.0f, 0.0f, 0.0f}, ActorAttachment{99, 0, 0, 0},
+                           ActorAttachment{3, 0.0f, 2.0f, 0.5f}};
+    holder->updateAttachments();
+
+    ASSERT_EQ(holder->attachments.size(), 2u); // the vanished actor's entry goes
+    EXPECT_EQ(held->holderId, 1);
+    EXPECT_NEAR(held->getX(), 5.0f, 1e-5);
+    EXPECT_NEAR(held->getY(), 6.0f, 1e-5);
+    EXPECT_NEAR(held->getAngle(), M_PI / 2, 1e-6);
+    EXPECT_EQ(second->holderId, 1);
+    EXPECT_NEAR(second->getX(), 3.0f, 1e-5);
+    EXPECT_NEAR(second->getY(), 5.0f, 1e-5);
+    EXPECT_NEAR(second->getAngle(), M_PI / 2 + 0.5, 1e-6);
+}
+
 } // namespace
