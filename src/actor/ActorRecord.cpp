@@ -765,9 +765,9 @@ void applyRecord(Actor& actor, const DecodedRecord& d, bool rebuildPhysics) {
     actor.resetElevationCache();
     actor.canRotate = d.canRotate;
 
-    for (ActorJoint* joint : actor.joints) delete joint;
-    actor.joints.clear();
-    for (const ActorJoint& joint : d.joints) actor.joints.push_back(new ActorJoint(joint));
+    // removeJoint takes a record's Box2D joints down with it, so none keeps its address.
+    while (!actor.joints.empty()) actor.removeJoint(static_cast<int32_t>(actor.joints.size()) - 1);
+    for (const ActorJoint& joint : d.joints) actor.addJointRecord(joint);
     actor.density = d.density;
     actor.damping = d.damping;
     actor.bounciness = d.bounciness;

@@ -3,6 +3,8 @@
 // side effects, newer, old and damaged records, and the writer's limits.
 #include <gtest/gtest.h>
 
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -558,6 +560,26 @@ TEST_F(ActorRecordFixture, PhysicsIsRebuiltOnlyWhenAsked) {
         ASSERT_EQ(unserialize(*read, in, rebuild), RecordReadResult::Done);
         EXPECT_EQ(read->body != nullptr, rebuild);
     }
+}
+
+TEST_F(ActorRecordFixture, ReadingTakesTheOldJointsDownWithTheirBox2DJoints) {
+    const std::vector<uint8_t> bytes = recordOf(*makeObject(6));
+    Actor* partner = make(20, ActorObject);
+    partner->makeCircleShape(1.0f, 1.0f);
+    ActorRecreatePhysics(partner);
+    Actor* target = make(21, ActorObject);
+    target->makeCircleShape(1.0f, 1.0f);
+    ActorJoint weld;
+    weld.kind = JointWeld;
+    weld.partnerId = 20;
+    target->addJointRecord(weld);
+    ActorRecreatePhysics(target);
+    ASSERT_NE(target->body, nullptr);
+    ASSERT_NE(target->body->GetJointList(), nullptr);
+    ASSERT_EQ(readInto(*target, bytes), RecordReadResult::Done);
+    EXPECT_EQ(target->joints.size(), 3u);
+    ASSERT_NE(target->body, nullptr);
+    EXPECT_EQ(target->body->GetJointList(), nullptr);
 }
 
 TEST_F(ActorRecordFixture, PositionIsClampedToTheMap) {
