@@ -119,6 +119,9 @@ struct MapScript {
     std::vector<ScriptConditionGroup> conditionGroups;
     std::vector<ScriptComponent> actions;
     std::vector<ScriptComponent> elseActions;
+
+    // Copies every field and the three component lists.
+    void assign(const MapScript& other) { *this = other; }
 };
 
 // A queued list of actions still to run.
