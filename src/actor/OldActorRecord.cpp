@@ -967,8 +967,8 @@ void applyOldActor(Actor& actor, OldActorValues& r, bool rebuildPhysics) {
     }
     actor.canRotate = r.canRotate;
     if (r.hasJoints) {
-        for (ActorJoint* joint : actor.joints) delete joint;
-        actor.joints.clear();
+        // removeJoint takes a record's Box2D joints down with it, so none keeps its address.
+        while (!actor.joints.empty()) actor.removeJoint(static_cast<int32_t>(actor.joints.size()) - 1);
         if (!r.joints.empty() && actor.hidden) {
             reportError(kHiddenJointsMessage, true);
             actor.hidden = 0;
