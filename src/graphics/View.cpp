@@ -1,7 +1,11 @@
 #include "graphics/View.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 
 #include "content/ObjectCache.h"
 #include "engine/GameLog.h"
@@ -11,6 +15,13 @@
 #include "graphics/JpegWriter.h"
 #include "platform/MessageBox.h"
 #include "platform/UserFolders.h"
+#include "engine/CursorImage.h"
+#include "engine/ModConfig.h"
+#include "platform/Clock.h"
+#include "platform/DirectXErrors.h"
+#include "platform/RecordingRenderDevice.h"
+#include "platform/gl/Cursor.h"
+#include "platform/gl/GlRenderDevice.h"
 #include "platform/gl/GlWindow.h"
 
 View* theView = nullptr;
@@ -19,6 +30,46 @@ bool sceneFastMode = true;
 namespace {
 
 constexpr int kEscape = 0x1B;
+constexpr int kControl = 0x11;
+constexpr int kAlt = 0x12;
+constexpr int kNoCursor = 16;
+
+constexpr const char* kNoOpenGl =
+    "OpenGL 3.3 could not be started. Updating your graphics drivers may fix the problem.";
+constexpr const char* kCardReserved =
+    "Tallowfen cannot start because another program is reserving the graphics card. Please close the other "
+    "program, and retry.";
+constexpr const char* kWindowedRetry =
+    "There was an error initializing the graphics hardware. We're going to try one more time in windowed mode.";
+constexpr const char* kDriversBox =
+    "There was an error initializing the graphics hardware. Please make sure your graphics drivers are up to date.\n";
+
+// The cursor table by index; every file lies in the program's folder.
+constexpr const char* kCursorFiles[16] = {
+    "ui/mouse_0.cur", "ui/mouse_1.cur", "ui/mouse_2.cur", "ui/mouse_3.cur",
+    "ui/mouse_4.cur", "ui/mouse_5.cur", "ui/mouse_6.cur", "ui/mouse_target.cur",
+    "ui/mouse_8.cur", "ui/mouse_pick.cur", "ui/mouse_10.cur", "ui/mouse_talk.cur",
+    "ui/mouse_target_blocked.cur", "ui/mouse_pick_blocked.cur", "ui/mouse_walk.cur", "ui/mouse_attack.cur",
+};
+
+// A small file of the program's folder as bytes; empty when the program's folder is not
+// known (never the working folder) or the file is missing or too large.
+std::vector<uint8_t> readProgramFile(const std::string& path) {
+    constexpr std::streamoff kMaxBytes = 4 * 1024 * 1024;
+    const std::string& folder = getModConfig().exeFolder;
+    if (folder.empty()) return {};
+    std::ifstream file(getModConfig().getExePath(path), std::ios::binary | std::ios::ate);
+    if (!file) return {};
+    const std::streamoff size = file.tellg();
+    if (size <= 0 || size > kMaxBytes) return {};
+    file.seekg(0);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
+    return bytes;
+}
+
+// A pressed-mouse-button entry in the key table.
+int buttonKey(int button) { return button == 1 ? 1 : button == 2 ? 2 : 4; }
 
 std::optional<ScriptedView>& scriptedViewSetting() {
     static std::optional<ScriptedView> setting;
@@ -38,85 +89,443 @@ void useScriptedViewForTests(std::optional<ScriptedView> script) {
 View::View(void* instance) {
     (void)instance;
     script_ = scriptedViewSetting();
-    if (script_) {
-        if (script_->failToStart) {
-            view_showerror("Graphics: could not create the window.");
-            return;
-        }
-    } else {
-        const Options& options = getOptions();
-        const int width = options.screenWidth > 0 ? options.screenWidth : 1280;
-        const int height = options.screenHeight > 0 ? options.screenHeight : 720;
-        window_ = std::make_unique<platform::GlWindow>();
-        std::string error;
-        if (!window_->create("Tallowfen", width, height, !options.windowed, options.vsync, error)) {
-            window_.reset();
-            view_showerror("Graphics: could not create the window: " + error);
-            return;
-        }
-        drawEmptyFrame();
-    }
+    start();
+    if (!ready) return;
     errorhooks::setDeviceLostQuery(&viewDeviceLost);
     errorhooks::setErrorBoxHandler(&view_showerror);
+}
+
+void View::errorBox(const std::string& text) {
+    if (script_ && script_->onMessageBox) {
+        script_->onMessageBox("Error", text, true);
+        return;
+    }
+    platform::showMessageBox("Error", text);
+}
+
+void View::start() {
+    GameLog& log = getGameLog();
+    log.writeText("Graphics: Initialize\n");
+    const Options& options = getOptions();
+    windowed = options.windowed;
+    const bool fullscreenWindowed = options.fullscreenWindowed;
+
+    // The display. The graphics system is started here; that it is missing is told where
+    // the device would be made.
+    platform::DisplayInfo display;
+    bool video = true;
+    if (script_) {
+        video = !script_->failToStart;
+        display.width = script_->screenWidth;
+        display.height = script_->screenHeight;
+        display.usableX = script_->usableX;
+        display.usableY = script_->usableY;
+        display.usableWidth = script_->usableWidth > 0 ? script_->usableWidth : display.width;
+        display.usableHeight = script_->usableHeight > 0 ? script_->usableHeight : display.height;
+        display.horizontalDpi = script_->dpi;
+        display.modes = script_->displayModes;
+    } else {
+        std::string error;
+        video = platform::startVideo(error);
+        videoStarted_ = video;
+        if (video) display = platform::primaryDisplay();
+        if (display.width <= 0 || display.height <= 0) {
+            display.width = 1280;
+            display.height = 720;
+        }
+    }
+    if (display.horizontalDpi > 120.0f) {
+        dpiAcceptable = false;
+        windowed = true;
+    }
+    log.writeText(windowed ? "Graphics: Start windowed\n" : "Graphics: Start full screen\n");
+
+    int requestedWidth = options.screenWidth > 0 ? options.screenWidth : display.width;
+    int requestedHeight = options.screenHeight > 0 ? options.screenHeight : display.height;
+    width_ = std::min(requestedWidth, display.width);
+    height_ = std::min(requestedHeight, display.height);
+    platform::WindowPlacement placement;
+    if (!windowed) {
+        placement.style = platform::WindowStyle::FullScreen;
+        placement.width = display.width;
+        placement.height = display.height;
+    } else if (fullscreenWindowed) {
+        placement.style = platform::WindowStyle::Borderless;
+        placement.x = display.usableX;
+        placement.y = display.usableY;
+        placement.width = display.usableWidth;
+        placement.height = display.usableHeight;
+    } else {
+        placement.style = platform::WindowStyle::Windowed;
+        placement.width = width_;
+        placement.height = height_;
+        placement.x = (display.width - width_) / 2;
+        placement.y = (display.height - height_) / 2;
+    }
+    log.writeText("Graphics: Creating window\n");
+    windowTitle = "Tallowfen";
+    if (windowed) {
+        width_ = placement.width;
+        height_ = placement.height;
+    }
+
+    log.writeText("Graphics: Direct3DCreate9\n");
+    if (!video) {
+        errorBox(kNoOpenGl);
+        return;
+    }
+
+    if (!windowed) {
+        // The display mode nearest to the asked size by summed difference; the first of equals.
+        int best = -1;
+        int bestWidth = width_, bestHeight = height_;
+        for (const auto& [w, h] : display.modes) {
+            const int distance = std::abs(w - width_) + std::abs(h - height_);
+            if (best < 0 || distance < best) {
+                best = distance;
+                bestWidth = w;
+                bestHeight = h;
+            }
+        }
+        width_ = bestWidth;
+        height_ = bestHeight;
+        placement.width = width_;
+        placement.height = height_;
+    }
+
+    presentParameters = platform::PresentParameters{};
+    presentParameters.backBufferWidth = width_;
+    presentParameters.backBufferHeight = height_;
+    presentParameters.backBufferFormat = windowed ? platform::PixelFormat::Unknown : platform::PixelFormat::X8R8G8B8;
+    presentParameters.windowed = windowed;
+    presentParameters.vsync = options.vsync;
+    presentParameters.depthFormat = platform::PixelFormat::D24S8;
+
+    // The device, with its fall-backs.
+    log.writeText("Graphics: Create device\n");
+    auto makeDevice = [&](const platform::WindowPlacement& where) -> int32_t {
+        if (script_) {
+            // The recording device is made once; a retry creates it again.
+            if (!ownedDevice_) {
+                auto fake = std::make_unique<platform::RecordingRenderDevice>();
+                if (script_->prepareDevice) script_->prepareDevice(*fake);
+                ownedDevice_ = std::move(fake);
+            }
+        } else {
+            ownedDevice_.reset();
+            if (window_) window_->destroy();
+            window_ = std::make_unique<platform::GlWindow>();
+            std::string error;
+            if (!window_->create(windowTitle, where, options.vsync, error)) {
+                log.writeText("Graphics: ").writeText(error).writeText("\n");
+                window_.reset();
+                return platform::D3DERR_NOTAVAILABLE;
+            }
+            ownedDevice_ = std::make_unique<platform::GlRenderDevice>(*window_);
+        }
+        return ownedDevice_->create(presentParameters);
+    };
+    int32_t result = makeDevice(placement);
+    if (result != platform::D3D_OK) {
+        log.writeText("Graphics: Failed to create device\n");
+        if (result == platform::D3DERR_DEVICELOST && ownedDevice_) {
+            if (ownedDevice_->reset(presentParameters) != platform::D3D_OK) {
+                errorBox(kCardReserved);
+                return;
+            }
+        } else if (!windowed) {
+            windowed = true;
+            getOptions().setWindowed(true);
+            getOptions().save();
+            errorBox(kWindowedRetry);
+            presentParameters.windowed = true;
+            platform::WindowPlacement retry;
+            retry.style = platform::WindowStyle::Windowed;
+            retry.width = width_;
+            retry.height = height_;
+            retry.x = std::max(0, (display.width - width_) / 2);
+            retry.y = std::max(0, (display.height - height_) / 2);
+            result = makeDevice(retry);
+            if (result == platform::D3DERR_DEVICELOST) {
+                errorBox(kCardReserved);
+                return;
+            }
+            if (result != platform::D3D_OK) {
+                errorBox(std::string(kDriversBox) + "(DX) " + platform::directXErrorName(result) + " - " +
+                         platform::directXErrorDescription(result));
+                return;
+            }
+        } else {
+            reportDirectXError(result, "view", __LINE__);
+            errorBox(std::string(kDriversBox) + "(DX) " + platform::directXErrorName(result) + " - " +
+                     platform::directXErrorDescription(result));
+            return;
+        }
+    }
+    device = ownedDevice_.get();
+    const platform::DeviceCaps& caps = device->caps();
+    maxTextureWidth = caps.maxTextureWidth > 0 ? caps.maxTextureWidth : 8000;
+    maxTextureHeight = caps.maxTextureHeight > 0 ? caps.maxTextureHeight : 8000;
+    log.writeText("Video adapters:\n  ").writeText(device->adapterDescription()).writeText("\n");
+    log.writeText("Available video memory ")
+        .writeText(std::to_string(device->availableTextureMemory() >> 20))
+        .writeText(" MB\n");
+
+    setDefaultStates();
+    maxActiveLights = caps.maxActiveLights < 1 ? 64 : caps.maxActiveLights;
+    platform::Material material;
+    material.diffuse = {1, 1, 1, 1};
+    material.ambient = {1, 1, 1, 1};
+    device->setMaterial(material);
+
+    if (window_) window_->show();
+    log.writeText("Graphics: Test render\n");
+    device->clear({}, platform::ClearTarget | platform::ClearZBuffer, 0xff000000u, 1.0f, 0);
+    device->beginScene();
+    device->endScene();
+    device->present();
+
+    log.writeText("Graphics: loading fonts\n");
+    log.writeText("Initializing...\n");
+    drawEmptyFrame();
+
+    log.writeText("Graphics: load cursors\n");
+    loadCursors();
+    currentCursor = kNoCursor;
+
+    if (caps.pixelShaderMajor >= 2) {
+        grayscaleShader = loadPixelShader("data/grayscaleshader.ext");
+        goldShader = loadPixelShader("data/goldshader.ext");
+    }
     ready = true;
+    log.writeText("Graphics: Started successfully\n");
+}
+
+void View::setDefaultStates() {
+    using platform::RenderState;
+    using platform::SamplerState;
+    using platform::rs;
+    device->setRenderState(RenderState::Lighting, 0);
+    device->setRenderState(RenderState::ZEnable, 1);
+    for (int sampler = 0; sampler < 3; ++sampler) {
+        device->setSamplerState(sampler, SamplerState::MagFilter, rs(platform::TextureFilter::Linear));
+        device->setSamplerState(sampler, SamplerState::MinFilter, rs(platform::TextureFilter::Linear));
+        device->setSamplerState(sampler, SamplerState::MipFilter, rs(platform::TextureFilter::Linear));
+    }
+    device->setRenderState(RenderState::AlphaTestEnable, 1);
+    device->setRenderState(RenderState::AlphaRef, 2);
+    device->setRenderState(RenderState::NormalizeNormals, 1);
+    device->setTextureStageState(0, platform::TextureStageState::Constant, 0xff000000u);
+}
+
+void View::loadCursors() {
+    cursorFiles_.assign(16, {});
+    for (int i = 0; i < 16; ++i) cursorFiles_[i] = readProgramFile(kCursorFiles[i]);
+}
+
+platform::PixelShaderHandle View::loadPixelShader(const std::string& path) {
+    platform::PixelShaderHandle shader;
+    if (!device) return shader;
+    const std::vector<uint8_t> bytes = readProgramFile(path);
+    if (bytes.empty()) return shader;
+    const int32_t result = device->createPixelShader(std::string(bytes.begin(), bytes.end()), shader);
+    if (result != platform::D3D_OK) {
+        reportDirectXError(result, "view", __LINE__);
+        shader = {};
+    }
+    return shader;
 }
 
 View::~View() {
     noteStandInCall("View::~View");
+    GameLog& log = getGameLog();
+    if (device) {
+        device->release(grayscaleShader);
+        device->release(goldShader);
+    }
+    cursorFiles_.clear();
+    log.writeText("Releasing textures\n");
+    log.writeText("Releasing texts\n");
+    log.writeText("Releasing rendering states: 1 2 3 4 5 6 ");
     releasePreloadedModelBuffers(); // the cached models' device buffers go with the device
-    errorhooks::setErrorBoxHandler(nullptr);
-    errorhooks::setDeviceLostQuery(nullptr);
+    log.writeText("7\n");
+    log.writeText("Releasing graphics device ");
+    device = nullptr;
+    ownedDevice_.reset();
+    log.writeText("1 ");
     if (window_) window_->destroy();
     window_.reset();
+    if (videoStarted_) platform::stopVideo();
+    videoStarted_ = false;
+    log.writeText("2\n");
+    log.writeText("View released\n");
+    if (ready) {
+        errorhooks::setErrorBoxHandler(nullptr);
+        errorhooks::setDeviceLostQuery(nullptr);
+    }
 }
 
 bool View::pumpMessages() {
-    if (script_) {
-        if (script_->onPump && !script_->onPump(*this)) quitSeen_ = true;
-    } else if (window_) {
-        if (!window_->pumpEvents([this](const platform::WindowEvent& e) {
-                if (e.kind == platform::WindowEvent::Kind::KeyDown) handleKey(e.virtualKey, true);
-                else if (e.kind == platform::WindowEvent::Kind::KeyUp) handleKey(e.virtualKey, false);
-                else if (e.kind == platform::WindowEvent::Kind::MouseMove) mouseX_ = e.x, mouseY_ = e.y;
-                else if (e.kind == platform::WindowEvent::Kind::MouseUp && e.virtualKey == 2) rightReleased_ = true;
-            }))
-            quitSeen_ = true;
-    } else {
-        quitSeen_ = true;
+    // The test's script runs at every pump; it cannot undo a quit already seen.
+    if (script_ && script_->onPump && !script_->onPump(*this)) quitPosted_ = true;
+    if (quitSeen) return false;
+    if (!platform::pumpWindowEvents([this](const platform::WindowEvent& e) { handleEvent(e); })) quitSeen = true;
+    if (quitPosted_) {
+        quitExitCode = 18;
+        quitSeen = true;
     }
-    testDevice();
-    return !quitSeen_;
+    if (window_ && !window_->isOpen()) quitSeen = true;
+    if (quitSeen) return false;
+    checkDevice();
+    return true;
 }
 
-void View::testDevice() {
-    if (lossPumpsLeft_ > 0) {
-        if (!deviceLost) {
-            getGameLog().writeText("Graphics: device lost\n");
-            deviceLost = true;
+void View::handleEvent(const platform::WindowEvent& e) {
+    using Kind = platform::WindowEvent::Kind;
+    switch (e.kind) {
+    case Kind::Quit:
+        quitExitCode = 18;
+        break;
+    case Kind::KeyDown:
+        if (e.virtualKey > 0 && e.virtualKey < 256) keys[e.virtualKey] = true;
+        break;
+    case Kind::KeyUp:
+        if (e.virtualKey > 0 && e.virtualKey < 256) keys[e.virtualKey] = false;
+        if (e.virtualKey == kAlt) keys[kControl] = false; // Alt Gr comes as Ctrl and Alt
+        break;
+    case Kind::MouseMove:
+        mouseX = static_cast<int16_t>(e.x);
+        mouseY = static_cast<int16_t>(e.y);
+        break;
+    case Kind::MouseDown:
+        keys[buttonKey(e.virtualKey)] = true;
+        if (e.virtualKey == 1) {
+            leftPressed = true;
+            leftDown = true;
+            mouseX = e.x;
+            mouseY = e.y;
+            pressX = dragOriginX = e.x;
+            pressY = dragOriginY = e.y;
+        } else if (e.virtualKey == 2) {
+            rightDown = true;
+        } else {
+            middleDown = true;
         }
+        break;
+    case Kind::MouseUp:
+        keys[buttonKey(e.virtualKey)] = false;
+        if (e.virtualKey == 1) {
+            leftReleased = true;
+            leftDown = false;
+            dragOriginX = dragOriginY = -1;
+            pressX = mouseX;
+            pressY = mouseY;
+            // The game's own double click: within 800 ms and closer than 10 pixels.
+            const float now = static_cast<float>(platform::tickCount());
+            const int dx = lastClickX - mouseX, dy = lastClickY - mouseY;
+            if (lastClickTime > 0.0f && now - lastClickTime < 800.0f && dx * dx + dy * dy < 100) doubleClick = true;
+            lastClickX = mouseX;
+            lastClickY = mouseY;
+            lastClickTime = now;
+        } else if (e.virtualKey == 2) {
+            rightDown = false;
+        } else {
+            middleDown = false;
+        }
+        break;
+    case Kind::MouseWheel:
+        wheel = static_cast<float>(e.y); // one notch a step: Windows' delta / 120
+        break;
+    default:
+        break;
+    }
+}
+
+void View::checkDevice() {
+    // The loss forced by the test hook: lost for its pumps, then the device asks for a reset.
+    if (lossPumpsLeft_ > 0) {
         --lossPumpsLeft_;
+        if (lossPumpsLeft_ == 0 && device) device->simulateDeviceLoss(0);
+        deviceLost = lossPumpsLeft_ > 0 || device != nullptr;
         return;
     }
-    if (deviceLost) {
-        // Device resources are released before and recreated after the reset; the window
-        // keeps its context, so nothing else is to do here yet.
-        deviceResetting = true;
-        releasePreloadedModelBuffers(); // made again by their scene nodes after the reset
-        getGameLog().writeText("Graphics: device reset\n");
+    if (!device) return;
+    const int32_t level = device->testCooperativeLevel();
+    if (level == platform::D3DERR_DEVICELOST) {
+        deviceLost = true;
+        if (!script_) platform::sleepMilliseconds(50);
+        return;
+    }
+    if (level != platform::D3DERR_DEVICENOTRESET || deviceResetting) return;
+    deviceResetting = true;
+    Profiler& profiler = getProfiler();
+    profiler.beginSection(260); // device_lost
+    if (!volatilesReleased) {
+        releaseVolatiles();
+        volatilesReleased = true;
+    }
+    const int32_t result = device->reset(presentParameters);
+    profiler.endSection();
+    GameLog& log = getGameLog();
+    if (result != platform::D3D_OK) {
+        log.writeText("Device reset failed. ").writeText(std::to_string(result)).writeText("\n");
+        reportDirectXError(result, "view", __LINE__);
         deviceResetting = false;
-        deviceLost = false;
+        return;
+    }
+    profiler.beginSection(259); // device_reset
+    log.writeText("Device resetting.\n");
+    deviceLost = false;
+    volatilesReleased = false;
+    recreateVolatiles();
+    log.writeText("Device reset complete.\n");
+    profiler.endSection();
+    deviceResetting = false;
+}
+
+void View::releaseVolatiles() {
+    releasePreloadedModelBuffers(); // made again by their scene nodes after the reset
+}
+
+void View::recreateVolatiles() {
+    GameLog& log = getGameLog();
+    if (device) setDefaultStates();
+    log.writeText("Recreate volatiles 1.\n");
+    log.writeText("Recreate volatiles 2.\n");
+    log.writeText("Recreate volatiles 4.\n");
+    // Shown anew at the next applyCursor even when the request has not changed.
+    cursor_ = currentCursor == kNoCursor ? cursor_ : currentCursor;
+    currentCursor = kNoCursor;
+}
+
+void View::renderScene(float seconds) {
+    ++fpsFrames;
+    fpsTime += seconds;
+    if (fpsTime > 1.0f) {
+        fpsTime -= 1.0f;
+        fps = static_cast<float>(fpsFrames);
+        fpsFrames = 0;
+    }
+    if (!device) return;
+    device->setRenderState(platform::RenderState::Lighting, 1);
+    const int32_t result =
+        device->setFVF(platform::Fvf::Xyz | platform::Fvf::Normal | platform::Fvf::Diffuse | platform::Fvf::Tex1);
+    if (result != platform::D3D_OK) reportDirectXError(result, "view", __LINE__);
+    if (deviceObjectsBroken) {
+        deviceObjectsBroken = false;
+        releaseVolatiles();
+        recreateVolatiles();
     }
 }
 
-void View::handleKey(int virtualKey, bool down) {
-    if (virtualKey <= 0 || virtualKey >= 256) return;
-    if (down) {
-        if (!down_[virtualKey]) pressed_[virtualKey] = true;
-        down_[virtualKey] = true;
-    } else {
-        if (down_[virtualKey]) released_[virtualKey] = true;
-        down_[virtualKey] = false;
-    }
+void View::applyCursor() {
+    if (cursor_ == currentCursor) return;
+    currentCursor = cursor_;
+    if (currentCursor < 0 || currentCursor >= static_cast<int>(cursorFiles_.size())) return;
+    const std::vector<uint8_t>& bytes = cursorFiles_[currentCursor];
+    CursorImage image;
+    if (bytes.empty() || !decodeCursorFile(bytes, image)) return;
+    platform::setColourCursor(image.rgba.data(), image.width, image.height, image.hotSpotX, image.hotSpotY);
 }
 
 bool View::isWindowActive() const {
@@ -124,22 +533,91 @@ bool View::isWindowActive() const {
     return window_ && window_->isActive();
 }
 
+bool View::hasFocus() const { return isWindowActive(); }
+
 bool View::isKeyPressed(int virtualKey) const {
-    if (virtualKey <= 0 || virtualKey >= 256) return false;
-    if (inputDisabled && virtualKey != kEscape) return false;
-    return pressed_[virtualKey];
+    if (virtualKey < 0 || virtualKey >= 256) return false;
+    if (!inputEnabled && virtualKey != kEscape) return false;
+    return keys[virtualKey] && !prevKeys[virtualKey];
 }
 
 bool View::isKeyDown(int virtualKey) const {
-    if (virtualKey <= 0 || virtualKey >= 256) return false;
-    if (inputDisabled && virtualKey != kEscape) return false;
-    return down_[virtualKey];
+    if (virtualKey < 0 || virtualKey >= 256) return false;
+    if (!inputEnabled && virtualKey != kEscape) return false;
+    return keys[virtualKey];
+}
+
+bool View::isKeyReleased() const { return inputEnabled && !keys['5'] && prevKeys['5']; }
+bool View::isControlDown() const { return isKeyDown(kControl); }
+
+bool View::isAnyKeyPressed() const {
+    for (int code = 0; code < 255; ++code) {
+        if (code == 1 || code == 2 || code == 4) continue;
+        if (keys[code] && !prevKeys[code]) return true;
+    }
+    return false;
+}
+
+int View::getPressedKey() const {
+    for (int code = 0; code < 255; ++code)
+        if (keys[code] && !prevKeys[code]) return code;
+    return -1;
+}
+
+void View::clearKey(int virtualKey) {
+    if (virtualKey >= 0 && virtualKey < 256) keys[virtualKey] = false;
+}
+
+void View::clearKeys() { std::fill(keys.begin(), keys.begin() + 255, false); }
+
+bool View::isMouseDown() const { return inputEnabled && (leftDown || leftPressed); }
+bool View::wasMousePressed() const { return inputEnabled && leftPressed; }
+bool View::wasMouseReleased() const { return inputEnabled && leftReleased; }
+bool View::isRightMouseDown() const { return inputEnabled && rightDown; }
+bool View::isRightButtonPressed() const { return inputEnabled && rightDown && !rightDownPrev; }
+bool View::isRightButtonReleased() const { return inputEnabled && !rightDown && rightDownPrev; }
+bool View::isMiddleButtonPressed() const { return inputEnabled && middleDown && !middleDownPrev; }
+
+void View::clearMouseButtons() {
+    pressX = mouseX;
+    pressY = mouseY;
+    leftDown = leftDownPrev = rightDown = rightDownPrev = middleDown = middleDownPrev = false;
+    doubleClick = leftPressed = leftReleased = false;
+}
+
+float View::getMouseX() const { return static_cast<float>(mouseX) / static_cast<float>(std::max(1, width())); }
+float View::getMouseY() const { return static_cast<float>(mouseY) / static_cast<float>(std::max(1, height())); }
+bool View::hasMouseMoved() const { return mouseX != prevMouseX || mouseY != prevMouseY; }
+
+void View::setMousePosition(int x, int y) {
+    prevMouseX = mouseX;
+    prevMouseY = mouseY;
+    mouseX = x;
+    mouseY = y;
+}
+
+bool View::isDragging() const {
+    const int dx = pressX - mouseX, dy = pressY - mouseY;
+    return dx * dx + dy * dy > 121;
 }
 
 void View::endInputFrame() {
-    pressed_.fill(false);
-    released_.fill(false);
-    rightReleased_ = false;
+    prevMouseX = mouseX;
+    prevMouseY = mouseY;
+    leftDownPrev = leftDown;
+    rightDownPrev = rightDown;
+    middleDownPrev = middleDown;
+    wheel = 0.0f;
+    doubleClick = false;
+    std::copy(keys.begin(), keys.begin() + 255, prevKeys.begin());
+    leftReleased = false;
+    leftPressed = false;
+    // Keys pressed by the test hook go up again at once.
+    for (int code = 0; code < 256; ++code) {
+        if (!testPressed_[code]) continue;
+        keys[code] = prevKeys[code] = false;
+        testPressed_[code] = false;
+    }
 }
 
 void View::showLoadingMessage(const std::string& text) {
@@ -154,16 +632,18 @@ void View::setCursor(int index) {
 }
 
 void View::drawEmptyFrame() {
-    if (window_) {
-        window_->clear(0.05f, 0.06f, 0.08f);
-        window_->present();
+    if (device && !deviceLost) {
+        device->clear({}, platform::ClearTarget | platform::ClearZBuffer, 0xff0d0f14u, 1.0f, 0);
+        device->beginScene();
+        device->endScene();
+        device->present();
     }
     ++framesPresented;
 }
 
 void View::destroyWindow() {
     if (script_) {
-        quitSeen_ = true;
+        quitPosted_ = true; // seen by the next pump, as a posted quit message is
         return;
     }
     if (window_) window_->requestClose();
@@ -171,7 +651,18 @@ void View::destroyWindow() {
 
 ScreenCapture View::captureScreen() const {
     ScreenCapture capture;
-    if (window_) window_->readFrontBuffer(capture.rgb, capture.width, capture.height);
+    if (!device) return capture;
+    std::vector<uint32_t> argb;
+    if (!device->readPresentedFrame(argb, capture.width, capture.height)) {
+        capture.width = capture.height = 0;
+        return capture;
+    }
+    capture.rgb.resize(argb.size() * 3);
+    for (size_t i = 0; i < argb.size(); ++i) {
+        capture.rgb[i * 3] = static_cast<uint8_t>(argb[i] >> 16);
+        capture.rgb[i * 3 + 1] = static_cast<uint8_t>(argb[i] >> 8);
+        capture.rgb[i * 3 + 2] = static_cast<uint8_t>(argb[i]);
+    }
     return capture;
 }
 
@@ -185,18 +676,23 @@ bool View::messageBox(const std::string& caption, const std::string& text, bool 
     return platform::showMessageBox(caption, text, {"Yes", "No"}, 1) == 0;
 }
 
-int View::width() const { return window_ ? window_->width() : script_ ? scriptedWidth_ : 0; }
-int View::height() const { return window_ ? window_->height() : script_ ? scriptedHeight_ : 0; }
+int View::width() const { return width_; }
+int View::height() const { return height_; }
 bool View::hasWindow() const { return window_ != nullptr; }
 
 void View::forceDeviceLoss(int pumps) {
     lossPumpsLeft_ = pumps;
-    if (pumps > 0) deviceLost = true;
+    if (pumps <= 0) return;
+    deviceLost = true;
+    // Lost for as long as asked; the last pump of the count answers "needs reset".
+    if (device) device->simulateDeviceLoss(1 << 30);
 }
 
 void View::pressKeyForTests(int virtualKey) {
     if (virtualKey <= 0 || virtualKey >= 256) return;
-    pressed_[virtualKey] = true;
+    keys[virtualKey] = true;
+    prevKeys[virtualKey] = false;
+    testPressed_[virtualKey] = true;
 }
 
 void View::setWindowActiveForTests(bool active) { scriptedActive_ = active; }

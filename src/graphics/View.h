@@ -1,13 +1,16 @@
 #pragma once
 // The one window, its device and the input state of the frame, reached through theView.
-// For now the view opens the real window (platform::GlWindow: SDL2 with an OpenGL 3.3
-// core context), clears and presents it, keeps the keyboard state by Windows virtual-key
-// code, takes and saves screenshots and shows the error box; fonts, textures, the scene
-// graph and the GUI come with the graphics subsystem.
+// The view opens the game window (platform::GlWindow: SDL2 with an OpenGL 3.3 core
+// context) and its device (platform::GlRenderDevice) with the start-up fall-backs and
+// messages, recovers a lost device, keeps the keyboard and mouse state of this frame and
+// the one before by Windows virtual-key code, takes and saves screenshots and shows the
+// error box; fonts, textures, the scene graph and the GUI come with the graphics subsystem.
 //
-// Tests may ask for a scripted view instead (useScriptedViewForTests): no window; each
+// Tests may ask for a scripted view instead (useScriptedViewForTests): no window, a
+// recording device (platform::RecordingRenderDevice) on a described display; each
 // pumpMessages runs the test's callback, which presses keys, switches the window's
-// activity or answers the quit message.
+// activity or answers the quit message, then takes the window-system events that tests
+// pushed (platform::push...ForTests).
 // Main thread only.
 #include <array>
 #include <cstdint>
@@ -18,9 +21,12 @@
 #include <vector>
 
 #include "graphics/scene/LayeringSceneNode.h"
+#include "platform/RenderDevice.h"
 
 namespace platform {
 class GlWindow;
+class RecordingRenderDevice;
+struct WindowEvent;
 }
 
 class LoadedTexture;
@@ -77,6 +83,15 @@ struct ScriptedView {
     // Answers messageBox (caption, text, okOnly) in place of the player; unset: the
     // headless answer (OK, or No for a question).
     std::function<bool(const std::string&, const std::string&, bool)> onMessageBox;
+    // The display the view starts on: desktop size, usable area (0: the whole screen),
+    // horizontal dots per inch and the full-screen modes it lists.
+    int screenWidth = 1280;
+    int screenHeight = 720;
+    int usableX = 0, usableY = 0, usableWidth = 0, usableHeight = 0;
+    float dpi = 96.0f;
+    std::vector<std::pair<int, int>> displayModes;
+    // Runs on the recording device before it is created (make creation fail, set caps).
+    std::function<void(platform::RecordingRenderDevice&)> prepareDevice;
 };
 // The next views are scripted while set; nullopt returns to the real window.
 void useScriptedViewForTests(std::optional<ScriptedView> script);
@@ -112,6 +127,79 @@ public:
     // Requests cursor 0..15 for this frame.
     void setCursor(int index);
     int requestedCursor() const { return cursor_; }
+    // Shows the requested cursor when it differs from the one shown; once per drawn frame.
+    void applyCursor();
+    int currentCursor = 16;  // the cursor shown last; 16 none yet
+
+    // ---- device ----
+    // The lost-device test and reset, run by every pumpMessages.
+    void checkDevice();
+    // The two halves of a reset, also used for a forced rebuild.
+    void releaseVolatiles();
+    void recreateVolatiles();
+    // Draws the scene for one frame (the caller has begun the scene and presents it).
+    void renderScene(float seconds);
+    // A pixel effect from a file of the program folder; none when missing or refused.
+    platform::PixelShaderHandle loadPixelShader(const std::string& path);
+    bool hasFocus() const;
+
+    platform::RenderDevice* device = nullptr;  // null until created
+    platform::PresentParameters presentParameters;  // kept for every reset
+    platform::PixelShaderHandle grayscaleShader, goldShader;
+    bool shadingEnabled = true;
+    int maxActiveLights = 64;
+    int maxTextureWidth = 8000;
+    int maxTextureHeight = 8000;
+    bool dpiAcceptable = true;   // false above 120 dots per inch: full screen is off
+    bool windowed = true;
+    bool deviceObjectsBroken = false;  // the next renderScene rebuilds every device resource
+    bool volatilesReleased = false;
+    bool quitSeen = false;
+    int quitExitCode = 0;        // 18 once the window was destroyed
+    float fpsTime = 0.0f;
+    int fpsFrames = 0;
+    float fps = 0.0f;
+    std::string windowTitle;     // as the window was created
+
+    // ---- input of this frame and the frame before ----
+    bool isKeyReleased() const;  // the '5' key went up (the world's debug speed-up)
+    bool isControlDown() const;
+    bool isAnyKeyPressed() const;
+    int getPressedKey() const;
+    void clearKey(int virtualKey);
+    void clearKeys();
+    bool isMouseDown() const;
+    bool wasMousePressed() const;
+    bool wasMouseReleased() const;
+    bool isRightMouseDown() const;
+    bool isRightButtonPressed() const;
+    bool isMiddleButtonPressed() const;
+    void clearMouseButtons();
+    float getMouseX() const;
+    float getMouseY() const;
+    bool hasMouseMoved() const;
+    void setMousePosition(int x, int y);
+    bool isDragging() const;
+    int getDragOriginX() const { return dragOriginX; }
+    int getDragOriginY() const { return dragOriginY; }
+    void setInputEnabled(bool flag) { inputEnabled = flag; }
+
+    bool leftPressed = false;
+    bool leftReleased = false;
+    bool inputEnabled = true;
+    int prevMouseX = 0, prevMouseY = 0;
+    int mouseX = 0, mouseY = 0;
+    float wheel = 0.0f;
+    bool leftDown = false, leftDownPrev = false;
+    bool rightDown = false, rightDownPrev = false;
+    bool middleDown = false, middleDownPrev = false;
+    bool doubleClick = false;
+    int pressX = 0, pressY = 0;
+    std::array<bool, 256> keys{};
+    std::array<bool, 256> prevKeys{};
+    float lastClickTime = 0.0f;
+    int lastClickX = 0, lastClickY = 0;
+    int dragOriginX = -1, dragOriginY = -1;
     // Clears and presents a frame with nothing in it (the stand-in renderers use it).
     void drawEmptyFrame();
     // Destroys the game window; the quit message follows, as when the player closes it.
@@ -133,6 +221,16 @@ public:
     void releaseDeviceBuffer(DeviceBufferHandle buffer);
     // Buffers made and not yet released (for balance checks).
     size_t liveDeviceBuffers() const;
+
+    // On-screen messages, coloured by category. An equal message already shown restarts
+    // its age. For now the messages are kept for the HUD to come (ViewTextMessages.cpp).
+    struct TextMessage {
+        std::string text;
+        int category = 0;
+        double age = 0.0;
+    };
+    void addTextMessage(const std::string& text, int category);
+    std::vector<TextMessage> textMessages;
 
     int width() const;
     int height() const;
@@ -168,7 +266,7 @@ public:
     // The mouse lies inside the rectangle (screen fractions, edges included).
     bool isMouseOver(float x1, float y1, float x2, float y2) const;
     // The right mouse button went up in this input frame.
-    bool isRightButtonReleased() const { return rightReleased_; }
+    bool isRightButtonReleased() const;
     // The screen position of a world point (height grows downward). Until the camera
     // comes with the game's renderer, the camera looks straight down on (cameraX,
     // cameraY), shows cameraSpan world units across the screen, and a height moves a
@@ -186,7 +284,6 @@ public:
     bool deviceLost = false;       // lost and not yet reset
     bool deviceResetting = false;  // inside a device reset
     bool lampLighting = false;     // the world lights the closest lamps
-    bool inputDisabled = false;
     bool errorBoxOpen = false;
     bool noMoreErrors = false;     // "Don't show more errors" was chosen
     int framesPresented = 0;
@@ -202,26 +299,31 @@ public:
     void setScreenSizeForTests(int width, int height);
     // The mouse position in pixels, and a release of the right button in this frame.
     void setMouseForTests(int x, int y);
-    void releaseRightButtonForTests() { rightReleased_ = true; }
+    void releaseRightButtonForTests() {
+        rightDown = false;
+        rightDownPrev = true;
+    }
 
 private:
-    void handleKey(int virtualKey, bool down);
-    void testDevice();
+    void start();
+    bool createDevice(bool windowedFlag);
+    void errorBox(const std::string& text);
+    void handleEvent(const platform::WindowEvent& event);
+    void loadCursors();
+    void setDefaultStates();
 
     std::unique_ptr<platform::GlWindow> window_;
+    std::unique_ptr<platform::RenderDevice> ownedDevice_;
     std::optional<ScriptedView> script_;
-    std::array<bool, 256> down_{};
-    std::array<bool, 256> pressed_{};
-    std::array<bool, 256> released_{};
-    bool quitSeen_ = false;
+    std::array<bool, 256> testPressed_{};
+    std::vector<std::vector<uint8_t>> cursorFiles_;  // the cursor table: file bytes, empty when missing
+    bool videoStarted_ = false;
+    bool quitPosted_ = false;
     bool scriptedActive_ = true;
     int lossPumpsLeft_ = 0;
     int cursor_ = 0;
-    int scriptedWidth_ = 1280;
-    int scriptedHeight_ = 720;
-    int mouseX_ = 0;
-    int mouseY_ = 0;
-    bool rightReleased_ = false;
+    int width_ = 1280;
+    int height_ = 720;
     int drawLayer_ = 0;
     std::vector<GuiDrawCommand> drawCommands_;
 };

@@ -111,8 +111,8 @@ float View::getTextHeight(const std::string& text, int font, float wrapWidth) co
 }
 
 bool View::isMouseOver(float x1, float y1, float x2, float y2) const {
-    const float mx = static_cast<float>(mouseX_) / safeSize(width());
-    const float my = static_cast<float>(mouseY_) / safeSize(height());
+    const float mx = static_cast<float>(mouseX) / safeSize(width());
+    const float my = static_cast<float>(mouseY) / safeSize(height());
     return mx >= x1 && mx <= x2 && my >= y1 && my <= y2;
 }
 
@@ -126,11 +126,11 @@ ScreenPoint View::worldToScreen(double x, double y, double height) const {
 }
 
 void View::setScreenSizeForTests(int newWidth, int newHeight) {
-    scriptedWidth_ = newWidth;
-    scriptedHeight_ = newHeight;
+    width_ = newWidth;
+    height_ = newHeight;
 }
 
 void View::setMouseForTests(int mouseX, int mouseY) {
-    mouseX_ = mouseX;
-    mouseY_ = mouseY;
+    this->mouseX = mouseX;
+    this->mouseY = mouseY;
 }

@@ -50,6 +50,7 @@ protected:
 
         useScriptedViewForTests(ScriptedView{});
         view_ = new View();
+        getGameLog().flush(); // the view's start-up lines are not what the tests read
         world_ = new World(view_, 0);
         currentWorld = world_;
     }

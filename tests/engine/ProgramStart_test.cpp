@@ -297,6 +297,9 @@ TEST_F(CrashCallbackTest, WritesTheContextFlushesAndAttachesTheSlotFiles) {
             engine->frames = 321;
             engine->totalTime = 7.9;
             theEngine = engine;
+            // The view's start-up lines go to the file first; the report starts afresh.
+            getGameLog().flush();
+            testsupport::writeFile(folder + "/log.txt", "");
         }
         currentScriptConditionId = c.condition;
         currentScriptActionId = c.action;

@@ -82,7 +82,7 @@ TEST(View, KeysCountOnlyInTheirInputFrameAndOnlyEscWhileInputIsDisabled) {
     EXPECT_FALSE(view.hasWindow());
     EXPECT_TRUE(view.pumpMessages());
     EXPECT_TRUE(view.isKeyPressed(145));
-    view.inputDisabled = true;
+    view.inputEnabled = false;
     EXPECT_FALSE(view.isKeyPressed(145));
     EXPECT_TRUE(view.isKeyPressed(0x1B));
     view.endInputFrame();

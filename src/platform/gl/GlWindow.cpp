@@ -1,6 +1,9 @@
 #include "platform/gl/GlWindow.h"
 
+#include "platform/TextEncoding.h"
+
 #include <algorithm>
+#include <cstdio>
 
 #include <SDL2/SDL.h>
 #include <GL/gl.h>
@@ -20,6 +23,17 @@ GlWindow::~GlWindow() { destroy(); }
 
 bool GlWindow::create(const std::string& title, int width, int height, bool fullscreen, bool vsync,
                       std::string& error) {
+    WindowPlacement placement;
+    placement.style = fullscreen ? WindowStyle::FullScreen : WindowStyle::Windowed;
+    placement.width = width;
+    placement.height = height;
+    placement.x = placement.y = -1;  // centred
+    if (!create(title, placement, vsync, error)) return false;
+    show();
+    return true;
+}
+
+bool GlWindow::create(const std::string& title, const WindowPlacement& placement, bool vsync, std::string& error) {
     destroy();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
@@ -32,13 +46,26 @@ bool GlWindow::create(const std::string& title, int width, int height, bool full
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
-    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    int x = placement.x < 0 ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : placement.x;
+    int y = placement.y < 0 ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : placement.y;
+    if (placement.style == WindowStyle::Borderless) flags |= SDL_WINDOW_BORDERLESS;
+    if (placement.style == WindowStyle::FullScreen) {
+        flags |= SDL_WINDOW_FULLSCREEN;
+        x = y = 0;
+    }
+    impl_->window = SDL_CreateWindow(title.c_str(), x, y, placement.width, placement.height, flags);
     if (!impl_->window) {
         error = SDL_GetError();
         destroy();
         return false;
+    }
+    if (placement.style == WindowStyle::FullScreen) {
+        SDL_DisplayMode mode{};
+        mode.w = placement.width;
+        mode.h = placement.height;
+        SDL_DisplayMode closest{};
+        if (SDL_GetClosestDisplayMode(0, &mode, &closest)) SDL_SetWindowDisplayMode(impl_->window, &closest);
     }
     impl_->context = SDL_GL_CreateContext(impl_->window);
     if (!impl_->context) {
@@ -46,10 +73,15 @@ bool GlWindow::create(const std::string& title, int width, int height, bool full
         destroy();
         return false;
     }
+    // Some drivers refuse a swap interval; the frames then simply run unpaced.
     SDL_GL_SetSwapInterval(vsync ? 1 : 0);
     impl_->active = true;
     impl_->quitRequested = false;
     return true;
+}
+
+void GlWindow::show() {
+    if (impl_->window) SDL_ShowWindow(impl_->window);
 }
 
 void GlWindow::destroy() {
@@ -63,13 +95,23 @@ void GlWindow::destroy() {
 
 bool GlWindow::isOpen() const { return impl_->window != nullptr; }
 
-bool GlWindow::pumpEvents(const std::function<void(const WindowEvent&)>& sink) {
+namespace {
+bool quitPending = false;       // a quit request not yet answered by a pump
+bool windowActive = true;
+}
+
+bool pumpWindowEvents(const std::function<void(const WindowEvent&)>& sink) {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
+        const bool quit = quitPending;
+        quitPending = false;
+        return !quit;
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         WindowEvent out;
         switch (e.type) {
         case SDL_QUIT:
-            impl_->quitRequested = true;
+            quitPending = true;
             out.kind = WindowEvent::Kind::Quit;
             break;
         case SDL_KEYDOWN:
@@ -86,7 +128,10 @@ bool GlWindow::pumpEvents(const std::function<void(const WindowEvent&)>& sink) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             out.kind = e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::MouseDown : WindowEvent::Kind::MouseUp;
-            out.virtualKey = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 3;
+            if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT &&
+                e.button.button != SDL_BUTTON_MIDDLE)
+                continue;
+            out.virtualKey = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 4;
             out.x = e.button.x;
             out.y = e.button.y;
             break;
@@ -97,32 +142,23 @@ bool GlWindow::pumpEvents(const std::function<void(const WindowEvent&)>& sink) {
         case SDL_TEXTINPUT: {
             out.kind = WindowEvent::Kind::Text;
             // SDL gives UTF-8; the game's text is Latin-1: keep what fits, drop the rest.
-            const unsigned char* s = reinterpret_cast<const unsigned char*>(e.text.text);
-            for (size_t i = 0; s[i];) {
-                unsigned c = s[i];
-                if (c < 0x80) { out.text += static_cast<char>(c); i += 1; }
-                else if ((c & 0xE0) == 0xC0 && s[i + 1]) {
-                    unsigned cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F);
-                    if (cp < 0x100) out.text += static_cast<char>(cp);
-                    i += 2;
-                } else { ++i; while (s[i] && (s[i] & 0xC0) == 0x80) ++i; }
-            }
+            out.text = utf8ToLatin1(e.text.text);
             if (out.text.empty()) continue;
             break;
         }
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                impl_->active = true;
+                windowActive = true;
                 out.kind = WindowEvent::Kind::FocusGained;
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                impl_->active = false;
+                windowActive = false;
                 out.kind = WindowEvent::Kind::FocusLost;
             } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 out.kind = WindowEvent::Kind::Resized;
                 out.x = e.window.data1;
                 out.y = e.window.data2;
             } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                impl_->quitRequested = true;
+                quitPending = true;
                 out.kind = WindowEvent::Kind::Quit;
             } else {
                 continue;
@@ -133,8 +169,17 @@ bool GlWindow::pumpEvents(const std::function<void(const WindowEvent&)>& sink) {
         }
         if (sink) sink(out);
     }
+    const bool quit = quitPending;
+    quitPending = false;
+    return !quit;
+}
+
+bool GlWindow::pumpEvents(const std::function<void(const WindowEvent&)>& sink) {
+    if (!pumpWindowEvents(sink)) impl_->quitRequested = true;
+    impl_->active = windowActive;
     return !impl_->quitRequested;
 }
+
 
 bool GlWindow::isActive() const { return impl_->active; }
 
@@ -233,6 +278,116 @@ int virtualKeyFromSdl(int k) {
     case SDLK_QUOTE: return 0xDE;
     default: return 0;
     }
+}
+
+bool startVideo(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+void stopVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+
+DisplayInfo primaryDisplay() {
+    DisplayInfo info;
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+        info.width = desktop.w;
+        info.height = desktop.h;
+    }
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        info.usableX = usable.x;
+        info.usableY = usable.y;
+        info.usableWidth = usable.w;
+        info.usableHeight = usable.h;
+    } else {
+        info.usableWidth = info.width;
+        info.usableHeight = info.height;
+    }
+    float ddpi = 0, hdpi = 0, vdpi = 0;
+    if (SDL_GetDisplayDPI(0, &ddpi, &hdpi, &vdpi) == 0) info.horizontalDpi = hdpi;
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) == 0) info.modes.emplace_back(mode.w, mode.h);
+    }
+    return info;
+}
+
+namespace {
+void pushEvent(SDL_Event& e) {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) SDL_InitSubSystem(SDL_INIT_EVENTS);
+    SDL_PushEvent(&e);
+}
+} // namespace
+
+void pushKeyEventForTests(int sdlKeycode, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sdlKeycode;
+    pushEvent(e);
+}
+
+void pushMouseMoveForTests(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    pushEvent(e);
+}
+
+void pushMouseButtonForTests(int button, bool down, int x, int y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = static_cast<Uint8>(button);
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    pushEvent(e);
+}
+
+void pushWheelForTests(int steps) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = steps;
+    pushEvent(e);
+}
+
+void pushTextForTests(const std::string& utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8.c_str());
+    pushEvent(e);
+}
+
+void pushQuitForTests() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    pushEvent(e);
+}
+
+int sdlKeycodeForTests(char c) {
+    if (c >= 'A' && c <= 'Z') return SDLK_a + (c - 'A');
+    if (c >= 'a' && c <= 'z') return SDLK_a + (c - 'a');
+    if (c >= '0' && c <= '9') return SDLK_0 + (c - '0');
+    return SDLK_UNKNOWN;
+}
+
+int sdlKeycodeForTests(TestKey key) {
+    switch (key) {
+    case TestKey::Escape: return SDLK_ESCAPE;
+    case TestKey::Alt: return SDLK_RALT;
+    case TestKey::Ctrl: return SDLK_LCTRL;
+    case TestKey::Shift: return SDLK_LSHIFT;
+    case TestKey::ScrollLock: return SDLK_SCROLLLOCK;
+    case TestKey::F1: return SDLK_F1;
+    }
+    return SDLK_UNKNOWN;
 }
 
 } // namespace platform

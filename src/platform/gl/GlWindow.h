@@ -12,10 +12,50 @@ namespace platform {
 struct WindowEvent {
     enum class Kind { Quit, KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, MouseWheel, FocusGained, FocusLost, Resized, Text };
     Kind kind = Kind::Quit;
-    int virtualKey = 0;  // Windows virtual-key code for key events, 1..3 for mouse buttons
+    int virtualKey = 0;  // Windows virtual-key code for key events; 1 left, 2 right, 4 middle button
     int x = 0, y = 0;    // pixels for mouse events, size for Resized, wheel steps in y
     std::string text;    // typed text (Latin-1) for Text events
 };
+
+// The primary display as the window system reports it.
+struct DisplayInfo {
+    int width = 0, height = 0;                              // the desktop mode
+    int usableX = 0, usableY = 0, usableWidth = 0, usableHeight = 0;  // without panels
+    float horizontalDpi = 0.0f;                             // 0 when unknown
+    std::vector<std::pair<int, int>> modes;                 // full-screen modes, as listed
+};
+
+// How the window lies on the screen.
+enum class WindowStyle { Windowed, Borderless, FullScreen };
+struct WindowPlacement {
+    WindowStyle style = WindowStyle::Windowed;
+    int x = 0, y = 0;           // top left of the window (Windowed: of its client area)
+    int width = 0, height = 0;  // the client area (FullScreen: the display mode)
+};
+
+// Starts the video subsystem once for the game; false with `error` when there is none.
+bool startVideo(std::string& error);
+// Ends what one successful startVideo began.
+void stopVideo();
+// The primary display; call after startVideo.
+DisplayInfo primaryDisplay();
+
+// Hands every pending window-system event to `sink` translated; false once a quit request
+// arrived since the last call.
+bool pumpWindowEvents(const std::function<void(const WindowEvent&)>& sink);
+
+// Test hooks: put an event on the window system's queue as the player would (the event
+// queue is started when needed). Mouse buttons: 1 left, 2 middle, 3 right (SDL's numbers).
+void pushKeyEventForTests(int sdlKeycode, bool down);
+void pushMouseMoveForTests(int x, int y);
+void pushMouseButtonForTests(int button, bool down, int x, int y);
+void pushWheelForTests(int steps);
+void pushTextForTests(const std::string& utf8);
+void pushQuitForTests();
+// SDL's key code of a letter or digit key, for the key hook.
+int sdlKeycodeForTests(char letterOrDigit);
+enum class TestKey { Escape, Alt, Ctrl, Shift, ScrollLock, F1 };
+int sdlKeycodeForTests(TestKey key);
 
 class GlWindow {
 public:
@@ -26,6 +66,10 @@ public:
 
     // Opens the window and its context; false and `error` filled on failure.
     bool create(const std::string& title, int width, int height, bool fullscreen, bool vsync, std::string& error);
+    // Opens the window hidden where `placement` says, with its context; a refused swap
+    // interval is not an error.
+    bool create(const std::string& title, const WindowPlacement& placement, bool vsync, std::string& error);
+    void show();
     void destroy();
     bool isOpen() const;
 

@@ -1,0 +1,349 @@
+// The view's start-up on the recording device: log lines, the boxes of each creation
+// failure, the windowed retry, DPI, sizes and mode choice; loss and reset; input from
+// pushed window-system events.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "engine/GameLog.h"
+#include "engine/Options.h"
+#include "graphics/View.h"
+#include "platform/DirectXErrors.h"
+#include "platform/RecordingRenderDevice.h"
+#include "platform/TextEncoding.h"
+#include "platform/gl/GlWindow.h"
+
+namespace {
+
+struct StartResult {
+    std::string log;
+    std::vector<std::string> boxes;
+    bool ready = false;
+    int width = 0, height = 0;
+    bool windowed = false;
+    bool dpiAcceptable = true;
+};
+
+// Starts a scripted view on the described display and answers what happened.
+StartResult start(ScriptedView script) {
+    StartResult out;
+    script.onPump = [](View&) { return true; };
+    script.onMessageBox = [&out](const std::string& caption, const std::string& text, bool) {
+        out.boxes.push_back(caption + ": " + text);
+        return true;
+    };
+    useScriptedViewForTests(script);
+    GameLog& log = getGameLog();
+    log.flush();
+    {
+        View view;
+        out.ready = view.ready;
+        out.width = view.width();
+        out.height = view.height();
+        out.windowed = view.windowed;
+        out.dpiAcceptable = view.dpiAcceptable;
+    }
+    out.log = log.text();
+    log.flush();
+    useScriptedViewForTests(std::nullopt);
+    return out;
+}
+
+class ViewStart : public testing::Test {
+protected:
+    void SetUp() override {
+        Options& o = getOptions();
+        o.windowed = true;
+        o.fullscreenWindowed = false;
+        o.screenWidth = 1024;
+        o.screenHeight = 600;
+    }
+};
+
+} // namespace
+
+TEST_F(ViewStart, LogsEveryStepThroughStartedSuccessfully) {
+    const StartResult r = start(ScriptedView{});
+    ASSERT_TRUE(r.ready);
+    EXPECT_TRUE(r.boxes.empty());
+    const char* lines[] = {"Graphics: Initialize\n", "Graphics: Start windowed\n", "Graphics: Creating window\n",
+                           "Graphics: Direct3DCreate9\n", "Graphics: Create device\n", "Video adapters:\n  Recording device\n",
+                           "Available video memory 0 MB\n", "Graphics: Test render\n", "Graphics: loading fonts\n",
+                           "Graphics: load cursors\n", "Graphics: Started successfully\n", "Releasing textures\n",
+                           "Releasing graphics device 1 2\n", "View released\n"};
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = r.log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " in\n" << r.log;
+        at = found;
+    }
+    EXPECT_EQ(r.width, 1024);
+    EXPECT_EQ(r.height, 600);
+}
+
+TEST_F(ViewStart, CreationFailuresShowTheirBoxAndLeaveTheViewNotReady) {
+    const std::string drivers = "Error: There was an error initializing the graphics hardware. Please make sure your "
+                                "graphics drivers are up to date.\n(DX) ";
+    const std::string reserved = "Error: Tallowfen cannot start because another program is reserving the graphics "
+                                 "card. Please close the other program, and retry.";
+    const std::string retry = "Error: There was an error initializing the graphics hardware. We're going to try one "
+                              "more time in windowed mode.";
+    struct Case {
+        const char* name;
+        bool fullScreen;
+        bool noVideo;
+        int32_t failure;
+        int failures;
+        int resetFailures;
+        std::vector<std::string> boxes;
+        bool ready;
+    };
+    const std::string notAvailable = drivers + platform::directXErrorName(platform::D3DERR_NOTAVAILABLE) + " - " +
+                                     platform::directXErrorDescription(platform::D3DERR_NOTAVAILABLE);
+    const Case cases[] = {
+        {"no OpenGL", false, true, 0, 0, 0,
+         {"Error: OpenGL 3.3 could not be started. Updating your graphics drivers may fix the problem."}, false},
+        {"windowed failure", false, false, platform::D3DERR_NOTAVAILABLE, 1, 0, {notAvailable}, false},
+        {"full screen retried windowed", true, false, platform::D3DERR_NOTAVAILABLE, 1, 0, {retry}, true},
+        {"retry fails too", true, false, platform::D3DERR_NOTAVAILABLE, 2, 0, {retry, notAvailable}, false},
+        {"card reserved, rescued by a reset", false, false, platform::D3DERR_DEVICELOST, 1, 0, {}, true},
+        {"card reserved", false, false, platform::D3DERR_DEVICELOST, 1, 1, {reserved}, false},
+    };
+    for (const Case& c : cases) {
+        getOptions().windowed = !c.fullScreen;
+        ScriptedView script;
+        script.failToStart = c.noVideo;
+        script.displayModes = {{1024, 600}};
+        script.prepareDevice = [&c](platform::RecordingRenderDevice& device) {
+            if (c.failures) device.failCreate(c.failure, c.failures);
+            if (c.resetFailures) device.simulateResetFailures(c.resetFailures);
+        };
+        const StartResult r = start(script);
+        EXPECT_EQ(r.boxes, c.boxes) << c.name;
+        EXPECT_EQ(r.ready, c.ready) << c.name;
+        // (A drivers box also reports the result, which flushes the log.)
+        if (c.failures && (c.fullScreen || c.failure == platform::D3DERR_DEVICELOST))
+            EXPECT_NE(r.log.find("Graphics: Failed to create device\n"), std::string::npos) << c.name;
+        // The destructor copes with whatever was made.
+        EXPECT_NE(r.log.find("View released\n"), std::string::npos) << c.name;
+        if (c.fullScreen) EXPECT_TRUE(getOptions().windowed) << c.name << ": the retry saves the windowed option";
+    }
+}
+
+TEST_F(ViewStart, HighDpiStartsWindowedAndSizesFollowScreenAndModes) {
+    getOptions().windowed = false;
+    ScriptedView highDpi;
+    highDpi.dpi = 144;
+    StartResult r = start(highDpi);
+    EXPECT_TRUE(r.windowed);
+    EXPECT_FALSE(r.dpiAcceptable);
+    EXPECT_NE(r.log.find("Graphics: Start windowed\n"), std::string::npos);
+
+    // Over-large sizes are cut to the screen.
+    getOptions().windowed = true;
+    getOptions().screenWidth = 4000;
+    getOptions().screenHeight = 3000;
+    r = start(ScriptedView{});
+    EXPECT_EQ(r.width, 1280);
+    EXPECT_EQ(r.height, 720);
+
+    // Full screen: the nearest listed mode by summed difference, the first of equals.
+    getOptions().windowed = false;
+    getOptions().screenWidth = 1000;
+    getOptions().screenHeight = 700;
+    ScriptedView modes;
+    modes.displayModes = {{640, 480}, {1024, 680}, {960, 720}, {1280, 720}};
+    r = start(modes);
+    EXPECT_NE(r.log.find("Graphics: Start full screen\n"), std::string::npos);
+    EXPECT_EQ(r.width, 1024);
+    EXPECT_EQ(r.height, 680);
+    // Borderless over the usable area.
+    getOptions().windowed = true;
+    getOptions().fullscreenWindowed = true;
+    ScriptedView borderless;
+    borderless.usableY = 30;
+    borderless.usableWidth = 1280;
+    borderless.usableHeight = 690;
+    r = start(borderless);
+    EXPECT_EQ(r.width, 1280);
+    EXPECT_EQ(r.height, 690);
+}
+
+TEST_F(ViewStart, LossAndResetFollowTheProtocolAndAFailedResetIsRetriedWithoutASecondRelease) {
+    ScriptedView script;
+    script.onPump = [](View&) { return true; };
+    useScriptedViewForTests(script);
+    GameLog& log = getGameLog();
+    View view;
+    ASSERT_TRUE(view.ready);
+    auto& device = static_cast<platform::RecordingRenderDevice&>(*view.device);
+    view.setCursor(3);
+    view.applyCursor();
+    EXPECT_EQ(view.currentCursor, 3);
+    log.flush();
+    device.simulateDeviceLoss(1);
+    device.simulateResetFailures(1);
+    EXPECT_TRUE(view.pumpMessages());
+    EXPECT_TRUE(view.deviceLost);
+    EXPECT_TRUE(view.pumpMessages()); // needs reset: released, reset fails
+    EXPECT_TRUE(view.deviceLost);
+    EXPECT_TRUE(view.volatilesReleased);
+    EXPECT_TRUE(view.pumpMessages()); // tried again
+    EXPECT_FALSE(view.deviceLost);
+    EXPECT_FALSE(view.volatilesReleased);
+    EXPECT_FALSE(view.deviceResetting);
+    EXPECT_EQ(std::count(device.calls().begin(), device.calls().end(), "reset"), 2);
+    const std::string text = log.text();
+    const size_t resetting = text.find("Device resetting.\n");
+    ASSERT_NE(resetting, std::string::npos);
+    EXPECT_LT(resetting, text.find("Recreate volatiles 1.\n"));
+    EXPECT_LT(text.find("Recreate volatiles 4.\n"), text.find("Device reset complete.\n"));
+    // The defaults are back after the reset, and the cursor is shown anew.
+    EXPECT_EQ(device.getRenderState(platform::RenderState::AlphaRef), 2u);
+    EXPECT_EQ(view.currentCursor, 16);
+    EXPECT_EQ(view.requestedCursor(), 3);
+    // A broken draw rebuilds at the next scene.
+    log.flush();
+    view.deviceObjectsBroken = true;
+    view.renderScene(0.016f);
+    EXPECT_FALSE(view.deviceObjectsBroken);
+    EXPECT_NE(log.text().find("Recreate volatiles 1.\n"), std::string::npos);
+    log.flush();
+    useScriptedViewForTests(std::nullopt);
+}
+
+TEST(ViewInput, PushedEventsFollowTheQueryTableAndTheEndOfFrame) {
+    using platform::TestKey;
+    ScriptedView script;
+    script.onPump = [](View&) { return true; };
+    useScriptedViewForTests(script);
+    View view;
+    ASSERT_TRUE(view.ready);
+    const int esc = platform::sdlKeycodeForTests(TestKey::Escape);
+    const int a = platform::sdlKeycodeForTests('A');
+
+    // Input off: Esc alone answers; getPressedKey and isAnyKeyPressed still see keys.
+    view.setInputEnabled(false);
+    platform::pushKeyEventForTests(esc, true);
+    platform::pushKeyEventForTests(a, true);
+    platform::pushMouseButtonForTests(1, true, 10, 10);
+    ASSERT_TRUE(view.pumpMessages());
+    EXPECT_TRUE(view.isKeyPressed(27));
+    EXPECT_TRUE(view.isKeyDown(27));
+    EXPECT_FALSE(view.isKeyPressed('A'));
+    EXPECT_FALSE(view.isKeyDown('A'));
+    EXPECT_FALSE(view.isMouseDown());
+    EXPECT_FALSE(view.wasMousePressed());
+    EXPECT_EQ(view.getPressedKey(), 1);
+    EXPECT_TRUE(view.isAnyKeyPressed());
+    view.setInputEnabled(true);
+    view.endInputFrame();
+    EXPECT_FALSE(view.isKeyPressed('A'));
+    EXPECT_TRUE(view.isKeyDown('A'));
+    // A cleared key stays up until a new key-down.
+    view.clearKey('A');
+    view.endInputFrame();
+    EXPECT_FALSE(view.isKeyDown('A'));
+    platform::pushMouseButtonForTests(1, false, 10, 10);
+    platform::pushKeyEventForTests(esc, false);
+    ASSERT_TRUE(view.pumpMessages());
+    view.endInputFrame();
+
+    // Press and release between two frames: pressed, released and down in the next frame.
+    platform::pushMouseMoveForTests(100, 100);
+    platform::pushMouseButtonForTests(1, true, 100, 100);
+    platform::pushMouseButtonForTests(1, false, 100, 100);
+    ASSERT_TRUE(view.pumpMessages());
+    EXPECT_TRUE(view.wasMousePressed());
+    EXPECT_TRUE(view.wasMouseReleased());
+    EXPECT_TRUE(view.isMouseDown());
+    EXPECT_EQ(view.getDragOriginX(), -1);
+    view.endInputFrame();
+    EXPECT_FALSE(view.isMouseDown());
+    // A second click 9 pixels away is a double click; 10 away is not.
+    platform::pushMouseMoveForTests(109, 100);
+    platform::pushMouseButtonForTests(1, true, 109, 100);
+    platform::pushMouseButtonForTests(1, false, 109, 100);
+    ASSERT_TRUE(view.pumpMessages());
+    EXPECT_TRUE(view.doubleClick);
+    view.endInputFrame();
+    EXPECT_FALSE(view.doubleClick);
+    platform::pushMouseMoveForTests(119, 100);
+    platform::pushMouseButtonForTests(1, true, 119, 100);
+    platform::pushMouseButtonForTests(1, false, 119, 100);
+    ASSERT_TRUE(view.pumpMessages());
+    EXPECT_FALSE(view.doubleClick);
+    view.endInputFrame();
+
+    // Dragging: more than 11 pixels from where the button went down.
+    platform::pushMouseButtonForTests(1, true, 200, 200);
+    platform::pushMouseMoveForTests(211, 200);
+    ASSERT_TRUE(view.pumpMessages());
+    EXPECT_FALSE(view.isDragging());
+    EXPECT_EQ(view.getDragOriginX(), 200);
+    platform::pushMouseMoveForTests(209, 208);
+    ASSERT_TRUE(view.pumpMessages());
+    EXPECT_TRUE(view.isDragging());
+    view.clearMouseButtons();
+    EXPECT_FALSE(view.isDragging());
+    EXPECT_FALSE(view.isMouseDown());
+    platform::pushMouseButtonForTests(1, false, 209, 208);
+    ASSERT_TRUE(view.pumpMessages());
+    view.endInputFrame();
+
+    // Two wheel messages in a frame: the last counts; the end of frame clears it.
+    platform::pushWheelForTests(2);
+    platform::pushWheelForTests(-1);
+    ASSERT_TRUE(view.pumpMessages());
+    EXPECT_EQ(view.wheel, -1.0f);
+    view.endInputFrame();
+    EXPECT_EQ(view.wheel, 0.0f);
+
+    // Right and middle buttons.
+    platform::pushMouseButtonForTests(3, true, 0, 0);
+    platform::pushMouseButtonForTests(2, true, 0, 0);
+    ASSERT_TRUE(view.pumpMessages());
+    EXPECT_TRUE(view.isRightButtonPressed());
+    EXPECT_TRUE(view.isMiddleButtonPressed());
+    EXPECT_TRUE(view.keys[2]);
+    EXPECT_TRUE(view.keys[4]);
+    view.endInputFrame();
+    platform::pushMouseButtonForTests(3, false, 0, 0);
+    ASSERT_TRUE(view.pumpMessages());
+    EXPECT_TRUE(view.isRightButtonReleased());
+    view.endInputFrame();
+    EXPECT_FALSE(view.isRightButtonReleased());
+
+    // Alt Gr comes as Ctrl and Alt; Alt going up clears Ctrl as well.
+    platform::pushKeyEventForTests(platform::sdlKeycodeForTests(TestKey::Ctrl), true);
+    platform::pushKeyEventForTests(platform::sdlKeycodeForTests(TestKey::Alt), true);
+    ASSERT_TRUE(view.pumpMessages());
+    EXPECT_TRUE(view.isControlDown());
+    platform::pushKeyEventForTests(platform::sdlKeycodeForTests(TestKey::Alt), false);
+    ASSERT_TRUE(view.pumpMessages());
+    EXPECT_FALSE(view.isControlDown());
+    EXPECT_FALSE(view.isKeyDown(18));
+
+    // The '5' key going up is the one released key the world asks for.
+    platform::pushKeyEventForTests(platform::sdlKeycodeForTests('5'), true);
+    ASSERT_TRUE(view.pumpMessages());
+    view.endInputFrame();
+    platform::pushKeyEventForTests(platform::sdlKeycodeForTests('5'), false);
+    ASSERT_TRUE(view.pumpMessages());
+    EXPECT_TRUE(view.isKeyReleased());
+
+    // Closing posts quit code 18; from then on pumpMessages answers false.
+    platform::pushQuitForTests();
+    EXPECT_FALSE(view.pumpMessages());
+    EXPECT_EQ(view.quitExitCode, 18);
+    EXPECT_FALSE(view.pumpMessages());
+    useScriptedViewForTests(std::nullopt);
+}
+
+TEST(TextEncoding, TypedTextBecomesLatin1AndPathsGoBackToUtf8) {
+    EXPECT_EQ(platform::utf8ToLatin1("a\xC3\xA9" "b\xE2\x82\xAC" "c\xC3"), "a\xE9" "bc");
+    EXPECT_EQ(platform::latin1ToUtf8("M\xF6we"), "M\xC3\xB6we");
+    EXPECT_EQ(platform::utf8ToLatin1(platform::latin1ToUtf8("\xFF\x80 z")), "\xFF\x80 z");
+}
