@@ -641,6 +641,39 @@ public:
     void attachToHolder(int32_t newHolderId);
     void addAttachment(Actor& held, double offsetX, double offsetY, double angleOffset);
     void removeAttachment(Actor& held);
+
+    // ---- per-frame update (ActorUpdate.cpp) ----
+    // Timers, stun, brain, poison, skills, own scripts, forces on the body and ray physics.
+    // A hidden actor is left as it is, its clock included.
+    void update(float dt, double worldClock);
+    // Bots: walk animation, footsteps and footprints, turning and hand pointing.
+    void animateWalking(float dt);
+    // Elevation easing, then the visual steps of the kind while the root node is in the scene.
+    void updateVisuals(float dt);
+    void updateDraggingSound(float dt);
+    void updateRandomSound(float dt);
+    void updateHighlight(float dt);
+    void updateTint(float dt);
+    void updateAttachedLights(float dt);
+    void updateAlphaFade(float dt);
+    // Puts the footprint object "objects/<name>.ob2" (else "objects/<name>") at the body
+    // part with that part number, facing as the bot does.
+    void placeFootprint(const std::string& footprintName, int32_t partNumber);
+    void setAimX(double value) { aimX = value; }
+    void setAimY(double value) { aimY = value; }
+    // Shown over the bot for one second.
+    void setAiStatusText(const std::string& text);
+    // The timed speed factor and its seconds left.
+    void setTimedValue(float factor, float seconds);
+    // 0: no limit.
+    void setProjectileRange(float distance) { projectileRange = distance; }
+    // The root node hangs in the scene (the actor is in view).
+    bool isInScene() const;
+
+    // ---- ray physics (RayPhysics.cpp) ----
+    // One straight step of a body-less actor by its stored velocity, tested against the
+    // world's wall segments: knock-back, deflection or hit, facing, leaving the map.
+    void server_update_rayPhysics(float dt);
 };
 
 // Teaches the skill (relearning keeps the cooldown); the player also gets the skill's item
