@@ -223,7 +223,7 @@ void decodeBot(RecordFieldReader& in, DecodedRecord& d) {
     const uint8_t relations = in.u8();
     if (!in.fits(relations, 4)) return;
     for (uint32_t i = 0; i < relations && in.ok(); ++i) d.sideRelations.push_back(in.f32());
-    d.stunTime = in.f32();
+    d.stunTime = static_cast<float>(in.f64());
     d.talkDisabled = in.u8();
     d.speedBoostFactor = in.f32();
     d.speedBoostTime = in.f32();
@@ -892,7 +892,7 @@ void actorSerialize(const Actor& actor, ByteStream& out) {
             const uint32_t storedRelations = storedCount(relations, 255, "side relations", actor.id);
             out.writeUInt8(static_cast<uint8_t>(storedRelations));
             for (uint32_t i = 0; i < storedRelations; ++i) out.writeFloat(static_cast<float>(actor.sideRelations[i]));
-            out.writeFloat(actor.stunTime);
+            out.writeDouble(actor.stunTime);
             out.writeUInt8(actor.talkDisabled);
             out.writeFloat(actor.speedBoostFactor);
             out.writeFloat(actor.speedBoostTime);

@@ -197,7 +197,7 @@ inline void writeTestActorRecord(ByteStream& out, const Actor& a, uint16_t v) {
             if (!(a.sideRelations[i] == 0.0)) relations = i + 1;
         out.writeUInt8(static_cast<uint8_t>(relations));
         for (size_t i = 0; i < relations; ++i) out.writeFloat(static_cast<float>(a.sideRelations[i]));
-        out.writeFloat(a.stunTime);
+        out.writeDouble(a.stunTime);
         out.writeUInt8(a.talkDisabled);
         out.writeFloat(a.speedBoostFactor);
         out.writeFloat(a.speedBoostTime);
