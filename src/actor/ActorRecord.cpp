@@ -706,7 +706,8 @@ void applyRecord(Actor& actor, const DecodedRecord& d, bool rebuildPhysics) {
     actor.stopAllLoopSounds();
     for (const std::string& sound : d.loopSounds)
         if (sound != "dragging") actor.startLoopSound(sound);
-    actor.tags = d.tags;
+    actor.tags.clear();
+    for (const std::string& tag : d.tags) actor.addTag(tag);
 
     actor.mapScripts = d.mapScripts;
     actor.waitingScripts = d.waitingScripts;
