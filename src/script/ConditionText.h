@@ -1,17 +1,22 @@
 #pragma once
-// Evaluating a condition text (the "IF" part of a script text) on an actor, as skills and
-// item types state when they are available. Actors are named by id. Main thread only.
+// Evaluating a condition text (the condition part of a script text, without "IF") on an
+// actor, as skills and item types state when they are available. Main thread only.
 #include <cstdint>
 #include <functional>
 #include <string>
 
-// Evaluates the condition text on the actor through a temporary map script; whether it
-// holds. The evaluation through the script runner is not here yet: the call goes to the
-// stand-in evaluator a test installed (none installed: true, nothing is evaluated).
+class Actor;
+
+// Parses the text into condition groups and evaluates them through a temporary map
+// script ("Unnamed", one run) on the actor with the caller; whether they hold. A text of
+// three characters or fewer has no groups and holds.
+bool evaluateConditionText(Actor& actor, const std::string& condition, Actor* caller);
+// The same by actor id, without a caller; an unknown actor gives false.
 bool evaluateConditionText(int32_t actorId, const std::string& condition);
 
+// Test hook kept under its old name: while an evaluator is installed, every condition
+// text goes to it instead of being evaluated. An empty function removes it.
 namespace scriptstandin {
 using ConditionTextEvaluator = std::function<bool(int32_t actorId, const std::string& condition)>;
-// An empty function removes the evaluator.
 void setConditionTextEvaluator(ConditionTextEvaluator evaluator);
 } // namespace scriptstandin

@@ -1,7 +1,7 @@
 // Map scripts on actors: conditions with OR groups, separators and target selectors;
 // queued actions with WAIT, SINGLE, target picking and the interaction wait; run limits,
-// Timed scripts, start, use and fed scripts; the nesting limit. The condition and action
-// catalogues are stand-in dispatchers that record every call.
+// Timed scripts, start, use and fed scripts; the nesting limit. Every entry of the
+// condition and action tables is a handler that records its call.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,6 +16,7 @@
 #include "engine/ProgramStart.h"
 #include "script/ScriptActivationType.h"
 #include "script/ScriptDefinitions.h"
+#include "script/ScriptDispatch.h"
 #include "script/ScriptRuntime.h"
 
 namespace {
@@ -147,23 +148,24 @@ protected:
         namedScriptTable.clear();
         resetSession();
 
-        scriptstandin::setConditionDispatcher([this](int32_t target, int32_t id, const std::vector<ScriptParameter>& p,
-                                                     int32_t other) {
-            calls.push_back("c" + std::to_string(id) + "@" + std::to_string(target));
-            parameters.push_back(p);
-            others.push_back(other);
-            contexts.push_back(currentScriptConditionId);
-            return conditionResult(id, target);
-        });
-        scriptstandin::setActionDispatcher([this](int32_t target, int32_t id, const std::vector<ScriptParameter>& p,
-                                                  int32_t caller, int32_t owner) {
-            calls.push_back("a" + std::to_string(id) + "@" + std::to_string(target));
-            parameters.push_back(p);
-            others.push_back(caller);
-            owners.push_back(owner);
-            contexts.push_back(currentScriptActionId);
-            if (onAction) onAction(id, target, owner);
-        });
+        // Every condition and action id records its call in the dispatch tables.
+        for (int32_t id = 0; id < kScriptConditionIdCount; ++id)
+            setScriptConditionHandler(id, [this](const ScriptCall& call) {
+                calls.push_back("c" + std::to_string(call.id) + "@" + std::to_string(call.target.id));
+                parameters.push_back(call.parameters);
+                others.push_back(call.caller ? call.caller->id : -1);
+                contexts.push_back(currentScriptConditionId);
+                return conditionResult(call.id, call.target.id);
+            });
+        for (int32_t id = 0; id < kScriptActionIdCount; ++id)
+            setScriptActionHandler(id, [this](const ScriptCall& call) {
+                calls.push_back("a" + std::to_string(call.id) + "@" + std::to_string(call.target.id));
+                parameters.push_back(call.parameters);
+                others.push_back(call.caller ? call.caller->id : -1);
+                owners.push_back(call.owner->id);
+                contexts.push_back(currentScriptActionId);
+                if (onAction) onAction(call.id, call.target.id, call.owner->id);
+            });
         scriptstandin::setTextRunner([this](int32_t target, const std::string& text, int32_t other) {
             calls.push_back("text " + text + "@" + std::to_string(target) + "/" + std::to_string(other));
             return true;
@@ -171,8 +173,7 @@ protected:
     }
 
     void TearDown() override {
-        scriptstandin::setConditionDispatcher(nullptr);
-        scriptstandin::setActionDispatcher(nullptr);
+        clearScriptHandlers();
         scriptstandin::setTextRunner(nullptr);
         errorhooks::setErrorBoxHandler(nullptr);
         errorhooks::setDeveloperModeQuery(nullptr);
