@@ -496,6 +496,61 @@ public:
     void createBodyPartNode(LayeringSceneNode*& nodeSlot, LayeringSceneNode*& shadowSlot, BodyPart* part);
     float getBodyPartZOffset(const BodyPart* part) const;
 
+    // ---- inventory (Inventory.cpp; ActorGiveItem is a free function) ----
+    // Slots 0..150 are the bag (the player's pages p = 0..2 are p x 50 + 1 .. p x 50 + 50),
+    // 151..200 the player's quick slots, 201 and above slots appended for other actors.
+    // Slot arguments are pointers into `inventory`; operations that run scripts look the
+    // slot up again by index afterwards, since a script may grow the list.
+    // The inventory window's drag and drop (quick-slot links follow their stacks).
+    void moveInventoryItem(int32_t from, int32_t to);
+    void stackIntoInventoryPage(int32_t page, int32_t slot);
+    int32_t getInventorySize() const { return static_cast<int32_t>(inventory.size()); }
+    // The slot holding items at the index (a quick slot gives its linked slot); null when
+    // none. A link that gives none is reset.
+    InventorySlot* getInventorySlot(int32_t index);
+    // From the last slot down, with carry-over; an emptied wielded stack passes the flag
+    // on to another stack of its type or is unwielded.
+    void removeItemsOfType(int32_t itemTypeId, int32_t count, double amount);
+    // count 0: all; amount exactly -1: as much amount as items.
+    void removeItemsFromSlot(InventorySlot* slot, int32_t count, double amount);
+    void replaceSlotItemType(InventorySlot* slot, int32_t newItemTypeId);
+    // Drops every droppable stack (no-drop and editor-only ones stay); true when anything
+    // was dropped.
+    bool dropAllItems(bool showNames);
+    // x and y both kDropSpotSearch: a reachable spot near the actor is sought. A negative
+    // count or amount drops all. The id of the (first) new item actor, -1.
+    int32_t dropItemFromSlot(int32_t slotIndex, int32_t count, double dropX, double dropY, double amount);
+    bool hasAnyItem() const;
+    int32_t countItems(int32_t itemTypeId) const;
+    bool hasItemOfType(int32_t itemTypeId) const;
+    int32_t findItemSlot(int32_t itemTypeId) const;
+    // Uses the item through ScriptItemsActivateItem; nothing for an empty slot.
+    void activateItemInSlot(int32_t slotIndex, bool noSound, bool showMessages);
+    void activateItemOfType(int32_t itemTypeId);
+    // The id of the first body part after the root whose part number (slotNumber) is
+    // `slot`; -1 when none.
+    int32_t findBodyPartIdBySlot(int32_t slot) const;
+    // A weapon not yet in the map is entered with 0.
+    int32_t getSelectedAmmoIndex(int32_t weaponItemTypeId);
+    std::unordered_map<int32_t, int32_t> getSelectedAmmoMap() const { return selectedAmmo; }
+    void setSelectedAmmoMap(const std::unordered_map<int32_t, int32_t>& choices) { selectedAmmo = choices; }
+
+    // ---- weapons and wielding (Weapons.cpp) ----
+    // Signed radians between the turned-to angle and the direction of the aim point (may
+    // wind smoothedAngle back by a full turn).
+    double getAimAngleError();
+    bool hasAmmoFor(int32_t weaponItemTypeId) const;
+    bool meetsItemCondition(int32_t itemTypeId) const;
+    // Bots only: the last wielded weapon slot; with wieldOneIfNone, wieldWeapon("") then.
+    InventorySlot* getWieldedWeapon(bool wieldOneIfNone);
+    // Bots only: "" for any weapon kind; the slot wielded, or null.
+    InventorySlot* wieldWeapon(const std::string& kind);
+    void wieldItem(InventorySlot* slot, bool withVisuals, bool showMessages);
+    void unwieldItem(InventorySlot* slot, bool withVisuals);
+    // The wield pictures in place: (item type id, body-part id), in the order they were
+    // added. Runtime only; emptied when a record replaces the body.
+    std::vector<std::pair<int32_t, int32_t>> wieldPictureParts;
+
     // ---- map scripts (ActorMapScripts.cpp) ----
     // Other actors are passed for the call only; queued actions keep the caller's id.
     // Draws one StartRandom script by weight and runs it (the actor as other actor).

@@ -31,6 +31,9 @@ public:
     Actor* owner = nullptr;
     int32_t leaderId = -1;
     float attackRange = 1.0f;
+    // Sets the attack range to the range of the bot's wielded weapon. For now a stand-in
+    // that notes the call ("Brain::updateAttackRange <owner id>") (BrainAttackRange.cpp).
+    void updateAttackRange();
     // The desired movement (steering) the AI sets; the walking update reads its length.
     float moveX = 0.0f;
     float moveY = 0.0f;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "actor/Actor.h"
 #include "content/ItemType.h"
 #include "content/Race.h"
 #include "engine/ModConfig.h"
+#include "world/World.h"
 
 bool checkCanWield(const Race& race, const ItemType& itemType, int32_t actorId, bool showMessage) {
     if (actorId < 0 && !showMessage && getModConfig().activeMod.version < 0.94f) return true;
@@ -13,5 +15,9 @@ bool checkCanWield(const Race& race, const ItemType& itemType, int32_t actorId, 
             race.availableWieldSlots.end())
             return false;
     }
-    return true;
+    const Actor* actor = (actorId >= 0 && currentWorld) ? currentWorld->getActor(actorId) : nullptr;
+    if (!actor) return true;
+    // Bots other than the player of an endless-ammunition race never run dry.
+    if (actor->id != 0 && race.endlessAmmo) return true;
+    return actor->hasAmmoFor(itemType.id);
 }

@@ -1,8 +1,9 @@
 #pragma once
-// Whether a bot of a race may wield an item type. For now the slot test only: every
-// `wieldSlot` of the item type must be one of the race's `availableWieldSlots`. The
-// ammunition test for an actor and the on-screen messages come with the actors'
-// inventory. Actors are named by id (-1 for none). Main thread only.
+// Whether a bot of a race may wield an item type: every `wieldSlot` of the item type must
+// be one of the race's `availableWieldSlots`, and an actor given must have ammunition for
+// it (Actor::hasAmmoFor) unless it is a bot other than the player of an endless-ammunition
+// race. The floating "Cannot wield!" and "Out of ammo" come with the view's floating
+// texts. Actors are named by id (-1 for none). Main thread only.
 #include <cstdint>
 
 struct Race;

@@ -8,6 +8,8 @@
 
 class Actor;
 class Editor;
+class FerrowsGUI;
+struct ItemType;
 
 // The player's actor always has this id (World::createBot makes it in slot 0); an actor
 // is the player when its id equals it.
@@ -42,6 +44,12 @@ public:
     // within 100 units of the player; its autoDifficulty is then 0. For now only the
     // pending value is cleared (the scaling comes with the session) and the call noted.
     void applyAutoDifficulty(Actor& bot);
+
+    // Records the player's weapon (an item type id) under its weapon set (RememberedWeapons.cpp).
+    void rememberWeapon(const ItemType& itemType);
+    std::unordered_map<std::string, int32_t> rememberedWeapons;
+    // The in-game GUI of the running game; null while there is none.
+    FerrowsGUI* gui = nullptr;
 
     // The value of the game's global flag of that name; 0 when never set.
     double getGlobalFlag(const std::string& name) const;
@@ -82,6 +90,10 @@ public:
 std::string expandTextMacros(const std::string& text, const Actor* speaker);
 
 SinglePlayer& getSinglePlayer();
+// Gives the actor experience points; the points actually given. For now the points are
+// added to the experience variable (12) as they are: the intelligence scaling, "gainxp"
+// and the level-ups come with the game's progression (Experience.cpp).
+int32_t giveExperience(Actor* actor, int32_t points);
 
 // Starts or resumes a game on the map: a new world, filled from "tempsave/" when the map
 // is there, else from "maps/"; saves the options and flushes the log.

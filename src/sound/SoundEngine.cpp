@@ -45,6 +45,16 @@ int32_t SoundEngine::playPositionalSound(const std::string& name, int32_t actorI
     return soundId;
 }
 
+int32_t SoundEngine::playSound(const std::string& name, float volume, float pitch) {
+    return playPositionalSound(name, -1, 0, volume, pitch);
+}
+
+bool SoundEngine::isDefinitionPlaying(const std::string& name) const {
+    for (const auto& entry : sounds_)
+        if (entry.second.name == name) return true;
+    return false;
+}
+
 void SoundEngine::stopActorSound(const std::string& name, int32_t actorId) {
     std::erase_if(sounds_, [&](const auto& entry) { return entry.second.name == name && entry.second.actorId == actorId; });
 }

@@ -39,6 +39,11 @@ public:
     float getVolume(int32_t soundId) const;
     void setPitch(int32_t soundId, float pitch);
     float getPitch(int32_t soundId) const;
+    // Plays a sound definition not bound to an actor; the sound id, or -1 when nothing
+    // plays (an empty name).
+    int32_t playSound(const std::string& name, float volume, float pitch);
+    // A sound started from that definition still plays.
+    bool isDefinitionPlaying(const std::string& name) const;
 
     struct PlayingSound {
         std::string name;

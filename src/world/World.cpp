@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "actor/Actor.h"
+#include "actor/ActorTemplates.h"
 #include "engine/GameLog.h"
 #include "engine/Profiler.h"
 #include "engine/StandInCalls.h"
@@ -106,7 +107,16 @@ void World::addLight(int32_t lightId, bool playerFlag, uint8_t flag, int32_t rad
 
 void WorldHandleLoadedActor(Actor* actor) {
     getProfiler().beginSection(324); // WorldHandleLoadedActor
-    if (actor) noteStandInCall("WorldHandleLoadedActor " + std::to_string(actor->id));
+    if (actor) {
+        noteStandInCall("WorldHandleLoadedActor " + std::to_string(actor->id));
+        // Bots are rebuilt from their race, items get their look; physics, scene node and
+        // bounds come with the world.
+        World* world = actor->world ? actor->world : currentWorld;
+        if (actor->type == ActorBot)
+            makeBot(world, actor, actor->raceId, world && world->editorFlag);
+        else if (actor->type == ActorItem && world)
+            world->setupItemActor(actor);
+    }
     getProfiler().endSection();
 }
 

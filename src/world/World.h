@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "world/ActorGrid.h"
+#include "world/PathFinder.h"
 
 class Actor;
 class LoadedTexture;
@@ -91,6 +92,34 @@ public:
     };
     std::vector<WallSegment> wallSegments;
 
+    // ---- bots, items on the ground (actor/ActorTemplates.cpp) ----
+    // A new bot of the race at (x, y), built by makeBot, with the race's health. A slot of
+    // 0 or more replaces the actor in it (the player is made in slot 0); else a free id.
+    Actor* createBot(int32_t slot, int32_t raceId, double x, double y);
+    // A new item actor lying at (x, y) with a random facing, set up by setupItemActor.
+    Actor* createItemOnGround(int32_t itemTypeId, int32_t count, double amount, double x, double y, double value);
+    // Gives an item actor its look from its item type (pictures or object file), glow and
+    // particles, and feeds its ground script; an unknown item type removes the item.
+    void setupItemActor(Actor* item);
+    // Item type ids found missing on items, each reported at most once per world.
+    std::vector<int32_t> reportedMissingItemTypes;
+
+    // ---- line of sight, paths and particles ----
+    // The segment crosses no wall of the kinds set in the mask (bit k: kind k, 0..3).
+    bool isLineFree(float x1, float y1, float x2, float y2, int32_t wallKinds) const;
+    PathFinder pathFinder;
+    // Starts an effect of the particle type following the actor (for now listed only).
+    void addParticleEffect(const std::string& typeName, int32_t followActorId, float value, int32_t index, double x1,
+                           double y1, double z1, double x2, double y2, double z2);
+    // Ends the actor's effects of that type (any type for an empty name or one that names
+    // no particle type).
+    void stopParticleEffects(const std::string& typeName, int32_t actorId);
+    struct ParticleEffectEntry {
+        std::string typeName;
+        int32_t actorId = -1;
+    };
+    std::vector<ParticleEffectEntry> particleEffects;
+
     View* view = nullptr;
     bool paused = false;
     uint8_t editorFlag = 0;
@@ -132,7 +161,7 @@ extern World* currentWorld;
 // with rebuildPaths the path graph is built at once.
 void startWorld(View* view, int flag, bool rebuildPaths);
 // Finishes an actor after creation or loading (bots rebuilt from their race, items bound
-// to their item type, physics and scene node refreshed). For now the call is noted only.
+// to their item type, physics and scene node refreshed). The call is noted for the tests.
 void WorldHandleLoadedActor(Actor* actor);
 
 // The actor owning the nearest wall segment (of the kinds whose flag is set) crossed by the
