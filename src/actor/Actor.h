@@ -19,6 +19,7 @@
 #include "actor/BodyPart.h"
 #include "engine/Polygon.h"
 #include "platform/VectorMath.h"
+#include "world/ActorGrid.h"
 
 class b2Body;
 class b2World;
@@ -80,6 +81,8 @@ public:
     uint8_t poseChanged = 1;
     World* world = nullptr;
     uint8_t changed = 1;
+    // The actor grid's nodes that hold the actor (kept by ActorGrid).
+    std::vector<GridCellRef> gridCells;
     View* sceneView = nullptr;
     uint8_t removeRequested = 0;
     double velocityX = 0.0;

@@ -93,6 +93,8 @@ GameEngine::~GameEngine() {
     if (totalTime > 0.0) log.writeText("Average FPS: ").writeInt(getAverageFps()).writeText(" \n");
     TextCompressor::removeReference();
     platform::sleepMilliseconds(100);
+    // A world still live goes first: its floor and particle node hang in the view's layers.
+    if (currentWorld && currentWorld->view == theView) World::stopWorld();
     delete theView;
     theView = nullptr;
     log.writeText("Saving options\n");
@@ -323,7 +325,7 @@ void GameEngine::startEditor(const std::string& mapName) {
     singlePlayerOn = false;
     editorOn = true;
     reloadContent();
-    startWorld(theView, 0, true);
+    startWorld(theView, true);
     editor = new Editor(this);
     if (!mapName.empty()) {
         editor->mapName = editorMapName;

@@ -29,6 +29,10 @@ Actor* SinglePlayer::getPlayer() const {
     return currentWorld ? currentWorld->getActor(playerActorId) : nullptr;
 }
 
+int32_t SinglePlayer::getPlayerId() const {
+    return currentWorld && currentWorld->editorFlag ? -1 : playerActorId;
+}
+
 void SinglePlayer::addPlayerMana(double amount) {
     if (Actor* player = getPlayer()) player->setVariable(VarMana, player->getVariable(VarMana) + amount);
 }
@@ -79,7 +83,7 @@ void startSinglePlayerGame(SinglePlayer* session, int32_t startKind, const std::
     (void)startKind, (void)zero, (void)reload, (void)a, (void)zero2, (void)b, (void)x, (void)y;
     noteStandInCall("startSinglePlayerGame " + mapFileName);
     getOptions().save();
-    startWorld(theView, 0, false);
+    startWorld(theView, false);
     ModConfig& config = getModConfig();
     std::error_code ec;
     const std::string saved = saveFolder("tempsave/") + mapFileName;
@@ -113,6 +117,9 @@ std::string getSaveSlotFolder(int32_t slot) {
 void server_update_physics(SinglePlayer* session, float dt, Editor* editor) {
     (void)session, (void)dt, (void)editor;
     noteStandInCall("server_update_physics");
+    // Of the physics tick so far: the deferred deletions and the clock.
+    if (currentWorld) world_release_scheduled_actors();
+    if (currentWorld) currentWorld->advanceClock();
 }
 
 void SinglePlayer::beginTargetSelection(int32_t number, const std::string& prompt) {

@@ -35,6 +35,10 @@ public:
     int32_t playerActorId = -1;
     // The player's actor in the live world; null outside a game.
     Actor* getPlayer() const;
+    // The player's actor id; -1 while the live world is an editor world.
+    int32_t getPlayerId() const;
+    // The debug keys are on (the cheat flag; Shift+'5' runs the world clock fast).
+    bool areDebugKeysEnabled() const { return debugMode; }
     // Adds to the player's mana variable (31).
     void addPlayerMana(double amount);
     // The play time in seconds.

@@ -60,8 +60,18 @@ void SoundEngine::stopActorSound(const std::string& name, int32_t actorId) {
 }
 
 void SoundEngine::stopSound(int32_t soundId, bool immediately) {
-    (void)immediately;
+    noteStandInCall("SoundEngine::stopSound " + std::to_string(soundId) + (immediately ? " immediately" : ""));
     sounds_.erase(soundId);
+}
+
+void SoundEngine::stopAll() {
+    noteStandInCall("SoundEngine::stopAll");
+    sounds_.clear();
+}
+
+void SoundEngine::releaseAll() {
+    noteStandInCall("SoundEngine::releaseAll");
+    sounds_.clear();
 }
 
 bool SoundEngine::isPlaying(int32_t soundId) const {

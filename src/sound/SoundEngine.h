@@ -29,8 +29,12 @@ public:
     int32_t playPositionalSound(const std::string& name, int32_t actorId, int32_t flag, float volume, float pitch);
     // Stops every sound of that name bound to the actor.
     void stopActorSound(const std::string& name, int32_t actorId);
-    // Asks a sound to stop.
+    // Asks a sound to stop (at once with the flag); the call is noted.
     void stopSound(int32_t soundId, bool immediately);
+    // Stops every playing sound of all categories; the call is noted.
+    void stopAll();
+    // Frees every playing sound; the call is noted.
+    void releaseAll();
     // The sound is still in one of the category lists.
     bool isPlaying(int32_t soundId) const;
     // Clamped to 0..2.

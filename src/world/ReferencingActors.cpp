@@ -1,9 +1,11 @@
 #include "world/ReferencingActors.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "actor/Actor.h"
+#include "engine/MathHelpers.h"
 #include "engine/Profiler.h"
 #include "script/ScriptDefinitions.h"
 #include "world/World.h"
@@ -12,41 +14,43 @@ namespace {
 
 constexpr int32_t kFindReferencingActorsSection = 204;
 
-bool componentsName(const std::vector<ScriptComponent>& components, bool conditions, const std::string& idText) {
+// Appends the owner once for every actor-selector parameter naming the id.
+void scanComponents(const std::vector<ScriptComponent>& components, bool conditions, int32_t actorId,
+                    int32_t ownerId, std::vector<int32_t>& found) {
     const ScriptDefinitions& definitions = getScriptDefinitions();
     for (const ScriptComponent& component : components) {
         const ScriptDefinition* definition = conditions ? definitions.getCondition(component.definitionId)
                                                         : definitions.getAction(component.definitionId);
         if (!definition) continue;
         const size_t count = std::min(component.parameters.size(), definition->parameters.size());
-        for (size_t i = 0; i < count; ++i)
-            if (definition->parameters[i].kind == "actorSelector" && component.parameters[i].text == idText)
-                return true;
+        for (size_t i = 0; i < count; ++i) {
+            if (definition->parameters[i].kind != "actorSelector") continue;
+            const double value = std::strtod(component.parameters[i].text.c_str(), nullptr);
+            if (clampToInt(value) == actorId) found.push_back(ownerId);
+        }
     }
-    return false;
 }
 
-bool scriptNames(const MapScript& script, const std::string& idText) {
+void scanMapScript(const MapScript& script, int32_t actorId, int32_t ownerId, std::vector<int32_t>& found) {
     for (const ScriptConditionGroup& group : script.conditionGroups)
-        if (componentsName(group.components, true, idText)) return true;
-    return componentsName(script.actions, false, idText) || componentsName(script.elseActions, false, idText);
+        scanComponents(group.components, true, actorId, ownerId, found);
+    scanComponents(script.actions, false, actorId, ownerId, found);
+    scanComponents(script.elseActions, false, actorId, ownerId, found);
 }
 
 } // namespace
 
-std::vector<Actor*> findReferencingActors(const World* world, int32_t actorId) {
-    std::vector<Actor*> found;
+std::vector<int32_t> findReferencingActors(const World* world, int32_t actorId) {
+    std::vector<int32_t> found;
     if (!world) return found;
     getProfiler().beginSection(kFindReferencingActorsSection);
-    const std::string idText = std::to_string(actorId);
-    for (Actor* actor : world->actors) {
-        if (!actor) continue;
-        for (const MapScript& script : actor->mapScripts) {
-            if (scriptNames(script, idText)) {
-                found.push_back(actor);
-                break;
-            }
-        }
+    for (size_t slot = 0; slot < world->actors.size(); ++slot) {
+        const Actor* actor = world->actors[slot];
+        if (!actor || static_cast<int64_t>(slot) == actorId) continue;
+        const int32_t ownerId = static_cast<int32_t>(slot);
+        for (const DialogueNode& node : actor->dialogue)
+            for (const MapScript& script : node.scripts) scanComponents(script.actions, false, actorId, ownerId, found);
+        for (const MapScript& script : actor->mapScripts) scanMapScript(script, actorId, ownerId, found);
     }
     getProfiler().endSection();
     return found;

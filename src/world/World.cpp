@@ -9,74 +9,19 @@
 #include "actor/Actor.h"
 #include "actor/ActorTemplates.h"
 #include "engine/GameLog.h"
+#include "engine/ProgramStart.h"
 #include "engine/Profiler.h"
 #include "engine/StandInCalls.h"
 #include "graphics/scene/LayeringSceneNode.h"
-#include "platform/Clock.h"
+#include "terrain/FloorSceneNode.h"
 
-World* currentWorld = nullptr;
 
-World::World(View* v, int flag) : view(v) {
-    (void)flag;
-    clockReference_ = platform::tickCount();
-    physicsWorld = new b2World(b2Vec2(0.0f, 0.0f)); // top-down: no gravity
-    b2BodyDef groundDef;                            // static, at the origin
-    groundBody = physicsWorld->CreateBody(&groundDef);
-}
 
-World::~World() {
-    for (Actor*& actor : actors) {
-        deleteActor(actor);
-        actor = nullptr;
-    }
-    delete physicsWorld; // the ground body and anything left go with it
-    physicsWorld = nullptr;
-    groundBody = nullptr;
-}
 
-Actor* World::createActorInSlot(int32_t id, int32_t type) {
-    if (id < 0) return nullptr;
-    const size_t slot = static_cast<size_t>(id);
-    if (slot >= actors.size()) actors.resize(slot + 1, nullptr);
-    if (actors[slot]) {
-        deleteActor(actors[slot]);
-        actors[slot] = nullptr;
-    }
-    std::erase(freeIds, id);
-    Actor* actor = newActor(view, physicsWorld, type, mapSize);
-    actors[slot] = actor;
-    actor->setId(id);
-    spawnedActorId = id;
-    return actor;
-}
-
-Actor* World::createActor(int32_t type, bool firstFreeFromOne) {
-    int32_t id = -1;
-    if (firstFreeFromOne) {
-        for (size_t i = 1; i < actors.size() && id < 0; ++i)
-            if (!actors[i]) id = static_cast<int32_t>(i);
-    } else {
-        while (!freeIds.empty() && id < 0) {
-            const int32_t candidate = freeIds.back();
-            freeIds.pop_back();
-            if (candidate >= 0 && !getActor(candidate)) id = candidate;
-        }
-    }
-    if (id < 0) id = static_cast<int32_t>(actors.size());
-    return createActorInSlot(id, type);
-}
-
-Actor* World::getActor(int32_t id) const {
-    if (id < 0 || static_cast<size_t>(id) >= actors.size()) return nullptr;
-    return actors[static_cast<size_t>(id)];
-}
-
-Actor* World::getSpawnedActor() const {
-    return getActor(spawnedActorId);
-}
 
 float World::getFloorHeightAt(float x, float y) const {
-    return floorHeightQuery ? floorHeightQuery(x, y) : 0.0f;
+    if (floorHeightQuery) return floorHeightQuery(x, y);
+    return floor ? floor->getHeightAt(x, y) : 0.0f;
 }
 
 std::vector<Actor*> World::getActorsInRadius(float x, float y, float radius, int32_t layer,
@@ -89,6 +34,29 @@ std::string World::getWalkSound(float x, float y) const {
     return walkSoundQuery ? walkSoundQuery(x, y) : std::string();
 }
 
+void World::updateActors(float dt) {
+    Profiler& profiler = getProfiler();
+    profiler.beginSection(219); // update_actorScripts
+    const double clock = getClock();
+    // The table may grow during the pass (footprints); new actors are updated in it too.
+    for (size_t i = 0; i < actors.size(); ++i) {
+        Actor* actor = actors[i];
+        if (!actor) continue;
+        currentUpdatedActorId = static_cast<int32_t>(i);
+        profiler.beginSection(220); // actor_script_update
+        actor->update(dt, clock);
+        profiler.endSection();
+        profiler.beginSection(222); // update_actor_botKeyEvent
+        actor->animateWalking(dt);
+        profiler.endSection();
+        profiler.beginSection(221); // actor_visual_update
+        actor->updateVisuals(dt);
+        profiler.endSection();
+    }
+    currentUpdatedActorId = -1;
+    profiler.endSection();
+}
+
 void World::removeActor(Actor* actor) {
     if (!actor) return;
     noteStandInCall("World::removeActor " + std::to_string(actor->id));
@@ -96,8 +64,11 @@ void World::removeActor(Actor* actor) {
     for (const ActorAttachment& held : actor->attachments)
         if (Actor* other = getActor(held.actorId)) other->holderId = -1;
     actor->attachments.clear();
+    actor->disableMass();
     actor->markForRemoval();
+    actor->visible = 0;
     if (LayeringSceneNode* node = actor->getRootNode()) node->setVisible(false);
+    actor->updateTransform(false);
 }
 
 void World::addLight(int32_t lightId, bool playerFlag, uint8_t flag, int32_t radius, int32_t red, int32_t green,
@@ -112,10 +83,19 @@ void WorldHandleLoadedActor(Actor* actor) {
         // Bots are rebuilt from their race, items get their look; physics, scene node and
         // bounds come with the world.
         World* world = actor->world ? actor->world : currentWorld;
-        if (actor->type == ActorBot)
+        if (actor->type == ActorBot) {
             makeBot(world, actor, actor->raceId, world && world->editorFlag);
-        else if (actor->type == ActorItem && world)
+        } else if (actor->type == ActorTerrain && actor->isRoof()) {
+            if (world && world->floor) world->floor->attachTerrainActor(actor);
+        } else if (actor->type == ActorItem && world) {
+            actor->removeAllBodyParts();
             world->setupItemActor(actor);
+        }
+        actor->changed = 0;
+        actor->syncFromBody();
+        actor->updateTransform(true);
+        actor->animateBodyParts(true);
+        if (LayeringSceneNode* root = actor->getRootNode()) root->updateTransforms();
     }
     getProfiler().endSection();
 }
@@ -160,46 +140,16 @@ Actor* raycast(float fromX, float fromY, float toX, float toY, const std::vector
     return owner;
 }
 
-void World::stopWorld() {
-    if (!currentWorld) return;
-    getGameLog().writeText("World::stopWorld \n");
-    noteStandInCall("World::stopWorld");
-    World* world = currentWorld;
-    currentWorld = nullptr;
-    delete world;
-}
 
-void World::resetAllAnimations(World* world) {
-    (void)world;
-    noteStandInCall("World::resetAllAnimations");
-}
 
-double World::getClock() const {
-    const uint32_t elapsed = platform::ticksBetween(clockReference_, platform::tickCount());
-    return static_cast<double>(clockBaseMs_ + elapsed) / 1000.0;
-}
 
-void World::setClock(double seconds) {
-    clockBaseMs_ = static_cast<int64_t>(std::llround(seconds * 1000.0));
-    clockReference_ = platform::tickCount();
-    noteStandInCall("World::setClock");
-}
 
-void World::scheduleStop() {
-    stopRequest = true;
-    noteStandInCall("World::scheduleStop");
-}
 
 void World::animateWorld(float dt) {
     (void)dt;
     noteStandInCall("World::animateWorld");
 }
 
-void startWorld(View* view, int flag, bool rebuildPaths) {
-    World::stopWorld();
-    currentWorld = new World(view, flag);
-    noteStandInCall(rebuildPaths ? "startWorld rebuildPaths" : "startWorld");
-}
 
 bool loadWorld(World* world, const std::string& path) {
     noteStandInCall("loadWorld " + path);

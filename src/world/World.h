@@ -1,57 +1,114 @@
 #pragma once
-// The live world. For now a stand-in: it owns the actor table (creating and deleting
-// actors), keeps its clock, stop request, sun angle and editor flag and a recording
-// ActorGrid; no physics, no floor yet. The engine's calls into it are noted for its
-// tests; tests set the floor height and the radius search. Main thread only.
+// The one live world: the actor table, the actor grid, the Box2D world with its ground and
+// floor-edge bodies, the floor, the particle node and reticle, the clock, light, fog, wind
+// and sound-scape fields. startWorld builds it (WorldLifecycle.cpp), World::stopWorld takes
+// it down in a fixed, logged order. Members of later subsystems are small stand-ins
+// (FreeLine, PathFinder, the particle list, ContactListener, b2Debug). Main thread only.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "world/ActorGrid.h"
+#include "world/B2Debug.h"
+#include "world/FreeLine.h"
+#include "world/ParticleEffect.h"
 #include "world/PathFinder.h"
 
 class Actor;
+class ContactListener;
+class FloorSceneNode;
+class LayeringSceneNode;
 class LoadedTexture;
+class SpriteSceneNode;
 class View;
 class b2Body;
 class b2World;
 
 class World {
 public:
-    World(View* view, int flag);
+    // The world of a game or, with `editor`, of the editor (Box2D world, floor, layers).
+    World(View* view, bool editor);
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
     // Logs "World::stopWorld \n", destroys the live world and clears currentWorld;
-    // nothing when there is no world.
+    // only the log line when there is no world.
     static void stopWorld();
-    // Restarts every enabled animation of every actor of the world.
+    // Stops every animation of every actor of the world (editor start and map commands).
     static void resetAllAnimations(World* world);
+    // Clears the start-scripts-done flag of the world and of every actor.
+    void resetStartScripts();
 
-    // The world clock in seconds: a base in whole milliseconds plus the tick count since
-    // a reference.
+    // The world clock in seconds: (base + elapsed) milliseconds. Base and elapsed are 64
+    // bits, the elapsed time the unsigned 32-bit tick difference, so neither a long world
+    // time nor a tick wrap breaks it.
     double getClock() const;
-    // The clock reads `seconds` from now on.
-    void setClock(double seconds);
+    // The clock reads `seconds` (the milliseconds truncated after a single-precision
+    // multiplication) from now on; every actor's own clock is set too.
+    void setClock(float seconds);
+    // The physics tick's clock step: while paused the elapsed time is folded into the base
+    // and not counted; otherwise it is the ticks since the reference. With the debug keys
+    // on, Shift+'5' runs the clock 20 times faster (keys read from the view).
+    void advanceClock();
+    void setPaused(bool on) { paused = on; }
     // Stops every playing sound and sets the stop request; the engine stops the game at
     // the end of the frame.
     void scheduleStop();
     // Day light, visible actors, floor.
     void animateWorld(float dt);
+    // Deletes any Box2D world and makes a new one with the mod's gravity, the contact
+    // listener, no automatic force clearing and the static ground and floor-edge bodies.
+    void createPhysicsWorld();
+    void setPhysicsDebugDraw(bool on);
+    // Enables the hardware lamps 0..enabledLampCount-1 again after a device reset.
+    void restoreLights();
+    // The floor's light from the light actors (with the lighting).
+    void recalculateLights() {}
+    // Sizes the sound-scape grid for a map of half-width `size`; the sound pairs become -1.
+    void resizeSoundscapeGrid(int32_t size);
 
-    // Actors. The actor table is indexed by id (null for free ids).
-    // Destroys any actor holding the id, grows the table when needed, constructs the new
-    // actor (newActor) and gives it the id. The only caller of newActor.
+    // Accessors.
+    LoadedTexture* getMinimapTexture() const { return minimapTexture; }
+    int32_t getReservedActorId(int32_t key) const;
+    void setReservedActorId(int32_t key, int32_t value) { reservedActorIds[key] = value; }
+    void setMusic(const std::string& name) { music = name; }
+    std::string getMusic() const { return music; }
+    double getWindAngle() const { return windAngle; }
+    double getWindStrength() const { return windStrength; }
+    uint8_t getLightRed() const { return lightR; }
+    uint8_t getLightGreen() const { return lightG; }
+    uint8_t getLightBlue() const { return lightB; }
+
+    // ---- actor table (ActorTable.cpp) ----
+    // Destroys any actor holding the id (without the clean-up of destroyActor), grows the
+    // table in steps of 50, constructs the new actor (newActor), gives it the id and makes
+    // it the spawned actor. The only caller of newActor. A negative id or one above
+    // kMaxActorId is refused: a log line and null.
     Actor* createActorInSlot(int32_t id, int32_t type);
+    static constexpr int32_t kMaxActorId = 1000000;
     // A new actor under a free id: with `firstFreeFromOne` the first empty slot from id 1;
-    // otherwise a reusable id, else a new id at the end of the table.
+    // otherwise a reusable id from the back of freeActorIds (ids beyond the table or
+    // occupied are dropped); else the end of the table (1 for an empty table).
     Actor* createActor(int32_t type, bool firstFreeFromOne);
     // Null for a negative id, an id beyond the table or an empty slot.
     Actor* getActor(int32_t id) const;
     // The actor the world created last, or null when it is gone.
     Actor* getSpawnedActor() const;
+    void removeActorById(int32_t id);
+    // Deletes the actor now: joints of others to it, its particle effects ended, the floor
+    // light recalculated for a light actor, its wall segments; its id is reused when
+    // Actor::canBeReleased allows.
+    void destroyActor(Actor* actor);
+    // Deletes every actor at once and empties the table, freeActorIds and the moved list.
+    void removeAllActors();
+    // Exists, is a bot and has health left.
+    bool isBotAlive(int32_t id) const;
+    // The actor's id joins the moved list; its grid cells are refreshed in the physics tick.
+    void noteActorMoved(Actor* actor);
     // The current sun angle in radians.
     float getSunAngle() const { return sunAngle; }
     // The world's half width.
@@ -64,9 +121,13 @@ public:
     // The footstep sound of the floor texture at a point; empty when none.
     std::string getWalkSound(float x, float y) const;
 
-    // Schedules the actor's removal: lets go of its holder and held actors, sets its
-    // pending-removal flag and hides its root node; the actor stays usable for the rest
-    // of the frame (the physics tick deletes it).
+    // The actor pass of a frame: every actor present, in id order, gets update, the walking
+    // update and the visual update, each in its profiler section; the id of the actor being
+    // updated is kept for crash reports (-1 after the pass).
+    void updateActors(float dt);
+    // Schedules the actor's removal (null: nothing): lets go of its holder and held
+    // actors, drops its mass, sets its pending-removal flag and hides its root node; the
+    // actor stays usable for the rest of the frame (the physics tick deletes it).
     void removeActor(Actor* actor);
 
     // A light for this frame (the world collects them anew every frame).
@@ -114,21 +175,58 @@ public:
     // Ends the actor's effects of that type (any type for an empty name or one that names
     // no particle type).
     void stopParticleEffects(const std::string& typeName, int32_t actorId);
-    struct ParticleEffectEntry {
-        std::string typeName;
-        int32_t actorId = -1;
-    };
+    using ParticleEffectEntry = ParticleEffect;
     std::vector<ParticleEffectEntry> particleEffects;
 
     View* view = nullptr;
     bool paused = false;
-    uint8_t editorFlag = 0;
-    bool stopRequest = false;
-    std::vector<Actor*> actors;
-    std::vector<int32_t> freeIds;   // ids to reuse
-    int32_t spawnedActorId = -1;    // the last created actor
+    uint8_t editorFlag = 0;           // the world was made for the editor
+    bool stopRequest = false;         // set by scheduleStop
+    uint8_t physicsDebugDraw = 0;
+    std::vector<Actor*> actors;       // index = id; null = free slot
+    std::vector<int32_t> freeActorIds; // ids to reuse (saved with the map)
+    int32_t spawnedActorId = -1;      // the last created actor
+    std::unordered_map<int32_t, int32_t> reservedActorIds;
+    std::vector<int32_t> uniqueRandomItemTypes;
     float sunAngle = 0.0f;
-    float mapSize = 100.0f;
+    float mapSize = 120.0f;           // half-width of the square map
+    // Map settings.
+    double borders[4] = {0, 0, 0, 0}; // bottom, right, top, left
+    double cameraStartX = 0.0, cameraStartY = 0.0;
+    uint8_t minimapFitsBorders = 1;
+    std::string mapPath, minimapImage, music;
+    uint8_t startScriptsDone = 0;
+    std::vector<int16_t> normalEncounterRaces, hardEncounterRaces;
+    int32_t defaultSoundscape = 0;
+    // Light, fog and wind.
+    uint8_t dayCycle = 1;
+    int32_t fixedLightR = 255, fixedLightG = 255, fixedLightB = 255;
+    uint8_t lightR = 255, lightG = 255, lightB = 255;
+    int32_t dayLength = 500;
+    uint8_t fogOn = 0;
+    int32_t fogR = 255, fogG = 255, fogB = 255;
+    double fogStartOffset = 10.0, fogEndOffset = 0.0;
+    int32_t enabledLampCount = 0;
+    double windAngle = 0.0, windTargetAngle = 0.0, windStrength = 0.0, windTargetStrength = 0.0, gustTimer = 0.0;
+    float physicsAccumulator = 0.0f;
+    double editorAnimationTimer = 0.0;
+    // Owned members of the scene and of later subsystems.
+    FloorSceneNode* floor = nullptr;
+    LayeringSceneNode* particleNode = nullptr; // draws every particle of every effect
+    SpriteSceneNode* reticle = nullptr;
+    LoadedTexture* minimapTexture = nullptr;
+    FreeLine* freeLine = nullptr;
+    ContactListener* contactListener = nullptr;
+    b2Debug debugDraw;
+    b2Body* floorEdgeBody = nullptr;
+    // Sound scapes: (2S)^2 cells of 6 units, ids per cell; day and night loop per id.
+    int32_t soundscapeHalfCells = 0;
+    std::vector<uint8_t> soundscapeGrid;
+    std::array<std::array<int32_t, 2>, 256> soundscapeSounds{};
+    // The clock: milliseconds (64 bits) and the tick count when counting last restarted.
+    int64_t clockBaseMs = 0;
+    int64_t clockElapsedMs = 0;
+    uint32_t clockReference = 0;
     // The actors registered as soundscape sources, each id once (addSoundEmitter).
     std::vector<int32_t> soundEmitters;
     void addSoundEmitter(int32_t actorId);
@@ -141,7 +239,8 @@ public:
     // The Box2D world and its static ground body (built with the physics side).
     b2World* physicsWorld = nullptr;
     b2Body* groundBody = nullptr;
-    // Ids of actors to be filed again in the grid at the next physics step.
+    // Ids of actors to be filed again in the grid at the next physics step (the moved
+    // actors, noteActorMoved).
     std::vector<int32_t> refileQueue;
     // Set by tests until the floor and the grid exist.
     std::function<float(float x, float y)> floorHeightQuery;
@@ -149,20 +248,31 @@ public:
         actorsInRadiusQuery;
     std::function<std::string(float x, float y)> walkSoundQuery;
 
+    // The health-bar pictures: full, poisoned, empty and their small variants.
+    LoadedTexture* healthBarFullSmall = nullptr;
+    LoadedTexture* healthBarPoisonedSmall = nullptr;
+    LoadedTexture* healthBarEmptySmall = nullptr;
+
 private:
-    int64_t clockBaseMs_ = 0;
-    uint32_t clockReference_ = 0;
+    std::array<LoadedTexture*, 6> heldTextures_{}; // references the world gives back
+    LoadedTexture* reticleTexture_ = nullptr;
 };
 
 // The live world; null between worlds.
 extern World* currentWorld;
 
-// Destroys any live world, creates a new empty one and publishes it in currentWorld;
-// with rebuildPaths the path graph is built at once.
-void startWorld(View* view, int flag, bool rebuildPaths);
+// Destroys any live world, creates a new empty one and publishes it in currentWorld; an
+// editor world gets an empty path graph at once.
+void startWorld(View* view, bool editor);
 // Finishes an actor after creation or loading (bots rebuilt from their race, items bound
-// to their item type, physics and scene node refreshed). The call is noted for the tests.
+// to their item type, floor-attached terrain applied to the floor; then every actor synced
+// from its body and posed). The call is noted for the tests.
 void WorldHandleLoadedActor(Actor* actor);
+// The physics tick's deletion pass: every actor flagged for removal, in table order, is
+// destroyed (World::destroyActor).
+void world_release_scheduled_actors();
+// The milliseconds tick the world clock reads; tests replace it (null: the platform's).
+void setWorldTickSourceForTests(uint32_t (*source)());
 
 // The actor owning the nearest wall segment (of the kinds whose flag is set) crossed by the
 // segment from (fromX, fromY) to (toX, toY), nearest to the start, or null; segments of

@@ -51,7 +51,8 @@ protected:
         useScriptedViewForTests(ScriptedView{});
         view_ = new View();
         getGameLog().flush(); // the view's start-up lines are not what the tests read
-        world_ = new World(view_, 0);
+        getModConfig().worldSize = 120.0; // the mod settings' default
+        world_ = new World(view_, false);
         currentWorld = world_;
     }
 

@@ -51,7 +51,7 @@ std::vector<b2Joint*> jointsOf(const Actor& actor) {
 class ActorPhysics : public ::testing::Test {
 protected:
     void SetUp() override {
-        startWorld(nullptr, 0, false);
+        startWorld(nullptr, false);
         world = currentWorld;
         logStart = getGameLog().text().size();
     }
@@ -391,7 +391,7 @@ TEST_F(ActorPhysics, WhoGetsABody) {
     EXPECT_EQ(none->shapeKind, ShapeNone);
     EXPECT_EQ(none->body, nullptr);
 
-    EXPECT_EQ(world->physicsWorld->GetBodyCount(), 1) << "only the ground body is left";
+    EXPECT_EQ(world->physicsWorld->GetBodyCount(), 2) << "only the ground and floor-edge bodies are left";
 }
 
 TEST_F(ActorPhysics, RebuildKeepsPositionAngleAndVelocity) {

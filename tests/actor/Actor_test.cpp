@@ -169,19 +169,30 @@ TEST_F(ActorEntity, DeleteActorEndsTheStunFirstAndReleasesEverythingOnce) {
     EXPECT_FALSE(getSoundEngine().isPlaying(soundId));
     EXPECT_EQ(physics.GetBodyCount(), 0);
     EXPECT_EQ(loadedTextureReferences(), referencesBefore);
-    EXPECT_EQ(world_->actorGrid.calls.back(), "remove 4");
+    EXPECT_TRUE(seen.hadBrain); // the grid removal ran, before the brain went
+    world_->actorGrid.onRemove = {};
 }
 
 TEST_F(ActorEntity, SetTypeRefilesOnlyOnAChange) {
     Actor* actor = make(2, ActorObject);
-    world_->actorGrid.calls.clear();
+    world_->actorGrid.updateActor(actor);
+    int removals = 0;
+    world_->actorGrid.onRemove = [&](const Actor*) { ++removals; };
     actor->setType(ActorObject);
-    EXPECT_TRUE(world_->actorGrid.calls.empty());
+    EXPECT_EQ(removals, 0);
 
     actor->setType(ActorItem);
     EXPECT_EQ(actor->type, ActorItem);
-    EXPECT_EQ(world_->actorGrid.calls, (std::vector<std::string>{"remove 2", "update 2"}));
-    EXPECT_EQ(world_->actorGrid.filed.at(2), ActorItem);
+    EXPECT_EQ(removals, 1);
+    // Filed anew as an item (layer 4) and no longer as an object (layer 0).
+    ASSERT_EQ(actor->gridCells.size(), 1u);
+    EXPECT_EQ(actor->gridCells[0].layer, 4);
+    ActorGridIterator it;
+    world_->actorGrid.query(it, 0, actor->x, actor->y, actor->x, actor->y);
+    EXPECT_EQ(it.actor, nullptr);
+    world_->actorGrid.query(it, 4, actor->x, actor->y, actor->x, actor->y);
+    EXPECT_EQ(it.actor, actor);
+    world_->actorGrid.onRemove = {};
     EXPECT_EQ(actor->tallObject, 0); // fields of the old kind stay
 }
 

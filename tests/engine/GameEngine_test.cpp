@@ -136,8 +136,8 @@ TEST_F(GameEngineTest, NoWorkInAPassWithoutElapsedTime) {
         EXPECT_EQ(engine->frames, frames) << d;
         EXPECT_EQ(count("save_screen_shot "), 0) << d;
         EXPECT_EQ(getProfiler().depth(), 1) << d;
+        World::stopWorld(); // the world goes before the view it hangs its layers in
         engine.reset();
-        World::stopWorld();
     }
 }
 
@@ -259,8 +259,8 @@ TEST_F(GameEngineTest, FrameCapsTheElapsedTimeButCountsAllOfIt) {
         // The next frame is unscaled.
         engine->frame(0.1f);
         EXPECT_FLOAT_EQ(getSinglePlayer().lastUpdateDt, 0.1f);
+        World::stopWorld(); // the world goes before the view it hangs its layers in
         engine.reset();
-        World::stopWorld();
     }
 }
 
@@ -330,8 +330,8 @@ TEST_F(GameEngineTest, GameStartReloadsUnderTheOwnModRuleAndWhenAsked) {
         EXPECT_TRUE(engine->resetProfilerRequest) << c.name;
         EXPECT_LT(indexOf("SinglePlayer::loadHudIcons"), indexOf("startSinglePlayerGame home.map")) << c.name;
         ASSERT_NE(currentWorld, nullptr) << c.name;
+        World::stopWorld(); // the world goes before the view it hangs its layers in
         engine.reset();
-        World::stopWorld();
     }
 }
 

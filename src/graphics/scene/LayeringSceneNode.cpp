@@ -33,8 +33,13 @@ const std::vector<LayeringSceneNode*>& LayeringSceneNode::getChildren() const {
 }
 
 void LayeringSceneNode::removeAllChildren() {
-    for (LayeringSceneNode* child : children_) child->parent_ = nullptr;
+    for (LayeringSceneNode* child : children_)
+        if (child->parent_ == this) child->parent_ = nullptr; // second references keep theirs
     children_.clear();
+}
+
+void LayeringSceneNode::appendChildReference(LayeringSceneNode* child) {
+    if (child && child != this) children_.push_back(child);
 }
 
 void LayeringSceneNode::setLocalMatrix(const vmath::Matrix4& matrix) {

@@ -38,6 +38,10 @@ public:
     virtual const std::vector<LayeringSceneNode*>& getChildren() const;
     // Drops every child without destroying them.
     virtual void removeAllChildren();
+    // Appends a node that has its parent elsewhere as a second reference (the floor is
+    // drawn again from layer 2); the node keeps its parent and is never destroyed by this
+    // list. Empty the list (removeAllChildren) before the node goes.
+    void appendChildReference(LayeringSceneNode* child);
     virtual void setLocalMatrix(const vmath::Matrix4& matrix);
     virtual void setTag(int32_t value);
     virtual void setOpacity(float value);
