@@ -1,0 +1,222 @@
+// Ray physics: straight steps by the stored velocity against the world's wall segments,
+// knock-back, deflection or hit, facing the flight, leaving at the map edge. Fixed steps
+// and seed, exact results.
+#include <box2d/box2d.h>
+
+#include <cmath>
+
+#include "ActorFixture.h"
+#include "combat/ProjectileHit.h"
+#include "engine/RandomGenerator.h"
+
+namespace {
+
+using actortest::ActorFixture;
+
+class RayPhysics : public ActorFixture {
+protected:
+    void SetUp() override {
+        ActorFixture::SetUp();
+        recordedProjectileHits.clear();
+        world_->mapSize = 100.0f;
+    }
+
+    // A projectile at (0, 0) flying along x at 10 units per second.
+    Actor* shot(int32_t id, bool fired) {
+        Actor* actor = make(id, ActorObject);
+        actor->shapeKind = ShapeRayPhysics;
+        actor->velocityX = 10.0;
+        actor->velocityY = 0.0;
+        actor->firedProjectile = fired ? 1 : 0;
+        actor->deflectable = fired ? 1 : 0;
+        return actor;
+    }
+
+    // A wall across x = at, owned by the actor, facing back along -x.
+    void wall(float at, int32_t ownerId, int32_t kind = 0) {
+        world_->wallSegments.push_back(World::WallSegment{at, -1.0f, at, 1.0f, -1.0f, 0.0f, ownerId, kind});
+    }
+
+    Actor* bot(int32_t id, int32_t raceId) {
+        Actor* actor = make(id, ActorBot);
+        actor->raceId = raceId;
+        return actor;
+    }
+
+    b2World physics_{b2Vec2(0.0f, 0.0f)};
+};
+
+TEST_F(RayPhysics, MovesByItsVelocityAndFacesTheFlight) {
+    Actor* projectile = shot(1, false);
+    projectile->velocityY = 10.0;
+    projectile->faceFlightDirection = 1;
+    projectile->server_update_rayPhysics(0.25f);
+    EXPECT_EQ(projectile->x, 2.5f);
+    EXPECT_EQ(projectile->y, 2.5f);
+    EXPECT_NEAR(projectile->angle, std::atan2(10.0, 10.0) - M_PI / 2, 1e-6);
+    EXPECT_EQ(projectile->removeRequested, 0);
+}
+
+TEST_F(RayPhysics, KnocksBackTheNearestOwner) {
+    Actor* light = make(2, ActorObject);  // no body: gets 1/15 of the velocity
+    Actor* heavy = make(3, ActorObject);  // mass 10: 1/60 as a queued impulse
+    b2BodyDef definition;
+    definition.type = b2_dynamicBody;
+    heavy->body = physics_.CreateBody(&definition);
+    b2PolygonShape box;
+    box.SetAsBox(0.5f, 0.5f);
+    heavy->body->CreateFixture(&box, 10.0f);
+    heavy->physicsWorld = &physics_;
+    wall(2.0f, 3);
+    wall(1.0f, 2);
+
+    Actor* projectile = shot(1, false);
+    projectile->server_update_rayPhysics(0.3f);
+    EXPECT_EQ(projectile->x, 3.0f); // not moved back
+    EXPECT_NEAR(light->velocityX, 10.0 / 15.0, 1e-9);
+    EXPECT_TRUE(heavy->queuedImpulses.empty());
+    EXPECT_TRUE(recordedProjectileHits.empty()); // not fired: only the knock
+
+    // The nearest one is hit; with the near wall out of the way the heavy one.
+    world_->wallSegments.pop_back();
+    projectile->x = 0.0f;
+    projectile->server_update_rayPhysics(0.3f);
+    ASSERT_EQ(heavy->queuedImpulses.size(), 1u);
+    const QueuedImpulse& impulse = heavy->queuedImpulses[0];
+    EXPECT_NEAR(impulse.impulseX, 10.0 / 60.0, 1e-6);
+    EXPECT_EQ(impulse.impulseY, 0.0);
+    EXPECT_FLOAT_EQ(static_cast<float>(impulse.pointX), 2.0f);
+    EXPECT_EQ(impulse.pointY, 0.0);
+}
+
+TEST_F(RayPhysics, SkipsItselfAndIgnoredActors) {
+    Actor* projectile = shot(1, true);
+    make(2, ActorObject);
+    wall(1.0f, 1);
+    wall(2.0f, 2);
+    projectile->rayIgnoredActors = {2};
+    projectile->server_update_rayPhysics(0.3f);
+    EXPECT_TRUE(recordedProjectileHits.empty());
+}
+
+TEST_F(RayPhysics, AFiredProjectileHitsWhatItMeets) {
+    Actor* target = bot(2, 0);
+    wall(1.0f, 2);
+    Actor* projectile = shot(1, true);
+    projectile->server_update_rayPhysics(0.3f);
+    ASSERT_EQ(recordedProjectileHits.size(), 1u);
+    const ProjectileHitCall& hit = recordedProjectileHits[0];
+    EXPECT_EQ(hit.projectileId, 1);
+    EXPECT_EQ(hit.hitActorId, 2);
+    EXPECT_FLOAT_EQ(hit.hitX, 1.0f);
+    EXPECT_EQ(hit.hitY, 0.0f);
+    EXPECT_EQ(hit.normalX, -1.0f);
+    EXPECT_EQ(hit.normalY, 0.0f);
+    EXPECT_NEAR(target->velocityX, 10.0 / 15.0, 1e-9);
+}
+
+TEST_F(RayPhysics, DeflectionByChanceFromRaceAndVariable) {
+    Race& race = addRace(4, "Knight");
+    race.deflectProjectiles = 0.5f;
+    struct Case {
+        const char* what;
+        float variable;
+        bool shooterExists;
+        bool deflectable;
+        bool friends;
+        bool deflected;
+    };
+    for (const Case c : {Case{"chance 1.1", 0.6f, true, true, false, true},
+                         Case{"no shooter", 0.6f, false, true, false, false},
+                         Case{"already deflected", 0.6f, true, false, false, false},
+                         Case{"friends", 0.6f, true, true, true, false}}) {
+        SCOPED_TRACE(c.what);
+        recordedProjectileHits.clear();
+        world_->wallSegments.clear();
+        if (Actor* old = world_->getActor(3)) {
+            deleteActor(old);
+            world_->actors[3] = nullptr;
+        }
+        Actor* knight = bot(2, 4);
+        knight->side = 1;
+        knight->setVariable(36, c.variable);
+        Actor* shooter = c.shooterExists ? bot(3, 0) : nullptr;
+        if (shooter) shooter->side = 2;
+        if (c.friends) {
+            knight->setRelationToSide(2, false, 1.0);
+            shooter->setRelationToSide(1, false, 1.0);
+        }
+        wall(1.0f, 2);
+        Actor* projectile = shot(1, true);
+        projectile->deflectable = c.deflectable ? 1 : 0;
+        projectile->setVariable(VarShooterId, 3);
+        projectile->server_update_rayPhysics(0.3f);
+        if (c.deflected) {
+            EXPECT_EQ(projectile->velocityX, -10.0);
+            EXPECT_EQ(projectile->deflectable, 0);
+            EXPECT_EQ(projectile->rayIgnoredActors, std::vector<int32_t>{2});
+            EXPECT_TRUE(recordedProjectileHits.empty());
+            // On the way back it passes through the knight.
+            projectile->server_update_rayPhysics(0.3f);
+            EXPECT_TRUE(recordedProjectileHits.empty());
+            EXPECT_NEAR(projectile->x, 0.0f, 1e-6);
+        } else {
+            EXPECT_EQ(projectile->velocityX, 10.0);
+            EXPECT_EQ(recordedProjectileHits.size(), 1u);
+        }
+    }
+}
+
+// The random number is drawn only when there is a chance to deflect.
+TEST_F(RayPhysics, DrawsARandomNumberOnlyWithAChance) {
+    struct Case {
+        float raceChance;
+        bool drawn;
+    };
+    for (const Case c : {Case{0.0f, false}, Case{0.25f, true}}) {
+        SCOPED_TRACE(c.raceChance);
+        addRace(4, "Knight").deflectProjectiles = c.raceChance;
+        world_->wallSegments.clear();
+        recordedProjectileHits.clear();
+        bot(2, 4);
+        bot(3, 0);
+        wall(1.0f, 2);
+        Actor* projectile = shot(1, true);
+        projectile->setVariable(VarShooterId, 3);
+        seedRandom(42);
+        const uint32_t first = nextRandomUInt32();
+        const uint32_t second = nextRandomUInt32();
+        seedRandom(42);
+        projectile->server_update_rayPhysics(0.3f);
+        EXPECT_EQ(nextRandomUInt32(), c.drawn ? second : first);
+    }
+}
+
+TEST_F(RayPhysics, LeavesBeyondTheMapEdgeOnly) {
+    Actor* projectile = shot(1, false);
+    projectile->x = 99.0f;
+    projectile->server_update_rayPhysics(0.1f); // exactly on the edge
+    EXPECT_EQ(projectile->x, 100.0f);
+    EXPECT_EQ(projectile->removeRequested, 0);
+    projectile->server_update_rayPhysics(0.1f);
+    EXPECT_EQ(projectile->removeRequested, 1);
+
+    Actor* other = shot(2, false);
+    other->velocityX = 0.0;
+    other->velocityY = -10.0;
+    other->y = -99.5f;
+    other->server_update_rayPhysics(0.1f);
+    EXPECT_EQ(other->removeRequested, 1);
+}
+
+TEST_F(RayPhysics, TheUpdateMovesBodylessRayActorsOnly) {
+    Actor* projectile = shot(1, false);
+    projectile->update(0.5f, 0.0);
+    EXPECT_EQ(projectile->x, 5.0f);
+    Actor* plain = make(2, ActorObject);
+    plain->velocityX = 10.0;
+    plain->update(0.5f, 0.0);
+    EXPECT_EQ(plain->x, 0.0f);
+}
+
+} // namespace
