@@ -34,8 +34,10 @@ std::set<std::string> listTree(const std::string& root) {
     return out;
 }
 
+// Other tests open windows titled "Tallowfen" on the same display: both the process and
+// the title must match (xdotool ORs its conditions unless told --all).
 bool windowVisible(pid_t pid) {
-    const std::string cmd = "xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name Tallowfen >/dev/null 2>&1";
+    const std::string cmd = "xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name Tallowfen >/dev/null 2>&1";
     return std::system(cmd.c_str()) == 0;
 }
 
