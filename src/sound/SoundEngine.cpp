@@ -49,6 +49,10 @@ int32_t SoundEngine::playSound(const std::string& name, float volume, float pitc
     return playPositionalSound(name, -1, 0, volume, pitch);
 }
 
+int32_t SoundEngine::playSound(const std::string& name, bool loop, float volume, float pitch) {
+    return playPositionalSound(name, -1, loop ? 1 : 0, volume, pitch);
+}
+
 bool SoundEngine::isDefinitionPlaying(const std::string& name) const {
     for (const auto& entry : sounds_)
         if (entry.second.name == name) return true;

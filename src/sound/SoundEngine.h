@@ -46,6 +46,8 @@ public:
     // Plays a sound definition not bound to an actor; the sound id, or -1 when nothing
     // plays (an empty name).
     int32_t playSound(const std::string& name, float volume, float pitch);
+    // The same, looping while `loop` is set (flag 1) until it is stopped.
+    int32_t playSound(const std::string& name, bool loop, float volume, float pitch);
     // A sound started from that definition still plays.
     bool isDefinitionPlaying(const std::string& name) const;
 

@@ -82,8 +82,8 @@ void World::destroyActor(Actor* actor) {
         }
     }
     // 3. Its particle effects end in the next particle update.
-    for (ParticleEffect& effect : particleEffects)
-        if (effect.actorId == id) effect.lifetime = -1.0f;
+    for (const auto& effect : particleEffects)
+        if (effect && effect->actorId == id) effect->lifetime = -1.0;
     // 4-5.
     const bool lightOnFloor = actor->type == ActorLight && floor != nullptr;
     deleteActor(actor);

@@ -1,12 +1,35 @@
 #pragma once
-// A particle effect of the world: its particle type, the actor it follows (-1 none) and
-// its lifetime in seconds (-1: ends in the next particle update). For now the world only
-// lists its effects; emitting and drawing come with the particle system. Main thread only.
+// A running particle effect of the world: an emitter of one particle type that follows an
+// actor (or one of its body parts) and hands bursts of particles to the world's particle
+// node. Owned by the world's effect list (World::particleEffects, indexed by slot; null is
+// a free slot). Started, stopped and updated in ParticleEffects.cpp. Main thread only.
 #include <cstdint>
-#include <string>
 
 struct ParticleEffect {
-    std::string typeName;
-    int32_t actorId = -1;
-    float lifetime = 0.0f;
+    int32_t slot = 0;           // its index in the world's effect list
+    int32_t particleTypeId = 0; // id of the ParticleType
+    double emitTimer = 0.0;     // seconds until the next emission
+    // The emitter's offset from the actor: x and y in the actor's (or body part's) turned
+    // frame, z added to the height.
+    double offsetX = 0.0, offsetY = 0.0, offsetZ = 0.0;
+    // Added to the velocity of every particle emitted.
+    double velocityX = 0.0, velocityY = 0.0, velocityZ = 0.0;
+    // The emitter's position and the play time at the previous emission ((0, 0) at first).
+    double lastX = 0.0, lastY = 0.0;
+    double lastTime = 0.0;
+    int32_t actorId = 0;   // the actor followed
+    double lifetime = 0.0; // seconds left; 0 endless; negative: ended, deleted next update
+    int32_t bodyPart = -1; // the body part followed; negative: the actor itself
+};
+
+// One particle as an effect emits it: the values the world fills in for the particle node.
+struct EmittedParticle {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    float rotation = 0.0f; // radians, fixed for the particle's life
+    float size = 0.0f;
+    float age = 0.0f;
+    float lifetime = 0.0f; // seconds
+    float gravity = 0.0f;
+    float velocityX = 0.0f, velocityY = 0.0f, velocityZ = 0.0f;
+    bool removeOutsideView = false; // dies when it leaves the visible area
 };

@@ -3,10 +3,11 @@
 // floor-edge bodies, the floor, the particle node and reticle, the clock, light, fog, wind
 // and sound-scape fields. startWorld builds it (WorldLifecycle.cpp), World::stopWorld takes
 // it down in a fixed, logged order. Members of later subsystems are small stand-ins
-// (FreeLine, PathFinder, the particle list, ContactListener, b2Debug). Main thread only.
+// (FreeLine, PathFinder, ContactListener, b2Debug). Main thread only.
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -169,14 +170,56 @@ public:
     // The segment crosses no wall of the kinds set in the mask (bit k: kind k, 0..3).
     bool isLineFree(float x1, float y1, float x2, float y2, int32_t wallKinds) const;
     PathFinder pathFinder;
-    // Starts an effect of the particle type following the actor (for now listed only).
-    void addParticleEffect(const std::string& typeName, int32_t followActorId, float value, int32_t index, double x1,
-                           double y1, double z1, double x2, double y2, double z2);
-    // Ends the actor's effects of that type (any type for an empty name or one that names
-    // no particle type).
+
+    // ---- particle effects (ParticleEffects.cpp) ----
+    // Starts an effect of the named particle type (InfoHandler::getParticleTypeId) that
+    // follows the actor, or its body part when `bodyPart` is not negative, in the first free
+    // slot (or a new one at the end). `lifetime` 0 runs until stopped or the actor is gone.
+    void addParticleEffect(const std::string& typeName, int32_t actorId, float lifetime, int32_t bodyPart,
+                           double offsetX, double offsetY, double offsetZ, double velocityX, double velocityY,
+                           double velocityZ);
+    // Starts an effect in that slot (map and player-file loaders pass the saved slot); an
+    // effect already there is freed first. An unknown type logs "Couldn't find particle
+    // type <id>" and a slot outside 0..kMaxParticleEffectSlot a line of its own; then
+    // nothing is created and the answer is false.
+    bool createParticleEffect(int32_t slot, int32_t typeId, int32_t actorId, double lifetime, int32_t bodyPart,
+                              double offsetX, double offsetY, double offsetZ, double velocityX, double velocityY,
+                              double velocityZ);
+    static constexpr int32_t kMaxParticleEffectSlot = 1000000;
+    // Ends effects: with a type and an actor given, the actor's effects of that type; with
+    // either missing (empty name -> type -1, or a negative id), every effect of the type
+    // and every effect of the actor. While paused, ended effects are deleted at once.
     void stopParticleEffects(const std::string& typeName, int32_t actorId);
-    using ParticleEffectEntry = ParticleEffect;
-    std::vector<ParticleEffectEntry> particleEffects;
+    // The physics tick's step: the particle node ages its particles, effects lose lifetime,
+    // lose their missing actors and emit (rate slowed below 60 frames per second).
+    void updateParticleEffects(float dt);
+    // Index = slot; null = free slot.
+    std::vector<std::unique_ptr<ParticleEffect>> particleEffects;
+    // Until the particle node exists, emitted particles are handed here (tests) and are
+    // otherwise not drawn.
+    std::function<void(int32_t typeId, const EmittedParticle& particle)> particleAddedForTests;
+
+    // ---- random encounters (Encounters.cpp) ----
+    // A bot of a random race of the hard list (when `hard` and that list is not empty) or of
+    // the normal list at (x, y), marked as an encounter spawn, on the side "Evildoers" with
+    // that side's relations, not yet seen. Nothing when the chosen list is empty.
+    void spawnRandomEncounter(bool hard, double x, double y);
+
+    // ---- sound scapes (Soundscapes.cpp) ----
+    // The grid cell of a world point; false outside the grid.
+    bool getSoundscapeCell(double x, double y, int32_t& cellX, int32_t& cellY) const;
+    // Paints the id into the cell of the point; points outside the grid are ignored.
+    void setSoundscapeAt(uint8_t id, double x, double y);
+    // Editor overlay: the visible cells as rectangles in their sound scape's colour.
+    void drawSoundscapeGrid();
+    // Mixes the sound scapes around the listener: grid cells within reach and the emitting
+    // actors give each sound scape a share; shares above 0.03 play their loops (day and
+    // night by the time of day) and random sounds, the others are stopped. Ids 0 and 1
+    // never sound.
+    void updateSoundscapes(bool mute, double x, double y);
+    // The time of day as a fraction 0..1 of the day length (0.25 with the floor's light
+    // preview on).
+    float getDayFraction() const;
 
     View* view = nullptr;
     bool paused = false;

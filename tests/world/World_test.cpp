@@ -320,15 +320,19 @@ TEST_F(WorldTest, DestroyActorCleansUpJointsEffectsAndWalls) {
         joint->partnerId = partner;
         other->joints.push_back(joint);
     }
-    world_->particleEffects.push_back(ParticleEffect{"smoke", 1, 2.0f});
-    world_->particleEffects.push_back(ParticleEffect{"smoke", 2, 2.0f});
+    for (int32_t actorId : {1, 2}) {
+        auto effect = std::make_unique<ParticleEffect>();
+        effect->actorId = actorId;
+        effect->lifetime = 2.0;
+        world_->particleEffects.push_back(std::move(effect));
+    }
     clearStandInCalls();
     world_->destroyActor(anchor);
     EXPECT_EQ(world_->getActor(1), nullptr);
     ASSERT_EQ(other->joints.size(), 1u);
     EXPECT_EQ(other->joints[0]->partnerId, 3);
-    EXPECT_EQ(world_->particleEffects[0].lifetime, -1.0f);
-    EXPECT_EQ(world_->particleEffects[1].lifetime, 2.0f);
+    EXPECT_EQ(world_->particleEffects[0]->lifetime, -1.0);
+    EXPECT_EQ(world_->particleEffects[1]->lifetime, 2.0);
     const auto calls = standInCalls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "FreeLine::removeActorLines 1"), calls.end());
     EXPECT_EQ(world_->freeActorIds, std::vector<int32_t>{1});
