@@ -1,13 +1,22 @@
 #pragma once
-// Box2D's contact callbacks for the world. For now the callbacks do nothing; the contact
-// rules (touch lists, collision sounds, one-way filtering) come with the world frame.
-// Main thread only (inside b2World::Step).
+// Box2D's contact callbacks for the live world. Every fixture of an actor's body carries a
+// pointer to the actor's 32-bit id as user data. Begin, end and pre-solve tell both actors
+// whom they touch (Actor::setTouching); a newly added first contact point faster than
+// 0.05 makes the lighter moving actor play its collision sound. A contact between
+// fixtures of which one carries no id, or whose id names no actor of the live world, is
+// ignored. Main thread only (inside b2World::Step).
 #include <box2d/b2_world_callbacks.h>
+
+#include <cstdint>
+#include <functional>
 
 class ContactListener : public b2ContactListener {
 public:
-    void BeginContact(b2Contact* contact) override { (void)contact; }
-    void EndContact(b2Contact* contact) override { (void)contact; }
-    void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override { (void)contact, (void)oldManifold; }
-    void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override { (void)contact, (void)impulse; }
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact* contact) override;
+    void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
 };
+
+// Replaces Actor::playCollisionSound for the listener's sound decision while set (tests
+// read the actor and the approach speed); an empty function restores the sound.
+void setCollisionSoundHookForTests(std::function<void(int32_t actorId, float speed)> hook);

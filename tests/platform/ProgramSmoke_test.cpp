@@ -97,6 +97,8 @@ TEST(ProgramSmoke, StartsShowsWindowAndStopsOnSigterm) {
     const std::string log = findLog(home);
     ASSERT_FALSE(log.empty()) << "no log under the test HOME's documents folder";
     const std::string text = testsupport::readFile(log);
+    EXPECT_NE(std::string::npos, text.find("Graphics: Started successfully\n")) << text;
+    EXPECT_LT(text.find("Graphics: Started successfully\n"), text.find("Game engine: Start game loop\n")) << text;
     EXPECT_NE(std::string::npos, text.find("Game engine: Start game loop\n")) << text;
     const std::string tail = "Game engine: Stopped\n";
     ASSERT_GE(text.size(), tail.size());
