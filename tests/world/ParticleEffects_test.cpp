@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "actor/ActorFixture.h"
+#include "actor/BodyPart.h"
 #include "content/ParticleType.h"
 #include "engine/StandInCalls.h"
 
@@ -458,6 +459,36 @@ TEST_F(ParticleEffectsTest, AnEffectWhoseTypeVanishedStaysSilent) {
     EXPECT_TRUE(emitted_.empty());
     EXPECT_EQ(used(), std::vector<int32_t>{0});
     EXPECT_EQ(effect(0).lifetime, 4.5);
+}
+
+TEST_F(ParticleEffectsTest, AnEffectOnABodyPartFollowsThePart) {
+    ParticleType& type = particleTypeTable[3];
+    type.emitTimeMin = type.emitTimeMax = 1.0f;
+    type.emitterArea = 0.0f;
+    type.emitterOffsetZ = 0.5f;
+    type.removeIfOutsideCamera = false;
+    Actor* actor = make(7, ActorObject);
+    actor->setPosition(3.0f, 4.0f);
+    BodyPartRecord record;
+    record.id = 2;
+    record.texturePath = "graphics/body.png";
+    record.x = 1.0f;
+    record.y = 2.0f;
+    record.angleZ = 30.0f;
+    ASSERT_NE(actor_add_body_part(actor, record), nullptr);
+    actor->updateTransform(true);
+    actor->animateBodyParts(true);
+    const double bx = actor->getBodyPartX(2), by = actor->getBodyPartY(2), bz = actor->getBodyPartZ(2);
+    const double turn = actor->getBodyPartRotation(2);
+    ASSERT_NE(bx, static_cast<double>(actor->x));
+    ASSERT_TRUE(world_->createParticleEffect(0, 3, 7, 0.0, 2, 1.0, 0.0, 0.25, 0, 0, 0));
+    world_->updateParticleEffects(0.1f);
+    ASSERT_EQ(emitted_.size(), 1u);
+    EXPECT_EQ(emitted_[0].particle.x, static_cast<float>(bx + std::cos(turn)));
+    EXPECT_EQ(emitted_[0].particle.y, static_cast<float>(by + std::sin(turn)));
+    EXPECT_EQ(emitted_[0].particle.z, static_cast<float>(bz + 0.5f + 0.25));
+    EXPECT_EQ(effect(0).lastX, bx);
+    EXPECT_EQ(effect(0).lastY, by);
 }
 
 } // namespace
