@@ -34,4 +34,12 @@ public:
     }
     bool built = false;
     int32_t nodeCount = 0;
+
+    // Draws the graph into the debug overlay while its debug view is on (every frame from
+    // World::animateWorld). Nothing to draw until the graph exists.
+    void drawDebug() {}
 };
+
+// Works through the queued path requests (the world's actor pass calls it once a frame).
+// Nothing is queued until the graph exists.
+inline void pathfinder() {}

@@ -34,29 +34,6 @@ std::string World::getWalkSound(float x, float y) const {
     return walkSoundQuery ? walkSoundQuery(x, y) : std::string();
 }
 
-void World::updateActors(float dt) {
-    Profiler& profiler = getProfiler();
-    profiler.beginSection(219); // update_actorScripts
-    const double clock = getClock();
-    // The table may grow during the pass (footprints); new actors are updated in it too.
-    for (size_t i = 0; i < actors.size(); ++i) {
-        Actor* actor = actors[i];
-        if (!actor) continue;
-        currentUpdatedActorId = static_cast<int32_t>(i);
-        profiler.beginSection(220); // actor_script_update
-        actor->update(dt, clock);
-        profiler.endSection();
-        profiler.beginSection(222); // update_actor_botKeyEvent
-        actor->animateWalking(dt);
-        profiler.endSection();
-        profiler.beginSection(221); // actor_visual_update
-        actor->updateVisuals(dt);
-        profiler.endSection();
-    }
-    currentUpdatedActorId = -1;
-    profiler.endSection();
-}
-
 void World::removeActor(Actor* actor) {
     if (!actor) return;
     noteStandInCall("World::removeActor " + std::to_string(actor->id));
@@ -145,10 +122,6 @@ Actor* raycast(float fromX, float fromY, float toX, float toY, const std::vector
 
 
 
-void World::animateWorld(float dt) {
-    (void)dt;
-    noteStandInCall("World::animateWorld");
-}
 
 
 bool loadWorld(World* world, const std::string& path) {

@@ -59,8 +59,25 @@ public:
     // Stops every playing sound and sets the stop request; the engine stops the game at
     // the end of the frame.
     void scheduleStop();
-    // Day light, visible actors, floor.
+    // ---- the world frame (WorldFrame.cpp) ----
+    // The engine frame's pass: the day light and the ambient light, the path graph's debug
+    // drawing, the floor's clock, and the transforms and body-part poses of the actors
+    // within the visible rectangle (grid layers 0, 2 and 4; the editor poses at most about
+    // 50 times a second).
     void animateWorld(float dt);
+    // The physics tick: particle effects; with `stepPhysics` the Box2D step in sub-steps of
+    // at most 0.025 s over the owed time (capped at 0.2 s, a remainder of at most 0.002 s
+    // carried over) and the forces cleared; Box2D's debug drawing; every actor synced from
+    // its body; the deferred deletions; the moved actors filed again; the clock.
+    void updatePhysics(float dt, bool stepPhysics);
+    // The ambient render state and, with the day cycle on, the sun in hardware light 0.
+    void applyAmbientLight();
+    // Hours 0..24 from the day fraction; fraction 0 is 08:24.
+    float getTimeOfDay() const;
+    // The direction of the sun; (1, 0, 0) with the day cycle off.
+    float getSunDirectionX() const;
+    float getSunDirectionY() const;
+    float getSunDirectionZ() const;
     // Deletes any Box2D world and makes a new one with the mod's gravity, the contact
     // listener, no automatic force clearing and the static ground and floor-edge bodies.
     void createPhysicsWorld();
@@ -110,7 +127,8 @@ public:
     bool isBotAlive(int32_t id) const;
     // The actor's id joins the moved list; its grid cells are refreshed in the physics tick.
     void noteActorMoved(Actor* actor);
-    // The current sun angle in radians.
+    // The sun angle in radians (2 pi x day fraction - pi / 2), refreshed with the day light
+    // of every frame.
     float getSunAngle() const { return sunAngle; }
     // The world's half width.
     float getMapSize() const { return mapSize; }
@@ -122,9 +140,11 @@ public:
     // The footstep sound of the floor texture at a point; empty when none.
     std::string getWalkSound(float x, float y) const;
 
-    // The actor pass of a frame: every actor present, in id order, gets update, the walking
-    // update and the visual update, each in its profiler section; the id of the actor being
-    // updated is kept for crash reports (-1 after the pass).
+    // The actor pass of a frame (WorldFrame.cpp): the frame's lights emptied; every actor
+    // present, in id order, gets update, the walking update and the visual update, each in
+    // its profiler section, with the id of the actor being updated kept for crash reports
+    // (-1 after the pass); then the queued path work, the wind, the fog colour (fog and day
+    // cycle on) and the hardware lamps nearest the screen centre.
     void updateActors(float dt);
     // Schedules the actor's removal (null: nothing): lets go of its holder and held
     // actors, drops its mass, sets its pending-removal flag and hides its root node; the
@@ -250,6 +270,23 @@ public:
     int32_t fogR = 255, fogG = 255, fogB = 255;
     double fogStartOffset = 10.0, fogEndOffset = 0.0;
     int32_t enabledLampCount = 0;
+    // The hardware lamp selection: this frame's candidates (the frame lights, then the
+    // light actors), nearest to the screen centre first, and the lamps holding hardware
+    // lights with their fade 0..1.
+    struct LampCandidate {
+        int32_t id = 0;
+        float radius = 0.0f;
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        int32_t red = 0, green = 0, blue = 0;
+        float distanceSquared = 0.0f;
+        uint8_t kept = 0;
+    };
+    struct ActiveLamp {
+        int32_t id = 0;
+        float fade = 0.0f;
+    };
+    std::vector<LampCandidate> lampCandidates;
+    std::vector<ActiveLamp> activeLamps;
     double windAngle = 0.0, windTargetAngle = 0.0, windStrength = 0.0, windTargetStrength = 0.0, gustTimer = 0.0;
     float physicsAccumulator = 0.0f;
     double editorAnimationTimer = 0.0;

@@ -269,8 +269,8 @@ TEST_F(GameEngineTest, FrameRunsTheWorldStepsInOrderAndStopsAWorldThatAskedForIt
     enterTitle(*engine);
     engine->frame(0.016f);
     EXPECT_EQ(calls(), (std::vector<std::string>{"SinglePlayer::update", "server_update_physics",
-                                                 "World::animateWorld", "SinglePlayer::render",
-                                                 "DebugView::clear"}));
+                                                 "World::animateWorld", "FloorSceneNode::advanceClock 0.016000",
+                                                 "SinglePlayer::render", "DebugView::clear"}));
     EXPECT_EQ(engine->physicsFrames, 1);
     EXPECT_EQ(engine->graphicsFrames, 1);
     EXPECT_EQ(engine->frames, 1);
