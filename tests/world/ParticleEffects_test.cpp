@@ -100,8 +100,8 @@ TEST_F(ParticleEffectsTest, AddTakesTheFirstFreeSlotAndCreateGrowsTheList) {
 }
 
 TEST_F(ParticleEffectsTest, CreatingInAnOccupiedSlotReplacesTheEffect) {
+    // The list owns its effects: the one replaced is freed, not left behind.
     ASSERT_TRUE(create(2, 3, 7, 1.0));
-    const ParticleEffect* old = world_->particleEffects[2].get();
     ASSERT_TRUE(create(2, 4, 8, 5.0));
     EXPECT_EQ(world_->particleEffects.size(), 3u);
     EXPECT_EQ(used(), std::vector<int32_t>{2});
@@ -109,7 +109,6 @@ TEST_F(ParticleEffectsTest, CreatingInAnOccupiedSlotReplacesTheEffect) {
     EXPECT_EQ(effect(2).particleTypeId, 4);
     EXPECT_EQ(effect(2).actorId, 8);
     EXPECT_EQ(effect(2).lifetime, 5.0);
-    (void)old; // freed by the replacement (the sanitizer run would report a leak)
 }
 
 TEST_F(ParticleEffectsTest, UnknownTypesAndBadSlotsCreateNothing) {
