@@ -1,5 +1,7 @@
 #include "terrain/FloorSceneNode.h"
 
+#include "engine/ByteStream.h"
+
 #include "engine/GameLog.h"
 #include "engine/StandInCalls.h"
 
@@ -124,28 +126,29 @@ float FloorSceneNode::getLightLevelAt(float x, float y) const {
     return 1.0f;
 }
 
-bool FloorSceneNode::save(std::FILE* file) const {
+void FloorSceneNode::save(ByteStream& stream) const {
     noteStandInCall("FloorSceneNode::save");
-    if (!file) return false;
-    const uint16_t magic = kSectionMagic;
-    const int32_t version = kSectionVersion;
-    return std::fwrite(&magic, sizeof magic, 1, file) == 1 && std::fwrite(&version, sizeof version, 1, file) == 1;
+    stream.writeUInt16(kSectionMagic);
+    stream.writeInt32(kSectionVersion);
 }
 
-bool FloorSceneNode::load(std::FILE* file, int32_t mapSize) {
+bool FloorSceneNode::load(ByteStream& stream, int32_t mapSize) {
     noteStandInCall("FloorSceneNode::load " + std::to_string(mapSize));
-    if (!file) return false;
+    const int32_t start = stream.readPosition();
     uint16_t magic = 0;
     int32_t version = 0;
-    if (std::fread(&magic, sizeof magic, 1, file) != 1 || magic != kSectionMagic) {
+    if (!stream.readUInt16(magic) || magic != kSectionMagic) {
+        stream.setReadPosition(start);
         getGameLog().writeText("Floor: the map file has no floor section.\n");
         return false;
     }
-    if (std::fread(&version, sizeof version, 1, file) != 1) {
+    if (!stream.readInt32(version)) {
+        stream.setReadPosition(start);
         getGameLog().writeText("Floor: the floor section is cut short.\n");
         return false;
     }
     if (version > kSectionVersion || version < 1) {
+        stream.setReadPosition(start);
         getGameLog().writeText("Floor: floor section version ").writeInt(version).writeText(" is not known.\n");
         return false;
     }

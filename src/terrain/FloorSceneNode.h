@@ -6,13 +6,13 @@
 // footsteps "walkdefault"). Its map-file section holds only the magic and the version.
 // Main thread only.
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 
 #include "graphics/scene/LayeringSceneNode.h"
 
 class Actor;
+class ByteStream;
 class World;
 namespace platform {
 class RenderDevice;
@@ -67,11 +67,12 @@ public:
     std::string getWalkSound(float x, float y) const;
     float getLightLevelAt(float x, float y) const;
 
-    // The floor's section of a map file at the file's position: the uint16 magic and the
-    // int32 version. Load leaves the file after the section; a wrong magic or a newer
-    // version is logged and answers false.
-    bool save(std::FILE* file) const;
-    bool load(std::FILE* file, int32_t mapSize);
+    // The floor's section of a map file, appended to the stream: the uint16 magic and the
+    // int32 version. Load reads it at the stream's read position and leaves the position
+    // after the section; a wrong magic, a cut section or a newer version is logged and
+    // answers false with the position where it was.
+    void save(ByteStream& stream) const;
+    bool load(ByteStream& stream, int32_t mapSize);
 
     World* getWorld() const { return world_; }
     platform::RenderDevice* getDevice() const { return device_; }

@@ -12,4 +12,8 @@ class FreeLine {
 public:
     // Removes every segment the actor owns.
     void removeActorLines(int32_t actorId) { noteStandInCall("FreeLine::removeActorLines " + std::to_string(actorId)); }
+    // Forgets every segment (before a map's are built).
+    void reset() { noteStandInCall("FreeLine::reset"); }
+    // Builds the segments of every actor and of the floor's edges.
+    void newPaths() { noteStandInCall("FreeLine::newPaths"); }
 };

@@ -29,11 +29,14 @@ public:
     // now the graph is only marked built with its node count, and the call noted.
     void newPaths(const std::vector<PathPoint>& points, int32_t count) {
         nodeCount = count < 0 ? 0 : std::min<int32_t>(count, static_cast<int32_t>(points.size()));
+        nodes.assign(points.begin(), points.begin() + nodeCount);
         built = true;
         noteStandInCall("PathFinder::newPaths " + std::to_string(nodeCount));
     }
     bool built = false;
     int32_t nodeCount = 0;
+    // The node positions of the graph in slot order (saved with the map).
+    std::vector<PathPoint> nodes;
 
     // Draws the graph into the debug overlay while its debug view is on (every frame from
     // World::animateWorld). Nothing to draw until the graph exists.

@@ -122,15 +122,3 @@ Actor* raycast(float fromX, float fromY, float toX, float toY, const std::vector
 
 
 
-
-
-bool loadWorld(World* world, const std::string& path) {
-    noteStandInCall("loadWorld " + path);
-    if (!world) return false;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        reportError("Could not open map file " + path + "\n", false);
-        return false;
-    }
-    return true;
-}

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "graphics/MinimapImage.h"
 #include "world/ActorGrid.h"
 #include "world/B2Debug.h"
 #include "world/FreeLine.h"
@@ -295,6 +296,8 @@ public:
     LayeringSceneNode* particleNode = nullptr; // draws every particle of every effect
     SpriteSceneNode* reticle = nullptr;
     LoadedTexture* minimapTexture = nullptr;
+    // The explored minimap stored with the map (empty: none).
+    MinimapImage minimapPicture;
     FreeLine* freeLine = nullptr;
     ContactListener* contactListener = nullptr;
     b2Debug debugDraw;
@@ -362,6 +365,7 @@ Actor* raycast(float fromX, float fromY, float toX, float toY, const std::vector
                const Actor* self, float& hitX, float& hitY, float& normalX, float& normalY, bool kind0, bool kind1,
                bool kind2, bool kind3);
 
-// Reads a map file into the world. The map reader is not here yet: a missing file is
-// reported, an existing one loads nothing.
+// Replaces the world's content by the map file (any version 1 to 23) and rebuilds what
+// derives from it (world/MapFile.cpp). A missing file answers false silently; a damaged or
+// newer one is reported, answers false and leaves the world as startWorld made it.
 bool loadWorld(World* world, const std::string& path);
