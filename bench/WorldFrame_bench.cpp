@@ -1,0 +1,166 @@
+// One frame of the world's own passes, World::updateActors then World::updatePhysics (dt
+// 1/60, one thread, the recording device, no window): 500 bots walking to fixed-seed goals
+// 3 units apart and 2,000 resting one-unit boxes that do not touch, on a map of half-width
+// 120 with gravity (0, 0) and the camera over the whole map. The brain, wielded items and
+// scripts are stand-ins, so the figure covers the world and actor passes only; the bots'
+// steering is set here between frames, outside the timing. Reported: the median and p95
+// of a frame, the median of each pass, and the growth of the grid's node pools during the
+// run (0: refiling the moved actors allocated nothing).
+#include <benchmark/benchmark.h>
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "actor/Actor.h"
+#include "combat/Brain.h"
+#include "content/Race.h"
+#include "engine/ModConfig.h"
+#include "engine/RandomGenerator.h"
+#include "graphics/View.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr int kBots = 500;
+constexpr int kBoxes = 2000;
+constexpr float kDt = 1.0f / 60.0f;
+
+struct Goal {
+    float x = 0.0f, y = 0.0f;
+};
+
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
+    return values[index];
+}
+
+int32_t poolCapacity(const World& world) {
+    int32_t total = 0;
+    for (int32_t layer = 0; layer < ActorGrid::kLayerCount; ++layer) total += world.actorGrid.getPoolCapacity(layer);
+    return total;
+}
+
+// Steers every bot toward its goal; a bot that arrives gets a new one.
+void steer(World& world, std::vector<Goal>& goals) {
+    for (int i = 0; i < kBots; ++i) {
+        Actor* bot = world.getActor(i + 1);
+        if (!bot || !bot->body) continue;
+        float dx = goals[i].x - bot->x, dy = goals[i].y - bot->y;
+        float length = std::sqrt(dx * dx + dy * dy);
+        if (length < 0.5f) {
+            goals[i] = Goal{static_cast<float>(randomDouble(10.0, 110.0)), static_cast<float>(randomDouble(10.0, 110.0))};
+            dx = goals[i].x - bot->x;
+            dy = goals[i].y - bot->y;
+            length = std::max(0.001f, std::sqrt(dx * dx + dy * dy));
+        }
+        if (bot->aiBrain) {
+            bot->aiBrain->moveX = dx / length;
+            bot->aiBrain->moveY = dy / length;
+        }
+        bot->body->SetLinearVelocity(b2Vec2(2.0f * dx / length, 2.0f * dy / length));
+    }
+}
+
+void BM_WorldFrame(benchmark::State& state) {
+    const std::filesystem::path oldCwd = std::filesystem::current_path();
+    const std::filesystem::path work = std::filesystem::temp_directory_path() / "tallowfen-worldframe-bench";
+    std::filesystem::create_directories(work);
+    std::filesystem::current_path(work); // nothing the world writes lands in the source tree
+
+    ModConfig& config = getModConfig();
+    config.worldSize = 120.0;
+    config.defaultGravityX = 0.0;
+    config.defaultGravityY = 0.0;
+    raceTable.assign(2, Race{});
+    Race& walker = raceTable[1];
+    walker.isPlaceholder = false;
+    walker.id = 1;
+    walker.name = "walker";
+    walker.animationWalk = -1; // no walk animation and no footprints
+    seedRandom(4242);
+
+    useScriptedViewForTests(ScriptedView{});
+    {
+        View view;
+        World world(&view, false);
+        currentWorld = &world;
+        CameraBounds = CameraRect{-120.0f, -120.0f, 120.0f, 120.0f};
+
+        std::vector<Goal> goals(kBots);
+        for (int i = 0; i < kBots; ++i) {
+            Actor* bot = world.createActorInSlot(i + 1, ActorBot);
+            bot->raceId = 1;
+            bot->x = 20.0f + 3.0f * static_cast<float>(i % 25);
+            bot->y = 20.0f + 3.0f * static_cast<float>(i / 25);
+            bot->shapeKind = ShapeCircle;
+            bot->shapeWidth = bot->shapeHeight = 0.5f;
+            ActorRecreatePhysics(bot);
+            world.actorGrid.updateActor(bot);
+            goals[i] = Goal{static_cast<float>(randomDouble(10.0, 110.0)), static_cast<float>(randomDouble(10.0, 110.0))};
+        }
+        for (int i = 0; i < kBoxes; ++i) {
+            Actor* box = world.createActorInSlot(kBots + 1 + i, ActorObject);
+            box->x = -110.0f + 2.5f * static_cast<float>(i % 50);
+            box->y = -110.0f + 2.5f * static_cast<float>(i / 50);
+            box->shapeKind = ShapeRectangle;
+            box->shapeWidth = box->shapeHeight = 0.5f;
+            ActorRecreatePhysics(box);
+            world.actorGrid.updateActor(box);
+        }
+        // Warm-up: pools, lists and the profiler's sections grow to their working size.
+        for (int i = 0; i < 120; ++i) {
+            steer(world, goals);
+            world.updateActors(kDt);
+            world.updatePhysics(kDt, true);
+        }
+
+        const int32_t poolsBefore = poolCapacity(world);
+        std::vector<b2Vec2> startPositions;
+        for (int i = 0; i < kBots; ++i) startPositions.emplace_back(world.getActor(i + 1)->x, world.getActor(i + 1)->y);
+        std::vector<double> frames, actorPasses, physicsPasses;
+        using Clock = std::chrono::steady_clock;
+        for (auto _ : state) {
+            steer(world, goals);
+            const auto start = Clock::now();
+            world.updateActors(kDt);
+            const auto middle = Clock::now();
+            world.updatePhysics(kDt, true);
+            const auto end = Clock::now();
+            const double actorsMs = std::chrono::duration<double, std::milli>(middle - start).count();
+            const double physicsMs = std::chrono::duration<double, std::milli>(end - middle).count();
+            actorPasses.push_back(actorsMs);
+            physicsPasses.push_back(physicsMs);
+            frames.push_back(actorsMs + physicsMs);
+            state.SetIterationTime((actorsMs + physicsMs) / 1000.0);
+        }
+        state.counters["median_ms"] = percentile(frames, 0.5);
+        state.counters["p95_ms"] = percentile(frames, 0.95);
+        state.counters["updateActors_ms"] = percentile(actorPasses, 0.5);
+        state.counters["updatePhysics_ms"] = percentile(physicsPasses, 0.5);
+        state.counters["grid_pool_growth"] = poolCapacity(world) - poolsBefore;
+        state.counters["actors"] = static_cast<double>(kBots + kBoxes);
+        int movedBots = 0; // a check that the bots really walked
+        for (int i = 0; i < kBots; ++i) {
+            const Actor* bot = world.getActor(i + 1);
+            if (std::hypot(bot->x - startPositions[i].x, bot->y - startPositions[i].y) > 1.0f) ++movedBots;
+        }
+        state.counters["bots_moved"] = movedBots;
+        currentWorld = nullptr;
+    }
+    useScriptedViewForTests(std::nullopt);
+    raceTable.clear();
+    std::filesystem::current_path(oldCwd);
+    std::error_code ec;
+    std::filesystem::remove_all(work, ec);
+}
+BENCHMARK(BM_WorldFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+
+} // namespace
