@@ -9,6 +9,7 @@
 #include "actor/ActorRecord.h"
 #include "content/ParticleType.h"
 #include "engine/ByteStream.h"
+#include "support/OldActorRecordWriter.h"
 #include "support/OldMapWriter.h"
 #include "support/TempFolder.h"
 #include "world/MapFile.h"
@@ -101,6 +102,33 @@ TEST_F(OldMapFileTest, EveryOldVersionLoadsWithItsFieldsAndTheDefaultsBefore) {
         EXPECT_EQ(w->minimapFitsBorders, v >= 21 ? 0 : (v >= 17 ? 0 : 1));
         EXPECT_TRUE(w->freeActorIds.empty());
     }
+}
+
+TEST_F(OldMapFileTest, OldBitStreamActorRecordsLoadIntoTheirSlots) {
+    testsupport::OldActor old;
+    old.version = 150;
+    old.storedId = 6;
+    old.name = "old well";
+    const std::vector<uint8_t> oldBytes = testsupport::oldActorRecordBytes(old);
+    const std::string oldRecord(oldBytes.begin(), oldBytes.end());
+    const std::string current = oneActorRecord();
+    for (int32_t v : {3, 19}) {
+        SCOPED_TRACE(v);
+        World* w = freshWorld();
+        testsupport::writeFile("maps/mixed.map",
+                               testsupport::writeOldMap(v, testsupport::OldMapContent{}, *w->floor, {oldRecord, current}));
+        ASSERT_TRUE(loadWorld(w, "maps/mixed.map")) << getGameLog().text();
+        ASSERT_NE(w->getActor(6), nullptr);
+        EXPECT_EQ(w->getActor(6)->name, "old well");
+        ASSERT_NE(w->getActor(4), nullptr);
+        EXPECT_EQ(w->getActor(4)->name, "old barrel");
+    }
+    // An old record cut short fails the load.
+    World* w = freshWorld();
+    testsupport::writeFile("maps/cut.map", testsupport::writeOldMap(19, testsupport::OldMapContent{}, *w->floor,
+                                                                  {oldRecord.substr(0, oldRecord.size() / 2)}));
+    EXPECT_FALSE(loadWorld(w, "maps/cut.map"));
+    EXPECT_EQ(w->getActor(6), nullptr);
 }
 
 TEST_F(OldMapFileTest, Version21KeepsTheMinimapFlagFromTheFile) {

@@ -526,3 +526,39 @@ TEST(MapPaths, NamesBecomePathsInsideTheFolderOrAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// Fixed-seed damage of every kind on a full map: bytes changed, cut short or both. Each
+// load either succeeds or fails whole, and never reads outside the file (the sanitizer run
+// checks that).
+TEST_F(MapFileTest, RandomlyDamagedMapsLoadWholeOrNotAtAll) {
+    fillWorld(*world_);
+    const MinimapImage minimap = picture();
+    ASSERT_TRUE(saveWorld(world_, "maps/full.map", false, &minimap));
+    const std::string good = testsupport::readFile("maps/full.map");
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFFFFu;
+    };
+    int failed = 0;
+    for (int round = 0; round < 150; ++round) {
+        std::string bytes = good;
+        const int changes = 1 + int(next() % 4);
+        for (int i = 0; i < changes; ++i) bytes[next() % bytes.size()] = char(next() & 0xFF);
+        if (round % 3 == 0) bytes.resize(next() % bytes.size());
+        testsupport::writeFile("maps/fuzz.map", bytes);
+        World* w = freshWorld();
+        if (!loadWorld(w, "maps/fuzz.map")) {
+            ++failed;
+            EXPECT_TRUE(w->mapPath.empty());
+            for (Actor* a : w->actors) EXPECT_EQ(a, nullptr);
+            EXPECT_EQ(w->mapSize, 120.0f);
+        }
+        getGameLog().flush();
+    }
+    EXPECT_GT(failed, 0);
+}
+
+} // namespace
