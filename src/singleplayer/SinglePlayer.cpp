@@ -10,6 +10,7 @@
 #include "engine/StandInCalls.h"
 #include "graphics/View.h"
 #include "platform/UserFolders.h"
+#include "world/MapPaths.h"
 #include "world/World.h"
 
 void SinglePlayer::update(float dt) {
@@ -86,10 +87,13 @@ void startSinglePlayerGame(SinglePlayer* session, int32_t startKind, const std::
     startWorld(theView, false);
     ModConfig& config = getModConfig();
     std::error_code ec;
-    const std::string saved = saveFolder("tempsave/") + mapFileName;
-    const std::string shipped = config.resolvePath("maps/" + mapFileName);
-    if (!mapFileName.empty() && std::filesystem::is_regular_file(saved, ec)) loadWorld(currentWorld, saved);
-    else if (!mapFileName.empty() && std::filesystem::is_regular_file(shipped, ec)) loadWorld(currentWorld, shipped);
+    // The map name becomes a path only through the map-name check; a refused name loads nothing.
+    std::string saved, shipped;
+    const bool named = !mapFileName.empty() && mapNameToPath(saveFolder("tempsave/"), mapFileName, saved) &&
+                       mapNameToPath("maps/", mapFileName, shipped);
+    if (named) shipped = config.resolvePath(shipped);
+    if (named && std::filesystem::is_regular_file(saved, ec)) loadWorld(currentWorld, saved);
+    else if (named && std::filesystem::is_regular_file(shipped, ec)) loadWorld(currentWorld, shipped);
     if (session) session->currentMap = mapFileName;
     getGameLog().writeText("Ready to play.\n");
     getGameLog().flush();
@@ -115,11 +119,14 @@ std::string getSaveSlotFolder(int32_t slot) {
 }
 
 void server_update_physics(SinglePlayer* session, float dt, Editor* editor) {
-    (void)session, (void)dt, (void)editor;
+    (void)session;
     noteStandInCall("server_update_physics");
-    // Of the physics tick so far: the deferred deletions and the clock.
-    if (currentWorld) world_release_scheduled_actors();
-    if (currentWorld) currentWorld->advanceClock();
+    if (!currentWorld) return;
+    // The world's physics tick (deferred deletions and the clock included): no time passes
+    // while the world is paused. The editor has no physics switch yet, so an editor world
+    // is not stepped. The player's movement comes with the session.
+    const bool paused = currentWorld->paused;
+    currentWorld->updatePhysics(paused ? 0.0f : dt, !paused && editor == nullptr);
 }
 
 void SinglePlayer::beginTargetSelection(int32_t number, const std::string& prompt) {
