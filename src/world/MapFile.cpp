@@ -333,6 +333,7 @@ struct WorldSnapshot {
     std::array<std::array<int32_t, 2>, 256> soundscapeSounds;
     std::vector<int32_t> freeActorIds;
     MinimapImage minimapPicture;
+    double viewCameraX = 0.0, viewCameraY = 0.0;
 
     explicit WorldSnapshot(const World& w)
         : clockBaseMs(w.clockBaseMs), clockElapsedMs(w.clockElapsedMs), clockReference(w.clockReference),
@@ -348,6 +349,10 @@ struct WorldSnapshot {
           minimapPicture(w.minimapPicture) {
         for (const auto& effect : w.particleEffects)
             particleEffects.push_back(effect ? std::optional<ParticleEffect>(*effect) : std::nullopt);
+        if (w.view) {
+            viewCameraX = w.view->cameraX;
+            viewCameraY = w.view->cameraY;
+        }
     }
 
     void restore(World& w) const {
@@ -384,6 +389,10 @@ struct WorldSnapshot {
         w.soundscapeSounds = soundscapeSounds;
         w.freeActorIds = freeActorIds;
         w.minimapPicture = minimapPicture;
+        if (w.view) {
+            w.view->cameraX = viewCameraX;
+            w.view->cameraY = viewCameraY;
+        }
     }
 };
 

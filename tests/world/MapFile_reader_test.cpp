@@ -340,6 +340,7 @@ TEST_F(MapFileTest, DamagedAndNewerFilesFailAndLeaveWorldAndFilesAsTheyWere) {
         World* w = freshWorld();
         w->music = "before";
         w->fogR = 7;
+        view_->cameraX = 1.25;
         getGameLog().flush();
         EXPECT_FALSE(loadWorld(w, "maps/bad.map"));
         EXPECT_NE(getGameLog().text().find(c.logged), std::string::npos) << getGameLog().text();
@@ -349,6 +350,7 @@ TEST_F(MapFileTest, DamagedAndNewerFilesFailAndLeaveWorldAndFilesAsTheyWere) {
         for (Actor* a : w->actors) EXPECT_EQ(a, nullptr);
         EXPECT_EQ(w->music, "before");
         EXPECT_EQ(w->fogR, 7);
+        EXPECT_EQ(view_->cameraX, 1.25);
         EXPECT_EQ(w->mapSize, 120.0f);
         EXPECT_TRUE(w->reservedActorIds.empty());
         EXPECT_TRUE(w->normalEncounterRaces.empty());
