@@ -494,6 +494,23 @@ TEST_F(MapFileTest, DamagedMinimapOnlyDropsThePicture) {
     World* w = freshWorld();
     EXPECT_TRUE(loadWorld(w, "maps/pic.map"));
     EXPECT_TRUE(w->minimapPicture.empty());
+
+    // A picture wider than 8192 is refused the same way.
+    MinimapImage wide;
+    wide.width = 8200;
+    wide.height = 1;
+    wide.bgra.assign(8200 * 4, 90);
+    ASSERT_TRUE(saveWorld(w, "maps/wide.map", false, &wide));
+    World* again = freshWorld();
+    EXPECT_TRUE(loadWorld(again, "maps/wide.map"));
+    EXPECT_TRUE(again->minimapPicture.empty());
+    MinimapImage decoded;
+    std::vector<uint8_t> jpeg;
+    wide.width = 8192;
+    wide.bgra.resize(8192 * 4);
+    ASSERT_TRUE(encodeMinimapJpeg(wide, jpeg));
+    ASSERT_TRUE(decodeMinimapJpeg(jpeg.data(), jpeg.size(), decoded));
+    EXPECT_EQ(decoded.width, 8192);
 }
 
 TEST(MapPaths, NamesBecomePathsInsideTheFolderOrAreRefused) {
