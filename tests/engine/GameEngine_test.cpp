@@ -268,8 +268,10 @@ TEST_F(GameEngineTest, FrameRunsTheWorldStepsInOrderAndStopsAWorldThatAskedForIt
     auto engine = makeEngine();
     enterTitle(*engine);
     engine->frame(0.016f);
+    // The physics tick updates the particle effects before the world animation.
     EXPECT_EQ(calls(), (std::vector<std::string>{"SinglePlayer::update", "server_update_physics",
-                                                 "World::animateWorld", "FloorSceneNode::advanceClock 0.016000",
+                                                 "ParticleSceneNode::update_particles", "World::animateWorld",
+                                                 "FloorSceneNode::advanceClock 0.016000",
                                                  "SinglePlayer::render", "DebugView::clear"}));
     EXPECT_EQ(engine->physicsFrames, 1);
     EXPECT_EQ(engine->graphicsFrames, 1);
