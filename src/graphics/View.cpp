@@ -293,6 +293,9 @@ void View::start() {
     loadCursors();
     currentCursor = kNoCursor;
 
+    // Full screen keeps the mouse inside the window; windowed lets it go.
+    if (window_) window_->setMouseClip(!windowed);
+
     if (caps.pixelShaderMajor >= 2) {
         grayscaleShader = loadPixelShader("data/grayscaleshader.ext");
         goldShader = loadPixelShader("data/goldshader.ext");
@@ -396,6 +399,22 @@ void View::handleEvent(const platform::WindowEvent& e) {
     case Kind::MouseMove:
         mouseX = static_cast<int16_t>(e.x);
         mouseY = static_cast<int16_t>(e.y);
+        if (!windowed && !deviceLost && reclipPending) {
+            reclipPending = false;
+            if (window_) window_->setMouseClip(true);
+        }
+        break;
+    case Kind::FocusGained:
+        reclipPending = true;
+        break;
+    case Kind::FocusLost:
+        // Full screen steps aside: the window is minimised (the desktop gets its display
+        // mode back) and the mouse let go. The context stays with the window, so the device
+        // keeps working; restoring the window brings the full-screen mode back.
+        if (!windowed && window_) {
+            window_->minimise();
+            window_->setMouseClip(false);
+        }
         break;
     case Kind::MouseDown:
         keys[buttonKey(e.virtualKey)] = true;

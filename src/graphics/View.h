@@ -282,6 +282,9 @@ public:
 
     bool ready = false;            // set as the last step of a complete construction
     bool deviceLost = false;       // lost and not yet reset
+    // Full screen only: the mouse clip is set again at the next mouse move (after the
+    // window came back to the front).
+    bool reclipPending = true;
     bool deviceResetting = false;  // inside a device reset
     bool lampLighting = false;     // the world lights the closest lamps
     bool errorBoxOpen = false;

@@ -214,6 +214,51 @@ TEST_F(ViewStart, LossAndResetFollowTheProtocolAndAFailedResetIsRetriedWithoutAS
     useScriptedViewForTests(std::nullopt);
 }
 
+TEST_F(ViewStart, FullScreenClipsAgainAtTheFirstMouseMoveAfterActivation) {
+    struct Case {
+        const char* name;
+        bool fullScreen;
+        bool reclipAfterMove;  // reclipPending after a mouse move with the device usable
+    };
+    const Case cases[] = {{"full screen", true, false}, {"windowed", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        getOptions().windowed = !c.fullScreen;
+        ScriptedView script;
+        script.onPump = [](View&) { return true; };
+        script.displayModes = {{1024, 600}};
+        useScriptedViewForTests(script);
+        {
+            View view;
+            ASSERT_TRUE(view.ready);
+            EXPECT_EQ(view.windowed, !c.fullScreen);
+            EXPECT_TRUE(view.reclipPending);
+            platform::pushMouseMoveForTests(10, 10);
+            ASSERT_TRUE(view.pumpMessages());
+            EXPECT_EQ(view.reclipPending, c.reclipAfterMove);
+            // Losing and regaining the focus: the clip is set again at the next move, not
+            // while the device is lost.
+            platform::pushFocusEventForTests(false);
+            platform::pushFocusEventForTests(true);
+            ASSERT_TRUE(view.pumpMessages());
+            EXPECT_TRUE(view.reclipPending);
+            EXPECT_FALSE(view.deviceLost);
+            view.forceDeviceLoss(2);
+            platform::pushMouseMoveForTests(20, 20);
+            ASSERT_TRUE(view.pumpMessages());
+            EXPECT_TRUE(view.reclipPending);
+            ASSERT_TRUE(view.pumpMessages());  // reset
+            ASSERT_TRUE(view.pumpMessages());
+            EXPECT_FALSE(view.deviceLost);
+            platform::pushMouseMoveForTests(30, 30);
+            ASSERT_TRUE(view.pumpMessages());
+            EXPECT_EQ(view.reclipPending, c.reclipAfterMove);
+        }
+        useScriptedViewForTests(std::nullopt);
+    }
+    getGameLog().flush();
+}
+
 TEST(ViewInput, PushedEventsFollowTheQueryTableAndTheEndOfFrame) {
     using platform::TestKey;
     ScriptedView script;

@@ -11,6 +11,8 @@
 #include "graphics/JpegWriter.h"
 #include "graphics/View.h"
 #include "platform/UserFolders.h"
+#include "platform/gl/GlRenderDevice.h"
+#include "platform/gl/GlWindow.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -57,6 +59,85 @@ TEST(View, RealWindowPresentsCapturesAndSavesScreenshots) {
     view.destroyWindow();
     EXPECT_FALSE(view.pumpMessages());
     theView = nullptr;
+}
+
+namespace {
+// Corners and centre of the last presented frame are the empty frame's clear colour
+// (0x0d0f14) within a small tolerance.
+void expectClearColour(platform::RenderDevice& device, int width, int height) {
+    std::vector<uint32_t> argb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(device.readPresentedFrame(argb, w, h));
+    ASSERT_EQ(w, width);
+    ASSERT_EQ(h, height);
+    ASSERT_EQ(argb.size(), static_cast<size_t>(w) * h);
+    const std::pair<int, int> points[] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, h / 2}};
+    for (const auto& [x, y] : points) {
+        SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+        const uint32_t p = argb[static_cast<size_t>(y) * w + x];
+        EXPECT_NEAR(static_cast<int>((p >> 16) & 0xff), 0x0d, 2);
+        EXPECT_NEAR(static_cast<int>((p >> 8) & 0xff), 0x0f, 2);
+        EXPECT_NEAR(static_cast<int>(p & 0xff), 0x14, 2);
+    }
+}
+} // namespace
+
+TEST(View, FirstFrameShowsTheClearColourAlsoAfterTheContextWasMadeAnew) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    useScriptedViewForTests(std::nullopt);
+    getOptions().windowed = true;
+    getOptions().fullscreenWindowed = false;
+    getOptions().screenWidth = 160;
+    getOptions().screenHeight = 120;
+    View view;
+    ASSERT_TRUE(view.ready);
+    ASSERT_NE(view.device, nullptr);
+    // The start-up's own frame, before anything else was drawn.
+    expectClearColour(*view.device, 160, 120);
+
+    // A context made anew: the device answers "lost", then "needs reset", and the
+    // view's reset runs as for any lost device.
+    auto* gl = dynamic_cast<platform::GlRenderDevice*>(view.device);
+    ASSERT_NE(gl, nullptr);
+    GameLog& log = getGameLog();
+    log.flush();
+    gl->simulateContextLoss();
+    EXPECT_TRUE(view.pumpMessages());
+    EXPECT_TRUE(view.deviceLost);
+    EXPECT_TRUE(view.pumpMessages());
+    EXPECT_FALSE(view.deviceLost);
+    EXPECT_FALSE(view.volatilesReleased);
+    const std::string text = log.text();
+    const size_t resetting = text.find("Device resetting.\n");
+    ASSERT_NE(resetting, std::string::npos) << text;
+    EXPECT_LT(resetting, text.find("Recreate volatiles 1.\n"));
+    EXPECT_LT(text.find("Recreate volatiles 4.\n"), text.find("Device reset complete.\n"));
+    EXPECT_EQ(text.find("Device reset failed."), std::string::npos);
+    log.flush();
+    view.drawEmptyFrame();
+    expectClearColour(*view.device, 160, 120);
+}
+
+TEST(View, FullScreenStepsAsideOnFocusLossAndKeepsDrawing) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    useScriptedViewForTests(std::nullopt);
+    getOptions().windowed = false;
+    getOptions().fullscreenWindowed = false;
+    getOptions().screenWidth = 0;
+    getOptions().screenHeight = 0;
+    View view;
+    getOptions().windowed = true;
+    ASSERT_TRUE(view.ready);
+    ASSERT_FALSE(view.windowed);
+    platform::pushFocusEventForTests(false);
+    EXPECT_TRUE(view.pumpMessages());
+    platform::pushFocusEventForTests(true);
+    platform::pushMouseMoveForTests(5, 5);
+    EXPECT_TRUE(view.pumpMessages());
+    EXPECT_FALSE(view.deviceLost);
+    EXPECT_FALSE(view.reclipPending);
+    view.drawEmptyFrame();
+    expectClearColour(*view.device, view.width(), view.height());
 }
 
 TEST(View, ScreenshotNamesFollowTheGamesFormat) {

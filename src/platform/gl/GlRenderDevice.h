@@ -26,7 +26,7 @@ public:
     uint64_t availableTextureMemory() const override;
     bool readPresentedFrame(std::vector<uint32_t>& argb, int& width, int& height) override;
 
-    // The window made its context anew (full-screen toggle): every GL object went with the
+    // The window's context was made anew: every GL object went with the
     // old one. The device answers "lost" until the next reset, which rebuilds its own
     // objects; managed resources are uploaded again from their memory copies.
     void contextRecreated();

@@ -84,6 +84,14 @@ void GlWindow::show() {
     if (impl_->window) SDL_ShowWindow(impl_->window);
 }
 
+void GlWindow::minimise() {
+    if (impl_->window) SDL_MinimizeWindow(impl_->window);
+}
+
+void GlWindow::setMouseClip(bool clipped) {
+    if (impl_->window) SDL_SetWindowGrab(impl_->window, clipped ? SDL_TRUE : SDL_FALSE);
+}
+
 void GlWindow::destroy() {
     if (impl_->context) SDL_GL_DeleteContext(impl_->context);
     if (impl_->window) SDL_DestroyWindow(impl_->window);
@@ -368,6 +376,13 @@ void pushTextForTests(const std::string& utf8) {
 void pushQuitForTests() {
     SDL_Event e{};
     e.type = SDL_QUIT;
+    pushEvent(e);
+}
+
+void pushFocusEventForTests(bool gained) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
     pushEvent(e);
 }
 

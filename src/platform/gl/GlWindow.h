@@ -52,6 +52,8 @@ void pushMouseButtonForTests(int button, bool down, int x, int y);
 void pushWheelForTests(int steps);
 void pushTextForTests(const std::string& utf8);
 void pushQuitForTests();
+// The window system telling the game window it gained or lost the focus.
+void pushFocusEventForTests(bool gained);
 // SDL's key code of a letter or digit key, for the key hook.
 int sdlKeycodeForTests(char letterOrDigit);
 enum class TestKey { Escape, Alt, Ctrl, Shift, ScrollLock, F1 };
@@ -70,6 +72,11 @@ public:
     // interval is not an error.
     bool create(const std::string& title, const WindowPlacement& placement, bool vsync, std::string& error);
     void show();
+    // Minimises the window; a full-screen window gives the display back to the desktop
+    // until the player restores it, which brings its mode back.
+    void minimise();
+    // Keeps the mouse inside the window (true) or lets it go (false).
+    void setMouseClip(bool clipped);
     void destroy();
     bool isOpen() const;
 
