@@ -213,7 +213,10 @@ double World::getClock() const {
 
 void World::setClock(float seconds) {
     const float milliseconds = seconds * 1000.0f; // single precision, as the clock always had
-    clockBaseMs = std::isfinite(milliseconds) ? static_cast<int64_t>(std::trunc(static_cast<double>(milliseconds))) : 0;
+    // A clock that is not a number or lies beyond the 64-bit range (a damaged map) starts at 0.
+    clockBaseMs = std::fabs(milliseconds) < 9.0e18f
+                      ? static_cast<int64_t>(std::trunc(static_cast<double>(milliseconds)))
+                      : 0;
     clockElapsedMs = 0;
     clockReference = now();
     for (Actor* actor : actors)

@@ -1,0 +1,14 @@
+#pragma once
+// The map-reader fuzz entry point. The first call sets up a content root in a temporary
+// folder (the current folder moves there), the main content and a windowless view; every
+// input is then written to "fuzz.map" and read by loadWorld into a new world, which is torn
+// down again, and the log is emptied. The replay test links the same code.
+#include <cstddef>
+#include <cstdint>
+
+class View;
+
+// The view the inputs load into (set up on first use).
+View* mapReaderFuzzView();
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
