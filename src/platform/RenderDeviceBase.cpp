@@ -352,32 +352,28 @@ int32_t RenderDeviceBase::getFrontBufferData(TextureHandle destination) {
 int32_t RenderDeviceBase::createVertexBuffer(uint32_t bytes, uint32_t usage, uint32_t fvf, Pool pool,
                                              VertexBufferHandle& out) {
     out = {};
-    if (!created_ || bytes == 0 || pool == Pool::Scratch) return D3DERR_INVALIDCALL;
     Buffer b;
-    b.usage = usage;
-    b.pool = pool;
     b.fvf = fvf;
-    b.data.assign(bytes, 0);
-    b.dirtyEnd = bytes;
-    const uint32_t id = newId();
-    vertexBuffers_.emplace(id, std::move(b));
-    out.id = id;
-    return D3D_OK;
+    return addBuffer(vertexBuffers_, std::move(b), bytes, usage, pool, out.id);
 }
 
 int32_t RenderDeviceBase::createIndexBuffer(uint32_t bytes, uint32_t usage, IndexFormat format, Pool pool,
                                             IndexBufferHandle& out) {
     out = {};
-    if (!created_ || bytes == 0 || pool == Pool::Scratch) return D3DERR_INVALIDCALL;
     Buffer b;
+    b.indexFormat = format;
+    return addBuffer(indexBuffers_, std::move(b), bytes, usage, pool, out.id);
+}
+
+int32_t RenderDeviceBase::addBuffer(std::unordered_map<uint32_t, Buffer>& table, Buffer b, uint32_t bytes,
+                                    uint32_t usage, Pool pool, uint32_t& outId) {
+    if (!created_ || bytes == 0 || pool == Pool::Scratch) return D3DERR_INVALIDCALL;
     b.usage = usage;
     b.pool = pool;
-    b.indexFormat = format;
     b.data.assign(bytes, 0);
     b.dirtyEnd = bytes;
-    const uint32_t id = newId();
-    indexBuffers_.emplace(id, std::move(b));
-    out.id = id;
+    outId = newId();
+    table.emplace(outId, std::move(b));
     return D3D_OK;
 }
 

@@ -243,6 +243,9 @@ private:
     void record(StateEntry::Kind kind, int index, uint32_t state, uint32_t value);
     int32_t finishDraw(const DrawCall& call);
     int32_t checkDrawStates(uint32_t stride) const;
+    // Shared tail of the vertex and index buffer creators: checks, zeroed storage, a new id.
+    int32_t addBuffer(std::unordered_map<uint32_t, Buffer>& table, Buffer b, uint32_t bytes, uint32_t usage,
+                      Pool pool, uint32_t& outId);
     static int32_t lockBuffer(Buffer* b, uint32_t offset, uint32_t size, void*& data, uint32_t flags);
     static int32_t unlockBuffer(Buffer* b);
 
