@@ -340,6 +340,9 @@ struct CameraRect {
     float minY = 0.0f;
     float maxX = 0.0f;
     float maxY = 0.0f;
+    // The type of the scene node being drawn (the scene graph writes it, so a node can
+    // tell whether the one drawn before it was of its own kind).
+    int32_t nodeType = 0;
 };
 // The visible world rectangle of the current frame (the camera sets it each frame; for
 // now tests do).
