@@ -20,7 +20,7 @@ constexpr float kDegreesToRadians = 0.017453292f;
 LoadedTexture* keyframeTexture(Actor* actor, Keyframe& key) {
     if (!key.texture && !key.texturePath.empty()) {
         key.texture = get_texture(actor, key.texturePath);
-        if (key.texture) key.texture->addReference();
+        if (key.texture) key.texture->addRef();
     }
     return key.texture;
 }

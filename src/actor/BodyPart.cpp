@@ -398,7 +398,7 @@ LoadedTexture* get_texture(Actor* actor, const std::string& path) {
             fallback = "graphics/bodypartNotFound.png";
         else
             fallback = "graphics/default.png";
-        texture = actor->sceneView->lookForTexture(resolved, true, fallback);
+        texture = actor->sceneView->lookForTexture(resolved, false, fallback);
     }
     if (!texture) {
         getGameLog().writeText("Failed to load texture: " + path + "\n");

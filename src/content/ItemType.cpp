@@ -372,7 +372,7 @@ LoadedTexture* ItemType::getIcon() {
     if (picture.empty()) return nullptr;
     if (icon) return icon;
     if (!theView) return nullptr; // nothing can load (or show) a texture without the view
-    icon = theView->lookForTexture("graphics/items/" + picture, true, "graphics/default.png");
+    icon = theView->lookForTexture("graphics/items/" + picture, false, "graphics/default.png");
     if (!icon) {
         getGameLog().writeText("ERROR: Item could not load image " + picture + "\n");
         picture.clear();

@@ -111,7 +111,7 @@ void loadParticleFile(const std::string& contentPath, int32_t windowStart) {
         // reference the table holds is released again at the next load.
         if (theView)
             type.textureHandle =
-                theView->lookForTexture("graphics/particles/" + type.texture, true, "graphics/default.png");
+                theView->lookForTexture("graphics/particles/" + type.texture, false, "graphics/default.png");
         auto stored = particleTypeTable.find(type.id);
         if (stored != particleTypeTable.end()) { // id 0 again: the later section replaces it
             if (stored->second.textureHandle) stored->second.textureHandle->release();

@@ -91,7 +91,7 @@ void Skill::setPicture(const std::string& newPicture) {
 LoadedTexture* Skill::getIcon() {
     if (icon) return icon;
     if (!theView) return nullptr; // nothing can load (or show) a texture without the view
-    icon = theView->lookForTexture("graphics/items/" + picture, true, "graphics/default.png");
+    icon = theView->lookForTexture("graphics/items/" + picture, false, "graphics/default.png");
     if (!icon) getGameLog().writeText("ERROR: Skill could not load image " + picture + "\n");
     return icon;
 }

@@ -111,7 +111,7 @@ void takeTexture(LoadedTexture*& slot, const std::string& path) {
     if (slot) slot->release();
     slot = nullptr;
     if (path.empty() || !theView) return;
-    slot = theView->lookForTexture(path, true, kFallbackTexture);
+    slot = theView->lookForTexture(path, false, kFallbackTexture);
 }
 
 void dropTexture(LoadedTexture*& slot) {

@@ -1,57 +1,302 @@
 #include "graphics/LoadedTexture.h"
 
-#include <map>
-#include <memory>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
 
+#include "engine/GameLog.h"
+#include "engine/MathHelpers.h"
 #include "engine/ModConfig.h"
+#include "engine/Profiler.h"
+#include "graphics/TextureDecoder.h"
 #include "graphics/View.h"
+#include "platform/DirectXErrors.h"
 
 namespace {
 
-std::map<std::string, std::unique_ptr<LoadedTexture>>& textureStore() {
-    static std::map<std::string, std::unique_ptr<LoadedTexture>> store;
-    return store;
+constexpr int32_t kSectionLoadTexture = 197;
+constexpr int32_t kSectionLookForTexture = 198;
+constexpr int32_t kSectionLoadTextureMipmaps = 261;
+constexpr int32_t kSectionLoadTextureJpg = 262;
+constexpr int32_t kSectionLoadTexturePng = 263;
+
+const char* const kDefaultTexture = "graphics/default.png";
+// Larger files are not read (no picture within kMaxTextureSide needs this much).
+constexpr long kMaxTextureFileBytes = 512L * 1024 * 1024;
+
+struct ProfileSection {
+    explicit ProfileSection(int32_t id) { getProfiler().beginSection(id); }
+    ~ProfileSection() { getProfiler().endSection(); }
+    ProfileSection(const ProfileSection&) = delete;
+    ProfileSection& operator=(const ProfileSection&) = delete;
+};
+
+// The file that serves a path, or empty when it is missing.
+std::string findFile(const std::string& path) {
+    return getModConfig().contentFilePath(path);
+}
+
+// The whole file; false when it cannot be read (or is absurdly large).
+bool readWholeFile(const std::string& file, std::vector<uint8_t>& bytes) {
+    std::FILE* handle = std::fopen(file.c_str(), "rb");
+    if (!handle) return false;
+    bool ok = std::fseek(handle, 0, SEEK_END) == 0;
+    const long size = ok ? std::ftell(handle) : -1;
+    ok = ok && size >= 0 && size <= kMaxTextureFileBytes && std::fseek(handle, 0, SEEK_SET) == 0;
+    if (ok) {
+        bytes.resize(size_t(size));
+        ok = std::fread(bytes.data(), 1, bytes.size(), handle) == bytes.size();
+    }
+    std::fclose(handle);
+    return ok;
+}
+
+bool isPowerOfTwo(int32_t n) {
+    return n > 0 && nextPowerOfTwo(uint32_t(n)) == uint32_t(n);
+}
+
+void logMipmapError(const std::string& loadedPath, uint32_t level, bool previousLocked) {
+    GameLog& log = getGameLog();
+    log.writeText("error generating mipmap for ").writeText(loadedPath).writeText(" ").writeUnsigned(level);
+    log.writeText(previousLocked ? "\n" : " pLockedRectPrev is NULL\n");
 }
 
 } // namespace
 
-LoadedTexture::LoadedTexture(std::string path, std::string fallbackPath)
-    : path_(std::move(path)), fallbackPath_(std::move(fallbackPath)) {}
+platform::TextureHandle LoadedTexture::getD3DTexture(bool withMipmaps) {
+    if (texture) return texture;
+    if (failed || !theView || !theView->device) return {};
+    ProfileSection section(kSectionLoadTexture);
+    ModConfig& config = getModConfig();
+    byteCount = 0;
+    allTransparent = false;
+
+    // The own file, unless its size was found wrong; then the fallback, then the default.
+    // A candidate of a wrong size moves on to the next one.
+    int stage = wrongSizeReported ? 1 : 0;
+    while (stage <= 2) {
+        std::string file;
+        if (stage == 0) {
+            loadedPath = resolvedPath;
+            file = findFile(loadedPath);
+            loadedFromOwnPath = !file.empty();
+            if (file.empty()) {
+                // Nothing to fall back on: tried again at the next use.
+                if (fallbackPath.empty()) return {};
+                stage = 1;
+                continue;
+            }
+        } else if (stage == 1) {
+            loadedFromOwnPath = false;
+            if (fallbackPath.empty()) {
+                stage = 2;
+                continue;
+            }
+            loadedPath = config.resolvePath(fallbackPath);
+            file = findFile(loadedPath);
+            if (file.empty()) {
+                stage = 2;
+                continue;
+            }
+        } else {
+            loadedFromOwnPath = false;
+            loadedPath = config.resolvePath(kDefaultTexture);
+            file = findFile(loadedPath);
+            if (file.empty()) return {};
+        }
+        switch (loadFrom(file, withMipmaps)) {
+        case LoadResult::Loaded:
+            return texture;
+        case LoadResult::Failed:
+            failed = true;
+            return {};
+        case LoadResult::WrongSize:
+            if (stage == 2) {
+                // Not even the default fits: nothing is drawn for the rest of the run.
+                failed = true;
+                return {};
+            }
+            ++stage;
+            break;
+        }
+    }
+    return {};
+}
+
+LoadedTexture::LoadResult LoadedTexture::loadFrom(const std::string& file, bool withMipmaps) {
+    platform::RenderDevice* device = theView->device;
+    byteCount = 0;
+    allTransparent = false;
+    std::vector<uint8_t> bytes;
+    DecodedPicture picture;
+    const bool png = isPngPath(loadedPath);
+    DecodeStatus status = DecodeStatus::Failed;
+    const bool read = readWholeFile(file, bytes);
+    if (png) {
+        ProfileSection section(kSectionLoadTexturePng);
+        if (read) status = decodePngTexture(bytes.data(), bytes.size(), picture);
+        if (status == DecodeStatus::Failed) return LoadResult::Failed;
+    } else {
+        ProfileSection section(kSectionLoadTextureJpg);
+        if (read) status = decodeJpegTexture(bytes.data(), bytes.size(), picture);
+        if (status != DecodeStatus::Complete)
+            getGameLog().writeText("Error opening JPEG ").writeText(loadedPath).writeText("!").writeText("\n");
+        if (status == DecodeStatus::Failed) return LoadResult::Failed;
+    }
+
+    byteCount += picture.width * picture.height * 4;
+    width = picture.width;
+    height = picture.height;
+    if (!isPowerOfTwo(width) || !isPowerOfTwo(height)) {
+        if (!wrongSizeReported) {
+            wrongSizeReported = true;
+            reportError("Texture size not power of two! " + loadedPath + " width: " + std::to_string(width) +
+                            " height: " + std::to_string(height),
+                        false);
+        }
+        return LoadResult::WrongSize;
+    }
+
+    const uint32_t levels = png || withMipmaps ? 0 : 1;
+    const platform::PixelFormat format =
+        picture.hasAlpha ? platform::PixelFormat::A8R8G8B8 : platform::PixelFormat::X8R8G8B8;
+    platform::TextureHandle made;
+    int32_t result = device->createTexture(uint32_t(width), uint32_t(height), levels, 0, format,
+                                           platform::Pool::Managed, made);
+    if (result < 0 || !made) {
+        reportDirectXError(result < 0 ? result : platform::D3DERR_INVALIDCALL, "LoadedTexture", __LINE__);
+        return LoadResult::Failed;
+    }
+    texture = made;
+    device_ = device;
+    hasAlpha = picture.hasAlpha;
+    allTransparent = picture.allTransparent;
+    if (status == DecodeStatus::Partial) failed = true; // what was decoded stays, and is never retried
+
+    platform::LockedRect previous;
+    result = device->lockTexture(texture, 0, previous, 0);
+    if (result < 0) {
+        reportDirectXError(result, "LoadedTexture", __LINE__);
+        previous.bits = nullptr;
+    } else {
+        const size_t rowBytes = size_t(width) * 4;
+        for (int32_t y = 0; y < height; ++y)
+            std::memcpy(previous.bits + size_t(y) * size_t(previous.pitch), picture.bgra.data() + size_t(y) * rowBytes,
+                        rowBytes);
+    }
+
+    platform::TextureDesc description;
+    result = device->getTextureDesc(texture, 0, description);
+    if (result < 0) reportDirectXError(result, "LoadedTexture", __LINE__);
+    uint32_t lastLocked = 0;
+    if (result >= 0 && description.levels > 1) {
+        ProfileSection section(kSectionLoadTextureMipmaps);
+        int32_t previousWidth = width, previousHeight = height;
+        for (uint32_t level = 1; level < description.levels; ++level) {
+            if (!previous.bits) {
+                logMipmapError(loadedPath, level, false);
+                break;
+            }
+            platform::TextureDesc levelDescription;
+            platform::LockedRect current;
+            result = device->getTextureDesc(texture, level, levelDescription);
+            if (result >= 0) result = device->lockTexture(texture, level, current, 0);
+            if (result < 0) {
+                reportDirectXError(result, "LoadedTexture", __LINE__);
+                logMipmapError(loadedPath, level, true);
+                break;
+            }
+            const int32_t levelWidth = int32_t(levelDescription.width);
+            const int32_t levelHeight = int32_t(levelDescription.height);
+            byteCount += levelWidth * levelHeight * 4;
+            makeMipLevel(previous.bits, previousWidth, previousHeight, previous.pitch, current.bits, levelWidth,
+                         levelHeight, current.pitch, hasAlpha);
+            result = device->unlockTexture(texture, level - 1);
+            previous = current;
+            lastLocked = level;
+            previousWidth = levelWidth;
+            previousHeight = levelHeight;
+            if (result < 0) {
+                reportDirectXError(result, "LoadedTexture", __LINE__);
+                logMipmapError(loadedPath, level, true);
+                break;
+            }
+        }
+    }
+    if (previous.bits) {
+        result = device->unlockTexture(texture, lastLocked);
+        if (result < 0) reportDirectXError(result, "LoadedTexture", __LINE__);
+    }
+    return LoadResult::Loaded;
+}
+
+void LoadedTexture::addRef() {
+    ++referenceCount;
+}
 
 void LoadedTexture::release() {
-    if (references_ > 0) --references_;
+    --referenceCount;
 }
 
-size_t loadedTextureCount() {
-    return textureStore().size();
+void LoadedTexture::releaseIfUnreferenced() {
+    if (referenceCount <= 0 && texture) releaseTexture();
 }
 
-int32_t loadedTextureReferences() {
-    int32_t sum = 0;
-    for (const auto& entry : textureStore()) sum += entry.second->references();
-    return sum;
+void LoadedTexture::releaseTexture() {
+    if (!texture) return;
+    if (device_) device_->release(texture);
+    texture = {};
+    device_ = nullptr;
+    loadedFromOwnPath = false;
+    byteCount = 0;
 }
 
-void freeUnreferencedTextures() {
-    auto& store = textureStore();
-    for (auto it = store.begin(); it != store.end();) {
-        if (it->second->references() <= 0)
-            it = store.erase(it);
-        else
-            ++it;
-    }
+void LoadedTexture::logRelease() {
+    if (!texture || referenceCount <= 0) return;
+    getGameLog()
+        .writeText("Release texture ")
+        .writeText(loadedPath)
+        .writeText(" ")
+        .writeInt(byteCount / 1024)
+        .writeText("kB\n");
 }
 
-LoadedTexture* View::lookForTexture(const std::string& path, bool resolve, const std::string& fallback) {
+size_t View::TextureKeyHash::operator()(const std::pair<std::string, std::string>& key) const {
+    const size_t first = std::hash<std::string>()(key.first);
+    const size_t second = std::hash<std::string>()(key.second);
+    return first ^ (second + 0x9e3779b97f4a7c15ull + (first << 6) + (first >> 2));
+}
+
+LoadedTexture* View::lookForTexture(const std::string& path, bool fromProgramFolder, const std::string& fallback,
+                                    bool asIs) {
+    ProfileSection section(kSectionLookForTexture);
     ModConfig& config = getModConfig();
-    const std::string resolved = resolve ? config.resolvePath(path) : path;
-    const std::string fallbackResolved = config.resolvePath(fallback);
-    const bool present = !config.contentFilePath(resolved).empty();
-    if (!present && config.contentFilePath(fallbackResolved).empty()) return nullptr;
+    const std::string resolved = asIs ? path : fromProgramFolder ? config.getExePath(path) : config.resolvePath(path);
+    LoadedTexture*& slot = textures[{resolved, fallback}];
+    if (!slot) {
+        slot = new LoadedTexture();
+        slot->resolvedPath = resolved;
+        slot->fallbackPath = fallback;
+        slot->requestedPath = path;
+    }
+    slot->addRef();
+    return slot;
+}
 
-    auto& slot = textureStore()[resolved];
-    if (!slot) slot = std::make_unique<LoadedTexture>(resolved, fallbackResolved);
-    slot->usesFallback_ = !present;
-    slot->addReference();
-    return slot.get();
+void View::freeUnreferencedTextures() {
+    for (auto& entry : textures) entry.second->releaseIfUnreferenced();
+}
+
+void View::unloadAllTextures() {
+    for (auto& entry : textures) entry.second->releaseTexture();
+}
+
+void View::deleteAllTextures() {
+    for (auto& entry : textures) {
+        entry.second->logRelease();
+        entry.second->releaseTexture();
+        delete entry.second;
+    }
+    textures.clear();
 }

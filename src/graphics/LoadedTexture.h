@@ -1,36 +1,49 @@
 #pragma once
-// The view's texture store: one reference-counted record per resolved content path, with
-// the stand-by picture shown when the file is missing. For now records only: the pictures
-// are loaded with the device layer. Main thread only.
-#include <cstddef>
+// One picture of the view's texture store. The view's cache (View::lookForTexture) makes
+// one record per resolved path and fallback, shared by every holder and kept for the whole
+// run; the device texture is made only when something first draws it (getD3DTexture):
+// the file is decoded (TextureDecoder), put into a managed texture and given our own
+// alpha-aware mip chain. A missing file falls back to `fallbackPath`, then to
+// "graphics/default.png"; a picture that is not a power of two in size is reported once
+// and replaced by the same fallbacks for the rest of the run. Main thread only.
 #include <cstdint>
 #include <string>
 
+#include "platform/RenderDevice.h"
+
 class LoadedTexture {
 public:
-    LoadedTexture(std::string path, std::string fallbackPath);
+    bool allTransparent = false;     // an alpha channel whose every value is 0
+    bool loadedFromOwnPath = false;  // the last load found the file at resolvedPath
+    std::string fallbackPath;        // content path tried when the own file is missing
+    std::string resolvedPath;        // the file tried first
+    std::string requestedPath;       // the path as the caller asked for it
+    int32_t width = 0, height = 0;   // level 0
+    platform::TextureHandle texture; // none until loaded, and after a release
+    std::string loadedPath;          // the file actually read
+    int32_t byteCount = 0;           // 4 bytes per pixel of every level made
+    int32_t referenceCount = 0;
+    bool failed = false;             // a load failed in a way that is not retried
+    bool hasAlpha = false;           // four channels (A8R8G8B8)
 
-    // The resolved path asked for, and the resolved stand-by picture.
-    const std::string& path() const { return path_; }
-    const std::string& fallbackPath() const { return fallbackPath_; }
-    // True when the asked file is missing and the stand-by picture serves instead.
-    bool usesFallback() const { return usesFallback_; }
-    int32_t references() const { return references_; }
-
-    void addReference() { ++references_; }
-    // Drops one reference; the record stays until the view frees unreferenced textures.
+    // The device texture, loaded on first use on theView's device; null when nothing
+    // could be loaded (retried next time unless `failed`).
+    platform::TextureHandle getD3DTexture(bool withMipmaps);
+    void addRef();
+    // One holder less; the device texture stays.
     void release();
+    // Drops the device texture when nobody holds the record.
+    void releaseIfUnreferenced();
+    // Drops the device texture; the next getD3DTexture loads it again.
+    void releaseTexture();
+    // "Release texture <loadedPath> <kB>kB" while loaded and held.
+    void logRelease();
+
+    // Set once a picture of a wrong size was reported: only the fallbacks load from then on.
+    bool wrongSizeReported = false;
 
 private:
-    friend class View;
-    std::string path_;
-    std::string fallbackPath_;
-    bool usesFallback_ = false;
-    int32_t references_ = 0;
+    enum class LoadResult { Loaded, Failed, WrongSize };
+    LoadResult loadFrom(const std::string& file, bool withMipmaps);
+    platform::RenderDevice* device_ = nullptr;  // the device that made `texture`
 };
-
-// Records in the store, and the sum of their references (for balance checks).
-size_t loadedTextureCount();
-int32_t loadedTextureReferences();
-// Frees the records nobody references any more.
-void freeUnreferencedTextures();

@@ -14,11 +14,12 @@
 // Main thread only.
 #include <array>
 #include <cstdint>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "graphics/scene/LayeringSceneNode.h"
@@ -97,35 +98,11 @@ struct ScriptedView {
 // The next views are scripted while set; nullopt returns to the real window.
 void useScriptedViewForTests(std::optional<ScriptedView> script);
 
-// A copy of the picture on screen in system memory: rows top to bottom, 4 bytes a pixel
-// as an A8R8G8B8 surface holds them (blue, green, red, alpha).
+// A copy of the picture on screen in system memory (rows top to bottom, RGB bytes).
 struct ScreenCapture {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels;
-};
-
-// The camera block: row-vector matrices (a point p becomes p x M), left-handed, and the
-// six frustum planes (a, b, c, d) with (a, b, c) of length 1 (ViewCamera.cpp).
-struct alignas(16) CameraBlock {
-    vmath::Matrix4 projection;
-    vmath::Matrix4 view;
-    vmath::Matrix4 world;        // always the identity
-    vmath::Matrix4 inverseView;  // its last row is the eye
-    enum Plane { Left, Right, Top, Bottom, Near, Far };
-    vmath::Vector4 planes[6];
-};
-
-// A text rising from a world point (list 0) or standing at a screen point given as
-// fractions of the screen (list 1); drawn and expired by the GUI's text renderer.
-struct FloatingText {
-    std::string text;
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-    uint32_t colour = 0;       // ARGB; only its red, green and blue count
-    float riseSpeed = 0.0f;
-    uint32_t startTick = 0;    // set by the first drawing
-    bool started = false;
-    float duration = 0.0f;     // seconds
+    std::vector<uint8_t> rgb;
 };
 
 class View {
@@ -234,10 +211,21 @@ public:
     // A modal box: "OK" alone when okOnly, else "Yes" and "No"; true for Yes or OK.
     // Without a display (or with dialogs off) the answer is OK, or No for a question.
     bool messageBox(const std::string& caption, const std::string& text, bool okOnly);
-    // The texture store's record for a content path (resolved through the active mod when
-    // asked), with one more reference; the fallback picture serves a missing file.
-    // Null when neither exists. (LoadedTexture.cpp)
-    LoadedTexture* lookForTexture(const std::string& path, bool resolve, const std::string& fallback);
+    // ---- texture store (LoadedTexture.cpp) ----
+    // The record for a picture, with one more reference; nothing is read here. The path
+    // is taken as it is (asIs), else in the program folder (fromProgramFolder), else
+    // resolved through the active mod; one record per resolved path and fallback.
+    LoadedTexture* lookForTexture(const std::string& path, bool fromProgramFolder, const std::string& fallback,
+                                  bool asIs = false);
+    // Drops the device textures of the records nobody holds (after a map load).
+    void freeUnreferencedTextures();
+    // Drops every record's device texture (content reload); they load again on next use.
+    void unloadAllTextures();
+    struct TextureKeyHash {
+        size_t operator()(const std::pair<std::string, std::string>& key) const;
+    };
+    // (resolved path, fallback path) -> record; records live until the view goes.
+    std::unordered_map<std::pair<std::string, std::string>, LoadedTexture*, TextureKeyHash> textures;
     // Device buffers (a model's vertex and index buffers) are opaque handles; 0 is none.
     // For now records only: the buffers themselves come with the device layer.
     // (DeviceBuffer.cpp)
@@ -261,68 +249,12 @@ public:
     int height() const;
     bool hasWindow() const;
 
-    // ---- camera (ViewCamera.cpp) ----
-    // Space: the world plane is x, y; z grows away from the camera, so heights above the
-    // ground are negative. Places the camera: view and inverse view, fog range, projection
-    // (near 5, nearer when the eye is close to the target; far 100; an editor world 1 and
-    // 10000) and the frustum planes. The offsets shift the picture's centre in normalised
-    // device units.
-    void setCamera(vmath::Vector3 eye, vmath::Vector3 target, float offsetX, float offsetY);
-    // The device's world transform to the identity, view and projection to the camera's.
-    void applyCameraTransforms();
-    // applyCameraTransforms, then CameraBounds from the screen corners on the planes
-    // z = 8 and z = -10.
-    void updateVisibleArea();
-    // The point of the plane z = height under the pixel.
-    vmath::Vector3 screenToWorld(float px, float py, float height) const;
-    // The pixel of a world point through the viewport; a point not beyond the eye's z is
-    // first moved to the eye's z + 1 (never mirrored).
-    void worldToPixel(vmath::Vector3 p, int& x, int& y) const;
-    // The same without that correction (the object editor).
-    void projectToPixel(vmath::Vector3 p, int& x, int& y) const;
-    // Fractions of width and height (y from the top), corrected as worldToPixel.
-    ScreenPoint worldToScreen(vmath::Vector3 p) const;
-    float worldToScreenX(vmath::Vector3 p) const;
-    float worldToScreenY(vmath::Vector3 p) const;
-    float getAspect() const;
-    const vmath::Matrix4& getInverseViewMatrix() const;
-    // The mouse point on the highest scenery surface under it (terrain and objects near
-    // it, the skipped ids left out), else on the floor; also kept in mouseWorld.
-    vmath::Vector3 getMouseWorldPosition(float height, const std::vector<int32_t>& skipIds);
-    // Duration clamped to 0.1..100 s, rise speed to -100..100; at the mouse it stands at
-    // the mouse's screen fractions (list 1), otherwise at the world point (list 0).
-    void addFloatingText(const std::string& text, vmath::Vector3 position, uint32_t colour, float riseSpeed,
-                         float duration, bool atMouse);
-    // The device's linear vertex fog on or off; when on, its colour, and the offsets that
-    // setCamera turns into the fog range (camera height minus each offset).
-    void setFog(bool enabled, uint32_t colour, float startOffset, float endOffset);
-    // Fog off for drawing that must not be fogged, and back on (only while fog is on).
-    void suspendFog();
-    void resumeFog();
-    // The world's scene is starting: the camera over the origin at height 25, its
-    // transforms on the device, the viewport read back.
-    void createSceneLayers();
-
-    std::unique_ptr<CameraBlock> camera = std::make_unique<CameraBlock>();
-    vmath::Vector3 cameraEye{0.0f, 0.0f, -25.0f};
-    vmath::Vector3 cameraTarget;
-    float screenOffsetX = 0.0f, screenOffsetY = 0.0f;
-    platform::Viewport viewport;
-    float fogStartOffset = 0.0f, fogEndOffset = 0.0f;
-    bool fogEnabled = false;
-    vmath::Vector3 mouseWorld;  // the last getMouseWorldPosition
-    std::array<std::vector<FloatingText>, 2> floatingTexts;
-
-    // ---- screenshots and the minimap capture (ViewScreenshots.cpp) ----
-    // Draws the whole map from straight above into a 1024 x 1024 picture (the actors
-    // chosen for the minimap, terrain and floor fully lit; black outside the borders
-    // unless the map fits its minimap to them) and writes it as PNG to the path. False,
-    // with a log line, when a target cannot be made or the file cannot be written.
-    bool createMinimap(const std::string& pngPath);
-
-    // The world point under the screen centre on the plane z = 0 (ViewCamera.cpp).
-    float getCenterWorldX() const;
-    float getCenterWorldY() const;
+    // The world point under the screen centre on the ground plane (the camera sets it
+    // each frame; for now tests do).
+    float getCenterWorldX() const { return centerWorldX; }
+    float getCenterWorldY() const { return centerWorldY; }
+    float centerWorldX = 0.0f;
+    float centerWorldY = 0.0f;
 
     // ---- immediate-mode GUI (ViewGui.cpp) ----
     // Each call appends one command to the frame's draw list on the current draw layer;
@@ -348,8 +280,16 @@ public:
     bool isMouseOver(float x1, float y1, float x2, float y2) const;
     // The right mouse button went up in this input frame.
     bool isRightButtonReleased() const;
+    // The screen position of a world point (height grows downward). Until the camera
+    // comes with the game's renderer, the camera looks straight down on (cameraX,
+    // cameraY), shows cameraSpan world units across the screen, and a height moves a
+    // point up the screen as far as the same distance in y would.
+    ScreenPoint worldToScreen(double x, double y, double height) const;
 
     float fontScale = 1.0f;   // a scaled pixel is fontScale / width (or height)
+    double cameraX = 0.0;
+    double cameraY = 0.0;
+    double cameraSpan = 20.0;
     static constexpr float kGuiCharWidth = 8.0f;
     static constexpr float kGuiLineHeight = 16.0f;
 
@@ -387,6 +327,7 @@ private:
     void handleEvent(const platform::WindowEvent& event);
     void loadCursors();
     void setDefaultStates();
+    void deleteAllTextures();  // logs each record's release and deletes it (LoadedTexture.cpp)
 
     std::unique_ptr<platform::GlWindow> window_;
     std::unique_ptr<platform::RenderDevice> ownedDevice_;
@@ -423,20 +364,15 @@ extern CameraRect CameraBounds;
 // The scene graph's fast-mode switch; true at start.
 extern bool sceneFastMode;
 
-// Copies the last presented picture (the window's size) into a capture, which the caller
-// releases (delete). Null, with a log line, without a view or a presented frame.
-// (ViewScreenshots.cpp)
+// Copies the front buffer into a system-memory capture, which the caller releases
+// (delete). Null without a view.
 ScreenCapture* take_screen_shot();
-// Writes the capture as JPEG "<documents>/Tallowfen/screen<date>_<time><suffix>.jpg"
-// (red, green, blue from bytes 2, 1, 0 of each pixel), making the folder when missing,
-// and returns the file name; empty, with a log line, when nothing could be written.
-std::string save_screen_shot(ScreenCapture* capture, const std::string& suffix, int quality);
+// Writes the capture as JPEG "<documents>/Tallowfen/screen<date>_<time><suffix>.jpg".
+void save_screen_shot(ScreenCapture* capture, const std::string& suffix, int quality);
 // The view's error box; logs the text and "\n". While a box is open, during a device
 // reset or without a ready view the system box captioned "Error" is shown instead; once
 // "Don't show more errors" was chosen no box appears for the rest of the run.
 void view_showerror(const std::string& text);
 
-// The file name of a screenshot taken at that local time.
-std::string screenShotPath(const std::string& documents, const std::string& suffix, const std::tm& local);
-// The local time screenshots are named by; an empty function restores the system clock.
-void setScreenShotClockForTests(std::function<std::tm()> clock);
+// The file name a screenshot taken now gets.
+std::string screenShotPath(const std::string& documents, const std::string& suffix);

@@ -45,7 +45,7 @@ float checkedWorldSize(double size) {
 }
 
 LoadedTexture* lookUp(View* view, const std::string& path) {
-    return view ? view->lookForTexture(path, true, "graphics/default.png") : nullptr;
+    return view ? view->lookForTexture(path, false, "graphics/default.png") : nullptr;
 }
 
 } // namespace
@@ -70,9 +70,8 @@ World::World(View* v, bool editorWorld) {
     physicsDebugDraw = 0;
     setClock(0.0f);
     dayLength = getModConfig().dayLength;
-    // 5. The view's five layers exist with the view; the scene's camera starts over the
-    // origin. 6. The floor under layer 0 and again in layer 2's list.
-    if (view) view->createSceneLayers();
+    // 5. The view's five layers exist with the view. 6. The floor under layer 0 and again
+    // in layer 2's list.
     floor = new FloorSceneNode(this, view ? view->device : nullptr);
     if (view) {
         view->renderLayers[0].addChild(floor);

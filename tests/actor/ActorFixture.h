@@ -59,11 +59,10 @@ protected:
     void TearDown() override {
         currentWorld = nullptr;
         delete world_;
+        raceTable.clear();
+        itemTypes.clear(); // icons go back to the view's store before the store goes
         delete view_;
         useScriptedViewForTests(std::nullopt);
-        freeUnreferencedTextures();
-        raceTable.clear();
-        itemTypes.clear();
         getSinglePlayer().globalFlags.clear();
         getSoundEngine().shutdown();
         getGameLog().flush();
@@ -98,6 +97,13 @@ protected:
     }
 
     Actor* make(int32_t id, int32_t type) { return world_->createActorInSlot(id, type); }
+
+    // References held on the view's texture records, summed.
+    int32_t textureReferences() const {
+        int32_t sum = 0;
+        for (const auto& entry : view_->textures) sum += entry.second->referenceCount;
+        return sum;
+    }
 
     std::string logText() const { return getGameLog().text(); }
 

@@ -127,7 +127,7 @@ TEST_F(ActorEntity, DeleteActorEndsTheStunFirstAndReleasesEverythingOnce) {
     b2BodyDef bodyDef;
     bot->body = physics.CreateBody(&bodyDef);
 
-    const int32_t referencesBefore = loadedTextureReferences();
+    const int32_t referencesBefore = textureReferences();
     BodyPartRecord record;
     record.id = 0;
     record.texturePath = "graphics/body.png";
@@ -137,7 +137,7 @@ TEST_F(ActorEntity, DeleteActorEndsTheStunFirstAndReleasesEverythingOnce) {
     bot->rootBodyPart->node->addChild(part->node);
     ASSERT_NE(get_texture(bot, "graphics/body.png"), nullptr);
     ASSERT_NE(get_texture(bot, "graphics/head.png"), nullptr);
-    EXPECT_EQ(loadedTextureReferences(), referencesBefore + 2);
+    EXPECT_EQ(textureReferences(), referencesBefore + 2);
 
     // What the grid removal (step 5) sees: the stun already ended, the brain and the
     // loop sounds not yet gone.
@@ -168,7 +168,7 @@ TEST_F(ActorEntity, DeleteActorEndsTheStunFirstAndReleasesEverythingOnce) {
     EXPECT_EQ(liveBodyPartCount, partsBefore - 2);
     EXPECT_FALSE(getSoundEngine().isPlaying(soundId));
     EXPECT_EQ(physics.GetBodyCount(), 0);
-    EXPECT_EQ(loadedTextureReferences(), referencesBefore);
+    EXPECT_EQ(textureReferences(), referencesBefore);
     EXPECT_TRUE(seen.hadBrain); // the grid removal ran, before the brain went
     world_->actorGrid.onRemove = {};
 }

@@ -255,25 +255,25 @@ TEST_F(Animations, KeyTextureShowsOnceTheNextKeyDominates) {
     animation.tracks[0].keyframes[1].texturePath = "graphics/key.png";
     poseAt(index, 9.0f);
     ASSERT_NE(part_->node->texture, nullptr);
-    EXPECT_EQ(part_->node->texture->path(), "mainmod/graphics/body.png");
+    EXPECT_EQ(part_->node->texture->resolvedPath, "mainmod/graphics/body.png");
     poseAt(index, 9.998f); // the next key weighs 0.9998
-    EXPECT_EQ(part_->node->texture->path(), "mainmod/graphics/body.png");
+    EXPECT_EQ(part_->node->texture->resolvedPath, "mainmod/graphics/body.png");
     poseAt(index, 9.9995f); // 0.99995
-    EXPECT_EQ(part_->node->texture->path(), "mainmod/graphics/key.png");
+    EXPECT_EQ(part_->node->texture->resolvedPath, "mainmod/graphics/key.png");
     animation.power = 0.5f; // the weight counts with the power
     poseAt(index, 9.9995f);
-    EXPECT_EQ(part_->node->texture->path(), "mainmod/graphics/body.png");
+    EXPECT_EQ(part_->node->texture->resolvedPath, "mainmod/graphics/body.png");
     animation.power = 1.0f;
     poseAt(index, 10.0f); // the last key: k1 is that key, its own texture
-    EXPECT_EQ(part_->node->texture->path(), "mainmod/graphics/key.png");
+    EXPECT_EQ(part_->node->texture->resolvedPath, "mainmod/graphics/key.png");
     animation.tracks[0].keyframes[1].frame = 12;
     poseAt(index, 11.99999f);
-    EXPECT_EQ(part_->node->texture->path(), "mainmod/graphics/key.png");
+    EXPECT_EQ(part_->node->texture->resolvedPath, "mainmod/graphics/key.png");
 
     // The keys hold one reference each until released.
-    const int32_t references = loadedTextureReferences();
+    const int32_t references = textureReferences();
     actor_->releaseKeyframeTextures();
-    EXPECT_EQ(loadedTextureReferences(), references - 2);
+    EXPECT_EQ(textureReferences(), references - 2);
     EXPECT_EQ(animation.tracks[0].keyframes[1].texture, nullptr);
 }
 

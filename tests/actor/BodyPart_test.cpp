@@ -261,42 +261,55 @@ TEST_F(BodyParts, TexturePathsGoThroughReplacementsThenWieldedItems) {
 TEST_F(BodyParts, GetTextureFallsBackByKindAndHoldsItsReference) {
     Actor* object = make(1, ActorObject);
     Actor* bot = make(2, ActorBot);
-    const int32_t references = loadedTextureReferences();
+    const int32_t references = textureReferences();
+    theView = view_; // textures load on the engine's view
 
     LoadedTexture* found = get_texture(object, "graphics/sword.png");
     ASSERT_NE(found, nullptr);
-    EXPECT_FALSE(found->usesFallback());
+    EXPECT_EQ(found->resolvedPath, "mainmod/graphics/sword.png");
+    EXPECT_EQ(found->requestedPath, "graphics/sword.png");
     EXPECT_EQ(object->heldTextures, std::vector<LoadedTexture*>{found});
+    // The file is no picture: found at its own path, then refused by the decoder.
+    EXPECT_FALSE(found->getD3DTexture(true));
+    EXPECT_TRUE(found->loadedFromOwnPath);
+    EXPECT_TRUE(found->failed);
 
     LoadedTexture* missingOnObject = get_texture(object, "graphics/missing.png");
     ASSERT_NE(missingOnObject, nullptr);
-    EXPECT_TRUE(missingOnObject->usesFallback());
-    EXPECT_EQ(missingOnObject->fallbackPath(), "mainmod/graphics/default.png");
+    EXPECT_EQ(missingOnObject->fallbackPath, "graphics/default.png");
+    EXPECT_FALSE(missingOnObject->getD3DTexture(true));
+    EXPECT_FALSE(missingOnObject->loadedFromOwnPath);
+    EXPECT_EQ(missingOnObject->loadedPath, "mainmod/graphics/default.png");
     LoadedTexture* missingOnBot = get_texture(bot, "graphics/missing2.png");
     ASSERT_NE(missingOnBot, nullptr);
-    EXPECT_EQ(missingOnBot->fallbackPath(), "mainmod/graphics/bodypartNotFound.png");
+    EXPECT_EQ(missingOnBot->fallbackPath, "graphics/bodypartNotFound.png");
 
     // Custom textures fall back to the path without replacements.
     bot->customTextures = 1;
     bot->textureReplacements = {{"sword", "variant_sword"}};
     LoadedTexture* variant = get_texture(bot, "graphics/sword.png");
     ASSERT_NE(variant, nullptr);
-    EXPECT_EQ(variant->fallbackPath(), "mainmod/graphics/sword.png");
-    EXPECT_EQ(loadedTextureReferences(), references + 4);
+    EXPECT_EQ(variant->resolvedPath, "mainmod/graphics/variant_sword.png");
+    EXPECT_EQ(variant->fallbackPath, "graphics/sword.png");
+    EXPECT_EQ(textureReferences(), references + 4);
 
     EXPECT_EQ(get_texture(object, ""), nullptr);
     EXPECT_EQ(logText(), "");
+    // With nothing to show the record still comes back; it draws nothing until a file appears.
     std::filesystem::remove(root_ + "/mainmod/graphics/default.png");
     getModConfig().buildFileIndex();
-    EXPECT_EQ(get_texture(object, "graphics/missing3.png"), nullptr);
-    EXPECT_EQ(logText(), "Failed to load texture: graphics/missing3.png\n");
-    EXPECT_EQ(object->heldTextures.size(), 2u);
+    LoadedTexture* nothing = get_texture(object, "graphics/missing3.png");
+    ASSERT_NE(nothing, nullptr);
+    EXPECT_FALSE(nothing->getD3DTexture(true));
+    EXPECT_FALSE(nothing->failed);
+    EXPECT_EQ(object->heldTextures.size(), 3u);
 
     world_->actors[1] = nullptr;
     world_->actors[2] = nullptr;
     deleteActor(object);
     deleteActor(bot);
-    EXPECT_EQ(loadedTextureReferences(), references);
+    EXPECT_EQ(textureReferences(), references);
+    theView = nullptr;
 }
 
 TEST_F(BodyParts, EditingTexturesAndFlags) {
@@ -350,7 +363,7 @@ TEST_F(BodyParts, ReloadingTexturesFollowsNewReplacements) {
     terrain->textureReplacements = {{"sword", "axe"}};
     terrain->reloadBodyPartTextures();
     ASSERT_NE(node->texture, nullptr);
-    EXPECT_EQ(node->texture->path(), "mainmod/graphics/axe.png");
+    EXPECT_EQ(node->texture->resolvedPath, "mainmod/graphics/axe.png");
     EXPECT_EQ(part->texture, node->texture);
     EXPECT_EQ(node->getPolygon().vertices[0].edgeTexture, "mainmod/graphics/axe.png");
     EXPECT_EQ(part->outline.vertices[0].edgeTexture, "graphics/sword.png"); // the part keeps its own

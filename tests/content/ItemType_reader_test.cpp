@@ -286,7 +286,6 @@ protected:
     }
     void TearDown() override {
         itemTypes.clear();
-        freeUnreferencedTextures();
         theView = nullptr;
         view_.reset();
         useScriptedViewForTests(std::nullopt);
@@ -295,42 +294,41 @@ protected:
     std::unique_ptr<View> view_;
 };
 
-TEST_F(ItemIconTest, IconsLoadOnceFallBackAndLogOnceWhenNothingServes) {
+TEST_F(ItemIconTest, IconsLoadOnceAndFallBack) {
     writeMod("graphics/items/eel.png", "png");
     load("[A|Eel]\nid=1\npicture=eel.png\n[A|Lost]\nid=2\npicture=lost.png\n[A|None]\nid=3\n");
     ItemType* eel = InfoHandler::getItemTypeIgnoringDifficulty(1);
     LoadedTexture* icon = eel->getIcon();
     ASSERT_NE(icon, nullptr);
-    EXPECT_FALSE(icon->usesFallback());
+    EXPECT_EQ(icon->requestedPath, "graphics/items/eel.png");
     EXPECT_EQ(eel->getIcon(), icon);
-    EXPECT_EQ(icon->references(), 1);
+    EXPECT_EQ(icon->referenceCount, 1);
+    icon->getD3DTexture(true);
+    EXPECT_TRUE(icon->loadedFromOwnPath);
 
-    // Neither the picture nor "graphics/default.png": logged once, then none at once.
+    // Neither the picture nor "graphics/default.png": a record that draws nothing.
     ItemType* lost = InfoHandler::getItemTypeIgnoringDifficulty(2);
-    EXPECT_EQ(lost->getIcon(), nullptr);
-    EXPECT_EQ(lost->getPicture(), "");
-    EXPECT_EQ(lost->getIcon(), nullptr);
-    const std::string log = logText();
-    const size_t first = log.find("ERROR: Item could not load image lost.png\n");
-    ASSERT_NE(first, std::string::npos);
-    EXPECT_EQ(log.find("ERROR: Item could not load image", first + 1), std::string::npos);
-    EXPECT_EQ(InfoHandler::getItemTypeIgnoringDifficulty(3)->getIcon(), nullptr); // no picture, no log
-    EXPECT_EQ(logText(), log);
+    LoadedTexture* lostIcon = lost->getIcon();
+    ASSERT_NE(lostIcon, nullptr);
+    EXPECT_FALSE(lostIcon->getD3DTexture(true));
+    EXPECT_FALSE(lostIcon->failed);
+    EXPECT_EQ(InfoHandler::getItemTypeIgnoringDifficulty(3)->getIcon(), nullptr); // no picture
 
     // With the stand-by picture present the missing one falls back to it.
     writeMain("graphics/default.png", "png");
     reindex();
-    lost->setPicture("lost.png");
-    LoadedTexture* standIn = lost->getIcon();
-    ASSERT_NE(standIn, nullptr);
-    EXPECT_TRUE(standIn->usesFallback());
+    lostIcon->getD3DTexture(true);
+    EXPECT_FALSE(lostIcon->loadedFromOwnPath);
+    EXPECT_EQ(lostIcon->loadedPath, "mainmod/graphics/default.png");
 
     // setPicture forgets (and releases) the icon; emptying the table releases the rest.
     eel->setPicture("eel.png");
-    EXPECT_EQ(icon->references(), 0);
+    EXPECT_EQ(icon->referenceCount, 0);
     EXPECT_EQ(eel->getIcon(), icon);
     itemTypes.clear();
-    EXPECT_EQ(loadedTextureReferences(), 0);
+    int32_t held = 0;
+    for (const auto& entry : theView->textures) held += entry.second->referenceCount;
+    EXPECT_EQ(held, 0);
 }
 
 } // namespace

@@ -19,6 +19,13 @@ namespace {
 
 using contenttest::reports;
 
+// The picture decodes from its own file into a texture with a full mip chain.
+void expectOwnPicture(LoadedTexture* texture) {
+    EXPECT_TRUE(texture->getD3DTexture(true)) << texture->resolvedPath;
+    EXPECT_TRUE(texture->loadedFromOwnPath) << texture->resolvedPath;
+    EXPECT_FALSE(texture->failed) << texture->resolvedPath;
+}
+
 class MainContentAssetsTest : public contenttest::ContentFixture {
 protected:
     void SetUp() override {
@@ -51,7 +58,7 @@ TEST_F(MainContentAssetsTest, ParticlesTerrainAndModelsOfTheFen) {
     for (const auto& [id, type] : particleTypeTable) {
         if (id < 0) continue;
         ASSERT_NE(type.textureHandle, nullptr) << type.name;
-        EXPECT_FALSE(type.textureHandle->usesFallback()) << type.name;
+        expectOwnPicture(type.textureHandle);
         EXPECT_EQ(InfoHandler::getParticleTypeId(type.name), id);
     }
 
@@ -67,12 +74,10 @@ TEST_F(MainContentAssetsTest, ParticlesTerrainAndModelsOfTheFen) {
         EXPECT_NE(InfoHandler::getSound(terrain.footStepSound), nullptr) << terrain.name;
         terrain.loadTextures();
         for (const TerrainProp& prop : terrain.props) {
-            for (const LoadedTexture* texture :
-                {prop.floorPropTexture, prop.treeFoliageTexture, prop.treeTrunkTexture}) {
-                if (texture) EXPECT_FALSE(texture->usesFallback()) << texture->path();
-            }
+            for (LoadedTexture* texture : {prop.floorPropTexture, prop.treeFoliageTexture, prop.treeTrunkTexture})
+                if (texture) expectOwnPicture(texture);
             ASSERT_EQ(prop.rockTextures.size(), prop.rockTexture.size());
-            for (const LoadedTexture* texture : prop.rockTextures) EXPECT_FALSE(texture->usesFallback()) << texture->path();
+            for (LoadedTexture* texture : prop.rockTextures) expectOwnPicture(texture);
         }
         terrain.releaseTextures();
     }

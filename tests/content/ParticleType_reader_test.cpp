@@ -17,6 +17,19 @@ namespace {
 
 using contenttest::reports;
 
+// References held on the view's texture records, summed.
+int32_t textureReferences() {
+    int32_t sum = 0;
+    for (const auto& entry : theView->textures) sum += entry.second->referenceCount;
+    return sum;
+}
+
+// Loads the record's picture and tells whether its own file served (not a fallback).
+bool servedByOwnFile(LoadedTexture* texture) {
+    texture->getD3DTexture(true);
+    return texture->loadedFromOwnPath;
+}
+
 class ParticleTypeTest : public contenttest::ContentFixture {
 protected:
     void SetUp() override {
@@ -156,19 +169,19 @@ TEST_F(ParticleTypeTest, EachTypeHoldsOneTextureRecordAndAReloadReleasesThem) {
     writeMod("graphics/particles/mist.png", "png");
     writeMod("script/particles.ini", "[mist]\nid=1\ntexture=mist.png\n[gone]\nid=2\ntexture=gone.png\n[a]\nid=3\n[b]\nid=3\n");
     activateMod(true);
-    const int32_t before = loadedTextureReferences();
+    const int32_t before = textureReferences();
     InfoHandler::loadParticleTypes();
-    const LoadedTexture* mist = particleTypeTable.at(1).textureHandle;
+    LoadedTexture* mist = particleTypeTable.at(1).textureHandle;
     ASSERT_NE(mist, nullptr);
-    EXPECT_EQ(mist->path(), modFolder_ + "/graphics/particles/mist.png");
-    EXPECT_FALSE(mist->usesFallback());
+    EXPECT_EQ(mist->resolvedPath, modFolder_ + "/graphics/particles/mist.png");
+    EXPECT_TRUE(servedByOwnFile(mist));
     ASSERT_NE(particleTypeTable.at(2).textureHandle, nullptr);
-    EXPECT_TRUE(particleTypeTable.at(2).textureHandle->usesFallback());
+    EXPECT_FALSE(servedByOwnFile(particleTypeTable.at(2).textureHandle));
     EXPECT_EQ(particleTypeTable.at(-1).textureHandle, nullptr);
-    const int32_t held = loadedTextureReferences() - before;
+    const int32_t held = textureReferences() - before;
     EXPECT_EQ(held, 3); // the ignored repeat holds none
     InfoHandler::loadParticleTypes();
-    EXPECT_EQ(loadedTextureReferences() - before, held);
+    EXPECT_EQ(textureReferences() - before, held);
 }
 
 // --- the legacy file ---

@@ -97,7 +97,7 @@ TEST_F(SkillTest, DuplicateNamesAreLoggedOnlyAndAnEmptyFileLeavesTheBuiltInTempl
     EXPECT_EQ(skillTable[1].name, "Added");
 }
 
-TEST_F(SkillTest, AnIconThatCannotLoadIsLoggedAtEveryCallAndThePictureStays) {
+TEST_F(SkillTest, IconsAreStoreRecordsHeldOnceAndGivenBack) {
     load("[Eel Sense]\npicture=eel.png\n[Lost]\npicture=lost.png\n");
     useScriptedViewForTests(ScriptedView{});
     {
@@ -109,23 +109,26 @@ TEST_F(SkillTest, AnIconThatCannotLoadIsLoggedAtEveryCallAndThePictureStays) {
         LoadedTexture* icon = eel->getIcon();
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(eel->getIcon(), icon);
-        EXPECT_EQ(icon->references(), 1);
+        EXPECT_EQ(icon->referenceCount, 1);
+        EXPECT_EQ(icon->requestedPath, "graphics/items/eel.png");
+        EXPECT_EQ(icon->fallbackPath, "graphics/default.png");
         eel->setPicture("eel.png"); // forgets and releases the icon
-        EXPECT_EQ(icon->references(), 0);
+        EXPECT_EQ(icon->referenceCount, 0);
 
+        // A missing picture still gets its record; with no default either it draws nothing
+        // and is looked for again at the next draw.
         Skill* lost = InfoHandler::getSkill("Lost");
-        EXPECT_EQ(lost->getIcon(), nullptr);
-        EXPECT_EQ(lost->getIcon(), nullptr);
+        LoadedTexture* lostIcon = lost->getIcon();
+        ASSERT_NE(lostIcon, nullptr);
+        EXPECT_EQ(lost->getIcon(), lostIcon);
+        EXPECT_FALSE(lostIcon->getD3DTexture(false));
+        EXPECT_FALSE(lostIcon->failed);
         EXPECT_EQ(lost->picture, "lost.png");
-        const std::string log = logText();
-        const std::string line = "ERROR: Skill could not load image lost.png\n";
-        const size_t first = log.find(line);
-        ASSERT_NE(first, std::string::npos);
-        EXPECT_NE(log.find(line, first + 1), std::string::npos);
+        for (Skill& skill : skillTable) skill.setPicture(skill.picture); // references back before the view goes
+        EXPECT_EQ(lostIcon->referenceCount, 0);
         theView = nullptr;
     }
     useScriptedViewForTests(std::nullopt);
-    freeUnreferencedTextures();
 }
 
 } // namespace

@@ -13,6 +13,19 @@ namespace {
 
 using contenttest::reports;
 
+// References held on the view's texture records, summed.
+int32_t textureReferences() {
+    int32_t sum = 0;
+    for (const auto& entry : theView->textures) sum += entry.second->referenceCount;
+    return sum;
+}
+
+// Loads the record's picture and tells whether its own file served (not a fallback).
+bool servedByOwnFile(LoadedTexture* texture) {
+    texture->getD3DTexture(true);
+    return texture->loadedFromOwnPath;
+}
+
 class TerrainTest : public contenttest::ContentFixture {
 protected:
     void SetUp() override {
@@ -175,46 +188,46 @@ TEST_F(TerrainTest, TexturesLoadAndReleaseInBalance) {
     activateMod(false);
     InfoHandler::loadTerrain();
 
-    const int32_t before = loadedTextureReferences();
+    const int32_t before = textureReferences();
     TerrainSet& marsh = *InfoHandler::getTerrainSet("marsh");
     marsh.loadTextures(); // "carr" is listed twice and loaded twice
     const TerrainProp& willow = terrains[0].props[0];
     const TerrainProp& stones = terrains[0].props[1];
     ASSERT_NE(willow.treeFoliageTexture, nullptr);
-    EXPECT_EQ(willow.treeFoliageTexture->path(), "mainmod/graphics/props/leaf.png");
+    EXPECT_EQ(willow.treeFoliageTexture->resolvedPath, "mainmod/graphics/props/leaf.png");
     EXPECT_NE(willow.treeTrunkTexture, nullptr);
     EXPECT_EQ(willow.floorPropTexture, nullptr); // nothing named
     ASSERT_EQ(stones.rockTextures.size(), 3u);
-    EXPECT_TRUE(stones.rockTextures[2]->usesFallback());
-    EXPECT_TRUE(stones.floorPropTexture->usesFallback());
+    EXPECT_FALSE(servedByOwnFile(stones.rockTextures[2]));
+    EXPECT_FALSE(servedByOwnFile(stones.floorPropTexture));
     // One reference per texture slot of each prop, however often its terrain was loaded.
-    EXPECT_EQ(willow.treeFoliageTexture->references(), 1);
-    EXPECT_EQ(stones.rockTextures[0]->references(), 2 * 2); // two slots, two terrains
-    const int32_t held = loadedTextureReferences() - before;
+    EXPECT_EQ(willow.treeFoliageTexture->referenceCount, 1);
+    EXPECT_EQ(stones.rockTextures[0]->referenceCount, 2 * 2); // two slots, two terrains
+    const int32_t held = textureReferences() - before;
     EXPECT_EQ(held, 2 + 4 + 4); // willow 2; stones 4 slots in each of two terrains
 
     marsh.releaseTextures();
-    EXPECT_EQ(loadedTextureReferences(), before);
+    EXPECT_EQ(textureReferences(), before);
     EXPECT_EQ(willow.treeFoliageTexture, nullptr);
     EXPECT_TRUE(stones.rockTextures.empty());
 
     marsh.loadTextures();
-    EXPECT_EQ(loadedTextureReferences() - before, held);
+    EXPECT_EQ(textureReferences() - before, held);
     EXPECT_EQ(stones.rockTextures.size(), stones.rockTexture.size());
 
     // A single-terrain set loads its one terrain only.
     marsh.releaseTextures();
     TerrainSet& peat = *InfoHandler::getTerrainSet("peat");
     peat.loadTextures();
-    EXPECT_EQ(loadedTextureReferences() - before, 4);
+    EXPECT_EQ(textureReferences() - before, 4);
     EXPECT_EQ(terrains[0].props[1].floorPropTexture, nullptr);
     peat.releaseTextures();
-    EXPECT_EQ(loadedTextureReferences(), before);
+    EXPECT_EQ(textureReferences(), before);
 
     // A reload gives back what the old records still held.
     marsh.loadTextures();
     InfoHandler::loadTerrain();
-    EXPECT_EQ(loadedTextureReferences(), before);
+    EXPECT_EQ(textureReferences(), before);
 }
 
 } // namespace

@@ -1,0 +1,47 @@
+#pragma once
+// Pictures for the texture store, decoded from file bytes, and the store's mip filter.
+// Pure functions on memory (no device): safe on any thread.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Largest side of a picture the store decodes (the device's usual limit).
+constexpr int32_t kMaxTextureSide = 8192;
+
+// A decoded picture: rows top to bottom, no padding, 4 bytes per pixel in the order a
+// texture holds them (blue, green, red, alpha).
+struct DecodedPicture {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool hasAlpha = false;        // four channels in the file (alpha as stored)
+    bool allTransparent = false;  // four channels, every alpha 0
+    std::vector<uint8_t> bgra;
+};
+
+enum class DecodeStatus {
+    Failed,   // no picture
+    Partial,  // a JPEG that broke off after its size was known: the rows so far, the rest 0
+    Complete,
+};
+
+// True when the text after the last "." of the path is exactly "png" or "PNG"; every other
+// file is read as JPEG.
+bool isPngPath(const std::string& path);
+
+// PNG: palette, grey and low bit depths are expanded to 8-bit channels, transparency
+// chunks to an alpha channel, 16-bit channels scaled to 8 bits. Three channels get alpha
+// 255. Any decoder error, a side of 0 or above kMaxTextureSide is Failed.
+DecodeStatus decodePngTexture(const uint8_t* bytes, size_t size, DecodedPicture& picture);
+
+// JPEG: blue, green, red from the decoder's red, green, blue (grey repeated) and alpha 0.
+// `errorCode` receives libjpeg's message code of a fatal error (0 without one).
+DecodeStatus decodeJpegTexture(const uint8_t* bytes, size_t size, DecodedPicture& picture, int* errorCode = nullptr);
+
+// One mip level from the level above, 4 bytes per pixel with the given row pitches. Each
+// destination pixel (x, y) sums the source pixels (2x, 2y), (2x+1, 2y), (2x, 2y+1),
+// (2x+1, 2y+1), clamped to the source. With alpha: each colour is the alpha-weighted sum
+// divided by the alpha sum S (0 when S is 0), alpha S / 4. Without: each colour the plain
+// sum / 4, alpha 255.
+void makeMipLevel(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight, int32_t sourcePitch,
+                  uint8_t* destination, int32_t width, int32_t height, int32_t pitch, bool hasAlpha);
