@@ -118,7 +118,7 @@ void Actor::drawOverlay(float frameSeconds) {
 
     // Label.
     if (labelOn && !labelText.empty()) {
-        const ScreenPoint p = view->worldToScreen(nodeX, nodeY, elevation);
+        const ScreenPoint p = view->worldToScreen(vmath::Vector3{static_cast<float>(nodeX), static_cast<float>(nodeY), static_cast<float>(elevation)});
         const float x = p.x + 0.028f;
         const float w = std::min(view->getTextWidth(labelText, kBodyFont), 160.0f * scaledX);
         const float h = view->getTextHeight(labelText, kBodyFont, w);
@@ -130,7 +130,7 @@ void Actor::drawOverlay(float frameSeconds) {
     // Floating text.
     if (floatingTextTime > 0.0 && player) {
         view->setDrawLayer(0);
-        const ScreenPoint p = view->worldToScreen(nodeX, nodeY, elevation + talkOffset);
+        const ScreenPoint p = view->worldToScreen(vmath::Vector3{static_cast<float>(nodeX), static_cast<float>(nodeY), static_cast<float>(elevation + talkOffset)});
         floatingTextTime = std::max(0.0, floatingTextTime - frameSeconds);
         const uint32_t alpha = static_cast<uint32_t>(static_cast<int32_t>(floatingTextOpacity * 255.0)) & 0xFFu;
         uint32_t colour = withAlpha(alpha, type == ActorBot ? 0x00F200u : 0xDEDE00u);
@@ -165,7 +165,7 @@ void Actor::drawOverlay(float frameSeconds) {
     if (!speechLines.empty() && !speechLines.front().text.empty()) {
         view->setDrawLayer(1);
         const std::string text = speechLines.front().text;
-        const ScreenPoint a = view->worldToScreen(nodeX + 0.3, nodeY, elevation + talkOffset);
+        const ScreenPoint a = view->worldToScreen(vmath::Vector3{static_cast<float>(nodeX + 0.3), static_cast<float>(nodeY), static_cast<float>(elevation + talkOffset)});
         const float bx = a.x + 0.025f;
         const float by = a.y - 0.05f;
         const float w = std::min(view->getTextWidth(text, kDisplayFont), 280.0f * scaledX);
@@ -205,7 +205,7 @@ void Actor::drawOverlay(float frameSeconds) {
                            false);
             view->drawText(0.5f, nameY, name, kDisplayFont, true, true, 0xFFFFFFFFu, false);
         } else {
-            const ScreenPoint p = view->worldToScreen(nodeX, nodeY, elevation + talkOffset);
+            const ScreenPoint p = view->worldToScreen(vmath::Vector3{static_cast<float>(nodeX), static_cast<float>(nodeY), static_cast<float>(elevation + talkOffset)});
             uint32_t colour = kOtherKindSpeechColour;
             if (const Race* race = InfoHandler::getRace(raceId, true)) colour = race->textColour;
             view->drawText(p.x + 2.0f * realX, p.y - 0.07f + 2.0f * realY, name, kDisplayFont, true, true,

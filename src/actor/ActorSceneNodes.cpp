@@ -9,6 +9,7 @@
 #include "engine/MathHelpers.h"
 #include "graphics/Camera.h"
 #include "graphics/View.h"
+#include "graphics/scene/BoundingSphere.h"
 #include "graphics/scene/LayeringSceneNode.h"
 #include "graphics/scene/ModelSceneNode.h"
 #include "graphics/scene/SpriteSceneNode.h"
@@ -90,7 +91,14 @@ void Actor::updateViewCulling() {
     LayeringSceneNode* layer = renderLayerOf(*this);
     if (!layer) return;
     bool inView = !isOutsideVisibleArea(x, y, kCullingMargin);
-    if (inView) inView = FrustumCullTest(vmath::Vector3{x, y, static_cast<float>(nodeZ)}, cullingRadius(*this));
+    if (inView) {
+        BoundingSphere sphere;
+        sphere.localCenter[0] = x;
+        sphere.localCenter[1] = y;
+        sphere.localCenter[2] = static_cast<float>(nodeZ);
+        sphere.localRadius = cullingRadius(*this);
+        inView = FrustumCullTest(sphere, nullptr, false);
+    }
     const bool inScene = node->getParent() != nullptr;
     if (inScene && !inView) {
         node->detachFromParent();

@@ -2,7 +2,9 @@
 
 #include "engine/GameLog.h"
 #include "engine/StandInCalls.h"
+#include "actor/Actor.h"
 #include "graphics/View.h"
+#include "singleplayer/SinglePlayer.h"
 
 Editor::Editor(GameEngine* e) : engine(e) {
     noteStandInCall("Editor::Editor");
@@ -17,7 +19,16 @@ Editor::~Editor() {
 void Editor::runFrame(float dt) {
     (void)dt;
     noteStandInCall("Editor::runFrame");
-    if (theView) theView->drawEmptyFrame();
+    if (!theView) return;
+    // The camera looks straight down from 25 units over the player, if there is one, or
+    // over the map's centre.
+    float x = 0.0f, y = 0.0f;
+    if (const Actor* player = getSinglePlayer().getPlayer()) {
+        x = player->x;
+        y = player->y;
+    }
+    theView->setCamera(vmath::Vector3{x, y, -25.0f}, vmath::Vector3{x, y, 0.0f}, 0.0f, 0.0f);
+    theView->drawEmptyFrame();
 }
 
 void Editor::resetCamera() {

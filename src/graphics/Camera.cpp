@@ -1,25 +1,7 @@
 #include "graphics/Camera.h"
 
-#include <utility>
-
 #include "graphics/View.h"
 
+// The frustum test lives with the camera (ViewCamera.cpp); the rectangle is rewritten by
+// View::updateVisibleArea every frame.
 CameraRect CameraBounds;
-
-namespace {
-
-std::function<bool(const vmath::Vector3&, float)>& frustumTest() {
-    static std::function<bool(const vmath::Vector3&, float)> test;
-    return test;
-}
-
-} // namespace
-
-bool FrustumCullTest(const vmath::Vector3& centre, float radius) {
-    const auto& test = frustumTest();
-    return test ? test(centre, radius) : true;
-}
-
-void setFrustumCullTestForTests(std::function<bool(const vmath::Vector3& centre, float radius)> test) {
-    frustumTest() = std::move(test);
-}

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 
@@ -12,9 +11,7 @@
 #include "engine/Options.h"
 #include "engine/Profiler.h"
 #include "engine/StandInCalls.h"
-#include "graphics/JpegWriter.h"
 #include "platform/MessageBox.h"
-#include "platform/UserFolders.h"
 #include "engine/CursorImage.h"
 #include "engine/ModConfig.h"
 #include "platform/Clock.h"
@@ -669,23 +666,6 @@ void View::destroyWindow() {
     if (window_) window_->requestClose();
 }
 
-ScreenCapture View::captureScreen() const {
-    ScreenCapture capture;
-    if (!device) return capture;
-    std::vector<uint32_t> argb;
-    if (!device->readPresentedFrame(argb, capture.width, capture.height)) {
-        capture.width = capture.height = 0;
-        return capture;
-    }
-    capture.rgb.resize(argb.size() * 3);
-    for (size_t i = 0; i < argb.size(); ++i) {
-        capture.rgb[i * 3] = static_cast<uint8_t>(argb[i] >> 16);
-        capture.rgb[i * 3 + 1] = static_cast<uint8_t>(argb[i] >> 8);
-        capture.rgb[i * 3 + 2] = static_cast<uint8_t>(argb[i]);
-    }
-    return capture;
-}
-
 bool View::messageBox(const std::string& caption, const std::string& text, bool okOnly) {
     noteStandInCall("View::messageBox " + caption);
     if (script_ && script_->onMessageBox) return script_->onMessageBox(caption, text, okOnly);
@@ -716,40 +696,6 @@ void View::pressKeyForTests(int virtualKey) {
 }
 
 void View::setWindowActiveForTests(bool active) { scriptedActive_ = active; }
-
-ScreenCapture* take_screen_shot() {
-    if (!theView) return nullptr;
-    Profiler& profiler = getProfiler();
-    profiler.beginSection(282); // take_screen_shot
-    auto* capture = new ScreenCapture(theView->captureScreen());
-    noteStandInCall("take_screen_shot");
-    profiler.endSection();
-    return capture;
-}
-
-std::string screenShotPath(const std::string& documents, const std::string& suffix) {
-    const std::time_t now = std::time(nullptr);
-    const std::tm local = *std::localtime(&now);
-    char name[512];
-    std::snprintf(name, sizeof name, "%s/Tallowfen/screen%d.%.2d.%.2d_%.2d.%.2d.%.2d%s.jpg", documents.c_str(),
-                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  suffix.c_str());
-    return name;
-}
-
-void save_screen_shot(ScreenCapture* capture, const std::string& suffix, int quality) {
-    noteStandInCall("save_screen_shot " + suffix);
-    if (!capture || capture->width <= 0 || capture->height <= 0) return;
-    const auto documents = platform::documentsFolder();
-    if (!documents) return;
-    Profiler& profiler = getProfiler();
-    profiler.beginSection(281); // save_screen_shot
-    platform::createFolders(*documents + "/Tallowfen");
-    const std::string path = screenShotPath(*documents, suffix);
-    if (!writeJpegFile(path, capture->rgb.data(), capture->width, capture->height, quality))
-        getGameLog().writeText("Graphics: could not save the screenshot ").writeText(path).writeText("\n");
-    profiler.endSection();
-}
 
 void view_showerror(const std::string& text) {
     getGameLog().writeText(text).writeText("\n");

@@ -14,6 +14,7 @@
 // Main thread only.
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -98,11 +99,35 @@ struct ScriptedView {
 // The next views are scripted while set; nullopt returns to the real window.
 void useScriptedViewForTests(std::optional<ScriptedView> script);
 
-// A copy of the picture on screen in system memory (rows top to bottom, RGB bytes).
+// A copy of the picture on screen in system memory: rows top to bottom, 4 bytes a pixel
+// as an A8R8G8B8 surface holds them (blue, green, red, alpha).
 struct ScreenCapture {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgb;
+    std::vector<uint8_t> pixels;
+};
+
+// The camera block: row-vector matrices (a point p becomes p x M), left-handed, and the
+// six frustum planes (a, b, c, d) with (a, b, c) of length 1 (ViewCamera.cpp).
+struct alignas(16) CameraBlock {
+    vmath::Matrix4 projection;
+    vmath::Matrix4 view;
+    vmath::Matrix4 world;        // always the identity
+    vmath::Matrix4 inverseView;  // its last row is the eye
+    enum Plane { Left, Right, Top, Bottom, Near, Far };
+    vmath::Vector4 planes[6];
+};
+
+// A text rising from a world point (list 0) or standing at a screen point given as
+// fractions of the screen (list 1); drawn and expired by the GUI's text renderer.
+struct FloatingText {
+    std::string text;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    uint32_t colour = 0;       // ARGB; only its red, green and blue count
+    float riseSpeed = 0.0f;
+    uint32_t startTick = 0;    // set by the first drawing
+    bool started = false;
+    float duration = 0.0f;     // seconds
 };
 
 class View {
@@ -249,12 +274,68 @@ public:
     int height() const;
     bool hasWindow() const;
 
-    // The world point under the screen centre on the ground plane (the camera sets it
-    // each frame; for now tests do).
-    float getCenterWorldX() const { return centerWorldX; }
-    float getCenterWorldY() const { return centerWorldY; }
-    float centerWorldX = 0.0f;
-    float centerWorldY = 0.0f;
+    // ---- camera (ViewCamera.cpp) ----
+    // Space: the world plane is x, y; z grows away from the camera, so heights above the
+    // ground are negative. Places the camera: view and inverse view, fog range, projection
+    // (near 5, nearer when the eye is close to the target; far 100; an editor world 1 and
+    // 10000) and the frustum planes. The offsets shift the picture's centre in normalised
+    // device units.
+    void setCamera(vmath::Vector3 eye, vmath::Vector3 target, float offsetX, float offsetY);
+    // The device's world transform to the identity, view and projection to the camera's.
+    void applyCameraTransforms();
+    // applyCameraTransforms, then CameraBounds from the screen corners on the planes
+    // z = 8 and z = -10.
+    void updateVisibleArea();
+    // The point of the plane z = height under the pixel.
+    vmath::Vector3 screenToWorld(float px, float py, float height) const;
+    // The pixel of a world point through the viewport; a point not beyond the eye's z is
+    // first moved to the eye's z + 1 (never mirrored).
+    void worldToPixel(vmath::Vector3 p, int& x, int& y) const;
+    // The same without that correction (the object editor).
+    void projectToPixel(vmath::Vector3 p, int& x, int& y) const;
+    // Fractions of width and height (y from the top), corrected as worldToPixel.
+    ScreenPoint worldToScreen(vmath::Vector3 p) const;
+    float worldToScreenX(vmath::Vector3 p) const;
+    float worldToScreenY(vmath::Vector3 p) const;
+    float getAspect() const;
+    const vmath::Matrix4& getInverseViewMatrix() const;
+    // The mouse point on the highest scenery surface under it (terrain and objects near
+    // it, the skipped ids left out), else on the floor; also kept in mouseWorld.
+    vmath::Vector3 getMouseWorldPosition(float height, const std::vector<int32_t>& skipIds);
+    // Duration clamped to 0.1..100 s, rise speed to -100..100; at the mouse it stands at
+    // the mouse's screen fractions (list 1), otherwise at the world point (list 0).
+    void addFloatingText(const std::string& text, vmath::Vector3 position, uint32_t colour, float riseSpeed,
+                         float duration, bool atMouse);
+    // The device's linear vertex fog on or off; when on, its colour, and the offsets that
+    // setCamera turns into the fog range (camera height minus each offset).
+    void setFog(bool enabled, uint32_t colour, float startOffset, float endOffset);
+    // Fog off for drawing that must not be fogged, and back on (only while fog is on).
+    void suspendFog();
+    void resumeFog();
+    // The world's scene is starting: the camera over the origin at height 25, its
+    // transforms on the device, the viewport read back.
+    void createSceneLayers();
+
+    std::unique_ptr<CameraBlock> camera = std::make_unique<CameraBlock>();
+    vmath::Vector3 cameraEye{0.0f, 0.0f, -25.0f};
+    vmath::Vector3 cameraTarget;
+    float screenOffsetX = 0.0f, screenOffsetY = 0.0f;
+    platform::Viewport viewport;
+    float fogStartOffset = 0.0f, fogEndOffset = 0.0f;
+    bool fogEnabled = false;
+    vmath::Vector3 mouseWorld;  // the last getMouseWorldPosition
+    std::array<std::vector<FloatingText>, 2> floatingTexts;
+
+    // ---- screenshots and the minimap capture (ViewScreenshots.cpp) ----
+    // Draws the whole map from straight above into a 1024 x 1024 picture (the actors
+    // chosen for the minimap, terrain and floor fully lit; black outside the borders
+    // unless the map fits its minimap to them) and writes it as PNG to the path. False,
+    // with a log line, when a target cannot be made or the file cannot be written.
+    bool createMinimap(const std::string& pngPath);
+
+    // The world point under the screen centre on the plane z = 0 (ViewCamera.cpp).
+    float getCenterWorldX() const;
+    float getCenterWorldY() const;
 
     // ---- immediate-mode GUI (ViewGui.cpp) ----
     // Each call appends one command to the frame's draw list on the current draw layer;
@@ -280,16 +361,8 @@ public:
     bool isMouseOver(float x1, float y1, float x2, float y2) const;
     // The right mouse button went up in this input frame.
     bool isRightButtonReleased() const;
-    // The screen position of a world point (height grows downward). Until the camera
-    // comes with the game's renderer, the camera looks straight down on (cameraX,
-    // cameraY), shows cameraSpan world units across the screen, and a height moves a
-    // point up the screen as far as the same distance in y would.
-    ScreenPoint worldToScreen(double x, double y, double height) const;
 
     float fontScale = 1.0f;   // a scaled pixel is fontScale / width (or height)
-    double cameraX = 0.0;
-    double cameraY = 0.0;
-    double cameraSpan = 20.0;
     static constexpr float kGuiCharWidth = 8.0f;
     static constexpr float kGuiLineHeight = 16.0f;
 
@@ -364,15 +437,20 @@ extern CameraRect CameraBounds;
 // The scene graph's fast-mode switch; true at start.
 extern bool sceneFastMode;
 
-// Copies the front buffer into a system-memory capture, which the caller releases
-// (delete). Null without a view.
+// Copies the last presented picture (the window's size) into a capture, which the caller
+// releases (delete). Null, with a log line, without a view or a presented frame.
+// (ViewScreenshots.cpp)
 ScreenCapture* take_screen_shot();
-// Writes the capture as JPEG "<documents>/Tallowfen/screen<date>_<time><suffix>.jpg".
-void save_screen_shot(ScreenCapture* capture, const std::string& suffix, int quality);
+// Writes the capture as JPEG "<documents>/Tallowfen/screen<date>_<time><suffix>.jpg"
+// (red, green, blue from bytes 2, 1, 0 of each pixel), making the folder when missing,
+// and returns the file name; empty, with a log line, when nothing could be written.
+std::string save_screen_shot(ScreenCapture* capture, const std::string& suffix, int quality);
 // The view's error box; logs the text and "\n". While a box is open, during a device
 // reset or without a ready view the system box captioned "Error" is shown instead; once
 // "Don't show more errors" was chosen no box appears for the rest of the run.
 void view_showerror(const std::string& text);
 
-// The file name a screenshot taken now gets.
-std::string screenShotPath(const std::string& documents, const std::string& suffix);
+// The file name of a screenshot taken at that local time.
+std::string screenShotPath(const std::string& documents, const std::string& suffix, const std::tm& local);
+// The local time screenshots are named by; an empty function restores the system clock.
+void setScreenShotClockForTests(std::function<std::tm()> clock);

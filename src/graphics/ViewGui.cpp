@@ -116,15 +116,6 @@ bool View::isMouseOver(float x1, float y1, float x2, float y2) const {
     return mx >= x1 && mx <= x2 && my >= y1 && my <= y2;
 }
 
-ScreenPoint View::worldToScreen(double x, double y, double height) const {
-    const double span = cameraSpan > 0.0 ? cameraSpan : 1.0;
-    const double spanY = span * safeSize(this->height()) / safeSize(width());
-    ScreenPoint point;
-    point.x = static_cast<float>(0.5 + (x - cameraX) / span);
-    point.y = static_cast<float>(0.5 + (y - cameraY + height) / spanY);
-    return point;
-}
-
 void View::setScreenSizeForTests(int newWidth, int newHeight) {
     width_ = newWidth;
     height_ = newHeight;

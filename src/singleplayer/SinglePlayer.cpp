@@ -23,7 +23,16 @@ void SinglePlayer::render(float dt) {
     (void)dt;
     ++renders;
     noteStandInCall("SinglePlayer::render");
-    if (theView) theView->drawEmptyFrame();
+    if (!theView) return;
+    // The camera looks straight down from 25 units over the player, or over the map's
+    // centre without one.
+    float x = 0.0f, y = 0.0f;
+    if (const Actor* player = getPlayer()) {
+        x = player->x;
+        y = player->y;
+    }
+    theView->setCamera(vmath::Vector3{x, y, -25.0f}, vmath::Vector3{x, y, 0.0f}, 0.0f, 0.0f);
+    theView->drawEmptyFrame();
 }
 
 Actor* SinglePlayer::getPlayer() const {

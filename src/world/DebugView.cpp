@@ -79,8 +79,8 @@ void DebugView::render(View* view, float dt) {
     }
     for (const DebugLine& box : boxList) {
         // Screen fractions: outside 0..1 is off the screen.
-        const ScreenPoint a = view->worldToScreen(box.x1, box.y1, box.z1);
-        const ScreenPoint b = view->worldToScreen(box.x2, box.y2, box.z2);
+        const ScreenPoint a = view->worldToScreen(vmath::Vector3{static_cast<float>(box.x1), static_cast<float>(box.y1), static_cast<float>(box.z1)});
+        const ScreenPoint b = view->worldToScreen(vmath::Vector3{static_cast<float>(box.x2), static_cast<float>(box.y2), static_cast<float>(box.z2)});
         if ((a.x < 0.0f && b.x < 0.0f) || (a.x > 1.0f && b.x > 1.0f)) continue;
         if ((a.y < 0.0f && b.y < 0.0f) || (a.y > 1.0f && b.y > 1.0f)) continue;
         view->drawRect(a.x, a.y, b.x, b.y, box.colour, box.colour);

@@ -333,7 +333,8 @@ struct WorldSnapshot {
     std::array<std::array<int32_t, 2>, 256> soundscapeSounds;
     std::vector<int32_t> freeActorIds;
     MinimapImage minimapPicture;
-    double viewCameraX = 0.0, viewCameraY = 0.0;
+    vmath::Vector3 viewEye, viewTarget;
+    float viewOffsetX = 0.0f, viewOffsetY = 0.0f;
 
     explicit WorldSnapshot(const World& w)
         : clockBaseMs(w.clockBaseMs), clockElapsedMs(w.clockElapsedMs), clockReference(w.clockReference),
@@ -350,8 +351,10 @@ struct WorldSnapshot {
         for (const auto& effect : w.particleEffects)
             particleEffects.push_back(effect ? std::optional<ParticleEffect>(*effect) : std::nullopt);
         if (w.view) {
-            viewCameraX = w.view->cameraX;
-            viewCameraY = w.view->cameraY;
+            viewEye = w.view->cameraEye;
+            viewTarget = w.view->cameraTarget;
+            viewOffsetX = w.view->screenOffsetX;
+            viewOffsetY = w.view->screenOffsetY;
         }
     }
 
@@ -389,10 +392,7 @@ struct WorldSnapshot {
         w.soundscapeSounds = soundscapeSounds;
         w.freeActorIds = freeActorIds;
         w.minimapPicture = minimapPicture;
-        if (w.view) {
-            w.view->cameraX = viewCameraX;
-            w.view->cameraY = viewCameraY;
-        }
+        if (w.view) w.view->setCamera(viewEye, viewTarget, viewOffsetX, viewOffsetY);
     }
 };
 
@@ -445,11 +445,9 @@ void setMapSize(World& world, double size) {
 void placeCamera(World& world, double x, double y) {
     world.cameraStartX = x;
     world.cameraStartY = y;
-    if (world.view) {
-        world.view->cameraX = x;
-        world.view->cameraY = y;
-    }
-    noteStandInCall("View::setCamera " + std::to_string(x) + " " + std::to_string(y));
+    if (world.view)
+        world.view->setCamera(vmath::Vector3{static_cast<float>(x), static_cast<float>(y), -30.0f},
+                              vmath::Vector3{static_cast<float>(x), static_cast<float>(y), 0.0f}, 0.0f, 0.0f);
 }
 
 namespace {
@@ -862,8 +860,9 @@ bool loadWorld(World* world, const std::string& name) {
     if (world->view) world->view->freeUnreferencedTextures();
     const uint32_t fogColour = 0xFF000000u + uint32_t(uint8_t(world->fogR)) * 65536u +
                                uint32_t(uint8_t(world->fogG)) * 256u + uint32_t(uint8_t(world->fogB));
-    noteStandInCall("View::setFog " + std::to_string(int(world->fogOn)) + " " + std::to_string(fogColour) + " " +
-                    std::to_string(float(world->fogStartOffset)) + " " + std::to_string(float(world->fogEndOffset)));
+    if (world->view)
+        world->view->setFog(world->fogOn != 0, fogColour, static_cast<float>(world->fogStartOffset),
+                            static_cast<float>(world->fogEndOffset));
     profiler.endSection();
     return true;
 }

@@ -81,8 +81,8 @@ void World::drawSoundscapeGrid() {
             const uint8_t id = soundscapeGrid[static_cast<size_t>(cx) * static_cast<size_t>(side) + cy];
             const SoundScape* scape = InfoHandler::getSoundScape(id);
             if (!scape) continue;
-            const ScreenPoint a = view->worldToScreen(kCellSize * c, kCellSize * r, 0.0);
-            const ScreenPoint b = view->worldToScreen(kCellSize * c + kCellSize, kCellSize * r + kCellSize, 0.0);
+            const ScreenPoint a = view->worldToScreen(vmath::Vector3{static_cast<float>(kCellSize * c), static_cast<float>(kCellSize * r), 0.0f});
+            const ScreenPoint b = view->worldToScreen(vmath::Vector3{static_cast<float>(kCellSize * c + kCellSize), static_cast<float>(kCellSize * r + kCellSize), 0.0f});
             const uint32_t fill = (kFillAlpha << 24) | (uint32_t{scape->r} << 16) | (uint32_t{scape->g} << 8) |
                                   uint32_t{scape->b};
             view->drawRect(a.x, a.y, b.x, b.y, fill, kOutlineBlack);

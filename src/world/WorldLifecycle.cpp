@@ -70,8 +70,9 @@ World::World(View* v, bool editorWorld) {
     physicsDebugDraw = 0;
     setClock(0.0f);
     dayLength = getModConfig().dayLength;
-    // 5. The view's five layers exist with the view. 6. The floor under layer 0 and again
-    // in layer 2's list.
+    // 5. The view's five layers exist with the view; the scene's camera starts over the
+    // origin. 6. The floor under layer 0 and again in layer 2's list.
+    if (view) view->createSceneLayers();
     floor = new FloorSceneNode(this, view ? view->device : nullptr);
     if (view) {
         view->renderLayers[0].addChild(floor);

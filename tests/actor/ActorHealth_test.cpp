@@ -198,7 +198,7 @@ TEST_F(ActorHealth, OverlayRecordsEveryPartWithItsColoursAndRestoresTheLayer) {
     const float elevation = orc->getElevation();
 
     // Label on the entry layer.
-    const ScreenPoint p = view_->worldToScreen(2.0, 1.0, elevation);
+    const ScreenPoint p = view_->worldToScreen(vmath::Vector3{2.0f, 1.0f, static_cast<float>(elevation)});
     const float w = 160.0f * sx;
     const float h = view_->getTextHeight(orc->labelText, kBodyFont, w);
     EXPECT_EQ(commands[0].kind, Kind::Rect);
@@ -214,7 +214,7 @@ TEST_F(ActorHealth, OverlayRecordsEveryPartWithItsColoursAndRestoresTheLayer) {
     EXPECT_EQ(commands[1].option, 1);
 
     // Floating text on layer 0: shadow then red (hostile), alpha 127.
-    const ScreenPoint talk = view_->worldToScreen(2.0, 1.0, elevation - 2.0);
+    const ScreenPoint talk = view_->worldToScreen(vmath::Vector3{2.0f, 1.0f, static_cast<float>(elevation - 2.0)});
     EXPECT_EQ(commands[2].kind, Kind::Text);
     EXPECT_EQ(commands[2].layer, 0);
     EXPECT_EQ(commands[2].colour, 0x7F000000u);
@@ -296,7 +296,7 @@ TEST_F(ActorHealth, FloatingTextColourAndFriendlyBotName) {
         EXPECT_EQ(commands[1].colour, c.colour);
         EXPECT_EQ(actor->floatingTextTime, 0.5);
         if (c.type == ActorBot) {
-            const ScreenPoint p = view_->worldToScreen(0, 0, actor->getTalkZ());
+            const ScreenPoint p = view_->worldToScreen(vmath::Vector3{0.0f, 0.0f, static_cast<float>(actor->getTalkZ())});
             EXPECT_FLOAT_EQ(commands[3].y1, p.y - 0.07f);
             EXPECT_EQ(commands[3].colour, 0xFFABCDEFu);
             EXPECT_EQ(commands[3].text, "Elf");

@@ -34,13 +34,11 @@ protected:
     void SetUp() override {
         ActorFixture::SetUp();
         CameraBounds = CameraRect{-50.0f, -50.0f, 50.0f, 50.0f};
-        setFrustumCullTestForTests([this](const vmath::Vector3& centre, float radius) {
-            tested.push_back({centre.x, centre.y, centre.z, radius});
-            return frustumAnswer;
-        });
+        theView = view_;
+        lookFrom(0.0f);
     }
     void TearDown() override {
-        setFrustumCullTestForTests(nullptr);
+        theView = nullptr;
         CameraBounds = CameraRect{};
         ActorFixture::TearDown();
     }
@@ -59,11 +57,13 @@ protected:
         return actor_add_body_part(actor, record);
     }
 
-    struct Sphere {
-        float x, y, z, radius;
-    };
-    std::vector<Sphere> tested;
-    bool frustumAnswer = true;
+    // The camera high over (x, 0): the frustum spans about 118 units to each side there.
+    void lookFrom(float x) { view_->setCamera({x, 0.0f, -200.0f}, {x, 0.0f, 0.0f}, 0.0f, 0.0f); }
+    // The x at which a point (y, z) lies `distance` inside the frustum's right plane.
+    float xInsideRightPlane(float distance, float y, float z) const {
+        const vmath::Vector4& p = view_->camera->planes[CameraBlock::Right];
+        return (distance - p.y * y - p.z * z - p.w) / p.x;
+    }
 };
 
 TEST_F(ActorSceneNodes, OutsideVisibleArea) {
@@ -128,6 +128,19 @@ TEST_F(ActorSceneNodes, CullingRadiusByKind) {
         {ActorObject, false, 2.5f}, {ActorObject, true, 10.0f}, {ActorItem, false, 2.0f},
         {ActorBot, false, 5.0f},    {ActorLight, false, 0.0f},
     };
+    CameraBounds = CameraRect{-500.0f, -500.0f, 500.0f, 500.0f};
+    // The actor is placed so that its sphere, centred at (x, 2, its node's
+    // height), just reaches into the frustum by 0.05, then just misses it by 0.05.
+    // The sphere's height is the root node's (nodeZ), which joining the layer may change.
+    const auto expectRadius = [&](Actor* actor, float radius) {
+        LayeringSceneNode* root = actor->getRootNode();
+        actor->x = xInsideRightPlane(0.05f - radius, 2.0f, static_cast<float>(actor->nodeZ));
+        actor->updateViewCulling();
+        EXPECT_NE(root->getParent(), nullptr) << "actor " << actor->id << " radius " << radius;
+        actor->x = xInsideRightPlane(-0.05f - radius, 2.0f, static_cast<float>(actor->nodeZ));
+        actor->updateViewCulling();
+        EXPECT_EQ(root->getParent(), nullptr) << "actor " << actor->id << " radius " << radius;
+    };
     int32_t id = 1;
     for (const Case& c : cases) {
         Actor* actor = at(id, c.type, 1.0f, 2.0f);
@@ -135,38 +148,24 @@ TEST_F(ActorSceneNodes, CullingRadiusByKind) {
         actor->nodeZ = -0.5;
         if (c.animated) actor->addAnimation(0);
         addPart(actor, 0, -1);
-        tested.clear();
-        actor->updateViewCulling();
-        ASSERT_EQ(tested.size(), 1u) << "actor " << id;
-        EXPECT_FLOAT_EQ(tested[0].radius, c.radius) << "actor " << id;
-        EXPECT_EQ(tested[0].x, 1.0f);
-        EXPECT_EQ(tested[0].y, 2.0f);
-        EXPECT_EQ(tested[0].z, -0.5f);
+        expectRadius(actor, c.radius);
         ++id;
     }
 
     // Terrain: the first part's node bounds, 10 without a node.
-    Actor* terrain = at(10, ActorTerrain, 0, 0);
+    Actor* terrain = at(10, ActorTerrain, 0, 2.0f);
     BodyPart* part = addPart(terrain, 0, -1);
-    tested.clear();
-    terrain->updateViewCulling();
-    ASSERT_EQ(tested.size(), 1u);
-    EXPECT_EQ(tested[0].radius, 10.0f);
+    expectRadius(terrain, 10.0f);
     terrain->rebuildBodyPartNodes();
     ASSERT_NE(part->node, nullptr);
     part->node->localRadius = 3.0f;
     part->node->centreLength = 1.5f;
     terrain->getRootNode()->detachFromParent();
-    tested.clear();
-    terrain->updateViewCulling();
-    ASSERT_EQ(tested.size(), 1u);
-    EXPECT_EQ(tested[0].radius, 4.5f);
+    expectRadius(terrain, 4.5f);
 
     // Nothing for an actor without parts.
     Actor* empty = at(11, ActorObject, 0, 0);
-    tested.clear();
     empty->updateViewCulling();
-    EXPECT_TRUE(tested.empty());
     EXPECT_EQ(empty->getRootNode()->getParent(), nullptr);
 }
 
@@ -183,18 +182,17 @@ TEST_F(ActorSceneNodes, InViewActorsJoinTheirLayerAndLeaveIt) {
     EXPECT_EQ(roof->getRootNode()->getParent(), &view_->renderLayers[4]);
     EXPECT_TRUE(sameMatrix(object->getRootNode()->localMatrix, object->getWorldMatrix()));
 
-    // Far outside the camera rectangle (more than 30 beyond it): out, without a frustum test.
+    // Far outside the camera rectangle (more than 30 beyond it): out, though the frustum
+    // would take it.
     object->x = 81.0f;
-    tested.clear();
     object->updateViewCulling();
-    EXPECT_TRUE(tested.empty());
     EXPECT_EQ(object->getRootNode()->getParent(), nullptr);
     object->x = 79.0f;
     object->updateViewCulling();
     EXPECT_EQ(object->getRootNode()->getParent(), &view_->renderLayers[1]);
 
     // The frustum test decides inside the widened rectangle.
-    frustumAnswer = false;
+    lookFrom(500.0f);
     object->updateViewCulling();
     EXPECT_EQ(object->getRootNode()->getParent(), nullptr);
 
@@ -220,7 +218,7 @@ TEST_F(ActorSceneNodes, MasslessBodiesLeavingTheViewFallAsleep) {
     moving->updateViewCulling();
     still->body->SetAwake(true);
     moving->setVelocity(1.0, 0.0);
-    frustumAnswer = false;
+    lookFrom(500.0f);
     still->updateViewCulling();
     moving->updateViewCulling();
     EXPECT_FALSE(still->body->IsAwake());

@@ -766,10 +766,10 @@ TEST_F(ActorWalking, TurnsTowardTheAimAndPointsItsHand) {
 TEST_F(ActorWalking, RaceLoopSoundNearTheScreenCentre) {
     Actor* bot = walker();
     InfoHandler::getRace(3, true)->soundLoop = "buzz";
-    view_->centerWorldX = 20.0f;
+    view_->setCamera({20.0f, 0.0f, -25.0f}, {20.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
     bot->animateWalking(0.1f);
     EXPECT_EQ(countSounds("buzz"), 0);
-    view_->centerWorldX = 11.0f;
+    view_->setCamera({11.0f, 0.0f, -25.0f}, {11.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
     bot->animateWalking(0.1f);
     bot->animateWalking(0.1f); // still playing: not started again
     EXPECT_EQ(countSounds("buzz"), 1);

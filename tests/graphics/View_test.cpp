@@ -31,17 +31,18 @@ TEST(View, RealWindowPresentsCapturesAndSavesScreenshots) {
     const ScreenCapture capture = view.captureScreen();
     ASSERT_EQ(capture.width, 320);
     ASSERT_EQ(capture.height, 200);
-    ASSERT_EQ(capture.rgb.size(), static_cast<size_t>(capture.width) * capture.height * 3);
-    // The clear colour of an empty frame.
-    EXPECT_NEAR(capture.rgb[0], 13, 2);
-    EXPECT_NEAR(capture.rgb[2], 20, 2);
+    ASSERT_EQ(capture.pixels.size(), static_cast<size_t>(capture.width) * capture.height * 4);
+    // The clear colour of an empty frame (blue, green, red, alpha in memory).
+    EXPECT_NEAR(capture.pixels[2], 13, 2);
+    EXPECT_NEAR(capture.pixels[0], 20, 2);
 
     const auto documents = platform::documentsFolder();
     ASSERT_TRUE(documents);
     ScreenCapture* shot = take_screen_shot();
     ASSERT_NE(shot, nullptr);
-    save_screen_shot(shot, "_noUI", 100);
+    const std::string saved = save_screen_shot(shot, "_noUI", 100);
     delete shot;
+    EXPECT_FALSE(saved.empty());
     bool found = false;
     for (auto& e : fs::directory_iterator(*documents + "/Tallowfen")) {
         const std::string name = e.path().filename().string();
@@ -138,16 +139,6 @@ TEST(View, FullScreenStepsAsideOnFocusLossAndKeepsDrawing) {
     EXPECT_FALSE(view.reclipPending);
     view.drawEmptyFrame();
     expectClearColour(*view.device, view.width(), view.height());
-}
-
-TEST(View, ScreenshotNamesFollowTheGamesFormat) {
-    const std::string path = screenShotPath("/docs", "_noUI");
-    ASSERT_EQ(path.rfind("/docs/Tallowfen/screen", 0), 0u) << path;
-    // screenYYYY.MM.DD_hh.mm.ss_noUI.jpg
-    const std::string name = path.substr(std::string("/docs/Tallowfen/").size());
-    EXPECT_EQ(name.size(), std::string("screen2014.03.03_09.05.07_noUI.jpg").size()) << name;
-    EXPECT_EQ(name[10], '.');
-    EXPECT_EQ(name[16], '_');
 }
 
 TEST(View, KeysCountOnlyInTheirInputFrameAndOnlyEscWhileInputIsDisabled) {

@@ -74,8 +74,7 @@ protected:
         w.resizeSoundscapeGrid(60);
         w.cameraStartX = 5.5;
         w.cameraStartY = -7.25;
-        view_->centerWorldX = 5.5f;
-        view_->centerWorldY = -7.25f;
+        view_->setCamera({5.5f, -7.25f, -25.0f}, {5.5f, -7.25f, 0.0f}, 0.0f, 0.0f);
         w.borders[0] = -50;
         w.borders[1] = 51;
         w.borders[2] = 52;
@@ -340,7 +339,7 @@ TEST_F(MapFileTest, DamagedAndNewerFilesFailAndLeaveWorldAndFilesAsTheyWere) {
         World* w = freshWorld();
         w->music = "before";
         w->fogR = 7;
-        view_->cameraX = 1.25;
+        view_->setCamera({1.25f, 2.0f, -25.0f}, {1.25f, 2.5f, 0.0f}, 0.25f, 0.0f);
         getGameLog().flush();
         EXPECT_FALSE(loadWorld(w, "maps/bad.map"));
         EXPECT_NE(getGameLog().text().find(c.logged), std::string::npos) << getGameLog().text();
@@ -350,7 +349,9 @@ TEST_F(MapFileTest, DamagedAndNewerFilesFailAndLeaveWorldAndFilesAsTheyWere) {
         for (Actor* a : w->actors) EXPECT_EQ(a, nullptr);
         EXPECT_EQ(w->music, "before");
         EXPECT_EQ(w->fogR, 7);
-        EXPECT_EQ(view_->cameraX, 1.25);
+        EXPECT_EQ(view_->cameraEye.x, 1.25f);
+        EXPECT_EQ(view_->cameraTarget.y, 2.5f);
+        EXPECT_EQ(view_->screenOffsetX, 0.25f);
         EXPECT_EQ(w->mapSize, 120.0f);
         EXPECT_TRUE(w->reservedActorIds.empty());
         EXPECT_TRUE(w->normalEncounterRaces.empty());

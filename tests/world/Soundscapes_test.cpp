@@ -324,8 +324,8 @@ TEST_F(SoundscapesTest, TheEditorOverlayDrawsVisibleDefinedCells) {
     const auto& commands = view_->drawCommands();
     ASSERT_EQ(commands.size(), 2u);
     // Columns first: x -2 before x 0.
-    const ScreenPoint a = view_->worldToScreen(-12.0, 0.0, 0.0);
-    const ScreenPoint b = view_->worldToScreen(-6.0, 6.0, 0.0);
+    const ScreenPoint a = view_->worldToScreen(vmath::Vector3{-12.0f, 0.0f, 0.0f});
+    const ScreenPoint b = view_->worldToScreen(vmath::Vector3{-6.0f, 6.0f, 0.0f});
     EXPECT_EQ(commands[0].x1, a.x);
     EXPECT_EQ(commands[0].y1, a.y);
     EXPECT_EQ(commands[0].x2, b.x);
@@ -333,7 +333,7 @@ TEST_F(SoundscapesTest, TheEditorOverlayDrawsVisibleDefinedCells) {
     EXPECT_EQ(commands[0].colour, 0x643C2233u); // alpha 100, the colour of id 6
     EXPECT_EQ(commands[0].outline, 0xFF000000u);
     EXPECT_EQ(commands[1].colour, 0x64322233u);
-    EXPECT_EQ(commands[1].x1, view_->worldToScreen(0.0, 0.0, 0.0).x);
+    EXPECT_EQ(commands[1].x1, view_->worldToScreen(vmath::Vector3{0.0f, 0.0f, 0.0f}).x);
 }
 
 } // namespace

@@ -409,8 +409,7 @@ TEST_F(WorldFrame, WindGustsAndCalmsFromTheGlobalGenerator) {
 TEST_F(WorldFrame, NearestLampsTakeTheFreeSlotsAndFadeIn) {
     ASSERT_EQ(view_->maxActiveLights, 8);
     world_->dayCycle = 1; // slot 0 is the sun: seven lamp slots
-    view_->centerWorldX = 100.0f;
-    view_->centerWorldY = 50.0f;
+    view_->setCamera({100.0f, 50.0f, -25.0f}, {100.0f, 50.0f, 0.0f}, 0.0f, 0.0f);
     for (int32_t i = 1; i <= 9; ++i) lamp(10 - i, 100.0f + static_cast<float>(i), 50.0f); // id 9 nearest
     Actor* hidden = lamp(20, 100.0f, 50.0f);
     hidden->hidden = 1; // switched off: never a candidate
@@ -487,7 +486,7 @@ TEST_F(WorldFrame, LampsOutOfReachFadeOutAndFreeTheirSlot) {
     // A lamp still seen but no longer among the nearest fades in its slot over 0.5 s.
     world_->dayCycle = 0;
     view_->maxActiveLights = 2;
-    view_->centerWorldX = 0.0f;
+    view_->setCamera({0.0f, 50.0f, -25.0f}, {0.0f, 50.0f, 0.0f}, 0.0f, 0.0f);
     lamp(3, 5.0f, 0.0f);
     lamp(4, 6.0f, 0.0f);
     world_->activeLamps = {{3, 1.0f}, {4, 1.0f}};
