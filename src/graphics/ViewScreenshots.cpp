@@ -61,10 +61,9 @@ ScreenCapture View::captureScreen() const {
 
 ScreenCapture* take_screen_shot() {
     noteStandInCall("take_screen_shot");
-    if (!theView) return nullptr;
     Profiler& profiler = getProfiler();
     profiler.beginSection(kProfileTakeScreenShot);
-    auto* capture = new ScreenCapture(theView->captureScreen());
+    auto* capture = new ScreenCapture(theView ? theView->captureScreen() : ScreenCapture{});
     if (capture->width <= 0 || capture->height <= 0) {
         getGameLog().writeText("Graphics: could not capture the screen\n");
         delete capture;
