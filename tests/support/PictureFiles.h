@@ -1,0 +1,36 @@
+#pragma once
+// PNG and JPEG files made in memory for texture tests (through libpng and libjpeg, so
+// every colour type, bit depth and transparency form can be written on the spot).
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct PngPicture {
+    int width = 0;
+    int height = 0;
+    int colourType = 6;  // libpng's PNG_COLOR_TYPE_*: 0 grey, 2 RGB, 3 palette, 4 grey+alpha, 6 RGBA
+    int bitDepth = 8;
+    bool interlaced = false;
+    // Rows top to bottom as the file stores them (packed samples, 16-bit ones big-endian),
+    // without filter bytes.
+    std::vector<uint8_t> rows;
+    std::vector<std::array<uint8_t, 3>> palette;
+    std::vector<uint8_t> paletteAlpha;    // tRNS of a palette picture
+    int transparentGrey = -1;             // tRNS of a grey picture, -1 none
+    std::array<int, 3> transparentRgb{-1, -1, -1};  // tRNS of an RGB picture
+};
+
+// The file's bytes.
+std::string encodePng(const PngPicture& picture);
+
+// A JPEG of 1 (grey) or 3 (RGB) components, rows top to bottom.
+std::string encodeJpegPicture(int width, int height, int components, const std::vector<uint8_t>& samples,
+                              int quality);
+
+// An 8-bit RGBA PNG of one colour (r, g, b, a).
+std::string solidPng(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+
+} // namespace testsupport
