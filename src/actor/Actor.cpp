@@ -13,6 +13,7 @@
 #include "engine/RandomGenerator.h"
 #include "engine/TextHelpers.h"
 #include "graphics/LoadedTexture.h"
+#include "graphics/View.h"
 #include "graphics/scene/LayeringSceneNode.h"
 #include "singleplayer/SinglePlayer.h"
 #include "world/ActorGrid.h"
@@ -158,7 +159,7 @@ Actor* newActor(View* view, b2World* physicsWorld, int32_t type, double worldHal
     BodyPart* root = new BodyPart();
     root->id = -1;
     root->parentId = 0;
-    root->node = new LayeringSceneNode(view);
+    root->node = new LayeringSceneNode(view ? view->device : nullptr);
     root->effect3d = 2; // Wall
     root->textureOffsetX = root->textureOffsetY = 0.5f;
     root->textureScaleX = root->textureScaleY = 2.5f;

@@ -25,10 +25,10 @@ constexpr int kMaxHolderDepth = 64;
 void castBridgeRay(LayeringSceneNode* root, float x, float y, float& best, bool& found) {
     const vmath::Vector3 from{x, y, -30.0f};
     const vmath::Vector3 to{x, y, 30.0f};
-    for (LayeringSceneNode* child : root->getChildren()) {
+    for (LayeringSceneNode* child : root->children) {
         if (child->getType() != SceneNodeScenery) continue;
         vmath::Vector3 hit;
-        if (child->intersectRay(from, to, &hit) && hit.z < best) {
+        if (child->intersectRay(from, to, hit.x, hit.y, hit.z, false) > 0.0f && hit.z < best) {
             best = hit.z;
             found = true;
         }

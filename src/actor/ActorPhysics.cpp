@@ -317,10 +317,10 @@ void Actor::setPosition(float newX, float newY) {
             if (other->type != ActorObject && other->type != ActorTerrain) continue;
             LayeringSceneNode* root = other->getRootNode();
             if (!root) continue;
-            for (LayeringSceneNode* child : root->getChildren()) {
+            for (LayeringSceneNode* child : root->children) {
                 if (child->getType() != SceneNodeScenery) continue;
                 vmath::Vector3 hit;
-                if (!child->intersectRay(from, to, &hit)) continue;
+                if (child->intersectRay(from, to, hit.x, hit.y, hit.z, false) <= 0.0f) continue;
                 const float rise = floor - hit.z;
                 if (rise > best) {
                     best = rise;

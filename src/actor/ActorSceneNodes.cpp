@@ -11,6 +11,7 @@
 #include "graphics/View.h"
 #include "graphics/scene/BoundingSphere.h"
 #include "graphics/scene/LayeringSceneNode.h"
+#include "graphics/scene/DiscMeshCache.h"
 #include "graphics/scene/ModelSceneNode.h"
 #include "graphics/scene/SpriteSceneNode.h"
 #include "terrain/ScenerySceneNode.h"
@@ -38,6 +39,18 @@ void deleteNode(LayeringSceneNode*& slot) {
     slot = nullptr;
 }
 
+platform::RenderDevice* sceneDevice(const Actor& actor) {
+    return actor.sceneView ? actor.sceneView->device : nullptr;
+}
+
+// The view's pixel effect of the actor's graphics effect: 1 grayscale, 2 gold, else none.
+platform::PixelShaderHandle effectShader(const Actor& actor) {
+    if (!actor.sceneView) return {};
+    if (actor.graphicsEffect == 1) return actor.sceneView->grayscaleShader;
+    if (actor.graphicsEffect == 2) return actor.sceneView->goldShader;
+    return {};
+}
+
 LayeringSceneNode* renderLayerOf(const Actor& actor) {
     if (!actor.sceneView) return nullptr;
     return &actor.sceneView->renderLayers[actor.roof ? kRoofLayer : kActorLayer];
@@ -50,7 +63,7 @@ float cullingRadius(Actor& actor) {
     case ActorTerrain: {
         const BodyPart* first = actor.rootBodyPart->children.front();
         if (!first->node) return 10.0f;
-        return first->node->localRadius + first->node->centreLength;
+        return first->node->boundingSphere.localRadius + first->node->boundingSphere.centerLength;
     }
     case ActorBot: return 5.0f;
     default: return 0.0f;
@@ -170,7 +183,7 @@ void Actor::createBodyPartNode(LayeringSceneNode*& nodeSlot, LayeringSceneNode*&
     LayeringSceneNode* node = nullptr;
     if (!part->modelPath.empty()) {
         actorprofile::Section section(kSectionActorUpdateBodyPartModel);
-        node = new ModelSceneNode(sceneView, "models/" + part->modelPath);
+        node = new ModelSceneNode(sceneDevice(*this), world, "models/" + part->modelPath);
         if (!part->texturePath.empty()) {
             part->texture = get_texture(this, part->texturePath);
             node->setTexture(part->texture);
@@ -181,15 +194,16 @@ void Actor::createBodyPartNode(LayeringSceneNode*& nodeSlot, LayeringSceneNode*&
         if (!part->texturePath.empty()) part->texture = get_texture(this, part->texturePath);
         node = new ScenerySceneNode(resolveOutlineTextures(part->outline), part->textureScaleX, part->textureOffsetX,
                                     part->terrainStyle, part->effect3d, part->height, subdivision != 0);
-        node->view = sceneView;
+        node->device = sceneDevice(*this);
     } else {
         actorprofile::Section section(kSectionActorUpdateBodyPartSprite);
         {
             actorprofile::Section creation(kSectionActorUpdateBodyPart3);
-            if (part->effect3d == kEffectCone) node = new ModelSceneNode(sceneView, getDiscMesh(0, 1));
-            else node = new SpriteSceneNode(sceneView, part->effect3d, part->additive != 0, false);
+            // A sprite of a 3-D effect keeps its square quad; the shadow fades and blurs.
+            if (part->effect3d == kEffectCone) node = new ModelSceneNode(sceneDevice(*this), world, getDiscMesh(0, 1));
+            else node = new SpriteSceneNode(sceneDevice(*this), part->effect3d != 0, world, part->additive != 0, false);
             if (part->castShadow) {
-                shadowSlot = new SpriteSceneNode(sceneView, part->effect3d, part->additive != 0, true);
+                shadowSlot = new SpriteSceneNode(sceneDevice(*this), part->effect3d != 0, world, part->additive != 0, true);
                 if (root) root->addChild(shadowSlot);
                 shadowSlot->setFadeBlur(true);
                 shadowSlot->setDepthWrite(false);
@@ -205,11 +219,11 @@ void Actor::createBodyPartNode(LayeringSceneNode*& nodeSlot, LayeringSceneNode*&
     }
 
     nodeSlot = node;
-    node->setPixelShader(graphicsEffect);
+    node->setPixelShader(effectShader(*this));
     node->setDepthBias(part->zBias);
     node->setZOffset(getBodyPartZOffset(part));
     node->setDepthWrite(part->zWrite != 0);
-    node->smooth = part->smooth != 0;
+    node->smoothShading = part->smooth != 0;
     if (root) root->addChild(node);
     node->setBillboard(part->faceCamera != 0);
     node->setBillboardScale(part->size);

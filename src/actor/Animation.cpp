@@ -486,11 +486,11 @@ float Actor::measureBodyExtent(BodyPart* part, float elevation) {
         updateWorldMatrixChain(node);
         const vmath::Matrix4& matrix = node->getWorldMatrix();
         const float s = vmath::length(vmath::Vector3{matrix.m[0][0], matrix.m[0][1], matrix.m[0][2]});
-        const float h = node->localCentre.x + matrix.m[3][2] - elevation;
+        const float h = node->boundingSphere.localCenter[0] + matrix.m[3][2] - elevation;
         minHeight = std::min(minHeight, h);
         maxHeight = std::max(maxHeight, h);
         const vmath::Vector3 centre{x, y, elevation};
-        extent = vmath::length(getMatrixTranslation(matrix) - centre) + (node->localRadius + node->centreLength) * s;
+        extent = vmath::length(getMatrixTranslation(matrix) - centre) + (node->boundingSphere.localRadius + node->boundingSphere.centerLength) * s;
     }
     for (BodyPart* child : part->children) extent = std::max(extent, measureBodyExtent(child, elevation));
     return extent;

@@ -56,7 +56,7 @@ std::string textureFileName(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-const vmath::Matrix4& partMatrix(const BodyPart& part) {
+vmath::Matrix4 partMatrix(const BodyPart& part) {
     return part.node ? part.node->getWorldMatrix() : part.worldMatrix;
 }
 

@@ -188,8 +188,7 @@ bool readObj(ObjText& text, PreloadedModel& model) {
                 vertex.z = -z;
                 if (model.vertices.size() >= kMaxModelVertices) return false;
                 model.vertices.push_back(vertex);
-                const float distance = std::sqrt(x * x + y * y + z * z);
-                if (distance > model.bounds.radius) model.bounds.radius = distance;
+                model.boundingSphere.addPoint(vertex.x, vertex.y, vertex.z);
             } else if (kind == 'n') {
                 Normal normal;
                 readTriple(text, normal.x, normal.y, normal.z);
@@ -254,16 +253,17 @@ bool readObj(ObjText& text, PreloadedModel& model) {
     return true;
 }
 
-void releaseBuffers(PreloadedModel& model) {
-    if (theView) {
-        theView->releaseDeviceBuffer(model.vertexBuffer);
-        theView->releaseDeviceBuffer(model.indexBuffer);
-    }
-    model.vertexBuffer = 0;
-    model.indexBuffer = 0;
-}
-
 } // namespace
+
+void releaseModelBuffers(PreloadedModel& model) {
+    if (model.bufferDevice) {
+        model.bufferDevice->release(model.vertexBuffer);
+        model.bufferDevice->release(model.indexBuffer);
+    }
+    model.vertexBuffer = {};
+    model.indexBuffer = {};
+    model.bufferDevice = nullptr;
+}
 
 PreloadedObjFile* getPreloadedObjFile(const std::string& path, bool log) {
     SectionGuard section(kSectionGetPreloadedObjFile);
@@ -325,10 +325,10 @@ void clearPreloadedObjFiles() {
 }
 
 void clearPreloadedModels() {
-    for (const auto& model : preloadedModels) releaseBuffers(*model);
+    for (const auto& model : preloadedModels) releaseModelBuffers(*model);
     preloadedModels.clear();
 }
 
 void releasePreloadedModelBuffers() {
-    for (const auto& model : preloadedModels) releaseBuffers(*model);
+    for (const auto& model : preloadedModels) releaseModelBuffers(*model);
 }

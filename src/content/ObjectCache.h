@@ -4,13 +4,14 @@
 // every "\" turned into "/" (not resolved), so both spellings of a path share one entry.
 // The load sequence empties both caches and fills them from "objects" and "models".
 // Entries live until the next clear; a model's device buffers are made by the model scene
-// node and released through the view. Main thread only.
+// node on its device and released through that device. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "graphics/View.h"
+#include "graphics/scene/BoundingSphere.h"
+#include "platform/RenderDevice.h"
 
 struct PreloadedObjFile {
     std::string name;
@@ -25,20 +26,19 @@ struct ModelVertex {
     float u = 0, v = 0;
 };
 
-// Centred at the model's origin; the radius reaches its farthest vertex.
-struct BoundingSphere {
-    float x = 0, y = 0, z = 0;
-    float radius = 0;
-};
-
 struct PreloadedModel {
     std::string name;
     std::vector<ModelVertex> vertices;
     std::vector<uint16_t> indices; // three per triangle
-    BoundingSphere bounds;
-    DeviceBufferHandle vertexBuffer = 0; // made by the model scene node
-    DeviceBufferHandle indexBuffer = 0;
+    BoundingSphere boundingSphere; // centred at the model's origin, reaching its farthest vertex
+    // Shared by every model node of the model; made by the first that needs them.
+    platform::VertexBufferHandle vertexBuffer;
+    platform::IndexBufferHandle indexBuffer;
+    platform::RenderDevice* bufferDevice = nullptr; // the device the buffers were made on
 };
+
+// Releases the model's buffers through the device that made them.
+void releaseModelBuffers(PreloadedModel& model);
 
 // In load order; entries stay at their address until the cache is cleared.
 extern std::vector<std::unique_ptr<PreloadedObjFile>> preloadedObjFiles;
@@ -54,7 +54,7 @@ PreloadedObjFile* getPreloadedObjFile(const std::string& path, bool log);
 PreloadedModel* getPreloadedModelFile(const std::string& path, bool log);
 
 void clearPreloadedObjFiles();
-// Releases every model's device buffers through the view, then forgets the models.
+// Releases every model's device buffers, then forgets the models.
 void clearPreloadedModels();
 // Releases every model's device buffers; the models stay (device loss, view destruction).
 void releasePreloadedModelBuffers();

@@ -86,6 +86,7 @@ void useScriptedViewForTests(std::optional<ScriptedView> script) {
 View::View(void* instance) {
     (void)instance;
     script_ = scriptedViewSetting();
+    makeSceneGraph();
     start();
     if (!ready) return;
     errorhooks::setDeviceLostQuery(&viewDeviceLost);
@@ -286,6 +287,8 @@ void View::start() {
     log.writeText("Initializing...\n");
     drawEmptyFrame();
 
+    createNodeStateBlocks();
+
     log.writeText("Graphics: load cursors\n");
     loadCursors();
     currentCursor = kNoCursor;
@@ -347,9 +350,8 @@ View::~View() {
     log.writeText("Releasing textures\n");
     deleteAllTextures();
     log.writeText("Releasing texts\n");
-    log.writeText("Releasing rendering states: 1 2 3 4 5 6 ");
-    releasePreloadedModelBuffers(); // the cached models' device buffers go with the device
-    log.writeText("7\n");
+    log.writeText("Releasing rendering states: 1 2 ");
+    releaseSceneForShutdown();
     log.writeText("Releasing graphics device ");
     device = nullptr;
     ownedDevice_.reset();
@@ -501,38 +503,19 @@ void View::checkDevice() {
 }
 
 void View::releaseVolatiles() {
-    releasePreloadedModelBuffers(); // made again by their scene nodes after the reset
+    releaseSceneVolatiles();
 }
 
 void View::recreateVolatiles() {
     GameLog& log = getGameLog();
     if (device) setDefaultStates();
     log.writeText("Recreate volatiles 1.\n");
-    log.writeText("Recreate volatiles 2.\n");
+    restoreSceneVolatiles();
     log.writeText("Recreate volatiles 4.\n");
+    createNodeStateBlocks();
     // Shown anew at the next applyCursor even when the request has not changed.
     cursor_ = currentCursor == kNoCursor ? cursor_ : currentCursor;
     currentCursor = kNoCursor;
-}
-
-void View::renderScene(float seconds) {
-    ++fpsFrames;
-    fpsTime += seconds;
-    if (fpsTime > 1.0f) {
-        fpsTime -= 1.0f;
-        fps = static_cast<float>(fpsFrames);
-        fpsFrames = 0;
-    }
-    if (!device) return;
-    device->setRenderState(platform::RenderState::Lighting, 1);
-    const int32_t result =
-        device->setFVF(platform::Fvf::Xyz | platform::Fvf::Normal | platform::Fvf::Diffuse | platform::Fvf::Tex1);
-    if (result != platform::D3D_OK) reportDirectXError(result, "view", __LINE__);
-    if (deviceObjectsBroken) {
-        deviceObjectsBroken = false;
-        releaseVolatiles();
-        recreateVolatiles();
-    }
 }
 
 void View::applyCursor() {

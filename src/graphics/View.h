@@ -65,19 +65,13 @@ struct ScreenPoint {
     float y = 0.0f;
 };
 
-// An opaque device buffer of the device layer; 0 is none.
-using DeviceBufferHandle = uint64_t;
+// One of the scene's layers under the view's root node. Like every node, a layer never
+// destroys what hangs in it: the owners take their nodes out and delete them.
+class RenderLayer : public LayeringSceneNode {};
 
-// One of the scene's render layers. A layer never destroys what hangs in it: the actors
-// own their root nodes and take them out themselves; whatever still hangs in a layer when
-// the view goes is let go, not deleted.
-class RenderLayer : public LayeringSceneNode {
-public:
-    ~RenderLayer() override { removeAllChildren(); }
-};
-
-// Render layers: actors go into layer 1, roofs into layer 4.
-constexpr int kRenderLayerCount = 6;
+// Scene layers, drawn in this order: 0 the floor, 1 actors (sorted by depth), 2 the floor
+// again, 3 the particles, 4 floor-attached terrain actors (sorted by depth).
+constexpr int kRenderLayerCount = 5;
 
 struct ScriptedView {
     bool failToStart = false;
@@ -251,14 +245,6 @@ public:
     };
     // (resolved path, fallback path) -> record; records live until the view goes.
     std::unordered_map<std::pair<std::string, std::string>, LoadedTexture*, TextureKeyHash> textures;
-    // Device buffers (a model's vertex and index buffers) are opaque handles; 0 is none.
-    // For now records only: the buffers themselves come with the device layer.
-    // (DeviceBuffer.cpp)
-    DeviceBufferHandle createDeviceBuffer(uint32_t bytes);
-    // Releases the buffer; 0 and unknown handles are ignored.
-    void releaseDeviceBuffer(DeviceBufferHandle buffer);
-    // Buffers made and not yet released (for balance checks).
-    size_t liveDeviceBuffers() const;
 
     // On-screen messages, coloured by category. An equal message already shown restarts
     // its age. For now the messages are kept for the HUD to come (ViewTextMessages.cpp).
@@ -376,7 +362,9 @@ public:
     bool errorBoxOpen = false;
     bool noMoreErrors = false;     // "Don't show more errors" was chosen
     int framesPresented = 0;
-    // The scene's layer nodes, by index (kRenderLayerCount of them).
+    // The scene graph (ViewScene.cpp): the root node draws the layers in index order;
+    // layers 1 and 4 sort their drawable nodes by depth.
+    LayeringSceneNode rootNode;
     std::array<RenderLayer, kRenderLayerCount> renderLayers;
 
     // Test hooks. The device stays lost for the next `pumps` pumps, then is reset.
@@ -394,6 +382,15 @@ public:
     }
 
 private:
+    // The scene graph and the shared state blocks of its nodes (ViewScene.cpp).
+    void makeSceneGraph();
+    void createNodeStateBlocks();
+    // Before a reset: node state blocks, disc-mesh and model buffers, the device objects of
+    // the tree and of the world's nodes outside it. After a reset: the tree and those nodes.
+    void releaseSceneVolatiles();
+    void restoreSceneVolatiles();
+    // The view goes: node state blocks ("3 " "4 "), disc meshes ("5 " "6 "), model buffers ("7").
+    void releaseSceneForShutdown();
     void start();
     bool createDevice(bool windowedFlag);
     void errorBox(const std::string& text);

@@ -12,15 +12,16 @@ void ScenerySceneNode::setPolygon(Polygon outline) {
     outline_ = std::move(outline);
 }
 
-bool ScenerySceneNode::intersectRay(const vmath::Vector3& from, const vmath::Vector3& to, vmath::Vector3* hit) {
+float ScenerySceneNode::intersectRay(const vmath::Vector3& from, const vmath::Vector3& to, float& x, float& y,
+                                     float& z, bool) {
     const std::vector<PolygonVertex>& points = outline_.vertices;
-    if (points.size() < 3) return false;
+    if (points.size() < 3) return 0.0f;
     vmath::Matrix4 placement = localMatrix;
     for (const LayeringSceneNode* node = getParent(); node; node = node->getParent())
         placement = placement * node->localMatrix;
     float determinant = 0.0f;
     const vmath::Matrix4 toLocal = vmath::inverse(placement, &determinant);
-    if (determinant == 0.0f) return false;
+    if (determinant == 0.0f) return 0.0f;
     const vmath::Vector3 a = vmath::transformCoord(from, toLocal);
     const vmath::Vector3 b = vmath::transformCoord(to, toLocal);
 
@@ -28,9 +29,9 @@ bool ScenerySceneNode::intersectRay(const vmath::Vector3& from, const vmath::Vec
     for (const PolygonVertex& point : points) planeZ += point.z;
     planeZ /= static_cast<float>(points.size());
     const float dz = b.z - a.z;
-    if (dz == 0.0f) return false;
+    if (dz == 0.0f) return 0.0f;
     const float t = (planeZ - a.z) / dz;
-    if (t < 0.0f || t > 1.0f) return false;
+    if (t < 0.0f || t > 1.0f) return 0.0f;
     const float px = a.x + (b.x - a.x) * t;
     const float py = a.y + (b.y - a.y) * t;
 
@@ -41,7 +42,10 @@ bool ScenerySceneNode::intersectRay(const vmath::Vector3& from, const vmath::Vec
         const PolygonVertex& q = points[j];
         if ((p.y > py) != (q.y > py) && px < (q.x - p.x) * (py - p.y) / (q.y - p.y) + p.x) inside = !inside;
     }
-    if (!inside) return false;
-    if (hit) *hit = vmath::transformCoord(vmath::Vector3{px, py, planeZ}, placement);
-    return true;
+    if (!inside) return 0.0f;
+    const vmath::Vector3 hit = vmath::transformCoord(vmath::Vector3{px, py, planeZ}, placement);
+    x = hit.x;
+    y = hit.y;
+    z = hit.z;
+    return t;
 }

@@ -17,8 +17,10 @@ public:
     int32_t getType() const override { return SceneNodeScenery; }
     // The segment meets the polygon's face: the outline's plane at its mean point height in
     // the node's frame, placed by the local matrices of the node and its parents (so the
-    // answer does not wait for a transform update).
-    bool intersectRay(const vmath::Vector3& from, const vmath::Vector3& to, vmath::Vector3* hit) override;
+    // answer does not wait for a transform update). The parameter of the hit along the
+    // segment (0 for none); the hit point in x, y, z.
+    float intersectRay(const vmath::Vector3& from, const vmath::Vector3& to, float& x, float& y, float& z,
+                       bool flag) override;
 
     float textureScale() const { return textureScale_; }
     float textureOffset() const { return textureOffset_; }

@@ -24,6 +24,16 @@ float World::getFloorHeightAt(float x, float y) const {
     return floor ? floor->getHeightAt(x, y) : 0.0f;
 }
 
+void World::getFloorLitColourAt(float x, float y, int32_t& r, int32_t& g, int32_t& b) const {
+    if (floor) return floor->getLitColourAt(x, y, r, g, b);
+    r = g = b = 255;
+}
+
+void World::getFloorLightSumAt(float x, float y, int32_t& r, int32_t& g, int32_t& b) const {
+    if (floor) return floor->getLightSumAt(x, y, r, g, b);
+    r = g = b = 255;
+}
+
 std::vector<Actor*> World::getActorsInRadius(float x, float y, float radius, int32_t layer,
                                              const Actor* excluded) const {
     if (!actorsInRadiusQuery) return {};

@@ -135,6 +135,10 @@ public:
     float getMapSize() const { return mapSize; }
     // The height of the floor surface at a point; 0 without a floor.
     float getFloorHeightAt(float x, float y) const;
+    // The floor's lit colour and light sum at a point, 0..255 per component (both
+    // 255, 255, 255 without a floor).
+    void getFloorLitColourAt(float x, float y, int32_t& r, int32_t& g, int32_t& b) const;
+    void getFloorLightSumAt(float x, float y, int32_t& r, int32_t& g, int32_t& b) const;
     // The visible actors of one grid layer within the radius of the point, the excluded
     // actor left out.
     std::vector<Actor*> getActorsInRadius(float x, float y, float radius, int32_t layer, const Actor* excluded) const;

@@ -79,14 +79,14 @@ World::World(View* v, bool editorWorld) {
         view->renderLayers[2].appendChildReference(floor);
     }
     // 7. The reticle, placed by the session and drawn by the view.
-    reticle = new SpriteSceneNode(view, 0, false, false);
+    reticle = new SpriteSceneNode(view ? view->device : nullptr, false, this, false, false);
     reticleTexture_ = lookUp(view, "gui/attack_reticle.png");
     reticle->setTexture(reticleTexture_);
     reticle->setDepthWrite(false);
     reticle->setOpacity(1.0f);
     reticle->setFixedLight(true, 1.0f, 1.0f, 1.0f);
     // 8. The particle node under layer 3.
-    particleNode = new LayeringSceneNode(view);
+    particleNode = new LayeringSceneNode(view ? view->device : nullptr);
     if (view) view->renderLayers[3].addChild(particleNode);
     // 9.
     const int32_t size = static_cast<int32_t>(mapSize);

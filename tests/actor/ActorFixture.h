@@ -54,6 +54,7 @@ protected:
         getModConfig().worldSize = 120.0; // the mod settings' default
         world_ = new World(view_, false);
         currentWorld = world_;
+        getGameLog().flush(); // nor the world's (its reticle picture is not a real one here)
     }
 
     void TearDown() override {

@@ -10,6 +10,8 @@
 #include "actor/Actor.h"
 #include "graphics/Camera.h"
 #include "graphics/scene/LayeringSceneNode.h"
+#include "content/ObjectCache.h"
+#include "graphics/scene/DiscMeshCache.h"
 #include "graphics/scene/ModelSceneNode.h"
 #include "graphics/scene/SpriteSceneNode.h"
 #include "terrain/ScenerySceneNode.h"
@@ -158,8 +160,8 @@ TEST_F(ActorSceneNodes, CullingRadiusByKind) {
     expectRadius(terrain, 10.0f);
     terrain->rebuildBodyPartNodes();
     ASSERT_NE(part->node, nullptr);
-    part->node->localRadius = 3.0f;
-    part->node->centreLength = 1.5f;
+    part->node->boundingSphere.localRadius = 3.0f;
+    part->node->boundingSphere.centerLength = 1.5f;
     terrain->getRootNode()->detachFromParent();
     expectRadius(terrain, 4.5f);
 
@@ -231,6 +233,9 @@ TEST_F(ActorSceneNodes, NodesByPartKind) {
     actor->graphicsEffect = 2;
     actor->alpha = 0.5f;
     actor->fadeFactor = 0.8f;
+    testsupport::writeFile(root_ + "/mainmod/models/axe.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3/1\n");
+    getModConfig().buildFileIndex();
+    view_->goldShader = platform::PixelShaderHandle{77};  // stands for the loaded effect
     BodyPart* model = addPart(actor, 0, -1, "graphics/axe.png");
     model->modelPath = "axe.obj";
     BodyPart* sprite = addPart(actor, 1, 0, "graphics/head.png");
@@ -264,7 +269,9 @@ TEST_F(ActorSceneNodes, NodesByPartKind) {
 
     ASSERT_NE(model->node, nullptr);
     ASSERT_EQ(model->node->getType(), SceneNodeModel);
-    EXPECT_EQ(static_cast<ModelSceneNode*>(model->node)->modelFile, "models/axe.obj");
+    EXPECT_EQ(static_cast<ModelSceneNode*>(model->node)->model, getPreloadedModelFile("models/axe.obj", false));
+    EXPECT_EQ(static_cast<ModelSceneNode*>(model->node)->vertices.size(),
+              static_cast<ModelSceneNode*>(model->node)->model->vertices.size());
     EXPECT_EQ(model->node->name, "graphics/axe.png");
     ASSERT_NE(model->texture, nullptr);
     EXPECT_EQ(model->node->texture, model->texture);
@@ -273,14 +280,15 @@ TEST_F(ActorSceneNodes, NodesByPartKind) {
     ASSERT_NE(sprite->node, nullptr);
     ASSERT_EQ(sprite->node->getType(), SceneNodeSprite);
     auto* spriteNode = static_cast<SpriteSceneNode*>(sprite->node);
-    EXPECT_EQ(spriteNode->effect, 1);
-    EXPECT_TRUE(spriteNode->additive);
-    EXPECT_FALSE(spriteNode->shadowVariant);
+    EXPECT_TRUE(spriteNode->keepShape) << "a sprite of a 3-D effect keeps its square";
+    EXPECT_TRUE(spriteNode->additiveBlend);
+    EXPECT_FALSE(spriteNode->fadeBlur);
+    EXPECT_EQ(spriteNode->world, world_);
     EXPECT_EQ(sprite->node->name, "graphics/head.png");
     EXPECT_NE(sprite->node->texture, nullptr);
     ASSERT_NE(sprite->shadowNode, nullptr);
     auto* shadow = static_cast<SpriteSceneNode*>(sprite->shadowNode);
-    EXPECT_TRUE(shadow->shadowVariant);
+    EXPECT_TRUE(shadow->keepShape);
     EXPECT_EQ(shadow->getParent(), root);
     EXPECT_TRUE(shadow->fadeBlur);
     EXPECT_FALSE(shadow->depthWrite);
@@ -290,26 +298,26 @@ TEST_F(ActorSceneNodes, NodesByPartKind) {
 
     // The settings of every new node.
     EXPECT_EQ(sprite->node->getParent(), root);
-    EXPECT_EQ(sprite->node->pixelShader, 2);
+    EXPECT_EQ(sprite->node->pixelShader, view_->goldShader);
     EXPECT_EQ(sprite->node->depthBias, 0.25f);
     EXPECT_FLOAT_EQ(sprite->node->zOffset, 1.5f) << "its own bias plus its parent's";
     EXPECT_FALSE(sprite->node->depthWrite);
-    EXPECT_FALSE(sprite->node->smooth);
+    EXPECT_FALSE(sprite->node->smoothShading);
     EXPECT_TRUE(sprite->node->billboard);
     EXPECT_EQ(sprite->node->billboardScale, 1.75f);
     EXPECT_FALSE(sprite->node->backfaceCulling);
     EXPECT_FLOAT_EQ(sprite->node->opacity, 0.4f);
     EXPECT_EQ(sprite->node->tag, 0);
-    EXPECT_TRUE(sprite->node->fixedLightOn);
-    EXPECT_EQ(sprite->node->fixedLight[2], 0.3f);
-    EXPECT_EQ(sprite->node->colorOffset[1], 40);
+    EXPECT_TRUE(sprite->node->fixedLight);
+    EXPECT_EQ(sprite->node->fixedLightBlue, 0.3f);
+    EXPECT_EQ(sprite->node->colorOffsetGreen, 40);
     EXPECT_TRUE(model->node->backfaceCulling);
     EXPECT_TRUE(model->node->depthWrite);
-    EXPECT_EQ(model->node->colorOffset[1], 0);
+    EXPECT_EQ(model->node->colorOffsetGreen, 0);
 
     ASSERT_NE(cone->node, nullptr);
     ASSERT_EQ(cone->node->getType(), SceneNodeModel);
-    EXPECT_EQ(static_cast<ModelSceneNode*>(cone->node)->disc, getDiscMesh(0, 1));
+    EXPECT_EQ(static_cast<ModelSceneNode*>(cone->node)->model, getDiscMesh(0, 1));
     EXPECT_EQ(cone->node->getParent(), root);
     EXPECT_FLOAT_EQ(cone->node->zOffset, -2.0f);
 

@@ -391,20 +391,20 @@ TEST_F(ActorUpdate, HighlightPulsesAndIsClearedAtTheEnd) {
     object->updateHighlight(0.2f);
     const float p0 = static_cast<float>((std::sin(2.0) + 1.0) * 0.25 + 0.5);
     EXPECT_EQ(object->highlightActive, 1);
-    EXPECT_FLOAT_EQ(part->node->emissiveColor[0], p0);
-    EXPECT_FLOAT_EQ(part->node->emissiveColor[1], p0);
-    EXPECT_FLOAT_EQ(part->node->emissiveColor[2], 1.0f);
-    EXPECT_EQ(object->rootBodyPart->node->emissiveColor[0], 0.0f); // never the root
+    EXPECT_FLOAT_EQ(part->node->emissiveRed, p0);
+    EXPECT_FLOAT_EQ(part->node->emissiveGreen, p0);
+    EXPECT_FLOAT_EQ(part->node->emissiveBlue, 1.0f);
+    EXPECT_EQ(object->rootBodyPart->node->emissiveRed, 0.0f); // never the root
     getSinglePlayer().playTime = 10.05;
     object->updateHighlight(0.05f);
     const float p1 = static_cast<float>((std::sin(10.0 * 0.05 + 2.0) + 1.0) * 0.25 + 0.5);
-    EXPECT_NEAR(part->node->emissiveColor[0], p1, 1e-6);
+    EXPECT_NEAR(part->node->emissiveRed, p1, 1e-6);
     EXPECT_NEAR(object->highlightTime, 0.05f, 1e-6);
     object->updateHighlight(0.2f); // below 0.01: over, and the colour is taken back
     EXPECT_EQ(object->highlightTime, -1.0f);
     EXPECT_EQ(object->highlightActive, 0);
-    EXPECT_EQ(part->node->emissiveColor[0], 0.0f);
-    EXPECT_EQ(part->node->emissiveColor[2], 0.0f);
+    EXPECT_EQ(part->node->emissiveRed, 0.0f);
+    EXPECT_EQ(part->node->emissiveBlue, 0.0f);
 }
 
 TEST_F(ActorUpdate, AHostileBotHighlightsRed) {
@@ -415,8 +415,8 @@ TEST_F(ActorUpdate, AHostileBotHighlightsRed) {
     bot->setRelationToSide(2, false, -1.0);
     bot->highlightTime = 1.0f;
     bot->updateHighlight(0.1f);
-    EXPECT_FLOAT_EQ(part->node->emissiveColor[1], 0.3f);
-    EXPECT_FLOAT_EQ(part->node->emissiveColor[2], 0.3f);
+    EXPECT_FLOAT_EQ(part->node->emissiveGreen, 0.3f);
+    EXPECT_FLOAT_EQ(part->node->emissiveBlue, 0.3f);
 }
 
 TEST_F(ActorUpdate, TintAndPulseOffsets) {
@@ -427,19 +427,19 @@ TEST_F(ActorUpdate, TintAndPulseOffsets) {
     part->node->setColorOffset(9, 9, 9);
     object->updateTint(0.1f);
     EXPECT_EQ(object->tintTime, -1.0f);
-    EXPECT_EQ(part->node->colorOffset[0], 0);
+    EXPECT_EQ(part->node->colorOffsetRed, 0);
     part->node->setColorOffset(9, 9, 9);
     object->updateTint(0.1f);
-    EXPECT_EQ(part->node->colorOffset[0], 9);
+    EXPECT_EQ(part->node->colorOffsetRed, 9);
 
     // A timed tint ends with zero offsets; the offsets are clamped.
     object->setColorTint(-128, 255, -128, 0.15f);
     object->updateTint(0.1f);
-    EXPECT_EQ(part->node->colorOffset[0], -128);
-    EXPECT_EQ(part->node->colorOffset[1], 255);
+    EXPECT_EQ(part->node->colorOffsetRed, -128);
+    EXPECT_EQ(part->node->colorOffsetGreen, 255);
     object->updateTint(0.1f);
     EXPECT_EQ(object->tintRed, 0);
-    EXPECT_EQ(part->node->colorOffset[1], 0);
+    EXPECT_EQ(part->node->colorOffsetGreen, 0);
 
     // A pulse adds 230 x sin(frequency x clock x 10).
     object->clock = 0.05;
@@ -448,9 +448,9 @@ TEST_F(ActorUpdate, TintAndPulseOffsets) {
     object->setColorTint(100, 0, -200, 0.0f); // 0: until changed
     object->updateTint(0.1f);
     const double q = std::sin(0.5);
-    EXPECT_EQ(part->node->colorOffset[0], static_cast<int32_t>(100 + 230 * q));
-    EXPECT_EQ(part->node->colorOffset[1], static_cast<int32_t>(230 * q));
-    EXPECT_EQ(part->node->colorOffset[2], static_cast<int32_t>(-200 + 230 * q));
+    EXPECT_EQ(part->node->colorOffsetRed, static_cast<int32_t>(100 + 230 * q));
+    EXPECT_EQ(part->node->colorOffsetGreen, static_cast<int32_t>(230 * q));
+    EXPECT_EQ(part->node->colorOffsetBlue, static_cast<int32_t>(-200 + 230 * q));
     EXPECT_FLOAT_EQ(object->pulsePhase, 0.05f);
     EXPECT_EQ(object->tintTime, 0.0f);
 }

@@ -133,7 +133,7 @@ TEST_F(ActorEntity, DeleteActorEndsTheStunFirstAndReleasesEverythingOnce) {
     record.texturePath = "graphics/body.png";
     BodyPart* part = actor_add_body_part(bot, record);
     ASSERT_NE(part, nullptr);
-    part->node = new LayeringSceneNode(view_);
+    part->node = new LayeringSceneNode(view_->device);
     bot->rootBodyPart->node->addChild(part->node);
     ASSERT_NE(get_texture(bot, "graphics/body.png"), nullptr);
     ASSERT_NE(get_texture(bot, "graphics/head.png"), nullptr);

@@ -15,7 +15,7 @@ protected:
     void SetUp() override {
         ActorFixture::SetUp();
         actor_ = make(1, ActorObject);
-        layer_ = new LayeringSceneNode(view_);
+        layer_ = new LayeringSceneNode(view_->device);
         layer_->addChild(actor_->rootBodyPart->node);
         part_ = addPart(0, -1);
     }
@@ -31,7 +31,7 @@ protected:
         record.id = id;
         record.parentId = parentId;
         BodyPart* part = actor_add_body_part(actor_, record);
-        part->node = new SpriteSceneNode(view_, 0, false, false);
+        part->node = new SpriteSceneNode(view_->device, false, world_, false, false);
         actor_->rootBodyPart->node->addChild(part->node);
         return part;
     }
@@ -318,7 +318,7 @@ TEST_F(Animations, MatricesMatchAHandComputedPose) {
 }
 
 TEST_F(Animations, ShadowAlphaAndFlatShadow) {
-    part_->shadowNode = new SpriteSceneNode(view_, 0, false, true);
+    part_->shadowNode = new SpriteSceneNode(view_->device, false, world_, false, true);
     actor_->rootBodyPart->node->addChild(part_->shadowNode);
     part_->x = 2.0f;
     part_->altitude = -1.0f; // one unit above the base
@@ -376,9 +376,9 @@ TEST_F(Animations, ExtentsFromThePosedNodes) {
     part_->x = 3.0f;
     part_->y = 4.0f;
     part_->size = 2.0f;
-    part_->node->localRadius = 1.0f;
-    part_->node->centreLength = 0.5f;
-    part_->node->localCentre = vmath::Vector3{-0.5f, 0.0f, 0.0f};
+    part_->node->boundingSphere.localRadius = 1.0f;
+    part_->node->boundingSphere.centerLength = 0.5f;
+    part_->node->boundingSphere.localCenter[0] = -0.5f;
     actor_->animateBodyParts(true);
     // 5 to the part's origin + (1 + 0.5) x 2.
     EXPECT_FLOAT_EQ(actor_->bodyExtent, 8.0f);

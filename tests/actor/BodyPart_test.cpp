@@ -139,7 +139,7 @@ TEST_F(BodyParts, PreOrderQueriesAndTheirAnswersForMissingIds) {
     EXPECT_EQ(actor->getBodyPartZ(2), 3.0f);
     EXPECT_NEAR(actor->getBodyPartRotation(2), 0.5f, 1e-6f);
     // The node's matrix wins over the part's own.
-    hand->node = new LayeringSceneNode(view_);
+    hand->node = new LayeringSceneNode(view_->device);
     actor->rootBodyPart->node->addChild(hand->node);
     hand->node->worldMatrix = vmath::translation(7.0f, 0.0f, 0.0f);
     EXPECT_EQ(actor->getBodyPartX(2), 7.0f);
@@ -163,7 +163,7 @@ TEST_F(BodyParts, NearestPartByNodeOriginLaterWinsTies) {
     BodyPart* b = add(actor, 1, -1);
     BodyPart* c = add(actor, 2, 1);
     for (BodyPart* part : {a, b, c}) {
-        part->node = new LayeringSceneNode(view_);
+        part->node = new LayeringSceneNode(view_->device);
         actor->rootBodyPart->node->addChild(part->node);
     }
     a->node->worldMatrix = vmath::translation(1.0f, 0.0f, 0.0f);
@@ -182,7 +182,7 @@ TEST_F(BodyParts, Removal) {
     add(actor, 0, -1);
     BodyPart* arm = add(actor, 1, 0);
     add(actor, 2, 1);
-    arm->node = new LayeringSceneNode(view_);
+    arm->node = new LayeringSceneNode(view_->device);
     actor->rootBodyPart->node->addChild(arm->node);
     add(actor, 3, -1);
     const int32_t parts = liveBodyPartCount;

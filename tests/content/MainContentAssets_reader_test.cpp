@@ -86,7 +86,7 @@ TEST_F(MainContentAssetsTest, ParticlesTerrainAndModelsOfTheFen) {
     for (const auto& model : preloadedModels) {
         EXPECT_FALSE(model->indices.empty()) << model->name;
         EXPECT_EQ(model->indices.size() % 3, 0u) << model->name;
-        EXPECT_GT(model->bounds.radius, 0.0f) << model->name;
+        EXPECT_GT(model->boundingSphere.localRadius, 0.0f) << model->name;
     }
     EXPECT_NE(getPreloadedModelFile("models\\fen\\eel_trap.obj", true), nullptr);
 }

@@ -10,6 +10,7 @@
 #include "content/ContentFixture.h"
 #include "content/LoadInfo.h"
 #include "content/ObjectCache.h"
+#include "platform/DirectXErrors.h"
 #include "engine/Profiler.h"
 #include "graphics/View.h"
 #include "support/TempFolder.h"
@@ -140,9 +141,9 @@ TEST_F(ObjectCacheTest, OneVertexWithItsCoordinatesAndNormal) {
     EXPECT_EQ(v.u, 0.25f);
     EXPECT_EQ(v.v, 0.25f);
     EXPECT_EQ(model->indices, (std::vector<uint16_t>{0, 0, 0}));
-    EXPECT_EQ(model->bounds.radius, 1.0f);
-    EXPECT_EQ(model->vertexBuffer, 0u);
-    EXPECT_EQ(model->indexBuffer, 0u);
+    EXPECT_EQ(model->boundingSphere.localRadius, 1.0f);
+    EXPECT_FALSE(model->vertexBuffer);
+    EXPECT_FALSE(model->indexBuffer);
 }
 
 TEST_F(ObjectCacheTest, FacesSwapTheirFirstTwoIndicesAndCopyVerticesWithOtherCoordinates) {
@@ -153,7 +154,7 @@ TEST_F(ObjectCacheTest, FacesSwapTheirFirstTwoIndicesAndCopyVerticesWithOtherCoo
     ASSERT_EQ(same->vertices.size(), 3u);
     EXPECT_EQ(same->vertices[0].nz, -1.0f); // no normal index: the default stays
     EXPECT_EQ(same->vertices[2].z, -3.0f);
-    EXPECT_EQ(same->bounds.radius, 3.0f);
+    EXPECT_EQ(same->boundingSphere.localRadius, 3.0f);
 
     const PreloadedModel* copies = readModel(points + "f 1/2 2/3 3/1/1\n", "models/copies.obj");
     ASSERT_NE(copies, nullptr);
@@ -240,36 +241,56 @@ TEST_F(ObjectCacheTest, NumberFormsOfTheCLibrary) {
     EXPECT_EQ(model->vertices.size(), 2u); // 1/2 made a copy
 }
 
-TEST_F(ObjectCacheTest, DeviceBuffersAreReleasedThroughTheView) {
+TEST_F(ObjectCacheTest, DeviceBuffersAreReleasedThroughTheirDevice) {
     openView();
     writeMod("models/a.obj", "v 0 0 0\nvt 0 0\nf 1/1 1/1 1/1\n");
     writeMod("models/b.obj", "v 0 0 0\nvt 0 0\nf 1/1 1/1 1/1\n");
     reindex();
-    const size_t before = theView->liveDeviceBuffers();
+    platform::RenderDevice& device = *theView->device;
     PreloadedModel* a = getPreloadedModelFile("models/a.obj", true);
     PreloadedModel* b = getPreloadedModelFile("models/b.obj", true);
-    a->vertexBuffer = theView->createDeviceBuffer(32);
-    a->indexBuffer = theView->createDeviceBuffer(6);
-    b->vertexBuffer = theView->createDeviceBuffer(32);
-    EXPECT_EQ(theView->liveDeviceBuffers(), before + 3);
+    // As a model node makes them: managed buffers on the view's device.
+    const auto makeBuffers = [&](PreloadedModel* model, bool vertices, bool indices) {
+        if (vertices)
+            device.createVertexBuffer(32, platform::UsageWriteOnly, 0, platform::Pool::Managed, model->vertexBuffer);
+        if (indices)
+            device.createIndexBuffer(6, platform::UsageWriteOnly, platform::IndexFormat::Index16,
+                                     platform::Pool::Managed, model->indexBuffer);
+        model->bufferDevice = &device;
+    };
+    // A released handle no longer locks.
+    const auto alive = [&](platform::VertexBufferHandle buffer) {
+        void* data = nullptr;
+        if (device.lockVertexBuffer(buffer, 0, 0, data, 0) != platform::D3D_OK) return false;
+        device.unlockVertexBuffer(buffer);
+        return true;
+    };
+    makeBuffers(a, true, true);
+    makeBuffers(b, true, false);
+    const platform::VertexBufferHandle first = a->vertexBuffer;
+    ASSERT_TRUE(alive(first));
 
     releasePreloadedModelBuffers(); // a lost device: the models stay
-    EXPECT_EQ(theView->liveDeviceBuffers(), before);
+    EXPECT_FALSE(alive(first));
     EXPECT_EQ(preloadedModels.size(), 2u);
-    EXPECT_EQ(a->vertexBuffer, 0u);
-    EXPECT_EQ(b->indexBuffer, 0u);
+    EXPECT_FALSE(a->vertexBuffer);
+    EXPECT_FALSE(a->indexBuffer);
+    EXPECT_FALSE(b->vertexBuffer);
+    EXPECT_EQ(a->bufferDevice, nullptr);
 
-    a->vertexBuffer = theView->createDeviceBuffer(32);
+    makeBuffers(a, true, false);
+    const platform::VertexBufferHandle second = a->vertexBuffer;
     theView->forceDeviceLoss(1);
     theView->pumpMessages(); // still lost
     theView->pumpMessages(); // reset
-    EXPECT_EQ(a->vertexBuffer, 0u);
-    EXPECT_EQ(theView->liveDeviceBuffers(), before);
+    EXPECT_FALSE(a->vertexBuffer);
+    EXPECT_FALSE(alive(second));
 
-    a->indexBuffer = theView->createDeviceBuffer(6);
+    makeBuffers(a, true, true);
+    const platform::VertexBufferHandle third = a->vertexBuffer;
     clearAssetCaches();
     EXPECT_TRUE(preloadedModels.empty());
-    EXPECT_EQ(theView->liveDeviceBuffers(), before);
+    EXPECT_FALSE(alive(third));
 }
 
 TEST_F(ObjectCacheTest, ProfilerSectionsOfTheCaches) {

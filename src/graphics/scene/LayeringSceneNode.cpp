@@ -2,152 +2,231 @@
 
 #include <algorithm>
 
-LayeringSceneNode::LayeringSceneNode(View* owner) : view(owner) {}
+#include "graphics/View.h"
+#include "graphics/scene/SceneProfiler.h"
+
+int32_t liveSceneNodeCount = 0;
+
+namespace {
+
+constexpr int32_t kSectionRender = 147;
+constexpr int32_t kSectionUpdateZOrder = 149;
+constexpr int32_t kSectionRemoveChild = 200;
+constexpr int32_t kSectionRenderChildren = 215;
+constexpr int32_t kSectionAddFlat = 278;
+constexpr int32_t kSectionRemoveFlat = 279;
+constexpr float kDepthBiasScale = 0.005f;
+
+} // namespace
+
+LayeringSceneNode::LayeringSceneNode(platform::RenderDevice* renderDevice) : device(renderDevice) {
+    ++liveSceneNodeCount;
+    boundingSphere.clear();
+    material.diffuse = {1, 1, 1, 1};
+    material.ambient = {1, 1, 1, 1};
+}
 
 LayeringSceneNode::~LayeringSceneNode() {
+    // Leaving the parent also takes the drawable descendants out of the nearest layering
+    // ancestor's list; the children themselves stay and only lose their parent.
     detachFromParent();
-    std::vector<LayeringSceneNode*> children;
-    children.swap(children_);
-    for (LayeringSceneNode* child : children) {
-        child->parent_ = nullptr;
-        delete child;
+    for (LayeringSceneNode* child : children)
+        if (child && child->parent == this) child->parent = nullptr;
+    --liveSceneNodeCount;
+}
+
+void LayeringSceneNode::render(int32_t pass, bool, bool, int32_t timeMs) {
+    if (!visible) return;
+    CameraBounds.nodeType = getType();
+    ScopedSceneSection section(kSectionRender);
+    if (layering && flatList.size() >= 2) {
+        ScopedSceneSection sort(kSectionUpdateZOrder);
+        std::stable_sort(flatList.begin(), flatList.end(), &LayeringSceneNode::isDeeper);
     }
+    const std::vector<LayeringSceneNode*>& list = layering ? flatList : children;
+    ScopedSceneSection drawing(kSectionRenderChildren);
+    for (size_t i = 0; i < list.size(); ++i) {
+        LayeringSceneNode* entry = list[i];
+        if (!entry || !visible) continue;
+        if (!entry->isInFrustum() && !highlighted) continue;
+        const int32_t type = entry->getType();
+        const bool sameType = type == CameraBounds.nodeType;
+        const bool biased = entry->depthBias != 0.0f;
+        if (biased && device)
+            device->setRenderState(platform::RenderState::DepthBias,
+                                   platform::floatBits(entry->depthBias * kDepthBiasScale));
+        if (!entry->backfaceCulling) {
+            if (device) device->setRenderState(platform::RenderState::CullMode, platform::rs(platform::CullMode::None));
+            entry->render(pass, layering, sameType, timeMs);
+            if (device)
+                device->setRenderState(platform::RenderState::CullMode,
+                                       platform::rs(platform::CullMode::CounterClockwise));
+        } else {
+            entry->render(pass, layering, sameType, timeMs);
+        }
+        if (biased && device) device->setRenderState(platform::RenderState::DepthBias, platform::floatBits(0.0f));
+        entry->worldDirty = false;
+    }
+    worldDirty = false;
 }
 
-void LayeringSceneNode::addChild(LayeringSceneNode* child) {
-    if (!child || child == this) return;
-    child->detachFromParent();
-    child->parent_ = this;
-    children_.push_back(child);
+void LayeringSceneNode::addChild(LayeringSceneNode* node) {
+    if (!node || node == this) return;
+    if (node->parent) {
+        if (node->parent == this) return;
+        node->parent->removeChild(node);
+    }
+    node->parent = this;
+    children.push_back(node);
+    addFlat(node);
 }
 
-void LayeringSceneNode::removeChild(LayeringSceneNode* child) {
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
-    children_.erase(it);
-    child->parent_ = nullptr;
-}
-
-const std::vector<LayeringSceneNode*>& LayeringSceneNode::getChildren() const {
-    return children_;
+bool LayeringSceneNode::removeChild(LayeringSceneNode* node) {
+    ScopedSceneSection section(kSectionRemoveChild);
+    auto it = std::find(children.begin(), children.end(), node);
+    if (it == children.end()) return false;
+    children.erase(it);
+    if (node && node->parent == this) node->parent = nullptr;  // a second reference keeps its parent
+    removeFlat(node);
+    return true;
 }
 
 void LayeringSceneNode::removeAllChildren() {
-    for (LayeringSceneNode* child : children_)
-        if (child->parent_ == this) child->parent_ = nullptr; // second references keep theirs
-    children_.clear();
+    for (LayeringSceneNode* child : children) removeFlat(child);
+    for (LayeringSceneNode* child : children)
+        if (child && child->parent == this) child->parent = nullptr;
+    children.clear();
 }
 
-void LayeringSceneNode::appendChildReference(LayeringSceneNode* child) {
-    if (child && child != this) children_.push_back(child);
+void LayeringSceneNode::appendChildReference(LayeringSceneNode* node) {
+    if (node && node != this) children.push_back(node);
 }
 
 void LayeringSceneNode::setLocalMatrix(const vmath::Matrix4& matrix) {
     localMatrix = matrix;
+    markWorldDirty();
+    if (!parent) worldMatrix = matrix;
 }
 
-void LayeringSceneNode::setTag(int32_t value) {
-    tag = value;
+void LayeringSceneNode::invalidateLighting() {
+    lightingDirty = true;
+    for (LayeringSceneNode* child : children)
+        if (child) child->invalidateLighting();
 }
 
-void LayeringSceneNode::setOpacity(float value) {
-    opacity = value;
-}
-
-void LayeringSceneNode::setName(const std::string& value) {
-    name = value;
-}
-
-void LayeringSceneNode::setFixedLight(bool on, float a, float b, float c) {
-    fixedLightOn = on;
-    fixedLight[0] = a;
-    fixedLight[1] = b;
-    fixedLight[2] = c;
+void LayeringSceneNode::setFixedLight(bool on, float red, float green, float blue) {
+    fixedLight = on;
+    fixedLightRed = red;
+    fixedLightGreen = green;
+    fixedLightBlue = blue;
+    lightingDirty = true;
 }
 
 void LayeringSceneNode::setColorOffset(int32_t red, int32_t green, int32_t blue) {
-    colorOffset[0] = red;
-    colorOffset[1] = green;
-    colorOffset[2] = blue;
+    if (red != colorOffsetRed || green != colorOffsetGreen || blue != colorOffsetBlue) {
+        colorOffsetRed = red;
+        colorOffsetGreen = green;
+        colorOffsetBlue = blue;
+        lightingDirty = true;
+    }
+    for (LayeringSceneNode* child : children)
+        if (child) child->setColorOffset(red, green, blue);
+}
+
+void LayeringSceneNode::addFlat(LayeringSceneNode* node) {
+    if (!node) return;
+    if (!layering) {
+        if (parent) parent->addFlat(node);
+        return;
+    }
+    ScopedSceneSection section(kSectionAddFlat);
+    if (node->getType() != SceneNodeLayering) flatList.push_back(node);
+    for (LayeringSceneNode* child : node->children) addFlat(child);
+}
+
+void LayeringSceneNode::removeFlat(LayeringSceneNode* node) {
+    if (!node) return;
+    if (!layering) {
+        if (parent) parent->removeFlat(node);
+        return;
+    }
+    ScopedSceneSection section(kSectionRemoveFlat);
+    auto it = std::find(flatList.begin(), flatList.end(), node);
+    if (it != flatList.end()) flatList.erase(it);
+    for (LayeringSceneNode* child : node->children) removeFlat(child);
+}
+
+void LayeringSceneNode::updateTransforms() {
+    if (worldDirty && parent) worldMatrix = localMatrix * parent->getWorldMatrix();
+    for (LayeringSceneNode* child : children)
+        if (child) child->updateTransforms();
 }
 
 void LayeringSceneNode::setVisible(bool value) {
     visible = value;
-}
-
-void LayeringSceneNode::setTexture(LoadedTexture* value) {
-    texture = value;
+    for (LayeringSceneNode* child : children)
+        if (child) child->setVisible(value);
 }
 
 void LayeringSceneNode::updateWorldMatrix() {
-    worldMatrix = parent_ ? localMatrix * parent_->worldMatrix : localMatrix;
-}
-
-LayeringSceneNode* LayeringSceneNode::getParent() const {
-    return parent_;
-}
-
-const vmath::Matrix4& LayeringSceneNode::getWorldMatrix() const {
-    return worldMatrix;
+    worldMatrix = parent ? localMatrix * parent->getWorldMatrix() : localMatrix;
 }
 
 void LayeringSceneNode::detachFromParent() {
-    if (parent_) parent_->removeChild(this);
+    if (parent) parent->removeChild(this);
+}
+
+void LayeringSceneNode::releaseDeviceObjects() {
+    for (LayeringSceneNode* child : children)
+        if (child) child->releaseDeviceObjects();
+}
+
+void LayeringSceneNode::restoreDeviceObjects() {
+    for (LayeringSceneNode* child : children)
+        if (child) child->restoreDeviceObjects();
 }
 
 void LayeringSceneNode::setEmissiveColor(float red, float green, float blue) {
-    emissiveColor[0] = red;
-    emissiveColor[1] = green;
-    emissiveColor[2] = blue;
+    if (red == emissiveRed && green == emissiveGreen && blue == emissiveBlue) return;
+    emissiveRed = red;
+    emissiveGreen = green;
+    emissiveBlue = blue;
+    lightingDirty = true;
 }
 
-void LayeringSceneNode::setDepthWrite(bool value) {
-    depthWrite = value;
+void LayeringSceneNode::highlightOn() {
+    highlighted = true;
+    for (LayeringSceneNode* child : children)
+        if (child) child->highlightOn();
 }
 
-int32_t LayeringSceneNode::getType() const {
-    return SceneNodeLayering;
+void LayeringSceneNode::highlightOff() {
+    highlighted = false;
+    for (LayeringSceneNode* child : children)
+        if (child) child->highlightOff();
 }
 
-void LayeringSceneNode::setPixelShader(int32_t shader) {
-    pixelShader = shader;
+float LayeringSceneNode::intersectRay(const vmath::Vector3&, const vmath::Vector3&, float&, float&, float&, bool) {
+    return 0.0f;
 }
 
-void LayeringSceneNode::setBackfaceCulling(bool value) {
-    backfaceCulling = value;
+void LayeringSceneNode::updateBoundingSphere() {
+    boundingSphere.updateWorld(worldMatrix);
+    for (LayeringSceneNode* child : children)
+        if (child) child->updateBoundingSphere();
 }
 
-void LayeringSceneNode::setFadeBlur(bool value) {
-    fadeBlur = value;
+void LayeringSceneNode::markWorldDirty() {
+    moved = true;
+    worldDirty = true;
+    for (LayeringSceneNode* child : children)
+        if (child) child->markWorldDirty();
 }
 
-void LayeringSceneNode::setZOffset(float value) {
-    zOffset = value;
+vmath::Vector3 LayeringSceneNode::getWorldPosition() const {
+    return {worldMatrix.m[3][0], worldMatrix.m[3][1], worldMatrix.m[3][2]};
 }
 
-void LayeringSceneNode::setDepthBias(float value) {
-    depthBias = value;
-}
-
-bool LayeringSceneNode::intersectRay(const vmath::Vector3&, const vmath::Vector3&, vmath::Vector3*) {
-    return false;
-}
-
-void LayeringSceneNode::setBillboard(bool value) {
-    billboard = value;
-}
-
-void LayeringSceneNode::setBillboardScale(float value) {
-    billboardScale = value;
-}
-
-void LayeringSceneNode::updateTransforms() {
-    updateWorldMatrix();
-    for (LayeringSceneNode* child : children_) child->updateTransforms();
-}
-
-bool LayeringSceneNode::isBelow(const LayeringSceneNode* ancestor) const {
-    for (const LayeringSceneNode* node = this; node; node = node->parent_)
-        if (node == ancestor) return true;
-    return false;
+bool LayeringSceneNode::isDeeper(const LayeringSceneNode* a, const LayeringSceneNode* b) {
+    return a->zOffset + a->worldMatrix.m[3][2] > b->zOffset + b->worldMatrix.m[3][2];
 }

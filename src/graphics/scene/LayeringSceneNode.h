@@ -1,17 +1,22 @@
 #pragma once
-// The base of the scene graph. For now headless: a node keeps what it is given (local
-// and world matrices, opacity, texture, flags, name, tag, local bounds) and its place in
-// the tree, and draws nothing; the device layer's drawing comes with the renderer.
-// A node owns its children: deleting a node detaches it from its parent and destroys the
-// children it still has. Main thread only.
+// The base of the scene graph and a node in its own right: children, a local and a world
+// matrix, a bounding sphere, lighting and material settings and the flags the drawing
+// subclasses read. A layering node keeps a flat list of every drawable descendant (type
+// not 0) and draws it sorted back to front by depth instead of walking its children.
+//
+// Ownership: whoever makes a node destroys it. A destroyed node leaves its parent (and so
+// the nearest layering ancestor's flat list, with its drawable descendants) and clears its
+// children's parent pointers; it never destroys its children.
+// Main thread only.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "graphics/scene/BoundingSphere.h"
+#include "platform/RenderDevice.h"
 #include "platform/VectorMath.h"
 
 class LoadedTexture;
-class View;
 
 // getType values.
 enum SceneNodeType : int32_t {
@@ -21,89 +26,122 @@ enum SceneNodeType : int32_t {
     SceneNodeFloor = 3,
     SceneNodeParticle = 4,
     SceneNodeModel = 6,
+    SceneNodeSpriteOwnQuad = 7,  // left by a sprite that drew from its own quad buffer
 };
+
+// Nodes made and not yet destroyed.
+extern int32_t liveSceneNodeCount;
 
 class LayeringSceneNode {
 public:
-    // `view` stands for the device the node is made on; it may be null in headless runs.
-    explicit LayeringSceneNode(View* view = nullptr);
+    explicit LayeringSceneNode(platform::RenderDevice* device = nullptr);
     virtual ~LayeringSceneNode();
     LayeringSceneNode(const LayeringSceneNode&) = delete;
     LayeringSceneNode& operator=(const LayeringSceneNode&) = delete;
 
-    // Takes the child (detached from its previous parent first); the node owns it.
-    virtual void addChild(LayeringSceneNode* child);
-    // Drops the child from the list without destroying it.
-    virtual void removeChild(LayeringSceneNode* child);
-    virtual const std::vector<LayeringSceneNode*>& getChildren() const;
-    // Drops every child without destroying them.
+    // Draws the node: a layering node its flat list sorted by depth, another its children.
+    // `timeMs` is the system millisecond clock (light refresh of the drawing nodes).
+    virtual void render(int32_t pass, bool parentIsLayering, bool sameTypeAsPrevious, int32_t timeMs);
+    void renderDefault() { render(0, false, false, 0); }
+    // Takes the node (from its old parent first); adding it to its own parent again does
+    // nothing. Null is ignored.
+    virtual void addChild(LayeringSceneNode* node);
+    // False when the node is not a child.
+    virtual bool removeChild(LayeringSceneNode* node);
+    virtual std::vector<LayeringSceneNode*> getChildren() const { return children; }
     virtual void removeAllChildren();
-    // Appends a node that has its parent elsewhere as a second reference (the floor is
-    // drawn again from layer 2); the node keeps its parent and is never destroyed by this
-    // list. Empty the list (removeAllChildren) before the node goes.
-    void appendChildReference(LayeringSceneNode* child);
+    // Appends a node that keeps its parent elsewhere as a second reference (the floor
+    // drawn again from layer 2). Such an entry is only drawn through this list: take it
+    // out (removeAllChildren) before the node goes.
+    void appendChildReference(LayeringSceneNode* node);
     virtual void setLocalMatrix(const vmath::Matrix4& matrix);
-    virtual void setTag(int32_t value);
-    virtual void setOpacity(float value);
-    virtual void setName(const std::string& value);
-    virtual void setFixedLight(bool on, float a, float b, float c);
+    virtual vmath::Matrix4 getLocalMatrix() const { return localMatrix; }
+    virtual void setTag(int32_t value) { tag = value; }
+    virtual void invalidateLighting();
+    virtual void setOpacity(float value) { opacity = value; }
+    virtual void setName(const std::string& value) { name = value; }
+    virtual std::string getName() const { return name; }
+    // Colour 0..1 per component.
+    virtual void setFixedLight(bool on, float red, float green, float blue);
+    // Added to the light-grid colour (0..255); passed on to the children.
     virtual void setColorOffset(int32_t red, int32_t green, int32_t blue);
+    virtual int32_t getColorOffsetRed() const { return colorOffsetRed; }
+    virtual int32_t getColorOffsetGreen() const { return colorOffsetGreen; }
+    virtual int32_t getColorOffsetBlue() const { return colorOffsetBlue; }
+    virtual bool isInFrustum() { return true; }
+    virtual void setLightingFrozen(bool value) { lightingFrozen = value; }
+    // Set it before children are added: existing descendants are not listed.
+    virtual void setLayering(bool value) { layering = value; }
+    virtual void addFlat(LayeringSceneNode* node);
+    virtual void removeFlat(LayeringSceneNode* node);
+    // World matrices of the dirty nodes of the subtree.
+    virtual void updateTransforms();
     virtual void setVisible(bool value);
-    virtual void setTexture(LoadedTexture* value);
-    // World matrix := local matrix x the parent's world matrix (the local one at the top).
+    virtual bool isVisible() const { return visible; }
+    virtual void setTexture(LoadedTexture* value) { texture = value; }
+    virtual LoadedTexture* getTexture() const { return texture; }
     virtual void updateWorldMatrix();
-    virtual LayeringSceneNode* getParent() const;
-    virtual const vmath::Matrix4& getWorldMatrix() const;
-    // Asks the parent to drop this node; nothing without a parent.
+    virtual LayeringSceneNode* getParent() const { return parent; }
+    virtual vmath::Matrix4 getWorldMatrix() const { return worldMatrix; }
     virtual void detachFromParent();
+    // Device objects before a reset and after it, through the whole subtree.
+    virtual void releaseDeviceObjects();
+    virtual void restoreDeviceObjects();
+    // Colour 0..1 per component; a colour other than black replaces the light colour.
     virtual void setEmissiveColor(float red, float green, float blue);
-    virtual void setDepthWrite(bool value);
-    virtual int32_t getType() const;
-    // 0 none, 1 the view's grayscale shader, 2 its gold shader.
-    virtual void setPixelShader(int32_t shader);
-    virtual void setBackfaceCulling(bool value);
-    virtual void setFadeBlur(bool value);
-    virtual void setZOffset(float value);
-    virtual void setDepthBias(float value);
-    // The segment from `from` to `to` in world space meets what the node draws; the hit
-    // point is written to `hit`. Nodes without a surface of their own never answer true.
-    virtual bool intersectRay(const vmath::Vector3& from, const vmath::Vector3& to, vmath::Vector3* hit);
-    virtual void setBillboard(bool value);
-    virtual void setBillboardScale(float value);
+    virtual void setDepthWrite(bool value) { depthWrite = value; }
+    virtual int32_t getType() const { return SceneNodeLayering; }
+    virtual void setPixelShader(platform::PixelShaderHandle shader) { pixelShader = shader; }
+    virtual void setBackfaceCulling(bool value) { backfaceCulling = value; }
+    virtual void setFadeBlur(bool value) { fadeBlur = value; }
+    virtual void highlightOn();
+    virtual void highlightOff();
+    virtual void setZOffset(float value) { zOffset = value; }
+    virtual void setDepthBias(float value) { depthBias = value; }
+    // The nearest hit of the segment start..end: its parameter along the segment (0 for
+    // none), the hit point in x, y, z.
+    virtual float intersectRay(const vmath::Vector3& start, const vmath::Vector3& end, float& x, float& y, float& z,
+                               bool flag);
+    virtual void setBillboard(bool value) { billboard = value; }
+    virtual void setBillboardScale(float value) { billboardScale = value; }
+    virtual void updateBoundingSphere();
 
-    // Recomputes the world matrices of this node and its subtree.
-    void updateTransforms();
-    // The node hangs in a tree whose top is `ancestor` (the node itself counts).
-    bool isBelow(const LayeringSceneNode* ancestor) const;
+    // `moved` and `worldDirty` on the node and its subtree.
+    void markWorldDirty();
+    vmath::Vector3 getWorldPosition() const;
+    // The depth-sort order: a lies deeper (farther from the camera) than b.
+    static bool isDeeper(const LayeringSceneNode* a, const LayeringSceneNode* b);
 
-    // What the node was given, for the renderer and the tests.
-    View* view = nullptr;
-    vmath::Matrix4 localMatrix;
-    vmath::Matrix4 worldMatrix;
-    int32_t tag = 0;
+    std::vector<LayeringSceneNode*> children;
     float opacity = 1.0f;
-    std::string name;
-    bool fixedLightOn = false;
-    float fixedLight[3] = {0, 0, 0};
-    int32_t colorOffset[3] = {0, 0, 0};
-    bool visible = true;
-    LoadedTexture* texture = nullptr;
-    float emissiveColor[3] = {0, 0, 0};
-    bool depthWrite = true;
-    int32_t pixelShader = 0;
-    bool backfaceCulling = true;
-    bool fadeBlur = false;
+    bool smoothShading = true;
+    vmath::Matrix4 worldMatrix;
+    bool highlighted = false;
     float zOffset = 0.0f;
-    float depthBias = 0.0f;
+    float depthBias = 0.0f;  // x 0.005 while the node draws
+    BoundingSphere boundingSphere;
+    std::string name;
+    vmath::Matrix4 localMatrix;
+    bool fadeBlur = false;
+    platform::RenderDevice* device = nullptr;
+    LoadedTexture* texture = nullptr;
+    bool backfaceCulling = true;
+    bool lightingDirty = true;
+    bool depthWrite = true;
+    int32_t tag = 0;
+    bool visible = true;
+    bool worldDirty = true;
+    bool moved = true;
+    bool lightingFrozen = false;
+    bool layering = false;
+    std::vector<LayeringSceneNode*> flatList;
+    bool fixedLight = false;
+    float fixedLightRed = 0.0f, fixedLightGreen = 0.0f, fixedLightBlue = 0.0f;
+    int32_t colorOffsetRed = 0, colorOffsetGreen = 0, colorOffsetBlue = 0;
+    LayeringSceneNode* parent = nullptr;
+    float emissiveRed = 0.0f, emissiveGreen = 0.0f, emissiveBlue = 0.0f;
+    platform::PixelShaderHandle pixelShader;
     bool billboard = false;
     float billboardScale = 1.0f;
-    bool smooth = true; // filtered texture sampling
-    // Local bounding sphere: centre, radius and the centre's length.
-    vmath::Vector3 localCentre;
-    float localRadius = 0.0f;
-    float centreLength = 0.0f;
-
-private:
-    LayeringSceneNode* parent_ = nullptr;
-    std::vector<LayeringSceneNode*> children_;
+    platform::Material material;
 };
