@@ -17,7 +17,6 @@ Editor::~Editor() {
 }
 
 void Editor::runFrame(float dt) {
-    (void)dt;
     noteStandInCall("Editor::runFrame");
     if (!theView) return;
     // The camera looks straight down from 25 units over the player, if there is one, or
@@ -28,7 +27,7 @@ void Editor::runFrame(float dt) {
         y = player->y;
     }
     theView->setCamera(vmath::Vector3{x, y, -25.0f}, vmath::Vector3{x, y, 0.0f}, 0.0f, 0.0f);
-    theView->drawEmptyFrame();
+    theView->drawSceneFrame(dt);
 }
 
 void Editor::resetCamera() {

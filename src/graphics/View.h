@@ -221,8 +221,10 @@ public:
     float lastClickTime = 0.0f;
     int lastClickX = 0, lastClickY = 0;
     int dragOriginX = -1, dragOriginY = -1;
-    // Clears and presents a frame with nothing in it (the stand-in renderers use it).
+    // Clears and presents a frame with nothing in it.
     void drawEmptyFrame();
+    // Clears, draws the scene (renderScene) and presents the frame (ViewScene.cpp).
+    void drawSceneFrame(float seconds);
     // Destroys the game window; the quit message follows, as when the player closes it.
     void destroyWindow();
     // Grabs the picture on screen; empty without a window.

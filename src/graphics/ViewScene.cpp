@@ -109,3 +109,14 @@ void View::renderScene(float seconds) {
     rootNode.updateTransforms();
     rootNode.render(0, false, false, static_cast<int32_t>(platform::tickCount()));
 }
+
+void View::drawSceneFrame(float seconds) {
+    if (device && !deviceLost) {
+        device->clear({}, platform::ClearTarget | platform::ClearZBuffer, 0xff0d0f14u, 1.0f, 0);
+        device->beginScene();
+        renderScene(seconds);
+        device->endScene();
+        device->present();
+    }
+    ++framesPresented;
+}

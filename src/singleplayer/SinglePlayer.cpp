@@ -20,7 +20,6 @@ void SinglePlayer::update(float dt) {
 }
 
 void SinglePlayer::render(float dt) {
-    (void)dt;
     ++renders;
     noteStandInCall("SinglePlayer::render");
     if (!theView) return;
@@ -32,7 +31,7 @@ void SinglePlayer::render(float dt) {
         y = player->y;
     }
     theView->setCamera(vmath::Vector3{x, y, -25.0f}, vmath::Vector3{x, y, 0.0f}, 0.0f, 0.0f);
-    theView->drawEmptyFrame();
+    theView->drawSceneFrame(dt);
 }
 
 Actor* SinglePlayer::getPlayer() const {
