@@ -10,6 +10,7 @@
 #include "actor/Actor.h"
 #include "graphics/Camera.h"
 #include "graphics/scene/LayeringSceneNode.h"
+#include "actor/BodyPart.h"
 #include "content/ObjectCache.h"
 #include "graphics/scene/DiscMeshCache.h"
 #include "graphics/scene/ModelSceneNode.h"
@@ -405,6 +406,33 @@ TEST_F(ActorSceneNodes, InstancesGetTheirOwnNodes) {
         EXPECT_EQ(instance->node->getParent(), actor->getRootNode());
     }
     EXPECT_EQ(actor->getRootNode()->getChildren().size(), 6u);
+}
+
+TEST_F(ActorSceneNodes, EveryNodeGoesWithItsOwnerAndNoneTwice) {
+    const int32_t before = liveSceneNodeCount;
+    Actor* actor = at(1, ActorObject, 0, 0);
+    BodyPart* body = addPart(actor, 0, -1);
+    body->castShadow = 1;
+    BodyPart* head = addPart(actor, 1, 0, "graphics/head.png");
+    head->effect3d = 4;  // a cone: a model of the disc mesh
+    actor->addBodyPartInstance(body, 0.5f, 0.5f, 0.0f);
+    actor->addToRenderLayer();
+    actor->rebuildBodyPartNodes();
+    actor->rebuildBodyPartNodes();  // the old nodes go before the new ones come
+    // Root, body and its shadow, the instance and its shadow, the cone.
+    EXPECT_EQ(liveSceneNodeCount, before + 6);
+    LayeringSceneNode& layer = view_->renderLayers[1];
+    EXPECT_EQ(layer.flatList.size(), 5u);
+
+    actor->removeBodyPart(1);
+    EXPECT_EQ(liveSceneNodeCount, before + 5);
+    EXPECT_EQ(layer.flatList.size(), 4u) << "the removed part's node left the layer's list";
+
+    world_->actors[1] = nullptr;
+    deleteActor(actor);
+    EXPECT_EQ(liveSceneNodeCount, before);
+    EXPECT_TRUE(layer.children.empty());
+    EXPECT_TRUE(layer.flatList.empty());
 }
 
 TEST_F(ActorSceneNodes, ZOffsetsSumUpTheParentChain) {
