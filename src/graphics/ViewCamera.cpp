@@ -32,21 +32,12 @@ vmath::Vector4 normalisedPlane(vmath::Vector4 p) {
     return {p.x / length, p.y / length, p.z / length, p.w / length};
 }
 
-// The scenery surface the segment meets: its height z, or false when it misses. (Written
-// for either form of the node's ray test while the scene graph changes over.)
-template <class Node>
-bool sceneryHitHeight(Node& node, const vmath::Vector3& start, const vmath::Vector3& end, float& z) {
-    if constexpr (requires(float f) { node.intersectRay(start, end, f, f, f, true); }) {
-        float hitX = 0.0f, hitY = 0.0f, hitZ = 0.0f;
-        if (node.intersectRay(start, end, hitX, hitY, hitZ, true) == 0.0f) return false;
-        z = hitZ;
-        return true;
-    } else {
-        vmath::Vector3 hit;
-        if (!node.intersectRay(start, end, &hit)) return false;
-        z = hit.z;
-        return true;
-    }
+// The scenery surface the segment meets: its height z, or false when it misses.
+bool sceneryHitHeight(LayeringSceneNode& node, const vmath::Vector3& start, const vmath::Vector3& end, float& z) {
+    float hitX = 0.0f, hitY = 0.0f, hitZ = 0.0f;
+    if (node.intersectRay(start, end, hitX, hitY, hitZ, true) == 0.0f) return false;
+    z = hitZ;
+    return true;
 }
 
 } // namespace
