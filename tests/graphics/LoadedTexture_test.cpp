@@ -304,6 +304,16 @@ TEST_F(LoadedTextureTest, BrokenFilesFailForTheRun) {
     }
     write("graphics/upper.PNG", png);
     EXPECT_TRUE(look("graphics/upper.PNG")->getD3DTexture(true));
+
+    // A texture the device refuses to make: failed, nothing left behind.
+    const int textures = device().textureCount();
+    device().mutableCaps().maxTextureWidth = 16;
+    write("graphics/big.png", rgbPng(32, 32, 1, 2, 3));
+    LoadedTexture* big = look("graphics/big.png", "graphics/default.png");
+    EXPECT_FALSE(big->getD3DTexture(true));
+    EXPECT_TRUE(big->failed);
+    EXPECT_FALSE(big->texture);
+    EXPECT_EQ(device().textureCount(), textures);
 }
 
 TEST_F(LoadedTextureTest, AJpegThatBreaksOffKeepsWhatWasDecoded) {
