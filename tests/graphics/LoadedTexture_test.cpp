@@ -428,6 +428,22 @@ TEST_F(LoadedTextureTest, ReferencesFreeingAndReleaseLines) {
     EXPECT_EQ(log.find("unused.png"), std::string::npos);
 }
 
+TEST_F(LoadedTextureTest, TexturesSurviveALostDevice) {
+    write("graphics/kept.png", testsupport::solidPng(2, 2, 10, 20, 30, 255));
+    LoadedTexture* kept = look("graphics/kept.png");
+    const TextureHandle handle = kept->getD3DTexture(true);
+    ASSERT_TRUE(handle);
+    const std::vector<uint8_t> before = level(handle, 0);
+    const int resets = device().resetCount();
+    view_->forceDeviceLoss(1);
+    view_->pumpMessages();  // still lost
+    view_->pumpMessages();  // reset
+    EXPECT_EQ(device().resetCount(), resets + 1);
+    EXPECT_EQ(kept->getD3DTexture(true), handle);
+    EXPECT_EQ(level(handle, 0), before);
+    EXPECT_EQ(level(handle, 1), (std::vector<uint8_t>{30, 20, 10, 255}));
+}
+
 TEST_F(LoadedTextureTest, LoadingRunsInsideItsProfilerSections) {
     write("graphics/a.png", rgbPng(2, 2, 1, 1, 1));
     write("graphics/b.jpg", greyJpeg(2, 2, 1));
