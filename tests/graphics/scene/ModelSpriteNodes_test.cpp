@@ -391,4 +391,41 @@ TEST_F(SceneNodes, SpriteStateBlocksGoBeforeAResetAndComeBackAfterIt) {
     EXPECT_EQ(draw(*node).size(), 2u);
 }
 
+TEST_F(SceneNodes, TheDeviceLossHookReleasesAndRecreatesEveryNodesObjectsAndTexturesSurvive) {
+    LayeringSceneNode root(device_);
+    ModelSceneNode* mesh = model();
+    SpriteSceneNode* wide = sprite();
+    LoadedTexture* picture = texture(64, 32, true);
+    mesh->setTexture(picture);
+    wide->setTexture(picture);
+    root.addChild(mesh);
+    root.addChild(wide);
+    view_->renderLayers[1].addChild(&root);
+    ASSERT_TRUE(wide->ownVertexBuffer);
+    const int defaultPool = device_->defaultPoolResourceCount();
+
+    GameLog& log = getGameLog();
+    log.flush();
+    mesh->lightingDirty = wide->lightingDirty = false;
+    view_->forceDeviceLoss(1);
+    view_->pumpMessages();  // lost
+    EXPECT_TRUE(view_->deviceLost);
+    view_->pumpMessages();  // reset: released, then made again
+    EXPECT_FALSE(view_->deviceLost);
+    EXPECT_NE(log.text().find("Recreate volatiles 2.\n"), std::string::npos);
+    EXPECT_TRUE(quad_.vertexBuffer);
+    EXPECT_TRUE(quad_.indexBuffer);
+    EXPECT_TRUE(wide->ownVertexBuffer);
+    EXPECT_TRUE(mesh->lightingDirty);
+    EXPECT_TRUE(wide->lightingDirty);
+    EXPECT_EQ(device_->defaultPoolResourceCount(), defaultPool);
+    {
+        platform::TextureDesc desc;
+        EXPECT_EQ(device_->getTextureDesc(picture->texture, 0, desc), platform::D3D_OK) << "managed: kept";
+    }
+    EXPECT_EQ(draw(*mesh).size(), 2u);
+    view_->renderLayers[1].removeChild(&root);
+    root.removeAllChildren();
+}
+
 } // namespace

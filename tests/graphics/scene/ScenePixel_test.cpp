@@ -1,5 +1,5 @@
-// A sprite drawn through the view's scene layers on the GL device (under the test
-// display) shows its texture at the screen centre, in front of the clear colour.
+// A sprite and a model drawn through the view's scene layers on the GL device (under the
+// test display) show their textures where they stand, the clear colour elsewhere.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,11 +9,38 @@
 #include "graphics/LoadedTexture.h"
 #include "graphics/View.h"
 #include "platform/DirectXErrors.h"
+#include "graphics/scene/ModelSceneNode.h"
 #include "graphics/scene/SpriteSceneNode.h"
 
 namespace {
 
-TEST(ScenePixels, ASpriteInTheActorLayerShowsItsTextureAtTheScreenCentre) {
+// A one-colour 8 x 8 picture (bytes blue, green, red, alpha).
+void fillTexture(platform::RenderDevice& device, LoadedTexture& record, uint8_t red, uint8_t green, uint8_t blue) {
+    ASSERT_EQ(device.createTexture(8, 8, 1, 0, platform::PixelFormat::A8R8G8B8, platform::Pool::Managed,
+                                   record.texture),
+              platform::D3D_OK);
+    platform::LockedRect rect;
+    ASSERT_EQ(device.lockTexture(record.texture, 0, rect, 0), platform::D3D_OK);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = rect.bits + y * rect.pitch + x * 4;
+            p[0] = blue;
+            p[1] = green;
+            p[2] = red;
+            p[3] = 255;
+        }
+    device.unlockTexture(record.texture, 0);
+    record.width = record.height = 8;
+    record.hasAlpha = true;
+}
+
+void expectColour(uint32_t argb, int red, int green, int blue, int tolerance) {
+    EXPECT_NEAR(static_cast<int>((argb >> 16) & 0xff), red, tolerance);
+    EXPECT_NEAR(static_cast<int>((argb >> 8) & 0xff), green, tolerance);
+    EXPECT_NEAR(static_cast<int>(argb & 0xff), blue, tolerance);
+}
+
+TEST(ScenePixels, ASpriteAndAModelInTheActorLayerShowTheirTextures) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     useScriptedViewForTests(std::nullopt);
     getOptions().windowed = true;
@@ -27,24 +54,21 @@ TEST(ScenePixels, ASpriteInTheActorLayerShowsItsTextureAtTheScreenCentre) {
         platform::RenderDevice& device = *view.device;
         view.setCamera({0.0f, 0.0f, -25.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
 
-        // An opaque red picture (bytes blue, green, red, alpha).
-        LoadedTexture red;
-        ASSERT_EQ(device.createTexture(8, 8, 1, 0, platform::PixelFormat::A8R8G8B8, platform::Pool::Managed,
-                                       red.texture),
-                  platform::D3D_OK);
-        platform::LockedRect rect;
-        ASSERT_EQ(device.lockTexture(red.texture, 0, rect, 0), platform::D3D_OK);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) {
-                uint8_t* p = rect.bits + y * rect.pitch + x * 4;
-                p[0] = 0;
-                p[1] = 0;
-                p[2] = 255;
-                p[3] = 255;
-            }
-        device.unlockTexture(red.texture, 0);
-        red.width = red.height = 8;
-        red.hasAlpha = true;
+        LoadedTexture red, green;
+        fillTexture(device, red, 255, 0, 0);
+        fillTexture(device, green, 0, 255, 0);
+        // A square of two triangles in the plane z = 0.
+        PreloadedModel square;
+        square.vertices.resize(4);
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (int i = 0; i < 4; ++i) {
+            square.vertices[i].x = corners[i][0];
+            square.vertices[i].y = corners[i][1];
+            square.vertices[i].u = (corners[i][0] + 1) / 2;
+            square.vertices[i].v = (corners[i][1] + 1) / 2;
+            square.boundingSphere.addPoint(corners[i][0], corners[i][1], 0.0f);
+        }
+        square.indices = {0, 1, 2, 0, 2, 3};
 
         {
             SpriteSceneNode sprite(&device, false, nullptr, false, false);
@@ -53,6 +77,12 @@ TEST(ScenePixels, ASpriteInTheActorLayerShowsItsTextureAtTheScreenCentre) {
             sprite.setBackfaceCulling(false);
             sprite.setLocalMatrix(vmath::scaling(4, 4, 4));
             view.renderLayers[1].addChild(&sprite);
+            ModelSceneNode model(&device, nullptr, &square);
+            model.setTexture(&green);
+            model.setFixedLight(true, 1.0f, 1.0f, 1.0f);
+            model.setBackfaceCulling(false);
+            model.setLocalMatrix(vmath::scaling(1.5f, 1.5f, 1.5f) * vmath::translation(-7.0f, 0.0f, 0.0f));
+            view.renderLayers[1].addChild(&model);
 
             for (int frame = 0; frame < 2; ++frame) {
                 device.clear({}, platform::ClearTarget | platform::ClearZBuffer, 0xff0d0f14u, 1.0f, 0);
@@ -66,17 +96,25 @@ TEST(ScenePixels, ASpriteInTheActorLayerShowsItsTextureAtTheScreenCentre) {
             ASSERT_TRUE(device.readPresentedFrame(argb, w, h));
             ASSERT_EQ(w, 160);
             ASSERT_EQ(h, 120);
-            const uint32_t centre = argb[static_cast<size_t>(h / 2) * w + w / 2];
-            EXPECT_NEAR(static_cast<int>((centre >> 16) & 0xff), 255, 8);
-            EXPECT_NEAR(static_cast<int>((centre >> 8) & 0xff), 0, 8);
-            EXPECT_NEAR(static_cast<int>(centre & 0xff), 0, 8);
-            // A corner keeps the clear colour.
-            const uint32_t corner = argb[0];
-            EXPECT_NEAR(static_cast<int>((corner >> 16) & 0xff), 0x0d, 2);
-            EXPECT_NEAR(static_cast<int>(corner & 0xff), 0x14, 2);
+            SCOPED_TRACE("sprite at the centre");
+            expectColour(argb[static_cast<size_t>(h / 2) * w + w / 2], 255, 0, 0, 8);
+            const ScreenPoint at = view.worldToScreen(vmath::Vector3{-7.0f, 0.0f, 0.0f});
+            const int mx = static_cast<int>(at.x * static_cast<float>(w));
+            const int my = static_cast<int>(at.y * static_cast<float>(h));
+            ASSERT_GE(mx, 0);
+            ASSERT_LT(mx, w);
+            ASSERT_GE(my, 0);
+            ASSERT_LT(my, h);
+            SCOPED_TRACE("model at its pixel");
+            expectColour(argb[static_cast<size_t>(my) * w + mx], 0, 255, 0, 8);
+            SCOPED_TRACE("a corner keeps the clear colour");
+            expectColour(argb[0], 0x0d, 0x0f, 0x14, 2);
             view.renderLayers[1].removeChild(&sprite);
+            view.renderLayers[1].removeChild(&model);
         }
+        releaseModelBuffers(square);
         device.release(red.texture);
+        device.release(green.texture);
         theView = nullptr;
     }
 }
