@@ -5,10 +5,8 @@
 #include <cmath>
 
 #include "actor/Actor.h"
-#include "engine/Profiler.h"
 #include "graphics/Camera.h"
 #include "graphics/View.h"
-#include "graphics/scene/BoundingSphere.h"
 #include "world/ActorGrid.h"
 #include "world/World.h"
 
@@ -16,8 +14,6 @@ namespace {
 
 // The tangent of half the vertical field of view: 0.1125 x cot(0.325).
 const float kFieldOfViewFactor = 0.1125f / std::tan(0.325f);
-
-constexpr int kProfileFrustumCullTest = 292;
 
 vmath::Vector4 column(const vmath::Matrix4& m, int j) {
     return {m.m[0][j], m.m[1][j], m.m[2][j], m.m[3][j]};
@@ -41,28 +37,6 @@ bool sceneryHitHeight(LayeringSceneNode& node, const vmath::Vector3& start, cons
 }
 
 } // namespace
-
-bool FrustumCullTest(BoundingSphere& sphere, const vmath::Matrix4* matrix, bool update) {
-    if (!theView || !theView->camera) return true;
-    Profiler& profiler = getProfiler();
-    profiler.beginSection(kProfileFrustumCullTest);
-    vmath::Vector3 centre{sphere.localCenter[0], sphere.localCenter[1], sphere.localCenter[2]};
-    float radius = sphere.localRadius;
-    if (matrix) {
-        if (update) sphere.updateWorld(*matrix);
-        centre = {sphere.worldCenter[0], sphere.worldCenter[1], sphere.worldCenter[2]};
-        radius = sphere.worldRadius;
-    }
-    bool inside = true;
-    const vmath::Vector4* planes = theView->camera->planes;
-    for (int i = CameraBlock::Left; i <= CameraBlock::Bottom && inside; ++i) {
-        const vmath::Vector4& p = planes[i];
-        const float distance = p.x * centre.x + p.y * centre.y + p.z * centre.z + p.w;
-        if (distance + radius < 0.0f) inside = false;
-    }
-    profiler.endSection();
-    return inside;
-}
 
 void View::setCamera(vmath::Vector3 eye, vmath::Vector3 target, float offsetX, float offsetY) {
     CameraBlock& c = *camera;
