@@ -2,6 +2,8 @@
 // bits and the collision sound.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <box2d/box2d.h>
 
 #include <cmath>
@@ -50,8 +52,9 @@ protected:
     Actor* bridgeOver(int32_t id, float x1, float y1, float x2, float y2, float z) {
         Actor* terrain = make(id, ActorTerrain);
         terrain->bridge = 1;
-        terrain->getRootNode()->addChild(
-            new ScenerySceneNode(rectangleAt(x1, y1, x2, y2, z), 1.0f, 0.0f, 0, 0.0f, 0.0f, false));
+        sceneryNodes.push_back(
+            std::make_unique<ScenerySceneNode>(rectangleAt(x1, y1, x2, y2, z), 1.0f, 0.0f, 0, 0.0f, 0.0f, false));
+        terrain->getRootNode()->addChild(sceneryNodes.back().get());
         terrains.push_back(terrain);
         return terrain;
     }
@@ -65,6 +68,8 @@ protected:
 
     std::function<float(float, float)> floor;
     std::vector<Actor*> terrains;
+    // The test's scenery nodes (a node never deletes its children).
+    std::vector<std::unique_ptr<ScenerySceneNode>> sceneryNodes;
     int floorQueries = 0;
     float lastRadius = 0.0f;
     int32_t lastLayer = -1;

@@ -2,6 +2,8 @@
 // placement, motion and the copy back after each step. Simulations use fixed steps.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -875,14 +877,15 @@ TEST_F(ActorPhysics, ItemIsLaidOnTheHighestSurfaceUnderIt) {
     crate->altitude = 0.0;
     Polygon top = squareOutline(1.0f);
     for (PolygonVertex& v : top.vertices) v.z = -1.5f;
-    auto* crateTop = new ScenerySceneNode(top, 1, 0, 0, 0, 0, false);
-    crate->getRootNode()->addChild(crateTop);
+    auto crateTop = std::make_unique<ScenerySceneNode>(top, 1, 0, 0, 0, 0, false);
+    crate->getRootNode()->addChild(crateTop.get());
 
     Actor* ledge = make(2, ActorTerrain, 10, 0);
     Polygon ledgeTop = squareOutline(1.0f);
     for (PolygonVertex& v : ledgeTop.vertices) v.z = -0.5f;
     ledge->getRootNode()->setLocalMatrix(vmath::translation(10, 0, 0));
-    ledge->getRootNode()->addChild(new ScenerySceneNode(ledgeTop, 1, 0, 0, 0, 0, false));
+    auto ledgeNode = std::make_unique<ScenerySceneNode>(ledgeTop, 1, 0, 0, 0, 0, false);
+    ledge->getRootNode()->addChild(ledgeNode.get());
 
     Actor* item = make(3, ActorItem, 0, 0);
     item->itemTypeId = 3;
