@@ -176,14 +176,16 @@ void LayeringSceneNode::detachFromParent() {
     if (parent) parent->removeChild(this);
 }
 
+// Release and restore follow the real tree: a second reference (the floor listed again in
+// layer 2) is reached through its own parent only, so it is never released or made twice.
 void LayeringSceneNode::releaseDeviceObjects() {
     for (LayeringSceneNode* child : children)
-        if (child) child->releaseDeviceObjects();
+        if (child && child->parent == this) child->releaseDeviceObjects();
 }
 
 void LayeringSceneNode::restoreDeviceObjects() {
     for (LayeringSceneNode* child : children)
-        if (child) child->restoreDeviceObjects();
+        if (child && child->parent == this) child->restoreDeviceObjects();
 }
 
 void LayeringSceneNode::setEmissiveColor(float red, float green, float blue) {

@@ -42,7 +42,7 @@ public:
     // Draws the node: a layering node its flat list sorted by depth, another its children.
     // `timeMs` is the system millisecond clock (light refresh of the drawing nodes).
     virtual void render(int32_t pass, bool parentIsLayering, bool sameTypeAsPrevious, int32_t timeMs);
-    void renderDefault() { render(0, false, false, 0); }
+    virtual void renderDefault() { render(0, false, false, 0); }
     // Takes the node (from its old parent first); adding it to its own parent again does
     // nothing. Null is ignored.
     virtual void addChild(LayeringSceneNode* node);

@@ -376,12 +376,23 @@ TEST_F(SceneGraph, ReleaseAndRestoreWalkTheRealTreeAlsoBelowLayeringNodes) {
     EXPECT_EQ(under->released, 1);
     EXPECT_EQ(under->restored, 1);
 
+    // A second reference (the floor listed again in layer 2) is reached once.
+    LayeringSceneNode second(device_);
+    second.appendChildReference(part);
+    layer->releaseDeviceObjects();
+    second.releaseDeviceObjects();
+    second.restoreDeviceObjects();
+    EXPECT_EQ(part->released, 2);
+    EXPECT_EQ(part->restored, 1);
+    second.removeAllChildren();
+    layer->restoreDeviceObjects();
+
     // The view's reset reaches the nodes in its layers.
     view_->renderLayers[1].addChild(layer);
     view_->releaseVolatiles();
     view_->recreateVolatiles();
-    EXPECT_EQ(under->released, 2);
-    EXPECT_EQ(under->restored, 2);
+    EXPECT_EQ(under->released, 3);
+    EXPECT_EQ(under->restored, 3);
     view_->renderLayers[1].removeChild(layer);
 }
 
