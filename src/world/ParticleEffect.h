@@ -21,15 +21,3 @@ struct ParticleEffect {
     double lifetime = 0.0; // seconds left; 0 endless; negative: ended, deleted next update
     int32_t bodyPart = -1; // the body part followed; negative: the actor itself
 };
-
-// One particle as an effect emits it: the values the world fills in for the particle node.
-struct EmittedParticle {
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-    float rotation = 0.0f; // radians, fixed for the particle's life
-    float size = 0.0f;
-    float age = 0.0f;
-    float lifetime = 0.0f; // seconds
-    float gravity = 0.0f;
-    float velocityX = 0.0f, velocityY = 0.0f, velocityZ = 0.0f;
-    bool removeOutsideView = false; // dies when it leaves the visible area
-};

@@ -9,7 +9,7 @@
 #include "engine/GameLog.h"
 #include "engine/Profiler.h"
 #include "engine/RandomGenerator.h"
-#include "engine/StandInCalls.h"
+#include "graphics/scene/ParticleSceneNode.h"
 #include "singleplayer/SinglePlayer.h"
 #include "world/World.h"
 
@@ -23,16 +23,6 @@ constexpr int32_t kOutsideViewMargin = 5;
 const ParticleType* findParticleType(int32_t typeId) {
     // Negative keys hold the loader's template, never a particle type of its own.
     return typeId < 0 ? nullptr : InfoHandler::getParticleType(typeId);
-}
-
-// The particle node ages and moves its particles (it comes with the graphics side).
-void advanceParticles(float dt) {
-    (void)dt;
-    noteStandInCall("ParticleSceneNode::update_particles");
-}
-
-void handToParticleNode(World& world, int32_t typeId, const EmittedParticle& particle) {
-    if (world.particleAddedForTests) world.particleAddedForTests(typeId, particle);
 }
 
 // One burst of the effect at its actor (or body part).
@@ -72,22 +62,22 @@ void emit(World& world, ParticleEffect& effect, const ParticleType& type, Actor&
     for (int32_t i = 0; i < type.simultaneousEmitCount; ++i) {
         const double a = randomDouble(0.0, 2.0 * kPi);
         const double r = randomDouble(0.0, type.emitterArea);
-        EmittedParticle particle;
+        Particle particle;
         particle.x = static_cast<float>(px + effect.offsetX * cosine - effect.offsetY * sine + r * std::cos(a));
         particle.y = static_cast<float>(py + effect.offsetX * sine + effect.offsetY * cosine + r * std::sin(a));
         particle.z = static_cast<float>(pz + type.emitterOffsetZ + effect.offsetZ);
-        particle.rotation = static_cast<float>(randomDouble(0.0, 2.0 * kPi));
+        particle.angle = static_cast<float>(randomDouble(0.0, 2.0 * kPi));
         particle.size = static_cast<float>(randomDouble(type.sizeMin, type.sizeMax));
         particle.age = 0.0f;
         particle.lifetime = static_cast<float>(randomDouble(type.life_time_min, type.life_time_max));
         particle.gravity = type.gravity;
         const double direction = angle + kPi / 2.0 + randomDouble(-spread, spread);
         const double speed = randomDouble(type.min_speed, type.max_speed);
-        particle.velocityX = static_cast<float>(speed * std::cos(direction) + effect.velocityX + inheritedX);
-        particle.velocityY = static_cast<float>(speed * std::sin(direction) + effect.velocityY + inheritedY);
-        particle.velocityZ = static_cast<float>(type.max_speed_z + effect.velocityZ);
+        particle.vx = static_cast<float>(speed * std::cos(direction) + effect.velocityX + inheritedX);
+        particle.vy = static_cast<float>(speed * std::sin(direction) + effect.velocityY + inheritedY);
+        particle.vz = static_cast<float>(type.max_speed_z + effect.velocityZ);
         particle.removeOutsideView = type.removeIfOutsideCamera;
-        handToParticleNode(world, effect.particleTypeId, particle);
+        world.particleNode->addParticle(effect.particleTypeId, particle);
     }
 }
 
@@ -155,7 +145,7 @@ void World::stopParticleEffects(const std::string& typeName, int32_t actorId) {
 
 void World::updateParticleEffects(float dt) {
     if (!(dt > 0.0f)) return;
-    advanceParticles(dt);
+    particleNode->update_particles(dt);
     // Below 60 frames per second emitters slow down in proportion, never below a fifth.
     double rate = 1.0;
     if (dt >= 0.00001f) rate = std::clamp((1.0 / dt) / 60.0, 0.2, 1.0);

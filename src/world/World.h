@@ -24,6 +24,7 @@ class ContactListener;
 class FloorSceneNode;
 class LayeringSceneNode;
 class LoadedTexture;
+class ParticleSceneNode;
 class SpriteSceneNode;
 class View;
 class b2Body;
@@ -220,9 +221,6 @@ public:
     void updateParticleEffects(float dt);
     // Index = slot; null = free slot.
     std::vector<std::unique_ptr<ParticleEffect>> particleEffects;
-    // Until the particle node exists, emitted particles are handed here (tests) and are
-    // otherwise not drawn.
-    std::function<void(int32_t typeId, const EmittedParticle& particle)> particleAddedForTests;
 
     // ---- random encounters (Encounters.cpp) ----
     // A bot of a random race of the hard list (when `hard` and that list is not empty) or of
@@ -297,7 +295,7 @@ public:
     double editorAnimationTimer = 0.0;
     // Owned members of the scene and of later subsystems.
     FloorSceneNode* floor = nullptr;
-    LayeringSceneNode* particleNode = nullptr; // draws every particle of every effect
+    ParticleSceneNode* particleNode = nullptr; // draws every particle of every effect (layer 3)
     SpriteSceneNode* reticle = nullptr;
     LoadedTexture* minimapTexture = nullptr;
     // The explored minimap stored with the map (empty: none).

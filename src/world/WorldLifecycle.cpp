@@ -10,6 +10,7 @@
 #include "engine/StandInCalls.h"
 #include "graphics/LoadedTexture.h"
 #include "graphics/View.h"
+#include "graphics/scene/ParticleSceneNode.h"
 #include "graphics/scene/SpriteSceneNode.h"
 #include "platform/Clock.h"
 #include "platform/RenderDevice.h"
@@ -86,7 +87,7 @@ World::World(View* v, bool editorWorld) {
     reticle->setOpacity(1.0f);
     reticle->setFixedLight(true, 1.0f, 1.0f, 1.0f);
     // 8. The particle node under layer 3.
-    particleNode = new LayeringSceneNode(view ? view->device : nullptr);
+    particleNode = new ParticleSceneNode(view ? view->device : nullptr);
     if (view) view->renderLayers[3].addChild(particleNode);
     // 9.
     const int32_t size = static_cast<int32_t>(mapSize);

@@ -6,6 +6,7 @@
 #include "EngineFixture.h"
 #include "editor/Editor.h"
 #include "engine/Profiler.h"
+#include "graphics/scene/ParticleSceneNode.h"
 #include "script/ScriptDefinitions.h"
 #include "sound/SoundEngine.h"
 #include "support/TempFolder.h"
@@ -267,10 +268,15 @@ TEST_F(GameEngineTest, FrameCapsTheElapsedTimeButCountsAllOfIt) {
 TEST_F(GameEngineTest, FrameRunsTheWorldStepsInOrderAndStopsAWorldThatAskedForIt) {
     auto engine = makeEngine();
     enterTitle(*engine);
+    ASSERT_NE(currentWorld, nullptr);
+    Particle resting;
+    resting.lifetime = 100.0f;
+    currentWorld->particleNode->addParticle(0, resting);
     engine->frame(0.016f);
-    // The physics tick updates the particle effects before the world animation.
+    // The physics tick ages the particles once (through the particle effects' update).
+    EXPECT_EQ(currentWorld->particleNode->particleLists[0].at(0).age, 0.016f);
     EXPECT_EQ(calls(), (std::vector<std::string>{"SinglePlayer::update", "server_update_physics",
-                                                 "ParticleSceneNode::update_particles", "World::animateWorld",
+                                                 "World::animateWorld",
                                                  "FloorSceneNode::advanceClock 0.016000",
                                                  "SinglePlayer::render", "DebugView::clear"}));
     EXPECT_EQ(engine->physicsFrames, 1);

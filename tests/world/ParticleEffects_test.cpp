@@ -9,7 +9,7 @@
 #include "actor/ActorFixture.h"
 #include "actor/BodyPart.h"
 #include "content/ParticleType.h"
-#include "engine/StandInCalls.h"
+#include "graphics/scene/ParticleSceneNode.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 struct Emitted {
     int32_t typeId;
-    EmittedParticle particle;
+    Particle particle;
 };
 
 class ParticleEffectsTest : public actortest::ActorFixture {
@@ -26,9 +26,6 @@ protected:
         ActorFixture::SetUp();
         // Two types from the definitions file, so their names are known.
         writeDefinitions("[smoke]\nid=3\n[spark]\nid=4\n");
-        world_->particleAddedForTests = [this](int32_t typeId, const EmittedParticle& particle) {
-            emitted_.push_back({typeId, particle});
-        };
         getSinglePlayer().playTime = 0.0;
         CameraBounds = CameraRect{-50.0f, -50.0f, 50.0f, 50.0f};
     }
@@ -36,8 +33,6 @@ protected:
         writeDefinitions("");
         CameraBounds = CameraRect{};
         getSinglePlayer().playTime = 0.0;
-        setStandInRecording(false);
-        clearStandInCalls();
         ActorFixture::TearDown();
     }
     void writeDefinitions(const std::string& text) {
@@ -56,8 +51,17 @@ protected:
         return world_->createParticleEffect(slot, typeId, actorId, lifetime, -1, 0, 0, 0, 0, 0, 0);
     }
     ParticleEffect& effect(size_t slot) { return *world_->particleEffects.at(slot); }
-
-    std::vector<Emitted> emitted_;
+    // What the world's particle node holds, by type id and in list order.
+    std::vector<Emitted> emitted() const {
+        std::vector<Emitted> all;
+        const auto& lists = world_->particleNode->particleLists;
+        for (size_t id = 0; id < lists.size(); ++id)
+            for (const Particle& p : lists[id]) all.push_back({static_cast<int32_t>(id), p});
+        return all;
+    }
+    void clearEmitted() {
+        for (auto& list : world_->particleNode->particleLists) list.clear();
+    }
 };
 
 TEST_F(ParticleEffectsTest, AddTakesTheFirstFreeSlotAndCreateGrowsTheList) {
@@ -204,19 +208,21 @@ TEST_F(ParticleEffectsTest, UpdateCountsLifetimesAndDropsEffectsOfMissingActors)
     create(0, 3, 7, 0.0);
     create(4, 3, 7, 10.0);
 
-    setStandInRecording(true);
+    Particle resting;
+    resting.lifetime = 100.0f;
+    world_->particleNode->addParticle(5, resting);
     for (float dt : {0.0f, -1.0f, std::nanf("")}) {
         world_->updateParticleEffects(dt); // not above 0: nothing at all
         EXPECT_EQ(used(), (std::vector<int32_t>{0, 1, 2, 3, 4}));
     }
-    EXPECT_TRUE(standInCalls().empty());
+    EXPECT_EQ(world_->particleNode->particleLists[5].at(0).age, 0.0f);
     EXPECT_EQ(effect(1).lifetime, -0.001);
 
     world_->destroyActor(doomed);
     EXPECT_EQ(effect(3).lifetime, -1.0);
-    clearStandInCalls();
     world_->updateParticleEffects(0.1f);
-    EXPECT_EQ(standInCalls(), std::vector<std::string>{"ParticleSceneNode::update_particles"});
+    // The particle node ages its particles once per update.
+    EXPECT_EQ(world_->particleNode->particleLists[5].at(0).age, 0.1f);
     // The stopped effect, the one without an actor and the destroyed actor's are gone.
     EXPECT_EQ(used(), (std::vector<int32_t>{0, 4}));
     EXPECT_EQ(effect(0).lifetime, 0.0);
@@ -270,20 +276,21 @@ TEST_F(ParticleEffectsTest, BurstsFollowTheEmitTimer) {
     ParticleType& type = particleTypeTable[3];
     type.emitTimeMin = type.emitTimeMax = 0.05f;
     type.simultaneousEmitCount = 3;
+    type.life_time_min = type.life_time_max = 100.0f; // every particle stays to be counted
     make(7, ActorObject);
     create(0, 3, 7);
     // Four seconds at 60 frames per second, then four seconds of game time at 30: the
     // emitters slow down to half as many bursts.
     for (int i = 0; i < 240; ++i) world_->updateParticleEffects(1.0f / 60.0f);
-    const size_t fast = emitted_.size();
-    emitted_.clear();
+    const size_t fast = emitted().size();
+    clearEmitted();
     create(0, 3, 7);
     for (int i = 0; i < 120; ++i) world_->updateParticleEffects(1.0f / 30.0f);
-    const size_t slow = emitted_.size();
+    const size_t slow = emitted().size();
     // A burst every fourth frame: 0.05 s lasts a hair more than three falls of 1/60 s.
     EXPECT_EQ(fast, 3u * 60u);
     EXPECT_EQ(slow, 3u * 30u);
-    for (const Emitted& e : emitted_) EXPECT_EQ(e.typeId, 3);
+    for (const Emitted& e : emitted()) EXPECT_EQ(e.typeId, 3);
 }
 
 TEST_F(ParticleEffectsTest, AParticleTakesItsValuesFromTheTypeActorAndEffect) {
@@ -311,7 +318,7 @@ TEST_F(ParticleEffectsTest, AParticleTakesItsValuesFromTheTypeActorAndEffect) {
 
     seedRandom(1234);
     world_->updateParticleEffects(1.0f / 60.0f);
-    ASSERT_EQ(emitted_.size(), 2u);
+    ASSERT_EQ(emitted().size(), 2u);
 
     // The same draws in the same order: the next emit time, then per particle the
     // emitter angle and radius, rotation, size, life time, direction spread and speed.
@@ -319,7 +326,7 @@ TEST_F(ParticleEffectsTest, AParticleTakesItsValuesFromTheTypeActorAndEffect) {
     const double timer = randomDouble(0.5f, 1.5f);
     EXPECT_EQ(effect(0).emitTimer, timer);
     const double angle = 0.5f;
-    for (const Emitted& e : emitted_) {
+    for (const Emitted& e : emitted()) {
         const double a = randomDouble(0.0, 2.0 * kPi);
         const double r = randomDouble(0.0, 0.75f);
         const double rotation = randomDouble(0.0, 2.0 * kPi);
@@ -329,18 +336,19 @@ TEST_F(ParticleEffectsTest, AParticleTakesItsValuesFromTheTypeActorAndEffect) {
         const double direction = angle + kPi / 2.0 + randomDouble(-spread, spread);
         const double speed = randomDouble(1.0f, 2.0f);
         EXPECT_EQ(e.typeId, 3);
-        const EmittedParticle& p = e.particle;
+        const Particle& p = e.particle;
         EXPECT_EQ(p.x, static_cast<float>(3.0 + 1.0 * std::cos(angle) - 0.5 * std::sin(angle) + r * std::cos(a)));
         EXPECT_EQ(p.y, static_cast<float>(4.0 + 1.0 * std::sin(angle) + 0.5 * std::cos(angle) + r * std::sin(a)));
         EXPECT_EQ(p.z, static_cast<float>(pz - 0.25f - 2.0));
-        EXPECT_EQ(p.rotation, static_cast<float>(rotation));
+        EXPECT_EQ(p.angle, static_cast<float>(rotation));
+        EXPECT_EQ(p.sine, std::sin(p.angle));
         EXPECT_EQ(p.size, static_cast<float>(size));
         EXPECT_EQ(p.age, 0.0f);
         EXPECT_EQ(p.lifetime, static_cast<float>(life));
         EXPECT_EQ(p.gravity, 0.125f);
-        EXPECT_EQ(p.velocityX, static_cast<float>(speed * std::cos(direction) + 0.01));
-        EXPECT_EQ(p.velocityY, static_cast<float>(speed * std::sin(direction) + 0.02));
-        EXPECT_EQ(p.velocityZ, static_cast<float>(-0.5f + 0.03));
+        EXPECT_EQ(p.vx, static_cast<float>(speed * std::cos(direction) + 0.01));
+        EXPECT_EQ(p.vy, static_cast<float>(speed * std::sin(direction) + 0.02));
+        EXPECT_EQ(p.vz, static_cast<float>(-0.5f + 0.03));
         EXPECT_FALSE(p.removeOutsideView);
         EXPECT_GE(size, 0.1f);
         EXPECT_LT(size, 0.3f);
@@ -364,12 +372,12 @@ TEST_F(ParticleEffectsTest, OffsetsTurnWithTheActorAndMotionIsInherited) {
     ASSERT_TRUE(world_->createParticleEffect(0, 3, 7, 0.0, -1, 1.0, 0.0, 0.0, 0.01, 0.0, 0.0));
 
     world_->updateParticleEffects(1.0f / 60.0f);
-    ASSERT_EQ(emitted_.size(), 1u);
+    ASSERT_EQ(emitted().size(), 1u);
     // The offset (1, 0) turned by a quarter turn points along y; nothing inherited yet.
-    EXPECT_NEAR(emitted_[0].particle.x, 3.0f, 1e-6f);
-    EXPECT_EQ(emitted_[0].particle.y, 5.0f);
-    EXPECT_EQ(emitted_[0].particle.velocityX, 0.01f);
-    EXPECT_EQ(emitted_[0].particle.velocityY, 0.0f);
+    EXPECT_NEAR(emitted()[0].particle.x, 3.0f, 1e-6f);
+    EXPECT_EQ(emitted()[0].particle.y, 5.0f);
+    EXPECT_EQ(emitted()[0].particle.vx, 0.01f);
+    EXPECT_EQ(emitted()[0].particle.vy, 0.0f);
 
     struct Step {
         float moveX, moveY;
@@ -386,15 +394,15 @@ TEST_F(ParticleEffectsTest, OffsetsTurnWithTheActorAndMotionIsInherited) {
         const double oldX = actor->x, oldY = actor->y;
         actor->setPosition(actor->x + s.moveX, actor->y + s.moveY);
         getSinglePlayer().playTime = s.playTime;
-        emitted_.clear();
-        for (int i = 0; i < 60 && emitted_.empty(); ++i) world_->updateParticleEffects(1.0f / 60.0f);
-        ASSERT_EQ(emitted_.size(), 1u);
+        clearEmitted();
+        for (int i = 0; i < 60 && emitted().empty(); ++i) world_->updateParticleEffects(1.0f / 60.0f);
+        ASSERT_EQ(emitted().size(), 1u);
         const float inheritedX = static_cast<float>(std::clamp(0.4 * (actor->x - oldX) / 0.5, -0.2, 0.2));
         const float inheritedY = static_cast<float>(std::clamp(0.4 * (actor->y - oldY) / 0.5, -0.2, 0.2));
         EXPECT_NEAR(inheritedX, s.inheritedX, 1e-6f);
         EXPECT_NEAR(inheritedY, s.inheritedY, 1e-6f);
-        EXPECT_EQ(emitted_[0].particle.velocityX, static_cast<float>(0.01 + std::clamp(0.4 * (actor->x - oldX) / 0.5, -0.2, 0.2)));
-        EXPECT_EQ(emitted_[0].particle.velocityY, static_cast<float>(std::clamp(0.4 * (actor->y - oldY) / 0.5, -0.2, 0.2)));
+        EXPECT_EQ(emitted()[0].particle.vx, static_cast<float>(0.01 + std::clamp(0.4 * (actor->x - oldX) / 0.5, -0.2, 0.2)));
+        EXPECT_EQ(emitted()[0].particle.vy, static_cast<float>(std::clamp(0.4 * (actor->y - oldY) / 0.5, -0.2, 0.2)));
         EXPECT_EQ(effect(0).lastTime, s.playTime);
     }
 }
@@ -411,10 +419,10 @@ TEST_F(ParticleEffectsTest, EmittingEveryFrameNeverInheritsADivisionByZero) {
         if (i == 2) actor->setPosition(5.0f, 4.0f);
         world_->updateParticleEffects(1.0f / 60.0f);
     }
-    ASSERT_EQ(emitted_.size(), 3u);
-    for (const Emitted& e : emitted_) {
-        EXPECT_EQ(e.particle.velocityX, 0.0f);
-        EXPECT_EQ(e.particle.velocityY, 0.0f);
+    ASSERT_EQ(emitted().size(), 3u);
+    for (const Emitted& e : emitted()) {
+        EXPECT_EQ(e.particle.vx, 0.0f);
+        EXPECT_EQ(e.particle.vy, 0.0f);
     }
 }
 
@@ -440,12 +448,12 @@ TEST_F(ParticleEffectsTest, TypesRemovedOutsideTheCameraStayQuietThere) {
         SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y));
         actor->setPosition(c.x, c.y);
         world_->particleEffects.clear();
-        emitted_.clear();
+        clearEmitted();
         create(0, c.typeId, 7);
         world_->updateParticleEffects(0.1f);
-        EXPECT_EQ(emitted_.size(), c.emits ? 1u : 0u);
+        EXPECT_EQ(emitted().size(), c.emits ? 1u : 0u);
         EXPECT_EQ(effect(0).emitTimer, c.emits ? 1.0 : 0.0); // the timer waits too
-        if (!emitted_.empty()) EXPECT_EQ(emitted_[0].particle.removeOutsideView, c.typeId == 3);
+        if (!emitted().empty()) EXPECT_EQ(emitted()[0].particle.removeOutsideView, c.typeId == 3);
     }
 }
 
@@ -455,7 +463,7 @@ TEST_F(ParticleEffectsTest, AnEffectWhoseTypeVanishedStaysSilent) {
     create(0, 3, 7, 5.0);
     particleTypeTable.erase(3);
     world_->updateParticleEffects(0.5f);
-    EXPECT_TRUE(emitted_.empty());
+    EXPECT_TRUE(emitted().empty());
     EXPECT_EQ(used(), std::vector<int32_t>{0});
     EXPECT_EQ(effect(0).lifetime, 4.5);
 }
@@ -482,10 +490,10 @@ TEST_F(ParticleEffectsTest, AnEffectOnABodyPartFollowsThePart) {
     ASSERT_NE(bx, static_cast<double>(actor->x));
     ASSERT_TRUE(world_->createParticleEffect(0, 3, 7, 0.0, 2, 1.0, 0.0, 0.25, 0, 0, 0));
     world_->updateParticleEffects(0.1f);
-    ASSERT_EQ(emitted_.size(), 1u);
-    EXPECT_EQ(emitted_[0].particle.x, static_cast<float>(bx + std::cos(turn)));
-    EXPECT_EQ(emitted_[0].particle.y, static_cast<float>(by + std::sin(turn)));
-    EXPECT_EQ(emitted_[0].particle.z, static_cast<float>(bz + 0.5f + 0.25));
+    ASSERT_EQ(emitted().size(), 1u);
+    EXPECT_EQ(emitted()[0].particle.x, static_cast<float>(bx + std::cos(turn)));
+    EXPECT_EQ(emitted()[0].particle.y, static_cast<float>(by + std::sin(turn)));
+    EXPECT_EQ(emitted()[0].particle.z, static_cast<float>(bz + 0.5f + 0.25));
     EXPECT_EQ(effect(0).lastX, bx);
     EXPECT_EQ(effect(0).lastY, by);
 }

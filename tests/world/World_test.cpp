@@ -11,6 +11,7 @@
 #include "actor/ActorFixture.h"
 #include "actor/ActorRecords.h"
 #include "combat/Brain.h"
+#include "graphics/scene/ParticleSceneNode.h"
 #include "world/ReferencingActors.h"
 #include "engine/StandInCalls.h"
 #include "script/ScriptDefinitions.h"
