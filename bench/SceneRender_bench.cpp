@@ -1,0 +1,213 @@
+// One frame of the scene on the GL device (under a display, e.g. xvfb-run -a, 1280 x 720,
+// no vertical sync): 1,000 sprites of about 32 pixels and 200 small models in the actors'
+// layering layer, drawn through View::renderScene (depth sort, culling, light refresh,
+// state blocks) and presented. Against it: a plain loop through the same device that
+// issues one draw call per sprite and per model with the same textures, blend and depth
+// states, without sorting, and presents. Reported: the median frame of each (the target:
+// the scene's at most twice the plain loop's).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "content/ObjectCache.h"
+#include "engine/Options.h"
+#include "graphics/LoadedTexture.h"
+#include "graphics/RenderStatePresets.h"
+#include "graphics/View.h"
+#include "graphics/scene/ModelSceneNode.h"
+#include "graphics/scene/SpriteSceneNode.h"
+
+namespace {
+
+constexpr int kSprites = 1000;
+constexpr int kModels = 200;
+constexpr int kTextures = 4;
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A unit cube of 12 triangles.
+void makeCube(PreloadedModel& cube) {
+    const float p[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                           {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+    for (const auto& c : p) {
+        ModelVertex v;
+        v.x = c[0];
+        v.y = c[1];
+        v.z = c[2];
+        v.u = (c[0] + 1) / 2;
+        v.v = (c[1] + 1) / 2;
+        cube.vertices.push_back(v);
+        cube.boundingSphere.addPoint(c[0], c[1], c[2]);
+    }
+    cube.indices = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                    2, 3, 7, 2, 7, 6, 1, 2, 6, 1, 6, 5, 0, 4, 7, 0, 7, 3};
+}
+
+struct SceneSetup {
+    std::unique_ptr<View> view;
+    std::vector<std::unique_ptr<LoadedTexture>> textures;
+    PreloadedModel cube;
+    std::vector<std::unique_ptr<LayeringSceneNode>> nodes;
+    platform::VertexBufferHandle quad;  // the plain loop's own unit quad
+
+    bool start() {
+        if (!std::getenv("DISPLAY")) return false;
+        useScriptedViewForTests(std::nullopt);
+        Options& options = getOptions();
+        options.windowed = true;
+        options.fullscreenWindowed = false;
+        options.vsync = false;
+        options.screenWidth = 1280;
+        options.screenHeight = 720;
+        view = std::make_unique<View>();
+        if (!view->ready) return false;
+        theView = view.get();
+        platform::RenderDevice& device = *view->device;
+        view->setCamera({0.0f, 0.0f, -25.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
+
+        for (int t = 0; t < kTextures; ++t) {
+            auto record = std::make_unique<LoadedTexture>();
+            device.createTexture(32, 32, 1, 0, platform::PixelFormat::A8R8G8B8, platform::Pool::Managed,
+                                 record->texture);
+            platform::LockedRect rect;
+            if (device.lockTexture(record->texture, 0, rect, 0) == 0) {
+                for (int y = 0; y < 32; ++y)
+                    for (int x = 0; x < 32; ++x) {
+                        uint8_t* px = rect.bits + y * rect.pitch + x * 4;
+                        px[0] = static_cast<uint8_t>(60 * t);
+                        px[1] = static_cast<uint8_t>(8 * x);
+                        px[2] = static_cast<uint8_t>(8 * y);
+                        px[3] = (x + y) % 7 == 0 ? 0 : 255;
+                    }
+                device.unlockTexture(record->texture, 0);
+            }
+            record->width = record->height = 32;
+            record->hasAlpha = true;
+            textures.push_back(std::move(record));
+        }
+        makeCube(cube);
+
+        // About 32 pixels: the world units one pixel spans at z = 0.
+        const ScreenPoint a = view->worldToScreen(vmath::Vector3{0.0f, 0.0f, 0.0f});
+        const ScreenPoint b = view->worldToScreen(vmath::Vector3{1.0f, 0.0f, 0.0f});
+        const float pixelsPerUnit = std::max(1.0f, (b.x - a.x) * 1280.0f);
+        const float scale = 16.0f / pixelsPerUnit;
+        const float spanX = 600.0f / pixelsPerUnit, spanY = 330.0f / pixelsPerUnit;
+        LayeringSceneNode& layer = view->renderLayers[1];
+        for (int i = 0; i < kSprites + kModels; ++i) {
+            const float x = -spanX + 2.0f * spanX * static_cast<float>(i % 40) / 39.0f;
+            const float y = -spanY + 2.0f * spanY * static_cast<float>((i / 40) % 30) / 29.0f;
+            const float z = -0.001f * static_cast<float>(i % 97);
+            std::unique_ptr<LayeringSceneNode> node;
+            if (i < kSprites) node = std::make_unique<SpriteSceneNode>(&device, false, nullptr, false, false);
+            else node = std::make_unique<ModelSceneNode>(&device, nullptr, &cube);
+            node->setTexture(textures[i % kTextures].get());
+            node->setLocalMatrix(vmath::scaling(scale, scale, scale) * vmath::translation(x, y, z));
+            layer.addChild(node.get());
+            nodes.push_back(std::move(node));
+        }
+        const SpriteSceneNode::QuadVertex unit[4] = {
+            {1, -1, 0, 1, 1}, {-1, -1, 0, 0, 1}, {1, 1, 0, 1, 0}, {-1, 1, 0, 0, 0}};
+        device.createVertexBuffer(sizeof unit, platform::UsageWriteOnly, platform::Fvf::Xyz | platform::Fvf::Tex1,
+                                  platform::Pool::Managed, quad);
+        void* data = nullptr;
+        if (device.lockVertexBuffer(quad, 0, 0, data, 0) == 0) {
+            std::copy(reinterpret_cast<const uint8_t*>(unit), reinterpret_cast<const uint8_t*>(unit) + sizeof unit,
+                      static_cast<uint8_t*>(data));
+            device.unlockVertexBuffer(quad);
+        }
+        return true;
+    }
+
+    void stop() {
+        if (!view) return;
+        view->renderLayers[1].removeAllChildren();
+        nodes.clear();
+        view->device->release(quad);
+        for (auto& record : textures) view->device->release(record->texture);
+        releaseModelBuffers(cube);
+        theView = nullptr;
+        view.reset();
+    }
+};
+
+void frameThroughTheScene(SceneSetup& setup) {
+    platform::RenderDevice& device = *setup.view->device;
+    device.clear({}, platform::ClearTarget | platform::ClearZBuffer, 0xff0d0f14u, 1.0f, 0);
+    device.beginScene();
+    setup.view->renderScene(0.016f);
+    device.endScene();
+    device.present();
+}
+
+void frameThroughThePlainLoop(SceneSetup& setup) {
+    platform::RenderDevice& device = *setup.view->device;
+    device.clear({}, platform::ClearTarget | platform::ClearZBuffer, 0xff0d0f14u, 1.0f, 0);
+    device.beginScene();
+    setup.view->applyCameraTransforms();
+    device.setRenderState(platform::RenderState::Lighting, 1);
+    setAlphaBlendStates(device);
+    device.setRenderState(platform::RenderState::ZEnable, 1);
+    device.setRenderState(platform::RenderState::ZWriteEnable, 0);
+    device.setRenderState(platform::RenderState::ColorVertex, 0);
+    platform::Material material;
+    material.emissive = {1, 1, 1, 1};
+    device.setMaterial(material);
+    for (size_t i = 0; i < setup.nodes.size(); ++i) {
+        LayeringSceneNode& node = *setup.nodes[i];
+        device.setTransform(platform::TransformKind::World, node.worldMatrix);
+        device.setTexture(0, node.texture->texture);
+        if (static_cast<int>(i) < kSprites) {
+            device.setFVF(platform::Fvf::Xyz | platform::Fvf::Tex1);
+            device.setStreamSource(setup.quad, 0, 20);
+            device.drawPrimitive(platform::PrimitiveType::TriangleStrip, 0, 2);
+        } else {
+            device.setFVF(platform::Fvf::Xyz | platform::Fvf::Normal | platform::Fvf::Tex1);
+            device.setStreamSource(setup.cube.vertexBuffer, 0, 32);
+            device.setIndices(setup.cube.indexBuffer);
+            device.drawIndexedPrimitive(platform::PrimitiveType::TriangleList, 0, 0,
+                                        static_cast<uint32_t>(setup.cube.vertices.size()), 0,
+                                        static_cast<uint32_t>(setup.cube.indices.size() / 3));
+        }
+    }
+    device.endScene();
+    device.present();
+}
+
+void BM_SceneFrame(benchmark::State& state) {
+    SceneSetup setup;
+    if (!setup.start()) {
+        state.SkipWithError("needs a display (run under xvfb-run -a)");
+        return;
+    }
+    const bool plain = state.range(0) == 1;
+    const bool savedFastMode = sceneFastMode;
+    sceneFastMode = state.range(0) != 2;
+    for (int warm = 0; warm < 3; ++warm) plain ? frameThroughThePlainLoop(setup) : frameThroughTheScene(setup);
+    std::vector<double> frames;
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        plain ? frameThroughThePlainLoop(setup) : frameThroughTheScene(setup);
+        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+    }
+    state.counters["median_ms"] = median(frames);
+    state.SetLabel(plain ? "plain device loop, one draw per node"
+                         : sceneFastMode ? "View::renderScene" : "View::renderScene without fast mode");
+    sceneFastMode = savedFastMode;
+    setup.stop();
+}
+
+} // namespace
+
+// 0: the scene as configured (fast mode: opaque texels first, a second pass per node),
+// 1: the plain loop, 2: the scene without fast mode.
+BENCHMARK(BM_SceneFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(100);
