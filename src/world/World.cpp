@@ -41,7 +41,22 @@ std::vector<Actor*> World::getActorsInRadius(float x, float y, float radius, int
 }
 
 std::string World::getWalkSound(float x, float y) const {
-    return walkSoundQuery ? walkSoundQuery(x, y) : std::string();
+    if (walkSoundQuery) return walkSoundQuery(x, y);
+    return floor ? floor->getWalkSound(x, y) : std::string();
+}
+
+bool World::isFloorBlockedAt(float x, float y) const {
+    return floor && floor->isBlockedAt(x, y) != 0;
+}
+
+void World::setFloorUniformLighting(bool on) {
+    if (!floor) return;
+    floor->setUniformLighting(on);
+    recalculateLights();
+}
+
+bool World::isFloorLightPreview() const {
+    return floor && (floor->getUniformLighting() || floor->lightPreview);
 }
 
 void World::removeActor(Actor* actor) {

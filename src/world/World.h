@@ -143,8 +143,15 @@ public:
     // The visible actors of one grid layer within the radius of the point, the excluded
     // actor left out.
     std::vector<Actor*> getActorsInRadius(float x, float y, float radius, int32_t layer, const Actor* excluded) const;
-    // The footstep sound of the floor texture at a point; empty when none.
+    // The footstep sound of the floor's terrain at a point ("walkdefault" when it has
+    // none); empty without a floor.
     std::string getWalkSound(float x, float y) const;
+    // True where the floor is not walkable; false without a floor.
+    bool isFloorBlockedAt(float x, float y) const;
+    // Stores the floor's lighting flag, then lights the whole floor again.
+    void setFloorUniformLighting(bool on);
+    // The floor's lighting flag or its light preview is set.
+    bool isFloorLightPreview() const;
 
     // The actor pass of a frame (WorldFrame.cpp): the frame's lights emptied; every actor
     // present, in id order, gets update, the walking update and the visual update, each in

@@ -10,6 +10,7 @@
 #include "script/ScriptDefinitions.h"
 #include "sound/SoundEngine.h"
 #include "support/TempFolder.h"
+#include "terrain/FloorSceneNode.h"
 
 namespace {
 
@@ -277,8 +278,8 @@ TEST_F(GameEngineTest, FrameRunsTheWorldStepsInOrderAndStopsAWorldThatAskedForIt
     EXPECT_EQ(currentWorld->particleNode->particleLists[0].at(0).age, 0.016f);
     EXPECT_EQ(calls(), (std::vector<std::string>{"SinglePlayer::update", "server_update_physics",
                                                  "World::animateWorld",
-                                                 "FloorSceneNode::advanceClock 0.016000",
                                                  "SinglePlayer::render", "DebugView::clear"}));
+    EXPECT_FLOAT_EQ(currentWorld->floor->getLastStep(), 0.016f); // the animation moved the floor's clock
     EXPECT_EQ(engine->physicsFrames, 1);
     EXPECT_EQ(engine->graphicsFrames, 1);
     EXPECT_EQ(engine->frames, 1);

@@ -40,6 +40,28 @@ void putInt32(std::string& bytes, size_t at, int32_t value) {
     std::memcpy(bytes.data() + at, &value, 4);
 }
 
+// The length of the version-7 floor section at `at`, found by walking its names and runs.
+size_t floorSectionLength(const std::string& bytes, size_t at) {
+    const size_t start = at;
+    auto u16 = [&] {
+        uint16_t value = 0;
+        std::memcpy(&value, bytes.data() + at, 2);
+        at += 2;
+        return value;
+    };
+    at += 2 + 2 + 2 + 4; // magic, version, seed, water speed
+    const int32_t terrains = int32At(bytes, at);
+    at += 4;
+    for (int32_t i = 0; i < terrains; ++i) at += u16();
+    const uint16_t textures = u16();
+    for (uint16_t i = 0; i < textures; ++i) at += u16();
+    at += u16(); // water texture
+    const uint32_t cells = uint32_t(int32At(bytes, at));
+    at += 4;
+    for (uint32_t covered = 0; covered < cells; at += 3) covered += u16();
+    return at - start;
+}
+
 class MapFileTest : public actortest::ActorFixture {
 protected:
     void SetUp() override {
@@ -212,7 +234,8 @@ TEST_F(MapFileTest, FullWorldSavesAndLoadsBackEqual) {
     EXPECT_EQ(second.substr(0, reserved), first.substr(0, reserved));
     EXPECT_EQ(second.substr(reserved + 16, size_t(length) + 5 - reserved - 16),
               first.substr(reserved + 16, size_t(length) + 5 - reserved - 16));
-    EXPECT_EQ(int32At(second, size_t(length) + 5 + 6 + 4), 6);
+    const size_t floorEnd = size_t(length) + 5 + floorSectionLength(second, size_t(length) + 5);
+    EXPECT_EQ(int32At(second, floorEnd + 4), 6);
 }
 
 TEST_F(MapFileTest, EmptyWorldHeaderAndTailAreAsStored) {
@@ -232,7 +255,10 @@ TEST_F(MapFileTest, EmptyWorldHeaderAndTailAreAsStored) {
     std::memcpy(&size, bytes.data() + 29, 8);
     EXPECT_EQ(size, 120.0);
     const size_t after = 5 + size_t(blockLength);
-    const std::string expectedTail = std::string("\x4D\x63", 2) + std::string("\x01\0\0\0", 4) + // floor
+    // The floor of a world never sized: magic, version 7, seed 0, water speed 1, no
+    // terrains, no textures, no water texture, no cells.
+    const std::string floor = std::string("\x4D\x63\x07\0\0\0\0\0\x80\x3F", 10) + std::string(12, '\0');
+    const std::string expectedTail = floor +
                                      std::string("\x01\0\0\0", 4) + std::string("\0\0\0\0", 4) + // limit, count
                                      std::string("\xC3\x98\x12\x1F", 4) + std::string("\0\0\0\0", 4);
     EXPECT_EQ(bytes.substr(after), expectedTail);
@@ -284,7 +310,7 @@ Layout layoutOf(const std::string& bytes) {
     Layout l;
     l.blockStart = 5;
     l.blockEnd = 5 + size_t(int32At(bytes, 1));
-    l.countAt = l.blockEnd + 6 + 4;
+    l.countAt = l.blockEnd + floorSectionLength(bytes, l.blockEnd) + 4;
     l.firstRecord = l.countAt + 4;
     size_t at = l.firstRecord;
     for (int32_t i = 0; i < int32At(bytes, l.countAt); ++i) at += 4 + size_t(int32At(bytes, at));
@@ -388,7 +414,8 @@ TEST_F(MapFileTest, OverrunningSoundscapeRunsAndBadReusableIdsAreDamage) {
         file.write(block.bytesUsed(), block.data());
         return std::string(reinterpret_cast<const char*>(file.data()), size_t(file.bytesUsed()));
     };
-    const std::string floorAndEnd = std::string("\x4D\x63\x01\0\0\0", 6) + std::string("\x01\0\0\0\0\0\0\0", 8) +
+    const std::string floorAndEnd = std::string("\x4D\x63\x07\0\0\0\0\0\x80\x3F", 10) + std::string(12, '\0') +
+                                    std::string("\x01\0\0\0\0\0\0\0", 8) +
                                     std::string("\xC3\x98\x12\x1F\0\0\0\0", 8);
     struct Case {
         const char* name;

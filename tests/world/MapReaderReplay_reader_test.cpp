@@ -12,6 +12,7 @@
 #include "engine/GameLog.h"
 #include "support/OldMapWriter.h"
 #include "support/TempFolder.h"
+#include "terrain/FloorSceneNode.h"
 #include "world/MapFile.h"
 #include "world/World.h"
 #include "world/fuzz/MapReaderFuzz.h"
@@ -31,6 +32,7 @@ std::vector<std::string> makeSeeds(size_t& wholeCount) {
     currentWorld = world;
     world->mapSize = 40.0f;
     world->resizeSoundscapeGrid(40);
+    world->floor->resize(40); // a floor section with names and runs
     world->music = "music/cave.ogg";
     world->pathFinder.newPaths({{1.5f, 2.5f}, {-3.0f, 4.0f}}, 2);
     world->freeActorIds = {3};

@@ -348,15 +348,13 @@ TEST_F(WorldFrame, FogTakesTheLightColourOnlyWithTheDayCycle) {
 }
 
 TEST_F(WorldFrame, AnimateAdvancesTheFloorClockUnlessPausedAndPacesTheEditor) {
-    setStandInRecording(true);
-    clearStandInCalls();
+    const float clock = world_->floor->getClock();
     world_->animateWorld(0.5f);
     world_->paused = true;
-    world_->animateWorld(0.5f);
+    world_->animateWorld(0.25f);
     world_->paused = false;
-    int advanced = 0;
-    for (const std::string& call : standInCalls()) advanced += call.rfind("FloorSceneNode::advanceClock", 0) == 0;
-    EXPECT_EQ(advanced, 1);
+    EXPECT_EQ(world_->floor->getClock(), clock + 0.5f);
+    EXPECT_EQ(world_->floor->getLastStep(), 0.5f);
 
     // The editor poses at most every 0.02 s.
     world_->editorFlag = 1;

@@ -127,6 +127,12 @@ TEST_F(WorldTest, StartWorldOverALiveWorldLogsTheTakeDownInOrder) {
     const std::string expected = "World::stopWorld \n"
                                  "Close world. \n"
                                  "Delete floor.\n"
+                                 "Delete floor: indexes.\n"
+                                 "Delete floor: uninitialize.\n"
+                                 "Delete floor: grids 1.\n"
+                                 "Delete floor: grids 2.\n"
+                                 "Delete floor: textures.\n"
+                                 "Delete floor: stateblocks.\n"
                                  "Delete particle system.\n"
                                  "Delete minimap.\n"
                                  "Delete soundscapes.\n"
@@ -364,8 +370,9 @@ TEST_F(WorldTest, HandleLoadedActorFinishesEachType) {
         WorldHandleLoadedActor(actor);
         EXPECT_EQ(actor->changed, 0);
     }
+    // The roof terrain goes to the floor, which keeps no roofs yet.
     const auto calls = standInCalls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "FloorSceneNode::attachTerrainActor"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "WorldHandleLoadedActor 1"), 1);
 }
 
 TEST_F(WorldTest, ReferencingActorsAreListedOncePerParameterInOrder) {
