@@ -1,5 +1,7 @@
-// A sprite and a model drawn through the view's scene layers on the GL device (under the
-// test display) show their textures where they stand, the clear colour elsewhere.
+// A small scene drawn through the view's layers on the GL device (under the test display):
+// a textured model, a sprite, and a second sprite behind it by its z offset only; each
+// shows its texture where it stands, the front sprite wins where they overlap, and the
+// clear colour stays elsewhere.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -40,7 +42,7 @@ void expectColour(uint32_t argb, int red, int green, int blue, int tolerance) {
     EXPECT_NEAR(static_cast<int>(argb & 0xff), blue, tolerance);
 }
 
-TEST(ScenePixels, ASpriteAndAModelInTheActorLayerShowTheirTextures) {
+TEST(ScenePixels, AModelASpriteAndOneBehindItByItsZOffsetShowTheirTextures) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     useScriptedViewForTests(std::nullopt);
     getOptions().windowed = true;
@@ -54,9 +56,10 @@ TEST(ScenePixels, ASpriteAndAModelInTheActorLayerShowTheirTextures) {
         platform::RenderDevice& device = *view.device;
         view.setCamera({0.0f, 0.0f, -25.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
 
-        LoadedTexture red, green;
+        LoadedTexture red, green, blue;
         fillTexture(device, red, 255, 0, 0);
         fillTexture(device, green, 0, 255, 0);
+        fillTexture(device, blue, 0, 0, 255);
         // A square of two triangles in the plane z = 0.
         PreloadedModel square;
         square.vertices.resize(4);
@@ -83,6 +86,14 @@ TEST(ScenePixels, ASpriteAndAModelInTheActorLayerShowTheirTextures) {
             model.setBackfaceCulling(false);
             model.setLocalMatrix(vmath::scaling(1.5f, 1.5f, 1.5f) * vmath::translation(-7.0f, 0.0f, 0.0f));
             view.renderLayers[1].addChild(&model);
+            // In the same plane, half under the red one, behind it only by its z offset.
+            SpriteSceneNode behind(&device, false, nullptr, false, false);
+            behind.setTexture(&blue);
+            behind.setFixedLight(true, 1.0f, 1.0f, 1.0f);
+            behind.setBackfaceCulling(false);
+            behind.setZOffset(1.0f);
+            behind.setLocalMatrix(vmath::scaling(4, 4, 4) * vmath::translation(4.0f, 0.0f, 0.0f));
+            view.renderLayers[1].addChild(&behind);
 
             for (int frame = 0; frame < 2; ++frame) {
                 device.clear({}, platform::ClearTarget | platform::ClearZBuffer, 0xff0d0f14u, 1.0f, 0);
@@ -107,14 +118,29 @@ TEST(ScenePixels, ASpriteAndAModelInTheActorLayerShowTheirTextures) {
             ASSERT_LT(my, h);
             SCOPED_TRACE("model at its pixel");
             expectColour(argb[static_cast<size_t>(my) * w + mx], 0, 255, 0, 8);
+            const auto pixelAt = [&](float x) {
+                const ScreenPoint p = view.worldToScreen(vmath::Vector3{x, 0.0f, 0.0f});
+                return argb[static_cast<size_t>(p.y * static_cast<float>(h)) * w +
+                            static_cast<size_t>(p.x * static_cast<float>(w))];
+            };
+            {
+                SCOPED_TRACE("the front sprite where they overlap");
+                expectColour(pixelAt(2.0f), 255, 0, 0, 8);
+            }
+            {
+                SCOPED_TRACE("the sprite behind beside it");
+                expectColour(pixelAt(6.0f), 0, 0, 255, 8);
+            }
             SCOPED_TRACE("a corner keeps the clear colour");
             expectColour(argb[0], 0x0d, 0x0f, 0x14, 2);
             view.renderLayers[1].removeChild(&sprite);
             view.renderLayers[1].removeChild(&model);
+            view.renderLayers[1].removeChild(&behind);
         }
         releaseModelBuffers(square);
         device.release(red.texture);
         device.release(green.texture);
+        device.release(blue.texture);
         theView = nullptr;
     }
 }
