@@ -1,6 +1,7 @@
 // Particle effects on actors: slot choice and growth, unknown types and bad slots, an
 // occupied slot, stopping (also while paused), the per-tick update with lifetimes, missing
-// actors, the rate factor, the camera test and the particles of a burst (fixed seed).
+// actors, the rate factor, the camera test and the particles of a burst (fixed seed); the
+// world's particle node drawn in the view's scene and through a device reset.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +10,9 @@
 #include "actor/ActorFixture.h"
 #include "actor/BodyPart.h"
 #include "content/ParticleType.h"
+#include "graphics/View.h"
 #include "graphics/scene/ParticleSceneNode.h"
+#include "platform/RecordingRenderDevice.h"
 
 namespace {
 
@@ -496,6 +499,40 @@ TEST_F(ParticleEffectsTest, AnEffectOnABodyPartFollowsThePart) {
     EXPECT_EQ(emitted()[0].particle.z, static_cast<float>(bz + 0.5f + 0.25));
     EXPECT_EQ(effect(0).lastX, bx);
     EXPECT_EQ(effect(0).lastY, by);
+}
+
+TEST_F(ParticleEffectsTest, TheParticleNodeDrawsInTheSceneAndOutlivesADeviceReset) {
+    ASSERT_EQ(world_->particleNode->getParent(), &view_->renderLayers[3]);
+    auto& device = static_cast<platform::RecordingRenderDevice&>(*view_->device);
+    Particle p;
+    p.lifetime = 100.0f;
+    p.size = 0.5f;
+    world_->particleNode->addParticle(3, p);
+    const uint32_t format = platform::Fvf::Xyz | platform::Fvf::Diffuse | platform::Fvf::Tex1;
+    // The frame's particle batches: indexed quads of the particle vertex format at z 0.
+    auto particleDraws = [&] {
+        int count = 0;
+        for (const platform::RecordedDraw& d : device.draws())
+            if (d.indexed && d.fvf == format && d.primitiveCount == 2 && d.position(d.indices[0]).z == 0.0f) ++count;
+        return count;
+    };
+    device.clearRecord();
+    view_->drawSceneFrame(0.016f);
+    EXPECT_EQ(particleDraws(), 1);
+    EXPECT_TRUE(world_->particleNode->vertexBuffer);
+
+    // The dynamic buffer lives in the default pool: the reset only succeeds when the view
+    // has the node let go of it first.
+    const int resets = device.resetCount();
+    view_->forceDeviceLoss(1);
+    for (int i = 0; i < 3 && view_->deviceLost; ++i) EXPECT_TRUE(view_->pumpMessages());
+    EXPECT_FALSE(view_->deviceLost);
+    EXPECT_EQ(device.resetCount(), resets + 1);
+    EXPECT_FALSE(world_->particleNode->vertexBuffer);
+    device.clearRecord();
+    view_->drawSceneFrame(0.016f);
+    EXPECT_EQ(particleDraws(), 1);
+    EXPECT_TRUE(world_->particleNode->vertexBuffer);
 }
 
 } // namespace
