@@ -1,14 +1,18 @@
 // The particle node: lists per type and insertion by depth, ageing, moving and expiry,
 // the colour ramp, shrinking, buffer growth, one draw call per type with its blend
 // states, fog for the additive kinds, undefined types, the view test when drawing and the
-// release of device objects. Drawn on the recording device of a scripted view.
+// release of device objects. Drawn on the recording device of a scripted view, and the
+// three blend kinds on the GL device under the game's camera (test display).
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "content/ParticleType.h"
+#include "engine/Options.h"
+#include "graphics/LoadedTexture.h"
 #include "graphics/View.h"
 #include "graphics/scene/ParticleSceneNode.h"
 #include "platform/DirectXErrors.h"
@@ -249,6 +253,11 @@ TEST_F(ParticleSceneNodeTest, OneDrawCallPerTypeWithItsBlendStates) {
     particleTypeTable[1].blend_type = 1;
     particleTypeTable[2].blend_type = 2;
     particleTypeTable[3].blend_type = 7; // unknown kinds blend as kind 0
+    LoadedTexture picture;
+    ASSERT_EQ(device_->createTexture(4, 4, 0, 0, platform::PixelFormat::A8R8G8B8, platform::Pool::Managed,
+                                     picture.texture),
+              platform::D3D_OK);
+    particleTypeTable[2].textureHandle = &picture;
     for (int32_t id : {3, 0, 2, 1})
         for (int i = 0; i < 3; ++i) node_->addParticle(id, particle(static_cast<float>(i), 0, 0));
     device_->setRenderState(RenderState::ZWriteEnable, 1);
@@ -275,6 +284,9 @@ TEST_F(ParticleSceneNodeTest, OneDrawCallPerTypeWithItsBlendStates) {
         EXPECT_EQ(d.states.get(RenderState::DestBlend), platform::rs(blends[i].second));
         EXPECT_EQ(d.states.get(1, platform::TextureStageState::ColorOp), platform::rs(platform::TextureOp::Disable));
     }
+    // Each type's texture (none without one).
+    EXPECT_EQ(draws[2].states.textures[0], picture.texture);
+    EXPECT_FALSE(draws[1].states.textures[0]);
     // Kind 1 takes its alpha from the vertex colour alone.
     EXPECT_EQ(draws[1].states.get(0, platform::TextureStageState::AlphaOp),
               platform::rs(platform::TextureOp::SelectArg1));
@@ -288,6 +300,8 @@ TEST_F(ParticleSceneNodeTest, OneDrawCallPerTypeWithItsBlendStates) {
     const platform::StateBlockHandle kept[3] = {node_->blendStates[0], node_->blendStates[1], node_->blendStates[2]};
     EXPECT_EQ(draw().size(), 4u);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(node_->blendStates[k], kept[k]);
+    particleTypeTable[2].textureHandle = nullptr;
+    device_->release(picture.texture);
 }
 
 TEST_F(ParticleSceneNodeTest, AdditiveKindsDrawWithoutFogAndFogComesBack) {
@@ -395,6 +409,96 @@ TEST_F(ParticleSceneNodeTest, ReleasedObjectsAreMadeAgainAtTheNextDraw) {
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].states.get(RenderState::SrcBlend), platform::rs(Blend::One));
     EXPECT_TRUE(node_->vertexBuffer);
+}
+
+void expectColour(uint32_t argb, int red, int green, int blue, int tolerance) {
+    EXPECT_NEAR(static_cast<int>((argb >> 16) & 0xff), red, tolerance);
+    EXPECT_NEAR(static_cast<int>((argb >> 8) & 0xff), green, tolerance);
+    EXPECT_NEAR(static_cast<int>(argb & 0xff), blue, tolerance);
+}
+
+TEST(ParticlePixels, TheThreeBlendKindsShowUnderTheGamesCamera) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const auto savedTable = particleTypeTable;
+    const int32_t savedHighest = highestParticleTypeId;
+    useScriptedViewForTests(std::nullopt);
+    getOptions().windowed = true;
+    getOptions().fullscreenWindowed = false;
+    getOptions().screenWidth = 160;
+    getOptions().screenHeight = 120;
+    {
+        View view;
+        ASSERT_TRUE(view.ready);
+        theView = &view;
+        platform::RenderDevice& device = *view.device;
+        view.setCamera({0.0f, 0.0f, -25.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
+
+        // A white picture: the vertex colour shows as it is.
+        LoadedTexture white;
+        ASSERT_EQ(device.createTexture(8, 8, 1, 0, platform::PixelFormat::A8R8G8B8, platform::Pool::Managed,
+                                       white.texture),
+                  platform::D3D_OK);
+        platform::LockedRect rect;
+        ASSERT_EQ(device.lockTexture(white.texture, 0, rect, 0), platform::D3D_OK);
+        for (int y = 0; y < 8; ++y) std::memset(rect.bits + y * rect.pitch, 0xff, 32);
+        device.unlockTexture(white.texture, 0);
+
+        particleTypeTable.clear();
+        highestParticleTypeId = 2;
+        // Kind 0 red, kind 1 blue (alpha 0, added), kind 2 green (times itself, added).
+        const std::vector<int32_t> keys[3] = {{255, 255, 0, 0}, {0, 0, 0, 255}, {255, 0, 255, 0}};
+        for (int32_t id = 0; id < 3; ++id) {
+            ParticleType type;
+            type.id = id;
+            type.blend_type = id;
+            type.textureHandle = &white;
+            type.color_min = type.color_middle = type.color_max = keys[id];
+            type.removeIfOutsideCamera = false;
+            particleTypeTable[id] = type;
+        }
+        {
+            ParticleSceneNode node(&device);
+            const float at[3] = {-4.0f, 4.0f, 0.0f};
+            for (int32_t id = 0; id < 3; ++id) {
+                Particle p;
+                p.x = at[id];
+                p.lifetime = 10.0f;
+                p.size = 1.5f;
+                node.addParticle(id, p);
+            }
+            view.renderLayers[3].addChild(&node);
+            for (int frame = 0; frame < 2; ++frame) view.drawSceneFrame(0.016f);
+            std::vector<uint32_t> argb;
+            int w = 0, h = 0;
+            ASSERT_TRUE(device.readPresentedFrame(argb, w, h));
+            ASSERT_EQ(w, 160);
+            ASSERT_EQ(h, 120);
+            const auto pixelAt = [&](float x) {
+                const ScreenPoint p = view.worldToScreen(vmath::Vector3{x, 0.0f, 0.0f});
+                return argb[static_cast<size_t>(p.y * static_cast<float>(h)) * w +
+                            static_cast<size_t>(p.x * static_cast<float>(w))];
+            };
+            {
+                SCOPED_TRACE("kind 0: alpha blended");
+                expectColour(pixelAt(-4.0f), 255, 0, 0, 8);
+            }
+            {
+                SCOPED_TRACE("kind 1: added over the clear colour");
+                expectColour(pixelAt(4.0f), 0x0d, 0x0f, 255, 8);
+            }
+            {
+                SCOPED_TRACE("kind 2: its colour squared, added");
+                expectColour(pixelAt(0.0f), 0x0d, 255, 0x14, 8);
+            }
+            SCOPED_TRACE("a corner keeps the clear colour");
+            expectColour(argb[0], 0x0d, 0x0f, 0x14, 2);
+            view.renderLayers[3].removeChild(&node);
+        }
+        device.release(white.texture);
+        theView = nullptr;
+    }
+    particleTypeTable = savedTable;
+    highestParticleTypeId = savedHighest;
 }
 
 } // namespace
