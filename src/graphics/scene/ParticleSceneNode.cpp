@@ -1,7 +1,9 @@
 #include "graphics/scene/ParticleSceneNode.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "content/ParticleType.h"
@@ -193,8 +195,12 @@ void ParticleSceneNode::recordBlendState(int32_t kind) {
 }
 
 bool ParticleSceneNode::makeBuffers() {
+    // Sizes past what one buffer can hold are refused rather than wrapped.
+    const uint64_t indexBytes = static_cast<uint64_t>(indexCapacity) * 2;
+    const uint64_t vertexBytes = static_cast<uint64_t>(vertexCapacity) * kVertexBytes;
+    if (indexBytes > UINT32_MAX || vertexBytes > UINT32_MAX) return false;
     if (!indexBuffer) {
-        const uint32_t bytes = static_cast<uint32_t>(indexCapacity) * 2;
+        const auto bytes = static_cast<uint32_t>(indexBytes);
         int32_t result = device->createIndexBuffer(bytes, UsageWriteOnly, IndexFormat::Index16, Pool::Managed,
                                                    indexBuffer);
         if (result < 0) {
@@ -213,8 +219,7 @@ bool ParticleSceneNode::makeBuffers() {
     }
     if (!vertexBuffer) {
         const int32_t result =
-            device->createVertexBuffer(static_cast<uint32_t>(vertexCapacity) * kVertexBytes,
-                                       UsageDynamic | UsageWriteOnly, kParticleFvf, Pool::Default, vertexBuffer);
+            device->createVertexBuffer(static_cast<uint32_t>(vertexBytes), UsageDynamic | UsageWriteOnly, kParticleFvf, Pool::Default, vertexBuffer);
         if (result < 0) {
             report(result, __LINE__);
             return false;
@@ -265,6 +270,7 @@ void ParticleSceneNode::render(int32_t, bool, bool, int32_t) {
         int32_t result = ready ? d.lockVertexBuffer(vertexBuffer, 0, 0, locked, LockDiscard) : E_FAIL;
         if (ready) report(result, __LINE__);
         profiler.endSection();
+        if (result >= 0 && !locked) report(d.unlockVertexBuffer(vertexBuffer), __LINE__);
         if (result < 0 || !locked) {
             if (withoutFog && theView) theView->resumeFog();
             break; // nothing more is drawn this frame
@@ -273,7 +279,9 @@ void ParticleSceneNode::render(int32_t, bool, bool, int32_t) {
         profiler.beginSection(kRenderParticles3Section);
         auto* out = static_cast<ParticleVertex*>(locked);
         uint32_t written = 0;
+        const auto room = static_cast<uint32_t>(vertexCapacity / 4);
         for (const Particle& p : list) {
+            if (written == room) break;
             if (!type->removeIfOutsideCamera && outsideView(p)) continue;
             float s = p.size;
             if (type->fadeType == 1) s = (1.0f - (p.lifetime > 0.0f ? p.age / p.lifetime : 1.0f)) * p.size;
