@@ -245,12 +245,10 @@ void FloorSceneNode::restoreDeviceObjects() {
 
 void FloorSceneNode::highlightOn() {
     LayeringSceneNode::highlightOn();
-    lightPreview = true;
 }
 
 void FloorSceneNode::highlightOff() {
     LayeringSceneNode::highlightOff();
-    lightPreview = false;
 }
 
 // ---- queries ----

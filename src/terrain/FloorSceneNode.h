@@ -93,8 +93,9 @@ public:
     // The lighting flag (on after construction).
     void setUniformLighting(bool on);
     bool getUniformLighting() const { return lightingFlag_; }
-    // While set (the minimap capture) the world's day fraction answers 0.25.
-    bool lightPreview = false;
+    // The highlight, set while the view captures the minimap: the light preview, during
+    // which the world's day fraction answers 0.25.
+    bool isLightPreview() const { return highlighted; }
 
     // Draws nothing yet: the chunks and the water come with the floor renderer.
     void render(int32_t pass, bool parentIsLayering, bool sameTypeAsPrevious, int32_t timeMs) override;
@@ -102,7 +103,7 @@ public:
     void releaseDeviceObjects() override;
     void restoreDeviceObjects() override;
     bool holdsDeviceObjects() const { return deviceObjects_; }
-    // The highlight (set while the view captures the minimap) is the light preview.
+    // Forward to the base: the highlight is the light preview.
     void highlightOn() override;
     void highlightOff() override;
 

@@ -91,7 +91,7 @@ void World::drawSoundscapeGrid() {
 }
 
 float World::getDayFraction() const {
-    if (floor && floor->lightPreview) return 0.25f;
+    if (floor && floor->isLightPreview()) return 0.25f;
     if (dayLength <= 0) return 0.0f; // no day length: the time of day stands still
     const double days = getClock() / dayLength;
     return static_cast<float>(days - std::trunc(days));

@@ -56,7 +56,7 @@ void World::setFloorUniformLighting(bool on) {
 }
 
 bool World::isFloorLightPreview() const {
-    return floor && (floor->getUniformLighting() || floor->lightPreview);
+    return floor && (floor->getUniformLighting() || floor->isLightPreview());
 }
 
 void World::removeActor(Actor* actor) {

@@ -126,7 +126,7 @@ void World::applyAmbientLight() {
     if (!view || !view->device) return;
     using namespace platform;
     RenderDevice& device = *view->device;
-    if (editorFlag && !(floor && floor->lightPreview)) {
+    if (editorFlag && !(floor && floor->isLightPreview())) {
         device.setRenderState(RenderState::Ambient, 0xFFFFFFFFu);
         return;
     }

@@ -246,7 +246,7 @@ TEST_F(FloorTest, ClockWaterAndLighting) {
     EXPECT_FALSE(floor().getUniformLighting());
     EXPECT_FALSE(world_->isFloorLightPreview());
     floor().highlightOn();
-    EXPECT_TRUE(floor().lightPreview);
+    EXPECT_TRUE(floor().isLightPreview());
     EXPECT_TRUE(world_->isFloorLightPreview());
     floor().highlightOff();
     EXPECT_FALSE(world_->isFloorLightPreview());

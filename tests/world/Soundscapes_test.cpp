@@ -157,9 +157,9 @@ TEST_F(SoundscapesTest, DayAndNightVolumesFollowTheTimeOfDay) {
     // The floor's light preview shows midday; without the day cycle the fixed light
     // decides between day and night.
     world_->setClock(375.0f);
-    world_->floor->lightPreview = true;
+    world_->floor->highlightOn();
     EXPECT_EQ(world_->getDayFraction(), 0.25f);
-    world_->floor->lightPreview = false;
+    world_->floor->highlightOff();
     world_->dayLength = 0; // a broken day length stops the time of day instead of dividing by 0
     EXPECT_EQ(world_->getDayFraction(), 0.0f);
     world_->dayCycle = 0;

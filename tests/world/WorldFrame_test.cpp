@@ -276,10 +276,10 @@ TEST_F(WorldFrame, TimeOfDayAndSun) {
     EXPECT_NEAR(world_->getSunAngle(), 3.14159265f, 1e-5f); // whatever the cycle
 
     // The floor's light preview holds the day at a quarter.
-    world_->floor->lightPreview = true;
+    world_->floor->highlightOn();
     EXPECT_EQ(world_->getDayFraction(), 0.25f);
     EXPECT_NEAR(world_->getTimeOfDay(), 14.4f, 1e-5f);
-    world_->floor->lightPreview = false;
+    world_->floor->highlightOff();
 }
 
 TEST_F(WorldFrame, AmbientLightAndTheSunInLightZero) {
@@ -318,11 +318,11 @@ TEST_F(WorldFrame, AmbientLightAndTheSunInLightZero) {
     world_->applyAmbientLight();
     EXPECT_EQ(device().getRenderState(RenderState::Ambient), 0xFFFFFFFFu);
     EXPECT_FALSE(device().isLightEnabled(0));
-    world_->floor->lightPreview = true;
+    world_->floor->highlightOn();
     world_->applyAmbientLight();
     EXPECT_EQ(device().getRenderState(RenderState::Ambient), 0xFF000000u);
     EXPECT_TRUE(device().isLightEnabled(0));
-    world_->floor->lightPreview = false;
+    world_->floor->highlightOff();
     world_->editorFlag = 0;
 }
 
