@@ -10,6 +10,9 @@
 #include "engine/GameLog.h"
 #include "engine/RandomGenerator.h"
 #include "graphics/LoadedTexture.h"
+#include "platform/RecordingRenderDevice.h"
+#include "support/PictureFiles.h"
+#include "support/TempFolder.h"
 #include "terrain/FloorFixture.h"
 
 namespace {
@@ -277,6 +280,29 @@ TEST_F(FloorTest, DeviceObjectsAreReleasedAndRestoredOnce) {
     EXPECT_TRUE(floor().holdsDeviceObjects());
     floor().removeChild(child);
     delete child;
+}
+
+TEST_F(FloorTest, TheWhiteTextureIsTheFloorsOwn) {
+    testsupport::writeFile(root_ + "/mainmod/graphics/terrain/white.jpg",
+                           testsupport::encodeJpegPicture(8, 8, 1, std::vector<uint8_t>(64, 255), 100));
+    getModConfig().buildFileIndex();
+    auto& device = *static_cast<platform::RecordingRenderDevice*>(view_->device);
+    const int before = device.textureCount();
+    auto* floorNode = new FloorSceneNode(world_, view_->device);
+    ASSERT_TRUE(floorNode->getWhiteTexture());
+    EXPECT_EQ(device.textureCount(), before + 1);
+    // The store's record no longer holds it.
+    LoadedTexture* record = view_->lookForTexture("graphics/terrain/white.jpg", false, "graphics/default.png");
+    EXPECT_FALSE(record->texture);
+    record->release();
+    floorNode->releaseDeviceObjects();
+    floorNode->releaseDeviceObjects();
+    EXPECT_EQ(device.textureCount(), before);
+    floorNode->restoreDeviceObjects();
+    floorNode->restoreDeviceObjects();
+    EXPECT_EQ(device.textureCount(), before + 1);
+    delete floorNode;
+    EXPECT_EQ(device.textureCount(), before);
 }
 
 TEST_F(FloorTest, DestructionLogsItsSixSteps) {
