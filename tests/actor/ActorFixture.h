@@ -22,6 +22,7 @@
 #include "sound/SoundEngine.h"
 #include "support/TempFolder.h"
 #include "world/World.h"
+#include "support/TestMods.h"
 
 namespace actortest {
 
@@ -34,13 +35,7 @@ protected:
         for (const char* picture : {"default.png", "bodypartNotFound.png", "sword.png", "axe.png", "body.png",
                                     "head.png", "key.png", "terrain/mud.png"})
             writePicture(std::string("graphics/") + picture);
-        ModInfo mod;
-        mod.isMainMod = true;
-        mod.isInstalled = true;
-        mod.name = "mainmod";
-        mod.folder = "mainmod";
-        getModConfig().initializeMod(mod);
-        getModConfig().buildFileIndex();
+        testsupport::activateMainModForTests();
         getGameLog().flush();
         raceTable.clear();
         itemTypes.clear();

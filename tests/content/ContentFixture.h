@@ -12,6 +12,7 @@
 #include "engine/ModConfig.h"
 #include "engine/ModInfo.h"
 #include "support/TempFolder.h"
+#include "support/TestMods.h"
 
 namespace contenttest {
 
@@ -67,13 +68,7 @@ protected:
     }
     // Makes the main content the active mod.
     void activateMainContent() {
-        ModInfo mod;
-        mod.isMainMod = true;
-        mod.isInstalled = true;
-        mod.name = "mainmod";
-        mod.folder = "mainmod";
-        getModConfig().initializeMod(mod);
-        getModConfig().buildFileIndex();
+        testsupport::activateMainModForTests();
     }
     void reindex() { getModConfig().buildFileIndex(); }
 

@@ -19,6 +19,7 @@
 #include "platform/RecordingRenderDevice.h"
 #include "support/PictureFiles.h"
 #include "support/TempFolder.h"
+#include "support/TestMods.h"
 
 namespace {
 
@@ -38,13 +39,7 @@ protected:
         oldCwd_ = std::filesystem::current_path();
         std::filesystem::current_path(root_);
         std::filesystem::create_directories(root_ + "/mainmod/graphics");
-        ModInfo mod;
-        mod.isMainMod = true;
-        mod.isInstalled = true;
-        mod.name = "mainmod";
-        mod.folder = "mainmod";
-        getModConfig().initializeMod(mod);
-        getModConfig().buildFileIndex();
+        testsupport::activateMainModForTests();
         useScriptedViewForTests(ScriptedView{});
         view_ = new View();
         theView = view_;

@@ -14,6 +14,7 @@
 #include "platform/gl/GlRenderDevice.h"
 #include "platform/gl/GlWindow.h"
 #include "support/TempFolder.h"
+#include "support/TestMods.h"
 
 namespace fs = std::filesystem;
 
@@ -85,11 +86,7 @@ void expectClearColour(platform::RenderDevice& device, int width, int height) {
 
 TEST(View, FirstFrameShowsTheClearColourAlsoAfterTheContextWasMadeAnew) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    useScriptedViewForTests(std::nullopt);
-    getOptions().windowed = true;
-    getOptions().fullscreenWindowed = false;
-    getOptions().screenWidth = 160;
-    getOptions().screenHeight = 120;
+    testsupport::useSmallWindowForTests(160, 120);
     View view;
     ASSERT_TRUE(view.ready);
     ASSERT_NE(view.device, nullptr);

@@ -17,6 +17,7 @@
 #include "graphics/scene/ParticleSceneNode.h"
 #include "platform/DirectXErrors.h"
 #include "platform/RecordingRenderDevice.h"
+#include "support/TestMods.h"
 
 using platform::Blend;
 using platform::RecordedDraw;
@@ -421,11 +422,7 @@ TEST(ParticlePixels, TheThreeBlendKindsShowUnderTheGamesCamera) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     const auto savedTable = particleTypeTable;
     const int32_t savedHighest = highestParticleTypeId;
-    useScriptedViewForTests(std::nullopt);
-    getOptions().windowed = true;
-    getOptions().fullscreenWindowed = false;
-    getOptions().screenWidth = 160;
-    getOptions().screenHeight = 120;
+    testsupport::useSmallWindowForTests(160, 120);
     {
         View view;
         ASSERT_TRUE(view.ready);

@@ -13,6 +13,7 @@
 #include "platform/DirectXErrors.h"
 #include "graphics/scene/ModelSceneNode.h"
 #include "graphics/scene/SpriteSceneNode.h"
+#include "support/TestMods.h"
 
 namespace {
 
@@ -44,11 +45,7 @@ void expectColour(uint32_t argb, int red, int green, int blue, int tolerance) {
 
 TEST(ScenePixels, AModelASpriteAndOneBehindItByItsZOffsetShowTheirTextures) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    useScriptedViewForTests(std::nullopt);
-    getOptions().windowed = true;
-    getOptions().fullscreenWindowed = false;
-    getOptions().screenWidth = 160;
-    getOptions().screenHeight = 120;
+    testsupport::useSmallWindowForTests(160, 120);
     {
         View view;
         ASSERT_TRUE(view.ready);
