@@ -1,0 +1,77 @@
+// The game starts on the main content's shipped maps: the title screen loads
+// "maps/menu.map" and a new game "maps/home.map" (the default start map), each with its
+// floor and actors, and the title runs frames on its map. Uses a copy of the source
+// tree's mainmod as the content folder.
+#include <filesystem>
+#include <memory>
+
+#include "EngineFixture.h"
+#include "actor/Actor.h"
+#include "support/TempFolder.h"
+#include "terrain/FloorSceneNode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DemoMapStartTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        root_ = testsupport::makeTempFolder("tallowfen-demo-start-");
+        fs::copy(fs::path(TALLOWFEN_SOURCE_DIR) / "mainmod", fs::path(root_) / "mainmod", fs::copy_options::recursive);
+        oldCwd_ = fs::current_path();
+        fs::current_path(root_);
+        getModConfig().buildFileIndex();
+    }
+
+    void TearDown() override {
+        EngineFixture::TearDown();
+        fs::current_path(oldCwd_);
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    std::string root_;
+    fs::path oldCwd_;
+};
+
+int32_t countObjects(const World& world) {
+    int32_t n = 0;
+    for (const Actor* actor : world.actors)
+        if (actor && actor->type == ActorObject) ++n;
+    return n;
+}
+
+TEST_F(DemoMapStartTest, TitleLoadsTheMenuMapAndANewGameTheHomeMap) {
+    auto engine = std::make_unique<GameEngine>(nullptr, 1.006f);
+    theEngine = engine.get();
+    engine->timeScale = 1.0;
+
+    engine->enterTitleScreen();
+    EXPECT_EQ(engine->state, kEngineTitle);
+    EXPECT_EQ(count("loadWorld mainmod/maps/menu.map"), 1);
+    ASSERT_NE(currentWorld, nullptr);
+    EXPECT_EQ(currentWorld->mapPath, "mainmod/maps/menu.map");
+    ASSERT_NE(currentWorld->floor, nullptr);
+    EXPECT_EQ(currentWorld->floor->getSize(), 36);
+    EXPECT_GT(currentWorld->floor->getTextures().size(), 1u);
+    EXPECT_EQ(countObjects(*currentWorld), 2);
+
+    // The title runs on its map.
+    engine->resetProfilerRequest = false;
+    bool quit = false;
+    for (int i = 0; i < 3; ++i) engine->runMainLoopPass(quit);
+    EXPECT_FALSE(quit);
+    EXPECT_GT(engine->frames, 0);
+
+    LoadGame(1, &getSinglePlayer());
+    EXPECT_EQ(count("loadWorld mainmod/maps/home.map"), 1);
+    ASSERT_NE(currentWorld, nullptr);
+    EXPECT_EQ(currentWorld->mapPath, "mainmod/maps/home.map");
+    EXPECT_EQ(currentWorld->floor->getSize(), 60);
+    EXPECT_EQ(countObjects(*currentWorld), 5);
+    EXPECT_EQ(engine->state, kEngineRunning);
+}
+
+} // namespace
