@@ -87,6 +87,7 @@ struct DemoMapCase {
     std::vector<Spot> spots;
     int32_t posts;
     int32_t eelTraps;
+    double cameraY; // where the view starts (x is 0 on both)
 };
 
 TEST_F(DemoMapsTest, BothMapsLoadWithTheirFloorWaterAndActors) {
@@ -99,14 +100,14 @@ TEST_F(DemoMapsTest, BothMapsLoadWithTheirFloorWaterAndActors) {
           {-18.0f, -16.0f, "Open Water", 7.5f, 7.95f},
           {-28.0f, 22.0f, "Willow Carr", 0.8f, 1.3f},
           {30.0f, 30.0f, "Tallowfen Marsh", 4.5f, 6.5f}},
-         2, 0},
+         2, 0, 0.0},
         {"home.map", 60, 90,
          {{0.0f, -4.0f, "Causeway Gravel", 3.0f, 3.4f},
           {-60.0f, 5.0f, "Causeway Gravel", 3.0f, 3.4f},
           {-36.0f, -22.0f, "Open Water", 7.5f, 7.95f},
           {8.0f, -30.0f, "Willow Carr", 0.8f, 1.3f},
           {-55.0f, -10.0f, "Tallowfen Marsh", 4.5f, 6.5f}},
-         4, 1},
+         4, 1, -4.0},
     };
     for (const DemoMapCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -132,6 +133,9 @@ TEST_F(DemoMapsTest, BothMapsLoadWithTheirFloorWaterAndActors) {
         EXPECT_FLOAT_EQ(floor.getWaterSpeed(), 0.6f);
         EXPECT_NE(getModConfig().contentFilePath(getModConfig().resolvePath(floor.getWaterTexture())), "");
         EXPECT_EQ(world_->getMusic(), "tallow_theme");
+        EXPECT_EQ(world_->defaultSoundscape, 1);
+        EXPECT_EQ(world_->cameraStartX, 0.0);
+        EXPECT_EQ(world_->cameraStartY, c.cameraY);
 
         int32_t posts = 0, eelTraps = 0;
         for (const Actor* actor : world_->actors) {
