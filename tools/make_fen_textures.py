@@ -100,9 +100,9 @@ def scaled_quant(table, quality):
     return [max(1, min(255, (q * scale + 50) // 100)) for q in table]
 
 
-def huffman_codes(spec):
+def huffman_codes(table):
     """Symbol -> (code, length) from the counts per length and the symbols."""
-    counts, symbols = spec
+    counts, symbols = table
     codes = {}
     code = 0
     k = 0
@@ -200,8 +200,8 @@ def write_jpeg(path, width, height, pixel, quality=90):
     for index, quant in enumerate(quants):
         data += segment(0xDB, bytes([index]) + bytes(quant[ZIGZAG[i]] for i in range(64)))
     data += segment(0xC0, struct.pack(">BHHB", 8, height, width, 3) + bytes((1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1)))
-    for klass, index, spec in ((0, 0, DC_LUMA), (1, 0, AC_LUMA), (0, 1, DC_CHROMA), (1, 1, AC_CHROMA)):
-        data += segment(0xC4, bytes([(klass << 4) | index]) + bytes(spec[0]) + bytes(spec[1]))
+    for klass, index, table in ((0, 0, DC_LUMA), (1, 0, AC_LUMA), (0, 1, DC_CHROMA), (1, 1, AC_CHROMA)):
+        data += segment(0xC4, bytes([(klass << 4) | index]) + bytes(table[0]) + bytes(table[1]))
     data += segment(0xDA, bytes((3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0)))
     data += bits.out + b"\xFF\xD9"
     os.makedirs(os.path.dirname(path), exist_ok=True)
