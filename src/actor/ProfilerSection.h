@@ -21,12 +21,6 @@ constexpr int32_t kServerAnimateBodyParts = 293;
 constexpr int32_t kServerAnimateBodyParts1 = 294;
 constexpr int32_t kGetVariableIdentifier1 = 298;
 
-class Section {
-public:
-    explicit Section(int32_t sectionId) { getProfiler().beginSection(sectionId); }
-    ~Section() { getProfiler().endSection(); }
-    Section(const Section&) = delete;
-    Section& operator=(const Section&) = delete;
-};
+using Section = ProfilerScope;
 
 } // namespace actorprofile

@@ -26,15 +26,6 @@ constexpr size_t kMaxModelVertices = 65536;
 // The byte stream addresses at most this many bytes.
 constexpr size_t kMaxFileBytes = static_cast<size_t>(std::numeric_limits<int32_t>::max());
 
-// Closes the section on every way out.
-class SectionGuard {
-public:
-    explicit SectionGuard(int32_t id) { getProfiler().beginSection(id); }
-    ~SectionGuard() { getProfiler().endSection(); }
-    SectionGuard(const SectionGuard&) = delete;
-    SectionGuard& operator=(const SectionGuard&) = delete;
-};
-
 std::string cacheName(const std::string& path) {
     return replaceAll(path, "\\", "/");
 }
@@ -266,7 +257,7 @@ void releaseModelBuffers(PreloadedModel& model) {
 }
 
 PreloadedObjFile* getPreloadedObjFile(const std::string& path, bool log) {
-    SectionGuard section(kSectionGetPreloadedObjFile);
+    ProfilerScope section(kSectionGetPreloadedObjFile);
     const std::string name = cacheName(path);
     for (const auto& entry : preloadedObjFiles)
         if (entry->name == name) return entry.get();
@@ -298,7 +289,7 @@ PreloadedObjFile* getPreloadedObjFile(const std::string& path, bool log) {
 }
 
 PreloadedModel* getPreloadedModelFile(const std::string& path, bool log) {
-    SectionGuard section(kSectionGetPreloadedModelFile);
+    ProfilerScope section(kSectionGetPreloadedModelFile);
     const std::string name = cacheName(path);
     for (const auto& model : preloadedModels)
         if (model->name == name) return model.get();

@@ -105,3 +105,12 @@ Profiler& getProfiler();
 
 // The name of a section as written in reports; "NULL" for ids outside 1..366 and for 350.
 const char* getProfilerSectionName(int32_t id);
+
+// Holds a section open for the scope it lives in, so every way out closes it.
+class ProfilerScope {
+public:
+    explicit ProfilerScope(int32_t section) { getProfiler().beginSection(section); }
+    ~ProfilerScope() { getProfiler().endSection(); }
+    ProfilerScope(const ProfilerScope&) = delete;
+    ProfilerScope& operator=(const ProfilerScope&) = delete;
+};

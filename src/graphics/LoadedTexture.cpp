@@ -25,13 +25,6 @@ const char* const kDefaultTexture = "graphics/default.png";
 // Larger files are not read (no picture within kMaxTextureSide needs this much).
 constexpr long kMaxTextureFileBytes = 512L * 1024 * 1024;
 
-struct ProfileSection {
-    explicit ProfileSection(int32_t id) { getProfiler().beginSection(id); }
-    ~ProfileSection() { getProfiler().endSection(); }
-    ProfileSection(const ProfileSection&) = delete;
-    ProfileSection& operator=(const ProfileSection&) = delete;
-};
-
 // The file that serves a path, or empty when it is missing.
 std::string findFile(const std::string& path) {
     return getModConfig().contentFilePath(path);
@@ -67,7 +60,7 @@ void logMipmapError(const std::string& loadedPath, uint32_t level, bool previous
 platform::TextureHandle LoadedTexture::getD3DTexture(bool withMipmaps) {
     if (texture) return texture;
     if (failed || !theView || !theView->device) return {};
-    ProfileSection section(kSectionLoadTexture);
+    ProfilerScope section(kSectionLoadTexture);
     ModConfig& config = getModConfig();
     byteCount = 0;
     allTransparent = false;
@@ -134,11 +127,11 @@ LoadedTexture::LoadResult LoadedTexture::loadFrom(const std::string& file, bool 
     DecodeStatus status = DecodeStatus::Failed;
     const bool read = readWholeFile(file, bytes);
     if (png) {
-        ProfileSection section(kSectionLoadTexturePng);
+        ProfilerScope section(kSectionLoadTexturePng);
         if (read) status = decodePngTexture(bytes.data(), bytes.size(), picture);
         if (status == DecodeStatus::Failed) return LoadResult::Failed;
     } else {
-        ProfileSection section(kSectionLoadTextureJpg);
+        ProfilerScope section(kSectionLoadTextureJpg);
         if (read) status = decodeJpegTexture(bytes.data(), bytes.size(), picture);
         if (status != DecodeStatus::Complete)
             getGameLog().writeText("Error opening JPEG ").writeText(loadedPath).writeText("!").writeText("\n");
@@ -191,7 +184,7 @@ LoadedTexture::LoadResult LoadedTexture::loadFrom(const std::string& file, bool 
     if (result < 0) reportDirectXError(result, "LoadedTexture", __LINE__);
     uint32_t lastLocked = 0;
     if (result >= 0 && description.levels > 1) {
-        ProfileSection section(kSectionLoadTextureMipmaps);
+        ProfilerScope section(kSectionLoadTextureMipmaps);
         int32_t previousWidth = width, previousHeight = height;
         for (uint32_t level = 1; level < description.levels; ++level) {
             if (!previous.bits) {
@@ -270,7 +263,7 @@ size_t View::TextureKeyHash::operator()(const std::pair<std::string, std::string
 
 LoadedTexture* View::lookForTexture(const std::string& path, bool fromProgramFolder, const std::string& fallback,
                                     bool asIs) {
-    ProfileSection section(kSectionLookForTexture);
+    ProfilerScope section(kSectionLookForTexture);
     ModConfig& config = getModConfig();
     const std::string resolved = asIs ? path : fromProgramFolder ? config.getExePath(path) : config.resolvePath(path);
     LoadedTexture*& slot = textures[{resolved, fallback}];

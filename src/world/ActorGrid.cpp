@@ -17,12 +17,6 @@ constexpr int32_t kSectionTypeBot = 164;         // ActorGridaddActorTypeBot
 constexpr int32_t kSectionTypeItem = 165;        // ActorGridaddActorTypeItem
 constexpr int32_t kSectionTypeTerrain = 225;     // ActorGridaddActorTypeTerrain
 
-struct Section {
-    explicit Section(int32_t id) { getProfiler().beginSection(id); }
-    ~Section() { getProfiler().endSection(); }
-    Section(const Section&) = delete;
-    Section& operator=(const Section&) = delete;
-};
 } // namespace
 
 void ActorGrid::resize(int32_t size) {
@@ -64,7 +58,7 @@ void ActorGrid::addToCell(int32_t layer, Actor* actor, int32_t cellX, int32_t ce
         index = ++pool.used;
     }
     if (index + 1 > pool.capacity) {
-        Section section(kSectionEnsureArraySize);
+        ProfilerScope section(kSectionEnsureArraySize);
         pool.capacity *= 2;
         pool.nodes.resize(static_cast<size_t>(pool.capacity)); // keeps nodes 0..used-1
     }
@@ -119,21 +113,21 @@ void ActorGrid::removeActor(Actor* actor) {
 void ActorGrid::updateActor(Actor* actor) {
     if (!actor) return;
     {
-        Section section(kSectionUpdate1);
+        ProfilerScope section(kSectionUpdate1);
         unlink(actor);
     }
     if (cells.empty()) return;
-    Section section(kSectionUpdate2);
+    ProfilerScope section(kSectionUpdate2);
     const float x = actor->x;
     const float y = actor->y;
     switch (actor->type) {
     case ActorObject: {
-        Section typeSection(kSectionTypeNormal);
+        ProfilerScope typeSection(kSectionTypeNormal);
         addToCell(0, actor, cellCoord(x), cellCoord(y));
         if (actor->shapeKind == ShapeRayPhysics || actor->shapeKind == ShapeNone) break;
         float ex, ey;
         {
-            Section cover(kSectionCover);
+            ProfilerScope cover(kSectionCover);
             if (actor->shapeKind == ShapeRectangle) {
                 ex = std::max(actor->shapeWidth, actor->shapeHeight) * 1.44f;
                 ey = ex;
@@ -142,22 +136,22 @@ void ActorGrid::updateActor(Actor* actor) {
                 ey = actor->shapeHeight;
             }
         }
-        Section toGrid(kSectionAddToGrid);
+        ProfilerScope toGrid(kSectionAddToGrid);
         addToCells(1, actor, x - ex, y - ey, x + ex, y + ey);
         break;
     }
     case ActorItem: {
-        Section typeSection(kSectionTypeItem);
+        ProfilerScope typeSection(kSectionTypeItem);
         addToCell(4, actor, cellCoord(x), cellCoord(y));
         break;
     }
     case ActorTerrain: {
-        Section typeSection(kSectionTypeTerrain);
+        ProfilerScope typeSection(kSectionTypeTerrain);
         addToCell(5, actor, cellCoord(x), cellCoord(y));
         break;
     }
     case ActorBot: {
-        Section typeSection(kSectionTypeBot);
+        ProfilerScope typeSection(kSectionTypeBot);
         addToCell(2, actor, cellCoord(x), cellCoord(y));
         const float r = actor->shapeWidth;
         addToCells(3, actor, x - r, y - r, x + r, y + r);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "graphics/View.h"
-#include "graphics/scene/SceneProfiler.h"
+#include "engine/Profiler.h"
 
 int32_t liveSceneNodeCount = 0;
 
@@ -38,13 +38,13 @@ LayeringSceneNode::~LayeringSceneNode() {
 void LayeringSceneNode::render(int32_t pass, bool, bool, int32_t timeMs) {
     if (!visible) return;
     CameraBounds.nodeType = getType();
-    ScopedSceneSection section(kSectionRender);
+    ProfilerScope section(kSectionRender);
     if (layering && flatList.size() >= 2) {
-        ScopedSceneSection sort(kSectionUpdateZOrder);
+        ProfilerScope sort(kSectionUpdateZOrder);
         std::stable_sort(flatList.begin(), flatList.end(), &LayeringSceneNode::isDeeper);
     }
     const std::vector<LayeringSceneNode*>& list = layering ? flatList : children;
-    ScopedSceneSection drawing(kSectionRenderChildren);
+    ProfilerScope drawing(kSectionRenderChildren);
     for (size_t i = 0; i < list.size(); ++i) {
         LayeringSceneNode* entry = list[i];
         if (!entry || !visible) continue;
@@ -82,7 +82,7 @@ void LayeringSceneNode::addChild(LayeringSceneNode* node) {
 }
 
 bool LayeringSceneNode::removeChild(LayeringSceneNode* node) {
-    ScopedSceneSection section(kSectionRemoveChild);
+    ProfilerScope section(kSectionRemoveChild);
     auto it = std::find(children.begin(), children.end(), node);
     if (it == children.end()) return false;
     children.erase(it);
@@ -139,7 +139,7 @@ void LayeringSceneNode::addFlat(LayeringSceneNode* node) {
         if (parent) parent->addFlat(node);
         return;
     }
-    ScopedSceneSection section(kSectionAddFlat);
+    ProfilerScope section(kSectionAddFlat);
     if (node->getType() != SceneNodeLayering) flatList.push_back(node);
     for (LayeringSceneNode* child : node->children) addFlat(child);
 }
@@ -150,7 +150,7 @@ void LayeringSceneNode::removeFlat(LayeringSceneNode* node) {
         if (parent) parent->removeFlat(node);
         return;
     }
-    ScopedSceneSection section(kSectionRemoveFlat);
+    ProfilerScope section(kSectionRemoveFlat);
     auto it = std::find(flatList.begin(), flatList.end(), node);
     if (it != flatList.end()) flatList.erase(it);
     for (LayeringSceneNode* child : node->children) removeFlat(child);

@@ -10,7 +10,7 @@
 #include "graphics/RenderStatePresets.h"
 #include "graphics/View.h"
 #include "graphics/scene/SceneLighting.h"
-#include "graphics/scene/SceneProfiler.h"
+#include "engine/Profiler.h"
 #include "platform/DirectXErrors.h"
 
 uint64_t sceneNodeDrawCount = 0;
@@ -65,13 +65,13 @@ void releaseModelStateBlocks() {
 
 ModelSceneNode::ModelSceneNode(platform::RenderDevice* renderDevice, World* owner, const std::string& fileName)
     : LayeringSceneNode(renderDevice), world(owner) {
-    ScopedSceneSection section(kSectionLoad);
+    ProfilerScope section(kSectionLoad);
     takeModel(getPreloadedModelFile(fileName, true));
 }
 
 ModelSceneNode::ModelSceneNode(platform::RenderDevice* renderDevice, World* owner, PreloadedModel* source)
     : LayeringSceneNode(renderDevice), world(owner) {
-    ScopedSceneSection section(kSectionLoad);
+    ProfilerScope section(kSectionLoad);
     takeModel(source);
 }
 
@@ -161,7 +161,7 @@ void ModelSceneNode::refreshLight(int32_t timeMs) {
         return;
     }
     if (gridLight) {
-        ScopedSceneSection section(kSectionDynamicLights);
+        ProfilerScope section(kSectionDynamicLights);
         const vmath::Vector3 at = getWorldPosition();
         const SceneLightColour colour = lightGridColourAt(world, at.x, at.y, *this);
         const float r = static_cast<float>(colour.red) / 255.0f;
@@ -193,7 +193,7 @@ void ModelSceneNode::render(int32_t, bool, bool, int32_t timeMs) {
     if (opacity <= 0.0f || (texture && texture->allTransparent) || vertices.empty() || indices.empty()) return;
     if (!model || !model->vertexBuffer || !model->indexBuffer || !device) return;
     CameraBounds.nodeType = SceneNodeModel;
-    ScopedSceneSection section(kSectionRender);
+    ProfilerScope section(kSectionRender);
     refreshLight(timeMs);
 
     using platform::RenderState;

@@ -10,7 +10,7 @@
 #include "graphics/View.h"
 #include "graphics/scene/ModelSceneNode.h"
 #include "graphics/scene/SceneLighting.h"
-#include "graphics/scene/SceneProfiler.h"
+#include "engine/Profiler.h"
 #include "platform/DirectXErrors.h"
 
 namespace {
@@ -169,7 +169,7 @@ bool SpriteSceneNode::isInFrustum() {
 }
 
 void SpriteSceneNode::setTexture(LoadedTexture* value) {
-    ScopedSceneSection section(kSectionSetTexture);
+    ProfilerScope section(kSectionSetTexture);
     if (value == texture) return;
     nextLightTime = 0;
     texture = value;
@@ -196,7 +196,7 @@ void SpriteSceneNode::setTexture(LoadedTexture* value) {
 }
 
 void SpriteSceneNode::createBuffers() {
-    ScopedSceneSection section(kSectionCreateVertexBuffer);
+    ProfilerScope section(kSectionCreateVertexBuffer);
     if (!device) return;
     SpriteDeviceObjects& objects = spriteObjects();
     if (!objects.unitQuad) {
@@ -224,7 +224,7 @@ void SpriteSceneNode::refreshLight(int32_t timeMs) {
         !fixedLight && emissiveRed == 0.0f && emissiveGreen == 0.0f && emissiveBlue == 0.0f;
     if (timeMs > nextLightTime || lightingDirty || highlighted) {
         if (gridLight) {
-            ScopedSceneSection section(kSectionDynamicLights);
+            ProfilerScope section(kSectionDynamicLights);
             const vmath::Vector4 centre = boundingSphere.getWorldCenter();
             SceneLightColour colour = lightGridColourAt(world, centre.x, centre.y, *this);
             int32_t c[3] = {colour.red, colour.green, colour.blue};
@@ -248,9 +248,9 @@ void SpriteSceneNode::refreshLight(int32_t timeMs) {
 void SpriteSceneNode::render(int32_t, bool, bool sameTypeAsPrevious, int32_t timeMs) {
     if (opacity <= 0.0f || (texture && texture->allTransparent) || !device) return;
     CameraBounds.nodeType = SceneNodeSprite;
-    ScopedSceneSection section(kSectionRender);
+    ProfilerScope section(kSectionRender);
     if (!fadeBlur) {
-        ScopedSceneSection lights(kSectionRenderLights);
+        ProfilerScope lights(kSectionRenderLights);
         refreshLight(timeMs);
     }
 
@@ -261,7 +261,7 @@ void SpriteSceneNode::render(int32_t, bool, bool sameTypeAsPrevious, int32_t tim
     SpriteDeviceObjects& objects = spriteObjects();
     bool fogSuspended = false;
     {
-        ScopedSceneSection states(kSectionRenderRender);
+        ProfilerScope states(kSectionRenderRender);
         if (fadeBlur) {
             if (objects.textureFactor) device->applyStateBlock(objects.textureFactor);
             device->setSamplerState(0, SamplerState::MipMapLodBias, platform::floatBits((1.0f - opacity) * 2.0f));
@@ -287,7 +287,7 @@ void SpriteSceneNode::render(int32_t, bool, bool sameTypeAsPrevious, int32_t tim
 
     bool draw = true;
     {
-        ScopedSceneSection drawing(kSectionRenderRender2);
+        ProfilerScope drawing(kSectionRenderRender2);
         if (billboard) {
             vmath::Matrix4 facing = theView ? theView->getInverseViewMatrix() : vmath::identity();
             facing = vmath::scaling(billboardScale, billboardScale, billboardScale) * facing;
