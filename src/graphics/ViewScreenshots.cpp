@@ -9,7 +9,6 @@
 #include "actor/Actor.h"
 #include "engine/GameLog.h"
 #include "engine/Profiler.h"
-#include "engine/StandInCalls.h"
 #include "graphics/JpegWriter.h"
 #include "graphics/PngWriter.h"
 #include "graphics/View.h"
@@ -68,7 +67,6 @@ ScreenCapture View::captureScreen() const {
 }
 
 ScreenCapture* take_screen_shot() {
-    noteStandInCall("take_screen_shot");
     Profiler& profiler = getProfiler();
     profiler.beginSection(kProfileTakeScreenShot);
     auto* capture = new ScreenCapture(theView ? theView->captureScreen() : ScreenCapture{});
@@ -82,7 +80,6 @@ ScreenCapture* take_screen_shot() {
 }
 
 std::string save_screen_shot(ScreenCapture* capture, const std::string& suffix, int quality) {
-    noteStandInCall("save_screen_shot " + suffix);
     GameLog& log = getGameLog();
     if (!capture || capture->width <= 0 || capture->height <= 0 ||
         capture->pixels.size() != static_cast<size_t>(capture->width) * capture->height * 4) {

@@ -1,12 +1,17 @@
 // The engine object: run with a scripted launcher and view, the rules of one pass of the
 // main loop, one frame, game and editor starts, and the order of destruction.
+#include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <filesystem>
 #include <memory>
 
 #include "EngineFixture.h"
 #include "editor/Editor.h"
 #include "engine/Profiler.h"
+#include "graphics/View.h"
 #include "graphics/scene/ParticleSceneNode.h"
+#include "platform/UserFolders.h"
 #include "script/ScriptDefinitions.h"
 #include "sound/SoundEngine.h"
 #include "support/TempFolder.h"
@@ -125,6 +130,22 @@ TEST_F(GameEngineTest, AViewThatFailedToStartEndsRunAtOnce) {
     EXPECT_EQ(engine->modScreen, nullptr);
 }
 
+namespace {
+
+// The screenshot files in "<documents>/Tallowfen/", sorted by name.
+std::vector<std::string> screenShots() {
+    std::vector<std::string> names;
+    const auto documents = platform::documentsFolder();
+    std::error_code ec;
+    if (!documents) return names;
+    for (const auto& entry : std::filesystem::directory_iterator(*documents + "/Tallowfen", ec))
+        if (entry.path().extension() == ".jpg") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
 TEST_F(GameEngineTest, NoWorkInAPassWithoutElapsedTime) {
     for (double d : {0.0, -0.5}) {
         auto engine = makeEngine();
@@ -136,7 +157,7 @@ TEST_F(GameEngineTest, NoWorkInAPassWithoutElapsedTime) {
         engine->runMainLoopPass(quit);
         EXPECT_FALSE(quit);
         EXPECT_EQ(engine->frames, frames) << d;
-        EXPECT_EQ(count("save_screen_shot "), 0) << d;
+        EXPECT_TRUE(screenShots().empty()) << d;
         EXPECT_EQ(getProfiler().depth(), 1) << d;
         World::stopWorld(); // the world goes before the view it hangs its layers in
         engine.reset();
@@ -199,12 +220,17 @@ TEST_F(GameEngineTest, ProfilerResetEndsThePassWithoutClosingTheLoopSection) {
 }
 
 TEST_F(GameEngineTest, ScrollLockGivesTwoScreenshotsOverTwoPasses) {
+    setScreenShotClockForTests([] {
+        std::tm t{};
+        t.tm_year = 126, t.tm_mon = 2, t.tm_mday = 5, t.tm_hour = 7, t.tm_min = 8, t.tm_sec = 9;
+        return t;
+    });
     auto engine = makeEngine();
     enterTitle(*engine);
     bool quit = false;
     theView->pressKeyForTests(145);
     engine->runMainLoopPass(quit);
-    EXPECT_EQ(callsStartingWith("save_screen_shot"), std::vector<std::string>{"save_screen_shot "});
+    EXPECT_EQ(screenShots(), std::vector<std::string>{"screen2026.03.05_07.08.09.jpg"});
     EXPECT_TRUE(engine->noUiScreenshotPending);
     EXPECT_FALSE(theView->isKeyPressed(145)); // the input frame was closed
 
@@ -213,13 +239,13 @@ TEST_F(GameEngineTest, ScrollLockGivesTwoScreenshotsOverTwoPasses) {
     delta = 0.0;
     const double before = engine->totalTime;
     engine->runMainLoopPass(quit);
-    EXPECT_EQ(callsStartingWith("save_screen_shot"),
-              (std::vector<std::string>{"save_screen_shot ", "save_screen_shot _noUI"}));
+    EXPECT_EQ(screenShots(),
+              (std::vector<std::string>{"screen2026.03.05_07.08.09.jpg", "screen2026.03.05_07.08.09_noUI.jpg"}));
     EXPECT_FALSE(engine->noUiScreenshotPending);
     EXPECT_NEAR(engine->totalTime - before, 0.0001, 1e-6);
     engine->runMainLoopPass(quit);
-    EXPECT_EQ(callsStartingWith("save_screen_shot").size(), 2u);
-    EXPECT_EQ(count("take_screen_shot"), 2);
+    EXPECT_EQ(screenShots().size(), 2u);
+    setScreenShotClockForTests(nullptr);
 }
 
 TEST_F(GameEngineTest, StateTwoEndsTheLoopAndStateThreeShowsLoading) {
