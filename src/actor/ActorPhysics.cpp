@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "actor/Actor.h"
 #include "actor/ActorJoint.h"
+#include "actor/PhysicsValues.h"
 #include "actor/ProfilerSection.h"
 #include "content/ItemType.h"
 #include "content/Race.h"
@@ -21,7 +23,6 @@ namespace {
 constexpr int32_t kSectionActorUpdatePropertiesJoints = 153;
 constexpr int32_t kSectionActorRecreatePhysics = 162;
 
-constexpr float kMinimumHalfExtent = 0.045f;
 constexpr float kSkinRadius = 0.01f;
 constexpr uint16_t kBridgeBit = 32;
 
@@ -53,8 +54,9 @@ b2FixtureDef fixtureSettings(Actor& actor, const b2Shape* shape) {
     b2FixtureDef def;
     def.shape = shape;
     def.friction = 0.05f;
-    const float effectiveDensity = actor.getEffectiveDensity();
-    if (actor.bounciness != -1.0) def.restitution = static_cast<float>(actor.bounciness);
+    float effectiveDensity = actor.getEffectiveDensity();
+    if (effectiveDensity != 0.0f) effectiveDensity = physicsvalues::density(effectiveDensity);
+    if (actor.bounciness != -1.0) def.restitution = physicsvalues::finiteOrZero(static_cast<float>(actor.bounciness));
     else if (actor.shapeKind == ShapeChain) def.restitution = 0.2f;
     else def.restitution = effectiveDensity > 0.0f ? 0.0f : 0.2f;
     def.density = effectiveDensity;
@@ -67,12 +69,16 @@ b2FixtureDef fixtureSettings(Actor& actor, const b2Shape* shape) {
 // The points of one chain loop: the outline without its closing vertex, leaving out any
 // point closer than Box2D's linear slop to the one kept before it (and the last one when
 // it comes that close to the first), which Box2D refuses by aborting the program.
+// A point that is not finite is left out too, and coordinates are kept within the largest
+// outline coordinate (PhysicsValues.h).
 std::vector<b2Vec2> chainLoopPoints(const Polygon& outline) {
     std::vector<b2Vec2> points;
     const size_t count = outline.vertices.size() - 1;
     const float minimumSquared = b2_linearSlop * b2_linearSlop;
     for (size_t i = 0; i < count; ++i) {
-        const b2Vec2 point(outline.vertices[i].x, outline.vertices[i].y);
+        if (!std::isfinite(outline.vertices[i].x) || !std::isfinite(outline.vertices[i].y)) continue;
+        const b2Vec2 point(physicsvalues::outlineCoordinate(outline.vertices[i].x),
+                           physicsvalues::outlineCoordinate(outline.vertices[i].y));
         if (!points.empty() && b2DistanceSquared(points.back(), point) <= minimumSquared) continue;
         points.push_back(point);
     }
@@ -146,6 +152,17 @@ void ActorRecreatePhysics(Actor* actor) {
         velocity = actor->body->GetLinearVelocity();
         destroyBody(*actor);
     }
+    // The gate: whatever a record, a race or a script left in the actor, Box2D gets finite
+    // values it accepts, and the actor keeps what the body got.
+    position.Set(physicsvalues::finiteOrZero(position.x), physicsvalues::finiteOrZero(position.y));
+    angle = physicsvalues::finiteOrZero(angle);
+    velocity.Set(physicsvalues::finiteOrZero(velocity.x), physicsvalues::finiteOrZero(velocity.y));
+    actor->x = position.x;
+    actor->y = position.y;
+    actor->angle = angle;
+    actor->damping = physicsvalues::damping(actor->damping);
+    if (actor->density != 0.0f) actor->density = physicsvalues::density(actor->density);
+    actor->movementAxisAngle = physicsvalues::finiteOrZero(actor->movementAxisAngle);
 
     running.push_back(actor);
     if (actor->shapeKind != ShapeRayPhysics && actor->shapeKind != ShapeNone) {
@@ -158,7 +175,7 @@ void ActorRecreatePhysics(Actor* actor) {
         def.angularDamping = actor->damping;
         if (actor->type == ActorBot) {
             const Race* race = InfoHandler::getRace(actor->raceId, true);
-            if (race) def.linearDamping = race->dampingMultiplier * actor->damping;
+            if (race) def.linearDamping = physicsvalues::damping(race->dampingMultiplier * actor->damping);
         }
         def.fixedRotation = actor->canRotate == 0;
         def.userData.pointer = reinterpret_cast<uintptr_t>(actor);
@@ -195,8 +212,8 @@ void ActorRecreatePhysics(Actor* actor) {
 
 void Actor::makeRectangleShape(float halfWidth, float halfHeight) {
     changed = 1;
-    halfWidth = std::max(halfWidth, kMinimumHalfExtent);
-    halfHeight = std::max(halfHeight, kMinimumHalfExtent);
+    halfWidth = physicsvalues::halfExtent(halfWidth);
+    halfHeight = physicsvalues::halfExtent(halfHeight);
     shapeKind = ShapeRectangle;
     shapeWidth = halfWidth;
     shapeHeight = halfHeight;
@@ -211,8 +228,8 @@ void Actor::makeRectangleShape(float halfWidth, float halfHeight) {
 
 void Actor::makeCircleShape(float radius, float size2) {
     changed = 1;
-    radius = std::max(radius, kMinimumHalfExtent);
-    size2 = std::max(size2, kMinimumHalfExtent);
+    radius = physicsvalues::halfExtent(radius);
+    size2 = physicsvalues::halfExtent(size2);
     shapeKind = ShapeCircle;
     shapeWidth = radius;
     shapeHeight = size2;
@@ -280,8 +297,8 @@ void Actor::releaseBodyIfUnjointed() {
 
 void Actor::setPositionClamped(float newX, float newY, bool setPrevious) {
     const float limit = static_cast<float>(worldHalfSize);
-    newX = std::clamp(newX, -limit, limit);
-    newY = std::clamp(newY, -limit, limit);
+    newX = std::clamp(physicsvalues::finiteOrZero(newX), -limit, limit);
+    newY = std::clamp(physicsvalues::finiteOrZero(newY), -limit, limit);
     changed = 1;
     if (setPrevious) {
         previousX = newX;
@@ -346,6 +363,7 @@ void Actor::reattachToHolder() {
 }
 
 void Actor::setAngle(float radians) {
+    radians = physicsvalues::finiteOrZero(radians);
     if (angle == radians) return;
     smoothedAngle = radians;
     changed = 1;
@@ -371,6 +389,8 @@ void Actor::stopRotation() {
 
 void Actor::setVelocity(double vx, double vy) {
     changed = 1;
+    vx = physicsvalues::finiteOrZero(vx);
+    vy = physicsvalues::finiteOrZero(vy);
     if (body) {
         if (body->GetType() == b2_staticBody) return;
         if (vx * vx + vy * vy > 0.0) body->SetAwake(true);
@@ -453,4 +473,33 @@ void Actor::syncFromBody() {
     previousX = x;
     previousY = y;
     previousAngle = angle;
+}
+
+// ---- the gate (PhysicsValues.h) ----
+
+float physicsvalues::finiteOrZero(float value) {
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+double physicsvalues::finiteOrZero(double value) {
+    return std::isfinite(value) ? value : 0.0;
+}
+
+float physicsvalues::damping(float value) {
+    if (std::isnan(value) || value < 0.0f) return 0.0f;
+    return std::min(value, std::numeric_limits<float>::max());
+}
+
+float physicsvalues::density(float value) {
+    if (std::isnan(value)) return kDefaultDensity;
+    return std::clamp(value, kMinimumDensity, kMaximumDensity);
+}
+
+float physicsvalues::halfExtent(float value) {
+    if (!std::isfinite(value)) return kMinimumHalfExtent;
+    return std::clamp(value, kMinimumHalfExtent, kMaximumHalfExtent);
+}
+
+float physicsvalues::outlineCoordinate(float value) {
+    return std::clamp(value, -kMaximumOutlineCoordinate, kMaximumOutlineCoordinate);
 }

@@ -527,6 +527,7 @@ void decodeRecord(RecordFieldReader& in, DecodedRecord& d) {
     d.tintBlue = in.i32();
     d.x = in.f32();
     d.y = in.f32();
+    if (!std::isfinite(d.x) || !std::isfinite(d.y)) in.fail();  // no place on any map
     d.angle = in.f32();
     d.groundElevation = in.f32();
     d.canRotate = in.u8();

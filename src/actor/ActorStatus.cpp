@@ -9,8 +9,10 @@
 #include <cmath>
 
 #include "actor/Actor.h"
+#include "actor/PhysicsValues.h"
 #include "combat/Brain.h"
 #include "content/Race.h"
+#include "engine/MathHelpers.h"
 #include "script/ScriptRuntime.h"
 #include "singleplayer/SinglePlayer.h"
 #include "world/ReferencingActors.h"
@@ -106,7 +108,7 @@ bool Actor::isInvulnerable() const {
 }
 
 int32_t Actor::getBlockedAttackCount() const {
-    return static_cast<int32_t>(getVariable(kVarBlockedAttackCount));
+    return clampToInt(getVariable(kVarBlockedAttackCount));
 }
 
 void Actor::setBlockedAttackCount(int32_t count) {
@@ -177,13 +179,14 @@ void Actor::setBounciness(double value) {
 }
 
 void Actor::setDamping(float value) {
-    damping = value;
+    damping = physicsvalues::damping(value);
     if (!body) return;
-    body->SetLinearDamping(value);
-    body->SetAngularDamping(value);
+    body->SetLinearDamping(damping);
+    body->SetAngularDamping(damping);
 }
 
 void Actor::setDensity(float value) {
+    if (value != 0.0f) value = physicsvalues::density(value);
     density = value;
     if (!body) return;
     body->SetType(value != 0.0f ? b2_dynamicBody : b2_staticBody);

@@ -14,6 +14,7 @@
 #include "combat/ScriptItems.h"
 #include "content/ItemType.h"
 #include "content/Level.h"
+#include "engine/MathHelpers.h"
 #include "engine/RandomGenerator.h"
 #include "graphics/View.h"
 #include "gui/FerrowsGUI.h"
@@ -73,9 +74,11 @@ void runPickupEffects(Actor& actor, int32_t count, int32_t slotIndex, bool showE
     SoundEngine& sound = getSoundEngine();
     if (!sound.isDefinitionPlaying("pickup")) sound.playSound("pickup", 1.0f, 1.0f);
     if (itemType->colletibleCount > 0) {
-        const int32_t level = static_cast<int32_t>(actor.getVariable(VarExperienceLevel));
-        const int32_t points = static_cast<int32_t>(
-            (InfoHandler::getLevel(level + 1).xpRequirement - InfoHandler::getLevel(level).xpRequirement) * 0.02);
+        const int32_t level = clampToInt(actor.getVariable(VarExperienceLevel));
+        const int32_t next = level < INT32_MAX ? level + 1 : level;
+        const int32_t points =
+            clampToInt((static_cast<double>(InfoHandler::getLevel(next).xpRequirement) -
+                        static_cast<double>(InfoHandler::getLevel(level).xpRequirement)) * 0.02);
         const int32_t given = giveExperience(&actor, points);
         if (given > 0 && theView)
             theView->addTextMessage(itemType->visibleName + " found: " + std::to_string(given) + " xp!", 0);

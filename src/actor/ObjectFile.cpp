@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <new>
+#include <stdexcept>
 
 #include "actor/Actor.h"
 #include "actor/ActorJoint.h"
@@ -15,6 +17,7 @@
 #include "engine/BitStream.h"
 #include "engine/ByteStream.h"
 #include "engine/GameLog.h"
+#include "engine/MathHelpers.h"
 #include "engine/TextHelpers.h"
 #include "platform/SafeWrite.h"
 #include "script/ScriptDefinitions.h"
@@ -50,7 +53,7 @@ void rebindScriptComponents(std::vector<ScriptComponent>& components, const std:
         for (size_t k = 0; k < shared; ++k) {
             if (definition->parameters[k].kind != "actorSelector") continue;
             StoredScriptParameter& parameter = component.parameters[k];
-            const int32_t oldId = static_cast<int32_t>(std::atof(parameter.text.c_str()));
+            const int32_t oldId = clampToInt(std::atof(parameter.text.c_str()));
             const Actor* member = memberStoredAs(group, oldId);
             if (member && member->id >= 0) parameter.text = intToString(member->id);
         }
@@ -107,7 +110,9 @@ bool saveObjectFile(const std::string& path, const std::vector<Actor*>& actors) 
     return written;
 }
 
-bool ActorLoadFile(Actor* actor, const std::string& path, bool logMissing) {
+namespace {
+
+bool loadFirstRecord(Actor* actor, const std::string& path, bool logMissing) {
     if (!actor) return false;
     actorprofile::Section section(kSectionActorLoadFile);
     actor->objectFile = path;
@@ -156,8 +161,7 @@ bool ActorLoadFile(Actor* actor, const std::string& path, bool logMissing) {
     return loaded;
 }
 
-std::vector<int32_t> WorldCreateActorsFromFile(World* world, const std::string& path, double x, double y) {
-    std::vector<int32_t> ids;
+std::vector<int32_t> createGroup(World* world, const std::string& path, double x, double y, std::vector<int32_t>& ids) {
     if (!world || path.empty()) return ids;
     actorprofile::Section section(kSectionWorldCreateActorsFromFile);
     PreloadedObjFile* file = getPreloadedObjFile(path, true);
@@ -224,6 +228,32 @@ std::vector<int32_t> WorldCreateActorsFromFile(World* world, const std::string& 
         }
     }
     WorldHandleJointsAndScriptsForCopiedActors(world, ids);
+    return ids;
+}
+
+}  // namespace
+
+// A count or id that slipped past the readers' checks may still ask for more memory than
+// there is: the file is then damaged like any other, never the end of the game.
+bool ActorLoadFile(Actor* actor, const std::string& path, bool logMissing) {
+    try {
+        return loadFirstRecord(actor, path, logMissing);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    getGameLog().writeText("ERROR Load actor ran out of memory reading " + path + "\n");
+    return false;
+}
+
+std::vector<int32_t> WorldCreateActorsFromFile(World* world, const std::string& path, double x, double y) {
+    std::vector<int32_t> ids;
+    try {
+        return createGroup(world, path, x, y, ids);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    getGameLog().writeText("Object loader: ran out of memory reading " + path + "\n");
+    abandonGroup(world, ids, path, true);
     return ids;
 }
 

@@ -1,6 +1,7 @@
 #include "actor/OldActorRecord.h"
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
 #include <utility>
 #include <vector>
@@ -699,6 +700,7 @@ void decodeOldActor(OldFieldReader& in, uint16_t v, OldActorValues& r) {
     }
     r.x = in.f32();
     r.y = in.f32();
+    if (!std::isfinite(r.x) || !std::isfinite(r.y)) in.fail();  // no place on any map
     r.angle = in.f32();
     if (v >= 146) {
         r.hasGroundElevation = true;

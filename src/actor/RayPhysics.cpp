@@ -9,6 +9,7 @@
 #include "actor/ProfilerSection.h"
 #include "combat/ProjectileHit.h"
 #include "content/Race.h"
+#include "engine/MathHelpers.h"
 #include "engine/RandomGenerator.h"
 #include "world/World.h"
 
@@ -47,7 +48,7 @@ void Actor::server_update_rayPhysics(float dt) {
                 if (const Race* race = InfoHandler::getRace(hit->raceId, true)) chance = race->deflectProjectiles;
             chance += hit->getVariable(kVarDeflectProjectiles);
             const Actor* shooter =
-                world ? world->getActor(static_cast<int32_t>(getVariable(VarShooterId))) : nullptr;
+                world ? world->getActor(clampToInt(getVariable(VarShooterId))) : nullptr;
             bool deflected = false;
             if (chance > 0.0 && randomDouble(0.0, 1.0) < chance && shooter && deflectable && hit->type == ActorBot &&
                 !areFriends(*hit, *shooter)) {
