@@ -24,6 +24,7 @@ void decodeSubtree(RecordFieldReader& in, int32_t version, StoredBodyPart& part,
     }
     part = StoredBodyPart();
     part.id = in.i32();
+    if (part.id > kMaxBodyPartId) in.fail();
     part.parentId = in.i32();
     part.effect3d = in.u8();
     if (version >= 174) part.modelPath = in.text(kNameBuffer);

@@ -54,6 +54,10 @@ struct StoredBodyPart {
 
 // Deepest subtree a record may carry; a deeper one is damage.
 constexpr int32_t kMaxBodyPartDepth = 256;
+// Highest body-part id a record may carry; a higher one is damage. Every animation keeps
+// one track per id up to the highest, so the id sizes memory; the editor numbers parts
+// from 0 upward and never comes near it.
+constexpr int32_t kMaxBodyPartId = 4095;
 
 // Decodes one record with its subtree; leaves the reader failed on damage.
 void decodeBodyPart(RecordFieldReader& in, int32_t version, StoredBodyPart& part);

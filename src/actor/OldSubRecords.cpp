@@ -336,6 +336,7 @@ void decodeBodyPartSubtree(OldFieldReader& in, uint16_t version, OldBodyPart& no
     node = OldBodyPart();
     actorrecord::StoredBodyPart& part = node.part;
     part.id = static_cast<int32_t>(in.p32());
+    if (part.id > actorrecord::kMaxBodyPartId) in.fail();
     part.parentId = static_cast<int32_t>(in.p32());
     part.effect3d = version >= 51 ? in.p8() : 0;
     part.texturePath = in.text(kNameBuffer);

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "actor/Actor.h"
@@ -731,79 +733,96 @@ bool loadWorld(World* world, const std::string& name) {
     if (world->floor) world->floor->releaseGrids();
     world->defaultSoundscape = 0;
 
-    ByteStream file;
-    file.initFromData(bytes.data(), static_cast<int32_t>(bytes.size()));
     std::string what;
     bool newer = false;
     bool damaged = false;
-    uint8_t version = 0;
     std::vector<PathPoint> nodes;
-    if (!file.readUInt8(version) || version == 0) {
-        damaged = true;
-        what = "version 0";
-    } else if (version > kMapFileVersion) {
-        newer = true;
-        reportError("This file was saved with a newer version of the game. Please update your version.", false);
-    } else if (version >= 17) {
-        showMapLoadingProgress("Reading map file", 5);
-        int32_t length = 0;
-        if (!file.readInt32(length) || length < 0 || length > file.bytesLeft()) {
+    // A count or id that slipped past the checks may still ask for more memory than there
+    // is: that is damage like any other, never the end of the game.
+    const int32_t sectionsOpen = profiler.depth();
+    bool outOfMemory = false;
+    try {
+        ByteStream file;
+        file.initFromData(bytes.data(), static_cast<int32_t>(bytes.size()));
+        uint8_t version = 0;
+        if (!file.readUInt8(version) || version == 0) {
             damaged = true;
-            what = "world block cut short";
-        } else {
-            ByteStream block;
-            block.initFromData(file.data() + file.readPosition(), length);
-            file.setReadPosition(file.readPosition() + length);
-            damaged = !readWorldBlock(*world, version, block, nodes, what);
-        }
-    } else {
-        damaged = !readOldWorldBlock(*world, version, file, nodes, what);
-    }
-
-    if (!damaged && !newer) {
-        showMapLoadingProgress("Initializing grid", 10);
-        world->createPhysicsWorld();
-        world->actorGrid.resize(static_cast<int32_t>(world->mapSize));
-        showMapLoadingProgress("Loading floor", 11);
-        if (world->floor && !world->floor->load(file, static_cast<int32_t>(world->mapSize))) {
-            damaged = true;
-            what = "floor section refused";
-        }
-    }
-    if (!damaged && !newer) {
-        const LoadOutcome outcome = readActors(*world, version, file, what, start);
-        damaged = outcome == LoadOutcome::Damaged;
-        newer = outcome == LoadOutcome::Newer;
-    }
-    if (!damaged && !newer && version >= 20) {
-        int32_t sentinel = 0;
-        if (!file.readInt32(sentinel)) {
-            damaged = true;
-            what = "sentinel missing";
-        } else if (sentinel != kMapFileSentinel) {
-            damaged = true;
-            what = "got checksum " + std::to_string(sentinel);
-        }
-    }
-    if (!damaged && !newer) {
-        profiler.beginSection(kSectionLoadMinimap);
-        log.writeText("Loading minimap\n");
-        showMapLoadingProgress("Loading minimap", 80);
-        if (version >= 12) {
-            world->minimapPicture = MinimapImage();
-            int32_t flag = 0;
-            if (!file.readInt32(flag)) {
+            what = "version 0";
+        } else if (version > kMapFileVersion) {
+            newer = true;
+            reportError("This file was saved with a newer version of the game. Please update your version.", false);
+        } else if (version >= 17) {
+            showMapLoadingProgress("Reading map file", 5);
+            int32_t length = 0;
+            if (!file.readInt32(length) || length < 0 || length > file.bytesLeft()) {
                 damaged = true;
-                what = "minimap flag missing";
-            } else if (flag != 0) {
-                MinimapImage picture;
-                if (decodeMinimapJpeg(file.data() + file.readPosition(), size_t(file.bytesLeft()), picture))
-                    world->minimapPicture = std::move(picture);
-                else
-                    log.writeText("Warning: the map's minimap picture could not be read.\n");
+                what = "world block cut short";
+            } else {
+                ByteStream block;
+                block.initFromData(file.data() + file.readPosition(), length);
+                file.setReadPosition(file.readPosition() + length);
+                damaged = !readWorldBlock(*world, version, block, nodes, what);
+            }
+        } else {
+            damaged = !readOldWorldBlock(*world, version, file, nodes, what);
+        }
+
+        if (!damaged && !newer) {
+            showMapLoadingProgress("Initializing grid", 10);
+            world->createPhysicsWorld();
+            world->actorGrid.resize(static_cast<int32_t>(world->mapSize));
+            showMapLoadingProgress("Loading floor", 11);
+            if (world->floor && !world->floor->load(file, static_cast<int32_t>(world->mapSize))) {
+                damaged = true;
+                what = "floor section refused";
             }
         }
-        profiler.endSection();
+        if (!damaged && !newer) {
+            const LoadOutcome outcome = readActors(*world, version, file, what, start);
+            damaged = outcome == LoadOutcome::Damaged;
+            newer = outcome == LoadOutcome::Newer;
+        }
+        if (!damaged && !newer && version >= 20) {
+            int32_t sentinel = 0;
+            if (!file.readInt32(sentinel)) {
+                damaged = true;
+                what = "sentinel missing";
+            } else if (sentinel != kMapFileSentinel) {
+                damaged = true;
+                what = "got checksum " + std::to_string(sentinel);
+            }
+        }
+        if (!damaged && !newer) {
+            profiler.beginSection(kSectionLoadMinimap);
+            log.writeText("Loading minimap\n");
+            showMapLoadingProgress("Loading minimap", 80);
+            if (version >= 12) {
+                world->minimapPicture = MinimapImage();
+                int32_t flag = 0;
+                if (!file.readInt32(flag)) {
+                    damaged = true;
+                    what = "minimap flag missing";
+                } else if (flag != 0) {
+                    MinimapImage picture;
+                    if (decodeMinimapJpeg(file.data() + file.readPosition(), size_t(file.bytesLeft()), picture))
+                        world->minimapPicture = std::move(picture);
+                    else
+                        log.writeText("Warning: the map's minimap picture could not be read.\n");
+                }
+            }
+            profiler.endSection();
+        }
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    } catch (const std::length_error&) {
+        outOfMemory = true;
+    }
+    if (outOfMemory) {
+        while (profiler.depth() > sectionsOpen) profiler.endSection();
+        currentUpdatedActorId = -1;
+        damaged = true;
+        newer = false;
+        what = "out of memory";
     }
 
     if (damaged || newer) {

@@ -240,7 +240,7 @@ TEST_F(OldSubRecordTest, DialogueGatesAndWaitingScripts) {
 
 testsupport::OldBodyPart richPart() {
     testsupport::OldBodyPart p;
-    p.id = 0x10005;
+    p.id = 0x0F05;  // a high id (ids above kMaxBodyPartId are damage)
     p.parentId = uint32_t(-1);
     p.effect3d = 2;
     p.texturePath = "graphics/body.png";
@@ -269,7 +269,7 @@ testsupport::OldBodyPart richPart() {
                  testsupport::OldVertex{4, 4, 3, "graphics/gone.bmp", false}};
     testsupport::OldBodyPart child;
     child.id = 9;
-    child.parentId = 0x10005;
+    child.parentId = 0x0F05;
     child.texturePath = "graphics/head.png";
     p.children = {child};
     return p;
@@ -308,7 +308,7 @@ TEST_F(OldSubRecordTest, EveryBodyPartVersionGateAndItsPresets) {
              EXPECT_TRUE(has("graphics/head.png"));
              EXPECT_TRUE(has("graphics/gone.bmp"));
          }},
-        {131, [](const BodyPart& b, bool p) { EXPECT_EQ(b.slotNumber, p ? 12 : 0x0005); }},
+        {131, [](const BodyPart& b, bool p) { EXPECT_EQ(b.slotNumber, p ? 12 : 0x0F05); }},
         {159,
          [](const BodyPart& b, bool p) {
              EXPECT_FLOAT_EQ(b.angleX, p ? 10.0f : 0.0f);
@@ -334,7 +334,7 @@ TEST_F(OldSubRecordTest, EveryBodyPartVersionGateAndItsPresets) {
                 return added != nullptr;
             });
             ASSERT_NE(added, nullptr);
-            EXPECT_EQ(added->id, 0x10005);
+            EXPECT_EQ(added->id, 0x0F05);
             EXPECT_EQ(added->texturePath, "graphics/body.png");
             EXPECT_EQ(added->extraValue, -7);
             EXPECT_FLOAT_EQ(added->textureScaleY, 3.0f);
@@ -361,7 +361,7 @@ TEST_F(OldSubRecordTest, EveryBodyPartVersionGateAndItsPresets) {
     EXPECT_EQ(part->additive, 0);
     EXPECT_EQ(part->castShadow, 0);
     EXPECT_FLOAT_EQ(part->height, 3.0f);
-    EXPECT_EQ(part->slotNumber, 5);
+    EXPECT_EQ(part->slotNumber, 0x0F05);
     EXPECT_EQ(part->effect3d, 0);
     EXPECT_FLOAT_EQ(part->angleZ, 90.0f);
     EXPECT_FLOAT_EQ(part->angleX, 60.0f);
@@ -371,9 +371,9 @@ TEST_F(OldSubRecordTest, EveryBodyPartVersionGateAndItsPresets) {
     copied.children[0].outline = copied.outline;
     OldFormatWriter copy;
     testsupport::writeOldBodyPart(copy, copied, 60);
-    readAll(copy, [&](BitStream& in) { return (part = unserializeBodyPartOld(*actor, in, 60, true, 0x10005)) != nullptr; });
-    EXPECT_NE(part->id, 0x10005);
-    EXPECT_EQ(part->parentId, 0x10005);
+    readAll(copy, [&](BitStream& in) { return (part = unserializeBodyPartOld(*actor, in, 60, true, 0x0F05)) != nullptr; });
+    EXPECT_NE(part->id, 0x0F05);
+    EXPECT_EQ(part->parentId, 0x0F05);
     EXPECT_EQ(part->slotNumber, uint16_t(part->id));
     ASSERT_EQ(part->children.size(), 1u);
     EXPECT_EQ(part->children[0]->parentId, part->id);
