@@ -1,8 +1,8 @@
 #pragma once
-// The map-reader fuzz entry point. The first call sets up a content root in a temporary
-// folder (the current folder moves there), the main content and a windowless view; every
-// input is then written to "fuzz.map" and read by loadWorld into a new world, which is torn
-// down again, and the log is emptied. The replay test links the same code.
+// The map-reader fuzz entry point. The first call sets up the fuzz content root
+// (fuzz/FuzzContentRoot.h); every input is then written to "fuzz.map" and read by loadWorld
+// into a new world, which is torn down again, and the log is emptied. The replay test links
+// the same code. The fuzz build adds the field mutator (fuzz/FieldMutator.h).
 #include <cstddef>
 #include <cstdint>
 
