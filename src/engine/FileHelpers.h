@@ -3,6 +3,7 @@
 // and "\" are accepted as separators, listings join with "/". Links to folders are never
 // followed. Stateless: safe on any thread.
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,14 @@ void deleteFilesInFolder(const std::string& folder);
 // as it was. False on any failure.
 bool copyFile(const std::string& source, const std::string& target);
 
-// Unpacks every entry of the archive into `folder` (created, one level). Every entry name
-// is checked before anything is written; a refused or damaged archive gives false with
-// the reason in `error` (when given). Progress, when given, grows by 1/n per entry.
+// Unpacks every entry of the archive into `folder` (created, one level; it may exist and
+// hold files). Every entry name, and what already lies on its way under the folder (no
+// link, no file where a folder is needed), is checked before anything is written; the
+// entries go to a staging folder that is moved into place only when every entry was
+// written. A refused or damaged archive gives false with the reason in `error` (when
+// given) and leaves the folder as it was. Progress, when given, grows by 1/n per entry.
 // Never logs: it runs on worker threads.
 bool extractZip(std::atomic<float>* progress, const std::string& archivePath, const std::string& folder,
     std::string* error = nullptr);
+// Test hook: a lower cap on the unpacked bytes (0 restores 4 GiB).
+void setUnpackedLimitForTests(uint64_t bytes);

@@ -21,6 +21,7 @@
 #include "singleplayer/SinglePlayer.h"
 #include "sound/SoundEngine.h"
 #include "world/DebugView.h"
+#include "world/MapPaths.h"
 #include "world/World.h"
 
 GameEngine* theEngine = nullptr;
@@ -329,8 +330,13 @@ void GameEngine::startEditor(const std::string& mapName) {
     editor = new Editor(this);
     if (!mapName.empty()) {
         editor->mapName = editorMapName;
-        const std::string path = getModConfig().resolvePath("maps/" + mapName);
-        loadWorld(currentWorld, path);
+        // The name becomes a path only through the map-name check and the content lookup:
+        // a refused or missing map leaves the new empty world.
+        ModConfig& config = getModConfig();
+        std::string path;
+        if (mapNameToPath("maps/", mapName, path)) path = config.contentFilePath(config.resolvePath(path));
+        else path.clear();
+        if (!path.empty()) loadWorld(currentWorld, path);
         World::resetAllAnimations(currentWorld);
         editor->resetCamera();
     }

@@ -216,62 +216,93 @@ std::vector<std::string> IniFile::getAllValues(const std::string& section, const
 }
 
 // ---------------------------------------------------------------------------------------
-// Writers: a small line editor. The file is split into lines (each keeping its own line
-// end); the section and key are found ignoring case; the key's first line is replaced, or
-// the key is added at the end of its section, or the section at the end of the file.
+// Writers: a small line editor that sees the file as the reader does. A leading UTF-8 byte
+// order mark is skipped (and written back); CR, LF and CRLF all end a line, each line keeps
+// its own end and new lines take the file's first line end ("\n" when it has none). Blocks
+// of the same section count as one section, as the reader merges them: the key's first line
+// in the file is replaced, or the key is added after the last non-blank line of the
+// section's first block, or the section is added at the end of the file.
 
 namespace {
 
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
+
 struct Line {
     std::string text;   // without its line end
-    std::string ending; // "\n", "\r\n" or "" for a last line without one
+    std::string ending; // "\n", "\r\n", "\r" or "" for a last line without one
 };
 
-std::vector<Line> splitLines(const std::string& bytes) {
+std::vector<Line> splitLines(const std::string& bytes, std::size_t position) {
     std::vector<Line> lines;
-    std::size_t position = 0;
     while (position < bytes.size()) {
-        const std::size_t end = bytes.find('\n', position);
+        const std::size_t end = bytes.find_first_of("\r\n", position);
         Line line;
         if (end == std::string::npos) {
             line.text = bytes.substr(position);
             position = bytes.size();
         } else {
             line.text = bytes.substr(position, end - position);
-            line.ending = "\n";
-            position = end + 1;
-        }
-        if (!line.ending.empty() && !line.text.empty() && line.text.back() == '\r') {
-            line.text.pop_back();
-            line.ending = "\r\n";
+            if (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n')
+                line.ending = "\r\n";
+            else
+                line.ending.assign(1, bytes[end]);
+            position = end + line.ending.size();
         }
         lines.push_back(std::move(line));
     }
     return lines;
 }
 
-// The section name of a "[name]" line, or false.
-bool sectionOf(const std::string& text, std::string& name) {
-    const std::string line = trim(text, " \t");
-    if (line.empty() || line[0] != '[')
-        return false;
-    const std::size_t close = line.find(']');
-    if (close == std::string::npos)
-        return false;
-    name = trim(line.substr(1, close - 1), " \t");
-    return true;
-}
+// What the reader makes of each line: a section header (a "[" line whose name may follow
+// on a later line, as the reader skips line ends after the "["), a key line, or neither.
+enum class LineKind { Other, Section, Key };
 
-// The key name of a "key=value" line, or false for comments and other lines.
+struct LineMeaning {
+    LineKind kind = LineKind::Other;
+    std::string name;
+};
+
+// The key name of a "key=value" line, or false for comments, section lines and other lines.
 bool keyOf(const std::string& text, std::string& name) {
     const std::string line = trim(text, " \t");
-    if (line.empty() || line[0] == ';' || line[0] == '#')
+    if (line.empty() || line[0] == ';' || line[0] == '#' || line[0] == '[')
         return false;
     const std::size_t equals = line.find('=');
     if (equals == std::string::npos)
         return false;
     name = trim(line.substr(0, equals), " \t");
     return true;
+}
+
+// `dangling` receives the index of a "[" line followed only by blanks up to the end of the
+// file (the reader would join a section written after it to its name), else lines.size().
+std::vector<LineMeaning> readMeanings(const std::vector<Line>& lines, std::size_t& dangling) {
+    std::vector<LineMeaning> meanings(lines.size());
+    dangling = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string line = trim(lines[i].text, " \t");
+        if (!line.empty() && line[0] == '[') {
+            // The name starts at the first character after "[" that is no blank or line end
+            // and runs to "]" on its line. Without "]" the reader files the keys that follow
+            // under a section whose name holds a line end, which no written name can match.
+            std::string rest = trim(line.substr(1), " \t");
+            std::size_t last = i;
+            while (rest.empty() && last + 1 < lines.size())
+                rest = trim(lines[++last].text, " \t");
+            const std::size_t close = rest.find(']');
+            if (rest.empty()) dangling = i;
+            meanings[i].kind = LineKind::Section;
+            meanings[i].name = close != std::string::npos ? trim(rest.substr(0, close), " \t") : std::string("\n");
+            i = last;
+            continue;
+        }
+        std::string name;
+        if (keyOf(lines[i].text, name)) {
+            meanings[i].kind = LineKind::Key;
+            meanings[i].name = name;
+        }
+    }
+    return meanings;
 }
 
 bool isValidName(const std::string& name) {
@@ -297,22 +328,33 @@ bool writeIniValue(const std::string& path, const std::string& section, const st
     } else if (error) {
         return false;
     }
+    // The reader stops at a NUL byte: such a file is no ini text, and is left alone.
+    if (bytes.find('\0') != std::string::npos || value.find('\0') != std::string::npos)
+        return false;
 
-    std::vector<Line> lines = splitLines(bytes);
-    const std::string newline = (!lines.empty() && lines.front().ending == "\r\n") ? "\r\n" : "\n";
+    const bool byteOrderMark = bytes.compare(0, 3, kByteOrderMark) == 0;
+    std::vector<Line> lines = splitLines(bytes, byteOrderMark ? 3 : 0);
+    std::string newline = "\n";
+    for (const Line& line : lines)
+        if (!line.ending.empty()) {
+            newline = line.ending;
+            break;
+        }
     const std::string keyLine = key + "=" + value;
 
-    bool inSection = false;
+    bool inSection = false;      // the current block belongs to the section
+    bool inFirstBlock = false;   // ... and is its first block
     bool sectionFound = false;
-    std::size_t insertAt = 0; // after the last non-blank line of the section
+    std::size_t insertAt = 0;    // after the last non-blank line of the first block
     bool done = false;
+    std::size_t dangling = lines.size();
+    const std::vector<LineMeaning> meanings = readMeanings(lines, dangling);
     for (std::size_t i = 0; i < lines.size() && !done; ++i) {
-        std::string name;
-        if (sectionOf(lines[i].text, name)) {
-            if (inSection)
-                break; // the section ended without the key
-            if (equalsIgnoreCase(name, section)) {
-                inSection = true;
+        const std::string& name = meanings[i].name;
+        if (meanings[i].kind == LineKind::Section) {
+            inSection = equalsIgnoreCase(name, section);
+            inFirstBlock = inSection && !sectionFound;
+            if (inFirstBlock) {
                 sectionFound = true;
                 insertAt = i + 1;
             }
@@ -320,20 +362,21 @@ bool writeIniValue(const std::string& path, const std::string& section, const st
         }
         if (!inSection)
             continue;
-        if (keyOf(lines[i].text, name) && equalsIgnoreCase(name, key)) {
+        if (meanings[i].kind == LineKind::Key && equalsIgnoreCase(name, key)) {
             lines[i].text = keyLine;
             done = true;
-        } else if (!trim(lines[i].text, " \t").empty()) {
+        } else if (inFirstBlock && !trim(lines[i].text, " \t").empty()) {
             insertAt = i + 1;
         }
     }
 
     if (!done) {
         if (!sectionFound) {
-            if (!lines.empty() && lines.back().ending.empty())
-                lines.back().ending = newline;
-            lines.push_back({"[" + section + "]", newline});
-            lines.push_back({keyLine, newline});
+            // At the end of the file, or before a last "[" that has no name.
+            if (dangling > 0 && lines[dangling - 1].ending.empty())
+                lines[dangling - 1].ending = newline;
+            const Line added[] = {{"[" + section + "]", newline}, {keyLine, newline}};
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(dangling), std::begin(added), std::end(added));
         } else {
             if (insertAt > 0 && lines[insertAt - 1].ending.empty())
                 lines[insertAt - 1].ending = newline;
@@ -343,6 +386,8 @@ bool writeIniValue(const std::string& path, const std::string& section, const st
 
     std::string result;
     result.reserve(bytes.size() + keyLine.size() + section.size() + 8);
+    if (byteOrderMark)
+        result += kByteOrderMark;
     for (const Line& line : lines) {
         result += line.text;
         result += line.ending;

@@ -19,15 +19,6 @@ std::string forwardSlashes(std::string path) {
     return path;
 }
 
-// The folder part of the program's path, separator included: after the last "\", else
-// after the last "/"; the whole name when neither comes after the first character.
-std::string folderOfProgram(const std::string& programPath) {
-    std::size_t separator = programPath.rfind('\\');
-    if (separator == std::string::npos || separator == 0) separator = programPath.rfind('/');
-    if (separator == std::string::npos || separator == 0) return programPath;
-    return programPath.substr(0, separator + 1);
-}
-
 bool hasParentStep(const std::string& path) {
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -39,12 +30,35 @@ bool hasParentStep(const std::string& path) {
     return false;
 }
 
+// The path with repeated "/" and "." components dropped, for comparing folders.
+std::string collapsed(const std::string& path) {
+    std::string out;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (!part.empty() && part != ".") {
+            if (!out.empty() || path[0] == '/') out += '/';
+            out += part;
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
 bool isFile(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
 }
 
 } // namespace
+
+std::string folderOfProgram(const std::string& programPath) {
+    const std::size_t separator = programPath.rfind('/');
+    if (separator == std::string::npos || separator == 0) return programPath;
+    return programPath.substr(0, separator + 1);
+}
 
 ModConfig::ModConfig() {
     exeFolder = folderOfProgram(platform::programPath());
@@ -183,6 +197,15 @@ std::string ModConfig::resolvePath(const std::string& path) {
 std::string ModConfig::contentFilePath(const std::string& path) const {
     const std::string slashed = forwardSlashes(path);
     if (slashed.empty() || hasParentStep(slashed)) return std::string();
+    // An absolute path is content only inside the active mod's own folder (where the index
+    // and getModFilePath put it); any other is missing.
+    if (slashed[0] == '/') {
+        const std::string folder = collapsed(forwardSlashes(activeMod.folder));
+        const std::string inside = collapsed(slashed);
+        if (folder.empty() || folder[0] != '/' || inside.size() <= folder.size() + 1
+            || inside.compare(0, folder.size(), folder) != 0 || inside[folder.size()] != '/')
+            return std::string();
+    }
     if (isFile(slashed)) return slashed;
     const auto it = foldedFiles_.find(toLowerCase(slashed));
     if (it != foldedFiles_.end() && isFile(it->second)) return it->second;

@@ -88,7 +88,8 @@ public:
     // The file to open for `path` (usually a resolved path): separators become "/"; the
     // exact file when it exists; else, under "mainmod/" or the active mod's folder, the
     // indexed file whose path matches ignoring ASCII case. Empty (missing) when nothing
-    // matches or when the path holds a ".." component.
+    // matches, when the path holds a ".." component, or when it is absolute and does not
+    // lie inside the active mod's folder.
     std::string contentFilePath(const std::string& path) const;
     // Opens contentFilePath(path) for reading in binary mode; null when missing.
     std::FILE* openContentFile(const std::string& path) const;
@@ -113,6 +114,11 @@ private:
 };
 
 ModConfig& getModConfig();
+
+// The folder part of a program path, up to and including its last "/" (a "\" is an
+// ordinary byte of a file name here); the whole path when no "/" comes after its first
+// character. ModConfig::exeFolder is this of the running program.
+std::string folderOfProgram(const std::string& programPath);
 
 // "mainmod/" followed by the path.
 std::string getMainModPath(const std::string& path);

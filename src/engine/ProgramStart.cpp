@@ -47,11 +47,10 @@ void addToCrashReports(const std::string& path, const std::string& description) 
     else platform::addFileToCrashReports(path, description);
 }
 
-// The position after which the folder part of a program path ends: the last "\", else
-// the last "/"; npos when there is neither.
+// The position after which the folder part of a program path ends: the last "/" (a "\" is
+// an ordinary byte of a file name here); npos when there is none.
 std::size_t folderSeparator(const std::string& path) {
-    const std::size_t backslash = path.find_last_of('\\');
-    return backslash != std::string::npos ? backslash : path.find_last_of('/');
+    return path.find_last_of('/');
 }
 
 std::string onlineAddress(const std::string& base, const std::string& path) {

@@ -6,6 +6,7 @@
 #include "engine/FileHelpers.h"
 #include "engine/PathSanitizer.h"
 #include "platform/SafeWrite.h"
+#include "platform/zip/StagingFolder.h"
 #include "platform/zip/ZipArchive.h"
 
 namespace fs = std::filesystem;
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int64_t kMaxEntries = 100000;
 constexpr uint64_t kMaxUnpackedBytes = 4ull * 1024 * 1024 * 1024;
+std::atomic<uint64_t> unpackedLimitForTests{0};
 
 bool refuse(std::string* error, const std::string& text) {
     if (error != nullptr)
@@ -28,6 +30,7 @@ std::string escapes(const std::string& name) {
 struct PlannedEntry {
     uint64_t index = 0;
     std::string name;
+    std::string relative; // normalised, "/"-separated, below the target
     fs::path target;
     bool isFolder = false;
 };
@@ -42,6 +45,10 @@ bool staysInside(const fs::path& base, const fs::path& target) {
 }
 
 } // namespace
+
+void setUnpackedLimitForTests(uint64_t bytes) {
+    unpackedLimitForTests = bytes;
+}
 
 bool extractZip(std::atomic<float>* progress, const std::string& archivePath, const std::string& folder,
     std::string* error) {
@@ -66,6 +73,8 @@ bool extractZip(std::atomic<float>* progress, const std::string& archivePath, co
         return refuse(error, "archive has more than 100000 entries");
 
     // Every entry is checked before anything is written.
+    const uint64_t testLimit = unpackedLimitForTests.load();
+    const uint64_t unpackedLimit = testLimit != 0 ? testLimit : kMaxUnpackedBytes;
     std::vector<PlannedEntry> plan;
     plan.reserve(static_cast<std::size_t>(count));
     uint64_t declaredBytes = 0;
@@ -82,39 +91,44 @@ bool extractZip(std::atomic<float>* progress, const std::string& archivePath, co
         entry.index = static_cast<uint64_t>(i);
         entry.name = info.name;
         entry.isFolder = info.isFolder;
+        entry.relative = normalised;
         entry.target = (base / normalised).lexically_normal();
         if (!staysInside(base, entry.target))
             return refuse(error, escapes(info.name));
         declaredBytes += info.size;
-        if (declaredBytes > kMaxUnpackedBytes)
+        if (declaredBytes > unpackedLimit)
             return refuse(error, "archive unpacks to more than 4 GiB");
         plan.push_back(std::move(entry));
     }
 
-    std::error_code fsError;
-    fs::create_directory(base, fsError); // one level; an existing folder is fine
+    // Everything is unpacked into a fresh staging folder and moved into place only when
+    // every entry was written; any refusal on the way removes the staging folder, so a
+    // refused archive leaves nothing behind. Nothing already under the target is trusted:
+    // a link or a misplaced file or folder on an entry's way refuses the archive.
+    platform::StagingFolder staging;
+    if (!staging.begin(base.string(), &reason))
+        return refuse(error, "archive cannot be unpacked: " + reason);
+    for (const PlannedEntry& entry : plan)
+        if (!staging.checkTarget(entry.relative, entry.isFolder, &reason))
+            return refuse(error, "archive entry cannot be written: " + entry.name + " (" + reason + ")");
 
     const float start = progress != nullptr ? progress->load() : 0.0f;
     uint64_t writtenBytes = 0;
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const PlannedEntry& entry = plan[i];
         if (entry.isFolder) {
-            fs::create_directories(entry.target, fsError);
-            if (fsError)
+            if (!staging.makeFolder(entry.relative))
                 return refuse(error, "archive entry cannot be written: " + entry.name);
         } else {
-            fs::create_directories(entry.target.parent_path(), fsError);
-            if (fsError)
-                return refuse(error, "archive entry cannot be written: " + entry.name);
             bool overCap = false;
             bool readOk = false;
             std::string readError;
-            const bool written = platform::safeWriteFile(entry.target.string(), [&](platform::FileWriter& writer) {
+            const bool written = staging.writeFile(entry.relative, [&](platform::FileWriter& writer) {
                 readOk = archive.readEntry(
                     entry.index,
                     [&](const void* data, std::size_t size) {
                         writtenBytes += size;
-                        if (writtenBytes > kMaxUnpackedBytes) {
+                        if (writtenBytes > unpackedLimit) {
                             overCap = true;
                             return false;
                         }
@@ -133,5 +147,7 @@ bool extractZip(std::atomic<float>* progress, const std::string& archivePath, co
         if (progress != nullptr)
             progress->store(static_cast<float>(start + static_cast<double>(i + 1) / static_cast<double>(plan.size())));
     }
+    if (!staging.commit(&reason))
+        return refuse(error, "archive cannot be unpacked: " + reason);
     return true;
 }

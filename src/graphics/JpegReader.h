@@ -2,6 +2,12 @@
 // The game's one JPEG decompressor (textures, minimap pictures in map files). libjpeg's
 // fatal-error exit jumps back into the reader, which cleans up and answers; no C++
 // exception ever crosses the library. Stateless: safe on any thread.
+//
+// Before anything is allocated for the picture the declared size is checked against the
+// bytes the file holds: every 8 x 8 block of every component costs at least one bit of
+// coded data, so a file too short to hold that many blocks is refused (a tiny file cannot
+// claim a huge picture). A stream that ends early (no more data, or a marker in the middle
+// of coded data) counts as broken off, not as complete.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -16,13 +22,34 @@ struct JpegPicture {
 };
 
 enum class JpegReadStatus {
-    Failed,    // nothing decoded: damaged header, not a JPEG, or a side above the limit
+    Failed,    // nothing decoded: damaged header, not a JPEG, a side above the limit, a
+               // size the file's bytes cannot hold, or a picture the receiver refused
     Partial,   // the decoder stopped after the picture's size was known: the rows so far
                // are in the picture, the rest are 0
     Complete,
 };
 
-// Decodes the stream. On Failed `picture` is left as it was. `errorCode`, when given,
-// receives libjpeg's message code of a fatal error (0 without one).
+// Most bytes a picture and the decoder's own buffers may take while one JPEG is decoded.
+constexpr uint64_t kMaxJpegDecodeBytes = 256ull * 1024 * 1024;
+
+// Receives a picture row by row.
+class JpegRowReceiver {
+public:
+    virtual ~JpegRowReceiver() = default;
+    // The picture's size before anything is decoded, and the bytes the decoder itself will
+    // hold for it; false refuses the picture (Failed).
+    virtual bool start(int32_t width, int32_t height, uint64_t decoderBytes) = 0;
+    // Row `y`: width x 3 bytes (red, green, blue).
+    virtual void row(int32_t y, const uint8_t* rgb) = 0;
+};
+
+// Decodes the stream into the receiver. Partial when the receiver was started and the
+// stream broke off; Failed when it was not started.
+JpegReadStatus readJpegRows(const uint8_t* bytes, size_t size, int32_t maxSide, JpegRowReceiver& receiver,
+                            int* errorCode = nullptr);
+
+// Decodes the stream into `picture` (refused when it and the decoder's buffers would take
+// more than kMaxJpegDecodeBytes). On Failed `picture` is left as it was. `errorCode`, when
+// given, receives libjpeg's message code of a fatal error (0 without one).
 JpegReadStatus readJpeg(const uint8_t* bytes, size_t size, int32_t maxSide, JpegPicture& picture,
                         int* errorCode = nullptr);

@@ -47,6 +47,24 @@ struct PngWork {
 
 } // namespace
 
+namespace {
+
+// Deflate turns at most 1032 bytes into one (a 258-byte match in two bits).
+constexpr uint64_t kMostDeflateRatio = 1032;
+
+// What the picture's declared size needs: the stored pixel bytes must fit the file's bytes
+// at deflate's best ratio, and the decoded picture the store's memory.
+bool pngSizeIsPlausible(png_structp png, png_infop info, size_t fileBytes) {
+    const uint64_t width = png_get_image_width(png, info);
+    const uint64_t height = png_get_image_height(png, info);
+    const uint64_t bitsPerPixel = uint64_t(png_get_bit_depth(png, info)) * png_get_channels(png, info);
+    const uint64_t storedBytes = height * ((width * bitsPerPixel + 7) / 8);
+    if (storedBytes > uint64_t(fileBytes) * kMostDeflateRatio) return false;
+    return width * height * 4 <= kMaxTextureBytes;
+}
+
+} // namespace
+
 DecodeStatus decodePngTexture(const uint8_t* bytes, size_t size, DecodedPicture& picture) {
     if (!bytes || size < 8 || png_sig_cmp(bytes, 0, 8) != 0) return DecodeStatus::Failed;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
@@ -66,18 +84,21 @@ DecodeStatus decodePngTexture(const uint8_t* bytes, size_t size, DecodedPicture&
     png_set_read_fn(png, &source, readPngBytes);
     png_set_user_limits(png, kMaxTextureSide, kMaxTextureSide);
     png_read_info(png, info);
+    if (!pngSizeIsPlausible(png, info, size)) png_error(png, "size beyond the file or the store");
+    // Four channels in the file, or a transparency chunk that becomes the fourth.
+    const int colourType = png_get_color_type(png, info);
+    const bool alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     png_set_expand(png);        // palette to RGB, grey below 8 bits to 8, tRNS to alpha
     png_set_scale_16(png);      // 16-bit channels to 8 bits
     png_set_gray_to_rgb(png);
     png_set_bgr(png);
+    if (!alpha) png_set_filler(png, 0xff, PNG_FILLER_AFTER); // decoded straight to 4 bytes a pixel
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const uint32_t width = png_get_image_width(png, info);
     const uint32_t height = png_get_image_height(png, info);
-    const int channels = png_get_channels(png, info);
     const size_t rowBytes = png_get_rowbytes(png, info);
-    if (width == 0 || height == 0 || (channels != 3 && channels != 4) || rowBytes != size_t(width) * size_t(channels))
-        png_error(png, "unexpected layout");
+    if (width == 0 || height == 0 || rowBytes != size_t(width) * 4) png_error(png, "unexpected layout");
     work->pixels.assign(rowBytes * height, 0);
     work->rows.resize(height);
     for (uint32_t y = 0; y < height; ++y) work->rows[y] = work->pixels.data() + size_t(y) * rowBytes;
@@ -88,44 +109,50 @@ DecodeStatus decodePngTexture(const uint8_t* bytes, size_t size, DecodedPicture&
     DecodedPicture& out = work->picture;
     out.width = int32_t(width);
     out.height = int32_t(height);
-    out.hasAlpha = channels == 4;
-    const size_t count = size_t(width) * size_t(height);
-    if (channels == 4) {
-        out.bgra = std::move(work->pixels);
+    out.hasAlpha = alpha;
+    out.bgra = std::move(work->pixels);
+    if (alpha) {
+        const size_t count = size_t(width) * size_t(height);
         uint64_t alphaSum = 0;
         for (size_t i = 0; i < count; ++i) alphaSum += out.bgra[i * 4 + 3];
         out.allTransparent = alphaSum == 0;
-    } else {
-        out.bgra.resize(count * 4);
-        for (size_t i = 0; i < count; ++i) {
-            out.bgra[i * 4 + 0] = work->pixels[i * 3 + 0];
-            out.bgra[i * 4 + 1] = work->pixels[i * 3 + 1];
-            out.bgra[i * 4 + 2] = work->pixels[i * 3 + 2];
-            out.bgra[i * 4 + 3] = 255;
-        }
     }
     picture = std::move(out);
     delete work;
     return DecodeStatus::Complete;
 }
 
-DecodeStatus decodeJpegTexture(const uint8_t* bytes, size_t size, DecodedPicture& picture, int* errorCode) {
-    JpegPicture decoded;
-    const JpegReadStatus status = readJpeg(bytes, size, kMaxTextureSide, decoded, errorCode);
-    if (status == JpegReadStatus::Failed) return DecodeStatus::Failed;
-    DecodedPicture out;
-    out.width = decoded.width;
-    out.height = decoded.height;
-    const size_t count = size_t(out.width) * size_t(out.height);
-    out.bgra.assign(count * 4, 0);
-    for (int32_t y = 0; y < decoded.rowsDecoded; ++y)
-        for (int32_t x = 0; x < out.width; ++x) {
-            const size_t i = size_t(y) * size_t(out.width) + size_t(x);
-            out.bgra[i * 4 + 0] = decoded.rgb[i * 3 + 2];
-            out.bgra[i * 4 + 1] = decoded.rgb[i * 3 + 1];
-            out.bgra[i * 4 + 2] = decoded.rgb[i * 3 + 0];
+namespace {
+
+// Decodes straight into the texture's byte order: blue, green, red, alpha 0.
+class TextureReceiver final : public JpegRowReceiver {
+public:
+    bool start(int32_t width, int32_t height, uint64_t decoderBytes) override {
+        const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
+        if (bytes + decoderBytes > kMaxTextureBytes) return false;
+        picture.width = width;
+        picture.height = height;
+        picture.bgra.assign(size_t(bytes), 0);
+        return true;
+    }
+    void row(int32_t y, const uint8_t* rgb) override {
+        uint8_t* out = picture.bgra.data() + size_t(y) * size_t(picture.width) * 4;
+        for (int32_t x = 0; x < picture.width; ++x) {
+            out[x * 4 + 0] = rgb[x * 3 + 2];
+            out[x * 4 + 1] = rgb[x * 3 + 1];
+            out[x * 4 + 2] = rgb[x * 3 + 0];
         }
-    picture = std::move(out);
+    }
+    DecodedPicture picture;
+};
+
+} // namespace
+
+DecodeStatus decodeJpegTexture(const uint8_t* bytes, size_t size, DecodedPicture& picture, int* errorCode) {
+    TextureReceiver receiver;
+    const JpegReadStatus status = readJpegRows(bytes, size, kMaxTextureSide, receiver, errorCode);
+    if (status == JpegReadStatus::Failed) return DecodeStatus::Failed;
+    picture = std::move(receiver.picture);
     return status == JpegReadStatus::Partial ? DecodeStatus::Partial : DecodeStatus::Complete;
 }
 

@@ -8,6 +8,9 @@
 
 // Largest side of a picture the store decodes (the device's usual limit).
 constexpr int32_t kMaxTextureSide = 8192;
+// Most memory one picture may take while it is decoded (its 4 bytes a pixel and the
+// decoder's own buffers): an 8192 x 8192 picture.
+constexpr uint64_t kMaxTextureBytes = 256ull * 1024 * 1024;
 
 // A decoded picture: rows top to bottom, no padding, 4 bytes per pixel in the order a
 // texture holds them (blue, green, red, alpha).
@@ -31,10 +34,15 @@ bool isPngPath(const std::string& path);
 
 // PNG: palette, grey and low bit depths are expanded to 8-bit channels, transparency
 // chunks to an alpha channel, 16-bit channels scaled to 8 bits. Three channels get alpha
-// 255. Any decoder error, a side of 0 or above kMaxTextureSide is Failed.
+// 255. Any decoder error, a side of 0 or above kMaxTextureSide is Failed, and so is a
+// declared size that the file's bytes cannot hold (the stored pixels at deflate's best
+// ratio of 1032 to 1) or that needs more than kMaxTextureBytes; both are checked before
+// the picture is allocated.
 DecodeStatus decodePngTexture(const uint8_t* bytes, size_t size, DecodedPicture& picture);
 
-// JPEG: blue, green, red from the decoder's red, green, blue (grey repeated) and alpha 0.
+// JPEG: blue, green, red from the decoder's red, green, blue (grey repeated) and alpha 0,
+// decoded straight into the picture. The size checks of readJpegRows apply, and the picture
+// with the decoder's buffers must fit kMaxTextureBytes.
 // `errorCode` receives libjpeg's message code of a fatal error (0 without one).
 DecodeStatus decodeJpegTexture(const uint8_t* bytes, size_t size, DecodedPicture& picture, int* errorCode = nullptr);
 

@@ -2,9 +2,12 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -38,24 +41,57 @@ private:
     bool failed_ = false;
 };
 
-// Syncs the folder so the rename itself survives a power cut; a failure here does not
-// undo a completed replacement, so it is not reported.
-void syncFolderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+std::atomic<bool> failAllWrites{false};
+
+// Six letters that differ from call to call and process to process; the exclusive create
+// below is what makes the name ours, so they need not be secret.
+std::string uniqueLetters() {
+    static std::atomic<uint64_t> counter{0};
+    const uint64_t now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    uint64_t mixed = now ^ (static_cast<uint64_t>(::getpid()) << 32) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+    mixed ^= mixed >> 29;
+    mixed *= 0xBF58476D1CE4E5B9ull;
+    mixed ^= mixed >> 32;
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string text(6, 'a');
+    for (char& c : text) {
+        c = letters[mixed % 36];
+        mixed /= 36;
+    }
+    return text;
 }
 
 } // namespace
 
+void setSafeWritesFailForTests(bool fail) {
+    failAllWrites = fail;
+}
+
 bool safeWriteFile(const std::string& path, const std::function<bool(FileWriter&)>& writer) {
-    if (path.empty() || path.back() == '/') return false;
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    if (path.empty() || path.back() == '/' || failAllWrites) return false;
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name == "." || name == "..") return false;
+
+    // Everything below happens relative to the target's folder, opened once, so both names
+    // stay in the same folder whatever happens to the path meanwhile.
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return false;
+
+    // A fresh file of our own: an exclusive create never follows a link and never opens a
+    // file someone else made, whatever lies at "<name>.tmp" or at the target.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = name + "." + uniqueLetters() + ".tmp";
+        fd = ::openat(folderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        ::close(folderFd);
+        return false;
+    }
 
     DescriptorWriter out(fd);
     bool ok = false;
@@ -63,17 +99,24 @@ bool safeWriteFile(const std::string& path, const std::function<bool(FileWriter&
         ok = writer(out) && !out.failed();
     } catch (...) {
         ::close(fd);
-        ::unlink(temp.c_str());
+        ::unlinkat(folderFd, temp.c_str(), 0);
+        ::close(folderFd);
         throw;
     }
     if (ok) ok = ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
-    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+    // The rename replaces whatever entry has the target's name (a link is replaced, not
+    // followed); a folder there makes it fail.
+    if (ok) ok = ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) == 0;
     if (!ok) {
-        ::unlink(temp.c_str());
+        ::unlinkat(folderFd, temp.c_str(), 0);
+        ::close(folderFd);
         return false;
     }
-    syncFolderOf(path);
+    // Syncs the folder so the rename itself survives a power cut; a failure here does not
+    // undo a completed replacement, so it is not reported.
+    ::fsync(folderFd);
+    ::close(folderFd);
     return true;
 }
 

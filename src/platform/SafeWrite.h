@@ -1,8 +1,10 @@
 #pragma once
-// The one way the game replaces a file it will read back: the new bytes go to
-// "<name>.tmp" beside the target, are flushed and synced, then renamed over the old file.
+// The one way the game replaces a file it will read back: the new bytes go to a fresh
+// temporary file "<name>.<six letters>.tmp" beside the target (created exclusively, so a
+// link or file someone placed there is never followed or reused), are flushed and synced,
+// then renamed over the old file (a link at the target's name is replaced, not followed).
 // The old file is never touched before the new one is complete; on every failure the
-// ".tmp" is removed and false is returned.
+// temporary file is removed and false is returned.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -21,5 +23,9 @@ bool safeWriteFile(const std::string& path, const void* data, std::size_t size);
 bool safeWriteFile(const std::string& path, const std::string& bytes);
 // The writer returns false to abandon the write (the old file stays).
 bool safeWriteFile(const std::string& path, const std::function<bool(FileWriter&)>& writer);
+
+// Test hook: while set, every safe write fails before anything is made (a way to make a
+// write fail when tests run as root and file modes do not count).
+void setSafeWritesFailForTests(bool fail);
 
 } // namespace platform

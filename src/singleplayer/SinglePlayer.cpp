@@ -99,9 +99,11 @@ void startSinglePlayerGame(SinglePlayer* session, int32_t startKind, const std::
     std::string saved, shipped;
     const bool named = !mapFileName.empty() && mapNameToPath(saveFolder("tempsave/"), mapFileName, saved) &&
                        mapNameToPath("maps/", mapFileName, shipped);
-    if (named) shipped = config.resolvePath(shipped);
+    // A shipped map is content: found through the one content lookup (letter case as on
+    // Windows; a path that still climbs out after resolving is missing).
+    if (named) shipped = config.contentFilePath(config.resolvePath(shipped));
     if (named && std::filesystem::is_regular_file(saved, ec)) loadWorld(currentWorld, saved);
-    else if (named && std::filesystem::is_regular_file(shipped, ec)) loadWorld(currentWorld, shipped);
+    else if (named && !shipped.empty()) loadWorld(currentWorld, shipped);
     if (session) session->currentMap = mapFileName;
     getGameLog().writeText("Ready to play.\n");
     getGameLog().flush();

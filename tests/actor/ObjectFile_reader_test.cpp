@@ -10,6 +10,7 @@
 #include "actor/ObjectFile.h"
 #include "content/ObjectCache.h"
 #include "engine/ByteStream.h"
+#include "platform/SafeWrite.h"
 #include "script/ScriptDefinitions.h"
 
 namespace actortest {
@@ -171,15 +172,15 @@ TEST_F(ObjectFileTest, FailedSaveLeavesTheOldFile) {
     save("keep.ob2", {a});
     const std::string old = readRaw("keep.ob2");
     const int32_t oneReport = timesOneReportLogs();
-    // A folder in the way of the temporary file makes the write fail.
-    std::filesystem::create_directories(contentPath("objects/keep.ob2.tmp"));
+    // Every safe write fails from here.
+    platform::setSafeWritesFailForTests(true);
     bool saved = true;
     getGameLog().flush();
     saved = saveObjectFile(contentPath("objects/keep.ob2"), {a, a});
     EXPECT_EQ(timesLogged("Could not save object file: " + contentPath("objects/keep.ob2")), oneReport);
     EXPECT_FALSE(saved);
     EXPECT_EQ(readRaw("keep.ob2"), old);
-    EXPECT_FALSE(std::filesystem::exists(contentPath("objects/keep.ob2.tmp/keep.ob2")));
+    platform::setSafeWritesFailForTests(false);
     getGameLog().flush();
     saved = saveObjectFile("", {a});
     EXPECT_EQ(timesLogged("Could not save object file: "), oneReport);

@@ -147,6 +147,17 @@ TEST_F(ProgramStartTest, RunsTheStepsInOrderAndLogsIntoTheDocumentsFolder) {
     EXPECT_EQ(count("Updater::startVersionCheck"), 1);
 }
 
+TEST_F(ProgramStartTest, ABackslashInTheProgramFolderIsPartOfItsName) {
+    const std::string folder = programFolder + "/my\\games";
+    fs::create_directories(folder);
+    testsupport::writeFile(folder + "/data/version.txt", "1.006\n");
+    setHooks(folder + "/tallowfen", true);
+    EXPECT_EQ(runProgram(1, argvFor), 0);
+    EXPECT_EQ(fs::current_path().string() + "/", folder + "/");
+    EXPECT_EQ(record.settings.appVersion, "1.006");
+    EXPECT_EQ(count("Updater::Updater " + folder + "/"), 1);
+}
+
 TEST_F(ProgramStartTest, UpdateCheckOnlyWhenEnabled) {
     platform::RegistryKey("Software\\Tallowfen").writeNumber("disableUpdater", 1);
     EXPECT_EQ(runProgram(1, argvFor), 0);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
 #include "engine/ModInfo.h"
@@ -457,6 +459,42 @@ TEST_F(LoadedTextureTest, LoadingRunsInsideItsProfilerSections) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"loadTexture", "loadTexture_jpg", "loadTexture_mipmaps",
                                                "loadTexture_png", "lookForTexture"}));
+}
+
+// A tiny file declaring a huge picture (a JPEG of 8192 x 8192 cut after its first block,
+// a PNG header of 8192 x 8192) takes the broken-file path before anything is allocated:
+// no texture, failed for the run, the JPEG's one log line.
+TEST_F(LoadedTextureTest, TinyFilesDeclaringHugePicturesFailLikeBrokenFiles) {
+    const std::string small = testsupport::encodeJpegPicture(16, 16, 1, std::vector<uint8_t>(256, 77), 50);
+    std::string jpeg = small;
+    const size_t sof = jpeg.find("\xFF\xC0");
+    const size_t sos = jpeg.find("\xFF\xDA");
+    for (size_t at : {sof + 5, sof + 7}) {
+        jpeg[at] = char(0x20);
+        jpeg[at + 1] = 0;
+    }
+    const size_t scanData = sos + 2 + (uint8_t(jpeg[sos + 2]) << 8 | uint8_t(jpeg[sos + 3]));
+    write("graphics/huge.jpg", jpeg.substr(0, scanData + 2));
+    std::string png = testsupport::solidPng(8, 8, 1, 2, 3, 4);
+    for (size_t at : {size_t(18), size_t(22)}) {  // both sides 8192
+        png[at] = char(0x20);
+        png[at + 1] = 0;
+    }
+    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17));
+    for (int i = 0; i < 4; ++i) png[29 + i] = char(crc >> (24 - 8 * i));
+    write("graphics/huge.png", png.substr(0, 68));
+    write("graphics/default.png", rgbPng(2, 2, 1, 1, 1));
+
+    for (const std::string name : {"huge.jpg", "huge.png"}) {
+        SCOPED_TRACE(name);
+        getGameLog().flush();
+        LoadedTexture* texture = look("graphics/" + name, "graphics/default.png");
+        EXPECT_FALSE(texture->getD3DTexture(true));
+        EXPECT_TRUE(texture->failed);
+        EXPECT_EQ(texture->byteCount, 0);
+        EXPECT_EQ(logText(), name == "huge.jpg" ? "Error opening JPEG mainmod/graphics/huge.jpg!\n" : "");
+        EXPECT_FALSE(texture->getD3DTexture(true));  // never tried again
+    }
 }
 
 } // namespace

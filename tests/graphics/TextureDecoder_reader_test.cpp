@@ -212,7 +212,7 @@ TEST(TextureDecoder, JpegGivesBlueGreenRedAndAlphaZero) {
 }
 
 // A baseline JPEG whose scan breaks off halfway and is followed by a second frame header:
-// the decoder knows the size, decodes what it can and then stops with a fatal error.
+// the decoder knows the size, decodes what it can and then stops where the data runs out.
 std::string brokenOffJpeg() {
     std::vector<uint8_t> rgb;
     for (int i = 0; i < 64 * 64; ++i) rgb.insert(rgb.end(), {200, 100, 50});
@@ -250,23 +250,85 @@ TEST(TextureDecoder, DamagedJpegsFailOrKeepWhatWasDecoded) {
     EXPECT_EQ(decodeJpeg(notJpeg, picture, &code), DecodeStatus::Failed);
     EXPECT_EQ(code, JERR_NO_SOI);
 
-    // A scan cut short is only a warning to libjpeg: the picture comes out whole in size.
+    // A scan cut short (libjpeg only warns and fills in grey) has broken off: the rows
+    // decoded before the cut stay, the rest are 0.
     picture = sentinel();
-    EXPECT_EQ(decodeJpeg(good.substr(0, sos + (good.size() - sos) / 2), picture), DecodeStatus::Complete);
+    EXPECT_EQ(decodeJpeg(good.substr(0, sos + (good.size() - sos) / 2), picture, &code), DecodeStatus::Partial);
+    EXPECT_EQ(code, JWRN_JPEG_EOF);
     EXPECT_EQ(picture.width, 32);
     EXPECT_EQ(picture.bgra.size(), 32u * 32u * 4u);
+    EXPECT_EQ(picture.bgra[picture.bgra.size() - 4], 0);
 
-    // A fatal error after the size was known keeps the rows decoded so far.
+    // Data that runs out after the size was known keeps the rows decoded so far.
     code = 0;
     picture = sentinel();
     EXPECT_EQ(decodeJpeg(brokenOffJpeg(), picture, &code), DecodeStatus::Partial);
-    EXPECT_EQ(code, JERR_SOF_DUPLICATE);
+    EXPECT_EQ(code, JWRN_HIT_MARKER);  // the coded data ran into the second frame header
     EXPECT_EQ(picture.width, 64);
     EXPECT_EQ(picture.height, 64);
     ASSERT_EQ(picture.bgra.size(), 64u * 64u * 4u);
     EXPECT_NEAR(picture.bgra[0], 50, 4);  // the first pixel, from the half that was there
     EXPECT_NEAR(picture.bgra[1], 100, 4);
     EXPECT_NEAR(picture.bgra[2], 200, 4);
+}
+
+// Pictures whose header declares a size their bytes cannot hold fail before the picture
+// is allocated: a JPEG declaring 8192 x 8192 cut after its first block (baseline and
+// progressive), a PNG header declaring 8192 x 8192 with a few bytes of data, and a
+// progressive JPEG whose coefficients and picture would need more than the store allows.
+TEST(TextureDecoder, DeclaredSizesBeyondTheFileOrTheStoreFail) {
+    std::vector<uint8_t> grey(16 * 16, 77);
+    const std::string small = testsupport::encodeJpegPicture(16, 16, 1, grey, 50);
+    const size_t sof = small.find("\xFF\xC0");
+    const size_t sos = small.find("\xFF\xDA");
+    ASSERT_NE(sof, std::string::npos);
+    ASSERT_NE(sos, std::string::npos);
+    std::string huge = small;
+    for (size_t at : {sof + 5, sof + 7}) {
+        huge[at] = char(0x20);  // 8192, high byte first
+        huge[at + 1] = 0;
+    }
+    const size_t scanData = sos + 2 + (uint8_t(huge[sos + 2]) << 8 | uint8_t(huge[sos + 3]));
+    const std::string cut = huge.substr(0, scanData + 2);  // the first block's bits
+    std::string progressive = cut;
+    progressive[sof + 1] = char(0xC2);
+    // Enough bytes for the blocks, but a progressive picture keeps every coefficient.
+    std::string heavy = huge;
+    heavy[sof + 1] = char(0xC2);
+    heavy += std::string(1100000, '\0');
+
+    std::string png = testsupport::solidPng(8, 8, 1, 2, 3, 4);
+    for (size_t at : {size_t(16), size_t(20)}) {
+        png[at] = 0;
+        png[at + 1] = 0;
+        png[at + 2] = char(0x20);
+        png[at + 3] = 0;
+    }
+    const uint32_t crc = crc32Of(png.substr(12, 17));
+    for (int i = 0; i < 4; ++i) png[29 + i] = char(crc >> (24 - 8 * i));
+    const std::string pngHeader = png.substr(0, 33 + 12 + 23);  // signature, IHDR, a short IDAT
+
+    const std::vector<std::pair<const char*, std::string>> jpegs = {
+        {"baseline cut after the first block", cut},
+        {"progressive cut after the first block", progressive},
+        {"progressive beyond the store", heavy},
+    };
+    for (const auto& [name, file] : jpegs) {
+        SCOPED_TRACE(name);
+        DecodedPicture picture = sentinel();
+        EXPECT_EQ(decodeJpeg(file, picture), DecodeStatus::Failed);
+        expectSentinel(picture);
+        JpegPicture raw;
+        EXPECT_EQ(readJpeg(reinterpret_cast<const uint8_t*>(file.data()), file.size(), kMaxTextureSide, raw),
+                  JpegReadStatus::Failed);
+        EXPECT_TRUE(raw.rgb.empty());
+    }
+    DecodedPicture picture = sentinel();
+    EXPECT_EQ(decodePng(pngHeader, picture), DecodeStatus::Failed);
+    expectSentinel(picture);
+    // The same small files with their own sizes still decode.
+    EXPECT_EQ(decodeJpeg(small, picture), DecodeStatus::Complete);
+    EXPECT_EQ(decodePng(testsupport::solidPng(8, 8, 1, 2, 3, 4), picture), DecodeStatus::Complete);
 }
 
 TEST(TextureDecoder, ExtensionPngOrPNGOnly) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/RegistryStore.h"
+#include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
 #include "support/TempFolder.h"
 
@@ -146,8 +147,8 @@ TEST(RegistryStoreTest, AnUnchangedValueWritesNothingAndAFailedWriteStoresNothin
     RegistryKey key = freshKey("Test\\Unchanged");
     ASSERT_TRUE(key.writeNumber("number", 5));
     ASSERT_TRUE(key.writeText("text", "abc"));
-    // From here every real write fails: the temporary file's place is taken by a folder.
-    std::filesystem::create_directories(key.filePath() + ".tmp");
+    // From here every real write fails.
+    platform::setSafeWritesFailForTests(true);
     const std::string before = testsupport::readFile(key.filePath());
 
     EXPECT_TRUE(key.writeNumber("NUMBER", 5));
@@ -158,8 +159,8 @@ TEST(RegistryStoreTest, AnUnchangedValueWritesNothingAndAFailedWriteStoresNothin
     EXPECT_FALSE(key.deleteValue("number"));
     EXPECT_EQ(key.readNumber("number"), 5);
     EXPECT_EQ(key.readText("text"), "abc");
+    platform::setSafeWritesFailForTests(false);
     EXPECT_EQ(testsupport::readFile(key.filePath()), before);
-    std::filesystem::remove_all(key.filePath() + ".tmp");
 }
 
 TEST(RegistryStoreTest, WithoutAConfigFolderNothingIsStored) {

@@ -5,9 +5,17 @@
 #include <string>
 
 #include "platform/SafeWrite.h"
+#include "support/FolderSnapshot.h"
 #include "support/TempFolder.h"
 
 namespace {
+
+// No temporary file of any name is left below the folder.
+bool noTemporaryFiles(const std::string& folder) {
+    for (const auto& [name, what] : testsupport::snapshotFolder(folder))
+        if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) return false;
+    return true;
+}
 
 using testsupport::fileExists;
 using testsupport::readFile;
@@ -25,7 +33,7 @@ TEST_F(SafeWriteTest, ReplacesContentAndLeavesNoTemporaryFile) {
     writeFile(path, "old content that is longer than the new one");
     ASSERT_TRUE(platform::safeWriteFile(path, std::string("new\0bytes", 9)));
     EXPECT_EQ(readFile(path), std::string("new\0bytes", 9));
-    EXPECT_FALSE(fileExists(path + ".tmp"));
+    EXPECT_TRUE(noTemporaryFiles(folder));
 
     ASSERT_TRUE(platform::safeWriteFile(path, [](platform::FileWriter& out) {
         return out.write("part one, ") && out.write(std::string("part two"));
@@ -40,7 +48,7 @@ TEST_F(SafeWriteTest, CreatesAMissingFile) {
     const std::string path = folder + "/fresh.dat";
     ASSERT_TRUE(platform::safeWriteFile(path, "abc"));
     EXPECT_EQ(readFile(path), "abc");
-    EXPECT_FALSE(fileExists(path + ".tmp"));
+    EXPECT_TRUE(noTemporaryFiles(folder));
 }
 
 TEST_F(SafeWriteTest, FailuresKeepTheOldFileAndLeaveNoTemporaryFile) {
@@ -53,20 +61,20 @@ TEST_F(SafeWriteTest, FailuresKeepTheOldFileAndLeaveNoTemporaryFile) {
 
     // A target folder under a regular file.
     EXPECT_FALSE(platform::safeWriteFile(regular + "/sub/file.dat", "x"));
-    EXPECT_FALSE(fileExists(regular + "/sub/file.dat.tmp"));
+    EXPECT_TRUE(noTemporaryFiles(folder));
     EXPECT_EQ(readFile(regular), "i am a file");
 
     // A target that is a directory (not empty, so no rename can replace it).
     EXPECT_FALSE(platform::safeWriteFile(directory, "x"));
     EXPECT_TRUE(std::filesystem::is_directory(directory + "/inside"));
-    EXPECT_FALSE(fileExists(directory + ".tmp"));
+    EXPECT_TRUE(noTemporaryFiles(folder));
 
     // An empty directory as the target is refused as well.
     const std::string empty = folder + "/empty_folder";
     std::filesystem::create_directories(empty);
     EXPECT_FALSE(platform::safeWriteFile(empty, "x"));
     EXPECT_TRUE(std::filesystem::is_directory(empty));
-    EXPECT_FALSE(fileExists(empty + ".tmp"));
+    EXPECT_TRUE(noTemporaryFiles(folder));
 
     // A writer that fails half-way.
     EXPECT_FALSE(platform::safeWriteFile(target, [](platform::FileWriter& out) {
@@ -74,7 +82,7 @@ TEST_F(SafeWriteTest, FailuresKeepTheOldFileAndLeaveNoTemporaryFile) {
         return false;
     }));
     EXPECT_EQ(readFile(target), "old");
-    EXPECT_FALSE(fileExists(target + ".tmp"));
+    EXPECT_TRUE(noTemporaryFiles(folder));
 
     // A writer that throws half-way: the exception passes, the old file stays.
     EXPECT_THROW(platform::safeWriteFile(target, [](platform::FileWriter& out) -> bool {
@@ -83,19 +91,69 @@ TEST_F(SafeWriteTest, FailuresKeepTheOldFileAndLeaveNoTemporaryFile) {
                  }),
                  std::runtime_error);
     EXPECT_EQ(readFile(target), "old");
-    EXPECT_FALSE(fileExists(target + ".tmp"));
+    EXPECT_TRUE(noTemporaryFiles(folder));
 
     // An empty path.
     EXPECT_FALSE(platform::safeWriteFile("", "x"));
 }
 
-TEST_F(SafeWriteTest, AStaleTemporaryFileIsOverwritten) {
+TEST_F(SafeWriteTest, WhatLiesAtTheOldTemporaryNameIsNeitherUsedNorTouched) {
     const std::string target = folder + "/map.map";
     writeFile(target, "old");
     writeFile(target + ".tmp", "left over from a crash, much longer than the new content");
     ASSERT_TRUE(platform::safeWriteFile(target, "new"));
     EXPECT_EQ(readFile(target), "new");
-    EXPECT_FALSE(fileExists(target + ".tmp"));
+    EXPECT_EQ(readFile(target + ".tmp"), "left over from a crash, much longer than the new content");
+    EXPECT_EQ(testsupport::snapshotFolder(folder).size(), 2u);
+}
+
+// Links someone placed beside the target: at the old temporary name, at the target's own
+// name, and at both. The write lands in the folder; the outside stays byte for byte.
+TEST_F(SafeWriteTest, LinksAtTheTemporaryOrTargetNameAreNeverFollowed) {
+    struct Case {
+        const char* name;
+        bool linkAtTemporary;
+        bool linkAtTarget;
+        bool targetMissing; // the link at the target points at a file that does not exist
+    };
+    const Case cases[] = {
+        {"link at <name>.tmp", true, false, false},
+        {"link at <name>", false, true, false},
+        {"links at both names", true, true, false},
+        {"dangling link at <name>", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string inside = folder + "/" + c.name + "/maps";
+        const std::string outside = folder + "/" + c.name + "/outside";
+        std::filesystem::create_directories(inside);
+        std::filesystem::create_directories(outside);
+        writeFile(outside + "/victim", "precious bytes");
+        const std::string target = inside + "/old.map";
+        if (!c.linkAtTarget) writeFile(target, "old map");
+        if (c.linkAtTemporary) testsupport::makeLink(outside + "/victim", target + ".tmp");
+        if (c.linkAtTarget) testsupport::makeLink(outside + (c.targetMissing ? "/nothing" : "/victim"), target);
+        const testsupport::FolderSnapshot before = testsupport::snapshotFolder(outside);
+
+        ASSERT_TRUE(platform::safeWriteFile(target, "new map"));
+        EXPECT_EQ(testsupport::snapshotFolder(outside), before);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(target)));
+        EXPECT_EQ(readFile(target), "new map");
+        // Nothing else appeared: the target and, when planted, the untouched link.
+        testsupport::FolderSnapshot expected = {{"old.map", "file:new map"}};
+        if (c.linkAtTemporary) expected["old.map.tmp"] = "link:" + outside + "/victim";
+        EXPECT_EQ(testsupport::snapshotFolder(inside), expected);
+    }
+}
+
+TEST_F(SafeWriteTest, TheTestHookFailsEveryWrite) {
+    const std::string target = folder + "/kept.dat";
+    writeFile(target, "old");
+    platform::setSafeWritesFailForTests(true);
+    EXPECT_FALSE(platform::safeWriteFile(target, "new"));
+    EXPECT_FALSE(platform::safeWriteFile(folder + "/fresh.dat", "new"));
+    platform::setSafeWritesFailForTests(false);
+    EXPECT_EQ(testsupport::snapshotFolder(folder), (testsupport::FolderSnapshot{{"kept.dat", "file:old"}}));
 }
 
 } // namespace
