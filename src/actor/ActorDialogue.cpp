@@ -2,6 +2,8 @@
 // speech lines shown in its bubble (the overlay paces them), and its attitude toward the
 // sides, shared with the actors of its relation group.
 #include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 #include "actor/Actor.h"
 #include "content/Race.h"
@@ -24,18 +26,63 @@ DialogueNode* Actor::getDialogueNode(int32_t nodeId) {
     return nullptr;
 }
 
+// Removing a node removes its reply tree depth first, replies in list order, and every
+// reference to each removed id the moment that id is reached, so reply cycles and
+// self-answers end the walk; a node with its first flag set goes without its replies. The
+// walk keeps its own stack (a reply chain as long as the dialogue never touches the call
+// stack) and does the reference and node erasing in one pass at the end:
+// - the replies a node is walked with are its list less the ids reached before it (those
+//   references would already be gone);
+// - reaching an id for the k-th time finds its k-th node of that id (the earlier ones were
+//   removed when their walks ended), so even repeated ids go as before.
 void Actor::removeDialogueNode(int32_t nodeId) {
-    // The references go first, so reply cycles and self-answers end the recursion.
-    for (DialogueNode& node : dialogue)
-        node.replyIds.erase(std::remove(node.replyIds.begin(), node.replyIds.end(), nodeId), node.replyIds.end());
-    if (DialogueNode* node = getDialogueNode(nodeId)) {
-        if (!node->firstFlag) {
-            const std::vector<int32_t> replies = node->replyIds; // the list changes below
-            for (int32_t reply : replies) removeDialogueNode(reply);
+    std::unordered_map<int32_t, std::vector<size_t>> nodesById;
+    for (size_t i = 0; i < dialogue.size(); ++i) nodesById[dialogue[i].id].push_back(i);
+    std::unordered_map<int32_t, size_t> timesReached;
+    std::vector<bool> removed(dialogue.size(), false);
+
+    struct Step {
+        std::vector<int32_t> replies;
+        size_t next = 0;
+    };
+    std::vector<Step> stack;
+    const auto reach = [&](int32_t id) {
+        const size_t nth = timesReached[id]++;
+        Step step;
+        const auto found = nodesById.find(id);
+        if (found != nodesById.end() && nth < found->second.size()) {
+            const size_t index = found->second[nth];
+            removed[index] = true;
+            const DialogueNode& node = dialogue[index];
+            if (!node.firstFlag) {
+                for (int32_t reply : node.replyIds)
+                    if (timesReached.find(reply) == timesReached.end()) step.replies.push_back(reply);
+            }
+        }
+        stack.push_back(std::move(step));
+    };
+    reach(nodeId);
+    while (!stack.empty()) {
+        Step& top = stack.back();
+        if (top.next < top.replies.size()) {
+            const int32_t reply = top.replies[top.next++];
+            reach(reply); // may move `top`
+        } else {
+            stack.pop_back();
         }
     }
-    auto it = std::find_if(dialogue.begin(), dialogue.end(), [&](const DialogueNode& n) { return n.id == nodeId; });
-    if (it != dialogue.end()) dialogue.erase(it);
+
+    std::vector<DialogueNode> kept;
+    kept.reserve(dialogue.size());
+    for (size_t i = 0; i < dialogue.size(); ++i) {
+        if (removed[i]) continue;
+        DialogueNode& node = dialogue[i];
+        node.replyIds.erase(std::remove_if(node.replyIds.begin(), node.replyIds.end(),
+                                           [&](int32_t id) { return timesReached.count(id) != 0; }),
+                            node.replyIds.end());
+        kept.push_back(std::move(node));
+    }
+    dialogue = std::move(kept);
 }
 
 void Actor::say(SpeechLine line) {

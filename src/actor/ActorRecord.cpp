@@ -14,6 +14,7 @@
 #include "actor/MapScriptRecord.h"
 #include "actor/ProfilerSection.h"
 #include "actor/RecordCoding.h"
+#include "actor/Weapons.h"
 #include "combat/Brain.h"
 #include "combat/BrainRecord.h"
 #include "content/ItemType.h"
@@ -66,28 +67,6 @@ uint32_t writeCount8(ByteStream& out, const List& list, const char* what, const 
     const uint32_t count = storedCount(list.size(), 255, what, actor.id);
     out.writeUInt8(static_cast<uint8_t>(count));
     return count;
-}
-
-// The armour and block values with the bonuses of a bot's wielded items taken off, in the
-// steps unwielding them one by one would take.
-struct WieldFreeValues {
-    float armor;
-    float block;
-};
-
-WieldFreeValues valuesWithoutWieldedItems(const Actor& actor, int32_t storedSlots) {
-    WieldFreeValues values{actor.variables[VarArmor], actor.variables[VarBlock]};
-    if (actor.type != ActorBot) return values;
-    for (int32_t i = 0; i < storedSlots; ++i) {
-        const InventorySlot& slot = actor.inventory[static_cast<size_t>(i)];
-        if (!slot.wielded) continue;
-        const ItemType* item = InfoHandler::getItemType(slot.itemTypeId);
-        if (!item) continue;
-        if (item->armor != 0.0f) values.armor = static_cast<float>(static_cast<double>(values.armor) - item->armor);
-        if (item->blockChance != 0.0f)
-            values.block = static_cast<float>(static_cast<double>(values.block) - item->blockChance);
-    }
-    return values;
 }
 
 // ---- the decoded record ----
@@ -613,6 +592,7 @@ void applyRecord(Actor& actor, const DecodedRecord& d, bool rebuildPhysics) {
     actor.graphicsEffect = d.graphicsEffect;
     actor.fixedElevation = d.fixedElevation;
     actor.soundscapeId = d.soundscapeId;
+    actor.soundscapeStrength = d.soundscapeStrength; // kept also for id 0, as the old reader does
     actor.setSoundscape(d.soundscapeId, d.soundscapeStrength);
     actor.pulseDuration = d.pulseDuration;
     actor.pulseFrequency = d.pulseFrequency;
@@ -698,6 +678,7 @@ void applyRecord(Actor& actor, const DecodedRecord& d, bool rebuildPhysics) {
     actor.variableMap.clear();
     for (const auto& [variableId, value] : d.variables) actor.setVariable(variableId, value);
     actor.variables[VarThis] = static_cast<float>(actor.id);
+    addWieldedBonuses(actor); // the record holds them without; the live bot with
 
     actor.projectileRange = d.projectileRange;
     actor.executedSingleActions = d.executedSingleActions;
@@ -853,7 +834,7 @@ void actorSerialize(const Actor& actor, ByteStream& out) {
             out.writeUInt8(slot.noDrop);
             out.writeInt16(slot.linkedSlot);
         }
-        wieldFree = valuesWithoutWieldedItems(actor, storedSlots);
+        wieldFree = valuesWithoutWieldedItems(actor);
 
         out.writeUInt8(actor.makePropOnHit);
         out.writeUInt8(actor.encounterSpawn);
@@ -1118,7 +1099,7 @@ void actorSerialize(const Actor& actor, ByteStream& out) {
     }
     {
         // The wielded items were never taken off (the stored armour and block left their
-        // bonuses out instead), so there is nothing to wield again.
+        // bonuses out instead, valuesWithoutWieldedItems), so there is nothing to wield again.
         Stage stage(9);
         out.writeUInt8(kEndMarker);
     }

@@ -15,6 +15,7 @@
 #include "actor/MapScriptRecord.h"
 #include "actor/ObjectFile.h"
 #include "actor/ProfilerSection.h"
+#include "actor/Weapons.h"
 #include "combat/ScriptItems.h"
 #include "content/ItemType.h"
 #include "content/LoaderConventions.h"
@@ -93,13 +94,9 @@ void keep(Actor& actor, KeptBot& kept) {
     kept.variables = actor.getAllVariables();
     // The wielded items are wielded again after the rebuild, which adds their armour and
     // block once more: the kept values are the ones without them, so rebuilds never pile up.
-    for (const InventorySlot& slot : actor.inventory) {
-        if (!slot.wielded || slot.count <= 0) continue;
-        const ItemType* itemType = InfoHandler::getItemType(slot.itemTypeId);
-        if (!itemType) continue;
-        if (itemType->armor != 0.0f) kept.variables[VarArmor] -= itemType->armor;
-        if (itemType->blockChance != 0.0f) kept.variables[VarBlock] -= itemType->blockChance;
-    }
+    const WieldFreeValues wieldFree = valuesWithoutWieldedItems(actor);
+    kept.variables[VarArmor] = wieldFree.armor;
+    kept.variables[VarBlock] = wieldFree.block;
     for (const ActorJoint* joint : actor.joints)
         if (joint) kept.joints.push_back(*joint);
     kept.lights = actor.getLights();
@@ -319,6 +316,11 @@ void makeBot(World* world, Actor* actor, int32_t raceId, bool discardFileScripts
 
 Actor* World::createBot(int32_t slot, int32_t raceId, double x, double y) {
     Actor* bot = slot >= 0 ? createActorInSlot(slot, ActorBot) : createActor(ActorBot, false);
+    if (!bot) {
+        // The table is full up to its ceiling (or the slot is out of range).
+        getGameLog().writeText("createBot: no actor id left, no bot of race ").writeInt(raceId).writeText(" made\n");
+        return nullptr;
+    }
     bot->setPosition(static_cast<float>(x), static_cast<float>(y));
     makeBot(this, bot, raceId, editorFlag != 0);
     if (const Race* race = InfoHandler::getRace(raceId, true)) bot->setVariable(VarHealth, race->defaultHealth);
@@ -331,6 +333,13 @@ Actor* World::createBot(int32_t slot, int32_t raceId, double x, double y) {
 
 Actor* World::createItemOnGround(int32_t itemTypeId, int32_t count, double amount, double x, double y, double value) {
     Actor* item = createActor(ActorItem, false);
+    if (!item) {
+        getGameLog()
+            .writeText("createItemOnGround: no actor id left, no item of type ")
+            .writeInt(itemTypeId)
+            .writeText(" made\n");
+        return nullptr;
+    }
     item->itemTypeId = itemTypeId;
     item->setAngleDegrees(static_cast<float>(randomDouble(0.0, 360.0)));
     item->itemAmount = amount;
@@ -458,13 +467,20 @@ std::vector<int32_t> WorldCreateObject(World* world, const std::string& name, do
     if (endsWith(base, ".obj")) base.resize(base.size() - 4);
     if (endsWith(base, ".ob2")) base.resize(base.size() - 4);
 
-    ids = WorldCreateActorsFromFile(world, "objects/" + base + ".ob2", x, y);
+    GroupFileOutcome outcome = GroupFileOutcome::Missing;
+    ids = WorldCreateActorsFromFile(world, "objects/" + base + ".ob2", x, y, &outcome);
     for (int32_t id : ids)
         if (Actor* actor = world->getActor(id)) actor->runStartScripts();
+    // A group file that was there but refused has been reported once already.
+    if (outcome == GroupFileOutcome::Refused) return ids;
 
     if (ids.empty()) {
         // A legacy single-actor object.
         Actor* actor = world->createActor(ActorObject, false);
+        if (!actor) {
+            getGameLog().writeText("WorldCreateObject: no actor id left, " + base + " not made\n");
+            return ids;
+        }
         if (!ActorLoadFile(actor, "objects/" + base + ".obj", false) && !ActorLoadFile(actor, "objects/" + base, false)) {
             world->removeActor(actor);
             reportError("Could not create object: " + base, false);

@@ -7,6 +7,7 @@
 #include <map>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 #include "actor/Actor.h"
 #include "actor/ActorJoint.h"
@@ -32,6 +33,8 @@ constexpr uint8_t kByteStreamFormMark = 27;
 constexpr uint8_t kFormVersion = 1;
 // Placement of an entry (three f32) plus at least one byte of its record.
 constexpr uint32_t kMinimumEntryBytes = 13;
+// The group's actor count is a u16.
+constexpr size_t kMaxGroupActors = 65535;
 // Placement of an old entry: three 32-bit values.
 constexpr int64_t kOldEntryPlacementBits = 96;
 
@@ -68,6 +71,13 @@ void abandonGroup(World* world, std::vector<int32_t>& ids, const std::string& pa
     if (report) reportError("Damaged object file: " + path, false);
 }
 
+// The table is full up to its ceiling: the group made so far goes, with a log line (the
+// file itself is fine, so no box).
+void abandonGroupWithoutId(World* world, std::vector<int32_t>& ids, const std::string& path) {
+    abandonGroup(world, ids, path, false);
+    getGameLog().writeText("Object loader: no actor id left, " + path + " not made\n");
+}
+
 // Places a freshly read member of a group and finishes it.
 void placeMember(Actor* actor, double x, double y, float dx, float dy, float angle) {
     actor->setPositionClamped(static_cast<float>(x + dx), static_cast<float>(y + dy), true);
@@ -78,6 +88,13 @@ void placeMember(Actor* actor, double x, double y, float dx, float dy, float ang
 } // namespace
 
 bool saveObjectFile(const std::string& path, const std::vector<Actor*>& actors) {
+    if (actors.size() > kMaxGroupActors) {
+        // The count is stored in 16 bits: a larger group would load only in part.
+        reportError("Could not save object file: " + path + " (a group holds at most " +
+                        std::to_string(kMaxGroupActors) + " actors, this one " + std::to_string(actors.size()) + ")",
+                    false);
+        return false;
+    }
     bool written = false;
     if (!path.empty()) {
         ByteStream content;
@@ -161,7 +178,9 @@ bool loadFirstRecord(Actor* actor, const std::string& path, bool logMissing) {
     return loaded;
 }
 
-std::vector<int32_t> createGroup(World* world, const std::string& path, double x, double y, std::vector<int32_t>& ids) {
+std::vector<int32_t> createGroup(World* world, const std::string& path, double x, double y, std::vector<int32_t>& ids,
+                                 GroupFileOutcome& result) {
+    result = GroupFileOutcome::Missing;
     if (!world || path.empty()) return ids;
     actorprofile::Section section(kSectionWorldCreateActorsFromFile);
     PreloadedObjFile* file = getPreloadedObjFile(path, true);
@@ -169,6 +188,8 @@ std::vector<int32_t> createGroup(World* world, const std::string& path, double x
         getGameLog().writeText("Object loader: Could not load file " + path + "\n");
         return ids;
     }
+    // Every early return below has said what went wrong (box or log line).
+    result = GroupFileOutcome::Refused;
     const int32_t length = static_cast<int32_t>(file->data.size());
     if (length == 0) {
         abandonGroup(world, ids, path, true);
@@ -192,10 +213,14 @@ std::vector<int32_t> createGroup(World* world, const std::string& path, double x
                 return ids;
             }
             Actor* actor = world->createActor(ActorObject, false);
+            if (!actor) {
+                abandonGroupWithoutId(world, ids, path);
+                return ids;
+            }
             ids.push_back(actor->id);
-            const RecordReadResult result = unserialize(*actor, in, false);
-            if (result != RecordReadResult::Done) {
-                abandonGroup(world, ids, path, result != RecordReadResult::Newer);
+            const RecordReadResult read = unserialize(*actor, in, false);
+            if (read != RecordReadResult::Done) {
+                abandonGroup(world, ids, path, read != RecordReadResult::Newer);
                 return ids;
             }
             placeMember(actor, x, y, dx, dy, angle);
@@ -218,16 +243,21 @@ std::vector<int32_t> createGroup(World* world, const std::string& path, double x
                 return ids;
             }
             Actor* actor = world->createActor(ActorObject, false);
+            if (!actor) {
+                abandonGroupWithoutId(world, ids, path);
+                return ids;
+            }
             ids.push_back(actor->id);
-            const RecordReadResult result = unserializeOld(*actor, in, false);
-            if (result != RecordReadResult::Done) {
-                abandonGroup(world, ids, path, result != RecordReadResult::Newer);
+            const RecordReadResult read = unserializeOld(*actor, in, false);
+            if (read != RecordReadResult::Done) {
+                abandonGroup(world, ids, path, read != RecordReadResult::Newer);
                 return ids;
             }
             placeMember(actor, x, y, dx, dy, angle);
         }
     }
     WorldHandleJointsAndScriptsForCopiedActors(world, ids);
+    result = GroupFileOutcome::Created;
     return ids;
 }
 
@@ -245,13 +275,17 @@ bool ActorLoadFile(Actor* actor, const std::string& path, bool logMissing) {
     return false;
 }
 
-std::vector<int32_t> WorldCreateActorsFromFile(World* world, const std::string& path, double x, double y) {
+std::vector<int32_t> WorldCreateActorsFromFile(World* world, const std::string& path, double x, double y,
+                                               GroupFileOutcome* outcome) {
     std::vector<int32_t> ids;
+    GroupFileOutcome ignored = GroupFileOutcome::Missing;
+    GroupFileOutcome& result = outcome ? *outcome : ignored;
     try {
-        return createGroup(world, path, x, y, ids);
+        return createGroup(world, path, x, y, ids, result);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
+    result = GroupFileOutcome::Refused;
     getGameLog().writeText("Object loader: ran out of memory reading " + path + "\n");
     abandonGroup(world, ids, path, true);
     return ids;

@@ -10,6 +10,7 @@
 #include "actor/OldSubRecords.h"
 #include "actor/ProfilerSection.h"
 #include "actor/RecordCoding.h"
+#include "actor/Weapons.h"
 #include "combat/Brain.h"
 #include "combat/BrainOldRecord.h"
 #include "engine/BitStream.h"
@@ -290,7 +291,8 @@ void decodeBot(OldFieldReader& in, uint16_t v, OldActorValues& r) {
             ActorSkill skill;
             skill.name = in.text(kTextBuffer);
             skill.cooldown = in.f64();
-            skill.unavailable = in.bit() ? 1 : 0;
+            skill.unavailable = 1;
+            skill.fromRace = in.bit() ? 1 : 0;
             skill.learned = 1;
             r.skills.push_back(std::move(skill));
         }
@@ -895,6 +897,8 @@ void applyOldActor(Actor& actor, OldActorValues& r, bool rebuildPhysics) {
         actor.variableMap.clear();
         for (const auto& [variableId, value] : r.variables) actor.setVariable(variableId, value);
     }
+    // Stored armour and block hold no wielded bonuses; the live bot's do.
+    if (r.variableForm != OldActorValues::Variables::Dropped) addWieldedBonuses(actor);
 
     if (r.hasProjectileRange) actor.projectileRange = r.projectileRange;
     actor.executedSingleActions = r.executedSingleActions;

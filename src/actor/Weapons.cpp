@@ -35,6 +35,39 @@ bool isShieldHint(const std::string& aiHint) {
 
 namespace {
 
+template <typename Visit>
+void forEachWieldedBonus(const Actor& actor, Visit visit) {
+    if (actor.type != ActorBot) return;
+    for (const InventorySlot& slot : actor.inventory) {
+        if (!slot.wielded || slot.count <= 0) continue;
+        if (const ItemType* item = InfoHandler::getItemType(slot.itemTypeId)) visit(*item);
+    }
+}
+
+} // namespace
+
+WieldFreeValues valuesWithoutWieldedItems(const Actor& actor) {
+    WieldFreeValues values{actor.variables[VarArmor], actor.variables[VarBlock]};
+    forEachWieldedBonus(actor, [&](const ItemType& item) {
+        if (item.armor != 0.0f) values.armor = static_cast<float>(static_cast<double>(values.armor) - item.armor);
+        if (item.blockChance != 0.0f)
+            values.block = static_cast<float>(static_cast<double>(values.block) - item.blockChance);
+    });
+    return values;
+}
+
+void addWieldedBonuses(Actor& actor) {
+    forEachWieldedBonus(actor, [&](const ItemType& item) {
+        if (item.armor != 0.0f)
+            actor.variables[VarArmor] = static_cast<float>(static_cast<double>(actor.variables[VarArmor]) + item.armor);
+        if (item.blockChance != 0.0f)
+            actor.variables[VarBlock] =
+                static_cast<float>(static_cast<double>(actor.variables[VarBlock]) + item.blockChance);
+    });
+}
+
+namespace {
+
 int32_t indexOfSlot(const Actor& actor, const InventorySlot* slot) {
     if (!slot || actor.inventory.empty()) return -1;
     const InventorySlot* first = actor.inventory.data();

@@ -50,7 +50,7 @@ public:
 
     // The state an actor record keeps (BrainRecord.cpp).
     uint8_t steeredByPointer = 0;
-    uint8_t idleActivity = 0;
+    uint8_t idleActivity = 6; // 6: choose anew
     float idleActivityTime = 0.0f;
     float formationAngle = 0.0f;
     float formationDistance = 0.0f;

@@ -11,7 +11,7 @@ class ByteStream;
 struct BrainBlock {
     int32_t leaderId = -1;
     uint8_t steeredByPointer = 0;
-    uint8_t idleActivity = 0;
+    uint8_t idleActivity = 6;
     float idleActivityTime = 0.0f;
     float formationAngle = 0.0f;
     float formationDistance = 0.0f;

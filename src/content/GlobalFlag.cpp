@@ -1,5 +1,8 @@
 #include "content/GlobalFlag.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "content/LoaderConventions.h"
 #include "engine/IniFile.h"
 #include "engine/ModConfig.h"
@@ -42,6 +45,10 @@ void checkGlobalFlag(const std::string& name) {
         // A failed write is not reported: the reload then simply doesn't list the flag.
         ModConfig& config = getModConfig();
         const std::string file = config.getModFilePath("script/globalflags.ini");
+        // A mod without a "script/" folder gets one, inside its own folder and nowhere
+        // else (no parent is made: a missing mod folder stays missing).
+        std::error_code ec;
+        std::filesystem::create_directory(std::filesystem::path(config.getModFilePath("script")), ec);
         writeIniString(file, name, "usage", "");
         // A file the mod didn't have before is unknown to the file index, and the reload
         // would read the main content's file instead: index it first.

@@ -140,7 +140,7 @@ void reportError(const std::string& message, bool developerOnly) {
     if (errorBoxHandler) {
         errorBoxHandler(message);
     } else {
-        platform::showMessageBox("Error", message);
+        platform::showMessageBox("Error", message, {}, 0, true); // logged above
     }
 }
 

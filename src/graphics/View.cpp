@@ -684,13 +684,14 @@ void view_showerror(const std::string& text) {
     getGameLog().writeText(text).writeText("\n");
     noteStandInCall("view_showerror");
     if (theView && theView->noMoreErrors) return;
+    // The text is in the log already: the boxes leave their sink out.
     if (!theView || !theView->ready || theView->errorBoxOpen || theView->deviceResetting) {
-        platform::showMessageBox("Error", text);
+        platform::showMessageBox("Error", text, {}, 0, true);
         return;
     }
     getProfiler().beginSection(63); // view_showerror
     theView->errorBoxOpen = true;
-    const int answer = platform::showMessageBox("Error!", text, {"OK", "Don't show more errors"}, 0);
+    const int answer = platform::showMessageBox("Error!", text, {"OK", "Don't show more errors"}, 0, true);
     theView->errorBoxOpen = false;
     if (answer == 1) theView->noMoreErrors = true;
     getProfiler().endSection();

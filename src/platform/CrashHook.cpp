@@ -24,7 +24,11 @@
 //   3. the restart with the restart argument when asked (never from a restarted run),
 //   4. the signal again with its default action.
 // The steps after the callback use only system calls on paths worked out at install time
-// and fixed buffers: the heap may be what broke. A crash inside a step skips that step.
+// and fixed buffers: the heap may be what broke. A crash inside a step skips that step, and
+// so does a step still running at its deadline: an alarm is set before each step, and the
+// SIGALRM handler jumps back to the step loop as a crash inside the step does. The alarm
+// is meant for the process, so a thread other than the crashing one that receives it
+// passes it on to the crashing thread.
 
 namespace platform {
 namespace {
@@ -67,6 +71,7 @@ thread_local void* threadAltStack = nullptr;
 std::atomic<pid_t> handlingThread{0};
 volatile sig_atomic_t crashStep = 0;
 volatile sig_atomic_t crashSignal = 0;
+volatile sig_atomic_t stepDeadline = 10; // seconds, copied from the settings at install
 sigjmp_buf resumeStep;
 char crashReason[512];
 char reportFolder[4096];
@@ -290,6 +295,30 @@ void restartProgram() {
     _exit(128 + signal);
 }
 
+// A step ran out of time: back to the step loop, which goes on with the next step.
+void onStepDeadline(int) {
+    const pid_t crashing = handlingThread.load();
+    if (crashing == 0) return;
+    if (crashing != gettid()) {
+        tgkill(getpid(), crashing, SIGALRM);
+        return;
+    }
+    tellStderr("Crash handling: a step ran out of time and was skipped.\n");
+    siglongjmp(resumeStep, 1);
+}
+
+void armStepDeadlines() {
+    struct sigaction action{};
+    action.sa_handler = onStepDeadline;
+    action.sa_flags = SA_ONSTACK | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, nullptr);
+    sigset_t alarmOnly;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    pthread_sigmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+}
+
 [[noreturn]] void handleCrash(int signal, const char* reason) {
     const pid_t self = gettid();
     pid_t expected = 0;
@@ -304,14 +333,17 @@ void restartProgram() {
     crashReason[length] = '\0';
 
     crashStep = 0;
+    armStepDeadlines();
     sigsetjmp(resumeStep, 1);
     while (crashStep < 3) {
         const int step = crashStep;
         crashStep = step + 1;
+        alarm(static_cast<unsigned>(stepDeadline));
         if (step == 0) runCallback();
         else if (step == 1) writeReport();
         else restartProgram();
     }
+    alarm(0);
     dieBySignal(crashSignal);
 }
 
@@ -382,6 +414,7 @@ bool installCrashHook(const CrashHookSettings& settings, std::string& error) {
         state.restartArgv.push_back(nullptr);
     }
     tzset(); // the local time of a report is worked out while crashing
+    stepDeadline = settings.stepDeadlineSeconds < 1 ? 1 : settings.stepDeadlineSeconds;
 
     state.altStack = makeAltStack();
     if (!state.altStack) {

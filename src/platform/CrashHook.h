@@ -8,7 +8,9 @@
 // restart never restarts again. SIGTERM is left alone (it is a normal quit).
 //
 // A crash on another thread while one is being handled waits for the process to end; a
-// crash inside the callback or the report skips that step and goes on with the next.
+// crash inside the callback or the report skips that step and goes on with the next, and
+// so does a step that outlives its deadline (a lock the crash left taken, say the heap's
+// after a crash inside free, would otherwise hang the callback for good).
 #include <functional>
 #include <string>
 
@@ -20,6 +22,9 @@ struct CrashHookSettings {
     std::string subject;
     bool restartAfterCrash = false;
     std::string restartArgument = "/restart";
+    // Seconds each step of the crash handling (callback, report, restart) may take before
+    // it is given up and the next one starts; at least 1.
+    int stepDeadlineSeconds = 10;
 };
 
 // False and `error` filled when the hook cannot be installed. Installing again replaces

@@ -41,9 +41,9 @@ void setMessageBoxSink(std::function<void(const std::string& caption, const std:
 }
 
 int showMessageBox(const std::string& caption, const std::string& text,
-                   const std::vector<std::string>& buttons, int defaultButton) {
+                   const std::vector<std::string>& buttons, int defaultButton, bool alreadyLogged) {
     std::function<void(const std::string&, const std::string&)> sink;
-    {
+    if (!alreadyLogged) {
         std::lock_guard<std::mutex> lock(sinkMutex());
         sink = messageSink();
     }

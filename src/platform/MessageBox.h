@@ -9,11 +9,13 @@
 namespace platform {
 
 // Shows `text` with the buttons given (the first is "OK" when none are); returns the index
-// of the button pressed, or `defaultButton` when headless or when the box fails.
+// of the button pressed, or `defaultButton` when headless or when the box fails. A caller
+// that has logged the text itself passes `alreadyLogged`, and the sink is left out.
 int showMessageBox(const std::string& caption, const std::string& text,
-                   const std::vector<std::string>& buttons = {}, int defaultButton = 0);
+                   const std::vector<std::string>& buttons = {}, int defaultButton = 0,
+                   bool alreadyLogged = false);
 
-// Receives the text of every box; empty function to detach.
+// Receives the text of every box not logged by its caller; empty function to detach.
 void setMessageBoxSink(std::function<void(const std::string& caption, const std::string& text)> sink);
 
 bool dialogsDisabled();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
@@ -165,29 +166,81 @@ bool saveValues(const std::string& path, const std::vector<Value>& values) {
     return safeWriteFile(path, content);
 }
 
-Value* findValue(std::vector<Value>& values, const std::string& name) {
-    for (auto& value : values)
-        if (sameName(value.name, name)) return &value;
-    return nullptr;
+// Names hash and compare ignoring ASCII case, as the store compares them.
+struct NameHash {
+    std::size_t operator()(const std::string& name) const {
+        std::size_t hash = 14695981039346656037ULL;
+        for (char c : name) hash = (hash ^ static_cast<unsigned char>(lowerAscii(c))) * 1099511628211ULL;
+        return hash;
+    }
+};
+struct NameEqual {
+    bool operator()(const std::string& a, const std::string& b) const { return sameName(a, b); }
+};
+
+// A key file as parsed, with its names indexed. The process is the files'
+// only writer, so a file is read once and afterwards kept here; every change is written
+// through safeWriteFile and taken into the copy only when the write succeeded.
+struct ParsedFile {
+    std::vector<Value> values;
+    std::unordered_map<std::string, std::size_t, NameHash, NameEqual> index;
+
+    void reindex() {
+        index.clear();
+        for (std::size_t i = 0; i < values.size(); ++i) index.emplace(values[i].name, i);
+    }
+    const Value* find(const std::string& name) const {
+        const auto found = index.find(name);
+        return found == index.end() ? nullptr : &values[found->second];
+    }
+};
+
+std::unordered_map<std::string, ParsedFile>& parsedFiles() {
+    static std::unordered_map<std::string, ParsedFile> files;
+    return files;
+}
+
+// The parsed file (read on first use); null when the file exists but cannot be read (then
+// nothing is kept, and the next operation tries again). Call with storeMutex held.
+ParsedFile* parsedFile(const std::string& path) {
+    auto& files = parsedFiles();
+    const auto found = files.find(path);
+    if (found != files.end()) return &found->second;
+    bool readable = false;
+    ParsedFile file;
+    file.values = loadValues(path, &readable);
+    if (!readable) return nullptr;
+    file.reindex();
+    return &files.emplace(path, std::move(file)).first->second;
+}
+
+// Writes `values` as the file's content; the parsed copy follows only a written file.
+bool replaceValues(const std::string& path, ParsedFile& file, std::vector<Value> values) {
+    if (!saveValues(path, values)) return false;
+    file.values = std::move(values);
+    file.reindex();
+    return true;
 }
 
 bool store(const std::string& path, const Value& wanted) {
     std::lock_guard<std::mutex> lock(storeMutex);
-    bool readable = false;
-    auto values = loadValues(path, &readable);
-    if (!readable) return false;
-    if (Value* old = findValue(values, wanted.name)) {
-        if (old->isNumber == wanted.isNumber &&
-            (wanted.isNumber ? old->number == wanted.number : old->text == wanted.text))
+    ParsedFile* file = parsedFile(path);
+    if (!file) return false;
+    std::vector<Value> values = file->values;
+    const auto found = file->index.find(wanted.name);
+    if (found != file->index.end()) {
+        Value& old = values[found->second];
+        if (old.isNumber == wanted.isNumber &&
+            (wanted.isNumber ? old.number == wanted.number : old.text == wanted.text))
             return true;
         // The registry keeps the spelling a value was created with.
-        old->isNumber = wanted.isNumber;
-        old->number = wanted.number;
-        old->text = wanted.text;
+        old.isNumber = wanted.isNumber;
+        old.number = wanted.number;
+        old.text = wanted.text;
     } else {
         values.push_back(wanted);
     }
-    return saveValues(path, values);
+    return replaceValues(path, *file, std::move(values));
 }
 
 } // namespace
@@ -208,16 +261,16 @@ RegistryKey::RegistryKey(const std::string& keyPath) {
 
 std::optional<int32_t> RegistryKey::readNumber(const std::string& name) const {
     std::lock_guard<std::mutex> lock(storeMutex);
-    auto values = loadValues(filePath_);
-    const Value* value = findValue(values, name);
+    const ParsedFile* file = parsedFile(filePath_);
+    const Value* value = file ? file->find(name) : nullptr;
     if (!value || !value->isNumber) return std::nullopt;
     return value->number;
 }
 
 std::optional<std::string> RegistryKey::readText(const std::string& name) const {
     std::lock_guard<std::mutex> lock(storeMutex);
-    auto values = loadValues(filePath_);
-    const Value* value = findValue(values, name);
+    const ParsedFile* file = parsedFile(filePath_);
+    const Value* value = file ? file->find(name) : nullptr;
     if (!value || value->isNumber) return std::nullopt;
     return value->text;
 }
@@ -239,23 +292,26 @@ bool RegistryKey::writeText(const std::string& name, const std::string& text) {
 
 bool RegistryKey::deleteValue(const std::string& name) {
     std::lock_guard<std::mutex> lock(storeMutex);
-    bool readable = false;
-    auto values = loadValues(filePath_, &readable);
-    if (!readable) return false;
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        if (sameName(it->name, name)) {
-            values.erase(it);
-            return saveValues(filePath_, values);
-        }
-    }
-    return true;
+    ParsedFile* file = parsedFile(filePath_);
+    if (!file) return false;
+    const auto found = file->index.find(name);
+    if (found == file->index.end()) return true;
+    std::vector<Value> values = file->values;
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(found->second));
+    return replaceValues(filePath_, *file, std::move(values));
 }
 
 std::vector<std::string> RegistryKey::valueNames() const {
     std::lock_guard<std::mutex> lock(storeMutex);
     std::vector<std::string> names;
-    for (auto& value : loadValues(filePath_)) names.push_back(std::move(value.name));
+    if (const ParsedFile* file = parsedFile(filePath_))
+        for (const Value& value : file->values) names.push_back(value.name);
     return names;
+}
+
+void reloadRegistryFiles() {
+    std::lock_guard<std::mutex> lock(storeMutex);
+    parsedFiles().clear();
 }
 
 } // namespace platform

@@ -4,10 +4,12 @@
 // "Software_Tallowfen_keys.reg". Lines are "n <name>=<32-bit decimal>" or
 // "s <name>=<text>", with "%", control bytes (and "=" in names) written as %XX, so no
 // value name can change the file's structure. Names compare ignoring ASCII case.
-// Every operation reads the file afresh and a change rewrites it through safeWriteFile,
-// so several keys on the same file see each other's values. A damaged line is skipped
-// (and dropped by the next change). Thread-safe: every operation holds one store-wide
-// mutex.
+// The process is the files' only writer: a file is read and parsed on its first use and
+// kept in memory (names indexed), shared by every key on it, so several keys on the same
+// file see each other's values; a change rewrites the file through safeWriteFile and is
+// kept only when that succeeded. A damaged line is skipped (and dropped by the next
+// change). A file that exists but cannot be read is tried again by the next operation and
+// never rewritten from nothing. Thread-safe: every operation holds one store-wide mutex.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +40,10 @@ public:
 private:
     std::string filePath_;
 };
+
+// Forgets the parsed files: the next operation on each reads it again (after a file was
+// changed outside the store, as tests do).
+void reloadRegistryFiles();
 
 // "Software\\Tallowfen\\keys" -> "Software_Tallowfen_keys.reg".
 std::string registryFileName(const std::string& keyPath);

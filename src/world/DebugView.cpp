@@ -55,10 +55,11 @@ void DebugView::render(View* view, float dt) {
     if (!view) return;
     using namespace platform;
     if (RenderDevice* device = view->device) {
-        // Unlit, over everything, alpha-blended, untextured; the scene's camera transforms
-        // are still on the device, the lines are given in world space.
+        // Unlit, over everything, alpha-blended, untextured; the lines are given in world
+        // space, so the camera's transforms go on the device first (whatever drew before
+        // may have left its own).
         device->setRenderState(RenderState::Lighting, 0);
-        device->setTransform(TransformKind::World, vmath::Matrix4{});
+        view->applyCameraTransforms();
         device->setRenderState(RenderState::ZEnable, 0);
         device->setRenderState(RenderState::AlphaBlendEnable, 1);
         device->setRenderState(RenderState::SrcBlend, rs(Blend::SrcAlpha));

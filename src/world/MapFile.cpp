@@ -627,7 +627,8 @@ LoadOutcome readActors(World& world, int32_t version, ByteStream& file, std::str
             record.setReadPosition(at);
             int16_t shortId = 0;
             const bool idRead = recordVersion >= 186 ? record.readInt32(id) : (record.readInt16(shortId) && ((id = shortId), true));
-            if (!idRead || id < 0 || id > kMapFileMaxCount) {
+            // The table's ceiling itself is refused: the next createActor would have no id.
+            if (!idRead || id < 0 || id >= World::kMaxActorId) {
                 what = "bad actor id";
                 outcome = LoadOutcome::Damaged;
                 break;

@@ -97,7 +97,10 @@ void WorldHandleLoadedActor(Actor* actor) {
         actor->syncFromBody();
         actor->updateTransform(true);
         actor->animateBodyParts(true);
-        if (LayeringSceneNode* root = actor->getRootNode()) root->updateTransforms();
+        if (LayeringSceneNode* root = actor->getRootNode()) {
+            root->updateTransforms();
+            root->updateBoundingSphere(); // culling tests the world sphere before the next move
+        }
     }
     getProfiler().endSection();
 }

@@ -67,6 +67,37 @@ TEST_F(ActorDialogue, RemovalTakesTheReplyTreeUnlessTheFirstFlagIsSet) {
     EXPECT_EQ(bot->addDialogueNode(node({})), 4);
 }
 
+TEST_F(ActorDialogue, ARemovedReplyChainMayBeAsLongAsTheDialogue) {
+    // 0 -> 1 -> ... -> 199,999 -> 0, and an outside node 200,000 answering 100,000.
+    constexpr int32_t kChain = 200000;
+    Actor* bot = make(1, ActorBot);
+    bot->dialogue.reserve(kChain + 1);
+    for (int32_t i = 0; i < kChain; ++i) {
+        bot->dialogue.push_back(node({(i + 1) % kChain}));
+        bot->dialogue.back().id = i;
+    }
+    bot->dialogue.push_back(node({100000, 7}, 1));
+    bot->dialogue.back().id = kChain;
+    bot->removeDialogueNode(0);
+    ASSERT_EQ(ids(*bot), std::vector<int32_t>{kChain});
+    EXPECT_TRUE(bot->dialogue[0].replyIds.empty());
+}
+
+TEST_F(ActorDialogue, RemovalWalksRepliesInOrderAndFindsRepeatedIdsInTurn) {
+    // Two nodes share the id 2: node 0 reaches 2 through 1 first, then again on its own,
+    // which takes the second node of that id; node 9 outside keeps its other reply.
+    Actor* bot = make(1, ActorBot);
+    const std::vector<std::pair<int32_t, std::vector<int32_t>>> nodes = {
+        {0, {1, 2}}, {1, {2}}, {2, {}}, {2, {3}}, {3, {}}, {9, {2, 8}}, {8, {}}};
+    for (const auto& [id, replies] : nodes) {
+        bot->dialogue.push_back(node(replies));
+        bot->dialogue.back().id = id;
+    }
+    bot->removeDialogueNode(0);
+    EXPECT_EQ(ids(*bot), (std::vector<int32_t>{9, 8}));
+    EXPECT_EQ(bot->getDialogueNode(9)->replyIds, std::vector<int32_t>{8});
+}
+
 TEST_F(ActorDialogue, SayPicksOneTrimmedVariantWithLineBreaks) {
     Actor* bot = make(1, ActorBot);
     std::map<std::string, int> seen;

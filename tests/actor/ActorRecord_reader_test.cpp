@@ -14,6 +14,7 @@
 #include "ActorFixture.h"
 #include "ActorRecordTestWriter.h"
 #include "actor/ActorRecord.h"
+#include "actor/Weapons.h"
 #include "combat/Brain.h"
 #include "engine/ByteStream.h"
 
@@ -783,12 +784,17 @@ TEST_F(ActorRecordFixture, WritingLeavesTheActorAsItWasAndLeavesWieldBonusesOut)
     EXPECT_EQ(bot->inventory[0].wielded, 1);
     EXPECT_EQ(recordOf(*bot), first);
 
+    // The record holds the values without the bonuses (2 and 0, which is not stored at
+    // all); the bot read back has them again, live.
     Actor* read = make(7, ActorBot);
     ASSERT_EQ(readInto(*read, first), RecordReadResult::Done);
-    EXPECT_EQ(read->variables[VarArmor], 2.0f);
-    EXPECT_EQ(read->variables[VarBlock], 0.0f);  // 0.1 - 0.1 is not stored
+    EXPECT_EQ(read->variables[VarArmor], 5.5f);
+    EXPECT_EQ(read->variables[VarBlock], 0.1f);
     EXPECT_EQ(read->inventory[0].wielded, 1);
     EXPECT_EQ(read->inventory[1].wielded, 1);
+    const WieldFreeValues stored = valuesWithoutWieldedItems(*read);
+    EXPECT_EQ(stored.armor, 2.0f);
+    EXPECT_EQ(stored.block, 0.0f);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "actor/ObjectFile.h"
 #include "content/ObjectCache.h"
 #include "script/ScriptRuntime.h"
+#include "support/TempFolder.h"
 
 namespace actortest {
 namespace {
@@ -215,6 +216,40 @@ TEST_F(ActorTemplatesTest, CreateObjectTriesTheGroupThenTheSingleFilesAndTurnsAG
     EXPECT_NEAR(second->x, 10.0f, 1e-5);
     EXPECT_NEAR(second->y, 11.0f, 1e-5);
     EXPECT_DOUBLE_EQ(first->altitude, 1.0);
+}
+
+TEST_F(ActorTemplatesTest, ADamagedGroupFileIsReportedOnce) {
+    // Five actors announced, none there.
+    const std::string content{char(27), char(1), char(5), char(0)};
+    const uint32_t length = uint32_t(content.size());
+    std::string file(reinterpret_cast<const char*>(&length), sizeof length);
+    file += content;
+    std::filesystem::create_directories(root_ + "/mainmod/objects");
+    testsupport::writeFile(root_ + "/mainmod/objects/broken.ob2", file);
+    getModConfig().buildFileIndex();
+    getGameLog().flush();
+
+    EXPECT_TRUE(WorldCreateObject(world_, "broken", 0.0, 0.0, 0.0, 0.0).empty());
+    const std::string log = logText();
+    size_t damaged = 0;
+    for (size_t at = log.find("Damaged object file: objects/broken.ob2"); at != std::string::npos;
+         at = log.find("Damaged object file: objects/broken.ob2", at + 1))
+        ++damaged;
+    EXPECT_EQ(damaged, 2u); // one box: the report's line and the view box's line
+    EXPECT_EQ(log.find("Could not create object"), std::string::npos); // no second box
+    for (const Actor* actor : world_->actors) EXPECT_TRUE(!actor || actor->removeRequested);
+}
+
+TEST_F(ActorTemplatesTest, AGroupBeyondTheCountsSixteenBitsIsNotSaved) {
+    Actor* crate = make(1, ActorObject);
+    const std::string path = root_ + "/mainmod/objects/huge.ob2";
+    // The count is checked before anything is written: the same actor stands for all.
+    const std::vector<Actor*> huge(65536, crate);
+    EXPECT_FALSE(saveObjectFile(path, huge));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_NE(logText().find("Could not save object file: " + path +
+                             " (a group holds at most 65535 actors, this one 65536)"),
+              std::string::npos);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Documented global flags and the question about undocumented ones.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "content/ContentFixture.h"
@@ -107,6 +108,20 @@ TEST_F(GlobalFlagTest, YesCreatesTheOwnModsFileAndReloads) {
     EXPECT_EQ(extended.getSections(), (std::vector<std::string>{"eelsCounted", "peatDry"}));
     EXPECT_EQ(globalFlagTable.size(), 2u);
     EXPECT_EQ(questions().size(), 2u);
+}
+
+TEST_F(GlobalFlagTest, YesMakesTheScriptFolderOfAModWithoutOne) {
+    writeMain("script/globalflags.ini", "[marraMet]\n");
+    writeMod("graphics/peat.png", "picture"); // the mod folder exists, its "script/" not
+    std::filesystem::remove_all(modFolder_ + "/script");
+    activateMod(true);
+    InfoHandler::loadGlobalFlags();
+    answerYes = true;
+    InfoHandler::checkGlobalFlag("eelsCounted");
+    ASSERT_TRUE(testsupport::fileExists(modFlagFile()));
+    EXPECT_EQ(IniFile::open(modFlagFile()).getSections(), std::vector<std::string>{"eelsCounted"});
+    ASSERT_EQ(globalFlagTable.size(), 1u);
+    EXPECT_EQ(globalFlagTable[0].name, "eelsCounted");
 }
 
 TEST_F(GlobalFlagTest, ADownloadedModOrTheMainContentWithoutDeveloperModeIsNeverAsked) {

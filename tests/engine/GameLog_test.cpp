@@ -219,8 +219,8 @@ TEST_F(ErrorReportTest, WithoutAViewTheSystemErrorBoxAnswersAtOnceAndLogs) {
     reportError("No view yet", false);
     const std::string echoed = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(boxes.empty());
-    // The message itself, then the platform box's line through the log's sink.
-    EXPECT_EQ(getGameLog().text(), "No view yetError: No view yet\n");
+    // The message itself, once: the platform box's sink leaves out what was logged.
+    EXPECT_EQ(getGameLog().text(), "No view yet");
     EXPECT_NE(echoed.find("No view yet"), std::string::npos);
 }
 

@@ -13,7 +13,11 @@ inline std::string storeFolder() { return *platform::configFolder() + "/Tallowfe
 inline void clearStore() {
     std::error_code error;
     std::filesystem::remove_all(storeFolder(), error);
+    platform::reloadRegistryFiles(); // the store keeps what it parsed
 }
+
+// After a test wrote a store file itself.
+inline void reloadStore() { platform::reloadRegistryFiles(); }
 
 inline std::string optionsFile() { return platform::RegistryKey("Software\\Tallowfen").filePath(); }
 inline std::string keysFile() { return platform::RegistryKey("Software\\Tallowfen\\keys").filePath(); }

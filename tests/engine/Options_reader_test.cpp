@@ -95,6 +95,7 @@ TEST_F(OptionsReaderTest, DamagedLinesAreSkippedAndTheRestLoads) {
         "\n"
         "n fastMode=0");
     testsupport::writeFile(optionstest::keysFile(), "n keybindOpenMap=78\n\x01\x02\xff\nn keybindQuickLoad=\n");
+    optionstest::reloadStore();
     const Options& options = loaded();
     EXPECT_EQ(options.readingSpeed, 90);
     EXPECT_EQ(options.musicVolume, 1.0);
@@ -178,6 +179,7 @@ TEST_F(OptionsReaderTest, LoadEmptiesTheOwnModListFirst) {
 
 TEST_F(OptionsReaderTest, DamagedStoreIsNotLostBySaving) {
     testsupport::writeFile(optionstest::optionsFile(), "n readingSpeed=90\nbroken line\nn liked12=1\n");
+    optionstest::reloadStore();
     Options& options = loaded();
     options.save();
     EXPECT_EQ(optionsKey.readNumber("readingSpeed"), 90);

@@ -241,6 +241,29 @@ TEST_F(OptionsTest, ModVariablesKeepTwoDecimals) {
     EXPECT_DOUBLE_EQ(options.getModVariable(5, "gold"), 2.35);
 }
 
+TEST_F(OptionsTest, ModVariablesAreReadFromMemoryAndEveryChangeIsWritten) {
+    Options options;
+    options.load(1.0f);
+    options.setModVariable(5, "gold", 2.0);
+    const std::string file = optionstest::optionsFile();
+    EXPECT_NE(testsupport::readFile(file).find("s modv_5_gold=2.00\n"), std::string::npos);
+    // The game is the file's only writer: a read does not go back to the file.
+    const std::string written = testsupport::readFile(file);
+    testsupport::writeFile(file, "s modv_5_gold=7.00\n");
+    EXPECT_DOUBLE_EQ(options.getModVariable(5, "gold"), 2.0);
+    // A change writes the whole store as the game knows it (safely: no ".tmp" stays).
+    options.setModVariable(5, "debt", 1.5);
+    const std::string after = testsupport::readFile(file);
+    EXPECT_NE(after.find("s modv_5_gold=2.00\n"), std::string::npos);
+    EXPECT_NE(after.find("s modv_5_debt=1.50\n"), std::string::npos);
+    EXPECT_EQ(after.find("7.00"), std::string::npos);
+    EXPECT_FALSE(testsupport::fileExists(file + ".tmp"));
+    // An unchanged value writes nothing.
+    testsupport::writeFile(file, written);
+    options.setModVariable(5, "debt", 1.5);
+    EXPECT_EQ(testsupport::readFile(file), written);
+}
+
 TEST_F(OptionsTest, SaveSlotsAreStoredAsTextWithTwoDecimals) {
     Options options;
     options.load(1.0f);

@@ -176,11 +176,13 @@ TEST(View, ErrorBoxLogsThenShowsTheViewBoxOrTheSystemBox) {
     log.flush();
     // Without a view: the system box captioned "Error".
     EXPECT_EQ(boxesShownBy([] { view_showerror("first"); }), "Error: first\n");
-    EXPECT_NE(log.text().find("first\n"), std::string::npos);
+    EXPECT_EQ(log.text(), "first\n");
     {
         View view;
         theView = &view;
+        log.flush();
         EXPECT_EQ(boxesShownBy([] { view_showerror("second"); }), "Error!: second\n");
+        EXPECT_EQ(log.text(), "second\n"); // the view's line, no copy from the box's sink
         // While a box is open, or during a reset, a second one goes to the system box.
         view.errorBoxOpen = true;
         EXPECT_EQ(boxesShownBy([] { view_showerror("third"); }), "Error: third\n");

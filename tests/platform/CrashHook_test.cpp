@@ -149,6 +149,23 @@ TEST(CrashHook, EveryKindOfCrashReportsOnceAndDiesOfItsSignal) {
     }
 }
 
+TEST(CrashHook, AHungCallbackIsGivenUpAtItsDeadlineAndTheReportStillFollows) {
+    // The heap is damaged inside free with a second thread alive: the callback's first
+    // allocation waits for a lock that is never given back.
+    const std::string folder = testsupport::makeTempFolder("crash-child-");
+    const std::string documents = folder + "/Documents";
+    testsupport::writeFile(folder + "/added.txt", "added");
+    const std::vector<Ending> endings = runCrashChild("heap", false, folder, documents);
+    ASSERT_EQ(1u, endings.size());
+    EXPECT_EQ(SIGABRT, endings[0].signal);
+    const std::vector<fs::path> reports = reportFolders(documents);
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ("added", readFile((reports[0] / "added.txt").string()));
+    const std::vector<std::string> report = linesOf((reports[0] / "report.txt").string());
+    EXPECT_NE(report.end(), std::find(report.begin(), report.end(), "Signal: SIGABRT (6)"));
+    fs::remove_all(folder);
+}
+
 TEST(CrashHook, AskedToRestartComesBackOnceWithRestart) {
     for (const char* mode : {"segv", "exception"}) {
         SCOPED_TRACE(mode);

@@ -26,6 +26,7 @@ std::string configFile(const std::string& keyPath) {
 RegistryKey freshKey(const std::string& keyPath) {
     std::filesystem::remove_all(configFile(keyPath));
     std::filesystem::remove_all(configFile(keyPath) + ".tmp");
+    platform::reloadRegistryFiles(); // the store keeps what it parsed
     return RegistryKey(keyPath);
 }
 
@@ -125,6 +126,7 @@ TEST(RegistryStoreTest, ADamagedLineLosesOnlyItself) {
                            "\n"
                            "s second=two\n"
                            "n last=-7");  // no final line break
+    platform::reloadRegistryFiles();
     RegistryKey key("Test\\Damaged");
     EXPECT_EQ(key.valueNames(), (std::vector<std::string>{"first", "second", "last"}));
     EXPECT_EQ(key.readNumber("first"), 1);

@@ -1,10 +1,12 @@
 // A small program the crash-hook tests start and watch die. CRASH_CHILD_MODE says how it
 // crashes, CRASH_CHILD_DIR where it notes its starts and callbacks, CRASH_CHILD_RESTART
 // whether the hook restarts it. A restarted run (with "/restart") crashes the same way.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/CrashHook.h"
 
@@ -32,6 +34,21 @@ int recurse(int depth) {
     return recurse(depth + 1) + block[0];
 }
 
+// A block freed twice while a second thread lives: the allocator finds the damage inside
+// free with its arena locked and aborts there, so the next allocation of that arena (the
+// callback's) waits for that lock for ever.
+void freeTwiceWithASecondThread() {
+    std::thread([] {
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    }).detach();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    char* volatile block = static_cast<char*>(std::malloc(4000)); // past the per-thread cache
+    char* volatile guard = static_cast<char*>(std::malloc(4000)); // keeps it off the top chunk
+    block[0] = guard[0] = 1;
+    std::free(block);
+    std::free(block);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -49,6 +66,7 @@ int main(int argc, char** argv) {
     settings.subject = "Tallowfen 1.006 Error Report";
     const char* restart = std::getenv("CRASH_CHILD_RESTART");
     settings.restartAfterCrash = restart && std::string(restart) == "1";
+    settings.stepDeadlineSeconds = 1;
     std::string error;
     if (!platform::installCrashHook(settings, error)) {
         std::printf("%s\n", error.c_str());
@@ -57,6 +75,12 @@ int main(int argc, char** argv) {
     platform::addFileToCrashReports(folder + "/added.txt", "Added File");
     platform::addFileToCrashReports(folder + "/absent.txt", "Absent File");
     platform::setCrashCallback([m] {
+        // An allocation the arena's lock guards (too big for the thread cache, too small to
+        // be mapped on its own).
+        if (m == "heap") {
+            char* volatile big = static_cast<char*>(std::malloc(60000));
+            if (big) big[0] = 1;
+        }
         note("callbacks.txt", "callback");
         if (m == "callback-crash") writeThroughNull();
     });
@@ -66,5 +90,6 @@ int main(int argc, char** argv) {
     else if (m == "exception") throw std::runtime_error("boom from the crash child");
     else if (m == "test") platform::testCrash();
     else if (m == "overflow") return recurse(0);
+    else if (m == "heap") freeTwiceWithASecondThread();
     return 3;
 }

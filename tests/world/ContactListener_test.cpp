@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -303,6 +304,11 @@ TEST_F(DebugDrawing, RenderDrawsTheLinesAndTheBoxesOnScreen) {
     DebugView::addBox(vmath::Vector3{0, 40, 0}, vmath::Vector3{1, 50, 0}, 0x8000FF00u);   // below it
     DebugView::addBox(vmath::Vector3{-30, 0, 0}, vmath::Vector3{0, 1, 0}, 0x800000FFu);   // reaching in
     view_->clearDrawCommands();
+    // Whatever drew before left transforms of its own: the overlay puts the camera's back.
+    vmath::Matrix4 stray{};
+    stray.m[3][0] = 50.0f;
+    device->setTransform(platform::TransformKind::View, stray);
+    device->setTransform(platform::TransformKind::Projection, stray);
     device->beginScene(); // the overlay draws inside the frame's scene
     DebugView::render(view_, 0.016f);
     device->endScene();
@@ -316,6 +322,12 @@ TEST_F(DebugDrawing, RenderDrawsTheLinesAndTheBoxesOnScreen) {
     EXPECT_EQ(draw.diffuse(2), 0xFFFF0000u);
     EXPECT_EQ(draw.states.render[static_cast<size_t>(platform::RenderState::Lighting)], 0u);
     EXPECT_EQ(draw.states.render[static_cast<size_t>(platform::RenderState::ZEnable)], 0u);
+    const auto same = [](const vmath::Matrix4& a, const vmath::Matrix4& b) {
+        return std::memcmp(a.m, b.m, sizeof a.m) == 0;
+    };
+    EXPECT_TRUE(same(draw.states.transform(platform::TransformKind::View), view_->camera->view));
+    EXPECT_TRUE(same(draw.states.transform(platform::TransformKind::Projection), view_->camera->projection));
+    EXPECT_TRUE(same(draw.states.transform(platform::TransformKind::World), view_->camera->world));
 
     std::vector<uint32_t> rects;
     for (const GuiDrawCommand& command : view_->drawCommands())
