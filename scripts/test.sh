@@ -22,9 +22,9 @@ timed() {
 }
 
 if [[ "${1:-}" == "--asan" ]]; then
-  # Only the reader test programs (and what they link) are built here, at -O1: under the
-  # sanitizers it compiles faster than -O2 and the reader tests run no slower. -g1 keeps
-  # file and line in the sanitizer's stack traces.
+  # Only the reader test programs (and what they link) are built here, at -O1 -g1: under the
+  # sanitizers that compiles in 40% of the CPU of -O2 -g (scripts/README.md); -g1 keeps file
+  # and line in the sanitizer's stack traces.
   if [[ ! -f build-asan/build.ninja ]]; then
     scripts/install-deps.sh
     timed asan-configure cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
