@@ -28,7 +28,7 @@ constexpr int kSprites = 1000;
 constexpr int kModels = 200;
 constexpr int kTextures = 4;
 
-double median(std::vector<double> values) {
+double frameMedian(std::vector<double> values) {
     if (values.empty()) return 0.0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -199,7 +199,7 @@ void BM_SceneFrame(benchmark::State& state) {
         plain ? frameThroughThePlainLoop(setup) : frameThroughTheScene(setup);
         frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
     }
-    state.counters["median_ms"] = median(frames);
+    state.counters["median_ms"] = frameMedian(frames);
     state.SetLabel(plain ? "plain device loop, one draw per node"
                          : sceneFastMode ? "View::renderScene" : "View::renderScene without fast mode");
     sceneFastMode = savedFastMode;

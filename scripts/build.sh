@@ -2,16 +2,34 @@
 # Configures (once) and builds build/ with Ninja. Used by play.sh and test.sh.
 #   BUILD_DIR      the build folder (default build)
 #   BUILD_TARGETS  only these targets (default everything)
+# Arguments are passed to cmake when the folder is configured.
+# ccache, when installed, is used by the CMake files; the settings below let a fresh clone in
+# another folder and the precompiled headers hit its cache.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 dir=${BUILD_DIR:-build}
 if [[ ! -f "$dir/build.ninja" ]]; then
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 fi
+targets=()
 if [[ -n "${BUILD_TARGETS:-}" ]]; then
-  # shellcheck disable=SC2086
-  cmake --build "$dir" -j"$(nproc)" --target ${BUILD_TARGETS}
-else
-  cmake --build "$dir" -j"$(nproc)"
+  # shellcheck disable=SC2206
+  targets=(--target ${BUILD_TARGETS})
 fi
+if cmake --build "$dir" -j"$(nproc)" "${targets[@]}"; then
+  exit 0
+fi
+# A unity build also fails when two .cpp files of one folder define the same name in their
+# anonymous namespaces (scripts/README.md). Then build file by file, so such a clash costs
+# time, never a run; a real error fails again below.
+if grep -q '^TALLOWFEN_UNITY:BOOL=ON' "$dir/CMakeCache.txt"; then
+  echo "build.sh: the unity build of $dir failed; building it again file by file." >&2
+  echo "build.sh: if it passes now, rename the clashing file-local names (scripts/README.md)." >&2
+  cmake -S . -B "$dir" -DTALLOWFEN_UNITY=OFF
+  cmake --build "$dir" -j"$(nproc)" "${targets[@]}"
+  exit
+fi
+exit 1

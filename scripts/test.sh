@@ -2,22 +2,46 @@
 # Builds everything and runs every test headless.
 #   scripts/test.sh          the normal build in build/
 #   scripts/test.sh --asan   build-asan/ with AddressSanitizer and UBSan, tests labelled "reader"
+# A folder configured here compiles in unity batches (TALLOWFEN_UNITY, see scripts/README.md);
+# a folder configured before keeps its own settings.
+# TALLOWFEN_PHASE_LOG=<file> appends "<phase> <wall s> <user s> <sys s>" per phase
+# (scripts/ci-time.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export SDL_AUDIODRIVER=dummy TALLOWFEN_NO_DIALOGS=1
 
+timed() {
+  local name=$1
+  shift
+  if [[ -z "${TALLOWFEN_PHASE_LOG:-}" ]]; then
+    "$@"
+    return
+  fi
+  local TIMEFORMAT="$name %R %U %S"
+  { time "$@" 2>&3 3>&-; } 3>&2 2>>"$TALLOWFEN_PHASE_LOG"
+}
+
 if [[ "${1:-}" == "--asan" ]]; then
-  # Only the reader test programs (and what they link) are built here.
+  # Only the reader test programs (and what they link) are built here, at -O1 -g1: under the
+  # sanitizers that compiles in 40% of the CPU of -O2 -g (scripts/README.md); -g1 keeps file
+  # and line in the sanitizer's stack traces.
   if [[ ! -f build-asan/build.ninja ]]; then
-    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWFEN_SANITIZE=ON
+    scripts/install-deps.sh
+    timed asan-configure cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DTALLOWFEN_SANITIZE=ON -DTALLOWFEN_UNITY=ON \
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
   fi
   readers=$(ninja -C build-asan -t targets all | sed -n 's/^\(test_[a-z_]*_reader\): .*/\1/p' | sort -u | tr '\n' ' ')
-  BUILD_DIR=build-asan BUILD_TARGETS="$readers" scripts/build.sh
+  BUILD_DIR=build-asan BUILD_TARGETS="$readers" timed asan-build scripts/build.sh
   export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   cd build-asan
-  exec xvfb-run -a ctest -j"$(nproc)" --no-tests=error --output-on-failure -L reader
+  timed asan-tests xvfb-run -a ctest -j"$(nproc)" --no-tests=error --output-on-failure -L reader
+  exit
 fi
 
-scripts/build.sh
+# -g1 (line tables, no local variables) is the same code as -g and compiles a third faster;
+# debug a failure in a build of your own.
+timed build scripts/build.sh -DTALLOWFEN_UNITY=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 cd build
-exec xvfb-run -a ctest -j"$(nproc)" --no-tests=error --output-on-failure
+timed tests xvfb-run -a ctest -j"$(nproc)" --no-tests=error --output-on-failure

@@ -66,6 +66,9 @@ enum ActorVariableId : int32_t {
     VarMaxHealthOverride = 18,
     VarMoney = 26,
     VarMana = 31,
+    VarDeflectProjectiles = 36,
+    VarBlockedAttackCount = 40,
+    VarBlockedAttackTime = 41,
     VarThis = 47,
     VarSunAngle = 50,
 };

@@ -21,8 +21,6 @@
 namespace {
 
 constexpr int32_t kVarPoisonImmunityTime = 38;
-constexpr int32_t kVarBlockedAttackCount = 40;
-constexpr int32_t kVarBlockedAttackTime = 41;
 // The bounciness a body gets when none was set, as the editor shows it (single precision).
 constexpr double kDefaultBounciness = static_cast<double>(0.2f);
 constexpr double kBouncinessDefaultMarker = -1.0;
@@ -108,19 +106,19 @@ bool Actor::isInvulnerable() const {
 }
 
 int32_t Actor::getBlockedAttackCount() const {
-    return clampToInt(getVariable(kVarBlockedAttackCount));
+    return clampToInt(getVariable(VarBlockedAttackCount));
 }
 
 void Actor::setBlockedAttackCount(int32_t count) {
-    setVariable(kVarBlockedAttackCount, static_cast<double>(count));
+    setVariable(VarBlockedAttackCount, static_cast<double>(count));
 }
 
 double Actor::getBlockedAttackTime() const {
-    return getVariable(kVarBlockedAttackTime);
+    return getVariable(VarBlockedAttackTime);
 }
 
 void Actor::setBlockedAttackTime(float seconds) {
-    setVariable(kVarBlockedAttackTime, seconds);
+    setVariable(VarBlockedAttackTime, seconds);
 }
 
 // ---- camera and sound sources ----

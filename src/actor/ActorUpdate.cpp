@@ -29,9 +29,6 @@
 
 namespace {
 
-constexpr int32_t kVarDeflectProjectiles = 36;
-constexpr int32_t kVarBlockedAttackCount = 40;
-constexpr int32_t kVarBlockedAttackTime = 41;
 constexpr int32_t kVarGroundFriction = 51;
 constexpr int32_t kSectionActorPointHands = 89;
 constexpr double kNoAim = -9999999.0;
@@ -102,11 +99,11 @@ void Actor::update(float dt, double worldClock) {
             if (id == 0 || (aiBrain && aiBrain->followsPlayer())) updateWieldedItemTimers(this, dt);
             if (aiBrain) brain(aiBrain, dt);
 
-            const double blockedTime = getVariable(kVarBlockedAttackTime);
+            const double blockedTime = getVariable(VarBlockedAttackTime);
             if (blockedTime >= 0.0) {
                 const double left = blockedTime - dt;
-                setVariable(kVarBlockedAttackTime, left);
-                if (left <= 0.0) setVariable(kVarBlockedAttackCount, 0.0);
+                setVariable(VarBlockedAttackTime, left);
+                if (left <= 0.0) setVariable(VarBlockedAttackCount, 0.0);
             }
 
             speedBoostTime -= dt;

@@ -12,9 +12,6 @@ using namespace actorrecord;
 
 namespace {
 
-// The fields every version stores: ids, effect, texture, three texture values, four flags,
-// slot, extra value, ten placement values, outline flag and child count.
-constexpr uint32_t kMinBodyPartBytes = 4 + 4 + 1 + 4 + 12 + 4 + 2 + 4 + 40 + 1 + 1;
 constexpr uint32_t kMinOutlineVertexBytes = 4 + 4 + 4 + 4;
 
 void decodeSubtree(RecordFieldReader& in, int32_t version, StoredBodyPart& part, int32_t depth) {

@@ -12,7 +12,6 @@ using namespace actorrecord;
 
 namespace {
 constexpr uint32_t kMinNodeBytes = 2 + 3 + 8 + 8 + 1 + 4 + 4 + 1 + 1;
-constexpr uint32_t kMinMapScriptBytes = 36;
 }  // namespace
 
 void SerializeDialogue(ByteStream& out, const Actor& actor) {

@@ -12,10 +12,8 @@ using namespace actorrecord;
 namespace {
 
 constexpr uint8_t kMapScriptMarker = 16;
-constexpr int32_t kOwnActorTarget = -2;
 
 // Smallest stored sizes, for checking counts against the bytes left.
-constexpr uint32_t kMinMapScriptBytes = 1 + 4 + 4 + 4 + 4 + 1 + 4 + 1 + 8 + 2 + 1 + 1 + 1;
 constexpr uint32_t kMinParameterBytes = 1 + 4;
 constexpr uint32_t kMinConditionBytes = 3;
 constexpr uint32_t kMinActionBytes = 1 + 4 + 1 + 4 + 1;

@@ -723,7 +723,7 @@ bool readOldDiscardedRecord(BitStream& in) {
     reader.b64();
     reader.b64();
     reader.p16();
-    reader.text(kNameBuffer);
+    reader.text(oldrecord::kNameBuffer);
     return reader.ok();
 }
 

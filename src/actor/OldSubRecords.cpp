@@ -241,7 +241,6 @@ bool unserializeDialogueOld(Actor& actor, BitStream& in, uint16_t version) {
 // ---- waiting scripts ----
 
 namespace {
-constexpr int32_t kOwnActorTarget = -2;
 constexpr uint32_t kMinWaitingScriptBits = 32 + 32 + 64 + kMinPackedBits;
 constexpr uint32_t kMinWaitingComponentBits = kMinPackedBits + 32 + kMinPackedBits;
 }  // namespace
@@ -255,7 +254,7 @@ void oldrecord::decodeWaitingScriptsOld(OldFieldReader& in, int32_t ownId, std::
         WaitingScript script;
         script.callerId = in.i32();
         script.targetId = in.i32();
-        if (script.targetId == kOwnActorTarget) script.targetId = ownId;
+        if (script.targetId == actorrecord::kOwnActorTarget) script.targetId = ownId;
         script.elapsed = in.f64();
         const uint8_t components = in.p8();
         if (!in.fits(components, kMinWaitingComponentBits)) return;
@@ -318,7 +317,7 @@ void readOutlineOld(OldFieldReader& in, uint16_t version, bool chain, Polygon& o
             const bool same = version >= 142 ? in.bit() : false;
             if (!same) texture = in.text(kTextBuffer);
         } else {
-            texture = version >= 51 ? in.text(kNameBuffer) : std::string();
+            texture = version >= 51 ? in.text(oldrecord::kNameBuffer) : std::string();
         }
         if (!in.ok()) return;
         outline.addVertex(vx, vy, vz);
@@ -339,7 +338,7 @@ void decodeBodyPartSubtree(OldFieldReader& in, uint16_t version, OldBodyPart& no
     if (part.id > actorrecord::kMaxBodyPartId) in.fail();
     part.parentId = static_cast<int32_t>(in.p32());
     part.effect3d = version >= 51 ? in.p8() : 0;
-    part.texturePath = in.text(kNameBuffer);
+    part.texturePath = in.text(oldrecord::kNameBuffer);
     part.textureOffsetX = in.f32();
     part.textureOffsetY = in.f32();
     part.textureScaleX = in.f32();

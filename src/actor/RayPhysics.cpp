@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int32_t kSectionServerUpdateRayPhysics = 317;
-constexpr int32_t kVarDeflectProjectiles = 36;
 
 // Both sides think well of each other.
 bool areFriends(const Actor& a, const Actor& b) {
@@ -46,7 +45,7 @@ void Actor::server_update_rayPhysics(float dt) {
             double chance = 0.0;
             if (hit->type == ActorBot)
                 if (const Race* race = InfoHandler::getRace(hit->raceId, true)) chance = race->deflectProjectiles;
-            chance += hit->getVariable(kVarDeflectProjectiles);
+            chance += hit->getVariable(VarDeflectProjectiles);
             const Actor* shooter =
                 world ? world->getActor(clampToInt(getVariable(VarShooterId))) : nullptr;
             bool deflected = false;

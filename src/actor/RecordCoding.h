@@ -22,6 +22,15 @@ constexpr int32_t kRecordTextBuffer = 5000;   // record texts, waiting-script pa
 constexpr int32_t kDialogueTextBuffer = 10000;  // dialogue node text: 9998
 constexpr int32_t kScriptParameterBuffer = 20480;  // map-script parameters: 20478
 
+// Smallest stored sizes shared by several record readers, for checking counts against the
+// bytes left: a map script (marker, ids, flags, times, counts), a body part (ids, effect,
+// texture, three texture values, four flags, slot, extra value, ten placement values,
+// outline flag and child count).
+constexpr uint32_t kMinMapScriptBytes = 1 + 4 + 4 + 4 + 4 + 1 + 4 + 1 + 8 + 2 + 1 + 1 + 1;
+constexpr uint32_t kMinBodyPartBytes = 4 + 4 + 1 + 4 + 12 + 4 + 2 + 4 + 40 + 1 + 1;
+// The stored target id that stands for the actor holding the map script.
+constexpr int32_t kOwnActorTarget = -2;
+
 // The longest text a buffer takes.
 constexpr int32_t textLimit(int32_t bufferSize) { return bufferSize - 2; }
 

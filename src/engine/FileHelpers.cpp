@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char lowerAscii(char c) {
+char lowerForMatch(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
@@ -23,7 +23,7 @@ bool matchesWildcard(const std::string& name, const std::string& pattern) {
         if (p < pattern.size() && pattern[p] == '*') {
             starPattern = p++;
             starName = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || lowerAscii(pattern[p]) == lowerAscii(name[n]))) {
+        } else if (p < pattern.size() && (pattern[p] == '?' || lowerForMatch(pattern[p]) == lowerForMatch(name[n]))) {
             ++p;
             ++n;
         } else if (starPattern != std::string::npos) {

@@ -38,7 +38,7 @@ constexpr int32_t kSectionActorVisualUpdate = 221;  // actor_visual_update
 constexpr int32_t kSectionActorBotKeyEvent = 222;   // update_actor_botKeyEvent
 
 constexpr float kTwoPi = 6.2831855f; // single precision, as the day light always used
-constexpr float kPi = 3.1415927f;
+constexpr float kPiSingle = 3.1415927f;
 
 // The physics tick's bounds.
 constexpr float kMaxOwedSeconds = 0.2f;
@@ -117,7 +117,7 @@ float World::getSunDirectionY() const {
 }
 
 float World::getSunDirectionZ() const {
-    return dayCycle ? 2.0f * std::fabs(std::cos((getDayFraction() - 0.25f) * kPi)) : 0.0f;
+    return dayCycle ? 2.0f * std::fabs(std::cos((getDayFraction() - 0.25f) * kPiSingle)) : 0.0f;
 }
 
 // ---- the engine frame's pass ----
@@ -154,7 +154,7 @@ void World::animateWorld(float dt) {
     noteStandInCall("World::animateWorld"); // the engine's frame order is checked through it
     // 1. The light colour of the time of day, channel by channel.
     const float t = getDayFraction();
-    sunAngle = kTwoPi * t - kPi / 2.0f;
+    sunAngle = kTwoPi * t - kPiSingle / 2.0f;
     if (!dayCycle) {
         lightR = toByte(fixedLightR);
         lightG = toByte(fixedLightG);
@@ -163,7 +163,7 @@ void World::animateWorld(float dt) {
         const ModConfig& config = getModConfig();
         lightR = config.dayR.empty() ? curveValue(kTwoPi * t - 0.2f, 191.25) : toByte(dayKeyframeValue(config.dayR, t));
         lightG = config.dayG.empty() ? curveValue(kTwoPi * t, 191.25) : toByte(dayKeyframeValue(config.dayG, t));
-        lightB = config.dayB.empty() ? curveValue(kPi * t * 2.2f, 318.75) : toByte(dayKeyframeValue(config.dayB, t));
+        lightB = config.dayB.empty() ? curveValue(kPiSingle * t * 2.2f, 318.75) : toByte(dayKeyframeValue(config.dayB, t));
     }
     applyAmbientLight();
     // 2.

@@ -275,7 +275,7 @@ TEST_F(LookRecordFixture, SubtreeCutsAndTooDeepTreesAreDamaged) {
     EXPECT_EQ(reader->bodyPartList.size(), 1u);
 }
 
-Keyframe key(int32_t frame, float angle) {
+Keyframe lookKey(int32_t frame, float angle) {
     Keyframe k;
     k.frame = frame;
     k.x = 1.234f;
@@ -311,8 +311,8 @@ TEST_F(LookRecordFixture, AnimationsRoundTrip) {
     w.framesPerSecond = 24.0f;
     w.length = 300;
     w.tracks.resize(12);
-    w.tracks[1].keyframes = {key(0, -90.0f), key(10, 400.0f)};
-    w.tracks[11].keyframes = {key(0, 0.0f)};  // no part 11: not stored
+    w.tracks[1].keyframes = {lookKey(0, -90.0f), lookKey(10, 400.0f)};
+    w.tracks[11].keyframes = {lookKey(0, 0.0f)};  // no part 11: not stored
     actor->animations[static_cast<size_t>(gone)].deleted = 1;
     actor->animations[static_cast<size_t>(idle)].name = "idle";
 
@@ -446,7 +446,7 @@ TEST_F(LookRecordFixture, AnimationCutsChangeNothing) {
     for (int32_t slot = 0; slot < 2; ++slot) {
         const int32_t index = actor->addAnimation(slot);
         actor->animations[static_cast<size_t>(index)].tracks.resize(2);
-        actor->animations[static_cast<size_t>(index)].tracks[1].keyframes = {key(0, 10.0f), key(4, 20.0f)};
+        actor->animations[static_cast<size_t>(index)].tracks[1].keyframes = {lookKey(0, 10.0f), lookKey(4, 20.0f)};
     }
     ByteStream out;
     SerializeAnimations(*actor, out);

@@ -87,7 +87,7 @@ void expectSameScript(const MapScript& a, const MapScript& b) {
     expectSameComponents(a.elseActions, b.elseActions, true);
 }
 
-std::vector<uint8_t> bytesOf(const ByteStream& stream) {
+std::vector<uint8_t> scriptBytesOf(const ByteStream& stream) {
     return std::vector<uint8_t>(stream.data(), stream.data() + stream.bytesUsed());
 }
 
@@ -183,7 +183,7 @@ TEST(MapScriptRecord, PinnedBytes) {
         0x07, 0, 0, 0, 0, 1, 2, 0, 0, 0, 1, 9, 1, 0, 0, 0, 'x',
         0,  // else-actions
     };
-    EXPECT_EQ(bytesOf(out), expected);
+    EXPECT_EQ(scriptBytesOf(out), expected);
 }
 
 TEST(MapScriptRecord, EveryCutIsDamagedAndChangesNothing) {
@@ -364,7 +364,7 @@ TEST_F(ScriptRecordFixture, DialoguePinnedBytes) {
     Actor* actor = make(2, ActorBot);
     ByteStream empty;
     SerializeDialogue(empty, *actor);
-    EXPECT_EQ(bytesOf(empty), (std::vector<uint8_t>{0, 0}));
+    EXPECT_EQ(scriptBytesOf(empty), (std::vector<uint8_t>{0, 0}));
 
     DialogueNode node;
     node.id = 5;

@@ -14,14 +14,14 @@ namespace {
 using contenttest::reports;
 
 // References held on the view's texture records, summed.
-int32_t textureReferences() {
+int32_t terrainTextureReferences() {
     int32_t sum = 0;
     for (const auto& entry : theView->textures) sum += entry.second->referenceCount;
     return sum;
 }
 
 // Loads the record's picture and tells whether its own file served (not a fallback).
-bool servedByOwnFile(LoadedTexture* texture) {
+bool terrainServedByOwnFile(LoadedTexture* texture) {
     texture->getD3DTexture(true);
     return texture->loadedFromOwnPath;
 }
@@ -188,7 +188,7 @@ TEST_F(TerrainTest, TexturesLoadAndReleaseInBalance) {
     activateMod(false);
     InfoHandler::loadTerrain();
 
-    const int32_t before = textureReferences();
+    const int32_t before = terrainTextureReferences();
     TerrainSet& marsh = *InfoHandler::getTerrainSet("marsh");
     marsh.loadTextures(); // "carr" is listed twice and loaded twice
     const TerrainProp& willow = terrains[0].props[0];
@@ -198,36 +198,36 @@ TEST_F(TerrainTest, TexturesLoadAndReleaseInBalance) {
     EXPECT_NE(willow.treeTrunkTexture, nullptr);
     EXPECT_EQ(willow.floorPropTexture, nullptr); // nothing named
     ASSERT_EQ(stones.rockTextures.size(), 3u);
-    EXPECT_FALSE(servedByOwnFile(stones.rockTextures[2]));
-    EXPECT_FALSE(servedByOwnFile(stones.floorPropTexture));
+    EXPECT_FALSE(terrainServedByOwnFile(stones.rockTextures[2]));
+    EXPECT_FALSE(terrainServedByOwnFile(stones.floorPropTexture));
     // One reference per texture slot of each prop, however often its terrain was loaded.
     EXPECT_EQ(willow.treeFoliageTexture->referenceCount, 1);
     EXPECT_EQ(stones.rockTextures[0]->referenceCount, 2 * 2); // two slots, two terrains
-    const int32_t held = textureReferences() - before;
+    const int32_t held = terrainTextureReferences() - before;
     EXPECT_EQ(held, 2 + 4 + 4); // willow 2; stones 4 slots in each of two terrains
 
     marsh.releaseTextures();
-    EXPECT_EQ(textureReferences(), before);
+    EXPECT_EQ(terrainTextureReferences(), before);
     EXPECT_EQ(willow.treeFoliageTexture, nullptr);
     EXPECT_TRUE(stones.rockTextures.empty());
 
     marsh.loadTextures();
-    EXPECT_EQ(textureReferences() - before, held);
+    EXPECT_EQ(terrainTextureReferences() - before, held);
     EXPECT_EQ(stones.rockTextures.size(), stones.rockTexture.size());
 
     // A single-terrain set loads its one terrain only.
     marsh.releaseTextures();
     TerrainSet& peat = *InfoHandler::getTerrainSet("peat");
     peat.loadTextures();
-    EXPECT_EQ(textureReferences() - before, 4);
+    EXPECT_EQ(terrainTextureReferences() - before, 4);
     EXPECT_EQ(terrains[0].props[1].floorPropTexture, nullptr);
     peat.releaseTextures();
-    EXPECT_EQ(textureReferences(), before);
+    EXPECT_EQ(terrainTextureReferences(), before);
 
     // A reload gives back what the old records still held.
     marsh.loadTextures();
     InfoHandler::loadTerrain();
-    EXPECT_EQ(textureReferences(), before);
+    EXPECT_EQ(terrainTextureReferences(), before);
 }
 
 } // namespace

@@ -11,7 +11,7 @@ using namespace platform;
 
 namespace {
 
-struct ColourVertex {
+struct RecordedColourVertex {
     float x, y, z;
     uint32_t colour;
 };
@@ -128,8 +128,8 @@ TEST_F(RecordingRenderDeviceTest, LossAndResetFollowTheDirect3DProtocol) {
     // While lost, frames are dropped: draws succeed without drawing, presenting fails.
     ASSERT_EQ(device.beginScene(), D3D_OK);
     device.setFVF(Fvf::Xyz | Fvf::Diffuse);
-    const ColourVertex v[3] = {};
-    EXPECT_EQ(device.drawPrimitiveUP(PrimitiveType::TriangleList, 1, v, sizeof(ColourVertex)), D3D_OK);
+    const RecordedColourVertex v[3] = {};
+    EXPECT_EQ(device.drawPrimitiveUP(PrimitiveType::TriangleList, 1, v, sizeof(RecordedColourVertex)), D3D_OK);
     EXPECT_EQ(device.endScene(), D3D_OK);
     EXPECT_EQ(device.present(), D3DERR_DEVICELOST);
     EXPECT_EQ(device.drawCount(), 0u);
@@ -157,11 +157,11 @@ TEST_F(RecordingRenderDeviceTest, LossAndResetFollowTheDirect3DProtocol) {
 TEST_F(RecordingRenderDeviceTest, DrawsAreRecordedWithTheirVerticesAndStates) {
     VertexBufferHandle vb;
     IndexBufferHandle ib;
-    ASSERT_EQ(device.createVertexBuffer(6 * sizeof(ColourVertex), 0, Fvf::Xyz | Fvf::Diffuse, Pool::Managed, vb), D3D_OK);
+    ASSERT_EQ(device.createVertexBuffer(6 * sizeof(RecordedColourVertex), 0, Fvf::Xyz | Fvf::Diffuse, Pool::Managed, vb), D3D_OK);
     ASSERT_EQ(device.createIndexBuffer(3 * 4, 0, IndexFormat::Index32, Pool::Managed, ib), D3D_OK);
     void* data;
     ASSERT_EQ(device.lockVertexBuffer(vb, 0, 0, data, 0), D3D_OK);
-    auto* verts = static_cast<ColourVertex*>(data);
+    auto* verts = static_cast<RecordedColourVertex*>(data);
     for (int i = 0; i < 6; ++i) verts[i] = {static_cast<float>(i), 0, 0, 0xFF000000u + static_cast<uint32_t>(i)};
     device.unlockVertexBuffer(vb);
     ASSERT_EQ(device.lockIndexBuffer(ib, 0, 0, data, 0), D3D_OK);
@@ -173,12 +173,12 @@ TEST_F(RecordingRenderDeviceTest, DrawsAreRecordedWithTheirVerticesAndStates) {
     ASSERT_EQ(device.beginScene(), D3D_OK);
     device.setFVF(Fvf::Xyz | Fvf::Diffuse);
     device.setRenderState(RenderState::ShadeMode, rs(ShadeMode::Flat));
-    device.setStreamSource(vb, 0, sizeof(ColourVertex));
+    device.setStreamSource(vb, 0, sizeof(RecordedColourVertex));
     device.setIndices(ib);
     EXPECT_EQ(device.drawIndexedPrimitive(PrimitiveType::TriangleList, 3, 0, 3, 0, 1), D3D_OK);
     EXPECT_EQ(device.drawPrimitive(PrimitiveType::LineStrip, 1, 2), D3D_OK);
-    const ColourVertex line[2] = {{0, 0, 0, 0xFFFF0000u}, {1, 1, 0, 0xFF00FF00u}};
-    EXPECT_EQ(device.drawPrimitiveUP(PrimitiveType::LineList, 1, line, sizeof(ColourVertex)), D3D_OK);
+    const RecordedColourVertex line[2] = {{0, 0, 0, 0xFFFF0000u}, {1, 1, 0, 0xFF00FF00u}};
+    EXPECT_EQ(device.drawPrimitiveUP(PrimitiveType::LineList, 1, line, sizeof(RecordedColourVertex)), D3D_OK);
     ASSERT_EQ(device.endScene(), D3D_OK);
     ASSERT_EQ(device.present(), D3D_OK);
 
@@ -207,7 +207,7 @@ TEST_F(RecordingRenderDeviceTest, BadCallsAreRefusedAndChangeNothing) {
     VertexBufferHandle vb;
     IndexBufferHandle ib;
     TextureHandle managed, target, sys;
-    ASSERT_EQ(device.createVertexBuffer(3 * sizeof(ColourVertex), 0, 0, Pool::Managed, vb), D3D_OK);
+    ASSERT_EQ(device.createVertexBuffer(3 * sizeof(RecordedColourVertex), 0, 0, Pool::Managed, vb), D3D_OK);
     ASSERT_EQ(device.createIndexBuffer(6, 0, IndexFormat::Index16, Pool::Managed, ib), D3D_OK);
     void* data;
     ASSERT_EQ(device.lockIndexBuffer(ib, 0, 0, data, 0), D3D_OK);
@@ -217,7 +217,7 @@ TEST_F(RecordingRenderDeviceTest, BadCallsAreRefusedAndChangeNothing) {
     ASSERT_EQ(device.createTexture(4, 4, 1, 0, PixelFormat::A8R8G8B8, Pool::Managed, managed), D3D_OK);
     ASSERT_EQ(device.createTexture(4, 4, 1, UsageRenderTarget, PixelFormat::X8R8G8B8, Pool::Default, target), D3D_OK);
     ASSERT_EQ(device.createTexture(2, 2, 1, 0, PixelFormat::X8R8G8B8, Pool::SystemMem, sys), D3D_OK);
-    const ColourVertex v[3] = {};
+    const RecordedColourVertex v[3] = {};
     LockedRect r;
     TextureHandle t;
 

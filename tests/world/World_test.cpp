@@ -21,17 +21,17 @@
 
 namespace {
 
-uint32_t fakeTicks = 0;
-uint32_t fakeTickSource() {
-    return fakeTicks;
+uint32_t worldFakeTicks = 0;
+uint32_t worldFakeTickSource() {
+    return worldFakeTicks;
 }
 
 class WorldTest : public actortest::ActorFixture {
 protected:
     void SetUp() override {
         ActorFixture::SetUp();
-        fakeTicks = 1000;
-        setWorldTickSourceForTests(&fakeTickSource);
+        worldFakeTicks = 1000;
+        setWorldTickSourceForTests(&worldFakeTickSource);
     }
     void TearDown() override {
         setWorldTickSourceForTests(nullptr);
@@ -176,38 +176,38 @@ TEST_F(WorldTest, ClockFollowsTheTickHoldsWhilePausedAndSetsActorClocks) {
     EXPECT_EQ(a->clock, static_cast<double>(12.3456f));
     EXPECT_EQ(b->clock, static_cast<double>(12.3456f));
 
-    fakeTicks += 500;
+    worldFakeTicks += 500;
     world_->advanceClock();
     EXPECT_DOUBLE_EQ(world_->getClock(), 12.845);
     world_->setPaused(true);
-    fakeTicks += 10000; // ten seconds paused
+    worldFakeTicks += 10000; // ten seconds paused
     world_->advanceClock();
-    fakeTicks += 16;
+    worldFakeTicks += 16;
     world_->advanceClock();
     world_->setPaused(false);
-    fakeTicks += 16;
+    worldFakeTicks += 16;
     world_->advanceClock();
     // The ten paused seconds are not counted; the first tick after the pause is.
     EXPECT_DOUBLE_EQ(world_->getClock(), 12.845 + 0.016);
 
     // A tick wrap is harmless; long world times do not overflow.
     world_->setClock(3.0e6f); // about 35 days
-    fakeTicks = 0xFFFFFFF0u;
+    worldFakeTicks = 0xFFFFFFF0u;
     world_->setClock(static_cast<float>(world_->getClock()));
-    fakeTicks = 0x10u; // wrapped
+    worldFakeTicks = 0x10u; // wrapped
     world_->advanceClock();
     EXPECT_DOUBLE_EQ(world_->getClock(), 3.0e6 + 0.032);
 }
 
 TEST_F(WorldTest, PausedTimeIsNeverCounted) {
     world_->setClock(0.0f);
-    fakeTicks += 100;
+    worldFakeTicks += 100;
     world_->advanceClock();
     world_->setPaused(true);
     world_->advanceClock(); // folds the 100 ms into the base
     const double atPause = world_->getClock();
     for (int i = 0; i < 625; ++i) {
-        fakeTicks += 16;
+        worldFakeTicks += 16;
         world_->advanceClock();
     }
     world_->setPaused(false);

@@ -17,7 +17,7 @@ uint64_t sceneNodeDrawCount = 0;
 
 namespace {
 
-constexpr int32_t kSectionRender = 290;
+constexpr int32_t kSectionModelRender = 290;
 constexpr int32_t kSectionLoad = 295;
 constexpr uint32_t kModelFvf = platform::Fvf::Xyz | platform::Fvf::Normal | platform::Fvf::Tex1;
 constexpr uint32_t kModelStride = 32;
@@ -193,7 +193,7 @@ void ModelSceneNode::render(int32_t, bool, bool, int32_t timeMs) {
     if (opacity <= 0.0f || (texture && texture->allTransparent) || vertices.empty() || indices.empty()) return;
     if (!model || !model->vertexBuffer || !model->indexBuffer || !device) return;
     CameraBounds.nodeType = SceneNodeModel;
-    ProfilerScope section(kSectionRender);
+    ProfilerScope section(kSectionModelRender);
     refreshLight(timeMs);
 
     using platform::RenderState;

@@ -35,7 +35,7 @@ struct ParticleVertex {
 static_assert(sizeof(ParticleVertex) == 24);
 constexpr uint32_t kVertexBytes = sizeof(ParticleVertex);
 
-void report(int32_t result, int line) {
+void reportParticleResult(int32_t result, int line) {
     if (result < 0) reportDirectXError(result, "ParticleSceneNode", line);
 }
 
@@ -191,7 +191,7 @@ void ParticleSceneNode::recordBlendState(int32_t kind) {
     // The additive kinds draw without fog: the block switches it off when fog is on now.
     if (kind != 0 && theView) theView->suspendFog();
     setBlendStates(*device, kind);
-    report(device->endStateBlock(blendStates[kind]), __LINE__);
+    reportParticleResult(device->endStateBlock(blendStates[kind]), __LINE__);
 }
 
 bool ParticleSceneNode::makeBuffers() {
@@ -204,24 +204,24 @@ bool ParticleSceneNode::makeBuffers() {
         int32_t result = device->createIndexBuffer(bytes, UsageWriteOnly, IndexFormat::Index16, Pool::Managed,
                                                    indexBuffer);
         if (result < 0) {
-            report(result, __LINE__);
+            reportParticleResult(result, __LINE__);
             return false;
         }
         void* data = nullptr;
         result = device->lockIndexBuffer(indexBuffer, 0, 0, data, 0);
         if (result < 0 || !data) {
-            report(result, __LINE__);
+            reportParticleResult(result, __LINE__);
             device->release(indexBuffer);
             return false;
         }
         std::memcpy(data, indexData.data(), bytes);
-        report(device->unlockIndexBuffer(indexBuffer), __LINE__);
+        reportParticleResult(device->unlockIndexBuffer(indexBuffer), __LINE__);
     }
     if (!vertexBuffer) {
         const int32_t result =
             device->createVertexBuffer(static_cast<uint32_t>(vertexBytes), UsageDynamic | UsageWriteOnly, kParticleFvf, Pool::Default, vertexBuffer);
         if (result < 0) {
-            report(result, __LINE__);
+            reportParticleResult(result, __LINE__);
             return false;
         }
     }
@@ -238,7 +238,7 @@ void ParticleSceneNode::render(int32_t, bool, bool, int32_t) {
     d.setTransform(TransformKind::World, worldMatrix);
     d.setTextureStageState(1, TextureStageState::ColorOp, rs(TextureOp::Disable));
     d.setTextureStageState(1, TextureStageState::AlphaOp, rs(TextureOp::Disable));
-    report(d.setFVF(kParticleFvf), __LINE__);
+    reportParticleResult(d.setFVF(kParticleFvf), __LINE__);
     d.setRenderState(RenderState::ZEnable, 1);
     d.setRenderState(RenderState::ZWriteEnable, 0);
     d.setRenderState(RenderState::ShadeMode, rs(ShadeMode::Flat));
@@ -262,15 +262,15 @@ void ParticleSceneNode::render(int32_t, bool, bool, int32_t) {
         if (!blendStates[kind]) recordBlendState(kind);
         // Also when the block was recorded while fog was off and fog came on since.
         if (withoutFog && theView) theView->suspendFog();
-        report(d.applyStateBlock(blendStates[kind]), __LINE__);
+        reportParticleResult(d.applyStateBlock(blendStates[kind]), __LINE__);
 
         profiler.beginSection(kRenderParticles2Section);
         void* locked = nullptr;
         const bool ready = makeBuffers();
         int32_t result = ready ? d.lockVertexBuffer(vertexBuffer, 0, 0, locked, LockDiscard) : E_FAIL;
-        if (ready) report(result, __LINE__);
+        if (ready) reportParticleResult(result, __LINE__);
         profiler.endSection();
-        if (result >= 0 && !locked) report(d.unlockVertexBuffer(vertexBuffer), __LINE__);
+        if (result >= 0 && !locked) reportParticleResult(d.unlockVertexBuffer(vertexBuffer), __LINE__);
         if (result < 0 || !locked) {
             if (withoutFog && theView) theView->resumeFog();
             break; // nothing more is drawn this frame
@@ -296,14 +296,14 @@ void ParticleSceneNode::render(int32_t, bool, bool, int32_t) {
             ++written;
         }
         profiler.endSection();
-        report(d.unlockVertexBuffer(vertexBuffer), __LINE__);
+        reportParticleResult(d.unlockVertexBuffer(vertexBuffer), __LINE__);
 
         if (written > 0) {
-            report(d.setStreamSource(vertexBuffer, 0, kVertexBytes), __LINE__);
-            report(d.setIndices(indexBuffer), __LINE__);
+            reportParticleResult(d.setStreamSource(vertexBuffer, 0, kVertexBytes), __LINE__);
+            reportParticleResult(d.setIndices(indexBuffer), __LINE__);
             for (uint32_t first = 0; first < written; first += kQuadsPerDraw) {
                 const uint32_t quads = std::min<uint32_t>(written - first, kQuadsPerDraw);
-                report(d.drawIndexedPrimitive(PrimitiveType::TriangleList, static_cast<int32_t>(4 * first), 0,
+                reportParticleResult(d.drawIndexedPrimitive(PrimitiveType::TriangleList, static_cast<int32_t>(4 * first), 0,
                                               4 * quads, 0, 2 * quads),
                        __LINE__);
             }

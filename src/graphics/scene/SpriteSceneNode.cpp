@@ -18,14 +18,14 @@ namespace {
 constexpr int32_t kSectionSetTexture = 25;
 constexpr int32_t kSectionCreateVertexBuffer = 26;
 constexpr int32_t kSectionRenderRender2 = 30;
-constexpr int32_t kSectionRender = 138;
+constexpr int32_t kSectionSpriteRender = 138;
 constexpr int32_t kSectionRenderLights = 139;
 constexpr int32_t kSectionRenderRender = 140;
 constexpr uint32_t kSpriteFvf = platform::Fvf::Xyz | platform::Fvf::Tex1;
 constexpr uint32_t kSpriteStride = 20;
 constexpr uint32_t kQuadBytes = 4 * kSpriteStride;
-constexpr uint32_t kOpaqueAlphaRef = 200;
-constexpr uint32_t kAlphaRef = 2;
+constexpr uint32_t kSpriteOpaqueAlphaRef = 200;
+constexpr uint32_t kSpriteAlphaRef = 2;
 constexpr float kSpriteRadius = 1.5f;
 
 constexpr SpriteSceneNode::QuadVertex kUnitQuad[4] = {
@@ -42,7 +42,7 @@ SpriteDeviceObjects& spriteObjects() {
     return objects;
 }
 
-void report(int32_t result, int line) {
+void reportSpriteResult(int32_t result, int line) {
     if (result != platform::D3D_OK) reportDirectXError(result, "SpriteSceneNode", line);
 }
 
@@ -53,13 +53,13 @@ bool makeQuadBuffer(platform::RenderDevice& device, const SpriteSceneNode::QuadV
     int32_t result =
         device.createVertexBuffer(kQuadBytes, platform::UsageWriteOnly, kSpriteFvf, platform::Pool::Managed, buffer);
     if (result != platform::D3D_OK) {
-        report(result, __LINE__);
+        reportSpriteResult(result, __LINE__);
         return false;
     }
     void* data = nullptr;
     result = device.lockVertexBuffer(buffer, 0, 0, data, 0);
     if (result != platform::D3D_OK) {
-        report(result, __LINE__);
+        reportSpriteResult(result, __LINE__);
         device.release(buffer);
         return false;
     }
@@ -81,7 +81,7 @@ platform::StateBlockHandle recordBlock(platform::RenderDevice& device, bool scre
     device.setSamplerState(0, SamplerState::AddressU, rs(platform::TextureAddress::Clamp));
     device.setSamplerState(0, SamplerState::AddressV, rs(platform::TextureAddress::Clamp));
     platform::StateBlockHandle block;
-    report(device.endStateBlock(block), __LINE__);
+    reportSpriteResult(device.endStateBlock(block), __LINE__);
     return block;
 }
 
@@ -104,7 +104,7 @@ platform::StateBlockHandle recordTextureFactorBlock(platform::RenderDevice& devi
     device.setRenderState(RenderState::SrcBlend, rs(platform::Blend::SrcAlpha));
     device.setRenderState(RenderState::DestBlend, rs(platform::Blend::InvSrcAlpha));
     platform::StateBlockHandle block;
-    report(device.endStateBlock(block), __LINE__);
+    reportSpriteResult(device.endStateBlock(block), __LINE__);
     return block;
 }
 
@@ -248,7 +248,7 @@ void SpriteSceneNode::refreshLight(int32_t timeMs) {
 void SpriteSceneNode::render(int32_t, bool, bool sameTypeAsPrevious, int32_t timeMs) {
     if (opacity <= 0.0f || (texture && texture->allTransparent) || !device) return;
     CameraBounds.nodeType = SceneNodeSprite;
-    ProfilerScope section(kSectionRender);
+    ProfilerScope section(kSectionSpriteRender);
     if (!fadeBlur) {
         ProfilerScope lights(kSectionRenderLights);
         refreshLight(timeMs);
@@ -305,7 +305,7 @@ void SpriteSceneNode::render(int32_t, bool, bool sameTypeAsPrevious, int32_t tim
                 createBuffers();
                 draw = false;
             } else {
-                report(device->setFVF(kSpriteFvf), __LINE__);
+                reportSpriteResult(device->setFVF(kSpriteFvf), __LINE__);
                 device->setStreamSource(objects.unitQuad, 0, kSpriteStride);
                 device->setRenderState(RenderState::ColorVertex, 0);
             }
@@ -324,13 +324,13 @@ void SpriteSceneNode::render(int32_t, bool, bool sameTypeAsPrevious, int32_t tim
                 device->setRenderState(RenderState::ZWriteEnable, 1);
                 if (sceneFastMode && opacity > 0.99f) {
                     // Opaque texels first, writing depth; the whole quad follows without.
-                    device->setRenderState(RenderState::AlphaRef, kOpaqueAlphaRef);
-                    report(device->drawPrimitive(platform::PrimitiveType::TriangleStrip, 0, 2), __LINE__);
+                    device->setRenderState(RenderState::AlphaRef, kSpriteOpaqueAlphaRef);
+                    reportSpriteResult(device->drawPrimitive(platform::PrimitiveType::TriangleStrip, 0, 2), __LINE__);
                     device->setRenderState(RenderState::ZWriteEnable, 0);
-                    device->setRenderState(RenderState::AlphaRef, kAlphaRef);
+                    device->setRenderState(RenderState::AlphaRef, kSpriteAlphaRef);
                 }
             }
-            report(device->drawPrimitive(platform::PrimitiveType::TriangleStrip, 0, 2), __LINE__);
+            reportSpriteResult(device->drawPrimitive(platform::PrimitiveType::TriangleStrip, 0, 2), __LINE__);
         }
     }
 

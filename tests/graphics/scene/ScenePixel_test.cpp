@@ -37,7 +37,7 @@ void fillTexture(platform::RenderDevice& device, LoadedTexture& record, uint8_t 
     record.hasAlpha = true;
 }
 
-void expectColour(uint32_t argb, int red, int green, int blue, int tolerance) {
+void expectPixelColour(uint32_t argb, int red, int green, int blue, int tolerance) {
     EXPECT_NEAR(static_cast<int>((argb >> 16) & 0xff), red, tolerance);
     EXPECT_NEAR(static_cast<int>((argb >> 8) & 0xff), green, tolerance);
     EXPECT_NEAR(static_cast<int>(argb & 0xff), blue, tolerance);
@@ -105,7 +105,7 @@ TEST(ScenePixels, AModelASpriteAndOneBehindItByItsZOffsetShowTheirTextures) {
             ASSERT_EQ(w, 160);
             ASSERT_EQ(h, 120);
             SCOPED_TRACE("sprite at the centre");
-            expectColour(argb[static_cast<size_t>(h / 2) * w + w / 2], 255, 0, 0, 8);
+            expectPixelColour(argb[static_cast<size_t>(h / 2) * w + w / 2], 255, 0, 0, 8);
             const ScreenPoint at = view.worldToScreen(vmath::Vector3{-7.0f, 0.0f, 0.0f});
             const int mx = static_cast<int>(at.x * static_cast<float>(w));
             const int my = static_cast<int>(at.y * static_cast<float>(h));
@@ -114,7 +114,7 @@ TEST(ScenePixels, AModelASpriteAndOneBehindItByItsZOffsetShowTheirTextures) {
             ASSERT_GE(my, 0);
             ASSERT_LT(my, h);
             SCOPED_TRACE("model at its pixel");
-            expectColour(argb[static_cast<size_t>(my) * w + mx], 0, 255, 0, 8);
+            expectPixelColour(argb[static_cast<size_t>(my) * w + mx], 0, 255, 0, 8);
             const auto pixelAt = [&](float x) {
                 const ScreenPoint p = view.worldToScreen(vmath::Vector3{x, 0.0f, 0.0f});
                 return argb[static_cast<size_t>(p.y * static_cast<float>(h)) * w +
@@ -122,14 +122,14 @@ TEST(ScenePixels, AModelASpriteAndOneBehindItByItsZOffsetShowTheirTextures) {
             };
             {
                 SCOPED_TRACE("the front sprite where they overlap");
-                expectColour(pixelAt(2.0f), 255, 0, 0, 8);
+                expectPixelColour(pixelAt(2.0f), 255, 0, 0, 8);
             }
             {
                 SCOPED_TRACE("the sprite behind beside it");
-                expectColour(pixelAt(6.0f), 0, 0, 255, 8);
+                expectPixelColour(pixelAt(6.0f), 0, 0, 255, 8);
             }
             SCOPED_TRACE("a corner keeps the clear colour");
-            expectColour(argb[0], 0x0d, 0x0f, 0x14, 2);
+            expectPixelColour(argb[0], 0x0d, 0x0f, 0x14, 2);
             view.renderLayers[1].removeChild(&sprite);
             view.renderLayers[1].removeChild(&model);
             view.renderLayers[1].removeChild(&behind);
