@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -215,11 +216,11 @@ TEST_F(FreeLineTest, AGridOfMoreThan160000CellsKeepsNoCells) {
 }
 
 TEST_F(FreeLineTest, AnIndexWithoutCellsIsClear) {
-    FreeLine fresh;
-    EXPECT_FALSE(fresh.hasCells());
-    EXPECT_TRUE(fresh.IsClearLine(-1, 0, 1, 0, nullptr, true, true, nullptr, false, false));
+    const auto fresh = std::make_unique<FreeLine>(); // its fixed arrays are large for a stack
+    EXPECT_FALSE(fresh->hasCells());
+    EXPECT_TRUE(fresh->IsClearLine(-1, 0, 1, 0, nullptr, true, true, nullptr, false, false));
     float point[2], normal[2];
-    EXPECT_EQ(fresh.raycastTerrain(-1, 0, 1, 0, nullptr, nullptr, point, normal, true, true, true, false), nullptr);
+    EXPECT_EQ(fresh->raycastTerrain(-1, 0, 1, 0, nullptr, nullptr, point, normal, true, true, true, false), nullptr);
 }
 
 TEST_F(FreeLineTest, NothingIsAllocatedAfterReset) {
