@@ -87,7 +87,7 @@ float Actor::getElevation() {
 
     if (type != ActorItem && world) {
         const bool footprintRays = size > 0.0f && (id == 0 || aiBrain);
-        for (Actor* candidate : world->getActorsInRadius(x, y, kBridgeSearchRadius, kTerrainGridLayer, this)) {
+        for (Actor* candidate : world->getActorsInRadius(kTerrainGridLayer, x, y, kBridgeSearchRadius, this)) {
             if (!candidate || candidate->hidden || candidate->roof || !candidate->bridge) continue;
             LayeringSceneNode* root = candidate->getRootNode();
             if (!root) continue;

@@ -26,8 +26,6 @@
 namespace {
 
 constexpr int32_t kSectionActorGiveItem = 313;
-// Line-of-sight test of a drop spot: every kind of wall.
-constexpr int32_t kAllWallKinds = 0xF;
 constexpr int32_t kDropSpotTries = 10;
 
 bool isPlayer(const Actor& actor) {
@@ -452,8 +450,10 @@ int32_t Actor::dropItemFromSlot(int32_t slotIndex, int32_t count, double dropX, 
             for (int32_t attempt = 0; attempt < kDropSpotTries; ++attempt) {
                 const double px = x + randomDouble(-2.0, 2.0);
                 const double py = y + randomDouble(-2.0, 2.0);
+                // Reachable, and no wall between the bot and the spot.
                 if (world->pathFinder.isReachable(x, y, static_cast<float>(px), static_cast<float>(py)) &&
-                    world->isLineFree(x, y, static_cast<float>(px), static_cast<float>(py), kAllWallKinds)) {
+                    world->isLineFree(x, y, static_cast<float>(px), static_cast<float>(py), nullptr, true, false,
+                                     nullptr, false, false)) {
                     spotX = px;
                     spotY = py;
                     break;

@@ -21,6 +21,10 @@ public:
     // segment (0 for none); the hit point in x, y, z.
     float intersectRay(const vmath::Vector3& from, const vmath::Vector3& to, float& x, float& y, float& z,
                        bool flag) override;
+    // The surface height at the world point (x, y): true when the point lies inside the
+    // outline (even-odd rule, placed like intersectRay), with the height of the outline's
+    // first corner in world coordinates. Least behaviour until the terrain mesh exists.
+    bool getHeightAt(float x, float y, float& height) const;
 
     float textureScale() const { return textureScale_; }
     float textureOffset() const { return textureOffset_; }

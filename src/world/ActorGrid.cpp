@@ -178,6 +178,20 @@ void ActorGrid::query(ActorGridIterator& it, int32_t layer, float xMin, float yM
     it.settle();
 }
 
+void ActorGrid::queryCell(ActorGridIterator& it, int32_t layer, int32_t cellX, int32_t cellY) const {
+    it = ActorGridIterator{};
+    const int32_t side = 2 * halfCells;
+    if (cells.empty() || layer < 0 || layer >= kLayerCount || cellX < 0 || cellY < 0 || cellX >= side ||
+        cellY >= side)
+        return;
+    it.grid = this;
+    it.layer = layer;
+    it.firstX = it.lastX = it.cellX = cellX;
+    it.firstY = it.lastY = it.cellY = cellY;
+    it.node = headAt(cellX, cellY, layer);
+    it.settle();
+}
+
 void ActorGridIterator::settle() {
     // Rows of y, then x; inside a cell the list from its head.
     while (node == 0) {

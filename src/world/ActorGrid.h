@@ -41,6 +41,9 @@ public:
     // Starts a query of one layer over the cells of the rectangle and places the iterator
     // on the first actor (null when there is none).
     void query(ActorGridIterator& it, int32_t layer, float xMin, float yMin, float xMax, float yMax) const;
+    // The same over one cell by its grid coordinates (none outside the grid); the wall
+    // index reads its cells' objects and bots this way.
+    void queryCell(ActorGridIterator& it, int32_t layer, int32_t cellX, int32_t cellY) const;
 
     // The cell of a coordinate, clamped into the grid.
     int32_t cellCoord(float v) const;

@@ -836,6 +836,8 @@ bool loadWorld(World* world, const std::string& name) {
         before.restore(*world);
         world->createPhysicsWorld();
         world->actorGrid.resize(static_cast<int32_t>(world->mapSize));
+        delete world->freeLine; // no walls of the map before stay behind
+        world->freeLine = new FreeLine();
         if (world->floor) world->floor->resize(static_cast<int32_t>(world->mapSize));
         world->mapPath.clear();
         profiler.endSection();
@@ -856,7 +858,7 @@ bool loadWorld(World* world, const std::string& name) {
     if (world->floor) world->floor->updateAllAvailability();
     profiler.endSection();
     profiler.beginSection(kSectionFreeline);
-    world->freeLine->reset();
+    world->freeLine->reset(world);
     world->freeLine->newPaths();
     profiler.endSection();
     profiler.beginSection(kSectionFloorPhysics);

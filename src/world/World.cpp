@@ -15,12 +15,11 @@
 #include "graphics/scene/LayeringSceneNode.h"
 #include "terrain/FloorSceneNode.h"
 
-
-
-
+namespace {
+constexpr int32_t kSectionRaycast = 83;
+} // namespace
 
 float World::getFloorHeightAt(float x, float y) const {
-    if (floorHeightQuery) return floorHeightQuery(x, y);
     return floor ? floor->getHeightAt(x, y) : 0.0f;
 }
 
@@ -34,14 +33,7 @@ void World::getFloorLightSumAt(float x, float y, int32_t& r, int32_t& g, int32_t
     r = g = b = 255;
 }
 
-std::vector<Actor*> World::getActorsInRadius(float x, float y, float radius, int32_t layer,
-                                             const Actor* excluded) const {
-    if (!actorsInRadiusQuery) return {};
-    return actorsInRadiusQuery(x, y, radius, layer, excluded);
-}
-
 std::string World::getWalkSound(float x, float y) const {
-    if (walkSoundQuery) return walkSoundQuery(x, y);
     return floor ? floor->getWalkSound(x, y) : std::string();
 }
 
@@ -106,47 +98,24 @@ void WorldHandleLoadedActor(Actor* actor) {
 }
 
 Actor* raycast(float fromX, float fromY, float toX, float toY, const std::vector<int32_t>& ignoredIds,
-               const Actor* self, float& hitX, float& hitY, float& normalX, float& normalY, bool kind0, bool kind1,
-               bool kind2, bool kind3) {
-    if (!currentWorld) return nullptr;
-    getProfiler().beginSection(83); // raycast
-    const bool kinds[4] = {kind0, kind1, kind2, kind3};
-    const double dx = static_cast<double>(toX) - fromX;
-    const double dy = static_cast<double>(toY) - fromY;
-    const World::WallSegment* nearest = nullptr;
-    double nearestT = 2.0;
-    for (const World::WallSegment& wall : currentWorld->wallSegments) {
-        if (wall.kind < 0 || wall.kind > 3 || !kinds[wall.kind]) continue;
-        if (self && wall.ownerId == self->id && wall.ownerId >= 0) continue;
-        if (std::find(ignoredIds.begin(), ignoredIds.end(), wall.ownerId) != ignoredIds.end()) continue;
-        const double ex = static_cast<double>(wall.x2) - wall.x1;
-        const double ey = static_cast<double>(wall.y2) - wall.y1;
-        const double denominator = dx * ey - dy * ex;
-        if (denominator == 0.0) continue; // parallel
-        const double wx = static_cast<double>(wall.x1) - fromX;
-        const double wy = static_cast<double>(wall.y1) - fromY;
-        const double t = (wx * ey - wy * ex) / denominator; // along the ray
-        const double u = (wx * dy - wy * dx) / denominator; // along the wall
-        if (t < 0.0 || t > 1.0 || u < 0.0 || u > 1.0) continue;
-        if (t < nearestT) {
-            nearestT = t;
-            nearest = &wall;
-        }
+               const Actor* self, float& hitX, float& hitY, float& normalX, float& normalY, bool testWalls,
+               bool testBots, bool testObjects, bool sightFilter) {
+    if (!currentWorld || !currentWorld->freeLine) return nullptr;
+    ProfilerScope section(kSectionRaycast);
+    float point[2], normal[2];
+    Actor* hit = currentWorld->freeLine->raycastTerrain(fromX, fromY, toX, toY, &ignoredIds, self, point, normal,
+                                                        testWalls, testBots, testObjects, sightFilter);
+    if (hit) {
+        hitX = point[0], hitY = point[1];
+        normalX = normal[0], normalY = normal[1];
     }
-    Actor* owner = nullptr;
-    if (nearest) {
-        hitX = static_cast<float>(fromX + dx * nearestT);
-        hitY = static_cast<float>(fromY + dy * nearestT);
-        normalX = nearest->normalX;
-        normalY = nearest->normalY;
-        owner = currentWorld->getActor(nearest->ownerId);
-    }
-    getProfiler().endSection();
-    return owner;
+    return hit;
 }
 
-
-
-
-
-
+Actor* raycast(float fromX, float fromY, float toX, float toY, const std::vector<int32_t>& ignoredIds,
+               const Actor* self, bool testWalls, bool testBots, bool testObjects, bool sightFilter) {
+    if (!currentWorld || !currentWorld->freeLine) return nullptr;
+    ProfilerScope section(kSectionRaycast);
+    return currentWorld->freeLine->raycastTerrain(fromX, fromY, toX, toY, &ignoredIds, self, nullptr, nullptr,
+                                                  testWalls, testBots, testObjects, sightFilter);
+}

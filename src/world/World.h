@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "graphics/MinimapImage.h"
+#include "actor/ActorRecords.h"
 #include "world/ActorGrid.h"
 #include "world/B2Debug.h"
 #include "world/FreeLine.h"
@@ -86,8 +87,9 @@ public:
     void setPhysicsDebugDraw(bool on);
     // Enables the hardware lamps 0..enabledLampCount-1 again after a device reset.
     void restoreLights();
-    // The floor's light from the light actors (with the lighting).
-    void recalculateLights() {}
+    // The floor lights its whole area again (calculateLights), then every actor's root
+    // scene node is marked for a lighting update.
+    void recalculateLights();
     // Sizes the sound-scape grid for a map of half-width `size`; the sound pairs become -1.
     void resizeSoundscapeGrid(int32_t size);
 
@@ -140,9 +142,59 @@ public:
     // 255, 255, 255 without a floor).
     void getFloorLitColourAt(float x, float y, int32_t& r, int32_t& g, int32_t& b) const;
     void getFloorLightSumAt(float x, float y, int32_t& r, int32_t& g, int32_t& b) const;
-    // The visible actors of one grid layer within the radius of the point, the excluded
-    // actor left out.
-    std::vector<Actor*> getActorsInRadius(float x, float y, float radius, int32_t layer, const Actor* excluded) const;
+    // ---- queries (WorldQueries.cpp) ----
+    struct FrameLight; // a light of this frame (below)
+    // The actors of one grid layer that are not hidden and lie within the radius of the
+    // point (squared distance not above radius squared), the excluded actor left out. The
+    // centre is first clamped into the map.
+    std::vector<Actor*> getActorsInRadius(int32_t layer, float x, float y, float radius, const Actor* exclude) const;
+    // The terrain actors (layer 5) filed in the rectangle that are not hidden.
+    std::vector<Actor*> getTerrainActorsInRect(float x1, float y1, float x2, float y2) const;
+    // Item actors of that item type in the table, hidden ones included (all for a negative id).
+    int32_t countItems(int32_t itemTypeId) const;
+    // The n-th (from 0, table order) item actor of that type that is not hidden (any type
+    // for a negative id); null when there are fewer.
+    Actor* findItemOnGround(int32_t itemTypeId, int32_t n) const;
+    // Among the actors of the layer in the square (x +- radius, y +- radius) that are
+    // neither flagged for removal nor hidden and pass the filter, the nearest within the
+    // radius; the first found wins ties.
+    using ActorFilter = bool (*)(Actor* actor, void* userData);
+    Actor* findNearestActor(int32_t layer, ActorFilter filter, void* userData, double x, double y,
+                            double radius) const;
+    // The nearest bot within 10 units hostile toward the side (and, for a race without
+    // showName, toward the player's side too); null if none.
+    Actor* findNearestEnemy(int32_t side, double x, double y) const;
+    // One wall of a terrain outline for the segment index.
+    struct TerrainSegment {
+        float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
+        int32_t ownerActor = -1;
+        uint8_t floorEdge = 0;
+        uint8_t tallWall = 0;
+    };
+    // For every terrain actor in table order, the segments between consecutive outline
+    // vertices in world coordinates (no closing edge from the last to the first).
+    std::vector<TerrainSegment> collectTerrainSegments() const;
+    // Empties staticLights and fills it with the light of every light actor in table
+    // order (hidden ones, which are switched off, only with the flag).
+    std::vector<DynamicLight>& collectLights(bool includeDisabled);
+    // The frame lights with a positive radius whose square around the light overlaps the
+    // rectangle [x, x + w] x [y, y + h]; every one with a positive radius when w <= 0.
+    // Valid until the next call or the next frame.
+    std::vector<FrameLight*>& getLightsInRect(double x, double y, double w, double h);
+    // Names, health bars and speech of the bots, objects and items in the visible
+    // rectangle grown by 1 unit (grid layers 2, 0, 4 in that order).
+    void drawActorOverlays(float dt);
+    // The awake Box2D bodies. When 'B' went down this frame, lists them on stderr.
+    int32_t countActiveBodies();
+    // ---- picking (WorldPicking.cpp) ----
+    // The actor under the mouse: hostile bots (at once when the line to the player is
+    // free), other bots, items, objects, followers; the nearest to the mouse in pixels.
+    // The object picker may move rayEnd toward rayStart (the caller sees it).
+    Actor* pickActorAtCursor(Actor* player, bool pickObjects, bool pickBots, float rayStart[3], float rayEnd[3],
+                             double x1, double y1, double x2, double y2);
+    // The terrain actor whose surface under the mouse is highest (floor-attached ones
+    // skipped when asked); null if none.
+    Actor* pickTerrainActor(bool skipFloorAttached);
     // The footstep sound of the floor's terrain at a point ("walkdefault" when it has
     // none); empty without a floor.
     std::string getWalkSound(float x, float y) const;
@@ -176,16 +228,9 @@ public:
     void addLight(int32_t lightId, bool playerFlag, uint8_t flag, int32_t radius, int32_t red, int32_t green,
                   int32_t blue, float x, float y, float z);
     std::vector<FrameLight> frameLights;
-
-    // A wall segment of the line-of-sight index with the actor it belongs to (-1 none), its
-    // unit normal and its kind (0..3). Until the index exists, tests fill this list.
-    struct WallSegment {
-        float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
-        float normalX = 0.0f, normalY = 0.0f;
-        int32_t ownerId = -1;
-        int32_t kind = 0;
-    };
-    std::vector<WallSegment> wallSegments;
+    // The lists collectLights and getLightsInRect answer with.
+    std::vector<DynamicLight> staticLights;
+    std::vector<FrameLight*> lightsInRect;
 
     // ---- bots, items on the ground (actor/ActorTemplates.cpp) ----
     // A new bot of the race at (x, y), built by makeBot, with the race's health. A slot of
@@ -200,8 +245,10 @@ public:
     std::vector<int32_t> reportedMissingItemTypes;
 
     // ---- line of sight, paths and particles ----
-    // The segment crosses no wall of the kinds set in the mask (bit k: kind k, 0..3).
-    bool isLineFree(float x1, float y1, float x2, float y2, int32_t wallKinds) const;
+    // True when the segment crosses no tested wall or object (FreeLine::IsClearLine with
+    // the same arguments).
+    bool isLineFree(float x1, float y1, float x2, float y2, const Actor* ignore, bool testWalls, bool testObjects,
+                    const std::vector<int32_t>* excludedIds, bool sightFilter, bool tallOnly) const;
     PathFinder pathFinder;
 
     // ---- particle effects (ParticleEffects.cpp) ----
@@ -334,11 +381,6 @@ public:
     // Ids of actors to be filed again in the grid at the next physics step (the moved
     // actors, noteActorMoved).
     std::vector<int32_t> refileQueue;
-    // Set by tests until the floor and the grid exist.
-    std::function<float(float x, float y)> floorHeightQuery;
-    std::function<std::vector<Actor*>(float x, float y, float radius, int32_t layer, const Actor* excluded)>
-        actorsInRadiusQuery;
-    std::function<std::string(float x, float y)> walkSoundQuery;
 
     // The health-bar pictures: full, poisoned, empty and their small variants.
     LoadedTexture* healthBarFullSmall = nullptr;
@@ -366,13 +408,17 @@ void world_release_scheduled_actors();
 // The milliseconds tick the world clock reads; tests replace it (null: the platform's).
 void setWorldTickSourceForTests(uint32_t (*source)());
 
-// The actor owning the nearest wall segment (of the kinds whose flag is set) crossed by the
-// segment from (fromX, fromY) to (toX, toY), nearest to the start, or null; segments of
-// `self` and of the ignored ids are skipped. The hit point and the segment's normal are
-// written to the out values when something is hit.
+// The live world's ray (FreeLine::raycastTerrain): the actor hit first along the segment
+// from (fromX, fromY) to (toX, toY), or null. Walls (`testWalls`), bots and objects
+// (`testBots`, `testObjects`, passing `ignoredIds` and `self`); `sightFilter` lets floor
+// edges, walls that are not tall and objects that are not tall through. The hit point and
+// unit normal are written only when something is hit.
 Actor* raycast(float fromX, float fromY, float toX, float toY, const std::vector<int32_t>& ignoredIds,
-               const Actor* self, float& hitX, float& hitY, float& normalX, float& normalY, bool kind0, bool kind1,
-               bool kind2, bool kind3);
+               const Actor* self, float& hitX, float& hitY, float& normalX, float& normalY, bool testWalls,
+               bool testBots, bool testObjects, bool sightFilter);
+// The same without a hit point: the first hit found, whichever it is.
+Actor* raycast(float fromX, float fromY, float toX, float toY, const std::vector<int32_t>& ignoredIds,
+               const Actor* self, bool testWalls, bool testBots, bool testObjects, bool sightFilter);
 
 // Replaces the world's content by the map file (any version 1 to 23) and rebuilds what
 // derives from it (world/MapFile.cpp). A missing file answers false silently; a damaged or

@@ -34,24 +34,25 @@ class ActorElevation : public ActorFixture {
 protected:
     void SetUp() override {
         ActorFixture::SetUp();
-        world_->floorHeightQuery = [this](float x, float y) {
-            ++floorQueries;
-            return floor ? floor(x, y) : 0.0f;
-        };
-        world_->actorsInRadiusQuery = [this](float, float, float radius, int32_t layer, const Actor* excluded) {
-            lastRadius = radius;
-            lastLayer = layer;
-            std::vector<Actor*> found;
-            for (Actor* terrain : terrains)
-                if (terrain != excluded) found.push_back(terrain);
-            return found;
-        };
+        floor(0.0f);
     }
 
-    // A terrain actor whose scenery node covers the rectangle at height z.
-    Actor* bridgeOver(int32_t id, float x1, float y1, float x2, float y2, float z) {
+    // The real floor, every vertex at the height of the function.
+    template <typename HeightAt>
+    void floor(HeightAt&& heightAt) {
+        setFloorHeights(heightAt);
+    }
+    void floor(float height) {
+        setFloorHeights([height](float, float) { return height; });
+    }
+
+    // A terrain actor filed in the grid at (atX, 0) whose scenery node covers the
+    // rectangle at height z (its root node untransformed: the rectangle is in world units).
+    Actor* bridgeOver(int32_t id, float x1, float y1, float x2, float y2, float z, float atX = 0.0f) {
         Actor* terrain = make(id, ActorTerrain);
         terrain->bridge = 1;
+        terrain->x = atX;
+        world_->actorGrid.updateActor(terrain);
         sceneryNodes.push_back(
             std::make_unique<ScenerySceneNode>(rectangleAt(x1, y1, x2, y2, z), 1.0f, 0.0f, 0, 0.0f, 0.0f, false));
         terrain->getRootNode()->addChild(sceneryNodes.back().get());
@@ -66,13 +67,9 @@ protected:
         return actor;
     }
 
-    std::function<float(float, float)> floor;
     std::vector<Actor*> terrains;
     // The test's scenery nodes (a node never deletes its children).
     std::vector<std::unique_ptr<ScenerySceneNode>> sceneryNodes;
-    int floorQueries = 0;
-    float lastRadius = 0.0f;
-    int32_t lastLayer = -1;
 };
 
 TEST_F(ActorElevation, TerrainFixedAndHeldActors) {
@@ -89,11 +86,10 @@ TEST_F(ActorElevation, TerrainFixedAndHeldActors) {
     held->holderId = 1;
     held->altitude = 0.75;
     EXPECT_FLOAT_EQ(held->getElevation(), -2.75f);
-    EXPECT_EQ(floorQueries, 0);
 
     // A holder that is gone: the ground is searched.
     held->holderId = 40;
-    floor = [](float, float) { return 1.0f; };
+    floor(1.0f);
     EXPECT_FLOAT_EQ(held->getElevation(), 1.0f - 0.75f - 0.01f);
 
     // Holders holding each other in a ring end in a search instead of running forever.
@@ -105,29 +101,30 @@ TEST_F(ActorElevation, TerrainFixedAndHeldActors) {
 }
 
 TEST_F(ActorElevation, CachedPerPositionExceptInTheEditor) {
-    floor = [](float, float) { return 1.0f; };
+    floor(1.0f);
     Actor* object = at(1, ActorObject, 0, 0);
     const float first = object->getElevation();
     EXPECT_FLOAT_EQ(first, 0.99f);
-    const int searched = floorQueries;
-    EXPECT_GT(searched, 0);
 
-    floor = [](float, float) { return 2.0f; };
+    // A new floor under a position that moved less than the cache's step is not seen.
+    floor(2.0f);
     object->x = 0.01f;
     object->y = -0.019f;
     EXPECT_EQ(object->getElevation(), first);
-    EXPECT_EQ(floorQueries, searched);
+    EXPECT_FLOAT_EQ(object->groundElevation, 0.99f);
 
     object->x = 0.03f;
     object->getElevation();
     EXPECT_FLOAT_EQ(object->groundElevation, 1.99f);
-    EXPECT_GT(floorQueries, searched);
 
+    // The editor searches every time.
     world_->editorFlag = 1;
-    const int before = floorQueries;
+    floor(3.0f);
     object->getElevation();
+    EXPECT_FLOAT_EQ(object->groundElevation, 2.99f);
+    floor(4.0f);
     object->getElevation();
-    EXPECT_EQ(floorQueries, before + 2);
+    EXPECT_FLOAT_EQ(object->groundElevation, 3.99f);
 
     // Resetting the cache makes the next call search; a stored ground elevation is cached.
     world_->editorFlag = 0;
@@ -144,13 +141,14 @@ TEST_F(ActorElevation, CachedPerPositionExceptInTheEditor) {
 }
 
 TEST_F(ActorElevation, FloorUnderTheTurnedFootprint) {
-    // The floor rises toward +x: a footprint reaching further in x stands higher.
-    floor = [](float x, float) { return -x; };
+    // The floor rises toward +x: a footprint reaching further in x stands higher (the
+    // real floor interpolates between vertices, so within a few float steps).
+    floor([](float x, float) { return -x; });
     Actor* wide = at(1, ActorObject, 0, 0);
     wide->shapeKind = ShapeRectangle;
     wide->shapeWidth = 2.0f;
     wide->shapeHeight = 0.5f;
-    EXPECT_FLOAT_EQ(wide->getElevation(), -2.0f - 0.01f);
+    EXPECT_NEAR(wide->getElevation(), -2.0f - 0.01f, 1e-5f);
 
     Actor* turned = at(2, ActorObject, 0, 0);
     turned->shapeKind = ShapeRectangle;
@@ -163,18 +161,18 @@ TEST_F(ActorElevation, FloorUnderTheTurnedFootprint) {
     round->shapeKind = ShapeCircle;
     round->shapeWidth = 1.5f;
     round->shapeHeight = 0.2f;
-    EXPECT_FLOAT_EQ(round->getElevation(), -1.5f - 0.01f);
+    EXPECT_NEAR(round->getElevation(), -1.5f - 0.01f, 1e-5f);
 
     // Items measure with their item type's size.
     Actor* item = at(4, ActorItem, 0, 0);
     item->shapeKind = ShapeCircle;
     item->shapeWidth = 3.0f;
-    EXPECT_FLOAT_EQ(item->getElevation(), -0.01f) << "no item type: size 0, only the centre";
+    EXPECT_NEAR(item->getElevation(), -0.01f, 1e-5f) << "no item type: size 0, only the centre";
     ItemType& type = addItemType(9, "stone", "stones");
     type.size = 0.5f;
     item->itemTypeId = 9;
     item->resetElevationCache();
-    EXPECT_FLOAT_EQ(item->getElevation(), -3.0f - 0.01f);
+    EXPECT_NEAR(item->getElevation(), -3.0f - 0.01f, 1e-5f);
 }
 
 TEST_F(ActorElevation, BridgesWithCornerRaysForThePlayerAndBrains) {
@@ -186,8 +184,6 @@ TEST_F(ActorElevation, BridgesWithCornerRaysForThePlayerAndBrains) {
     player->altitude = 0.25;
     EXPECT_FLOAT_EQ(player->getElevation(), -2.0f - 0.25f - 0.01f);
     EXPECT_EQ(player->standingOnId, 10);
-    EXPECT_EQ(lastLayer, 5);
-    EXPECT_EQ(lastRadius, 20.0f);
 
     Actor* bot = at(1, ActorBot, 0, 0);
     bot->shapeKind = ShapeCircle;
@@ -223,6 +219,18 @@ TEST_F(ActorElevation, BridgesWithCornerRaysForThePlayerAndBrains) {
     (void)bridge;
 }
 
+// Bridges are searched among the terrain actors filed within 20 units.
+TEST_F(ActorElevation, BridgesFiledWithinTwentyUnits) {
+    bridgeOver(10, -1.0f, -1.0f, 1.0f, 1.0f, -2.0f, 20.5f);
+    Actor* object = at(1, ActorObject, 0, 0);
+    EXPECT_FLOAT_EQ(object->getElevation(), -0.01f);
+    EXPECT_EQ(object->standingOnId, -1);
+    bridgeOver(11, -1.0f, -1.0f, 1.0f, 1.0f, -3.0f, 19.5f);
+    object->resetElevationCache();
+    EXPECT_FLOAT_EQ(object->getElevation(), -3.01f);
+    EXPECT_EQ(object->standingOnId, 11);
+}
+
 TEST_F(ActorElevation, StandingOnABridgeRefreshesTheFilter) {
     bridgeOver(10, -1.0f, -1.0f, 1.0f, 1.0f, -2.0f);
     Actor* bot = at(1, ActorBot, 5, 0);
@@ -246,8 +254,7 @@ TEST_F(ActorElevation, StandingOnABridgeRefreshesTheFilter) {
 }
 
 TEST_F(ActorElevation, DisplayedElevationSnapsOnBigChanges) {
-    float ground = 0.0f;
-    floor = [&ground](float, float) { return ground; };
+    floor(0.0f);
     Actor* bot = at(1, ActorBot, 0, 0);
     EXPECT_FLOAT_EQ(bot->getElevation(), -0.01f) << "a fresh cache snaps";
 
@@ -266,7 +273,7 @@ TEST_F(ActorElevation, DisplayedElevationSnapsOnBigChanges) {
     for (const Step& step : steps) {
         bot->fallSpeed = 1.0f;
         bot->x = step.x;
-        ground = step.ground;
+        floor(step.ground);
         EXPECT_FLOAT_EQ(bot->getElevation(), step.expectedDisplay) << "x " << step.x;
         EXPECT_FLOAT_EQ(bot->groundElevation, step.ground - 0.01f);
         EXPECT_EQ(bot->fallSpeed, step.fallSpeedAfter) << "x " << step.x;
@@ -275,7 +282,7 @@ TEST_F(ActorElevation, DisplayedElevationSnapsOnBigChanges) {
     // Items and lights answer the ground itself.
     Actor* light = at(2, ActorLight, 0, 0);
     light->displayElevation = 50.0f;
-    ground = 1.0f;
+    floor(1.0f);
     EXPECT_FLOAT_EQ(light->getElevation(), 0.99f);
 }
 

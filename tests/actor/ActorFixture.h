@@ -23,6 +23,7 @@
 #include "support/TempFolder.h"
 #include "world/World.h"
 #include "support/TestMods.h"
+#include "terrain/FloorSceneNode.h"
 
 namespace actortest {
 
@@ -93,6 +94,20 @@ protected:
     }
 
     Actor* make(int32_t id, int32_t type) { return world_->createActorInSlot(id, type); }
+
+    // Gives the world's floor grids (when it has none) and sets every vertex to the height
+    // of the function at its position; the floor answers between vertices bilinearly.
+    template <typename HeightAt>
+    void setFloorHeights(HeightAt&& heightAt) {
+        FloorSceneNode& floor = *world_->floor;
+        if (floor.getVertexCount() == 0) floor.resize(static_cast<int32_t>(world_->getMapSize()));
+        const int32_t side = floor.getGridSize();
+        const int32_t n = floor.getHalfSize();
+        for (int32_t r = 0; r < side; ++r)
+            for (int32_t c = 0; c < side; ++c)
+                floor.setVertexHeight(r * side + c, heightAt(static_cast<float>(r - n) * 1.5f,
+                                                             static_cast<float>(c - n) * 1.5f));
+    }
 
     // References held on the view's texture records, summed.
     int32_t textureReferences() const {

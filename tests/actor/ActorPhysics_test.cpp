@@ -20,6 +20,7 @@
 #include "engine/Profiler.h"
 #include "graphics/scene/LayeringSceneNode.h"
 #include "terrain/ScenerySceneNode.h"
+#include "terrain/FloorSceneNode.h"
 #include "world/World.h"
 
 namespace {
@@ -866,7 +867,9 @@ TEST_F(ActorPhysics, MotionWithAndWithoutBody) {
 }
 
 TEST_F(ActorPhysics, ItemIsLaidOnTheHighestSurfaceUnderIt) {
-    world->floorHeightQuery = [](float, float) { return 0.5f; };
+    // The floor lies at 0.5 everywhere.
+    world->floor->resize(static_cast<int32_t>(world->getMapSize()));
+    for (int32_t v = 0; v < world->floor->getVertexCount(); ++v) world->floor->setVertexHeight(v, 0.5f);
     ItemType coin;
     coin.id = 3;
     coin.zOffset = 0.25f;

@@ -641,7 +641,12 @@ TEST_F(ActorWalking, MovingBlendsInTheWalkAndAdvancesItsPhase) {
 TEST_F(ActorWalking, FootstepsAtTheQuarterCrossings) {
     Actor* bot = walker();
     InfoHandler::getRace(3, true)->footStepVolume = 0.5f;
-    world_->walkSoundQuery = [](float, float) { return std::string("grass"); };
+    // The floor's one terrain steps "grass" (every cell is at terrain entry 0).
+    Terrain grass;
+    grass.name = "mud.png";
+    grass.footStepSound = "grass";
+    world_->floor->resize(static_cast<int32_t>(world_->getMapSize()));
+    ASSERT_EQ(world_->floor->addTerrain(&grass), 0);
     struct Case {
         float from, moved;
         int steps;

@@ -282,6 +282,31 @@ TEST_F(InventoryTest, DropAllKeepsNoDropAndEditorOnlyStacks) {
     EXPECT_FALSE(bot->dropAllItems(false));
 }
 
+// Drop spots are tested against the walls of the real index (walls only, no filters: an
+// ownerless floor edge blocks too).
+TEST_F(InventoryTest, DropSpotsStayOnTheBotsSideOfAWall) {
+    world_->freeLine->reset(world_);
+    world_->freeLine->FreeLineAddLine(3.0f, -100.0f, 3.0f, 100.0f, -1, 1, 0);
+    Actor* bot = make(1, ActorBot);
+    bot->setPosition(2.9f, 5.0f);
+    for (int round = 0; round < 5; ++round) {
+        give(bot, 6, 1, 3);
+        bot->dropItemFromSlot(3, -1, kDropSpotSearch, kDropSpotSearch, -1.0);
+    }
+    const std::vector<Actor*> items = itemActors();
+    ASSERT_EQ(items.size(), 5u);
+    for (const Actor* item : items) EXPECT_LE(item->x, 3.0f);
+
+    // Walled in on every side: the bot's own spot.
+    for (float at : {2.89f, 2.91f}) world_->freeLine->FreeLineAddLine(at, 4.0f, at, 6.0f, -1, 1, 0);
+    for (float at : {4.99f, 5.01f}) world_->freeLine->FreeLineAddLine(2.0f, at, 4.0f, at, -1, 1, 0);
+    give(bot, 6, 1, 3);
+    const int32_t walled = bot->dropItemFromSlot(3, -1, kDropSpotSearch, kDropSpotSearch, -1.0);
+    ASSERT_NE(world_->getActor(walled), nullptr);
+    EXPECT_FLOAT_EQ(world_->getActor(walled)->x, 2.9f);
+    EXPECT_FLOAT_EQ(world_->getActor(walled)->y, 5.0f);
+}
+
 TEST_F(InventoryTest, DropSpotFallsBackToTheActorAndLargeDropsAreSplit) {
     Actor* bot = make(1, ActorBot);
     bot->setPosition(3.0f, 5.0f);

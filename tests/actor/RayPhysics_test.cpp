@@ -1,6 +1,6 @@
-// Ray physics: straight steps by the stored velocity against the world's wall segments,
-// knock-back, deflection or hit, facing the flight, leaving at the map edge. Fixed steps
-// and seed, exact results.
+// Ray physics: straight steps by the stored velocity against the world's wall index (walls
+// added with FreeLineAddLine, bots filed in the grid), knock-back, deflection or hit,
+// facing the flight, leaving at the map edge. Fixed steps and seed, exact results.
 #include <box2d/box2d.h>
 
 #include <cmath>
@@ -19,6 +19,8 @@ protected:
         ActorFixture::SetUp();
         recordedProjectileHits.clear();
         world_->mapSize = 100.0f;
+        world_->actorGrid.resize(100);
+        world_->freeLine->reset(world_);
     }
 
     // A projectile at (0, 0) flying along x at 10 units per second.
@@ -33,13 +35,22 @@ protected:
     }
 
     // A wall across x = at, owned by the actor, facing back along -x.
-    void wall(float at, int32_t ownerId, int32_t kind = 0) {
-        world_->wallSegments.push_back(World::WallSegment{at, -1.0f, at, 1.0f, -1.0f, 0.0f, ownerId, kind});
+    uint16_t wall(float at, int32_t ownerId) {
+        return world_->freeLine->FreeLineAddLine(at, 1.0f, at, -1.0f, ownerId, 0, 1);
     }
 
     Actor* bot(int32_t id, int32_t raceId) {
         Actor* actor = make(id, ActorBot);
         actor->raceId = raceId;
+        return actor;
+    }
+
+    // A bot of radius 0.5 filed in the grid at (1.5, 0): a ray along x meets it at x = 1.
+    Actor* botInTheWay(int32_t id, int32_t raceId) {
+        Actor* actor = bot(id, raceId);
+        actor->x = 1.5f;
+        actor->shapeWidth = 0.5f;
+        world_->actorGrid.updateActor(actor);
         return actor;
     }
 
@@ -67,8 +78,10 @@ TEST_F(RayPhysics, KnocksBackTheNearestOwner) {
     box.SetAsBox(0.5f, 0.5f);
     heavy->body->CreateFixture(&box, 10.0f);
     heavy->physicsWorld = &physics_;
+    // Tall owners: the rays of ray physics pass walls that are not tall.
+    light->tallObject = heavy->tallObject = 1;
     wall(2.0f, 3);
-    wall(1.0f, 2);
+    const uint16_t nearWall = wall(1.0f, 2);
 
     Actor* projectile = shot(1, false);
     projectile->server_update_rayPhysics(0.3f);
@@ -78,7 +91,7 @@ TEST_F(RayPhysics, KnocksBackTheNearestOwner) {
     EXPECT_TRUE(recordedProjectileHits.empty()); // not fired: only the knock
 
     // The nearest one is hit; with the near wall out of the way the heavy one.
-    world_->wallSegments.pop_back();
+    world_->freeLine->removeLine(nearWall);
     projectile->x = 0.0f;
     projectile->server_update_rayPhysics(0.3f);
     ASSERT_EQ(heavy->queuedImpulses.size(), 1u);
@@ -89,14 +102,24 @@ TEST_F(RayPhysics, KnocksBackTheNearestOwner) {
     EXPECT_EQ(impulse.pointY, 0.0);
 }
 
-TEST_F(RayPhysics, SkipsItselfAndIgnoredActors) {
+// Bots on the way: the ones on the ray-ignore list are passed, the others hit.
+TEST_F(RayPhysics, PassesIgnoredBotsAndHitsTheOthers) {
     Actor* projectile = shot(1, true);
-    make(2, ActorObject);
-    wall(1.0f, 1);
-    wall(2.0f, 2);
+    Actor* target = bot(2, 0);
+    target->x = 2.0f;
+    target->shapeWidth = 0.5f;
+    world_->actorGrid.updateActor(target);
     projectile->rayIgnoredActors = {2};
     projectile->server_update_rayPhysics(0.3f);
     EXPECT_TRUE(recordedProjectileHits.empty());
+
+    projectile->x = 0.0f;
+    projectile->rayIgnoredActors.clear();
+    projectile->server_update_rayPhysics(0.3f);
+    ASSERT_EQ(recordedProjectileHits.size(), 1u);
+    EXPECT_EQ(recordedProjectileHits[0].hitActorId, 2);
+    EXPECT_FLOAT_EQ(recordedProjectileHits[0].hitX, 1.5f);
+    EXPECT_EQ(recordedProjectileHits[0].normalX, 1.0f); // the ray's direction
 }
 
 TEST_F(RayPhysics, AFiredProjectileHitsWhatItMeets) {
@@ -132,12 +155,12 @@ TEST_F(RayPhysics, DeflectionByChanceFromRaceAndVariable) {
                          Case{"friends", 0.6f, true, true, true, false}}) {
         SCOPED_TRACE(c.what);
         recordedProjectileHits.clear();
-        world_->wallSegments.clear();
+        world_->freeLine->reset(world_);
         if (Actor* old = world_->getActor(3)) {
             deleteActor(old);
             world_->actors[3] = nullptr;
         }
-        Actor* knight = bot(2, 4);
+        Actor* knight = botInTheWay(2, 4);
         knight->side = 1;
         knight->setVariable(36, c.variable);
         Actor* shooter = c.shooterExists ? bot(3, 0) : nullptr;
@@ -146,7 +169,6 @@ TEST_F(RayPhysics, DeflectionByChanceFromRaceAndVariable) {
             knight->setRelationToSide(2, false, 1.0);
             shooter->setRelationToSide(1, false, 1.0);
         }
-        wall(1.0f, 2);
         Actor* projectile = shot(1, true);
         projectile->deflectable = c.deflectable ? 1 : 0;
         projectile->setVariable(VarShooterId, 3);
@@ -176,11 +198,10 @@ TEST_F(RayPhysics, DrawsARandomNumberOnlyWithAChance) {
     for (const Case c : {Case{0.0f, false}, Case{0.25f, true}}) {
         SCOPED_TRACE(c.raceChance);
         addRace(4, "Knight").deflectProjectiles = c.raceChance;
-        world_->wallSegments.clear();
+        world_->freeLine->reset(world_);
         recordedProjectileHits.clear();
-        bot(2, 4);
+        botInTheWay(2, 4);
         bot(3, 0);
-        wall(1.0f, 2);
         Actor* projectile = shot(1, true);
         projectile->setVariable(VarShooterId, 3);
         seedRandom(42);

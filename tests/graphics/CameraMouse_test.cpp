@@ -38,7 +38,7 @@ class CameraMouse : public actortest::ActorFixture {
 protected:
     void SetUp() override {
         ActorFixture::SetUp();
-        world_->floorHeightQuery = [](float, float) { return -1.0f; };
+        setFloorHeights([](float, float) { return -1.0f; });
         view_->setCamera({0.0f, 0.0f, -25.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
         view_->setMouseForTests(640, 360);  // over (0, 0)
     }

@@ -11,6 +11,7 @@
 #include "graphics/View.h"
 #include "graphics/scene/BoundingSphere.h"
 #include "platform/RenderDevice.h"
+#include "terrain/FloorSceneNode.h"
 #include "world/World.h"
 
 namespace {
@@ -240,7 +241,12 @@ TEST_F(CameraTest, VisibleAreaSpansTheGroundFromBelowToAbove) {
 
 TEST_F(CameraTest, MouseWorldPositionLiesOnTheFloorWithoutScenery) {
     World& w = liveWorld(false);
-    w.floorHeightQuery = [](float x, float y) { return x > 0.0f ? -2.0f : -1.0f; };
+    // The floor lies at -2 from x = 1.5 on and at -1 up to x = 0 (vertices 1.5 apart).
+    w.floor->resize(static_cast<int32_t>(w.getMapSize()));
+    const int32_t side = w.floor->getGridSize();
+    for (int32_t r = 0; r < side; ++r)
+        for (int32_t c = 0; c < side; ++c)
+            w.floor->setVertexHeight(r * side + c, r > w.floor->getHalfSize() ? -2.0f : -1.0f);
     view->setCamera({0.0f, -10.0f, -25.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
     view->setMouseForTests(900, 200);
     const vmath::Vector3 ground = view->screenToWorld(900.0f, 200.0f, 0.0f);

@@ -333,6 +333,8 @@ TEST_F(WorldTest, DestroyActorCleansUpJointsEffectsAndWalls) {
         effect->lifetime = 2.0;
         world_->particleEffects.push_back(std::move(effect));
     }
+    world_->freeLine->reset(world_);
+    const uint16_t wall = world_->freeLine->FreeLineAddLine(0.0f, 0.0f, 3.0f, 0.0f, 1, 0, 1);
     clearStandInCalls();
     world_->destroyActor(anchor);
     EXPECT_EQ(world_->getActor(1), nullptr);
@@ -340,8 +342,10 @@ TEST_F(WorldTest, DestroyActorCleansUpJointsEffectsAndWalls) {
     EXPECT_EQ(other->joints[0]->partnerId, 3);
     EXPECT_EQ(world_->particleEffects[0]->lifetime, -1.0);
     EXPECT_EQ(world_->particleEffects[1]->lifetime, 2.0);
-    const auto calls = standInCalls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "FreeLine::removeActorLines 1"), calls.end());
+    // Its wall left the index and lost its owner.
+    EXPECT_EQ(world_->freeLine->getSegment(wall).ownerActor, -1);
+    EXPECT_TRUE(world_->freeLine->IsClearLine(1.0f, -1.0f, 1.0f, 1.0f, nullptr, true, false, nullptr, false, false));
+    EXPECT_EQ(world_->freeLine->getFreeSegmentCount(), 1);
     EXPECT_EQ(world_->freeActorIds, std::vector<int32_t>{1});
 
     // A follower of the player is not released: its id is not reused.
