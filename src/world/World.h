@@ -3,7 +3,7 @@
 // floor-edge bodies, the floor, the particle node and reticle, the clock, light, fog, wind
 // and sound-scape fields. startWorld builds it (WorldLifecycle.cpp), World::stopWorld takes
 // it down in a fixed, logged order. Members of later subsystems are small stand-ins
-// (FreeLine, PathFinder, ContactListener, b2Debug). Main thread only.
+// (FreeLine, ContactListener, b2Debug). Main thread only.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -202,6 +202,7 @@ public:
     // ---- line of sight, paths and particles ----
     // The segment crosses no wall of the kinds set in the mask (bit k: kind k, 0..3).
     bool isLineFree(float x1, float y1, float x2, float y2, int32_t wallKinds) const;
+    // The path graph and its queued requests (PathFinder.h).
     PathFinder pathFinder;
 
     // ---- particle effects (ParticleEffects.cpp) ----
