@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri
   libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev fonts-dejavu-core libbox2d-dev libcgal-dev
   libtinyxml-dev libsimpleini-dev libboost-filesystem-dev libvorbis-dev libcurl4-openssl-dev
-  libzip-dev zipcmp zipmerge ziptool libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  libzip-dev zipcmp zipmerge ziptool libboost-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   xfonts-base xdotool x11-utils mesa-utils clang libclang-rt-14-dev
   lld ccache)
 # lld links the programs (the CMake files pick mold or lld when present); ccache is used

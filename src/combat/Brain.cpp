@@ -1,5 +1,7 @@
 #include "combat/Brain.h"
 
+#include <box2d/box2d.h>
+
 #include <string>
 
 #include "actor/Actor.h"
@@ -14,7 +16,23 @@ Brain::Brain(Actor* ownerActor) : owner(ownerActor) {
 }
 
 Brain::~Brain() {
+    // The world's take-down empties its path finder before the actors go, so a request
+    // is found here only while the world lives on.
+    if (pathRequestState == 1 && owner && owner->world) owner->world->pathFinder.cancelRequest(&path);
     --liveBrainCount;
+}
+
+void Brain::requestPath(float fromX, float fromY, float toX, float toY) {
+    cancelPathRequest();
+    World* world = owner ? owner->world : nullptr;
+    if (!world) return;
+    b2Fixture* fixture = owner->body ? owner->body->GetFixtureList() : nullptr;
+    world->pathFinder.requestPath(&path, fromX, fromY, toX, toY, &pathRequestState, fixture);
+}
+
+void Brain::cancelPathRequest() {
+    if (pathRequestState == 1 && owner && owner->world) owner->world->pathFinder.cancelRequest(&path);
+    pathRequestState = 0;
 }
 
 bool Brain::hasLiveAttackTask(bool onlyType1) const {

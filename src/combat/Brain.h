@@ -1,10 +1,13 @@
 #pragma once
 // The AI state of one bot: its task list, perception, movement and combat. For now a
-// stand-in with the lifetime only: made by newActor for every bot, destroyed with it.
+// stand-in with the lifetime and the path requests only: made by newActor for every bot,
+// destroyed with it.
 // The brain lives inside its owner actor and dies with it, so it may point back at it.
 // Main thread only.
 #include <cstdint>
 #include <vector>
+
+#include "world/PathFinder.h"
 
 class Actor;
 class BitStream;
@@ -23,7 +26,7 @@ class Brain {
 public:
     // No leader, attack range 1.0.
     explicit Brain(Actor* owner);
-    // Gives back a pending path request first (none while there is no pathfinder).
+    // Gives back a pending path request first.
     ~Brain();
     Brain(const Brain&) = delete;
     Brain& operator=(const Brain&) = delete;
@@ -40,6 +43,16 @@ public:
     // Cleared for the race strategies that have no normal body (ant, bird, seed, rollo);
     // until the strategies exist tests set it.
     uint8_t normalBody = 1;
+
+    // The path the path finder delivers, and its status word: 1 a request is pending;
+    // 0 no request, or a path was delivered; 2 the path finder found no path.
+    std::vector<PathPoint> path;
+    int32_t pathRequestState = 0;
+    // Cancels any pending request, then asks the world's path finder for a path between
+    // the points for the bot's first fixture.
+    void requestPath(float fromX, float fromY, float toX, float toY);
+    // Hands a pending request back to the path finder; the state becomes 0.
+    void cancelPathRequest();
 
     // The leader is the player (id 0).
     bool followsPlayer() const { return leaderId == 0; }

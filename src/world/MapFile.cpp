@@ -233,11 +233,15 @@ void writeWorldBlock(const World& world, ByteStream& out) {
         out.writeUInt8(cells[i]);
         i += run;
     }
-    const std::vector<PathPoint>& nodes = world.pathFinder.nodes;
+    // The live permanent nodes in slot order; a removed node's slot is not saved.
+    const PathFinder& paths = world.pathFinder;
+    std::vector<const PathNode*> nodes;
+    for (int32_t slot = 0; slot < paths.used; ++slot)
+        if (!paths.nodes[size_t(slot)].isFree()) nodes.push_back(&paths.nodes[size_t(slot)]);
     out.writeInt32(static_cast<int32_t>(nodes.size()));
-    for (const PathPoint& node : nodes) {
-        out.writeDouble(node.x);
-        out.writeDouble(node.y);
+    for (const PathNode* node : nodes) {
+        out.writeDouble(node->x);
+        out.writeDouble(node->y);
     }
     out.writeInt32(static_cast<int32_t>(world.freeActorIds.size()));
     for (int32_t id : world.freeActorIds) out.writeInt32(id);

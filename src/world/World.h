@@ -3,7 +3,7 @@
 // floor-edge bodies, the floor, the particle node and reticle, the clock, light, fog, wind
 // and sound-scape fields. startWorld builds it (WorldLifecycle.cpp), World::stopWorld takes
 // it down in a fixed, logged order. Members of later subsystems are small stand-ins
-// (FreeLine, PathFinder, ContactListener, b2Debug). Main thread only.
+// (FreeLine, ContactListener, b2Debug). Main thread only.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -249,6 +249,7 @@ public:
     // the same arguments).
     bool isLineFree(float x1, float y1, float x2, float y2, const Actor* ignore, bool testWalls, bool testObjects,
                     const std::vector<int32_t>* excludedIds, bool sightFilter, bool tallOnly) const;
+    // The path graph and its queued requests (PathFinder.h).
     PathFinder pathFinder;
 
     // ---- particle effects (ParticleEffects.cpp) ----

@@ -55,7 +55,7 @@ void setWorldTickSourceForTests(uint32_t (*source)()) {
     tickSource = source;
 }
 
-World::World(View* v, bool editorWorld) {
+World::World(View* v, bool editorWorld) : pathFinder(this, v) {
     // 1-2. Defaults; the map size from the mod settings.
     mapSize = checkedWorldSize(getModConfig().worldSize);
     borders[0] = -mapSize;
@@ -141,7 +141,7 @@ World::~World() {
     soundscapeGrid.clear();
     soundscapeGrid.shrink_to_fit();
     log.writeText("Delete pathfinder.\n");
-    pathFinder = PathFinder();
+    pathFinder.clear(); // no queued request is left for a brain destroyed below
     log.writeText("Delete freeline.\n");
     delete freeLine;
     freeLine = nullptr;

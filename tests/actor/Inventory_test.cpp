@@ -23,7 +23,6 @@ protected:
         });
         getSinglePlayer().playerActorId = -1;
         combatstandin::randomItemAnswers.clear();
-        world_->pathFinder.reachableQuery = {};
         ItemType& stackable = addItemType(5, "Arrow", "Arrows");
         stackable.stackable = true;
         addItemType(6, "Sword", "Swords");
@@ -310,7 +309,8 @@ TEST_F(InventoryTest, DropSpotsStayOnTheBotsSideOfAWall) {
 TEST_F(InventoryTest, DropSpotFallsBackToTheActorAndLargeDropsAreSplit) {
     Actor* bot = make(1, ActorBot);
     bot->setPosition(3.0f, 5.0f);
-    world_->pathFinder.reachableQuery = [](float, float, float, float) { return false; };
+    // With every temporary slot of the path finder taken, no spot is reachable.
+    for (int32_t i = 0; i < PathFinder::kTemporarySlots; ++i) world_->pathFinder.insertTemporaryNode(3.0f, 5.0f);
     give(bot, 5, 70000, 7, 70000.0);
     const int32_t first = bot->dropItemFromSlot(7, -1, kDropSpotSearch, kDropSpotSearch, -1.0);
     const std::vector<Actor*> items = itemActors();

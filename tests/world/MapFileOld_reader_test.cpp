@@ -97,7 +97,7 @@ TEST_F(OldMapFileTest, EveryOldVersionLoadsWithItsFieldsAndTheDefaultsBefore) {
         EXPECT_EQ(w->defaultSoundscape, v >= 5 ? 3 : 0);
         EXPECT_EQ(w->soundscapeGrid[0], v >= 5 ? 2 : 0);
         EXPECT_EQ(w->soundscapeGrid.back(), v >= 5 ? 2 : 0);
-        EXPECT_EQ(w->pathFinder.nodes.size(), v >= 6 ? 2u : 0u);
+        EXPECT_EQ(w->pathFinder.used, v >= 6 ? 2 : 0);
         // Only version 21 and later store the flag; 17 to 20 clear it, older keep the world's.
         EXPECT_EQ(w->minimapFitsBorders, v >= 21 ? 0 : (v >= 17 ? 0 : 1));
         EXPECT_TRUE(w->freeActorIds.empty());

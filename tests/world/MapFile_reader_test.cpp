@@ -190,8 +190,9 @@ TEST_F(MapFileTest, FullWorldSavesAndLoadsBackEqual) {
     EXPECT_EQ(w->music, "music/cave.ogg");
     EXPECT_EQ(w->defaultSoundscape, 4);
     EXPECT_EQ(w->soundscapeGrid, world_->soundscapeGrid);
-    ASSERT_EQ(w->pathFinder.nodes.size(), 3u);
+    ASSERT_EQ(w->pathFinder.used, 3);
     EXPECT_EQ(w->pathFinder.nodes[1].x, -3.0f);
+    EXPECT_EQ(w->pathFinder.nodes[1].y, 4.0f);
     EXPECT_EQ(w->freeActorIds, (std::vector<int32_t>{6, 7}));
     ASSERT_EQ(w->particleEffects.size() >= 3, true);
     EXPECT_EQ(w->particleEffects[1], nullptr); // the player's effect stays out of maps

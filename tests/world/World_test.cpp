@@ -157,13 +157,15 @@ TEST_F(WorldTest, EditorWorldGetsAnEmptyPathGraphAtOnce) {
     currentWorld = nullptr;
     startWorld(view_, true);
     ASSERT_NE(currentWorld, nullptr);
-    EXPECT_TRUE(currentWorld->pathFinder.built);
-    EXPECT_EQ(currentWorld->pathFinder.nodeCount, 0);
+    EXPECT_EQ(currentWorld->pathFinder.capacity, PathFinder::kSpareSlots);
+    EXPECT_EQ(currentWorld->pathFinder.used, 0);
+    EXPECT_FALSE(currentWorld->pathFinder.cells.empty());
     EXPECT_EQ(currentWorld->editorFlag, 1);
     EXPECT_EQ(currentWorld->floor->getSize(), static_cast<int32_t>(currentWorld->mapSize));
     World::stopWorld();
     startWorld(view_, false);
-    EXPECT_FALSE(currentWorld->pathFinder.built);
+    EXPECT_EQ(currentWorld->pathFinder.capacity, 0);
+    EXPECT_TRUE(currentWorld->pathFinder.cells.empty());
     World::stopWorld();
     currentWorld = world_;
 }
