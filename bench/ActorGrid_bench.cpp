@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "actor/Actor.h"
 #include "world/ActorGrid.h"
 
@@ -26,6 +27,8 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+
+long long benchAllocationCount() { return allocationCount.load(); }
 
 namespace {
 

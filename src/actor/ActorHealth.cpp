@@ -106,11 +106,11 @@ void Actor::drawOverlay(float frameSeconds) {
     if (!view) return;
 
     const double talkOffset = talkOffsetOf(*this);
-    const int entryLayer = view->getDrawLayer();
+    const int entryLayer = view->drawLayer;
     const float width = static_cast<float>(std::max(1, view->width()));
     const float height = static_cast<float>(std::max(1, view->height()));
-    const float scaledX = view->fontScale / width; // a scaled pixel
-    const float scaledY = view->fontScale / height;
+    const float scaledX = view->getFontScale() / width; // a scaled pixel
+    const float scaledY = view->getFontScale() / height;
     const float realX = 1.0f / width; // a real pixel
     const float realY = 1.0f / height;
     Actor* player = getSinglePlayer().getPlayer();
@@ -124,20 +124,20 @@ void Actor::drawOverlay(float frameSeconds) {
         const float h = view->getTextHeight(labelText, kBodyFont, w);
         view->drawRect(x - 7.0f * scaledX, p.y - h / 2 - 4.0f * scaledY, x + w + 7.0f * scaledX,
                        p.y + h / 2 + 4.0f * scaledY, 0x40FFFFFFu, 0x80000000u);
-        view->drawTextBox(x, p.y - h / 2, x + w, p.y + h / 2, labelText, kBodyFont, 0xFFFFFFFFu, 1);
+        view->drawTextBox(x, p.y - h / 2, x + w, p.y + h / 2, labelText, kBodyFont, 0xFFFFFFFFu);
     }
 
     // Floating text.
     if (floatingTextTime > 0.0 && player) {
-        view->setDrawLayer(0);
+        view->drawLayer = 0;
         const ScreenPoint p = view->worldToScreen(vmath::Vector3{static_cast<float>(nodeX), static_cast<float>(nodeY), static_cast<float>(elevation + talkOffset)});
         floatingTextTime = std::max(0.0, floatingTextTime - frameSeconds);
         const uint32_t alpha = static_cast<uint32_t>(static_cast<int32_t>(floatingTextOpacity * 255.0)) & 0xFFu;
         uint32_t colour = withAlpha(alpha, type == ActorBot ? 0x00F200u : 0xDEDE00u);
         if (getRelationToSide(player->side) < 0.0) colour = withAlpha(alpha, 0xF20A00u);
         view->drawText(p.x + 2.0f * realX, p.y + 2.0f * realY, floatingText, kDisplayFont, true, true,
-                       withAlpha(alpha, 0), false);
-        view->drawText(p.x, p.y, floatingText, kDisplayFont, true, true, colour, false);
+                       withAlpha(alpha, 0), 0);
+        view->drawText(p.x, p.y, floatingText, kDisplayFont, true, true, colour, 0);
     }
 
     // Speech timing; a paused world holds the line on screen.
@@ -163,7 +163,7 @@ void Actor::drawOverlay(float frameSeconds) {
 
     // Speech bubble.
     if (!speechLines.empty() && !speechLines.front().text.empty()) {
-        view->setDrawLayer(1);
+        view->drawLayer = 1;
         const std::string text = speechLines.front().text;
         const ScreenPoint a = view->worldToScreen(vmath::Vector3{static_cast<float>(nodeX + 0.3), static_cast<float>(nodeY), static_cast<float>(elevation + talkOffset)});
         const float bx = a.x + 0.025f;
@@ -183,7 +183,7 @@ void Actor::drawOverlay(float frameSeconds) {
         if (type == ActorBot) {
             if (const Race* race = InfoHandler::getRace(raceId, true)) colour = race->textColour;
         }
-        view->drawTextBox(bx, by, bx + w, by + h, text, kDisplayFont, colour, 1);
+        view->drawTextBox(bx, by, bx + w, by + h, text, kDisplayFont, colour);
         if (view->isRightButtonReleased() && mouseOver && speechDuration - speechTimeLeft > kSkipAfterSeconds)
             speechLines.erase(speechLines.begin());
     }
@@ -199,20 +199,20 @@ void Actor::drawOverlay(float frameSeconds) {
                 fill = isPoisoned() ? world->healthBarPoisoned : world->healthBarFull;
                 empty = world->healthBarEmpty;
             }
-            view->drawMeter(0.5f, 50.0f * realY, ActorGetHealthPercent(this), fill, empty, view->fontScale, "");
+            view->drawMeter(0.5f, 50.0f * realY, empty, ActorGetHealthPercent(this), "", view->getFontScale(), fill);
             const float nameY = (50.0f - 30.0f) * realY;
             view->drawText(0.5f + 2.0f * realX, nameY + 2.0f * realY, name, kDisplayFont, true, true, 0xFF000000u,
-                           false);
-            view->drawText(0.5f, nameY, name, kDisplayFont, true, true, 0xFFFFFFFFu, false);
+                           0);
+            view->drawText(0.5f, nameY, name, kDisplayFont, true, true, 0xFFFFFFFFu, 0);
         } else {
             const ScreenPoint p = view->worldToScreen(vmath::Vector3{static_cast<float>(nodeX), static_cast<float>(nodeY), static_cast<float>(elevation + talkOffset)});
             uint32_t colour = kOtherKindSpeechColour;
             if (const Race* race = InfoHandler::getRace(raceId, true)) colour = race->textColour;
             view->drawText(p.x + 2.0f * realX, p.y - 0.07f + 2.0f * realY, name, kDisplayFont, true, true,
-                           0xFF000000u, false);
-            view->drawText(p.x, p.y - 0.07f, name, kDisplayFont, true, true, colour, false);
+                           0xFF000000u, 0);
+            view->drawText(p.x, p.y - 0.07f, name, kDisplayFont, true, true, colour, 0);
         }
     }
 
-    view->setDrawLayer(entryLayer);
+    view->drawLayer = entryLayer;
 }

@@ -14,6 +14,7 @@
 #include "platform/MessageBox.h"
 #include "engine/CursorImage.h"
 #include "engine/ModConfig.h"
+#include "singleplayer/SinglePlayer.h"
 #include "platform/Clock.h"
 #include "platform/DirectXErrors.h"
 #include "platform/RecordingRenderDevice.h"
@@ -86,6 +87,7 @@ void useScriptedViewForTests(std::optional<ScriptedView> script) {
 View::View(void* instance) {
     (void)instance;
     script_ = scriptedViewSetting();
+    buildCoverageTables();
     makeSceneGraph();
     start();
     if (!ready) return;
@@ -284,6 +286,8 @@ void View::start() {
     device->present();
 
     log.writeText("Graphics: loading fonts\n");
+    fontLibrary_ = std::make_unique<FontLibrary>();
+    loadFonts();
     log.writeText("Initializing...\n");
     drawEmptyFrame();
 
@@ -342,6 +346,8 @@ platform::PixelShaderHandle View::loadPixelShader(const std::string& path) {
 View::~View() {
     noteStandInCall("View::~View");
     GameLog& log = getGameLog();
+    for (int slot = 0; slot < kFontSlotCount; ++slot) fonts_[static_cast<size_t>(slot)].unload(slot);
+    fontLibrary_.reset();
     if (device) {
         device->release(grayscaleShader);
         device->release(goldShader);
@@ -350,7 +356,12 @@ View::~View() {
     log.writeText("Releasing textures\n");
     deleteAllTextures();
     log.writeText("Releasing texts\n");
-    log.writeText("Releasing rendering states: 1 2 ");
+    releaseTextTextures();
+    log.writeText("Releasing rendering states: ");
+    if (device) device->release(guiStateBlock_);
+    log.writeText("1 ");
+    if (device) device->release(textStateBlock_);
+    log.writeText("2 ");
     releaseSceneForShutdown();
     log.writeText("Releasing graphics device ");
     device = nullptr;
@@ -504,6 +515,10 @@ void View::checkDevice() {
 
 void View::releaseVolatiles() {
     releaseSceneVolatiles();
+    getSinglePlayer().onDeviceLost();
+    // Text textures go (they are made again on their next use); the measuring caches stay.
+    dropTextTextures();
+    releaseGuiVolatiles();
 }
 
 void View::recreateVolatiles() {
@@ -512,6 +527,7 @@ void View::recreateVolatiles() {
     log.writeText("Recreate volatiles 1.\n");
     restoreSceneVolatiles();
     log.writeText("Recreate volatiles 4.\n");
+    getSinglePlayer().onDeviceReset();
     createNodeStateBlocks();
     // Shown anew at the next applyCursor even when the request has not changed.
     cursor_ = currentCursor == kNoCursor ? cursor_ : currentCursor;

@@ -4,7 +4,8 @@
 // context) and its device (platform::GlRenderDevice) with the start-up fall-backs and
 // messages, recovers a lost device, keeps the keyboard and mouse state of this frame and
 // the one before by Windows virtual-key code, takes and saves screenshots and shows the
-// error box; fonts, textures, the scene graph and the GUI come with the graphics subsystem.
+// error box, and holds the scene graph, the texture store, the immediate-mode GUI with its
+// draw layers and the fonts with the text renderer.
 //
 // Tests may ask for a scripted view instead (useScriptedViewForTests): no window, a
 // recording device (platform::RecordingRenderDevice) on a described display; each
@@ -23,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/GuiDrawCommand.h"
+#include "graphics/GuiFont.h"
 #include "graphics/scene/LayeringSceneNode.h"
 #include "platform/RenderDevice.h"
 
@@ -35,28 +38,24 @@ struct WindowEvent;
 class LoadedTexture;
 class View;
 
-// The view's fonts by slot.
+// Font slots used across the game: the body font and the display font.
 constexpr int kDisplayFont = 5;
 constexpr int kBodyFont = 6;
+constexpr int kFontSlotCount = 7;
 
-// One entry of the frame's GUI draw-command list. Positions are fractions of the screen
-// (0..1), colours 32-bit ARGB; which fields matter depends on the kind.
-struct GuiDrawCommand {
-    enum class Kind { Rect, Text, TextBox, Triangle, Meter };
-    Kind kind = Kind::Rect;
-    int layer = 0;                  // the draw layer current when it was added
-    float x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0;
-    uint32_t colour = 0;            // fill (rectangles, triangles) or text colour
-    uint32_t outline = 0;           // outline of rectangles and triangles
-    std::string text;               // text, or a meter's tooltip
-    int font = 0;
-    bool centreX = false, centreY = false;
-    bool background = false;        // text drawn on a background
-    int option = 0;                 // a text box's final option (1: wrapped)
-    double fraction = 0.0;          // a meter's fill
-    float scale = 1.0f;             // a meter's scale
-    LoadedTexture* fullImage = nullptr;
-    LoadedTexture* emptyImage = nullptr;
+// One of the GUI's three draw layers: the array only grows (by 50 entries at a time) and
+// its entries are reused from frame to frame; `count` are in use.
+struct GuiDrawLayer {
+    std::vector<GuiDrawCommand> commands;
+    int count = 0;
+};
+
+// One cached rendered string (the text renderer, ViewText.cpp).
+struct TextTexture {
+    GuiDrawCommand command;   // the Text command it was made from (line breaks replaced)
+    int left = 0, top = 0, right = 0, bottom = 0;  // pixels around the anchor
+    platform::TextureHandle texture;
+    int age = 0;              // frames since it was last drawn
 };
 
 // A point on the screen as fractions of its width and height.
@@ -326,33 +325,75 @@ public:
     float getCenterWorldY() const;
 
     // ---- immediate-mode GUI (ViewGui.cpp) ----
-    // Each call appends one command to the frame's draw list on the current draw layer;
-    // the renderer draws the list after the scene and empties it.
-    void drawRect(float x1, float y1, float x2, float y2, uint32_t fill, uint32_t outline);
+    // Every drawing call ends in addDrawCommand, which copies the command into the current
+    // draw layer; renderGui draws the layers 0, 1, 2 after the scene, then the tooltip.
+    void addDrawCommand(const GuiDrawCommand& command);
+    void executeDrawLayer(int layer);
+    void renderGui();
+    // The GUI blend state; below 1 the texture's alpha is also multiplied by alpha.
+    void setGuiAlpha(float alpha);
+    // The device's fog colour only.
+    void setFogColor(uint32_t colour);
+    // Plain drawing calls (screen fractions, y down; colours ARGB, 0 = none).
+    void drawImageRect(float x1, float y1, float x2, float y2, LoadedTexture* texture, uint32_t tint, float alpha,
+                       LoadedTexture* secondTexture, bool pixelSnap);
+    void drawRect(float x1, float y1, float x2, float y2, uint32_t outline, uint32_t fill);
+    void drawTriangle(float ax, float ay, float bx, float by, float cx, float cy, uint32_t outline, uint32_t fill);
+    void drawLine(float x1, float y1, float x2, float y2, uint32_t colour, float width);
+    // x and y are clamped to -3..3; a background with a non-zero alpha byte draws a
+    // rectangle of the text's size first.
     void drawText(float x, float y, const std::string& text, int font, bool centreX, bool centreY, uint32_t colour,
-                  bool background);
-    void drawTextBox(float x1, float y1, float x2, float y2, const std::string& text, int font, uint32_t colour,
-                     int option);
-    void drawTriangle(float ax, float ay, float bx, float by, float cx, float cy, uint32_t fill, uint32_t outline);
-    void drawMeter(float x, float y, double fraction, LoadedTexture* fullImage, LoadedTexture* emptyImage, float scale,
-                   const std::string& tooltip);
-    // Text metrics as screen fractions: every character is kGuiCharWidth scaled pixels
-    // wide, every line kGuiLineHeight scaled pixels high; "\n" breaks a line, and with a
-    // wrap width above 0 a line wraps after as many characters as fit.
-    float getTextWidth(const std::string& text, int font) const;
-    float getTextHeight(const std::string& text, int font, float wrapWidth) const;
-    int getDrawLayer() const { return drawLayer_; }
-    void setDrawLayer(int layer) { drawLayer_ = layer; }
-    const std::vector<GuiDrawCommand>& drawCommands() const { return drawCommands_; }
-    void clearDrawCommands() { drawCommands_.clear(); }
+                  uint32_t background);
+    void drawTextBox(float x1, float y1, float x2, float y2, const std::string& text, int font, uint32_t colour);
+    // A bar of two images sized by the full image: the empty one, then the full one cut at
+    // the fraction; the tooltip shows while the mouse is over it.
+    void drawMeter(float x, float y, LoadedTexture* emptyImage, double fraction, const std::string& tooltip,
+                   float scale, LoadedTexture* fullImage);
     // The mouse lies inside the rectangle (screen fractions, edges included).
     bool isMouseOver(float x1, float y1, float x2, float y2) const;
     // The right mouse button went up in this input frame.
     bool isRightButtonReleased() const;
 
-    float fontScale = 1.0f;   // a scaled pixel is fontScale / width (or height)
-    static constexpr float kGuiCharWidth = 8.0f;
-    static constexpr float kGuiLineHeight = 16.0f;
+    // Renderers of one command each.
+    void renderLine(const GuiDrawCommand& command);
+    void renderCircle(const GuiDrawCommand& command);
+
+    int drawLayer = 0;        // the layer addDrawCommand appends to; callers set it directly
+    std::string tooltip;      // the frame's tooltip, drawn over everything by renderGui
+    int lastDrawKind = 5;     // the kind of the last executed command (5 before any)
+    int imageAlphaMode = -1;  // -1 none, 0 translucent, 1 two textures, 2 opaque applied
+    int editBoxSequence = 0;  // per-frame counters the widgets number their boxes and sliders by
+    int sliderCounter = 0;
+    // Test access to the layers: one layer's array, a copy of its used entries, and
+    // dropping every queued command.
+    const GuiDrawLayer& drawLayerForTests(int layer) const { return drawLayers_[static_cast<size_t>(layer)]; }
+    std::vector<GuiDrawCommand> queuedCommandsForTests(int layer) const {
+        const GuiDrawLayer& l = drawLayers_[static_cast<size_t>(layer)];
+        return std::vector<GuiDrawCommand>(l.commands.begin(), l.commands.begin() + l.count);
+    }
+    int queuedCountForTests() const { return drawLayers_[0].count + drawLayers_[1].count + drawLayers_[2].count; }
+    void clearDrawLayersForTests() {
+        for (GuiDrawLayer& l : drawLayers_) l.count = 0;
+    }
+
+    // ---- fonts and text (ViewText.cpp) ----
+    // Unloads the slots, empties the text caches, computes the font scale from the screen
+    // height and the font-scale option, and loads the slots from the program folder.
+    void loadFonts();
+    float getFontScale() const { return fontScale_; }
+    // Screen fractions; a slot that is not loaded measures 0.
+    float getFontHeight(int slot) const;
+    float getTextWidth(const std::string& text, int slot);
+    float getTextHeight(const std::string& text, int slot, float wrapWidth);
+    int charIndexAt(const std::string& text, int slot, int pixelOffset) const;
+    // Draws one Text command from its cached texture, making it first when needed.
+    void renderTextSingle(const GuiDrawCommand& command);
+    // Ages the cached strings; those unused for more than `frames` frames are freed.
+    void purgeTextTextures(int frames);
+    // Frees every cached string and empties the two measuring caches.
+    void releaseTextTextures();
+    const std::vector<TextTexture>& textTexturesForTests() const { return textTextures_; }
+    const GuiFont& fontForTests(int slot) const { return fonts_[static_cast<size_t>(slot)]; }
 
     bool ready = false;            // set as the last step of a complete construction
     bool deviceLost = false;       // lost and not yet reset
@@ -413,8 +454,41 @@ private:
     int cursor_ = 0;
     int width_ = 1280;
     int height_ = 720;
-    int drawLayer_ = 0;
-    std::vector<GuiDrawCommand> drawCommands_;
+    // GUI renderer state (ViewGui.cpp).
+    std::array<GuiDrawLayer, 3> drawLayers_;
+    GuiDrawCommand textCommand_;  // reused by the text calls, so queueing a text copies no string twice
+    GuiColorVertex colorVertices_[5];
+    GuiColorVertex circleVertices_[25];
+    GuiVertex imageVertices_[4];
+    uint16_t indices_[6] = {0, 1, 2, 0, 2, 3};
+    platform::StateBlockHandle guiStateBlock_;
+    void renderImage(const GuiDrawCommand& command);
+    void renderRect(const GuiDrawCommand& command);
+    void renderTriangle(const GuiDrawCommand& command);
+    void renderVertices(const GuiDrawCommand& command);
+    // A failed device call of the GUI: reported; a failed draw also breaks the device objects.
+    bool guiCall(int32_t result, int line, bool isDraw);
+    void releaseGuiVolatiles();
+    // Text renderer state (ViewText.cpp).
+    std::unique_ptr<FontLibrary> fontLibrary_;
+    std::array<GuiFont, kFontSlotCount> fonts_;
+    float fontScale_ = 1.0f;
+    std::array<uint8_t, 256> brightCoverage_{};
+    std::array<uint8_t, 256> plainCoverage_{};
+    struct HeightEntry {
+        std::array<std::vector<std::pair<float, float>>, kFontSlotCount> byWidth;  // (wrap width, height)
+    };
+    std::unordered_map<std::string, std::array<float, 10>> widthCache_;
+    std::unordered_map<std::string, HeightEntry> heightCache_;
+    std::vector<TextTexture> textTextures_;
+    platform::StateBlockHandle textStateBlock_;
+    std::vector<uint8_t> textImage_;  // the coverage image a text texture is built in
+    std::string textScratch_;         // a single-line text with its line breaks replaced
+    bool makeTextTexture(const GuiDrawCommand& command, TextTexture& out);
+    // Releases every cached string (device reset); the measuring caches stay.
+    void dropTextTextures();
+    bool drawTextTexture(TextTexture& entry, float x, float y, uint32_t colour);
+    void buildCoverageTables();
 };
 
 // The one view; null before the engine creates it and after the engine destroys it.

@@ -235,7 +235,7 @@ void View::setFog(bool enabled, uint32_t colour, float startOffset, float endOff
     using platform::RenderState;
     device->setRenderState(RenderState::FogEnable, enabled ? 1 : 0);
     if (!enabled) return;
-    device->setRenderState(RenderState::FogColor, colour);
+    setFogColor(colour);
     device->setRenderState(RenderState::FogTableMode, platform::rs(platform::FogMode::None));
     device->setRenderState(RenderState::FogVertexMode, platform::rs(platform::FogMode::Linear));
 }

@@ -70,6 +70,13 @@ void View::restoreSceneVolatiles() {
         if (currentWorld->floor && !currentWorld->floor->getParent()) currentWorld->floor->restoreDeviceObjects();
         forEachDetachedActorRoot(*this, [](LayeringSceneNode& root) { root.restoreDeviceObjects(); });
         getGameLog().writeText("Recreate volatiles 3.\n");
+        // The reset put every state back at its default: the world's fog and lamps again.
+        const World& world = *currentWorld;
+        const uint32_t fogColour = 0xFF000000u | (uint32_t(uint8_t(world.fogR)) << 16) |
+                                   (uint32_t(uint8_t(world.fogG)) << 8) | uint32_t(uint8_t(world.fogB));
+        setFog(world.fogOn != 0, fogColour, static_cast<float>(world.fogStartOffset),
+               static_cast<float>(world.fogEndOffset));
+        currentWorld->restoreLights();
     }
 }
 
@@ -115,8 +122,13 @@ void View::drawSceneFrame(float seconds) {
         device->clear({}, platform::ClearTarget | platform::ClearZBuffer, 0xff0d0f14u, 1.0f, 0);
         device->beginScene();
         renderScene(seconds);
+        renderGui();
         device->endScene();
         device->present();
+    } else {
+        // A dropped frame drops its GUI too, so nothing piles up while the device is lost.
+        for (GuiDrawLayer& layer : drawLayers_) layer.count = 0;
+        tooltip.clear();
     }
     ++framesPresented;
 }

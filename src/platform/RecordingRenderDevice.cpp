@@ -32,6 +32,36 @@ void RecordingRenderDevice::failDraws(int32_t result, int count) {
     drawFailures_ = count;
 }
 
+void RecordingRenderDevice::failTextureCreation(int32_t result, int count, int lockCount) {
+    textureFailure_ = result;
+    textureCreateFailures_ = count;
+    textureLockFailures_ = lockCount;
+}
+
+int32_t RecordingRenderDevice::createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                             PixelFormat format, Pool pool, TextureHandle& out) {
+    if (keepDraws_) calls_.push_back("createTexture");
+    if (textureCreateFailures_ > 0) {
+        --textureCreateFailures_;
+        out = {};
+        return textureFailure_;
+    }
+    return RenderDeviceBase::createTexture(width, height, levels, usage, format, pool, out);
+}
+
+int32_t RecordingRenderDevice::lockTexture(TextureHandle texture, uint32_t level, LockedRect& out, uint32_t flags) {
+    if (textureLockFailures_ > 0) {
+        --textureLockFailures_;
+        return textureFailure_;
+    }
+    return RenderDeviceBase::lockTexture(texture, level, out, flags);
+}
+
+int32_t RecordingRenderDevice::applyStateBlock(StateBlockHandle block) {
+    if (keepDraws_) calls_.push_back("applyStateBlock");
+    return RenderDeviceBase::applyStateBlock(block);
+}
+
 void RecordingRenderDevice::clearRecord() {
     calls_.clear();
     draws_.clear();
@@ -61,23 +91,23 @@ int32_t RecordingRenderDevice::doReset(const PresentParameters& params) {
 }
 
 int32_t RecordingRenderDevice::beginScene() {
-    calls_.push_back("beginScene");
+    if (keepDraws_) calls_.push_back("beginScene");
     return RenderDeviceBase::beginScene();
 }
 
 int32_t RecordingRenderDevice::endScene() {
-    calls_.push_back("endScene");
+    if (keepDraws_) calls_.push_back("endScene");
     return RenderDeviceBase::endScene();
 }
 
 int32_t RecordingRenderDevice::setRenderTarget(TextureHandle target) {
-    calls_.push_back("setRenderTarget");
+    if (keepDraws_) calls_.push_back("setRenderTarget");
     return RenderDeviceBase::setRenderTarget(target);
 }
 
 int32_t RecordingRenderDevice::doClear(const std::vector<ClearRect>& rects, uint32_t flags, uint32_t argb, float,
                                        uint32_t) {
-    calls_.push_back("clear");
+    if (keepDraws_) calls_.push_back("clear");
     if (!(flags & ClearTarget)) return D3D_OK;
     uint32_t w, h;
     targetSize(w, h);
@@ -110,8 +140,9 @@ int32_t RecordingRenderDevice::doClear(const std::vector<ClearRect>& rects, uint
 }
 
 int32_t RecordingRenderDevice::doDraw(const DrawCall& call) {
-    calls_.push_back(call.indexed ? (call.vertexMemory ? "drawIndexedPrimitiveUP" : "drawIndexedPrimitive")
-                                  : (call.vertexMemory ? "drawPrimitiveUP" : "drawPrimitive"));
+    if (keepDraws_)
+        calls_.push_back(call.indexed ? (call.vertexMemory ? "drawIndexedPrimitiveUP" : "drawIndexedPrimitive")
+                                      : (call.vertexMemory ? "drawPrimitiveUP" : "drawPrimitive"));
     if (drawFailures_ > 0) {
         --drawFailures_;
         if (drawFailure_ != D3D_OK) return drawFailure_;
@@ -148,7 +179,7 @@ int32_t RecordingRenderDevice::doDraw(const DrawCall& call) {
 }
 
 int32_t RecordingRenderDevice::doPresent() {
-    calls_.push_back("present");
+    if (keepDraws_) calls_.push_back("present");
     ++presentCount_;
     presented_ = backBuffer_;
     presentedWidth_ = params_.backBufferWidth;

@@ -44,7 +44,11 @@ public:
     void failCreate(int32_t result, int count = 1);
     // The next `count` draws answer `result` and draw nothing.
     void failDraws(int32_t result, int count = 1);
-    // Off: draws are counted but neither vertices nor states are kept (benchmarks).
+    // The next `count` texture creations answer `result` and make nothing; the next
+    // `lockCount` texture locks answer `result` too.
+    void failTextureCreation(int32_t result, int count = 1, int lockCount = 0);
+    // Off: draws are counted but neither vertices, states nor the call list are kept
+    // (benchmarks).
     void setKeepDraws(bool keep) { keepDraws_ = keep; }
 
     // What happened.
@@ -61,6 +65,10 @@ public:
     int32_t beginScene() override;
     int32_t endScene() override;
     int32_t setRenderTarget(TextureHandle target) override;
+    int32_t createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, PixelFormat format,
+                          Pool pool, TextureHandle& out) override;
+    int32_t lockTexture(TextureHandle texture, uint32_t level, LockedRect& out, uint32_t flags) override;
+    int32_t applyStateBlock(StateBlockHandle block) override;
 
 protected:
     int32_t doCreate(const PresentParameters& params) override;
@@ -83,6 +91,9 @@ private:
     int createFailures_ = 0;
     int32_t drawFailure_ = 0;
     int drawFailures_ = 0;
+    int32_t textureFailure_ = 0;
+    int textureCreateFailures_ = 0;
+    int textureLockFailures_ = 0;
     bool keepDraws_ = true;
     std::vector<uint32_t> backBuffer_;
     std::vector<uint32_t> presented_;

@@ -23,6 +23,10 @@ public:
     void render(float dt);
     // Binds the session to the view and loads the HUD textures; resets map and player.
     void loadHudIcons();
+    // The view's device is about to be reset, and was reset: the session's own device
+    // objects (none yet) go and come back.
+    void onDeviceLost() {}
+    void onDeviceReset() {}
 
     int32_t menuPage = 0;    // 0: the title page
     bool debugMode = false;  // Shift+F1; enables the engine's debug keys

@@ -85,7 +85,7 @@ void World::drawSoundscapeGrid() {
             const ScreenPoint b = view->worldToScreen(vmath::Vector3{static_cast<float>(kCellSize * c + kCellSize), static_cast<float>(kCellSize * r + kCellSize), 0.0f});
             const uint32_t fill = (kFillAlpha << 24) | (uint32_t{scape->r} << 16) | (uint32_t{scape->g} << 8) |
                                   uint32_t{scape->b};
-            view->drawRect(a.x, a.y, b.x, b.y, fill, kOutlineBlack);
+            view->drawRect(a.x, a.y, b.x, b.y, kOutlineBlack, fill);
         }
     }
 }

@@ -367,10 +367,8 @@ void World::updateActors(float dt) {
     if (!view || !view->device) return;
     // 5. The fog takes the colour of the light.
     if (fogOn && dayCycle) {
-        view->device->setRenderState(platform::RenderState::FogColor,
-                                     opaque(static_cast<uint32_t>(lightR * fogR / 255),
-                                            static_cast<uint32_t>(lightG * fogG / 255),
-                                            static_cast<uint32_t>(lightB * fogB / 255)));
+        view->setFogColor(opaque(static_cast<uint32_t>(lightR * fogR / 255), static_cast<uint32_t>(lightG * fogG / 255),
+                                 static_cast<uint32_t>(lightB * fogB / 255)));
     }
     // 6. Slot 0 holds the sun while the day cycle runs.
     profiler.beginSection(kSectionClosestLamps);

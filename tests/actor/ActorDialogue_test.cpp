@@ -134,7 +134,7 @@ TEST_F(ActorDialogue, SayDropsQueuedDuplicatesAndQueuesEmptyPauses) {
     // The pause holds the queue for the shortest time without a bubble.
     bot->drawOverlay(0.0f);
     EXPECT_EQ(bot->speechTimeLeft, 2.0);
-    EXPECT_TRUE(view_->drawCommands().empty());
+    EXPECT_EQ(view_->queuedCountForTests(), 0);
 
     bot->speechLines[2].removable = 1;
     bot->speechLines[0].removable = 1;

@@ -4,7 +4,7 @@
 namespace {
 
 using actortest::ActorFeatureFixture;
-using Kind = GuiDrawCommand::Kind;
+using Kind = GuiDrawKind;
 
 class ActorHealth : public ActorFeatureFixture {
 protected:
@@ -119,10 +119,10 @@ TEST_F(ActorHealth, PausedWorldAndHiddenActorHoldTheirLines) {
     world_->paused = true;
     for (int i = 0; i < 20; ++i) crate->drawOverlay(1.0f);
     EXPECT_EQ(crate->speechLines.size(), 1u);
-    EXPECT_FALSE(view_->drawCommands().empty()); // the bubble still shows
+    EXPECT_GT(view_->queuedCountForTests(), 0); // the bubble still shows
 
     world_->paused = false;
-    view_->clearDrawCommands();
+    view_->clearDrawLayersForTests();
     crate->hidden = 1;
     crate->labelOn = 1;
     crate->labelText = "label";
@@ -130,7 +130,7 @@ TEST_F(ActorHealth, PausedWorldAndHiddenActorHoldTheirLines) {
     crate->floatingTextTime = 1.0;
     makePlayer();
     for (int i = 0; i < 20; ++i) crate->drawOverlay(1.0f);
-    EXPECT_TRUE(view_->drawCommands().empty());
+    EXPECT_EQ(view_->queuedCountForTests(), 0);
     EXPECT_EQ(crate->speechLines.size(), 1u);
     EXPECT_EQ(crate->speechTimeLeft, 0.0);
     EXPECT_EQ(crate->floatingTextTime, 1.0);
@@ -141,10 +141,10 @@ TEST_F(ActorHealth, RightClickOnTheBubbleSkipsTheLineOnlyAfterThreeQuarterSecond
     crate->speechLines.push_back(SpeechLine{"First line", 10.0f, 0});
     crate->speechLines.push_back(SpeechLine{"Second line", 10.0f, 0});
     crate->drawOverlay(0.0f);
-    const GuiDrawCommand box = view_->drawCommands().at(0);
+    const GuiDrawCommand box = view_->queuedCommandsForTests(1).at(0);
     ASSERT_EQ(box.kind, Kind::Rect);
-    const int mouseX = static_cast<int>((box.x1 + box.x2) / 2 * view_->width());
-    const int mouseY = static_cast<int>((box.y1 + box.y2) / 2 * view_->height());
+    const int mouseX = static_cast<int>((box.points[0].x + box.points[1].x) / 2 * view_->width());
+    const int mouseY = static_cast<int>((box.points[0].y + box.points[1].y) / 2 * view_->height());
 
     view_->setMouseForTests(0, 0); // a release away from the bubble
     view_->releaseRightButtonForTests();
@@ -162,15 +162,21 @@ TEST_F(ActorHealth, RightClickOnTheBubbleSkipsTheLineOnlyAfterThreeQuarterSecond
     EXPECT_EQ(crate->speechLines[0].text, "Second line");
 }
 
-// Everything a hostile bot with label, floating text and speech records, in order.
-TEST_F(ActorHealth, OverlayRecordsEveryPartWithItsColoursAndRestoresTheLayer) {
+// Everything a hostile bot with label, floating text and speech queues, layer by layer.
+TEST_F(ActorHealth, OverlayQueuesEveryPartWithItsColoursAndRestoresTheLayer) {
     Actor* player = makePlayer();
     player->side = 2;
     Race& race = addRace(1, "Orc");
     race.talkHeight = 1.0f;
     race.size = 2.0f;
     race.textColour = 0xFF112233u;
+    // Health-bar pictures that are never read: their size is what the meter uses.
     LoadedTexture full, poisoned, empty;
+    for (LoadedTexture* t : {&full, &poisoned, &empty}) {
+        t->failed = true;
+        t->width = 128;
+        t->height = 16;
+    }
     world_->healthBarFull = &full;
     world_->healthBarPoisoned = &poisoned;
     world_->healthBarEmpty = &empty;
@@ -189,77 +195,110 @@ TEST_F(ActorHealth, OverlayRecordsEveryPartWithItsColoursAndRestoresTheLayer) {
     orc->speechLines.push_back(SpeechLine{"Die!", 0.0f, 0});
     orc->overlayTime = 0.1;
     orc->addPoison(5.0f, 0, 1.0);
-    view_->setDrawLayer(3);
+    view_->drawLayer = 2;
 
     orc->drawOverlay(0.05f);
-    const std::vector<GuiDrawCommand>& commands = view_->drawCommands();
-    ASSERT_EQ(commands.size(), 10u);
+    const std::vector<GuiDrawCommand> entry = view_->queuedCommandsForTests(2);
+    const std::vector<GuiDrawCommand> floating = view_->queuedCommandsForTests(0);
+    const std::vector<GuiDrawCommand> bubble = view_->queuedCommandsForTests(1);
+    ASSERT_EQ(entry.size(), 2u);
+    ASSERT_EQ(floating.size(), 2u);
+    ASSERT_EQ(bubble.size(), 7u);
+    const float s = view_->getFontScale();
     const float sx = 1.0f / 1280, sy = 1.0f / 720;
     const float elevation = orc->getElevation();
 
-    // Label on the entry layer.
+    // Label on the entry layer: a dark box with a faint outline, the text wrapped into it.
     const ScreenPoint p = view_->worldToScreen(vmath::Vector3{2.0f, 1.0f, static_cast<float>(elevation)});
-    const float w = 160.0f * sx;
+    const float w = 160.0f * s * sx;
+    ASSERT_GT(view_->getTextWidth(orc->labelText, kBodyFont), w);
     const float h = view_->getTextHeight(orc->labelText, kBodyFont, w);
-    EXPECT_EQ(commands[0].kind, Kind::Rect);
-    EXPECT_EQ(commands[0].layer, 3);
-    EXPECT_FLOAT_EQ(commands[0].x1, p.x + 0.028f - 7 * sx);
-    EXPECT_FLOAT_EQ(commands[0].x2, p.x + 0.028f + w + 7 * sx);
-    EXPECT_FLOAT_EQ(commands[0].y1, p.y - h / 2 - 4 * sy);
-    EXPECT_EQ(commands[0].colour, 0x40FFFFFFu);
-    EXPECT_EQ(commands[0].outline, 0x80000000u);
-    EXPECT_EQ(commands[1].kind, Kind::TextBox);
-    EXPECT_EQ(commands[1].font, kBodyFont);
-    EXPECT_EQ(commands[1].colour, 0xFFFFFFFFu);
-    EXPECT_EQ(commands[1].option, 1);
+    ASSERT_GT(h, 0.0f);
+    EXPECT_EQ(entry[0].kind, Kind::Rect);
+    EXPECT_FLOAT_EQ(entry[0].points[0].x, p.x + 0.028f - 7 * s * sx);
+    EXPECT_FLOAT_EQ(entry[0].points[1].x, p.x + 0.028f + w + 7 * s * sx);
+    EXPECT_FLOAT_EQ(entry[0].points[0].y, p.y - h / 2 - 4 * s * sy);
+    EXPECT_EQ(entry[0].outlineColor, 0x40FFFFFFu);
+    EXPECT_EQ(entry[0].color, 0x80000000u);
+    EXPECT_EQ(entry[1].kind, Kind::Text);
+    EXPECT_EQ(entry[1].font, kBodyFont);
+    EXPECT_EQ(entry[1].outlineColor, 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(entry[1].points[1].x, p.x + 0.028f + w); // a wrapping box
 
     // Floating text on layer 0: shadow then red (hostile), alpha 127.
     const ScreenPoint talk = view_->worldToScreen(vmath::Vector3{2.0f, 1.0f, static_cast<float>(elevation - 2.0)});
-    EXPECT_EQ(commands[2].kind, Kind::Text);
-    EXPECT_EQ(commands[2].layer, 0);
-    EXPECT_EQ(commands[2].colour, 0x7F000000u);
-    EXPECT_FLOAT_EQ(commands[2].x1, talk.x + 2 * sx);
-    EXPECT_FLOAT_EQ(commands[2].y1, talk.y + 2 * sy);
-    EXPECT_FLOAT_EQ(commands[3].x1, talk.x);
-    EXPECT_EQ(commands[3].colour, 0x7FF20A00u);
-    EXPECT_EQ(commands[3].text, "Ouch");
-    EXPECT_EQ(commands[3].font, kDisplayFont);
-    EXPECT_TRUE(commands[3].centreX && commands[3].centreY);
+    EXPECT_EQ(floating[0].kind, Kind::Text);
+    EXPECT_EQ(floating[0].outlineColor, 0x7F000000u);
+    EXPECT_FLOAT_EQ(floating[0].points[0].x, talk.x + 2 * sx);
+    EXPECT_FLOAT_EQ(floating[0].points[0].y, talk.y + 2 * sy);
+    EXPECT_FLOAT_EQ(floating[1].points[0].x, talk.x);
+    EXPECT_EQ(floating[1].outlineColor, 0x7FF20A00u);
+    EXPECT_EQ(floating[1].text, "Ouch");
+    EXPECT_EQ(floating[1].font, kDisplayFont);
+    EXPECT_TRUE(floating[1].centerX && floating[1].centerY);
+    EXPECT_EQ(floating[1].points[1].x, floating[1].points[0].x); // a single line
     EXPECT_DOUBLE_EQ(orc->floatingTextTime, 2.0 - 0.05f);
 
-    // Bubble on layer 1: box, tail to the box's left edge, text in the race's colour.
-    EXPECT_EQ(commands[4].kind, Kind::Rect);
-    EXPECT_EQ(commands[4].layer, 1);
-    EXPECT_EQ(commands[4].colour, 0u);
-    EXPECT_EQ(commands[4].outline, 0x50000000u);
-    EXPECT_EQ(commands[5].kind, Kind::Triangle);
-    EXPECT_FLOAT_EQ(commands[5].x2, commands[4].x1);
-    EXPECT_FLOAT_EQ(commands[5].x3, commands[4].x1);
-    EXPECT_LE(commands[5].y3, commands[5].y2);
-    EXPECT_EQ(commands[6].kind, Kind::TextBox);
-    EXPECT_EQ(commands[6].text, "Die!");
-    EXPECT_EQ(commands[6].colour, 0xFF112233u);
+    // Bubble on layer 1: a filled box, the tail to the box's left edge, the text in the
+    // race's colour.
+    EXPECT_EQ(bubble[0].kind, Kind::Rect);
+    EXPECT_EQ(bubble[0].outlineColor, 0u);
+    EXPECT_EQ(bubble[0].color, 0x50000000u);
+    EXPECT_EQ(bubble[1].kind, Kind::Triangle);
+    EXPECT_EQ(bubble[1].color, 0x50000000u);
+    EXPECT_FLOAT_EQ(bubble[1].points[1].x, bubble[0].points[0].x);
+    EXPECT_FLOAT_EQ(bubble[1].points[2].x, bubble[0].points[0].x);
+    EXPECT_LE(bubble[1].points[2].y, bubble[1].points[1].y);
+    EXPECT_EQ(bubble[2].kind, Kind::Text);
+    EXPECT_EQ(bubble[2].text, "Die!");
+    EXPECT_EQ(bubble[2].outlineColor, 0xFF112233u);
 
-    // Hostile: the health meter with the poisoned fill, then the name in black and white.
-    EXPECT_EQ(commands[7].kind, Kind::Meter);
-    EXPECT_FLOAT_EQ(commands[7].x1, 0.5f);
-    EXPECT_FLOAT_EQ(commands[7].y1, 50 * sy);
-    EXPECT_DOUBLE_EQ(commands[7].fraction, 0.4);
-    EXPECT_EQ(commands[7].fullImage, &poisoned);
-    EXPECT_EQ(commands[7].emptyImage, &empty);
-    EXPECT_EQ(commands[7].layer, 1); // the bubble's layer stays for the later steps
-    EXPECT_EQ(commands[8].colour, 0xFF000000u);
-    EXPECT_EQ(commands[8].text, "Grak");
-    EXPECT_FLOAT_EQ(commands[9].y1, 20 * sy);
-    EXPECT_EQ(commands[9].colour, 0xFFFFFFFFu);
+    // Hostile: the health meter (empty bar, then the poisoned fill cut at 40 %) scaled by the
+    // font scale, then the name in black and white; the bubble's layer stays.
+    const float m = 128 * s * sx, f = 16 * s * sy;
+    EXPECT_EQ(bubble[3].kind, Kind::Image);
+    EXPECT_EQ(bubble[3].texture, &empty);
+    EXPECT_FLOAT_EQ(bubble[3].points[0].x, 0.5f - m / 2);
+    EXPECT_FLOAT_EQ(bubble[3].points[1].x, 0.5f + m / 2);
+    EXPECT_FLOAT_EQ(bubble[3].points[0].y, 1.0f - (50 * sy - f / 2));
+    EXPECT_EQ(bubble[4].texture, &poisoned);
+    EXPECT_FLOAT_EQ(bubble[4].uExtent, 0.4f);
+    EXPECT_FLOAT_EQ(bubble[4].points[1].x, 0.5f - m / 2 + m * 0.4f);
+    EXPECT_EQ(bubble[5].outlineColor, 0xFF000000u);
+    EXPECT_EQ(bubble[5].text, "Grak");
+    EXPECT_FLOAT_EQ(bubble[6].points[0].y, 20 * sy);
+    EXPECT_EQ(bubble[6].outlineColor, 0xFFFFFFFFu);
     EXPECT_NEAR(orc->overlayTime, 0.05, 1e-6);
-    EXPECT_EQ(view_->getDrawLayer(), 3);
+    EXPECT_EQ(view_->drawLayer, 2);
 
     orc->clearPoison();
-    view_->clearDrawCommands();
+    view_->clearDrawLayersForTests();
     orc->drawOverlay(0.01f);
-    ASSERT_GE(view_->drawCommands().size(), 1u);
-    EXPECT_EQ(view_->drawCommands()[view_->drawCommands().size() - 3].fullImage, &full);
+    const std::vector<GuiDrawCommand> again = view_->queuedCommandsForTests(1);
+    ASSERT_GE(again.size(), 3u);
+    EXPECT_EQ(again[again.size() - 3].texture, &full);
+}
+
+// The overlay's boxes are sized in scaled pixels: a larger font-scale option widens them.
+TEST_F(ActorHealth, OverlayBoxesFollowTheFontScaleOption) {
+    Actor* crate = make(1, ActorObject);
+    crate->labelOn = 1;
+    crate->labelText = "x";
+    auto boxWidth = [&](double option) {
+        getOptions().fontScale = option;
+        view_->loadFonts();
+        view_->clearDrawLayersForTests();
+        crate->drawOverlay(0.0f);
+        const std::vector<GuiDrawCommand> commands = view_->queuedCommandsForTests(0);
+        EXPECT_EQ(commands.size(), 2u);
+        if (commands.empty()) return 0.0f;
+        return commands[0].points[1].x - commands[0].points[0].x;
+    };
+    const float small = boxWidth(0.0);
+    const float large = boxWidth(1.0);
+    getOptions().fontScale = 0.5;
+    view_->loadFonts();
+    EXPECT_GT(large, small * 1.5f);
 }
 
 // The floating text's colour by kind and attitude; friendly bots show their name over
@@ -279,28 +318,27 @@ TEST_F(ActorHealth, FloatingTextColourAndFriendlyBotName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         getSinglePlayer().playerActorId = -1;
-        view_->clearDrawCommands();
+        view_->clearDrawLayersForTests();
         Actor* actor = make(1, c.type);
         actor->raceId = 1;
         actor->setRelationToSide(0, false, c.attitude);
         actor->showFloatingText("Gold", 1.0f, 1.0);
         actor->overlayTime = 1.0;
         actor->drawOverlay(0.5f);
-        EXPECT_TRUE(view_->drawCommands().empty());
+        EXPECT_EQ(view_->queuedCountForTests(), 0);
         EXPECT_EQ(actor->floatingTextTime, 1.0);
 
         makePlayer();
         actor->drawOverlay(0.5f);
-        const std::vector<GuiDrawCommand>& commands = view_->drawCommands();
+        const std::vector<GuiDrawCommand> commands = view_->queuedCommandsForTests(0);
         ASSERT_EQ(commands.size(), c.type == ActorBot ? 4u : 2u);
-        EXPECT_EQ(commands[1].colour, c.colour);
+        EXPECT_EQ(commands[1].outlineColor, c.colour);
         EXPECT_EQ(actor->floatingTextTime, 0.5);
         if (c.type == ActorBot) {
             const ScreenPoint p = view_->worldToScreen(vmath::Vector3{0.0f, 0.0f, static_cast<float>(actor->getTalkZ())});
-            EXPECT_FLOAT_EQ(commands[3].y1, p.y - 0.07f);
-            EXPECT_EQ(commands[3].colour, 0xFFABCDEFu);
-            EXPECT_EQ(commands[3].text, "Elf");
-            EXPECT_EQ(commands[3].layer, 0); // after a floating text alone
+            EXPECT_FLOAT_EQ(commands[3].points[0].y, p.y - 0.07f);
+            EXPECT_EQ(commands[3].outlineColor, 0xFFABCDEFu);
+            EXPECT_EQ(commands[3].text, "Elf"); // on layer 0 after a floating text alone
         }
     }
 }

@@ -303,7 +303,7 @@ TEST_F(DebugDrawing, RenderDrawsTheLinesAndTheBoxesOnScreen) {
     DebugView::addBox(vmath::Vector3{-30, 0, 0}, vmath::Vector3{-20, 1, 0}, 0x80FF0000u); // left of it
     DebugView::addBox(vmath::Vector3{0, 40, 0}, vmath::Vector3{1, 50, 0}, 0x8000FF00u);   // below it
     DebugView::addBox(vmath::Vector3{-30, 0, 0}, vmath::Vector3{0, 1, 0}, 0x800000FFu);   // reaching in
-    view_->clearDrawCommands();
+    view_->clearDrawLayersForTests();
     // Whatever drew before left transforms of its own: the overlay puts the camera's back.
     vmath::Matrix4 stray{};
     stray.m[3][0] = 50.0f;
@@ -330,10 +330,10 @@ TEST_F(DebugDrawing, RenderDrawsTheLinesAndTheBoxesOnScreen) {
     EXPECT_TRUE(same(draw.states.transform(platform::TransformKind::World), view_->camera->world));
 
     std::vector<uint32_t> rects;
-    for (const GuiDrawCommand& command : view_->drawCommands())
-        if (command.kind == GuiDrawCommand::Kind::Rect) rects.push_back(command.colour);
+    for (const GuiDrawCommand& command : view_->queuedCommandsForTests(0))
+        if (command.kind == GuiDrawKind::Rect) rects.push_back(command.color);
     EXPECT_EQ(rects, (std::vector<uint32_t>{0x80FFFFFFu, 0x800000FFu}));
-    view_->clearDrawCommands();
+    view_->clearDrawLayersForTests();
 }
 
 } // namespace

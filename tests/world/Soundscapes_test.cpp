@@ -314,26 +314,27 @@ TEST_F(SoundscapesTest, RandomSoundsFireAtTheirOddsWithAFixedSeed) {
 }
 
 TEST_F(SoundscapesTest, TheEditorOverlayDrawsVisibleDefinedCells) {
-    view_->clearDrawCommands();
+    view_->clearDrawLayersForTests();
     world_->setSoundscapeAt(5, 1.0, 1.0);   // cell (0, 0) relative to the centre
     world_->setSoundscapeAt(6, -7.0, 1.0);  // cell (-2, 0): inside the reach of the view
     world_->setSoundscapeAt(7, 40.0, 40.0); // far outside the view
     world_->setSoundscapeAt(42, 7.0, 7.0);  // no definition
     CameraBounds = CameraRect{-6.0f, -6.0f, 6.0f, 6.0f}; // cells -2..1 on both axes
     world_->drawSoundscapeGrid();
-    const auto& commands = view_->drawCommands();
+    const std::vector<GuiDrawCommand> commands = view_->queuedCommandsForTests(0);
     ASSERT_EQ(commands.size(), 2u);
     // Columns first: x -2 before x 0.
     const ScreenPoint a = view_->worldToScreen(vmath::Vector3{-12.0f, 0.0f, 0.0f});
     const ScreenPoint b = view_->worldToScreen(vmath::Vector3{-6.0f, 6.0f, 0.0f});
-    EXPECT_EQ(commands[0].x1, a.x);
-    EXPECT_EQ(commands[0].y1, a.y);
-    EXPECT_EQ(commands[0].x2, b.x);
-    EXPECT_EQ(commands[0].y2, b.y);
-    EXPECT_EQ(commands[0].colour, 0x643C2233u); // alpha 100, the colour of id 6
-    EXPECT_EQ(commands[0].outline, 0xFF000000u);
-    EXPECT_EQ(commands[1].colour, 0x64322233u);
-    EXPECT_EQ(commands[1].x1, view_->worldToScreen(vmath::Vector3{0.0f, 0.0f, 0.0f}).x);
+    EXPECT_EQ(commands[0].kind, GuiDrawKind::Rect);
+    EXPECT_EQ(commands[0].points[0].x, std::min(a.x, b.x));
+    EXPECT_EQ(commands[0].points[0].y, std::min(a.y, b.y));
+    EXPECT_EQ(commands[0].points[1].x, std::max(a.x, b.x));
+    EXPECT_EQ(commands[0].points[1].y, std::max(a.y, b.y));
+    EXPECT_EQ(commands[0].color, 0x643C2233u); // fill: alpha 100, the colour of id 6
+    EXPECT_EQ(commands[0].outlineColor, 0xFF000000u);
+    EXPECT_EQ(commands[1].color, 0x64322233u);
+    EXPECT_EQ(commands[1].points[0].x, view_->worldToScreen(vmath::Vector3{0.0f, 0.0f, 0.0f}).x);
 }
 
 } // namespace

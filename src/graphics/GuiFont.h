@@ -1,0 +1,61 @@
+#pragma once
+// One font slot of the view: a TrueType face opened with FreeType, and the glyphs of
+// character codes 0..254 rendered once into 8-bit coverage bitmaps. Measuring and the
+// text renderer read only these copies, so nothing of FreeType leaves GuiFont.cpp.
+// A slot whose file could not be opened stays unloaded (lineHeight 0): it measures 0 and
+// draws nothing. Main thread only.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The FreeType library handle, one per view.
+class FontLibrary {
+public:
+    FontLibrary();
+    ~FontLibrary();
+    FontLibrary(const FontLibrary&) = delete;
+    FontLibrary& operator=(const FontLibrary&) = delete;
+    void* handle() const { return library_; }
+
+private:
+    void* library_ = nullptr;
+};
+
+struct GuiGlyph {
+    uint32_t index = 0;       // the face's glyph index
+    bool loaded = false;      // rendered; otherwise the character measures and draws nothing
+    int32_t advance = 0;      // 16.16 pixels
+    int left = 0, top = 0;    // bitmap origin relative to the pen and the baseline (y up)
+    int width = 0, rows = 0;
+    std::vector<uint8_t> coverage;  // rows x width bytes
+};
+
+class GuiFont {
+public:
+    GuiFont() = default;
+    ~GuiFont();
+    GuiFont(const GuiFont&) = delete;
+    GuiFont& operator=(const GuiFont&) = delete;
+
+    // Opens the face and renders the glyphs. On failure logs "Error loading font <path>\n"
+    // and answers false; the slot stays unloaded.
+    bool load(FontLibrary& library, int pixelSize, int slot, const std::string& path, int charWidth, bool embolden,
+              bool hinting);
+    // Frees the glyphs and the face; nothing happens while unloaded.
+    void unload(int slot);
+    bool isLoaded() const { return lineHeight > 0; }
+    // The glyph of a byte; bytes 128..255 have none.
+    const GuiGlyph* glyph(unsigned char c) const {
+        return c < 128 && glyphs[c].loaded ? &glyphs[c] : nullptr;
+    }
+
+    std::array<GuiGlyph, 255> glyphs;
+    int lineHeight = 0;           // pixels; 0 while unloaded
+    int ascender = 0;             // pixels from the top of a line to its baseline
+    int ascenderToDescender = 0;  // pixels
+    int pixelSize = 0;            // the size it was loaded with
+
+private:
+    void* face_ = nullptr;
+};

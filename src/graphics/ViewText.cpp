@@ -1,0 +1,431 @@
+// Fonts and the text renderer. Seven font slots are loaded from three TrueType files of the
+// program folder, sized by the screen height and the player's font-scale option. Widths and
+// wrapped heights are measured from the glyphs' 16.16 advances and cached per text (heights
+// also per wrap width). A Text command is drawn from one texture holding the whole string,
+// made on first use (coverage ORed into a BGRA image in main memory, uploaded as one level)
+// and kept while it keeps being drawn; strings unused for 500 frames are freed. Only bytes
+// 0..127 are measured and drawn; 128..255 are skipped without advancing. A slot whose file
+// failed to load measures 0 and draws nothing. Main thread only.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "engine/GameLog.h"
+#include "engine/MathHelpers.h"
+#include "engine/ModConfig.h"
+#include "engine/Options.h"
+#include "engine/Profiler.h"
+#include "engine/TextHelpers.h"
+#include "graphics/View.h"
+#include "platform/DirectXErrors.h"
+
+namespace {
+
+constexpr int32_t kSectionTextWidth = 169;  // gui_text_widthDraw
+
+constexpr const char* kFontBox =
+    "Unable to load font. The game installation may be missing some files (try reinstalling), or your system may "
+    "be low on memory.";
+
+float safeSize(int pixels) { return pixels > 0 ? static_cast<float>(pixels) : 1.0f; }
+
+// The pieces of `text` between delimiters: an empty text has none, and a delimiter at the
+// very end gives no empty last piece (as splitString, without copying).
+template <class Visit>
+void forEachPiece(std::string_view text, char delimiter, Visit visit) {
+    if (text.empty()) return;
+    size_t position = 0;
+    for (;;) {
+        const size_t found = text.find(delimiter, position);
+        if (found == std::string_view::npos) {
+            visit(text.substr(position));
+            return;
+        }
+        visit(text.substr(position, found - position));
+        position = found + 1;
+        if (position >= text.size()) return;
+    }
+}
+
+int64_t advanceOf(const GuiFont& font, unsigned char c) {
+    const GuiGlyph* g = font.glyph(c);
+    return g ? g->advance : 0;
+}
+
+int64_t widthOf(const GuiFont& font, std::string_view text) {
+    int64_t sum = 0;
+    for (char c : text) sum += advanceOf(font, static_cast<unsigned char>(c));
+    return sum;
+}
+
+// Lays a text out into lines of at most `limit` (16.16 pixels): lines at "\n", words at " ";
+// a word that does not fit starts a new line, unless it is the first word of the text.
+// `place` gets each word with its pen (16.16) and the top of its line (pixels). Answers
+// the height in pixels.
+template <class Place>
+int layoutWrapped(const GuiFont& font, std::string_view text, int64_t limit, Place place) {
+    const int64_t space = advanceOf(font, ' ');
+    int y = 0;
+    int64_t pen = 0;
+    bool first = true;
+    forEachPiece(text, '\n', [&](std::string_view line) {
+        forEachPiece(line, ' ', [&](std::string_view word) {
+            const int64_t width = widthOf(font, word);
+            if (!first && pen + width > limit) {
+                y += font.lineHeight;
+                pen = 0;
+            }
+            first = false;
+            place(word, pen, y);
+            pen += width + space;
+        });
+        first = false;
+        y += font.lineHeight;
+        pen = 0;
+    });
+    return y;
+}
+
+} // namespace
+
+void View::buildCoverageTables() {
+    for (int c = 0; c < 256; ++c) {
+        const double f = c / 256.0;
+        brightCoverage_[static_cast<size_t>(c)] = static_cast<uint8_t>(static_cast<int>((std::sqrt(f) + f) * 0.5 * 255));
+        plainCoverage_[static_cast<size_t>(c)] = static_cast<uint8_t>(c);
+    }
+}
+
+void View::loadFonts() {
+    for (int slot = 0; slot < kFontSlotCount; ++slot) fonts_[static_cast<size_t>(slot)].unload(slot);
+    releaseTextTextures();
+    const double screenHeight = static_cast<double>(height());
+    const float optionTerm = static_cast<float>((getOptions().fontScale - 0.5) * 0.7);
+    fontScale_ = static_cast<float>((screenHeight * (1.0 / 768) - 1) * 0.6 + optionTerm + 1);
+    if (!fontLibrary_) fontLibrary_ = std::make_unique<FontLibrary>();
+
+    struct SlotFile {
+        int slot;
+        const char* file;
+        float size;
+        bool scaled;
+        bool embolden;
+        bool hinting;
+    };
+    static const SlotFile kSlots[] = {
+        {6, "ui/PetitaBold.ttf", 12, true, false, true},   {0, "ui/PetitaBold.ttf", 12, false, false, true},
+        {1, "ui/BOOTERZZ.ttf", 30, false, true, false},    {2, "ui/PetitaMedium.ttf", 14, false, true, false},
+        {4, "ui/BOOTERZZ.ttf", 35, true, true, false},     {5, "ui/BOOTERZZ.ttf", 30, true, true, false},
+        {3, "ui/PetitaMedium.ttf", 14, true, true, false},
+    };
+    const ModConfig& config = getModConfig();
+    for (const SlotFile& entry : kSlots) {
+        const int size = std::max(1, static_cast<int>(entry.scaled ? fontScale_ * entry.size : entry.size));
+        // Only the program's own folder; never the working folder or a mod.
+        const std::string path = config.exeFolder.empty() ? std::string(entry.file) : config.getExePath(entry.file);
+        bool loaded = false;
+        if (config.exeFolder.empty()) {
+            getGameLog().writeText("Error loading font ").writeText(path).writeText("\n");
+        } else {
+            loaded = fonts_[static_cast<size_t>(entry.slot)].load(*fontLibrary_, size, entry.slot, path, size,
+                                                                  entry.embolden, entry.hinting);
+        }
+        if (!loaded) errorBox(kFontBox);
+    }
+}
+
+float View::getFontHeight(int slot) const {
+    if (slot < 0 || slot >= kFontSlotCount) return 0.0f;
+    return static_cast<float>(fonts_[static_cast<size_t>(slot)].lineHeight) / safeSize(height());
+}
+
+float View::getTextWidth(const std::string& text, int slot) {
+    ProfilerScope section(kSectionTextWidth);
+    if (slot < 0 || slot >= kFontSlotCount || !fonts_[static_cast<size_t>(slot)].isLoaded()) return 0.0f;
+    auto it = widthCache_.find(text);
+    if (it != widthCache_.end() && it->second[static_cast<size_t>(slot)] != 0.0f)
+        return it->second[static_cast<size_t>(slot)];
+    const int64_t sum = widthOf(fonts_[static_cast<size_t>(slot)], text);
+    const float width = static_cast<float>(static_cast<double>(sum + 20) / 65536.0 / safeSize(width_));
+    if (it == widthCache_.end()) it = widthCache_.emplace(text, std::array<float, 10>{}).first;
+    it->second[static_cast<size_t>(slot)] = width;
+    return width;
+}
+
+float View::getTextHeight(const std::string& text, int slot, float wrapWidth) {
+    ProfilerScope section(kSectionTextWidth);
+    if (slot < 0 || slot >= kFontSlotCount || !fonts_[static_cast<size_t>(slot)].isLoaded()) return 0.0f;
+    // Cached per text, slot and wrap width: the same text wraps differently in another box.
+    auto it = heightCache_.find(text);
+    if (it != heightCache_.end()) {
+        for (const auto& [w, h] : it->second.byWidth[static_cast<size_t>(slot)])
+            if (w == wrapWidth) return h;
+    }
+    const GuiFont& font = fonts_[static_cast<size_t>(slot)];
+    const int64_t limit = static_cast<int64_t>(static_cast<double>(safeSize(width_)) * wrapWidth * 65536.0 + 2);
+    const int y = layoutWrapped(font, text, limit, [](std::string_view, int64_t, int) {});
+    const float height = static_cast<float>(y) / safeSize(height_);
+    if (it == heightCache_.end()) it = heightCache_.emplace(text, HeightEntry{}).first;
+    it->second.byWidth[static_cast<size_t>(slot)].emplace_back(wrapWidth, height);
+    return height;
+}
+
+int View::charIndexAt(const std::string& text, int slot, int pixelOffset) const {
+    if (pixelOffset < 0) return 0;
+    if (slot < 0 || slot >= kFontSlotCount || !fonts_[static_cast<size_t>(slot)].isLoaded()) return 0;
+    const GuiFont& font = fonts_[static_cast<size_t>(slot)];
+    int position = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int next = position + static_cast<int>(advanceOf(font, static_cast<unsigned char>(text[i])) >> 16);
+        if (position <= pixelOffset && pixelOffset < next) return static_cast<int>(i);
+        position = next;
+    }
+    return static_cast<int>(text.size());
+}
+
+// ---- text textures ----
+
+void View::purgeTextTextures(int frames) {
+    size_t kept = 0;
+    for (size_t i = 0; i < textTextures_.size(); ++i) {
+        TextTexture& entry = textTextures_[i];
+        ++entry.age;
+        if (entry.age > frames) {
+            if (device) device->release(entry.texture);
+            continue;
+        }
+        if (kept != i) textTextures_[kept] = std::move(entry);
+        ++kept;
+    }
+    textTextures_.resize(kept);
+}
+
+void View::dropTextTextures() {
+    for (TextTexture& entry : textTextures_)
+        if (device) device->release(entry.texture);
+    textTextures_.clear();
+}
+
+void View::releaseTextTextures() {
+    dropTextTextures();
+    widthCache_.clear();
+    heightCache_.clear();
+}
+
+bool View::makeTextTexture(const GuiDrawCommand& c, TextTexture& out) {
+    const GuiFont& font = fonts_[static_cast<size_t>(c.font)];
+    const float w = safeSize(width_), h = safeSize(height_);
+    const bool singleLine = c.points[1].x <= c.points[0].x;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (singleLine) {
+        const int textWidth = static_cast<int>(widthOf(font, c.text) >> 16);
+        right = textWidth;
+        bottom = font.lineHeight;
+        if (c.centerX) {
+            left -= textWidth / 2;
+            right -= textWidth / 2;
+        }
+        if (c.centerY) {
+            top -= font.lineHeight / 2;
+            bottom -= font.lineHeight / 2;
+        }
+    } else {
+        right = static_cast<int>((c.points[1].x - c.points[0].x) * w + 1);
+        bottom = static_cast<int>((c.points[1].y - c.points[0].y) * h);
+    }
+    if (right - left <= 0 || bottom - top <= 0) return false;
+    const int textureWidth = std::min(static_cast<int>(nextPowerOfTwo(static_cast<uint32_t>(right - left))),
+                                      std::max(1, maxTextureWidth));
+    const int textureHeight = std::min(static_cast<int>(nextPowerOfTwo(static_cast<uint32_t>(bottom - top))),
+                                       std::max(1, maxTextureHeight));
+    right = left + textureWidth;
+    bottom = top + textureHeight;
+
+    platform::TextureHandle texture;
+    auto create = [&] {
+        return device->createTexture(static_cast<uint32_t>(textureWidth), static_cast<uint32_t>(textureHeight), 1, 0,
+                                     platform::PixelFormat::A8R8G8B8, platform::Pool::Managed, texture);
+    };
+    int32_t result = create();
+    if (result < 0) {
+        getGameLog().writeText("Text renderer out of memory, freeing textures.\n");
+        purgeTextTextures(1);
+        result = create();
+        if (result < 0) {
+            reportDirectXError(result, "view", __LINE__);
+            return false;
+        }
+    }
+
+    // The coverage image: each glyph pixel ORed into alpha, then red, green and blue.
+    const uint32_t colour = c.outlineColor;
+    const bool bright = ((colour >> 16) & 0xFF) > 60 || ((colour >> 8) & 0xFF) > 60 || (colour & 0xFF) > 60;
+    const std::array<uint8_t, 256>& table = bright ? brightCoverage_ : plainCoverage_;
+    textImage_.assign(static_cast<size_t>(textureWidth) * textureHeight * 4, 0);
+    auto plotGlyph = [&](const GuiGlyph& g, int originX, int originY) {
+        for (int row = 0; row < g.rows; ++row) {
+            const int y = originY + row - g.top;
+            if (y < 0 || y >= textureHeight) continue;
+            for (int column = 0; column < g.width; ++column) {
+                const int x = originX + g.left + column;
+                if (x < 0 || x >= textureWidth) continue;
+                const uint8_t v = table[g.coverage[static_cast<size_t>(row) * g.width + column]];
+                uint8_t* p = textImage_.data() + (static_cast<size_t>(y) * textureWidth + x) * 4;
+                p[3] |= v;
+                p[2] |= p[3];
+                p[1] |= p[2];
+                p[0] |= p[1];
+            }
+        }
+    };
+    auto plotWord = [&](std::string_view word, int64_t pen, int lineTop) {
+        for (char ch : word) {
+            const GuiGlyph* g = font.glyph(static_cast<unsigned char>(ch));
+            if (!g) continue;
+            plotGlyph(*g, static_cast<int>(pen >> 16), lineTop + font.ascender);
+            pen += g->advance;
+        }
+    };
+    if (singleLine) {
+        plotWord(c.text, 0, 0);
+    } else {
+        const int64_t limit = static_cast<int64_t>(static_cast<double>(c.points[1].x - c.points[0].x) * w * 65536.0 + 100);
+        layoutWrapped(font, c.text, limit, plotWord);
+    }
+
+    platform::LockedRect locked;
+    result = device->lockTexture(texture, 0, locked, 0);
+    if (result < 0) {
+        device->release(texture);
+        reportDirectXError(result, "view", __LINE__);
+        return false;
+    }
+    for (int row = 0; row < textureHeight; ++row)
+        std::memcpy(locked.bits + static_cast<ptrdiff_t>(row) * locked.pitch,
+                    textImage_.data() + static_cast<size_t>(row) * textureWidth * 4,
+                    static_cast<size_t>(textureWidth) * 4);
+    result = device->unlockTexture(texture, 0);
+    if (result < 0) reportDirectXError(result, "view", __LINE__);
+
+    out.command = c;
+    out.left = left;
+    out.top = top;
+    out.right = right;
+    out.bottom = bottom;
+    out.texture = texture;
+    out.age = 0;
+    return true;
+}
+
+void View::renderTextSingle(const GuiDrawCommand& c) {
+    if (c.text.empty() || !device) return;
+    if (c.font < 0 || c.font >= kFontSlotCount || !fonts_[static_cast<size_t>(c.font)].isLoaded()) return;
+    // A single line shows its line breaks as "  |  ".
+    const std::string* text = &c.text;
+    if (c.points[1].x <= c.points[0].x && c.text.find('\n') != std::string::npos) {
+        textScratch_.clear();
+        for (char ch : c.text) {
+            if (ch == '\n')
+                textScratch_ += "  |  ";
+            else
+                textScratch_ += ch;
+        }
+        text = &textScratch_;
+    }
+    const float spanX = c.points[1].x - c.points[0].x, spanY = c.points[1].y - c.points[0].y;
+    size_t found = textTextures_.size();
+    for (size_t i = 0; i < textTextures_.size(); ++i) {
+        const GuiDrawCommand& k = textTextures_[i].command;
+        if (std::fabs((k.points[1].x - k.points[0].x) - spanX) < 0.001f &&
+            std::fabs((k.points[1].y - k.points[0].y) - spanY) < 0.001f && k.text == *text && k.font == c.font &&
+            k.centerX == c.centerX && k.centerY == c.centerY) {
+            found = i;
+            break;
+        }
+    }
+    bool made = false;
+    if (found == textTextures_.size()) {
+        TextTexture entry;
+        GuiDrawCommand key = c;
+        if (text != &c.text) key.text = *text;
+        if (!makeTextTexture(key, entry)) return;
+        textTextures_.push_back(std::move(entry));
+        found = textTextures_.size() - 1;
+        made = true;
+    }
+
+    const float x = c.points[0].x, y = c.points[0].y;
+    if (x < -4.0f || x > 4.0f || y < -4.0f || y > 4.0f) return;
+    TextTexture& entry = textTextures_[found];
+    const float w = safeSize(width_), h = safeSize(height_);
+    const int px = static_cast<int>(w * x), py = static_cast<int>(h * y);
+    const float xs[2] = {static_cast<float>(entry.left + px) + 0.5f, static_cast<float>(entry.right + px) + 0.5f};
+    const float ys[2] = {h - static_cast<float>(entry.top) - static_cast<float>(py) + 0.5f,
+                         h - static_cast<float>(entry.bottom) - static_cast<float>(py) + 0.5f};
+    for (int i = 0; i < 4; ++i) {
+        GuiVertex& v = imageVertices_[i];
+        v.x = xs[i & 1];
+        v.y = ys[i >> 1];
+        v.z = 0.0f;
+        v.colour = c.outlineColor;
+        v.u = static_cast<float>(i & 1);
+        v.v = static_cast<float>(i >> 1);
+    }
+    entry.age = 0;
+    if (!guiCall(device->setTexture(0, entry.texture), __LINE__, false)) return;
+    if (!guiCall(device->setFVF(platform::Fvf::Xyz | platform::Fvf::Diffuse | platform::Fvf::Tex1), __LINE__, false))
+        return;
+    if (!textStateBlock_) {
+        using platform::RenderState;
+        using platform::TextureStageState;
+        using platform::rs;
+        device->beginStateBlock();
+        for (int stage = 1; stage < platform::MaxTextureStages; ++stage) {
+            device->setTextureStageState(stage, TextureStageState::ColorOp, rs(platform::TextureOp::Disable));
+            device->setTextureStageState(stage, TextureStageState::AlphaOp, rs(platform::TextureOp::Disable));
+        }
+        device->setTextureStageState(0, TextureStageState::ColorOp, rs(platform::TextureOp::Modulate));
+        device->setTextureStageState(0, TextureStageState::ColorArg1, rs(platform::TextureArg::Texture));
+        device->setTextureStageState(0, TextureStageState::ColorArg2, rs(platform::TextureArg::Diffuse));
+        device->setTextureStageState(0, TextureStageState::AlphaOp, rs(platform::TextureOp::Modulate));
+        device->setTextureStageState(0, TextureStageState::AlphaArg1, rs(platform::TextureArg::Texture));
+        device->setTextureStageState(0, TextureStageState::AlphaArg2, rs(platform::TextureArg::Diffuse));
+        device->setRenderState(RenderState::AlphaBlendEnable, 1);
+        device->setRenderState(RenderState::SrcBlend, rs(platform::Blend::SrcAlpha));
+        device->setRenderState(RenderState::DestBlend, rs(platform::Blend::InvSrcAlpha));
+        device->setRenderState(RenderState::AlphaFunc, rs(platform::CompareFunc::GreaterEqual));
+        if (device->endStateBlock(textStateBlock_) != platform::D3D_OK) textStateBlock_ = {};
+    }
+    if (textStateBlock_) device->applyStateBlock(textStateBlock_);
+    const int32_t result =
+        device->drawPrimitiveUP(platform::PrimitiveType::TriangleStrip, 2, imageVertices_, sizeof(GuiVertex));
+    if (result >= 0) return;
+
+    deviceObjectsBroken = true;
+    GameLog& log = getGameLog();
+    log.writeText("Error writing text: ").writeText(*text).writeText("\n");
+    log.writeText(made ? "Text texture WAS created on this frame.\n" : "Text texture wasn't created on this frame.\n");
+    log.writeText("sizeof(guiVertex): ").writeText(std::to_string(sizeof(GuiVertex))).writeText("\n");
+    log.writeText("guiImageVertices: \n");
+    for (const GuiVertex& v : imageVertices_)
+        log.writeText("    ").writeText(floatToString(v.x)).writeText(" ").writeText(floatToString(v.y)).writeText("\n");
+    platform::TextureDesc desc;
+    device->getTextureDesc(entry.texture, 0, desc);
+    log.writeText("texture: ")
+        .writeText(std::to_string(desc.width))
+        .writeText("x")
+        .writeText(std::to_string(desc.height))
+        .writeText(" format: ")
+        .writeText(std::to_string(static_cast<uint32_t>(desc.format)))
+        .writeText("\n");
+    uint64_t bytes = 0;
+    for (const TextTexture& t : textTextures_) {
+        platform::TextureDesc d;
+        if (device->getTextureDesc(t.texture, 0, d) == platform::D3D_OK) bytes += uint64_t{d.width} * d.height * 4;
+    }
+    log.writeText("Total texts in memory: ").writeText(std::to_string(textTextures_.size())).writeText("\n");
+    log.writeText("Texts take: ").writeText(std::to_string(bytes)).writeText(" bytes\n");
+    purgeTextTextures(1);
+    reportDirectXError(result, "view", __LINE__);
+}
