@@ -49,7 +49,7 @@ int channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) 
 }
 
 std::string readDataFile(const char* name) {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / "../../data" / name;
+    const auto path = std::filesystem::path(TALLOWFEN_SOURCE_DIR) / "data" / name;
     std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();

@@ -245,12 +245,13 @@ TEST_F(WorldQueries, OverlaysOfBotsThenObjectsThenItemsInTheVisibleArea) {
     labelled(3, ActorBot, 10.5f, "bot");         // within the rectangle grown by 1
     labelled(4, ActorBot, 12.5f, "far bot");     // beyond it
     labelled(5, ActorTerrain, 0.0f, "terrain");  // not an overlay layer
-    view_->clearDrawCommands();
+    view_->clearDrawLayersForTests();
     world_->drawActorOverlays(0.016f);
     const std::set<std::string> labels{"item", "object", "bot", "far bot", "terrain"};
     std::vector<std::string> texts;
-    for (const GuiDrawCommand& command : view_->drawCommands())
-        if (labels.count(command.text)) texts.push_back(command.text);
+    for (int layer = 0; layer < 3; ++layer)
+        for (const GuiDrawCommand& command : view_->queuedCommandsForTests(layer))
+            if (labels.count(command.text)) texts.push_back(command.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"bot", "object", "item"}));
     CameraBounds = CameraRect{};
 }
