@@ -1,5 +1,7 @@
 #include "platform/SafeWrite.h"
 
+#include "platform/DescriptorWriter.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,33 +15,6 @@
 namespace platform {
 
 namespace {
-
-class DescriptorWriter final : public FileWriter {
-public:
-    explicit DescriptorWriter(int fd) : fd_(fd) {}
-    using FileWriter::write;
-
-    bool write(const void* data, std::size_t size) override {
-        if (failed_) return false;
-        const char* bytes = static_cast<const char*>(data);
-        while (size > 0) {
-            const ssize_t n = ::write(fd_, bytes, size);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                failed_ = true;
-                return false;
-            }
-            bytes += n;
-            size -= static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-    bool failed() const { return failed_; }
-
-private:
-    int fd_;
-    bool failed_ = false;
-};
 
 std::atomic<bool> failAllWrites{false};
 

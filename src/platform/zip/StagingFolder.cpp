@@ -1,5 +1,7 @@
 #include "platform/zip/StagingFolder.h"
 
+#include "platform/DescriptorWriter.h"
+
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -87,32 +89,6 @@ void emptyFolder(int folderFd) {
         }
     }
 }
-
-class DescriptorWriter final : public FileWriter {
-public:
-    explicit DescriptorWriter(int fd) : fd_(fd) {}
-    using FileWriter::write;
-    bool write(const void* data, std::size_t size) override {
-        if (failed_) return false;
-        const char* bytes = static_cast<const char*>(data);
-        while (size > 0) {
-            const ssize_t n = ::write(fd_, bytes, size);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                failed_ = true;
-                return false;
-            }
-            bytes += n;
-            size -= static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-    bool failed() const { return failed_; }
-
-private:
-    int fd_;
-    bool failed_ = false;
-};
 
 // Opens (making when missing) the folder chain `parts[0 .. count)` below `folderFd`; -1 on
 // failure. The caller closes the answer when it differs from `folderFd`.

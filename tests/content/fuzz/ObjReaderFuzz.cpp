@@ -10,7 +10,7 @@
 #include "content/ObjectCache.h"
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
-#include "engine/ModInfo.h"
+#include "fuzz/FuzzContentRoot.h"
 
 using fuzzfields::ByteMutator;
 using fuzzfields::Random;
@@ -19,31 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fuzzRoot;
-
-void removeRoot() {
-    std::error_code ec;
-    fs::current_path(fs::path(fuzzRoot).parent_path(), ec);
-    fs::remove_all(fuzzRoot, ec);
-}
-
+// The shared fuzz content root with one model file the inputs are written into, indexed
+// once so the cache finds it by name.
 bool setUp() {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fuzzRoot = (fs::temp_directory_path() /
-                    ("tallowfen-obj-fuzz-" + std::to_string(std::rand()) + "-" + std::to_string(attempt)))
-                       .string();
-        if (fs::create_directories(fuzzRoot)) break;
-    }
-    fs::current_path(fuzzRoot);
-    std::atexit(removeRoot);
+    fs::current_path(fuzzsupport::fuzzContentRoot());
     fs::create_directories("mainmod/models");
     std::ofstream("mainmod/models/fuzz.obj", std::ios::binary) << "";
-    ModInfo mod;
-    mod.isMainMod = true;
-    mod.isInstalled = true;
-    mod.name = "mainmod";
-    mod.folder = "mainmod";
-    getModConfig().initializeMod(mod);
     getModConfig().buildFileIndex();
     getGameLog().flush();
     return true;
