@@ -22,7 +22,7 @@ bool substitutionReported = false;
 // ini value can grow the table without bound.
 constexpr int32_t kRaceIdLimit = 20000;
 
-std::string quoted(const std::string& text) {
+std::string quotedName(const std::string& text) {
     return "\"" + text + "\"";
 }
 
@@ -157,16 +157,16 @@ void resolveDefaultWeapons(Race& race) {
             if (candidate != 0 && InfoHandler::getItemTypeIgnoringDifficulty(candidate)) {
                 race.defaultWeaponIds.push_back(candidate);
             } else {
-                InfoHandler::reportDataError("Info Handler: ERROR: Race: " + quoted(race.name) + " defaultWeapon: " +
-                    quoted(entry) + " not found.\n");
+                InfoHandler::reportDataError("Info Handler: ERROR: Race: " + quotedName(race.name) + " defaultWeapon: " +
+                    quotedName(entry) + " not found.\n");
             }
         }
     }
     for (int32_t weaponId : race.defaultWeaponIds) {
         const ItemType* weapon = InfoHandler::getItemTypeIgnoringDifficulty(weaponId);
         if (!checkCanWield(race, *weapon, -1, false)) {
-            InfoHandler::reportDataError("Info Handler: ERROR: Race: " + quoted(race.name) +
-                " cannot wield its default weapon: " + quoted(weapon->name) +
+            InfoHandler::reportDataError("Info Handler: ERROR: Race: " + quotedName(race.name) +
+                " cannot wield its default weapon: " + quotedName(weapon->name) +
                 " because the race doesn't have all the required wieldslots.\n");
         }
     }

@@ -23,6 +23,13 @@ class ActorGridIterator;
 class ActorGrid {
 public:
     static constexpr int32_t kLayerCount = 6;
+    // The layers by what they hold (lights are never filed).
+    static constexpr int32_t kLayerObjects = 0;
+    static constexpr int32_t kLayerObjectShapes = 1;
+    static constexpr int32_t kLayerBots = 2;
+    static constexpr int32_t kLayerBotDiscs = 3;
+    static constexpr int32_t kLayerItems = 4;
+    static constexpr int32_t kLayerTerrain = 5;
     static constexpr int32_t kInitialPoolCapacity = 2000;
 
     ActorGrid() = default; // empty: resize before use

@@ -26,10 +26,6 @@
 
 namespace {
 
-constexpr int32_t kLayerObjects = 0;
-constexpr int32_t kLayerObjectShapes = 1;
-constexpr int32_t kLayerBots = 2;
-constexpr int32_t kLayerItems = 4;
 
 vmath::Vector3 topPoint(Actor& actor) {
     return {actor.x, actor.y, actor.getElevation() + actor.getCenterHeight()};
@@ -109,7 +105,7 @@ Actor* pickNearestOnScreen(const World& world, int32_t layer, float h, double x1
 // surface height there).
 bool itemUnderScenery(const World& world, Actor& item) {
     ActorGridIterator it;
-    world.actorGrid.query(it, kLayerObjectShapes, item.x - 10.0f, item.y - 10.0f, item.x + 10.0f, item.y + 10.0f);
+    world.actorGrid.query(it, ActorGrid::kLayerObjectShapes, item.x - 10.0f, item.y - 10.0f, item.x + 10.0f, item.y + 10.0f);
     const float elevation = item.getElevation();
     for (; it.actor; it.next()) {
         const LayeringSceneNode* root = it.actor->getRootNode();
@@ -128,7 +124,7 @@ bool itemUnderScenery(const World& world, Actor& item) {
 // A body-less object standing on an object whose body holds its position is covered by it.
 bool coveredByBody(const World& world, Actor& object) {
     ActorGridIterator it;
-    world.actorGrid.query(it, kLayerObjectShapes, object.x - 8.0f, object.y - 8.0f, object.x + 8.0f,
+    world.actorGrid.query(it, ActorGrid::kLayerObjectShapes, object.x - 8.0f, object.y - 8.0f, object.x + 8.0f,
                           object.y + 8.0f);
     const float elevation = object.getElevation();
     const b2Vec2 point(object.x, object.y);
@@ -149,7 +145,7 @@ Actor* pickObject(const World& world, const Actor* player, float rayStart[3], fl
     float best = 100000000.0f;
     Actor* answer = nullptr;
     float answerGround = 0.0f;
-    for (Actor* object : candidatesNear(world, kLayerObjects, 8.0f, x1, y1, x2, y2)) {
+    for (Actor* object : candidatesNear(world, ActorGrid::kLayerObjects, 8.0f, x1, y1, x2, y2)) {
         if (object == player || object->isHidden()) continue;
         if (!object->hasUseScript() &&
             !(object->body && object->draggable && object->getEffectiveDensity() > 0.0f))
@@ -205,7 +201,7 @@ Actor* World::pickActorAtCursor(Actor* player, bool pickObjects, bool pickBots, 
 
     if (pickBots) {
         Actor* hostile = pickNearestOnScreen(
-            world, kLayerBots, 12.0f, x1, y1, x2, y2,
+            world, ActorGrid::kLayerBots, 12.0f, x1, y1, x2, y2,
             [&](const Actor& bot) {
                 if (bot.type != ActorBot || bot.isHidden() || !(bot.getRelationToSide(playerSide) < 0.0)) return false;
                 if (!raceShowsName(bot) && !(bot.getRelationToSide(sessionSide) < 0.0)) return false;
@@ -217,7 +213,7 @@ Actor* World::pickActorAtCursor(Actor* player, bool pickObjects, bool pickBots, 
             answers.push_back(hostile);
         }
         Actor* other = pickNearestOnScreen(
-            world, kLayerBots, 8.0f, x1, y1, x2, y2,
+            world, ActorGrid::kLayerBots, 8.0f, x1, y1, x2, y2,
             [&](const Actor& bot) {
                 return bot.type == ActorBot && &bot != player && !bot.isHidden() && raceShowsName(bot) &&
                        !followsPlayer(bot) && !(bot.getRelationToSide(playerSide) < 0.0) && bot.talkDisabled == 0;
@@ -227,7 +223,7 @@ Actor* World::pickActorAtCursor(Actor* player, bool pickObjects, bool pickBots, 
     }
 
     Actor* item = pickNearestOnScreen(
-        world, kLayerItems, 10.0f, x1, y1, x2, y2,
+        world, ActorGrid::kLayerItems, 10.0f, x1, y1, x2, y2,
         [&](Actor& candidate) {
             if (candidate.type != ActorItem || candidate.isHidden()) return false;
             const ItemType* type = InfoHandler::getItemType(candidate.itemTypeId);
@@ -242,7 +238,7 @@ Actor* World::pickActorAtCursor(Actor* player, bool pickObjects, bool pickBots, 
 
     if (pickBots) {
         Actor* follower = pickNearestOnScreen(
-            world, kLayerBots, 4.0f, x1, y1, x2, y2,
+            world, ActorGrid::kLayerBots, 4.0f, x1, y1, x2, y2,
             [&](const Actor& bot) {
                 return bot.type == ActorBot && &bot != player && !bot.isHidden() && raceShowsName(bot) &&
                        followsPlayer(bot) && !(bot.getRelationToSide(playerSide) < 0.0) && bot.talkDisabled == 0;

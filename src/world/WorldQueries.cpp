@@ -17,10 +17,6 @@
 
 namespace {
 
-constexpr int32_t kLayerObjects = 0;
-constexpr int32_t kLayerBots = 2;
-constexpr int32_t kLayerItems = 4;
-constexpr int32_t kLayerTerrain = 5;
 constexpr double kEnemyRange = 10.0;
 
 } // namespace
@@ -44,7 +40,7 @@ std::vector<Actor*> World::getActorsInRadius(int32_t layer, float x, float y, fl
 std::vector<Actor*> World::getTerrainActorsInRect(float x1, float y1, float x2, float y2) const {
     std::vector<Actor*> found;
     ActorGridIterator it;
-    for (actorGrid.query(it, kLayerTerrain, x1, y1, x2, y2); it.actor; it.next())
+    for (actorGrid.query(it, ActorGrid::kLayerTerrain, x1, y1, x2, y2); it.actor; it.next())
         if (!it.actor->isHidden()) found.push_back(it.actor);
     return found;
 }
@@ -89,7 +85,7 @@ Actor* World::findNearestEnemy(int32_t side, double x, double y) const {
     Actor* nearest = nullptr;
     double best = kEnemyRange * kEnemyRange;
     ActorGridIterator it;
-    actorGrid.query(it, kLayerBots, static_cast<float>(x - kEnemyRange), static_cast<float>(y - kEnemyRange),
+    actorGrid.query(it, ActorGrid::kLayerBots, static_cast<float>(x - kEnemyRange), static_cast<float>(y - kEnemyRange),
                     static_cast<float>(x + kEnemyRange), static_cast<float>(y + kEnemyRange));
     for (; it.actor; it.next()) {
         Actor* bot = it.actor;
@@ -154,7 +150,7 @@ std::vector<World::FrameLight*>& World::getLightsInRect(double x, double y, doub
 }
 
 void World::drawActorOverlays(float dt) {
-    for (const int32_t layer : {kLayerBots, kLayerObjects, kLayerItems}) {
+    for (const int32_t layer : {ActorGrid::kLayerBots, ActorGrid::kLayerObjects, ActorGrid::kLayerItems}) {
         ActorGridIterator it;
         actorGrid.query(it, layer, CameraBounds.minX - 1.0f, CameraBounds.minY - 1.0f, CameraBounds.maxX + 1.0f,
                         CameraBounds.maxY + 1.0f);
