@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kValues = 1000;
+constexpr int kStoredValues = 1000;
 constexpr int32_t kModId = 7;
 
 // A config folder of its own holding 1,000 values of one mod, made once.
@@ -24,7 +24,7 @@ struct StoreWithValues {
         root = fs::temp_directory_path() / ("tallowfen-bench-options-" + std::to_string(std::random_device{}()));
         fs::create_directories(root);
         setenv("XDG_CONFIG_HOME", root.c_str(), 1);
-        for (int i = 0; i < kValues; ++i) getOptions().setModVariable(kModId, name(i), i * 0.25);
+        for (int i = 0; i < kStoredValues; ++i) getOptions().setModVariable(kModId, name(i), i * 0.25);
     }
     ~StoreWithValues() {
         std::error_code error;
@@ -43,7 +43,7 @@ void BM_GetModVariable(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(getOptions().getModVariable(kModId, StoreWithValues::name(i)));
-        i = (i + 397) % kValues;
+        i = (i + 397) % kStoredValues;
     }
 }
 BENCHMARK(BM_GetModVariable);

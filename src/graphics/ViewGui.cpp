@@ -6,6 +6,7 @@
 // failed draw also marks the device objects broken so that the next scene render rebuilds
 // them, and the pass goes on with the next command. Main thread only.
 #include <algorithm>
+#include "graphics/ViewPixels.h"
 #include <cmath>
 
 #include "engine/GameLog.h"
@@ -34,7 +35,7 @@ constexpr uint32_t kTexturedFvf = platform::Fvf::Xyz | platform::Fvf::Diffuse | 
 constexpr int kTooltipFont = 3;
 
 // Screen size as floats, never zero.
-float safeSize(int pixels) { return pixels > 0 ? static_cast<float>(pixels) : 1.0f; }
+using viewpixels::safeSize;
 
 } // namespace
 

@@ -7,6 +7,7 @@
 // 0..127 are measured and drawn; 128..255 are skipped without advancing. A slot whose file
 // failed to load measures 0 and draws nothing. Main thread only.
 #include <algorithm>
+#include "graphics/ViewPixels.h"
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -28,7 +29,7 @@ constexpr const char* kFontBox =
     "Unable to load font. The game installation may be missing some files (try reinstalling), or your system may "
     "be low on memory.";
 
-float safeSize(int pixels) { return pixels > 0 ? static_cast<float>(pixels) : 1.0f; }
+using viewpixels::safeSize;
 
 // The pieces of `text` between delimiters: an empty text has none, and a delimiter at the
 // very end gives no empty last piece (as splitString, without copying).

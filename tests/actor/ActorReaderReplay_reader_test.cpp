@@ -37,14 +37,14 @@ namespace fs = std::filesystem;
 using Bytes = std::string;
 using Entry = int (*)(const uint8_t*, size_t);
 
-std::string bytesOf(const ByteStream& stream) {
+std::string seedBytesOf(const ByteStream& stream) {
     return std::string(reinterpret_cast<const char*>(stream.data()), size_t(stream.bytesUsed()));
 }
 
-std::string recordOf(const Actor& actor) {
+std::string seedRecordOf(const Actor& actor) {
     ByteStream out;
     actorSerialize(actor, out);
-    return bytesOf(out);
+    return seedBytesOf(out);
 }
 
 // The current form of a group file as saveObjectFile writes it, without the cache's length.
@@ -86,20 +86,20 @@ std::map<std::string, Seeds> makeSeeds() {
     currentWorld = world;
 
     std::vector<Actor*> actors = testsupport::makeSeedActors(*world, 1);
-    for (const Actor* actor : actors) seeds["actor_record_fuzz"].whole.push_back(recordOf(*actor));
+    for (const Actor* actor : actors) seeds["actor_record_fuzz"].whole.push_back(seedRecordOf(*actor));
     seeds["object_file_fuzz"].whole.push_back(groupFileOf(actors));
     for (const testsupport::BadPhysicsValue& bad : testsupport::badPhysicsValues()) {
         world->removeAllActors();
         actors = testsupport::makeSeedActors(*world, 1);
         Actor& target = *actors[size_t(bad.actorIndex)];
         bad.apply(target);
-        seeds["actor_record_fuzz"].hostile.push_back(recordOf(target));
+        seeds["actor_record_fuzz"].hostile.push_back(seedRecordOf(target));
         seeds["object_file_fuzz"].hostile.push_back(groupFileOf({&target}));
     }
     world->removeAllActors();
     actors = testsupport::makeSeedActors(*world, 1);
     actors[1]->bodyPartList.back()->id = 1000000000;
-    seeds["actor_record_fuzz"].hostile.push_back(recordOf(*actors[1]));
+    seeds["actor_record_fuzz"].hostile.push_back(seedRecordOf(*actors[1]));
     seeds["object_file_fuzz"].hostile.push_back(groupFileOf({actors[1]}));
     currentWorld = nullptr;
     delete world;

@@ -41,7 +41,7 @@ void operator delete(void* p, const std::nothrow_t&) noexcept {
 
 namespace {
 
-using Cells = std::vector<std::pair<int32_t, int32_t>>;
+using WalkCells = std::vector<std::pair<int32_t, int32_t>>;
 
 class FreeLineTest : public actortest::ActorFixture {
 protected:
@@ -52,8 +52,8 @@ protected:
 
     FreeLine& index() { return *world_->freeLine; }
 
-    Cells walk(float x1, float y1, float x2, float y2) {
-        Cells cells;
+    WalkCells walk(float x1, float y1, float x2, float y2) {
+        WalkCells cells;
         index().lineWalk(x1, y1, x2, y2, [&](int32_t cx, int32_t cy) {
             cells.emplace_back(cx, cy);
             return false;
@@ -98,7 +98,7 @@ TEST_F(FreeLineTest, LineWalkVisitsTheCellsUnderTheSegment) {
     struct Case {
         const char* what;
         float x1, y1, x2, y2;
-        Cells cells;
+        WalkCells cells;
     };
     const Case cases[] = {
         {"vertical", 0, 0, 0, 4, {{65, 65}, {65, 66}, {65, 67}}},
@@ -119,7 +119,7 @@ TEST_F(FreeLineTest, LineWalkVisitsTheCellsUnderTheSegment) {
         EXPECT_EQ(walk(c.x1, c.y1, c.x2, c.y2), c.cells);
     }
     // A segment across the whole map (and far beyond it) visits each column once.
-    const Cells across = walk(-100000.0f, 0.5f, 100000.0f, 0.5f);
+    const WalkCells across = walk(-100000.0f, 0.5f, 100000.0f, 0.5f);
     ASSERT_EQ(across.size(), 130u);
     for (int32_t c = 0; c < 130; ++c) EXPECT_EQ(across[size_t(c)], std::make_pair(c, 65));
 }

@@ -7,6 +7,7 @@
 
 #include "actor/ActorFixture.h"
 #include "content/SoundScape.h"
+#include "engine/StandInCalls.h"
 #include "terrain/FloorSceneNode.h"
 
 namespace {
