@@ -83,6 +83,7 @@ TEST_F(HostileFilesTest, OptionsStoreNeverFollowsALinkBesideItsFile) {
         if (!c.atTarget) ASSERT_TRUE(options.writeNumber("musicVolume", 80));
         if (c.atTemporary) testsupport::makeLink(outside + "/victim.txt", path + ".tmp");
         if (c.atTarget) testsupport::makeLink(outside + "/victim.txt", path);
+        platform::reloadRegistryFiles();  // the store keeps its files in memory: read them again
         const FolderSnapshot before = snapshotFolder(outside);
 
         ASSERT_TRUE(options.writeNumber("musicVolume", 55));
