@@ -155,6 +155,7 @@ TEST_F(ExtractZipTest, PathOverTheLimitIsRefused) {
 
 TEST_F(ExtractZipTest, TooManyEntriesAreRefused) {
     testsupport::ZipWriter zip;
+    zip.storeUncompressed();
     for (int i = 0; i <= 100000; ++i)
         zip.addFile(std::to_string(i), "");
     ASSERT_TRUE(zip.save(root + "/many.zip"));

@@ -35,6 +35,10 @@ bool ZipWriter::save(const std::string& path) const {
             index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
             if (index < 0)
                 zip_source_free(source);
+            else if (stored_ && zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0) {
+                zip_discard(archive);
+                return false;
+            }
         }
         if (index < 0) {
             zip_discard(archive);

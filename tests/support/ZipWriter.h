@@ -12,6 +12,9 @@ public:
     void addFolder(const std::string& name);
     // An entry stored with a symbolic-link file mode pointing at `target`.
     void addLink(const std::string& name, const std::string& target);
+    // Later saves store entries as they are instead of deflating them (an archive of very
+    // many entries is then written quickly, also under the sanitizers).
+    void storeUncompressed() { stored_ = true; }
     // Writes the archive (replacing the file); false on failure.
     bool save(const std::string& path) const;
 
@@ -23,6 +26,7 @@ private:
         std::string bytes;
     };
     std::vector<Entry> entries_;
+    bool stored_ = false;
 };
 
 } // namespace testsupport
