@@ -94,6 +94,22 @@ protected:
     }
 
     Actor* make(int32_t id, int32_t type) { return world_->createActorInSlot(id, type); }
+    // A new world in place of the fixture's (as startWorld gives before a load).
+    World* freshWorld() {
+        currentWorld = nullptr;
+        delete world_;
+        world_ = new World(view_, false);
+        currentWorld = world_;
+        return world_;
+    }
+    // An actor of that kind at (x, y), filed in the world's actor grid.
+    Actor* placed(int32_t id, int32_t type, float x, float y) {
+        Actor* actor = make(id, type);
+        actor->x = x;
+        actor->y = y;
+        world_->actorGrid.updateActor(actor);
+        return actor;
+    }
 
     // Gives the world's floor grids (when it has none) and sets every vertex to the height
     // of the function at its position; the floor answers between vertices bilinearly.

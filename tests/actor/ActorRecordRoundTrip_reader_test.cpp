@@ -91,14 +91,6 @@ protected:
         return bot;
     }
 
-    World* freshWorld() {
-        currentWorld = nullptr;
-        delete world_;
-        world_ = new World(view_, false);
-        currentWorld = world_;
-        return world_;
-    }
-
     // Saves the world, loads it into a new one; the first bot there.
     Actor* throughMap() {
         EXPECT_TRUE(saveWorld(world_, "maps/trip.map", false, nullptr));

@@ -56,14 +56,6 @@ protected:
         set.ground = ground;
         terrainSets.push_back(set);
     }
-    // A new world in place of the fixture's (as startWorld gives before a load).
-    World* freshWorld() {
-        currentWorld = nullptr;
-        delete world_;
-        world_ = new World(view_, false);
-        currentWorld = world_;
-        return world_;
-    }
     FloorSceneNode& floor() { return *world_->floor; }
 };
 

@@ -44,13 +44,6 @@ protected:
         clearPreloadedObjFiles();
         ActorFixture::TearDown();
     }
-    World* freshWorld() {
-        currentWorld = nullptr;
-        delete world_;
-        world_ = new World(view_, false);
-        currentWorld = world_;
-        return world_;
-    }
     // A map holding one object with the id, loaded into a new world.
     bool loadMapHolding(int32_t id) {
         world_->createActorInSlot(id, ActorObject)->name = "far out";

@@ -67,14 +67,6 @@ protected:
         return index().IsClearLine(x1, y1, x2, y2, ignore, testWalls, testObjects, excluded, sightFilter, tallOnly);
     }
 
-    // An actor of that kind at (x, y), filed in the grid.
-    Actor* placed(int32_t id, int32_t type, float x, float y) {
-        Actor* actor = make(id, type);
-        actor->x = x;
-        actor->y = y;
-        world_->actorGrid.updateActor(actor);
-        return actor;
-    }
     Actor* circleObject(int32_t id, float x, float y, float radius) {
         Actor* object = make(id, ActorObject);
         object->x = x, object->y = y;

@@ -30,13 +30,6 @@ protected:
         particleTypeTable.clear();
         ActorFixture::TearDown();
     }
-    World* freshWorld() {
-        currentWorld = nullptr;
-        delete world_;
-        world_ = new World(view_, false);
-        currentWorld = world_;
-        return world_;
-    }
     std::string oneActorRecord() {
         Actor* actor = world_->createActorInSlot(4, ActorObject);
         actor->name = "old barrel";

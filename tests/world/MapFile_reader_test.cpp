@@ -79,15 +79,6 @@ protected:
         ActorFixture::TearDown();
     }
 
-    // A new world in place of the fixture's (as startWorld gives before a load).
-    World* freshWorld() {
-        currentWorld = nullptr;
-        delete world_;
-        world_ = new World(view_, false);
-        currentWorld = world_;
-        return world_;
-    }
-
     // A world with something in every part of the file.
     void fillWorld(World& w) {
         w.setClock(1234.5f);

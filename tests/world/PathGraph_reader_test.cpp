@@ -17,13 +17,6 @@ protected:
         PathFinderFixture::SetUp();
         std::filesystem::create_directories("maps");
     }
-    World* freshWorld() {
-        currentWorld = nullptr;
-        delete world_;
-        world_ = new World(view_, false);
-        currentWorld = world_;
-        return world_;
-    }
     // A bot with a body, standing at the point.
     Actor* makeBot(int32_t id, float x, float y) {
         Actor* bot = make(id, ActorBot);

@@ -56,13 +56,6 @@ protected:
         ActorFixture::TearDown();
     }
 
-    Actor* placed(int32_t id, int32_t type, float x, float y) {
-        Actor* actor = make(id, type);
-        actor->x = x;
-        actor->y = y;
-        world_->actorGrid.updateActor(actor);
-        return actor;
-    }
     Actor* bot(int32_t id, int32_t race, float x, float y) {
         Actor* b = placed(id, ActorBot, x, y);
         b->raceId = race;

@@ -27,14 +27,6 @@ protected:
         ActorFixture::TearDown();
     }
 
-    Actor* placed(int32_t id, int32_t type, float x, float y) {
-        Actor* actor = make(id, type);
-        actor->x = x;
-        actor->y = y;
-        world_->actorGrid.updateActor(actor);
-        return actor;
-    }
-
     static std::vector<int32_t> ids(const std::vector<Actor*>& actors) {
         std::vector<int32_t> out;
         for (const Actor* a : actors) out.push_back(a->id);
