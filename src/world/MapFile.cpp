@@ -25,6 +25,7 @@
 #include "engine/Profiler.h"
 #include "engine/ProgramStart.h"
 #include "engine/StandInCalls.h"
+#include "engine/StepHook.h"
 #include "graphics/LoadedTexture.h"
 #include "graphics/MinimapImage.h"
 #include "graphics/View.h"
@@ -711,7 +712,7 @@ bool readWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
 } // namespace
 
 bool loadWorld(World* world, const std::string& name) {
-    noteStandInCall("loadWorld " + name);
+    reportStepWith([&name] { return "loadWorld " + name; });
     if (!world) return false;
     const uint32_t start = platform::tickCount();
     world->uniqueRandomItemTypes.clear();

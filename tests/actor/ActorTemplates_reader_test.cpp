@@ -22,10 +22,10 @@ protected:
         ActorFixture::SetUp();
         clearPreloadedObjFiles();
         getSinglePlayer().playerActorId = -1;
-        scriptstandin::setTextRunner([](int32_t, const std::string&, int32_t) { return true; });
+        scripthooks::setTextRunner([](int32_t, const std::string&, int32_t) { return true; });
     }
     void TearDown() override {
-        scriptstandin::setTextRunner({});
+        scripthooks::setTextRunner({});
         clearPreloadedObjFiles();
         ActorFixture::TearDown();
     }
