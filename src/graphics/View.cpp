@@ -563,7 +563,10 @@ bool View::isKeyDown(int virtualKey) const {
     return keys[virtualKey];
 }
 
-bool View::isKeyReleased() const { return inputEnabled && !keys['5'] && prevKeys['5']; }
+bool View::isKeyReleased(int virtualKey) const {
+    if (virtualKey < 0 || virtualKey >= 256) return false;
+    return inputEnabled && !keys[virtualKey] && prevKeys[virtualKey];
+}
 bool View::isControlDown() const { return isKeyDown(kControl); }
 
 bool View::isAnyKeyPressed() const {

@@ -140,6 +140,9 @@ public:
     bool isKeyPressed(int virtualKey) const;
     // The key is held.
     bool isKeyDown(int virtualKey) const;
+    // The key went up in this input frame (the world asks it of '5', its debug speed-up).
+    // Nothing counts while input is disabled.
+    bool isKeyReleased(int virtualKey) const;
     // Closes the input frame: pressed and released states are cleared.
     void endInputFrame();
     // Logs the text and shows it at once.
@@ -182,7 +185,6 @@ public:
     std::string windowTitle;     // as the window was created
 
     // ---- input of this frame and the frame before ----
-    bool isKeyReleased() const;  // the '5' key went up (the world's debug speed-up)
     bool isControlDown() const;
     bool isAnyKeyPressed() const;
     int getPressedKey() const;
