@@ -500,7 +500,8 @@ void turnTowardAim(Actor& bot, const Race& race, float dt) {
           !(bot.aimX == static_cast<double>(bot.x) && bot.aimY == static_cast<double>(bot.y))))
         return;
     double target = std::atan2(bot.aimY - bot.y, bot.aimX - bot.x) - kPi / 2.0;
-    if (race.walkSway != 0.0f && race.walkSwayTime != 0.0f) target += std::sin(bot.clock / race.walkSwayTime) * race.walkSway;
+    if (race.walkSway != 0.0f && race.walkSwayTime != 0.0f)
+        target += std::sin(bot.clock / race.walkSwayTime) * race.walkSway;
     bot.smoothedAngle = wrapAngle(bot.smoothedAngle);
     target = wrapAngle(target);
     // The turn left toward the target (target minus facing), so the facing closes in on it.
