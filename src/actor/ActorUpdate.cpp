@@ -421,8 +421,8 @@ void Actor::animateWalking(float dt) {
                 footstepPhase = 0.0;
                 double friction = getVariable(kVarGroundFriction);
                 if (friction == 0.0) friction = 1.0;
-                const double moveX = aiBrain ? aiBrain->moveX : 0.0;
-                const double moveY = aiBrain ? aiBrain->moveY : 0.0;
+                const double moveX = aiBrain ? aiBrain->walkVelocityX : 0.0;
+                const double moveY = aiBrain ? aiBrain->walkVelocityY : 0.0;
                 double push = std::sqrt(moveX * moveX + moveY * moveY) * (1.0 - friction) * 0.003;
                 if (aiBrain && aiBrain->usesNormalBody() && std::fabs(moveX) < 0.05 && std::fabs(moveY) < 0.05) {
                     moved = 0.0f;

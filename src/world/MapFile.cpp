@@ -248,7 +248,7 @@ void writeWorldBlock(const World& world, ByteStream& out) {
 }
 
 bool isSavedWithMap(const Actor* actor) {
-    return actor && !actor->removeRequested;
+    return actor && !actor->removeRequested && actor->savedWithMap;
 }
 
 } // namespace
