@@ -1,9 +1,9 @@
 // One frame of the world's own passes, World::updateActors then World::updatePhysics (dt
 // 1/60, one thread, the recording device, no window): 500 bots walking to fixed-seed goals
 // 3 units apart and 2,000 resting one-unit boxes that do not touch, on a map of half-width
-// 120 with gravity (0, 0) and the camera over the whole map. The brain, wielded items and
-// scripts are stand-ins, so the figure covers the world and actor passes only; the bots'
-// steering is set here between frames, outside the timing. Reported: the median and p95
+// 120 with gravity (0, 0) and the camera over the whole map. Wielded items and scripts are
+// stand-ins and the brains have no goal, so the figure covers the world and actor passes
+// with idle brains; the bots' steering is set here between frames, outside the timing. Reported: the median and p95
 // of a frame, the median of each pass, and the growth of the grid's node pools during the
 // run (0: refiling the moved actors allocated nothing).
 #include <benchmark/benchmark.h>
@@ -62,8 +62,8 @@ void steer(World& world, std::vector<Goal>& goals) {
             length = std::max(0.001f, std::sqrt(dx * dx + dy * dy));
         }
         if (bot->aiBrain) {
-            bot->aiBrain->moveX = dx / length;
-            bot->aiBrain->moveY = dy / length;
+            bot->aiBrain->moveVectorX = dx / length;
+            bot->aiBrain->moveVectorY = dy / length;
         }
         bot->body->SetLinearVelocity(b2Vec2(2.0f * dx / length, 2.0f * dy / length));
     }

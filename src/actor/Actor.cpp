@@ -39,6 +39,8 @@ void Actor::initDefaults() {
     invulnerable = 0;
     onMinimap = 0;
     aiAwake = 0;
+    savedWithMap = 1;
+    attackFlags[0] = attackFlags[1] = 0;
     id = -1;
     storedId = 0;
     itemTypeId = -1;

@@ -109,7 +109,11 @@ public:
     std::string portrait;
     uint8_t onMinimap = 0;
     Brain* aiBrain = nullptr;
-    uint8_t aiAwake = 0;
+    uint8_t aiAwake = 0; // the seen flag: the bot has been inside the visible area
+    // Written with the map (a follower of the player is not: it leaves with the player).
+    uint8_t savedWithMap = 1;
+    // The two attack flags; the brain clears them every frame.
+    uint8_t attackFlags[2] = {};
     int32_t id = -1;
     int32_t storedId = 0;
     int32_t type = ActorObject;

@@ -406,8 +406,8 @@ struct WalkSteps {
 WalkSteps advanceWalkCycle(Actor& bot, const Race& race, int32_t walk, float moved, float frames) {
     double friction = bot.getVariable(kVarGroundFriction);
     if (friction == 0.0) friction = 1.0;
-    const double moveX = bot.aiBrain ? bot.aiBrain->moveX : 0.0;
-    const double moveY = bot.aiBrain ? bot.aiBrain->moveY : 0.0;
+    const double moveX = bot.aiBrain ? bot.aiBrain->walkVelocityX : 0.0;
+    const double moveY = bot.aiBrain ? bot.aiBrain->walkVelocityY : 0.0;
     double push = std::sqrt(moveX * moveX + moveY * moveY) * (1.0 - friction) * 0.003;
     if (bot.aiBrain && bot.aiBrain->usesNormalBody() && std::fabs(moveX) < 0.05 && std::fabs(moveY) < 0.05) {
         moved = 0.0f;

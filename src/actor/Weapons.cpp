@@ -229,6 +229,7 @@ void Actor::wieldItem(InventorySlot* slot, bool withVisuals, bool showMessages) 
         if (id == kPlayerId) getSinglePlayer().rememberWeapon(*itemType);
         if (aiBrain) aiBrain->updateAttackRange();
     }
+    if (aiBrain) aiBrain->resetFirstAimTime();
     if (itemType->armor != 0.0f) setVariable(VarArmor, getVariable(VarArmor) + itemType->armor);
     if (itemType->blockChance != 0.0f) setVariable(VarBlock, getVariable(VarBlock) + itemType->blockChance);
 }

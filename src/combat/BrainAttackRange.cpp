@@ -1,11 +1,11 @@
-// The brain's attack range from the wielded weapon. A stand-in until the combat rules
-// exist: the call is noted for the tests.
-#include <string>
-
+// The brain's attack range from the wielded weapon (asked again whenever a weapon is wielded).
 #include "actor/Actor.h"
 #include "combat/Brain.h"
-#include "engine/StandInCalls.h"
+#include "content/ItemType.h"
 
 void Brain::updateAttackRange() {
-    noteStandInCall("Brain::updateAttackRange " + std::to_string(owner ? owner->id : -1));
+    attackRange = 1.0f;
+    if (!owner) return;
+    const InventorySlot* slot = owner->getWieldedWeapon(false);
+    if (const ItemType* item = slot ? InfoHandler::getItemType(slot->itemTypeId) : nullptr) attackRange = item->meleeRange;
 }

@@ -2,7 +2,11 @@
 
 #include <utility>
 
+#include <string>
+
+#include "actor/Actor.h"
 #include "engine/ByteStream.h"
+#include "engine/GameLog.h"
 
 namespace {
 constexpr uint32_t kTaskBytes = 1 + 4 + 4 + 4 + 4;
@@ -20,6 +24,9 @@ void Brain::save(ByteStream& out, const Brain& brain) {
     out.writeUInt8(brain.savedCollidesWithPlayer);
     // The count is one byte: a longer list keeps its first 255 tasks.
     const size_t count = brain.tasks.size() < 255 ? brain.tasks.size() : 255;
+    if (brain.tasks.size() > 255)
+        getGameLog().writeText("Record writer: " + std::to_string(brain.tasks.size()) + " tasks of actor " +
+                               std::to_string(brain.owner ? brain.owner->id : -1) + " cut to 255\n");
     out.writeUInt8(static_cast<uint8_t>(count));
     for (size_t i = 0; i < count; ++i) {
         const BrainTask& task = brain.tasks[i];

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "actor/Actor.h"
+#include "combat/Brain.h"
 #include "engine/GameEngine.h"
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
@@ -40,6 +41,12 @@ Actor* SinglePlayer::getPlayer() const {
 
 int32_t SinglePlayer::getPlayerId() const {
     return currentWorld && currentWorld->editorFlag ? -1 : playerActorId;
+}
+
+void SinglePlayer::startConversation(int32_t actorId) {
+    noteStandInCall("SinglePlayer::startConversation " + std::to_string(actorId));
+    if (Actor* partner = currentWorld ? currentWorld->getActor(actorId) : nullptr)
+        if (partner->aiBrain) partner->aiBrain->setTalkCooldown(3.0f);
 }
 
 void SinglePlayer::addPlayerMana(double amount) {

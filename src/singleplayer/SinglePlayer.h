@@ -43,6 +43,11 @@ public:
     int32_t getPlayerId() const;
     // The debug keys are on (the cheat flag; Shift+'5' runs the world clock fast).
     bool areDebugKeysEnabled() const { return debugMode; }
+    // Set when a bot's path debugging is switched on (Shift+F5).
+    bool pathDebug = false;
+    // Opens the conversation with that actor; the actor's brain gets a talk cooldown of 3 s.
+    // For now the conversation window is not there: the call is noted for the tests.
+    void startConversation(int32_t actorId);
     // Adds to the player's mana variable (31).
     void addPlayerMana(double amount);
     // The play time in seconds.

@@ -249,7 +249,7 @@ void writeWorldBlock(const World& world, ByteStream& out) {
 }
 
 bool isSavedWithMap(const Actor* actor) {
-    return actor && !actor->removeRequested;
+    return actor && !actor->removeRequested && actor->savedWithMap;
 }
 
 } // namespace

@@ -106,7 +106,7 @@ TEST_F(ActorUpdate, ABotRunsItsStepsInOrder) {
     me->poisonEntries.push_back(PoisonEntry{2.0f, 5.0f, -1});
     me->update(0.25f, 3.5);
     EXPECT_EQ(me->clock, 3.5);
-    const std::vector<std::string> expected{"updateWieldedItemTimers 0", "brain 0", "SinglePlayer::applyAutoDifficulty 0",
+    const std::vector<std::string> expected{"updateWieldedItemTimers 0", "SinglePlayer::applyAutoDifficulty 0",
                                             "ActorReduceHealth 0 poison"};
     EXPECT_EQ(standInCalls(), expected);
 }
@@ -120,8 +120,7 @@ TEST_F(ActorUpdate, WieldedItemTimersRunForThePlayerAndItsFollowersOnly) {
     Actor* object = make(3, ActorObject);
     clearStandInCalls();
     for (Actor* actor : {world_->getActor(0), follower, stranger, object}) actor->update(0.1f, 0.0);
-    const std::vector<std::string> expected{"updateWieldedItemTimers 0", "brain 0", "updateWieldedItemTimers 1",
-                                            "brain 1", "brain 2"};
+    const std::vector<std::string> expected{"updateWieldedItemTimers 0", "updateWieldedItemTimers 1"};
     EXPECT_EQ(standInCalls(), expected);
 }
 
@@ -315,17 +314,19 @@ TEST_F(ActorUpdate, ProjectileRangeEndsTheFlight) {
 // ---- the world's actor pass ----
 
 TEST_F(ActorUpdate, TheWorldsPassUpdatesEveryActorInIdOrder) {
-    make(2, ActorBot);
-    make(0, ActorBot);
+    Actor* second = make(2, ActorBot);
+    Actor* first = make(0, ActorBot);
     make(5, ActorObject);
+    second->attackFlags[0] = first->attackFlags[1] = 1; // each bot's brain clears them
     clearStandInCalls();
     currentUpdatedActorId = 99;
     const int depthBefore = getProfiler().depth();
     world_->updateActors(0.1f);
     EXPECT_EQ(currentUpdatedActorId, -1);
     EXPECT_EQ(getProfiler().depth(), depthBefore);
-    const std::vector<std::string> expected{"updateWieldedItemTimers 0", "brain 0", "brain 2"};
+    const std::vector<std::string> expected{"updateWieldedItemTimers 0"};
     EXPECT_EQ(standInCalls(), expected);
+    EXPECT_EQ(second->attackFlags[0] + first->attackFlags[1], 0);
 }
 
 // ---- visual steps ----
@@ -563,6 +564,8 @@ TEST_F(ActorUpdate, RandomSoundNearThePlayerUnlessAttacking) {
     // With a live attack task the timer is drawn again but nothing sounds; a follower
     // waits 500 to 1000 s.
     bot->aiBrain->tasks.push_back(BrainTask{1, 0, 0, 0, 0});
+    me->setVariable(VarMaxHealthOverride, 100.0); // the target lives
+    me->setVariable(VarHealth, 10.0);
     bot->aiBrain->leaderId = 0;
     bot->idleSoundTimer = 0.0;
     bot->updateRandomSound(0.1f);
@@ -599,7 +602,7 @@ protected:
         bot->animations[1].length = 20;
         bot->animations[0].power = 0.0f;
         bot->animations[1].power = 1.0f;
-        bot->aiBrain->moveX = 1.0f;
+        bot->aiBrain->walkVelocityX = 1.0f;
         bot->aimX = bot->aimY = -9999999.0;
         return bot;
     }
@@ -632,7 +635,7 @@ TEST_F(ActorWalking, MovingBlendsInTheWalkAndAdvancesItsPhase) {
     bot->animateWalking(0.05f);
     EXPECT_FLOAT_EQ(bot->animations[0].phase, before + (0.5f * 0.05f + 1.0f * 0.5f * 0.003f) * 10.0f);
     // A normal body that barely wants to move does not advance its walk.
-    bot->aiBrain->moveX = 0.01f;
+    bot->aiBrain->walkVelocityX = 0.01f;
     const float still = bot->animations[0].phase;
     bot->animateWalking(0.05f);
     EXPECT_EQ(bot->animations[0].phase, still);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ActorFixture.h"
+#include "combat/Brain.h"
 #include "actor/Inventory.h"
 #include "engine/StandInCalls.h"
 #include "script/ConditionText.h"
@@ -27,10 +28,13 @@ protected:
         race.size = 1.0f;
         ItemType& sword = addItemType(20, "Sword", "Swords");
         sword.AIHint = "weapon_melee";
+        sword.meleeRange = 1.75f;
         sword.wieldSlot = {1};
         sword.weaponSet = "melee";
         ItemType& bow = addItemType(21, "Bow", "Bows");
         bow.AIHint = "weapon_ranged";
+        bow.meleeRange = 0.5f;
+        bow.firstAimTime = 0.8f;
         bow.wieldSlot = {1};
         bow.ammoItems = {"Arrow"};
         bow.ammoItemIds = {22};
@@ -169,12 +173,13 @@ TEST_F(WeaponsTest, BotPrefersDroppableStacksOfTheWantedKind) {
     InventorySlot* melee = bot->wieldWeapon("weapon_melee");
     EXPECT_EQ(melee, &bot->inventory[5]);
     EXPECT_EQ(bot->inventory[2].wielded, 0);
+    EXPECT_FLOAT_EQ(bot->aiBrain->attackRange, 1.75f); // the brain's range follows the weapon
     // Wielding the bow unwields the sword sharing its wield slot.
     InventorySlot* ranged = bot->wieldWeapon("weapon_ranged");
     EXPECT_EQ(ranged, &bot->inventory[8]);
     EXPECT_EQ(bot->inventory[5].wielded, 0);
-    const std::vector<std::string> calls = standInCalls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "Brain::updateAttackRange 1"), calls.end());
+    EXPECT_FLOAT_EQ(bot->aiBrain->attackRange, 0.5f);
+    EXPECT_FLOAT_EQ(bot->aiBrain->firstAimTimer, 0.8f); // wielding restarts the first aim
     setStandInRecording(false);
     clearStandInCalls();
 }
