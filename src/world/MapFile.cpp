@@ -31,6 +31,7 @@
 #include "platform/Clock.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
+#include "platform/WholeFile.h"
 #include "sound/SoundEngine.h"
 #include "terrain/FloorSceneNode.h"
 #include "world/MapFileLoad.h"
@@ -51,9 +52,6 @@ constexpr int32_t kSectionFreeline = 307;
 constexpr int32_t kSectionFloorPhysics = 308;
 constexpr int32_t kSectionNewPaths = 309;
 constexpr int32_t kSectionCalculateLights = 310;
-
-// The largest map file read into memory.
-constexpr int64_t kMaxMapFileBytes = int64_t(1) << 30;
 
 std::string twoDigits(int value) {
     char text[8];
@@ -608,18 +606,6 @@ LoadOutcome readActors(World& world, int32_t version, ByteStream& file, std::str
     return LoadOutcome::Done;
 }
 
-bool readWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(name, ec)) return false;
-    const auto size = std::filesystem::file_size(name, ec);
-    if (ec || size > uint64_t(kMaxMapFileBytes)) return false;
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return false;
-    bytes.resize(size_t(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
-    return size_t(in.gcount()) == bytes.size();
-}
-
 } // namespace
 
 namespace {
@@ -801,7 +787,7 @@ bool loadWorld(World* world, const std::string& name) {
     profiler.beginSection(kSectionLoadWorld);
     const std::tm now = localNow();
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(name, bytes)) {
+    if (platform::readWholeFile(name, platform::kMaxMapFileBytes, bytes) != platform::WholeFileRead::Read) {
         profiler.endSection();
         return false;
     }
