@@ -314,9 +314,7 @@ bool saveWorld(World* world, const std::string& name, bool makeBackup, const Min
 
 namespace {
 
-double secondsSince(uint32_t start) {
-    return static_cast<double>(platform::ticksBetween(start, platform::tickCount())) * 0.001;
-}
+using platform::secondsSince;
 
 } // namespace
 
