@@ -12,6 +12,7 @@
 #include "graphics/TextureDecoder.h"
 #include "graphics/View.h"
 #include "platform/DirectXErrors.h"
+#include "platform/WholeFile.h"
 
 namespace {
 
@@ -22,27 +23,9 @@ constexpr int32_t kSectionLoadTextureJpg = 262;
 constexpr int32_t kSectionLoadTexturePng = 263;
 
 const char* const kDefaultTexture = "graphics/default.png";
-// Larger files are not read (no picture within kMaxTextureSide needs this much).
-constexpr long kMaxTextureFileBytes = 512L * 1024 * 1024;
-
 // The file that serves a path, or empty when it is missing.
 std::string findFile(const std::string& path) {
     return getModConfig().contentFilePath(path);
-}
-
-// The whole file; false when it cannot be read (or is absurdly large).
-bool readWholeFile(const std::string& file, std::vector<uint8_t>& bytes) {
-    std::FILE* handle = std::fopen(file.c_str(), "rb");
-    if (!handle) return false;
-    bool ok = std::fseek(handle, 0, SEEK_END) == 0;
-    const long size = ok ? std::ftell(handle) : -1;
-    ok = ok && size >= 0 && size <= kMaxTextureFileBytes && std::fseek(handle, 0, SEEK_SET) == 0;
-    if (ok) {
-        bytes.resize(size_t(size));
-        ok = std::fread(bytes.data(), 1, bytes.size(), handle) == bytes.size();
-    }
-    std::fclose(handle);
-    return ok;
 }
 
 bool isPowerOfTwo(int32_t n) {
@@ -125,7 +108,8 @@ LoadedTexture::LoadResult LoadedTexture::loadFrom(const std::string& file, bool 
     DecodedPicture picture;
     const bool png = isPngPath(loadedPath);
     DecodeStatus status = DecodeStatus::Failed;
-    const bool read = readWholeFile(file, bytes);
+    const bool read =
+        platform::readWholeFile(file, platform::kMaxPictureFileBytes, bytes) == platform::WholeFileRead::Read;
     if (png) {
         ProfilerScope section(kSectionLoadTexturePng);
         if (read) status = decodePngTexture(bytes.data(), bytes.size(), picture);

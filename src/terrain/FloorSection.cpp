@@ -49,9 +49,7 @@ bool readName(ByteStream& stream, std::string& text) {
     return true;
 }
 
-double secondsSince(uint32_t start) {
-    return static_cast<double>(platform::ticksBetween(start, platform::tickCount())) * 0.001;
-}
+using platform::secondsSince;
 
 // A stable order of the indexes by count, highest first.
 std::vector<size_t> orderByCount(const std::vector<int64_t>& counts) {
