@@ -187,8 +187,10 @@ void View::renderEditBox(EditBoxState& s) {
     drawRect(rx1, ry1, rx2, ry2, hovered && !s.focus ? 0xFFFFFFFFu : 0xFF000000u, 0xFFFFFFFFu);
     const float textLeft = (s.x1 + 3) / W;
     if (s.anchor >= 0) {
-        const int a = std::clamp(std::min(s.anchor, s.caret), s.firstVisible, s.lastVisible);
-        const int b = std::clamp(std::max(s.anchor, s.caret), s.firstVisible, s.lastVisible);
+        // lastVisible is last frame's; keys may have scrolled past it since.
+        const int lastShown = std::max(s.firstVisible, s.lastVisible);
+        const int a = std::clamp(std::min(s.anchor, s.caret), s.firstVisible, lastShown);
+        const int b = std::clamp(std::max(s.anchor, s.caret), s.firstVisible, lastShown);
         const float start = getTextWidth(span(s.text, s.firstVisible, a), s.font);
         const float end = getTextWidth(span(s.text, s.firstVisible, b), s.font);
         drawRect(textLeft + start, (s.y1 + 2) / H, textLeft + end, (s.y2 - 2) / H, 0, 0xFFADD6FFu);
