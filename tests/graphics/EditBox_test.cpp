@@ -287,4 +287,28 @@ TEST_F(EditBoxTest, BoxesBeyondThePoolAreOnlyShown) {
     EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos);  // once per run
 }
 
+uint32_t blinkTick = 0;
+uint32_t readBlinkTick() { return blinkTick; }
+
+TEST_F(EditBoxTest, TheCaretBlinksEvery501TicksOfTheGuiClock) {
+    setGuiTickSourceForTests(&readBlinkTick);
+    blinkTick = 20000;
+    Box b;
+    show({&b}, true);
+    std::vector<bool> phases;
+    std::vector<bool> caretDrawn;
+    for (const uint32_t tick : {20000u, 20300u, 20500u, 20501u, 20900u, 21002u}) {
+        blinkTick = tick;
+        device->clearRecord();
+        show({&b});
+        phases.push_back(state().blinkOn);
+        bool line = false;
+        for (const auto& d : device->draws()) line |= d.type == platform::PrimitiveType::LineList;
+        caretDrawn.push_back(line);
+    }
+    setGuiTickSourceForTests(nullptr);
+    EXPECT_EQ(phases, (std::vector<bool>{true, true, true, false, false, true}));
+    EXPECT_EQ(caretDrawn, phases);
+}
+
 } // namespace
