@@ -28,6 +28,22 @@ std::string findFile(const std::string& path) {
     return getModConfig().contentFilePath(path);
 }
 
+// A file named by the program itself (its own folder, or a path taken as it is stored):
+// read straight, never through the content lookup, and never through a ".." step.
+std::string findOwnFile(const std::string& path) {
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string::npos) end = path.size();
+        if (path.compare(start, end - start, "..") == 0) return {};
+        start = end + 1;
+    }
+    std::FILE* handle = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    if (!handle) return {};
+    std::fclose(handle);
+    return path;
+}
+
 bool isPowerOfTwo(int32_t n) {
     return n > 0 && nextPowerOfTwo(uint32_t(n)) == uint32_t(n);
 }
@@ -55,7 +71,7 @@ platform::TextureHandle LoadedTexture::getD3DTexture(bool withMipmaps) {
         std::string file;
         if (stage == 0) {
             loadedPath = resolvedPath;
-            file = findFile(loadedPath);
+            file = ownFile ? findOwnFile(loadedPath) : findFile(loadedPath);
             loadedFromOwnPath = !file.empty();
             if (file.empty()) {
                 // Nothing to fall back on: tried again at the next use.
@@ -257,6 +273,7 @@ LoadedTexture* View::lookForTexture(const std::string& path, bool fromProgramFol
         slot->fallbackPath = fallback;
         slot->requestedPath = path;
     }
+    if (asIs || fromProgramFolder) slot->ownFile = true;
     slot->addRef();
     return slot;
 }

@@ -13,6 +13,7 @@
 #include "engine/StandInCalls.h"
 #include "platform/MessageBox.h"
 #include "engine/CursorImage.h"
+#include "graphics/LoadedTexture.h"
 #include "engine/ModConfig.h"
 #include "singleplayer/SinglePlayer.h"
 #include "platform/Clock.h"
@@ -353,6 +354,8 @@ View::~View() {
         device->release(goldShader);
     }
     cursorFiles_.clear();
+    if (checkboxTexture_) checkboxTexture_->release();
+    checkboxTexture_ = nullptr;
     log.writeText("Releasing textures\n");
     deleteAllTextures();
     log.writeText("Releasing texts\n");
@@ -402,6 +405,17 @@ void View::handleEvent(const platform::WindowEvent& e) {
         break;
     case Kind::KeyDown:
         if (e.virtualKey > 0 && e.virtualKey < 256) keys[e.virtualKey] = true;
+        // The editing keys go to every focused edit box.
+        if (e.virtualKey == 8 || e.virtualKey == 35 || e.virtualKey == 36 || e.virtualKey == 37 ||
+            e.virtualKey == 39 || e.virtualKey == 46) {
+            for (EditBoxState& state : editBoxPool)
+                if (!state.free && state.focus) editBoxKey(state, e.virtualKey, 0);
+        }
+        break;
+    case Kind::Text:
+        for (const char c : e.text)
+            for (EditBoxState& state : editBoxPool)
+                if (!state.free && state.focus) editBoxKey(state, 0, c);
         break;
     case Kind::KeyUp:
         if (e.virtualKey > 0 && e.virtualKey < 256) keys[e.virtualKey] = false;
@@ -639,12 +653,6 @@ void View::endInputFrame() {
     }
 }
 
-void View::showLoadingMessage(const std::string& text) {
-    getGameLog().writeText(text).writeText("\n");
-    noteStandInCall("View::showLoadingMessage " + text);
-    drawEmptyFrame();
-}
-
 void View::setCursor(int index) {
     if (index < 0 || index > 15) return;
     cursor_ = index;
@@ -668,16 +676,6 @@ void View::destroyWindow() {
     if (window_) window_->requestClose();
 }
 
-bool View::messageBox(const std::string& caption, const std::string& text, bool okOnly) {
-    noteStandInCall("View::messageBox " + caption);
-    if (script_ && script_->onMessageBox) return script_->onMessageBox(caption, text, okOnly);
-    if (okOnly) {
-        platform::showMessageBox(caption, text, {"OK"}, 0);
-        return true;
-    }
-    return platform::showMessageBox(caption, text, {"Yes", "No"}, 1) == 0;
-}
-
 int View::width() const { return width_; }
 int View::height() const { return height_; }
 bool View::hasWindow() const { return window_ != nullptr; }
@@ -698,20 +696,3 @@ void View::pressKeyForTests(int virtualKey) {
 }
 
 void View::setWindowActiveForTests(bool active) { scriptedActive_ = active; }
-
-void view_showerror(const std::string& text) {
-    getGameLog().writeText(text).writeText("\n");
-    noteStandInCall("view_showerror");
-    if (theView && theView->noMoreErrors) return;
-    // The text is in the log already: the boxes leave their sink out.
-    if (!theView || !theView->ready || theView->errorBoxOpen || theView->deviceResetting) {
-        platform::showMessageBox("Error", text, {}, 0, true);
-        return;
-    }
-    getProfiler().beginSection(63); // view_showerror
-    theView->errorBoxOpen = true;
-    const int answer = platform::showMessageBox("Error!", text, {"OK", "Don't show more errors"}, 0, true);
-    theView->errorBoxOpen = false;
-    if (answer == 1) theView->noMoreErrors = true;
-    getProfiler().endSection();
-}

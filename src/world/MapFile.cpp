@@ -320,7 +320,7 @@ using platform::secondsSince;
 } // namespace
 
 void showMapLoadingProgress(const std::string& text, int32_t percent) {
-    noteStandInCall("View::showLoadingProgress " + text + " " + std::to_string(percent));
+    if (theView) theView->showLoadingProgress(text, percent);
 }
 
 void readMapName(ByteStream& block, std::string& name, bool& ok) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "actor/ActorFixture.h"
@@ -268,10 +269,9 @@ TEST_F(MapFileTest, LoadLogsItsLinesAndLoadingTextsInOrder) {
     ASSERT_TRUE(saveWorld(world_, "maps/log.map", false, nullptr));
     World* w = freshWorld();
     getGameLog().flush();
-    clearStandInCalls();
-    setStandInRecording(true);
+    theView = view_;  // the loading screen shows the progress
     ASSERT_TRUE(loadWorld(w, "maps/log.map"));
-    setStandInRecording(false);
+    theView = nullptr;
     const std::string log = getGameLog().text();
     const char* lines[] = {"****************************************************\n", "MOD: mainmod 0\n",
                            "LOAD MAP: maps/log.map at ", "Map created with game version: ", "Map Load step 1 ",
@@ -283,15 +283,23 @@ TEST_F(MapFileTest, LoadLogsItsLinesAndLoadingTextsInOrder) {
         ASSERT_NE(found, std::string::npos) << line << "\n" << log;
         at = found;
     }
-    std::vector<std::string> texts;
-    for (const std::string& call : standInCalls())
-        if (call.rfind("View::showLoadingProgress ", 0) == 0) texts.push_back(call.substr(26));
+    // The loading screen's lines, in order.
     const std::vector<std::string> expected = {
         "Reading map file 5",  "Initializing ambient sounds 6", "Loading particles 7", "Reading soundscape 8",
         "Loading pathfinding 9", "Initializing grid 10",       "Loading floor 11",    "Loading objects 12",
         "Loading objects 13",  "Loading objects 67",             "Loading minimap 80",  "Calculating paths 81",
         "Creating floor physics 82", "Calculating paths 83",    "Calculating lights 84"};
-    EXPECT_EQ(texts, expected);
+    std::set<std::string> progressTexts;
+    for (const std::string& line : expected) progressTexts.insert(line.substr(0, line.rfind(' ')));
+    std::vector<std::string> shown;
+    std::istringstream logLines(log);
+    for (std::string line; std::getline(logLines, line);) {
+        const size_t space = line.rfind(' ');
+        if (space == std::string::npos || space + 1 == line.size()) continue;
+        if (line.find_first_not_of("0123456789", space + 1) != std::string::npos) continue;
+        if (progressTexts.count(line.substr(0, space))) shown.push_back(line);
+    }
+    EXPECT_EQ(shown, expected);
 }
 
 // Offsets of a saved file's parts, found by walking it.
