@@ -418,10 +418,12 @@ FloorRange FloorSceneNode::getVisibleChunkRange(float height) const {
         const float width = static_cast<float>(view->width()), tall = static_cast<float>(view->height());
         const vmath::Vector3 p0 = view->screenToWorld(0, 0, height), p1 = view->screenToWorld(width, 0, height);
         const vmath::Vector3 p2 = view->screenToWorld(0, tall, height), p3 = view->screenToWorld(width, tall, height);
-        minX = std::min(p0.x, p2.x);
-        maxX = std::max(p1.x, p3.x);
-        minY = std::min(p0.y, p1.y);
-        maxY = std::max(p2.y, p3.y);
+        // The box around the four corners: the camera looks along +z with +y up the
+        // screen, so the top corners hold the larger y.
+        minX = std::min({p0.x, p1.x, p2.x, p3.x});
+        maxX = std::max({p0.x, p1.x, p2.x, p3.x});
+        minY = std::min({p0.y, p1.y, p2.y, p3.y});
+        maxY = std::max({p0.y, p1.y, p2.y, p3.y});
     }
     const int32_t limit = getChunkLimit();
     FloorRange range;
