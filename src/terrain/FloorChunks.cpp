@@ -18,6 +18,7 @@
 // the visible chunks and draws them. Vertex buffers live in the default pool: they go
 // before a device reset and the chunks are rebuilt after it. Main thread only.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -102,9 +103,7 @@ void FloorSceneNode::createChunkRecords() {
     const size_t count = size_t(perSide) * size_t(perSide);
     chunks_.resize(count);
     for (size_t i = 0; i < count; ++i) chunks_[i].number = static_cast<int32_t>(i);
-    chunkLayers_.resize(count);
-    for (FloorChunkLayers& block : chunkLayers_)
-        block.layers.resize(std::max<size_t>(kMinLayerSlots, terrainTable_.size()));
+    chunkLayers_.resize(count); // slots come when a chunk is built
     chunkLimit_ = getChunkLimit();
 }
 
@@ -187,6 +186,7 @@ void FloorSceneNode::buildChunkGeometry(FloorChunk& chunk, int32_t r0, int32_t c
     chunk.waterIndexes.clear();
     chunk.waterVertices.clear();
     chunk.topHeight = static_cast<float>(kLowLimit);
+    chunk.nextLightUpdate = 0.0f; // the new buffer holds no light yet: lit at its next draw
     if (device) device->release(chunk.vertexBuffer);
     const auto height = [&](int32_t r, int32_t c) { return heights_[size_t(r) * size_t(w) + size_t(c)]; };
     chunk.sphere.clear();
@@ -247,7 +247,8 @@ void FloorSceneNode::buildChunkGeometry(FloorChunk& chunk, int32_t r0, int32_t c
 void FloorSceneNode::buildChunkLayers(FloorChunk& chunk, int32_t r0, int32_t c0) {
     FloorChunkLayers& block = chunkLayers_[size_t(chunk.number)];
     releaseChunkLayers(block);
-    if (block.layers.size() < terrainTable_.size()) block.layers.resize(terrainTable_.size());
+    const size_t slots = std::max<size_t>(kMinLayerSlots, terrainTable_.size());
+    if (block.layers.size() < slots) block.layers.resize(slots);
     const int32_t w = getGridSize();
     const int32_t r1 = r0 + kChunkSize, c1 = c0 + kChunkSize;
     const int32_t rs = std::max(0, r0 - 1), re = std::min(w - 1, r1), cs = std::max(0, c0 - 1), ce = std::min(w - 1, c1);
@@ -277,6 +278,8 @@ void FloorSceneNode::buildChunkLayers(FloorChunk& chunk, int32_t r0, int32_t c0)
         const Terrain* t = terrain < terrainTable_.size() ? terrainTable_[terrain].terrain : nullptr;
         return t ? t->visibilityMultiplier : 1.0f;
     };
+    // Per layer, the squares (with a one-square margin) where it shows.
+    std::vector<std::array<std::array<uint8_t, 8>, 8>> coverage(block.layers.size());
     struct Weight {
         uint16_t terrain;
         float weight;
@@ -329,6 +332,7 @@ void FloorSceneNode::buildChunkLayers(FloorChunk& chunk, int32_t r0, int32_t c0)
             for (int i = count - 1; i >= 0; --i) {
                 if (weights[i].weight == 0.0f) continue;
                 FloorChunkLayer& layer = block.layers[weights[i].terrain];
+                auto& covered = coverage[weights[i].terrain];
                 if (!layer.alphaTexture && device) {
                     int32_t result = device->createTexture(kAlphaMapSize, kAlphaMapSize, 1, 0, PixelFormat::A8R8G8B8,
                                                            Pool::Managed, layer.alphaTexture);
@@ -352,7 +356,7 @@ void FloorSceneNode::buildChunkLayers(FloorChunk& chunk, int32_t r0, int32_t c0)
                         static_cast<uint8_t>(std::clamp(clampToIntF(255.0f * share), 0, 255));
                 remaining -= weights[i].weight / sum;
                 const auto flag = [&](int32_t x, int32_t y) {
-                    if (x >= 0 && y >= 0 && x < kAlphaMapSize && y < kAlphaMapSize) layer.coverage[x][y] = 1;
+                    if (x >= 0 && y >= 0 && x < kAlphaMapSize && y < kAlphaMapSize) covered[size_t(x)][size_t(y)] = 1;
                 };
                 if (share >= 0.2f) {
                     for (int32_t u = -1; u <= 1; ++u)
@@ -381,7 +385,7 @@ void FloorSceneNode::buildChunkLayers(FloorChunk& chunk, int32_t r0, int32_t c0)
         layer.startIndex = static_cast<int32_t>(indexes.size());
         for (int32_t r = 0; r < kChunkSize; ++r)
             for (int32_t c = 0; c < kChunkSize; ++c)
-                if (firstLayer || layer.coverage[r + 1][c + 1]) squareIndexes(r, c, indexes);
+                if (firstLayer || coverage[t][size_t(r + 1)][size_t(c + 1)]) squareIndexes(r, c, indexes);
         layer.triangleCount = (static_cast<int32_t>(indexes.size()) - layer.startIndex) / 3;
         layer.ready = FloorChunkLayer::kComplete;
         firstLayer = false;

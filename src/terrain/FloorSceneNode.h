@@ -65,7 +65,8 @@ constexpr uint32_t kFloorWaterVertexFormat =
     platform::Fvf::Xyz | platform::Fvf::Normal | platform::Fvf::Diffuse | platform::Fvf::Tex1;
 
 // One terrain's layer in one chunk: its alpha texture (8 x 8, or the floor's white texture
-// for a one-terrain chunk), its part of the chunk's index list and where it covers.
+// for a one-terrain chunk) and its part of the chunk's index list. (Where it covers is
+// worked out while the chunk is built and not kept.)
 struct FloorChunkLayer {
     static constexpr int32_t kReset = 531251;
     static constexpr int32_t kComplete = 9999999;
@@ -76,11 +77,10 @@ struct FloorChunkLayer {
     int32_t vertexUses = 0;
     int32_t startIndex = 0;
     int32_t triangleCount = 0;
-    uint8_t coverage[8][8] = {}; // per square of the chunk with a one-square margin
 };
 
-// The layer slots of one chunk (indexed by the terrain table, at least 100) and the
-// chunk's own index buffer (none: the shared pattern).
+// The layer slots of one chunk (indexed by the terrain table, at least 100 once the chunk
+// was built; none before) and the chunk's own index buffer (none: the shared pattern).
 struct FloorChunkLayers {
     std::vector<FloorChunkLayer> layers;
     platform::IndexBufferHandle indexBuffer;
