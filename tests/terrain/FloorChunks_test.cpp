@@ -436,6 +436,11 @@ TEST_F(FloorChunks, VisibleRectangleSpiralBuildingAndFarRelease) {
         last = distance;
     }
     EXPECT_GE(last, 2);
+    // The editor keeps what it built, however far the camera goes.
+    view_->setCamera({45.0f, 45.0f, -32.0f}, {45.0f, 45.0f, 0.0f}, 0.0f, 0.0f);
+    frame(3.0f);
+    frame(3.0f);
+    for (const int32_t number : order) EXPECT_TRUE(floor().chunkAt(number).built) << number;
 }
 
 TEST_F(FloorChunks, WaterWavesAndScrolls) {
