@@ -210,10 +210,8 @@ bool FloorSceneNode::load(ByteStream& stream, int32_t mapSize) {
 
     updateCellTerrains(0, getGridSize(), 0, getGridSize());
     log.writeText("Floor Load 2 ").writeDouble(secondsSince(cleared)).writeText("\n");
-    for (FloorChunk& chunk : chunks_) {
-        if (device) device->release(chunk.vertexBuffer);
-        chunk.built = false;
-    }
+    releaseChunkResources();
+    rebuildChunks(0, 0, getGridSize(), getGridSize());
     log.writeText("Floor Load took ").writeDouble(secondsSince(start)).writeText("\n");
     return true;
 }
