@@ -1,3 +1,4 @@
+#include "graphics/KeyCodes.h"
 #include "graphics/View.h"
 
 #include <algorithm>
@@ -28,9 +29,9 @@ bool sceneFastMode = true;
 
 namespace {
 
-constexpr int kEscape = 0x1B;
-constexpr int kControl = 0x11;
-constexpr int kAlt = 0x12;
+using keys::kEscape;
+using keys::kControl;
+using keys::kAlt;
 constexpr int kNoCursor = 16;
 
 constexpr const char* kNoOpenGl =

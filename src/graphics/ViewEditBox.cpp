@@ -12,6 +12,7 @@
 #include "engine/GameLog.h"
 #include "engine/Profiler.h"
 #include "engine/TextHelpers.h"
+#include "graphics/KeyCodes.h"
 #include "graphics/View.h"
 #include "graphics/ViewPixels.h"
 #include "platform/Clipboard.h"
@@ -21,7 +22,11 @@ namespace {
 using viewpixels::safeSize;
 
 constexpr int32_t kSectionTextEdit = 121;  // view_gui_textedit
-constexpr int kBackspace = 8, kEnter = 13, kShift = 16, kControl = 17, kEscape = 27;
+using keys::kBackspace;
+using keys::kEnter;
+using keys::kShift;
+using keys::kControl;
+using keys::kEscape;
 constexpr int kEnd = 35, kHome = 36, kLeft = 37, kRight = 39, kDelete = 46;
 
 int wholeAdvance(const GuiFont& font, unsigned char c) {

@@ -13,6 +13,7 @@
 #include "engine/Profiler.h"
 #include "engine/Timer.h"
 #include "graphics/LoadedTexture.h"
+#include "graphics/KeyCodes.h"
 #include "graphics/View.h"
 #include "graphics/ViewPixels.h"
 #include "platform/Clipboard.h"
@@ -24,7 +25,9 @@ namespace {
 using viewpixels::safeSize;
 
 constexpr int32_t kSectionShowError = 63;  // view_showerror
-constexpr int kEnter = 13, kControl = 17, kEscape = 27;
+using keys::kEnter;
+using keys::kControl;
+using keys::kEscape;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kButtonColour = 0xFFD6CDBCu;
 constexpr const char* kButtonSound = "click2";

@@ -10,7 +10,7 @@ namespace {
 using guitest::GuiFixture;
 using platform::TestKey;
 
-constexpr float kW = 1024.0f;
+constexpr float kEditScreenW = 1024.0f;
 
 // One box as a screen keeps it: the caller's text (which it also shows) and what the
 // last call answered.
@@ -221,7 +221,7 @@ TEST_F(EditBoxTest, ControlShortcutsUseTheClipboard) {
 
 TEST_F(EditBoxTest, TheCaretStaysInsideANarrowScrolledBox) {
     Box b;
-    b.x2 = 0.1f + 60 / kW;  // 60 pixels
+    b.x2 = 0.1f + 60 / kEditScreenW;  // 60 pixels
     focusedWith(b, "");
     const GuiFont& font = view->fontForTests(0);
     auto widthTo = [&](const EditBoxState& s) {

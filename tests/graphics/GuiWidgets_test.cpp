@@ -12,7 +12,7 @@ namespace {
 
 using guitest::GuiFixture;
 
-constexpr float kW = 1024.0f, kH = 768.0f;
+constexpr float kWidgetScreenW = 1024.0f, kWidgetScreenH = 768.0f;
 
 std::vector<std::string> soundsPlayed() {
     std::vector<std::string> names;
@@ -121,17 +121,17 @@ TEST_F(GuiWidgets, CheckBoxTogglesOnReleaseAndDrawsItsParts) {
     ASSERT_EQ(rects.size(), 2u);
     EXPECT_EQ(rects[0].color, 0xFFFFFFFFu);  // hovered
     EXPECT_EQ(rects[1].color, 0xFF635849u);
-    EXPECT_FLOAT_EQ(rects[1].points[0].x, 0.1f + 1 / kW);
-    EXPECT_FLOAT_EQ(rects[1].points[1].y, 0.13f - 1 / kH);
+    EXPECT_FLOAT_EQ(rects[1].points[0].x, 0.1f + 1 / kWidgetScreenW);
+    EXPECT_FLOAT_EQ(rects[1].points[1].y, 0.13f - 1 / kWidgetScreenH);
     const auto images = ofKind(GuiDrawKind::Image);
     ASSERT_EQ(images.size(), 1u);  // the tick, 16 x 16 centred
     EXPECT_EQ(images[0].texture->requestedPath, "ui/checkbox.png");
     EXPECT_NEAR((images[0].points[0].x + images[0].points[1].x) / 2, 0.11f, 1e-6);
-    EXPECT_NEAR(images[0].points[1].x - images[0].points[0].x, 16 / kW, 1e-6);
+    EXPECT_NEAR(images[0].points[1].x - images[0].points[0].x, 16 / kWidgetScreenW, 1e-6);
     const auto texts = ofKind(GuiDrawKind::Text);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, "Label");
-    EXPECT_FLOAT_EQ(texts[0].points[0].x, 0.12f + 4 / kW);
+    EXPECT_FLOAT_EQ(texts[0].points[0].x, 0.12f + 4 / kWidgetScreenW);
     EXPECT_TRUE(texts[0].centerY);
     EXPECT_FALSE(texts[0].centerX);
 
@@ -188,8 +188,8 @@ TEST_F(GuiWidgets, ButtonsLinksAndMetersQueueWhatTheyShow) {
     EXPECT_EQ(ofKind(GuiDrawKind::Rect)[0].color, 0xFF102030u);
     images = ofKind(GuiDrawKind::Image);
     ASSERT_EQ(images.size(), 1u);
-    EXPECT_NEAR(images[0].points[0].x, 0.15f - 16 / kW, 1e-6);
-    EXPECT_NEAR(images[0].points[1].x, 0.15f + 16 / kW, 1e-6);
+    EXPECT_NEAR(images[0].points[0].x, 0.15f - 16 / kWidgetScreenW, 1e-6);
+    EXPECT_NEAR(images[0].points[1].x, 0.15f + 16 / kWidgetScreenW, 1e-6);
 
     // A text button that is not centred wraps its label inside the margins; the outline
     // argument shows when not hovered.
@@ -222,13 +222,13 @@ TEST_F(GuiWidgets, ButtonsLinksAndMetersQueueWhatTheyShow) {
     const float labelWidth = view->getTextWidth(label, 0);
     ASSERT_GT(labelWidth, 0.06f);
     view->clearDrawLayersForTests();
-    const int justInside = static_cast<int>((0.5f - labelWidth / 2 + 2 / kW) * kW);
+    const int justInside = static_cast<int>((0.5f - labelWidth / 2 + 2 / kWidgetScreenW) * kWidgetScreenW);
     mouse(justInside, 384, false, true);
     EXPECT_TRUE(view->menuButton(0.47f, 0.48f, 0.53f, 0.52f, label, 0, 0xFF111111u, 0xFF999999u, "", ""));
     texts = ofKind(GuiDrawKind::Text);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0].outlineColor, 0xFF000000u);  // the shadow
-    EXPECT_NEAR(texts[0].points[0].x, 0.5f + 2 / kW, 1e-6);
+    EXPECT_NEAR(texts[0].points[0].x, 0.5f + 2 / kWidgetScreenW, 1e-6);
     EXPECT_EQ(texts[1].outlineColor, 0xFF999999u);  // hovered
     mouse(justInside - 6, 384, false, true);
     EXPECT_FALSE(view->menuButton(0.47f, 0.48f, 0.53f, 0.52f, label, 0, 0xFF111111u, 0xFF999999u, "", ""));
@@ -239,8 +239,8 @@ TEST_F(GuiWidgets, ButtonsLinksAndMetersQueueWhatTheyShow) {
     view->drawMeter(0.5f, 0.5f, image, 0.25, "", 2.0f, hover);
     images = ofKind(GuiDrawKind::Image);
     ASSERT_EQ(images.size(), 2u);
-    EXPECT_NEAR(images[0].points[1].x - images[0].points[0].x, 64 / kW, 1e-6);
-    EXPECT_NEAR(images[1].points[1].x - images[1].points[0].x, 16 / kW, 1e-6);
+    EXPECT_NEAR(images[0].points[1].x - images[0].points[0].x, 64 / kWidgetScreenW, 1e-6);
+    EXPECT_NEAR(images[1].points[1].x - images[1].points[0].x, 16 / kWidgetScreenW, 1e-6);
     EXPECT_FLOAT_EQ(images[1].uExtent, 0.25f);
     view->clearDrawLayersForTests();
     view->drawMeter(0.5f, 0.5f, image, 7.0, "", 1.0f, hover);
@@ -270,8 +270,8 @@ TEST_F(GuiWidgets, DrawImageTurnsClockwiseAboutItsCentreAndDrawTextIsClamped) {
         for (int i = 0; i < 4; ++i) {
             const float dx = corners[i][0] * cs + corners[i][1] * sn;
             const float dy = -corners[i][0] * sn + corners[i][1] * cs;
-            EXPECT_NEAR(c.points[i].x, 0.2f + dx / kW, 2e-5) << angle << " corner " << i;
-            EXPECT_NEAR(c.points[i].y, 0.7f + dy / kH, 2e-5) << angle << " corner " << i;
+            EXPECT_NEAR(c.points[i].x, 0.2f + dx / kWidgetScreenW, 2e-5) << angle << " corner " << i;
+            EXPECT_NEAR(c.points[i].y, 0.7f + dy / kWidgetScreenH, 2e-5) << angle << " corner " << i;
         }
     }
     // Not centred: the top-left corner at the point.
@@ -280,8 +280,8 @@ TEST_F(GuiWidgets, DrawImageTurnsClockwiseAboutItsCentreAndDrawTextIsClamped) {
     const auto images = ofKind(GuiDrawKind::Image);
     EXPECT_FLOAT_EQ(images[0].points[0].x, 0.2f);
     EXPECT_FLOAT_EQ(images[0].points[0].y, 0.7f);
-    EXPECT_FLOAT_EQ(images[0].points[3].y, 0.7f - 32 / kH);
-    EXPECT_FLOAT_EQ(view->getImageWidth(picture), 64 / kW);
+    EXPECT_FLOAT_EQ(images[0].points[3].y, 0.7f - 32 / kWidgetScreenH);
+    EXPECT_FLOAT_EQ(view->getImageWidth(picture), 64 / kWidgetScreenW);
     EXPECT_FLOAT_EQ(view->getImageHeight(broken), 0.0f);
 
     view->clearDrawLayersForTests();
@@ -304,7 +304,7 @@ TEST_F(GuiWidgets, SlidersKeepTheirDragByNumberAndMapQuartically) {
     scriptedFrame(screen);
     // Press on the first at its middle (u = 0.5), then move far beyond its end and onto the
     // second while held: the first keeps control and stops at its maximum.
-    pushLeft(true, static_cast<int>(0.3f * kW), 84);
+    pushLeft(true, static_cast<int>(0.3f * kWidgetScreenW), 84);
     scriptedFrame(screen);
     EXPECT_NEAR(a, 5.0f, 0.02f);
     platform::pushMouseMoveForTests(1000, 235);
@@ -320,10 +320,10 @@ TEST_F(GuiWidgets, SlidersKeepTheirDragByNumberAndMapQuartically) {
     EXPECT_EQ(view->sliderCounter, 0);  // numbered afresh every frame
 
     // Quartic: half-way along the track gives minimum + 0.0625 of the range ...
-    pushLeft(true, static_cast<int>(0.3f * kW), 238);
+    pushLeft(true, static_cast<int>(0.3f * kWidgetScreenW), 238);
     scriptedFrame(screen);
     EXPECT_NEAR(b, 2.0f + 0.0625f * 4.0f, 0.01f);
-    pushLeft(false, static_cast<int>(0.3f * kW), 238);
+    pushLeft(false, static_cast<int>(0.3f * kWidgetScreenW), 238);
     scriptedFrame(screen);
     // ... and that value puts the knob in the middle.
     view->clearDrawLayersForTests();
@@ -333,7 +333,7 @@ TEST_F(GuiWidgets, SlidersKeepTheirDragByNumberAndMapQuartically) {
     ASSERT_EQ(rects.size(), 2u);
     EXPECT_EQ(rects[0].color, 0xFFB4B4B4u);
     EXPECT_NEAR((rects[1].points[0].x + rects[1].points[1].x) / 2, 0.3f, 1e-5);
-    EXPECT_NEAR(rects[1].points[1].x - rects[1].points[0].x, 2 / kW, 1e-6);
+    EXPECT_NEAR(rects[1].points[1].x - rects[1].points[0].x, 2 / kWidgetScreenW, 1e-6);
     // An empty rectangle does nothing.
     view->clearDrawLayersForTests();
     EXPECT_FALSE(view->slider(value, 0.5f, 0.1f, 0.5f, 0.2f, false, 0.0f, 1.0f, false));
@@ -346,7 +346,7 @@ TEST_F(GuiWidgets, FloatSliderFieldTakesATypedNumber) {
     auto screen = [&] { changed.push_back(view->floatSliderField(0.1f, 0.1f, 0.5f, 0.14f, value, 0.0f, 10.0f, false)); };
     // Click into the number box (right of the slider), select all, type, Enter.
     auto typeNumber = [&](const std::string& typed) {
-        const int boxX = static_cast<int>(0.5f * kW) - 20;
+        const int boxX = static_cast<int>(0.5f * kWidgetScreenW) - 20;
         pushLeft(true, boxX, 90);
         pushLeft(false, boxX, 90);
         scriptedFrame(screen);

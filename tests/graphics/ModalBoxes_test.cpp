@@ -16,7 +16,7 @@ namespace {
 using guitest::GuiFixture;
 using platform::TestKey;
 
-constexpr int kW = 1024, kH = 768;
+constexpr int kBoxScreenW = 1024, kBoxScreenH = 768;
 
 struct Quad {
     float left, right, bottom, top;  // pixels, y up
@@ -67,7 +67,7 @@ protected:
     // Clicks the middle left of a quad (y up) in this pump.
     static void clickQuad(const Quad& q) {
         const int x = static_cast<int>(q.left) + 4;
-        const int y = kH - static_cast<int>((q.top + q.bottom) / 2);
+        const int y = kBoxScreenH - static_cast<int>((q.top + q.bottom) / 2);
         pushLeft(true, x, y);
         pushLeft(false, x, y);
     }
@@ -175,10 +175,10 @@ TEST_F(ModalBoxes, LayoutColoursAndAVeryLongTextStayOnTheScreen) {
     const auto panel = withColour(quads, 0xFF1A0F04u);
     ASSERT_EQ(panel.size(), 1u);
     EXPECT_GE(panel[0].left, 0);
-    EXPECT_LE(panel[0].right, kW);
+    EXPECT_LE(panel[0].right, kBoxScreenW);
     EXPECT_GE(panel[0].bottom, 0);
-    EXPECT_LE(panel[0].top, kH);
-    EXPECT_GT(panel[0].top - panel[0].bottom, 0.9f * kH);
+    EXPECT_LE(panel[0].top, kBoxScreenH);
+    EXPECT_GT(panel[0].top - panel[0].bottom, 0.9f * kBoxScreenH);
     EXPECT_EQ(withColour(quads, 0xFF685745u).size(), 1u);  // its outline
     const auto title = withColour(quads, 0xFFA5A62Eu);
     ASSERT_EQ(title.size(), 1u);
@@ -195,7 +195,7 @@ TEST_F(ModalBoxes, LayoutColoursAndAVeryLongTextStayOnTheScreen) {
     EXPECT_TRUE(view->messageBox("A title", "Short.", true));
     const auto small = withColour(quadsOf(*device), 0xFF1A0F04u);
     ASSERT_EQ(small.size(), 1u);
-    EXPECT_NEAR((small[0].left + small[0].right) / 2, kW / 2, 1.0f);
+    EXPECT_NEAR((small[0].left + small[0].right) / 2, kBoxScreenW / 2, 1.0f);
     EXPECT_NEAR(small[0].right - small[0].left, 360 * view->getFontScale() + 2 * padding, 2.0f);
 }
 
@@ -261,7 +261,7 @@ TEST_F(ModalBoxes, LoadingScreensLogPresentOneFrameAndClearTheInput) {
     quads = quadsOf(*device);
     ASSERT_EQ(quads.size(), 2u);
     EXPECT_TRUE(quads[0].textured);
-    EXPECT_NEAR(quads[0].bottom, kH / 2, 1.0f);
+    EXPECT_NEAR(quads[0].bottom, kBoxScreenH / 2, 1.0f);
     EXPECT_NEAR(quads[0].right - quads[0].left, 64 * view->getFontScale(), 1.0f);
 
     // The progress screen: the bar takes the logo's width; without it 256 pixels.
@@ -334,7 +334,7 @@ TEST_F(ModalBoxes, FloatingTextsHoldFadeRiseAndExpire) {
         EXPECT_EQ(queued[2].outlineColor, s.alpha << 24) << s.ms;
         EXPECT_EQ(queued[3].outlineColor, (s.alpha << 24) + 0x123456u) << s.ms;
         EXPECT_NEAR(queued[3].points[0].y, 0.5f - s.rise, 1e-4) << s.ms;
-        EXPECT_NEAR(queued[2].points[0].x, 0.5f + 2.0f / kW, 1e-6);
+        EXPECT_NEAR(queued[2].points[0].x, 0.5f + 2.0f / kBoxScreenW, 1e-6);
         EXPECT_EQ(queued[3].font, 5);
     }
     // Removed in the first pass after the duration.

@@ -11,7 +11,7 @@ namespace {
 
 using guitest::GuiFixture;
 
-constexpr float kH = 768.0f;
+constexpr float kBarScreenH = 768.0f;
 constexpr uint32_t kKnobFill = 0xFF635849u;
 
 class ScrollBarTest : public GuiFixture {
@@ -101,7 +101,7 @@ TEST_F(ScrollBarTest, TheKnobShowsTheVisibleShareAndItsPlace) {
 TEST_F(ScrollBarTest, ATrackClickPutsTheKnobUnderTheMouseAndADragRoundsToTheEnd) {
     auto bar = makeBar(100, 10);
     const int x = 930;
-    const int middle = static_cast<int>(0.5 * kH);
+    const int middle = static_cast<int>(0.5 * kBarScreenH);
     pushLeft(true, x, middle);
     scriptedFrame(nullptr);
     pushLeft(false, x, middle);
@@ -110,10 +110,10 @@ TEST_F(ScrollBarTest, ATrackClickPutsTheKnobUnderTheMouseAndADragRoundsToTheEnd)
     EXPECT_GT(jumped, 40);
     EXPECT_LT(jumped, 55);
     const float knobTop = knob(*bar).first;
-    EXPECT_NEAR(knobTop * kH, middle, 6.0f);  // within one position's step
+    EXPECT_NEAR(knobTop * kBarScreenH, middle, 6.0f);  // within one position's step
 
     // Drag the knob (grabbed 5 pixels into it) far past the end, then back to the start.
-    const int grab = static_cast<int>(knobTop * kH) + 5;
+    const int grab = static_cast<int>(knobTop * kBarScreenH) + 5;
     pushLeft(true, x, grab);
     scriptedFrame(nullptr);
     EXPECT_TRUE(bar->dragging);
@@ -148,7 +148,7 @@ TEST_F(ScrollBarTest, ArrowsStepOncePerPressAndStopAtTheEnds) {
     auto bar = makeBar(100, 10, 0, 88);
     changes.clear();
     const int x = 930;
-    const int downArrow = static_cast<int>((bar->y2 + 0.01) * kH);
+    const int downArrow = static_cast<int>((bar->y2 + 0.01) * kBarScreenH);
     for (int i = 0; i < 5; ++i) {
         pushLeft(true, x, downArrow);
         scriptedFrame(nullptr);
@@ -157,7 +157,7 @@ TEST_F(ScrollBarTest, ArrowsStepOncePerPressAndStopAtTheEnds) {
     scriptedFrame(nullptr);
     EXPECT_EQ(bar->getPosition(), 91);
     EXPECT_EQ(changes, (std::vector<int>{89, 90, 91}));
-    const int upArrow = static_cast<int>((bar->y1 - 0.01) * kH);
+    const int upArrow = static_cast<int>((bar->y1 - 0.01) * kBarScreenH);
     pushLeft(true, x, upArrow);
     scriptedFrame(nullptr);
     pushLeft(false, x, upArrow);
@@ -198,7 +198,7 @@ TEST_F(ScrollBarTest, HoveredIsKnownOnePassLater) {
     const int x = 930;
     EXPECT_FALSE(bar->isHovered());
     for (const double y : {bar->y1 - 0.01, bar->y1 + 0.01, 0.6}) {  // the arrow, the knob, the track
-        view->setMouseForTests(x, static_cast<int>(y * kH));
+        view->setMouseForTests(x, static_cast<int>(y * kBarScreenH));
         EXPECT_FALSE(bar->isHovered()) << y;
         scriptedFrame(nullptr);
         EXPECT_TRUE(bar->isHovered()) << y;

@@ -93,8 +93,11 @@ TEST_F(DemoMapBytesTest, SavedDemoMapsKeepTheirBytes) {
         uint64_t savedAgain; // the save read back and saved again
     };
     const Case cases[] = {
-        {"home.map", 24359, 0x2e9713202ffdc08full, 0x2e9713202ffdc08full},
-        {"menu.map", 10692, 0xfc473fe7559369cdull, 0x12a2aea04ef14f5aull},
+        // The floor works out the terrain each cell shows when a map loads, and the writer
+        // stores that list: the committed maps were written before the floor did, so their
+        // first save is 66 bytes longer than the file.
+        {"home.map", 24425, 0x6b42ec2d2d3497e6ull, 0x6b42ec2d2d3497e6ull},
+        {"menu.map", 10758, 0x20db0e1f8c3aab9cull, 0xc9f2896fdf94880bull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
