@@ -11,11 +11,9 @@
 #include "engine/ByteStream.h"
 #include "engine/GameLog.h"
 
-using namespace actorrecord;
+namespace actorrecord {
 
 namespace {
-
-constexpr uint8_t kRecordMarker = 111;
 
 // The profiler section of a writing stage, closed on every way out.
 class Stage {
@@ -42,7 +40,7 @@ struct DecodedRecord {
 bool readVersion(ByteStream& in, uint16_t& version) {
     uint8_t first = 0;
     if (!in.readUInt8(first)) return false;
-    if (first == kRecordMarker) return in.readUInt16(version);
+    if (first == kActorRecordMarker) return in.readUInt16(version);
     version = static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(first)));
     return true;
 }
@@ -74,7 +72,10 @@ void applyRecord(Actor& actor, const DecodedRecord& d, bool rebuildPhysics) {
 
 }  // namespace
 
+}  // namespace actorrecord
+
 void actorSerialize(const Actor& actor, ByteStream& out) {
+    using namespace actorrecord;
     actorprofile::Section section(kSectionActorSerialize);
     {
         Stage stage(1);
@@ -119,6 +120,7 @@ void actorSerialize(const Actor& actor, ByteStream& out) {
 }
 
 bool peekActorRecordVersion(ByteStream& in, uint16_t& version) {
+    using actorrecord::readVersion;
     const int32_t start = in.readPosition();
     uint16_t found = 0;
     const bool ok = readVersion(in, found);
@@ -128,6 +130,7 @@ bool peekActorRecordVersion(ByteStream& in, uint16_t& version) {
 }
 
 RecordReadResult unserialize(Actor& actor, ByteStream& in, bool rebuildPhysics) {
+    using namespace actorrecord;
     actorprofile::Section section(kSectionUnserialize);
     const int32_t start = in.readPosition();
     DecodedRecord decoded;

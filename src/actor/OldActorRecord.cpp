@@ -19,7 +19,6 @@
 #include "world/World.h"
 
 using namespace oldrecord;
-using actorrecord::kNewerVersionMessage;
 
 namespace {
 
@@ -316,7 +315,7 @@ void applyOldHeader(Actor& actor, const OldActorValues& r) {
 
 // ---- the kind and its block ----
 
-void decodeBot(OldFieldReader& in, uint16_t v, OldActorValues& r) {
+void decodeOldBot(OldFieldReader& in, uint16_t v, OldActorValues& r) {
     if (v >= 129) r.autoDifficulty = static_cast<int8_t>(in.b8());
     if (v >= 123) r.relationGroup = in.text(kTextBuffer);
     if (v >= 132) {
@@ -349,7 +348,7 @@ void decodeBot(OldFieldReader& in, uint16_t v, OldActorValues& r) {
 
 // The bot's block after its sides: the inventory of 68 to 88, stun, poison, removed parts,
 // harmless actors, skills and the conversation log.
-void decodeBotLists(OldFieldReader& in, uint16_t v, OldActorValues& r) {
+void decodeOldBotLists(OldFieldReader& in, uint16_t v, OldActorValues& r) {
     if (v >= 68 && v <= 88) {
         r.hasInventory = true;
         r.inventory.clear();
@@ -417,7 +416,7 @@ void decodeBotLists(OldFieldReader& in, uint16_t v, OldActorValues& r) {
     }
 }
 
-void decodeTerrain(OldFieldReader& in, uint16_t v, OldActorValues& r) {
+void decodeOldTerrain(OldFieldReader& in, uint16_t v, OldActorValues& r) {
     if (v >= 91) {
         r.hasTextureScale = true;
         r.textureScaleX = in.f32();
@@ -470,11 +469,11 @@ void decodeOldKind(OldFieldReader& in, uint16_t v, OldActorValues& r) {
         if (v >= 110) r.ownerId = in.i32();
         break;
     case ActorBot:
-        decodeBot(in, v, r);
-        if (in.ok()) decodeBotLists(in, v, r);
+        decodeOldBot(in, v, r);
+        if (in.ok()) decodeOldBotLists(in, v, r);
         break;
     case ActorTerrain:
-        decodeTerrain(in, v, r);
+        decodeOldTerrain(in, v, r);
         break;
     case ActorLight:
         r.lightRed = in.p8();
@@ -652,7 +651,7 @@ void applyOldState(Actor& actor, const OldActorValues& r) {
 
 // ---- variables and scripts ----
 
-void decodeVariables(OldFieldReader& in, uint16_t v, OldActorValues& r) {
+void decodeOldVariables(OldFieldReader& in, uint16_t v, OldActorValues& r) {
     const int8_t stored = in.p8s();
     const uint32_t count = stored > 0 ? static_cast<uint32_t>(stored) : 0;
     if (!in.fits(count, kMinVariableBits)) return;
@@ -681,7 +680,7 @@ void decodeVariables(OldFieldReader& in, uint16_t v, OldActorValues& r) {
 }
 
 void decodeOldScripts(OldFieldReader& in, uint16_t v, OldActorValues& r) {
-    decodeVariables(in, v, r);
+    decodeOldVariables(in, v, r);
 
     if (v >= 47) {
         r.hasProjectileRange = true;
@@ -743,7 +742,7 @@ void applyOldScripts(Actor& actor, OldActorValues& r) {
 
 // ---- physics: shape, projectile flags, forces, outline ----
 
-void decodeShape(OldFieldReader& in, uint16_t v, OldActorValues& r) {
+void decodeOldShape(OldFieldReader& in, uint16_t v, OldActorValues& r) {
     r.shapeKind = in.p8s();
     in.p8();
     r.bullet = in.bit() ? 1 : 0;
@@ -929,7 +928,7 @@ void applyOldLooks(Actor& actor, OldActorValues& r) {
 
 // ---- tail: position, joints, density ----
 
-void decodeJoints(OldFieldReader& in, uint16_t v, OldActorValues& r) {
+void decodeOldJoints(OldFieldReader& in, uint16_t v, OldActorValues& r) {
     r.hasJoints = true;
     const uint8_t count = in.p8();
     if (!in.fits(count, kMinJointBits)) return;
@@ -970,7 +969,7 @@ void decodeOldTail(OldFieldReader& in, uint16_t v, OldActorValues& r) {
         r.groundElevation = in.f32();
     }
     r.canRotate = in.bit() ? 1 : 0;
-    if (v >= 52) decodeJoints(in, v, r);
+    if (v >= 52) decodeOldJoints(in, v, r);
     if (v >= 54) r.density = in.f32();
     if (v >= 139) r.damping = in.f32();
     if (v >= 156) r.bounciness = in.f64();
@@ -1008,7 +1007,7 @@ void decodeOldActor(OldFieldReader& in, uint16_t v, OldActorValues& r) {
     if (in.ok()) decodeOldKind(in, v, r);
     if (in.ok()) decodeOldState(in, v, r);
     if (in.ok()) decodeOldScripts(in, v, r);
-    if (in.ok()) decodeShape(in, v, r);
+    if (in.ok()) decodeOldShape(in, v, r);
     if (in.ok()) decodeOldLooks(in, v, r);
     if (in.ok()) decodeOldTail(in, v, r);
 }
@@ -1043,7 +1042,7 @@ RecordReadResult unserializeOld(Actor& actor, BitStream& in, bool rebuildPhysics
     if (first == 111) version = reader.b16();
     if (!reader.ok()) return RecordReadResult::Damaged;
     if (version > kNewestOldReadableVersion) {
-        reportError(kNewerVersionMessage, false);
+        reportError(actorrecord::kNewerVersionMessage, false);
         return RecordReadResult::Newer;
     }
     OldActorValues values;

@@ -11,7 +11,6 @@ namespace actorrecord {
 
 namespace {
 
-constexpr uint8_t kRecordMarker = 111;
 const int32_t kTextLimit = textLimit(kRecordTextBuffer);
 
 }  // namespace
@@ -21,7 +20,7 @@ void writeRecordText(ByteStream& out, const std::string& text, const char* what,
 }
 
 void encodeHeader(const Actor& actor, ByteStream& out) {
-    out.writeUInt8(kRecordMarker);
+    out.writeUInt8(kActorRecordMarker);
     out.writeUInt16(kActorRecordVersion);
     out.writeInt32(actor.getId());
     out.writeUInt32(static_cast<uint32_t>(actor.key));

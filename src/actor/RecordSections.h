@@ -40,6 +40,9 @@ class ByteStream;
 
 namespace actorrecord {
 
+// The first byte of a record that carries its version in the next two bytes.
+constexpr uint8_t kActorRecordMarker = 111;
+
 // Reported by both readers for a record above the newest version.
 inline const char* const kNewerVersionMessage =
     "This file was saved with a newer version of the game. Please update your installation.";

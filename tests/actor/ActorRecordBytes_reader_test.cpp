@@ -20,7 +20,7 @@
 #include "actor/Inventory.h"
 #include "engine/ByteStream.h"
 
-namespace {
+namespace recordbytestest {
 
 using actortest::ActorFixture;
 
@@ -500,4 +500,4 @@ TEST_F(ActorRecordBytes, OldRecordsOfEveryEraAndKindGiveTheirPinnedActors) {
     }
 }
 
-}  // namespace
+}  // namespace recordbytestest
