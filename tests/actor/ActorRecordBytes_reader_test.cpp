@@ -17,6 +17,7 @@
 #include "ActorFixture.h"
 #include "OldRecordFixture.h"
 #include "actor/ActorRecord.h"
+#include "engine/RandomGenerator.h"
 #include "actor/Inventory.h"
 #include "engine/ByteStream.h"
 
@@ -336,69 +337,70 @@ std::vector<Row> rows() {
 
 // Filled in from the writer as it was when the table was recorded.
 const std::vector<std::pair<const char*, Pinned>> kPinnedRecords = {
-    {"plain object", {205, 0x599e90faa4d93034ull}},
-    {"plain item", {220, 0xba935922e8002775ull}},
-    {"plain bot", {259, 0x158a6e939e5a20feull}},
-    {"plain terrain", {246, 0x3924e7a2e8a32cbdull}},
-    {"plain light", {204, 0xf8da1e88abf0a87eull}},
+    {"plain object", {205, 0x339e9a953e84bc1dull}},
+    {"plain item", {220, 0xe02c598b18070b7aull}},
+    {"plain bot", {259, 0x27ccef4e2aeebd4bull}},
+    {"plain terrain", {246, 0xfddcc924d5c51303ull}},
+    {"plain light", {204, 0xad04c2986212e0d6ull}},
     {"header and attachments", {249, 0x8e72dc86c216e26cull}},
-    {"item with count and owner", {740, 0x5f3174bfc609fc69ull}},
-    {"bot with inventory and wielded shield", {378, 0x67bd6316593eea39ull}},
-    {"bot with its own state", {486, 0x892c9cad6fd2f398ull}},
-    {"terrain with chain outline", {410, 0x03ee3072b93cfcd1ull}},
-    {"light with carried lights", {266, 0x2408e941f391b129ull}},
-    {"object block, variables and scripts", {1116, 0x686b5587ab32c5aaull}},
-    {"physics: box, forces, joints", {325, 0x567d6c3b89444452ull}},
-    {"physics: circle and ray", {220, 0x7afe7762d56fab10ull}},
-    {"looks: replacements, tint, fade", {784, 0x8113981a362f8988ull}},
+    {"item with count and owner", {740, 0x4b055878402375c2ull}},
+    {"bot with inventory and wielded shield", {378, 0x9d73bc49d538801bull}},
+    {"bot with its own state", {486, 0xcefb7796cf7da975ull}},
+    {"terrain with chain outline", {410, 0x5a5a1ea6a5381c31ull}},
+    {"light with carried lights", {266, 0x52bdfa80ceeb0dcdull}},
+    {"object block, variables and scripts", {1116, 0x734bf0db4171c396ull}},
+    {"physics: box, forces, joints", {325, 0xf7a80d868c4b15f7ull}},
+    {"physics: circle and ray", {220, 0x97e9bd99fd6b8210ull}},
+    {"looks: replacements, tint, fade", {784, 0x0b698b5220cd683cull}},
 };
 
 const std::vector<std::pair<const char*, Pinned>> kPinnedOldRecords = {
-    {"version 16 kind 0", {334, 0x5321240102401e09ull}},
-    {"version 16 kind 1", {349, 0x8ac3a5b7f3af448dull}},
-    {"version 16 kind 2", {262, 0x684e1bda91c5545aull}},
-    {"version 16 kind 3", {275, 0xc8f8bc9c393aa40dull}},
-    {"version 16 kind 4", {333, 0xc615e650d202be95ull}},
-    {"version 30 kind 0", {380, 0x5c7774b99ca3ba80ull}},
-    {"version 30 kind 1", {395, 0x5e348868803b56e3ull}},
-    {"version 30 kind 2", {308, 0x554b5cf12ea621b0ull}},
-    {"version 30 kind 3", {321, 0xeabdcf874de57e62ull}},
-    {"version 30 kind 4", {379, 0x0ac3090353db03d6ull}},
-    {"version 45 kind 0", {394, 0x0a033e24eab8db07ull}},
-    {"version 45 kind 1", {409, 0x14439ff734e26870ull}},
-    {"version 45 kind 2", {346, 0xfe67ff627c3fe722ull}},
-    {"version 45 kind 3", {382, 0xd12d643d3c534acdull}},
-    {"version 45 kind 4", {393, 0x82e5fd917d944238ull}},
-    {"version 60 kind 0", {394, 0x19108eac1025b0b6ull}},
-    {"version 60 kind 1", {409, 0x23766cbdb4b5f21eull}},
-    {"version 60 kind 2", {346, 0xfa8ed5a212b6251bull}},
-    {"version 60 kind 3", {390, 0xe4a8d5f05caf7104ull}},
-    {"version 60 kind 4", {393, 0x18416074328741c3ull}},
-    {"version 75 kind 0", {402, 0x8d79baddff523b59ull}},
-    {"version 75 kind 1", {417, 0xb2fc5f992ebd747full}},
-    {"version 75 kind 2", {354, 0xefe07fa81bf104eeull}},
-    {"version 75 kind 3", {427, 0xc0c6a494498f0102ull}},
-    {"version 75 kind 4", {401, 0xda8019b7b174562aull}},
-    {"version 90 kind 0", {520, 0x1685e56072036240ull}},
-    {"version 90 kind 1", {535, 0x7f00ad887aa66b27ull}},
-    {"version 90 kind 2", {472, 0x85e7cf9515ea261eull}},
-    {"version 90 kind 3", {516, 0xdfd3753375dba4bbull}},
-    {"version 90 kind 4", {519, 0xe4d5bbd18d80d743ull}},
-    {"version 105 kind 0", {557, 0xf25eeac8248a8ab4ull}},
-    {"version 105 kind 1", {572, 0x35c81934e082387dull}},
-    {"version 105 kind 2", {509, 0x88f58f6ed0a47ba1ull}},
-    {"version 105 kind 3", {553, 0x0fd5aa1eee16f50dull}},
-    {"version 105 kind 4", {556, 0xe2d67fa033a5ca4dull}},
-    {"version 120 kind 0", {581, 0x426c29daf423ee9dull}},
-    {"version 120 kind 1", {596, 0x70704a45b4ef71acull}},
-    {"version 120 kind 2", {533, 0x998eeac18ca468a5ull}},
-    {"version 120 kind 3", {606, 0xde0f7f44647fd85aull}},
-    {"version 120 kind 4", {580, 0x14bee66e6f5b7861ull}},
-    {"version 135 kind 0", {587, 0x57a636eb896af79dull}},
-    {"version 135 kind 1", {596, 0xf5d0df5b0d636c6dull}},
-    {"version 135 kind 2", {533, 0xa390e65c7c094d1cull}},
-    {"version 135 kind 3", {629, 0x480a6f472bbbf8e6ull}},
-    {"version 135 kind 4", {580, 0x693eba52caeaec4bull}},
+    {"version 16 kind 0", {334, 0x216ee0f0826b417aull}},
+    {"version 16 kind 1", {349, 0xefe9564c0a0a008dull}},
+    {"version 16 kind 2", {262, 0x4ff53faf1b462a02ull}},
+    {"version 16 kind 3", {275, 0x39655e0df4efdde3ull}},
+    {"version 16 kind 4", {333, 0xccaa115e18e5df10ull}},
+    {"version 30 kind 0", {380, 0xb8663320b043ec32ull}},
+    {"version 30 kind 1", {395, 0xe323f4ade0819375ull}},
+    {"version 30 kind 2", {308, 0x0ab8ee106b19baecull}},
+    // A bot's brain draws from the generator when it is made, before this record's script gets its id.
+    {"version 30 kind 3", {321, 0x45a4090d3a7159c8ull}},
+    {"version 30 kind 4", {379, 0x2e1fbffbaf36376dull}},
+    {"version 45 kind 0", {394, 0x8a92a83957427919ull}},
+    {"version 45 kind 1", {409, 0xf64a3018bbb509cdull}},
+    {"version 45 kind 2", {346, 0xe76f7311eac60f4full}},
+    {"version 45 kind 3", {382, 0xe9b2e1ad1fd8921aull}},
+    {"version 45 kind 4", {393, 0xcb73943aba6db21aull}},
+    {"version 60 kind 0", {394, 0xd1d85627fee21c38ull}},
+    {"version 60 kind 1", {409, 0x385f64554c7a465aull}},
+    {"version 60 kind 2", {346, 0xa1df734a50806659ull}},
+    {"version 60 kind 3", {390, 0x6558db58e4f8940aull}},
+    {"version 60 kind 4", {393, 0x26dc6e205b2d9f8full}},
+    {"version 75 kind 0", {402, 0x7a799fe4ab39e8dfull}},
+    {"version 75 kind 1", {417, 0xbcbc729ceb44ae95ull}},
+    {"version 75 kind 2", {354, 0xe35f8c821d9c0125ull}},
+    {"version 75 kind 3", {427, 0x58689361beb208a5ull}},
+    {"version 75 kind 4", {401, 0xd4c2c7b17dd875b3ull}},
+    {"version 90 kind 0", {520, 0x28d12b40322ba16bull}},
+    {"version 90 kind 1", {535, 0x5aeb68fd2be8db9bull}},
+    {"version 90 kind 2", {472, 0xa1170bc2d7de8c8bull}},
+    {"version 90 kind 3", {516, 0x90bcb07244d3da08ull}},
+    {"version 90 kind 4", {519, 0x31825e0bf17159b7ull}},
+    {"version 105 kind 0", {557, 0x2ac4121780558d7eull}},
+    {"version 105 kind 1", {572, 0x6cef3cc6c242e1a5ull}},
+    {"version 105 kind 2", {509, 0x35bcb50d8b7e79cbull}},
+    {"version 105 kind 3", {553, 0x0cf4ab670d0411b5ull}},
+    {"version 105 kind 4", {556, 0x928e16bee2910dabull}},
+    {"version 120 kind 0", {581, 0xefe87621b14fa207ull}},
+    {"version 120 kind 1", {596, 0x1a788ffcf22c1686ull}},
+    {"version 120 kind 2", {533, 0xe90fa4773568eabbull}},
+    {"version 120 kind 3", {606, 0x5123f7d4c2b877c7ull}},
+    {"version 120 kind 4", {580, 0xc57a6165d07a4e3cull}},
+    {"version 135 kind 0", {587, 0x1b96c3c91697e4a9ull}},
+    {"version 135 kind 1", {596, 0x1c22022c98859b57ull}},
+    {"version 135 kind 2", {533, 0x54713035c1176e15ull}},
+    {"version 135 kind 3", {629, 0x39fe25ac824f33e9ull}},
+    {"version 135 kind 4", {580, 0x98f59f2d6363226eull}},
     {"version 150 kind 0", {607, 0xfb37873b57836569ull}},
     {"version 150 kind 1", {616, 0x16af27b17dfdab84ull}},
     {"version 150 kind 2", {553, 0x21a2feebe35ea8e1ull}},
@@ -447,6 +449,9 @@ TEST_F(ActorRecordBytes, EveryKindWritesItsPinnedBytesAndReadsBackToThem) {
     std::string actual;
     for (size_t i = 0; i < table.size(); ++i) {
         const int32_t id = 10 + static_cast<int32_t>(i);
+        // Each row from its own seed: an actor's key is drawn at creation, and what else draws
+        // from the generator (a bot's brain, say) is not this record's business.
+        seedRandom(7000u + static_cast<uint32_t>(i));
         Actor* actor = make(id, table[i].type);
         ASSERT_NE(actor, nullptr);
         table[i].build(*actor, *world_);
@@ -485,6 +490,7 @@ TEST_F(ActorRecordBytes, OldRecordsOfEveryEraAndKindGiveTheirPinnedActors) {
         for (int8_t kind = 0; kind <= 4; ++kind) {
             const std::string what = "version " + std::to_string(era) + " kind " + std::to_string(kind);
             SCOPED_TRACE(what);
+            seedRandom(9000u + era * 8u + static_cast<uint32_t>(kind));
             Actor* actor = readOk(oldrecordtest::richActor(kind, era));
             ASSERT_NE(actor, nullptr);
             results.emplace_back(what, recordOf(*actor));
