@@ -24,6 +24,7 @@ class Actor;
 class BitStream;
 class ByteStream;
 class World;
+struct InventorySlot;
 struct Race;
 
 enum AITaskType : int32_t {
@@ -215,17 +216,38 @@ public:
     // ---- task execution (BrainTasks.cpp) ----
     void runFirstTask(float dt);
 
-    // ---- combat, idle and race movements: forward stand-ins (BrainStandIns.cpp) ----
-    // Removes the task when its target is gone; otherwise nothing yet.
+    // ---- combat (BrainCombat.cpp) ----
+    // One frame of an attack task (types 0, 1, 2): weapon choice, the distance kept,
+    // giving up, aiming and the blow.
     void combatAction(BrainTask& task, float dt);
+    // One blow: the skill (or a critical variant of it) used on the target through the
+    // slot's weapon; the attack cooldown when it was used. The first queued skill name goes
+    // in every case.
+    void attack(const std::string& skillName, Actor* target, const InventorySlot* slot);
+    // The attack cooldown after a blow of that base time with that weapon item type.
+    float getAttackInterval(float baseTime, int32_t itemTypeId) const;
+    // Keeps a usable ammunition selected for the wielded weapon, else puts the weapon away.
     void checkAmmo();
+    // The kind of the wielded weapon (one is wielded first when possible).
+    bool wieldsMeleeWeapon() const;
+    bool wieldsRangedWeapon() const;
+
+    // ---- idle behaviour (BrainIdle.cpp) ----
+    // Idle tasks by the race's strategy; nothing for a bot with a leader.
     void getNewActions();
+    void chooseIdleActions();
+    // allowAll: examining, resting and chats; else resting only.
+    void humanIdle(bool allowAll);
+    void simpleIdle();
+    // A go-to task to a clear point within 15 units; nothing after 24 blocked tries.
+    void wanderNearby();
+    // Asked on the partner's Brain with the asking bot.
+    bool canChatWith(const Actor* asker) const;
+
+    // ---- race movements (BrainRaceMovement.cpp; BIRD_AI below) ----
     void antMove(float dt);
     void seedMove(float dt);
     void rolloMove(float dt);
-    bool canChatWith(const Actor* other) const;
-    bool wieldsMeleeWeapon() const;
-    bool wieldsRangedWeapon() const;
 
     // ---- record (BrainRecord.cpp, BrainOldRecord.cpp) ----
     // Appends the brain's block of a bot's actor record. The count is one byte: a longer
@@ -243,11 +265,17 @@ public:
     const Race* race() const;
     bool isPlayer() const;
     Actor* getTaskTarget(const BrainTask& task) const;
+
+private:
+    // Idle activity 5: follow the next actor of visitList.
+    void visitInTurn();
+    // Choose anew in 1 s, idling until then (a chat attempt, an empty visit list).
+    void fallBackToChoosing();
 };
 
 // The movement step: steers toward the goal along the path (BrainMovement.cpp).
 void brain_move_rays(Brain* aiBrain, float dt);
-// The bird strategy's flight (a forward stand-in until the race movements exist).
+// The bird strategy's flight around points near the screen centre (BrainRaceMovement.cpp).
 void BIRD_AI(Brain* aiBrain, float dt);
 // The per-frame update of one bot's Brain.
 void brain(Brain* aiBrain, float dt);

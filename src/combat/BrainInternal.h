@@ -20,6 +20,7 @@ constexpr int32_t kActionLookAround = 270;
 constexpr int32_t kActionUseActor = 271;
 constexpr int32_t kActionGoto = 272;
 constexpr int32_t kActionChat = 273;
+constexpr int32_t kBirdAi = 238;
 constexpr int32_t kBrain = 276;
 constexpr int32_t kAmmo = 365;
 } // namespace brainsection
