@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+using braingeo::kPi;
 
 enum IdleActivity : int32_t {
     kExamining = 0,

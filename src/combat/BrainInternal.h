@@ -42,6 +42,9 @@ constexpr int32_t kSeeDistanceAdd = 57;
 } // namespace brainvar
 
 namespace braingeo {
+// Pi as the angle rules of the idle choice and the race movements use it (float precision).
+constexpr float kPi = 3.14159265f;
+
 inline float distanceSquared(float x1, float y1, float x2, float y2) {
     const float dx = x2 - x1;
     const float dy = y2 - y1;

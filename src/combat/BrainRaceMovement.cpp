@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+using braingeo::kPi;
 constexpr float kTwoPi = 6.2831855f;
 
 // Turns the heading toward the point by rate x dt, the short way round; the stored heading
