@@ -15,6 +15,7 @@
 #include "engine/ModConfig.h"
 #include "engine/ModInfo.h"
 #include "support/TempFolder.h"
+#include "support/TestMods.h"
 #include "world/MapFile.h"
 #include "world/World.h"
 
@@ -47,13 +48,7 @@ protected:
         fs::copy(fs::path(TALLOWFEN_SOURCE_DIR) / "mainmod", fs::path(root_) / "mainmod", fs::copy_options::recursive);
         oldCwd_ = fs::current_path();
         fs::current_path(root_);
-        ModInfo mod;
-        mod.isMainMod = true;
-        mod.isInstalled = true;
-        mod.name = "mainmod";
-        mod.folder = "mainmod";
-        getModConfig().initializeMod(mod);
-        getModConfig().buildFileIndex();
+        testsupport::activateMainModForTests();
         InfoHandler::loadTerrain();
         getGameLog().flush();
     }

@@ -19,6 +19,7 @@
 #include "engine/ModInfo.h"
 #include "graphics/TextureDecoder.h"
 #include "support/TempFolder.h"
+#include "support/TestMods.h"
 #include "terrain/FloorSceneNode.h"
 #include "world/World.h"
 
@@ -33,13 +34,7 @@ protected:
         fs::copy(fs::path(TALLOWFEN_SOURCE_DIR) / "mainmod", fs::path(root_) / "mainmod", fs::copy_options::recursive);
         oldCwd_ = fs::current_path();
         fs::current_path(root_);
-        ModInfo mod;
-        mod.isMainMod = true;
-        mod.isInstalled = true;
-        mod.name = "mainmod";
-        mod.folder = "mainmod";
-        getModConfig().initializeMod(mod);
-        getModConfig().buildFileIndex();
+        testsupport::activateMainModForTests();
         InfoHandler::loadTerrain();
         world_ = new World(nullptr, false);
         currentWorld = world_;
