@@ -1,8 +1,13 @@
-// Loading the definitions of a large mod: `load_info` on a generated mod of 5,000 item
-// types, 500 races (with bases, default weapons and sounds), 1,000 particle types and 300
-// sounds, against a baseline that parses the same files with the ini library alone
-// (same flags as IniFile) and reads each key the loaders read once with GetAllValues.
-// The counter "ratio" is load_info's time over the baseline's (target at most 2.0).
+// Loading the definitions of a large mod: `load_info` on a generated mod holding every
+// definition family (5,000 item types, 500 races with bases, default weapons and sounds,
+// 1,000 particle types, 300 sounds and the hard-coded ones, sides with their relations,
+// levels, talents, terrain props, terrains and sets, skills, sound scapes, named scripts,
+// main map locations, quests and global flags), against a baseline that parses the same
+// files with the ini library alone (same flags as IniFile) and reads every key of every
+// section once with GetAllValues. Both run in every iteration, so a loaded machine slows
+// both alike. The counter "ratio" is load_info's time over the baseline's (target at most
+// 2.0). "content_load_loader_keys" keeps the earlier, easier baseline that reads only the
+// keys the item, race, particle and sound loaders ask for.
 #define SI_CONVERT_ICU
 #include <SimpleIni.h>
 #include <benchmark/benchmark.h>
@@ -15,9 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "content/GlobalFlag.h"
 #include "content/ItemType.h"
 #include "content/LoadInfo.h"
 #include "content/ParticleType.h"
+#include "content/Quest.h"
 #include "content/Race.h"
 #include "content/SoundDefinition.h"
 #include "engine/GameLog.h"
@@ -165,11 +172,139 @@ std::string soundsText() {
     return out;
 }
 
+constexpr int kSides = 24;
+constexpr int kLevels = 60;
+constexpr int kTalents = 300;
+constexpr int kTerrainProps = 200;
+constexpr int kTerrains = 100;
+constexpr int kTerrainSets = 20;
+constexpr int kSkills = 100;
+constexpr int kSoundScapes = 100;
+constexpr int kScripts = 1000;
+constexpr int kLocations = 200;
+constexpr int kQuests = 500;
+constexpr int kFlags = 1000;
+
+std::string hardcodedSoundsText() {
+    std::string out;
+    for (int i = 0; i < 40; ++i)
+        out += "[hard_sound_" + std::to_string(i) + "]\nfiles=h" + std::to_string(i) + ".ogg\nbus=sfx\n\n";
+    return out;
+}
+
+std::string sidesText() {
+    std::string out;
+    for (int i = 0; i < kSides; ++i) {
+        out += "[Fen Side " + std::to_string(i) + "]\nid=" + std::to_string(i) + "\n";
+        for (int j = 0; j < kSides; j += 3)
+            if (j != i) out += "Fen Side " + std::to_string(j) + "=" + std::to_string((i + j) % 3 - 1) + "\n";
+        out += "\n";
+    }
+    return out;
+}
+
+std::string levelsText() {
+    std::string out;
+    for (int i = 0; i < kLevels; ++i)
+        out += "[Level " + std::to_string(i) + "]\nxpRequirement=" + std::to_string(100 + 10 * i) +
+            "\nxpMultiplier=1." + std::to_string(i % 10) + "\ntalents=Talent " + std::to_string(i) + ", Talent " +
+            std::to_string(i + 1) + "\nscript0=log(\"level " + std::to_string(i) + "\")\n\n";
+    return out;
+}
+
+std::string talentsText() {
+    std::string out;
+    for (int i = 0; i < kTalents; ++i)
+        out += "[Talent " + std::to_string(i) + "]\nname=Fen talent " + std::to_string(i) +
+            "\ndesc=Learnt in the fen.\nx=" + std::to_string(i % 12) + "\ny=" + std::to_string(i / 12) +
+            "\nicon=talent" + std::to_string(i % 9) + ".png\nskillLevel=" + std::to_string(1 + i % 3) + "\n\n";
+    return out;
+}
+
+std::string terrainPropsText() {
+    std::string out;
+    for (int i = 0; i < kTerrainProps; ++i)
+        out += "[Fen Prop " + std::to_string(i) + "]\nminSize=0.5\nmaxSize=1." + std::to_string(i % 10) +
+            "\nprobability=0.0" + std::to_string(1 + i % 9) + "\nobject=objects/reed" + std::to_string(i % 7) +
+            ".ob2\nusePerlin=" + (i % 2 ? "true" : "false") + "\n\n";
+    return out;
+}
+
+std::string terrainsText() {
+    std::string out;
+    for (int i = 0; i < kTerrains; ++i)
+        out += "[Fen Terrain " + std::to_string(i) + "]\nfootStepSound=" + soundName(i % kSounds) +
+            "\nvisibilityMultiplier=0.9\nprops=Fen Prop " + std::to_string(i % kTerrainProps) + ", Fen Prop " +
+            std::to_string((i + 1) % kTerrainProps) + "\n\n";
+    return out;
+}
+
+std::string terrainSetsText() {
+    std::string out;
+    for (int i = 0; i < kTerrainSets; ++i)
+        out += "[Fen Set " + std::to_string(i) + "]\nground=Fen Terrain " + std::to_string(i) + ", Fen Terrain " +
+            std::to_string(i + 20) + "\nsea=Fen Terrain " + std::to_string(i + 40) + "\nbeach=Fen Terrain " +
+            std::to_string(i + 60) + "\n\n";
+    return out;
+}
+
+std::string skillsText() {
+    std::string out;
+    for (int i = 0; i < kSkills; ++i)
+        out += "[Fen Skill " + std::to_string(i) + "]\nvisibleName=Skill " + std::to_string(i) +
+            "\ndescription=A skill of the fen.\npicture=skill" + std::to_string(i % 6) +
+            ".png\nrechargeTime=" + std::to_string(1 + i % 5) + "\nmanaCost=2.5\ncriticals=0.1 Hit, 0.2 Crit\n\n";
+    return out;
+}
+
+std::string soundScapesText() {
+    std::string out;
+    for (int i = 0; i < kSoundScapes; ++i)
+        out += "[Scape " + std::to_string(i) + "]\nid=" + std::to_string(i + 1) + "\nloopSound=" +
+            soundName(i % kSounds) + "\nrandomSounds=" + soundName((i + 1) % kSounds) + ", 0.5\nr=" +
+            std::to_string(i % 255) + "\ng=40\nb=60\n\n";
+    return out;
+}
+
+std::string scriptsText() {
+    std::string out;
+    for (int i = 0; i < kScripts; ++i)
+        out += "[fen_script_" + std::to_string(i) + "]\nscript=setGlobal(\"fen_flag_" + std::to_string(i % kFlags) +
+            "\", 1)\n\n";
+    return out;
+}
+
+std::string mainMapText() {
+    std::string out;
+    for (int i = 0; i < kLocations; ++i)
+        out += "[Place " + std::to_string(i) + "]\nvisibleName=Place " + std::to_string(i) + "\nx=" +
+            std::to_string(i % 20) + ".5\ny=" + std::to_string(i / 20) + ".25\nmap=place" + std::to_string(i) +
+            "\n\n";
+    return out;
+}
+
+std::string questsText() {
+    std::string out;
+    for (int i = 0; i < kQuests; ++i)
+        out += "[fen_quest_" + std::to_string(i) + "]\nname=Quest " + std::to_string(i) +
+            "\ndescription=Something in the fen.\nbelongsToMap=Place " + std::to_string(i % kLocations) +
+            "\nstarted=You set out.\nhalfway=Half done.\ndone=Finished.\n\n";
+    return out;
+}
+
+std::string globalFlagsText() {
+    std::string out;
+    for (int i = 0; i < kFlags; ++i)
+        out += "[fen_flag_" + std::to_string(i) + "]\nusage=Set by script " + std::to_string(i) + "\n\n";
+    return out;
+}
+
 // A program folder with an empty main content and one generated mod, made once.
 struct GeneratedMod {
     fs::path root;
     ModInfo mod;
-    std::vector<FamilyFile> files;
+    std::vector<FamilyFile> files;      // the four families and the keys their loaders read
+    std::vector<std::string> everyFile; // every generated definition file
 
     GeneratedMod() {
         root = fs::temp_directory_path() / ("tallowfen-bench-content-" + std::to_string(std::random_device{}()));
@@ -185,6 +320,21 @@ struct GeneratedMod {
         writeText(script / "races.ini", racesText());
         writeText(script / "particles.ini", particlesText(0));
         writeText(scriptAdd / "particles.ini", particlesText(kParticles / 2));
+        const std::pair<const char*, std::string> others[] = {
+            {"hardcodedsounds.ini", hardcodedSoundsText()}, {"sides.ini", sidesText()},
+            {"levels.ini", levelsText()}, {"talents.ini", talentsText()},
+            {"terrainprops.ini", terrainPropsText()}, {"terrain.ini", terrainsText()},
+            {"terrainsets.ini", terrainSetsText()}, {"skills.ini", skillsText()},
+            {"soundscapes.ini", soundScapesText()}, {"scripts.ini", scriptsText()},
+            {"mainmap.ini", mainMapText()}, {"quests.ini", questsText()},
+            {"globalflags.ini", globalFlagsText()}};
+        everyFile = {(script / "sounds.ini").string(), (script / "items.ini").string(),
+            (script / "races.ini").string(), (script / "particles.ini").string(),
+            (scriptAdd / "particles.ini").string()};
+        for (const auto& [name, text] : others) {
+            writeText(script / name, text);
+            everyFile.push_back((script / name).string());
+        }
         files = {
             {(script / "sounds.ini").string(), kSoundKeys, std::size(kSoundKeys)},
             {(script / "items.ini").string(), kItemKeys, std::size(kItemKeys)},
@@ -236,11 +386,37 @@ size_t baselineLoad(const std::vector<FamilyFile>& files) {
     return values;
 }
 
+// The baseline of the game's case: parse each file as IniFile does and read every key of
+// every section once.
+size_t everyKeyParse(const std::vector<std::string>& paths) {
+    size_t values = 0;
+    CSimpleIniA::TNamesDepend found;
+    for (const std::string& path : paths) {
+        std::ifstream stream(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        CSimpleIniA ini(false, true, false);
+        if (ini.LoadData(bytes.data(), bytes.size()) < 0) continue;
+        CSimpleIniA::TNamesDepend sections;
+        ini.GetAllSections(sections);
+        for (const auto& section : sections) {
+            CSimpleIniA::TNamesDepend keys;
+            ini.GetAllKeys(section.pItem, keys);
+            for (const auto& key : keys) {
+                found.clear();
+                ini.GetAllValues(section.pItem, key.pItem, found);
+                values += found.size();
+            }
+        }
+    }
+    return values;
+}
+
 double secondsOf(const std::chrono::steady_clock::duration& d) {
     return std::chrono::duration<double>(d).count();
 }
 
-void BM_content_load(benchmark::State& state) {
+template <class Baseline>
+void contentLoadAgainst(benchmark::State& state, Baseline baseline) {
     const GeneratedMod& mod = generated();
     mod.activate();
     double loadSeconds = 0;
@@ -252,11 +428,11 @@ void BM_content_load(benchmark::State& state) {
         getGameLog().flush(); // no log file here: only empties the text
 
         start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(baselineLoad(mod.files));
-        const auto baseline = std::chrono::steady_clock::now() - start;
+        benchmark::DoNotOptimize(baseline(mod));
+        const auto baselineTime = std::chrono::steady_clock::now() - start;
 
         loadSeconds += secondsOf(loaded);
-        baselineSeconds += secondsOf(baseline);
+        baselineSeconds += secondsOf(baselineTime);
         state.SetIterationTime(secondsOf(loaded));
     }
     state.counters["baseline_ms"] = 1000.0 * baselineSeconds / static_cast<double>(state.iterations());
@@ -266,8 +442,23 @@ void BM_content_load(benchmark::State& state) {
     state.counters["races"] = static_cast<double>(raceNameIndex.size());
     state.counters["particles"] = static_cast<double>(particleTypeTable.size() - 1);
     state.counters["sounds"] = static_cast<double>(soundDefinitions.size());
+    state.counters["quests"] = static_cast<double>(questTable.size());
+    state.counters["flags"] = static_cast<double>(globalFlagTable.size());
+}
+
+void BM_content_load(benchmark::State& state) {
+    contentLoadAgainst(state, [](const GeneratedMod& mod) { return everyKeyParse(mod.everyFile); });
 }
 BENCHMARK(BM_content_load)->Name("content_load")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_content_load_loader_keys(benchmark::State& state) {
+    contentLoadAgainst(state, [](const GeneratedMod& mod) { return baselineLoad(mod.files); });
+}
+BENCHMARK(BM_content_load_loader_keys)
+    ->Name("content_load_loader_keys")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 void BM_content_load_baseline(benchmark::State& state) {
     const GeneratedMod& mod = generated();

@@ -3,6 +3,10 @@
 // whole saveWorld, the safe write's flush and sync included. Load: a fresh world each
 // time; reported are the whole loadWorld and its figure up to the log line "Map Load
 // Actors took" (the later phases run stand-ins for now). Medians over the iterations.
+// Two maps: "bare" (argument 0) holds the actors alone; "rich" (argument 1) gives each
+// object and bot a physics body, every actor a map script of three actions with
+// parameters, and objects and bots an inventory of five stacks, as a played map has them.
+// Targets for the rich map: load at most 100 ms, save at most 50 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "actor/Actor.h"
+#include "actor/ActorRecords.h"
 #include "content/ItemType.h"
 #include "content/Race.h"
 #include "engine/GameLog.h"
@@ -57,7 +62,24 @@ struct BenchFolder {
     }
 };
 
-void fill(World& world) {
+// A map script as the editor makes them: three actions, each with two parameters.
+MapScript richScript(int i) {
+    MapScript script;
+    script.id = 1;
+    script.name = "script " + std::to_string(i);
+    script.minInterval = 1.0f;
+    script.maxInterval = 3.0f;
+    for (int a = 0; a < 3; ++a) {
+        ScriptComponent action;
+        action.definitionId = 1 + a;
+        action.parameters.push_back({0, "actor " + std::to_string((i + a) % kActors)});
+        action.parameters.push_back({1, std::to_string(a * 10)});
+        script.actions.push_back(std::move(action));
+    }
+    return script;
+}
+
+void fill(World& world, bool rich) {
     const int32_t kinds[] = {ActorObject, ActorItem, ActorTerrain, ActorBot, ActorLight};
     for (int i = 0; i < kActors; ++i) {
         Actor* actor = world.createActorInSlot(i + 1, kinds[i % 5]);
@@ -66,6 +88,21 @@ void fill(World& world) {
         actor->y = static_cast<float>(i / 200) * 4.0f - 100.0f;
         if (actor->type == ActorItem) actor->itemTypeId = 12;
         if (actor->type == ActorBot) actor->raceId = 1;
+        if (!rich) continue;
+        actor->mapScripts.push_back(richScript(i));
+        if (actor->type == ActorObject || actor->type == ActorBot) {
+            actor->shapeKind = actor->type == ActorBot ? ShapeCircle : ShapeRectangle;
+            actor->shapeWidth = actor->shapeHeight = 0.5f;
+            ActorRecreatePhysics(actor);
+            for (int k = 0; k < 5; ++k) {
+                InventorySlot slot;
+                slot.itemTypeId = 12;
+                slot.count = 1 + k;
+                slot.slotIndex = 1 + k;
+                actor->inventory.push_back(slot);
+            }
+        }
+        world.actorGrid.updateActor(actor);
     }
 }
 
@@ -74,7 +111,7 @@ void BM_MapSave(benchmark::State& state) {
     View view;
     World world(&view, false);
     currentWorld = &world;
-    fill(world);
+    fill(world, state.range(0) != 0);
     std::vector<double> times;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -88,7 +125,7 @@ void BM_MapSave(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size("maps/bench.map"));
     currentWorld = nullptr;
 }
-BENCHMARK(BM_MapSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_MapSave)->ArgName("rich")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void BM_MapLoad(benchmark::State& state) {
     BenchFolder folder;
@@ -96,7 +133,7 @@ void BM_MapLoad(benchmark::State& state) {
     {
         World world(&view, false);
         currentWorld = &world;
-        fill(world);
+        fill(world, state.range(0) != 0);
         saveWorld(&world, "maps/bench.map", false, nullptr);
         currentWorld = nullptr;
     }
@@ -126,6 +163,6 @@ void BM_MapLoad(benchmark::State& state) {
     state.counters["to_actors_took_ms"] = median(actorPhases);
     state.counters["actors"] = kActors;
 }
-BENCHMARK(BM_MapLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_MapLoad)->ArgName("rich")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace

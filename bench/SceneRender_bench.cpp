@@ -3,8 +3,11 @@
 // layering layer, drawn through View::renderScene (depth sort, culling, light refresh,
 // state blocks) and presented. Against it: a plain loop through the same device that
 // issues one draw call per sprite and per model with the same textures, blend and depth
-// states, without sorting, and presents. Reported: the median frame of each (the target:
-// the scene's at most twice the plain loop's).
+// states, without sorting, and presents. Reported: the median frame of each.
+// "scene_vs_plain" runs, in every iteration, a frame of the scene in fast mode and a frame
+// of the plain loop drawing the same passes (for every node the opaque texels first with
+// depth writes, then the whole node without), so a loaded machine slows both alike; its
+// counter "ratio" is the scene's median over the plain loop's (target at most 1.2).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -149,7 +152,7 @@ void frameThroughTheScene(SceneSetup& setup) {
     device.present();
 }
 
-void frameThroughThePlainLoop(SceneSetup& setup) {
+void frameThroughThePlainLoop(SceneSetup& setup, bool samePasses = false) {
     platform::RenderDevice& device = *setup.view->device;
     device.clear({}, platform::ClearTarget | platform::ClearZBuffer, 0xff0d0f14u, 1.0f, 0);
     device.beginScene();
@@ -166,18 +169,31 @@ void frameThroughThePlainLoop(SceneSetup& setup) {
         LayeringSceneNode& node = *setup.nodes[i];
         device.setTransform(platform::TransformKind::World, node.worldMatrix);
         device.setTexture(0, node.texture->texture);
-        if (static_cast<int>(i) < kSprites) {
+        const bool sprite = static_cast<int>(i) < kSprites;
+        if (sprite) {
             device.setFVF(platform::Fvf::Xyz | platform::Fvf::Tex1);
             device.setStreamSource(setup.quad, 0, 20);
-            device.drawPrimitive(platform::PrimitiveType::TriangleStrip, 0, 2);
         } else {
             device.setFVF(platform::Fvf::Xyz | platform::Fvf::Normal | platform::Fvf::Tex1);
             device.setStreamSource(setup.cube.vertexBuffer, 0, 32);
             device.setIndices(setup.cube.indexBuffer);
-            device.drawIndexedPrimitive(platform::PrimitiveType::TriangleList, 0, 0,
-                                        static_cast<uint32_t>(setup.cube.vertices.size()), 0,
-                                        static_cast<uint32_t>(setup.cube.indices.size() / 3));
         }
+        const auto drawNode = [&] {
+            if (sprite)
+                device.drawPrimitive(platform::PrimitiveType::TriangleStrip, 0, 2);
+            else
+                device.drawIndexedPrimitive(platform::PrimitiveType::TriangleList, 0, 0,
+                                            static_cast<uint32_t>(setup.cube.vertices.size()), 0,
+                                            static_cast<uint32_t>(setup.cube.indices.size() / 3));
+        };
+        if (samePasses) {
+            device.setRenderState(platform::RenderState::ZWriteEnable, 1);
+            device.setRenderState(platform::RenderState::AlphaRef, 200);
+            drawNode();
+            device.setRenderState(platform::RenderState::AlphaRef, 2);
+            device.setRenderState(platform::RenderState::ZWriteEnable, 0);
+        }
+        drawNode();
     }
     device.endScene();
     device.present();
@@ -206,7 +222,40 @@ void BM_SceneFrame(benchmark::State& state) {
     setup.stop();
 }
 
+void BM_SceneVsPlainLoop(benchmark::State& state) {
+    SceneSetup setup;
+    if (!setup.start()) {
+        state.SkipWithError("needs a display (run under xvfb-run -a)");
+        return;
+    }
+    const bool savedFastMode = sceneFastMode;
+    sceneFastMode = true;
+    for (int warm = 0; warm < 3; ++warm) {
+        frameThroughTheScene(setup);
+        frameThroughThePlainLoop(setup, true);
+    }
+    std::vector<double> scene, plain;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto begin = Clock::now();
+        frameThroughTheScene(setup);
+        const auto middle = Clock::now();
+        frameThroughThePlainLoop(setup, true);
+        const auto end = Clock::now();
+        scene.push_back(std::chrono::duration<double, std::milli>(middle - begin).count());
+        plain.push_back(std::chrono::duration<double, std::milli>(end - middle).count());
+    }
+    const double sceneMedian = frameMedian(scene), plainMedian = frameMedian(plain);
+    state.counters["scene_ms"] = sceneMedian;
+    state.counters["plain_ms"] = plainMedian;
+    state.counters["ratio"] = plainMedian > 0 ? sceneMedian / plainMedian : 0.0;
+    sceneFastMode = savedFastMode;
+    setup.stop();
+}
+
 } // namespace
+
+BENCHMARK(BM_SceneVsPlainLoop)->Name("scene_vs_plain")->Unit(benchmark::kMillisecond)->Iterations(100);
 
 // 0: the scene as configured (fast mode: opaque texels first, a second pass per node),
 // 1: the plain loop, 2: the scene without fast mode.

@@ -6,6 +6,10 @@
 // with idle brains; the bots' steering is set here between frames, outside the timing. Reported: the median and p95
 // of a frame, the median of each pass, and the growth of the grid's node pools during the
 // run (0: refiling the moved actors allocated nothing).
+// Argument "among" 0 is the case above; 1 is the game's own case: the 2,000 boxes stand
+// among the bots' walks (a grid over 10..110 at 2.2 apart) and are kept awake, so the bots
+// push them and the physics pass steps every one. Target for that case: a frame of at most
+// 4 ms.
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>
@@ -106,13 +110,23 @@ void BM_WorldFrame(benchmark::State& state) {
             world.actorGrid.updateActor(bot);
             goals[i] = Goal{static_cast<float>(randomDouble(10.0, 110.0)), static_cast<float>(randomDouble(10.0, 110.0))};
         }
+        const bool among = state.range(0) != 0;
         for (int i = 0; i < kBoxes; ++i) {
             Actor* box = world.createActorInSlot(kBots + 1 + i, ActorObject);
-            box->x = -110.0f + 2.5f * static_cast<float>(i % 50);
-            box->y = -110.0f + 2.5f * static_cast<float>(i / 50);
+            if (among) {
+                box->x = 11.1f + 2.2f * static_cast<float>(i % 45);
+                box->y = 11.1f + 2.2f * static_cast<float>(i / 45);
+            } else {
+                box->x = -110.0f + 2.5f * static_cast<float>(i % 50);
+                box->y = -110.0f + 2.5f * static_cast<float>(i / 50);
+            }
             box->shapeKind = ShapeRectangle;
             box->shapeWidth = box->shapeHeight = 0.5f;
             ActorRecreatePhysics(box);
+            if (among && box->body) {
+                box->body->SetSleepingAllowed(false);
+                box->body->SetAwake(true);
+            }
             world.actorGrid.updateActor(box);
         }
         // Warm-up: pools, lists and the profiler's sections grow to their working size.
@@ -153,6 +167,12 @@ void BM_WorldFrame(benchmark::State& state) {
             if (std::hypot(bot->x - startPositions[i].x, bot->y - startPositions[i].y) > 1.0f) ++movedBots;
         }
         state.counters["bots_moved"] = movedBots;
+        int awakeBoxes = 0;
+        for (int i = 0; i < kBoxes; ++i) {
+            const Actor* box = world.getActor(kBots + 1 + i);
+            if (box && box->body && box->body->IsAwake()) ++awakeBoxes;
+        }
+        state.counters["boxes_awake"] = awakeBoxes;
         currentWorld = nullptr;
     }
     useScriptedViewForTests(std::nullopt);
@@ -161,6 +181,6 @@ void BM_WorldFrame(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(work, ec);
 }
-BENCHMARK(BM_WorldFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_WorldFrame)->ArgName("among")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
 
 } // namespace

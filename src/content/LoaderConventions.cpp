@@ -81,29 +81,31 @@ bool ownModRuleApplies() {
     return mod.isOwnMod || (mod.isMainMod && isDevVersion());
 }
 
+SectionFields::SectionFields(const IniFile& ini, const std::string& section) : view(ini.section(section)) {}
+
 void SectionFields::text(const char* key, std::string& field, const std::string& fallback) const {
-    field = ini.getString(section, key, fallback);
+    field = view.getString(key, fallback);
 }
 
 void SectionFields::real(const char* key, float& field, float fallback) const {
-    field = static_cast<float>(ini.getFloat(section, key, fallback));
+    field = static_cast<float>(view.getFloat(key, fallback));
 }
 
 void SectionFields::integer(const char* key, int32_t& field, int32_t fallback) const {
-    field = ini.getLong(section, key, fallback);
+    field = view.getLong(key, fallback);
 }
 
 void SectionFields::flag(const char* key, bool& field, bool fallback) const {
-    field = ini.getBool(section, key, fallback);
+    field = view.getBool(key, fallback);
 }
 
 void SectionFields::texts(const char* key, std::vector<std::string>& field,
                           const std::vector<std::string>& fallback) const {
-    field = ini.getStringList(section, key, fallback);
+    field = view.getStringList(key, fallback);
 }
 
 void SectionFields::ints(const char* key, std::vector<int32_t>& field, const std::vector<int32_t>& fallback) const {
-    field = ini.getIntList(section, key, fallback);
+    field = view.getIntList(key, fallback);
 }
 
 } // namespace InfoHandler

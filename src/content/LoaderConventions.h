@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class IniFile;
+#include "engine/IniFile.h"
 
 namespace InfoHandler {
 
@@ -68,10 +68,11 @@ std::string baseClassNotDeclaredMessage(const std::string& word, const std::stri
 bool ownModRuleApplies();
 
 // Reads a section's keys into a record's fields; a missing key keeps the given fallback
-// (the template's or the base entry's value). Shared by the id-keyed families.
+// (the template's or the base entry's value). Shared by the id-keyed families. The section
+// is found once, when the reader is made.
 struct SectionFields {
-    IniFile& ini;
-    const std::string& section;
+    SectionFields(const IniFile& ini, const std::string& section);
+    IniSection view;
     void text(const char* key, std::string& field, const std::string& fallback) const;
     void real(const char* key, float& field, float fallback) const;
     void integer(const char* key, int32_t& field, int32_t fallback) const;

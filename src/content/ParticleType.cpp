@@ -68,33 +68,34 @@ void loadParticleFile(const std::string& contentPath, int32_t windowStart) {
         const std::string& section = sections[position];
         ParticleType type;
         type.name = section;
-        type.id = ini.getLong(section, "id", -1);
+        const IniSection fields = ini.section(section);
+        type.id = fields.getLong("id", -1);
         if (position > 0 && type.id < 0)
             InfoHandler::reportDataError("Info Handler: ERROR: Particle has no ID: " + section + "\n");
         if (!InfoHandler::checkIdWindow("Particle", type.id, windowStart, windowStart + kWindowSize)) continue;
 
-        type.texture = ini.getString(section, "texture", base.texture);
-        type.blend_type = ini.getLong(section, "blend_type", base.blend_type);
-        type.fadeType = ini.getLong(section, "fadeType", base.fadeType);
-        type.sizeMin = static_cast<float>(ini.getFloat(section, "sizeMin", base.sizeMin));
-        type.sizeMax = static_cast<float>(ini.getFloat(section, "sizeMax", base.sizeMax));
-        type.max_speed = static_cast<float>(ini.getFloat(section, "max_speed", base.max_speed));
-        type.min_speed = static_cast<float>(ini.getFloat(section, "min_speed", base.min_speed));
-        type.max_speed_z = static_cast<float>(ini.getFloat(section, "max_speed_z", base.max_speed_z));
-        type.life_time_min = static_cast<float>(ini.getFloat(section, "life_time_min", base.life_time_min));
-        type.life_time_max = static_cast<float>(ini.getFloat(section, "life_time_max", base.life_time_max));
-        type.emitTimeMin = static_cast<float>(ini.getFloat(section, "emitTimeMin", base.emitTimeMin));
-        type.emitTimeMax = static_cast<float>(ini.getFloat(section, "emitTimeMax", base.emitTimeMax));
-        type.emitterArea = static_cast<float>(ini.getFloat(section, "emitterArea", base.emitterArea));
-        type.emitterOffsetZ = static_cast<float>(ini.getFloat(section, "emitterOffsetZ", base.emitterOffsetZ));
-        type.simultaneousEmitCount = ini.getLong(section, "simultaneousEmitCount", base.simultaneousEmitCount);
-        type.gravity = static_cast<float>(ini.getFloat(section, "gravity", base.gravity));
-        type.fadeInPercent = static_cast<float>(ini.getFloat(section, "fadeInPercent", base.fadeInPercent));
-        type.removeIfOutsideCamera = ini.getBool(section, "removeIfOutsideCamera", base.removeIfOutsideCamera);
-        type.emitAngle = static_cast<float>(ini.getFloat(section, "emitAngle", base.emitAngle));
-        type.color_min = ini.getIntList(section, "color_min", base.color_min);
-        type.color_middle = ini.getIntList(section, "color_middle", base.color_middle);
-        type.color_max = ini.getIntList(section, "color_max", base.color_max);
+        type.texture = fields.getString("texture", base.texture);
+        type.blend_type = fields.getLong("blend_type", base.blend_type);
+        type.fadeType = fields.getLong("fadeType", base.fadeType);
+        type.sizeMin = static_cast<float>(fields.getFloat("sizeMin", base.sizeMin));
+        type.sizeMax = static_cast<float>(fields.getFloat("sizeMax", base.sizeMax));
+        type.max_speed = static_cast<float>(fields.getFloat("max_speed", base.max_speed));
+        type.min_speed = static_cast<float>(fields.getFloat("min_speed", base.min_speed));
+        type.max_speed_z = static_cast<float>(fields.getFloat("max_speed_z", base.max_speed_z));
+        type.life_time_min = static_cast<float>(fields.getFloat("life_time_min", base.life_time_min));
+        type.life_time_max = static_cast<float>(fields.getFloat("life_time_max", base.life_time_max));
+        type.emitTimeMin = static_cast<float>(fields.getFloat("emitTimeMin", base.emitTimeMin));
+        type.emitTimeMax = static_cast<float>(fields.getFloat("emitTimeMax", base.emitTimeMax));
+        type.emitterArea = static_cast<float>(fields.getFloat("emitterArea", base.emitterArea));
+        type.emitterOffsetZ = static_cast<float>(fields.getFloat("emitterOffsetZ", base.emitterOffsetZ));
+        type.simultaneousEmitCount = fields.getLong("simultaneousEmitCount", base.simultaneousEmitCount);
+        type.gravity = static_cast<float>(fields.getFloat("gravity", base.gravity));
+        type.fadeInPercent = static_cast<float>(fields.getFloat("fadeInPercent", base.fadeInPercent));
+        type.removeIfOutsideCamera = fields.getBool("removeIfOutsideCamera", base.removeIfOutsideCamera);
+        type.emitAngle = static_cast<float>(fields.getFloat("emitAngle", base.emitAngle));
+        type.color_min = fields.getIntList("color_min", base.color_min);
+        type.color_middle = fields.getIntList("color_middle", base.color_middle);
+        type.color_max = fields.getIntList("color_max", base.color_max);
 
         if (type.id > 0 && particleTypeTable.count(type.id) > 0) {
             if (!fileIdsRead) {

@@ -42,8 +42,9 @@ void loadSides(const std::string& path) {
     // Every ordered pair is read, so a relation written in both sections ends with the
     // value of the side that comes later in the table.
     for (size_t j = 0; j < count; ++j) {
+        const IniSection fields = ini.section(sideTable[j].name);
         for (size_t i = 0; i < count; ++i) {
-            const float value = static_cast<float>(ini.getFloat(sideTable[j].name, sideTable[i].name, kNoRelation));
+            const float value = static_cast<float>(fields.getFloat(sideTable[i].name.c_str(), kNoRelation));
             if (value != kNoRelation) {
                 sideTable[j].relations[i] = value;
                 sideTable[i].relations[j] = value;

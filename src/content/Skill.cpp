@@ -45,30 +45,31 @@ void loadSkillSection(IniFile& ini, const std::string& section, int index, bool 
     const Skill base = skillTable[0];
     Skill skill;
     skill.name = section;
-    skill.visibleName = ini.getString(section, "visibleName", base.visibleName);
-    skill.description = ini.getString(section, "description", base.description);
-    skill.setPicture(ini.getString(section, "picture", base.picture));
-    skill.availableCondition = ini.getString(section, "availableCondition", base.availableCondition);
-    skill.activateScript = ini.getString(section, "activateScript", base.activateScript);
-    skill.availableCondition2 = ini.getString(section, "availableCondition2", base.availableCondition2);
-    skill.rechargeTime = static_cast<float>(ini.getFloat(section, "rechargeTime", base.rechargeTime));
-    skill.manaCost = static_cast<float>(ini.getFloat(section, "manaCost", base.manaCost));
-    skill.activateAnimationNumber = ini.getIntList(section, "activateAnimationNumber", base.activateAnimationNumber);
+    const IniSection fields = ini.section(section);
+    skill.visibleName = fields.getString("visibleName", base.visibleName);
+    skill.description = fields.getString("description", base.description);
+    skill.setPicture(fields.getString("picture", base.picture));
+    skill.availableCondition = fields.getString("availableCondition", base.availableCondition);
+    skill.activateScript = fields.getString("activateScript", base.activateScript);
+    skill.availableCondition2 = fields.getString("availableCondition2", base.availableCondition2);
+    skill.rechargeTime = static_cast<float>(fields.getFloat("rechargeTime", base.rechargeTime));
+    skill.manaCost = static_cast<float>(fields.getFloat("manaCost", base.manaCost));
+    skill.activateAnimationNumber = fields.getIntList("activateAnimationNumber", base.activateAnimationNumber);
     skill.activateAnimationSpeed =
-        static_cast<float>(ini.getFloat(section, "activateAnimationSpeed", base.activateAnimationSpeed));
-    skill.unusable = ini.getBool(section, "unusable", base.unusable);
-    skill.hideWhenRecharging = ini.getBool(section, "hideWhenRecharging", base.hideWhenRecharging);
-    skill.noncombat = ini.getBool(section, "noncombat", base.noncombat);
-    skill.conditionExplanation = ini.getString(section, "conditionExplanation", base.conditionExplanation);
-    skill.conditionExplanation2 = ini.getString(section, "conditionExplanation2", base.conditionExplanation2);
+        static_cast<float>(fields.getFloat("activateAnimationSpeed", base.activateAnimationSpeed));
+    skill.unusable = fields.getBool("unusable", base.unusable);
+    skill.hideWhenRecharging = fields.getBool("hideWhenRecharging", base.hideWhenRecharging);
+    skill.noncombat = fields.getBool("noncombat", base.noncombat);
+    skill.conditionExplanation = fields.getString("conditionExplanation", base.conditionExplanation);
+    skill.conditionExplanation2 = fields.getString("conditionExplanation2", base.conditionExplanation2);
     // Not inherited: 9500 plus the section's index in its own file.
-    skill.skillItem = ini.getLong(section, "skillItem", 9500 + index);
+    skill.skillItem = fields.getLong("skillItem", 9500 + index);
 
     makeSkillItem(skill);
 
     // "chance|text" entries; criticals are never inherited. An entry without "|" keeps an
     // empty text.
-    for (const std::string& entry : ini.getStringList(section, "criticals", {})) {
+    for (const std::string& entry : fields.getStringList("criticals", {})) {
         std::vector<std::string> pieces;
         splitString(pieces, entry, "|");
         skill.criticalChances.push_back(pieces.empty() ? 0.0f : static_cast<float>(std::atof(pieces[0].c_str())));

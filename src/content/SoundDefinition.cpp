@@ -28,23 +28,24 @@ void loadSoundFile(const std::string& path) {
     for (const std::string& section : ini.getSections()) {
         SoundDefinition sound;
         sound.name = section;
-        sound.files = ini.getStringList(section, "files", {});
-        sound.minVol = static_cast<float>(ini.getFloat(section, "minVol", defaults.minVol));
-        sound.maxVol = static_cast<float>(ini.getFloat(section, "maxVol", defaults.maxVol));
-        sound.bus = ini.getString(section, "bus", defaults.bus);
-        sound.minFreq = static_cast<float>(ini.getFloat(section, "minFreq", defaults.minFreq));
-        sound.maxFreq = static_cast<float>(ini.getFloat(section, "maxFreq", defaults.maxFreq));
-        sound.atnFactor1 = static_cast<float>(ini.getFloat(section, "atnFactor1", defaults.atnFactor1));
-        sound.atnFactor2 = static_cast<float>(ini.getFloat(section, "atnFactor2", defaults.atnFactor2));
-        sound.atnFactor3 = static_cast<float>(ini.getFloat(section, "atnFactor3", defaults.atnFactor3));
-        sound.streamFromDisk = ini.getBool(section, "streamFromDisk", defaults.streamFromDisk);
+        const IniSection fields = ini.section(section);
+        sound.files = fields.getStringList("files", {});
+        sound.minVol = static_cast<float>(fields.getFloat("minVol", defaults.minVol));
+        sound.maxVol = static_cast<float>(fields.getFloat("maxVol", defaults.maxVol));
+        sound.bus = fields.getString("bus", defaults.bus);
+        sound.minFreq = static_cast<float>(fields.getFloat("minFreq", defaults.minFreq));
+        sound.maxFreq = static_cast<float>(fields.getFloat("maxFreq", defaults.maxFreq));
+        sound.atnFactor1 = static_cast<float>(fields.getFloat("atnFactor1", defaults.atnFactor1));
+        sound.atnFactor2 = static_cast<float>(fields.getFloat("atnFactor2", defaults.atnFactor2));
+        sound.atnFactor3 = static_cast<float>(fields.getFloat("atnFactor3", defaults.atnFactor3));
+        sound.streamFromDisk = fields.getBool("streamFromDisk", defaults.streamFromDisk);
         sound.backgroundMusicTimeMin =
-            ini.getLong(section, "backgroundMusicTimeMin", defaults.backgroundMusicTimeMin);
+            fields.getLong("backgroundMusicTimeMin", defaults.backgroundMusicTimeMin);
         sound.backgroundMusicTimeMax =
-            ini.getLong(section, "backgroundMusicTimeMax", defaults.backgroundMusicTimeMax);
-        sound.randomizePosition = ini.getBool(section, "randomizePosition", defaults.randomizePosition);
+            fields.getLong("backgroundMusicTimeMax", defaults.backgroundMusicTimeMax);
+        sound.randomizePosition = fields.getBool("randomizePosition", defaults.randomizePosition);
         sound.combatMusicCanInterrupt =
-            ini.getBool(section, "combatMusicCanInterrupt", defaults.combatMusicCanInterrupt);
+            fields.getBool("combatMusicCanInterrupt", defaults.combatMusicCanInterrupt);
         for (std::string& file : sound.files) file = getModConfig().resolvePath("sound/" + file);
 
         // Every earlier definition of the name is reported; the first keeps answering.

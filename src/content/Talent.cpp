@@ -16,18 +16,19 @@ void loadTalents() {
         for (const std::string& section : ini.getSections()) {
             Talent talent;
             talent.id = section;
-            talent.name = ini.getString(section, "name", "Unnamed");
-            talent.desc = ini.getString(section, "desc", "");
-            talent.wieldScript = ini.getString(section, "wieldScript", "");
-            talent.unWieldScript = ini.getString(section, "unWieldScript", "");
-            talent.initializeScript = ini.getString(section, "initializeScript", "");
-            talent.x = ini.getLong(section, "x", 0);
-            talent.y = ini.getLong(section, "y", 0);
-            talent.requirement = ini.getString(section, "requirement", "");
-            talent.icon = ini.getString(section, "icon", "");
-            talent.hiddenUntilRequirementFilled = ini.getBool(section, "hiddenUntilRequirementFilled", false);
-            talent.hideWhenHas = ini.getBool(section, "hideWhenHas", false);
-            talent.skillLevel = ini.getLong(section, "skillLevel", 1);
+            const IniSection fields = ini.section(section);
+            talent.name = fields.getString("name", "Unnamed");
+            talent.desc = fields.getString("desc", "");
+            talent.wieldScript = fields.getString("wieldScript", "");
+            talent.unWieldScript = fields.getString("unWieldScript", "");
+            talent.initializeScript = fields.getString("initializeScript", "");
+            talent.x = fields.getLong("x", 0);
+            talent.y = fields.getLong("y", 0);
+            talent.requirement = fields.getString("requirement", "");
+            talent.icon = fields.getString("icon", "");
+            talent.hiddenUntilRequirementFilled = fields.getBool("hiddenUntilRequirementFilled", false);
+            talent.hideWhenHas = fields.getBool("hideWhenHas", false);
+            talent.skillLevel = fields.getLong("skillLevel", 1);
             talentTable.push_back(std::move(talent));
         }
         ini.close();

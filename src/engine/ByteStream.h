@@ -40,49 +40,51 @@ public:
     // Appends `count` bytes. A view that is written to first takes its own copy.
     void write(int32_t count, const void* source) {
         if (count <= 0) return;
+        const Counter used = used_;
         // A view keeps allocated_ <= used_, so its first write always takes the grow path.
-        if (int64_t(used_) + count >= allocated_) [[unlikely]]
+        if (used + count >= allocated_) [[unlikely]]
             grow(count);
-        std::memcpy(data_ + used_, source, size_t(count));
-        used_ += count;
+        std::memcpy(data_ + used, source, size_t(count));
+        used_ = used + count;
     }
     // Copies `count` bytes out when that many remain; otherwise false and nothing changes.
     bool read(int32_t count, void* destination) {
-        if (count < 0 || count > bytesLeft()) return false;
-        if (count > 0) std::memcpy(destination, data_ + position_, size_t(count));
-        position_ += count;
+        const Counter position = position_;
+        if (count < 0 || count > used_ - position) return false;
+        if (count > 0) std::memcpy(destination, data_ + position, size_t(count));
+        position_ = position + count;
         return true;
     }
 
     void writeBool(bool value) { writeUInt8(value ? 1 : 0); }
-    void writeInt8(int8_t value) { write(1, &value); }
-    void writeUInt8(uint8_t value) { write(1, &value); }
-    void writeInt16(int16_t value) { write(2, &value); }
-    void writeUInt16(uint16_t value) { write(2, &value); }
-    void writeInt32(int32_t value) { write(4, &value); }
-    void writeUInt32(uint32_t value) { write(4, &value); }
-    void writeInt64(int64_t value) { write(8, &value); }
-    void writeUInt64(uint64_t value) { write(8, &value); }
-    void writeFloat(float value) { write(4, &value); }
-    void writeDouble(double value) { write(8, &value); }
+    void writeInt8(int8_t value) { writeValue(value); }
+    void writeUInt8(uint8_t value) { writeValue(value); }
+    void writeInt16(int16_t value) { writeValue(value); }
+    void writeUInt16(uint16_t value) { writeValue(value); }
+    void writeInt32(int32_t value) { writeValue(value); }
+    void writeUInt32(uint32_t value) { writeValue(value); }
+    void writeInt64(int64_t value) { writeValue(value); }
+    void writeUInt64(uint64_t value) { writeValue(value); }
+    void writeFloat(float value) { writeValue(value); }
+    void writeDouble(double value) { writeValue(value); }
 
     // Any byte other than 0 reads as true.
     bool readBool(bool& value) {
         uint8_t byte;
-        if (!read(1, &byte)) return false;
+        if (!readValue(byte)) return false;
         value = byte != 0;
         return true;
     }
-    bool readInt8(int8_t& value) { return read(1, &value); }
-    bool readUInt8(uint8_t& value) { return read(1, &value); }
-    bool readInt16(int16_t& value) { return read(2, &value); }
-    bool readUInt16(uint16_t& value) { return read(2, &value); }
-    bool readInt32(int32_t& value) { return read(4, &value); }
-    bool readUInt32(uint32_t& value) { return read(4, &value); }
-    bool readInt64(int64_t& value) { return read(8, &value); }
-    bool readUInt64(uint64_t& value) { return read(8, &value); }
-    bool readFloat(float& value) { return read(4, &value); }
-    bool readDouble(double& value) { return read(8, &value); }
+    bool readInt8(int8_t& value) { return readValue(value); }
+    bool readUInt8(uint8_t& value) { return readValue(value); }
+    bool readInt16(int16_t& value) { return readValue(value); }
+    bool readUInt16(uint16_t& value) { return readValue(value); }
+    bool readInt32(int32_t& value) { return readValue(value); }
+    bool readUInt32(uint32_t& value) { return readValue(value); }
+    bool readInt64(int64_t& value) { return readValue(value); }
+    bool readUInt64(uint64_t& value) { return readValue(value); }
+    bool readFloat(float& value) { return readValue(value); }
+    bool readDouble(double& value) { return readValue(value); }
 
     // The length as u32, then the bytes.
     void writeString(std::string_view text);
@@ -121,10 +123,10 @@ public:
     }
 
     const uint8_t* data() const { return data_; }
-    int32_t bytesUsed() const { return used_; }
-    int32_t bytesAllocated() const { return allocated_; }
-    int32_t readPosition() const { return position_; }
-    int32_t bytesLeft() const { return used_ - position_; }
+    int32_t bytesUsed() const { return int32_t(used_); }
+    int32_t bytesAllocated() const { return int32_t(allocated_); }
+    int32_t readPosition() const { return int32_t(position_); }
+    int32_t bytesLeft() const { return int32_t(used_ - position_); }
     bool ownsData() const { return ownsData_; }
 
 private:
@@ -134,9 +136,39 @@ private:
     void grow(int32_t count);
     void release();
 
-    int32_t used_ = 0;
-    int32_t allocated_ = 0;
-    int32_t position_ = 0;
+    // Typed values are stored and loaded as values of their own type at any alignment, never
+    // as bytes: the compiler then knows a value written into the buffer cannot change the
+    // counters (a byte store could be any object, so every value would reload and store them
+    // through memory). For that the counters are of a type no value has (long long is a type
+    // of its own beside int64_t's long), and every path is inlined so that a run of values
+    // keeps the counters in registers. Their range is still that of int32_t.
+    using Counter = long long;
+    template <class T>
+    struct [[gnu::packed]] Unaligned {
+        T value;
+    };
+
+    template <class T>
+    [[gnu::always_inline]] void writeValue(T value) {
+        const Counter used = used_;
+        if (used + Counter(sizeof(T)) >= allocated_) [[unlikely]]
+            grow(int32_t(sizeof(T)));
+        reinterpret_cast<Unaligned<T>*>(data_ + used)->value = value;
+        used_ = used + Counter(sizeof(T));
+    }
+    // Checked as read(): a value that does not fit changes nothing.
+    template <class T>
+    [[gnu::always_inline]] bool readValue(T& value) {
+        const Counter position = position_;
+        if (Counter(sizeof(T)) > used_ - position) return false;
+        value = reinterpret_cast<const Unaligned<T>*>(data_ + position)->value;
+        position_ = position + Counter(sizeof(T));
+        return true;
+    }
+
+    Counter used_ = 0;
+    Counter allocated_ = 0;
+    Counter position_ = 0;
     bool ownsData_ = true;
     uint8_t* data_ = nullptr;
 };

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -91,40 +93,71 @@ std::vector<std::string> listPieces(const std::string& value) {
     return pieces;
 }
 
+// A float default as the text "%f" of it would read back: rounded to six decimals. The
+// product of a float and 10^6 is exact in a double, its rounding to the nearest integer
+// (ties to even, as the C library formats) is the printed number of millionths, and the
+// division by 10^6 rounds as the text-to-number conversion does. Numbers too large for that
+// (and non-finite ones) still go through the text.
+double defaultAsRead(float defaultValue) {
+    const double millionths = static_cast<double>(defaultValue) * 1e6;
+    if (std::isfinite(millionths) && std::fabs(millionths) < 9007199254740992.0)
+        return std::nearbyint(millionths) / 1e6;
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(defaultValue));
+    return std::strtod(buffer, nullptr);
+}
+
 } // namespace
 
-bool IniFile::firstValue(const std::string& section, const std::string& key, bool warn, std::string& value) const {
-    const std::vector<std::string> values = valuesInFileOrder(document_->ini, section, key);
-    if (values.empty())
-        return false;
-    if (warn && values.size() > 1)
-        warnRepeatedKey(fileName_, section, key);
-    value = values.front();
-    return true;
+IniSection IniFile::section(const std::string& name) const {
+    return IniSection(document_->ini.GetSection(name.c_str()), fileName_, name);
 }
 
-std::string IniFile::getString(const std::string& section, const std::string& key, const std::string& defaultValue) {
-    std::string value;
-    if (!firstValue(section, key, true, value))
-        value = defaultValue;
-    return replaceAll(value, "\\n", "\n");
-}
-
-double IniFile::getFloat(const std::string& section, const std::string& key, float defaultValue) {
-    std::string value;
-    if (!firstValue(section, key, true, value)) {
-        char buffer[255];
-        std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(defaultValue));
-        value = buffer;
+const char* IniSection::firstValue(const char* key, bool warn) const {
+    if (keys_ == nullptr || key == nullptr)
+        return nullptr;
+    const auto& keys = *static_cast<const CSimpleIniA::TKeyVal*>(keys_);
+    const CSimpleIniA::Entry wanted(key);
+    const CSimpleIniA::Entry::KeyOrder less;
+    auto entry = keys.find(wanted);
+    if (entry == keys.end())
+        return nullptr;
+    // Values of a repeated key sit together; the first in the file has the lowest order.
+    auto first = entry;
+    size_t count = 1;
+    for (++entry; entry != keys.end() && !less(wanted, entry->first); ++entry) {
+        ++count;
+        if (entry->first.nOrder < first->first.nOrder)
+            first = entry;
     }
-    return std::strtod(value.c_str(), nullptr);
+    if (warn && count > 1)
+        warnRepeatedKey(*fileName_, name_, key);
+    return first->second != nullptr ? first->second : "";
 }
 
-int32_t IniFile::getLong(const std::string& section, const std::string& key, int32_t defaultValue) {
-    std::string value;
-    if (!firstValue(section, key, false, value) || value.empty() || value.size() >= 64)
+std::string IniSection::getString(const char* key, const std::string& defaultValue) const {
+    const char* value = firstValue(key, true);
+    const std::string text = value != nullptr ? std::string(value) : defaultValue;
+    if (text.find("\\n") == std::string::npos)
+        return text;
+    return replaceAll(text, "\\n", "\n");
+}
+
+double IniSection::getFloat(const char* key, float defaultValue) const {
+    const char* value = firstValue(key, true);
+    if (value == nullptr)
+        return defaultAsRead(defaultValue);
+    return std::strtod(value, nullptr);
+}
+
+int32_t IniSection::getLong(const char* key, int32_t defaultValue) const {
+    const char* value = firstValue(key, false);
+    if (value == nullptr)
         return defaultValue;
-    const char* text = value.c_str();
+    const size_t length = std::strlen(value);
+    if (length == 0 || length >= 64)
+        return defaultValue;
+    const char* text = value;
     int base = 10;
     if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         text += 2;
@@ -139,9 +172,9 @@ int32_t IniFile::getLong(const std::string& section, const std::string& key, int
     return clampLong(number);
 }
 
-bool IniFile::getBool(const std::string& section, const std::string& key, bool defaultValue) {
-    std::string value;
-    if (!firstValue(section, key, false, value) || value.empty())
+bool IniSection::getBool(const char* key, bool defaultValue) const {
+    const char* value = firstValue(key, false);
+    if (value == nullptr || value[0] == '\0')
         return defaultValue;
     switch (value[0]) {
     case 't': case 'T': case 'y': case 'Y': case '1':
@@ -149,9 +182,9 @@ bool IniFile::getBool(const std::string& section, const std::string& key, bool d
     case 'f': case 'F': case 'n': case 'N': case '0':
         return false;
     case 'o': case 'O':
-        if (value.size() >= 2 && (value[1] == 'n' || value[1] == 'N'))
+        if (value[1] == 'n' || value[1] == 'N')
             return true;
-        if (value.size() >= 3 && (value[1] == 'f' || value[1] == 'F') && (value[2] == 'f' || value[2] == 'F'))
+        if ((value[1] == 'f' || value[1] == 'F') && (value[2] == 'f' || value[2] == 'F'))
             return false;
         return defaultValue;
     default:
@@ -159,10 +192,11 @@ bool IniFile::getBool(const std::string& section, const std::string& key, bool d
     }
 }
 
-uint32_t IniFile::getHex(const std::string& section, const std::string& key, uint32_t defaultValue) {
-    std::string value;
-    if (!firstValue(section, key, true, value))
+uint32_t IniSection::getHex(const char* key, uint32_t defaultValue) const {
+    const char* text = firstValue(key, true);
+    if (text == nullptr)
         return defaultValue;
+    const std::string value(text);
     const unsigned long long number = std::strtoull(value.c_str(), nullptr, 16);
     const std::string lead = trim(value, " \t");
     // As a 32-bit unsigned conversion: a number too large for 32 bits gives the largest.
@@ -171,10 +205,9 @@ uint32_t IniFile::getHex(const std::string& section, const std::string& key, uin
     return static_cast<uint32_t>(number);
 }
 
-std::vector<int32_t> IniFile::getIntList(const std::string& section, const std::string& key,
-    const std::vector<int32_t>& defaultValue) {
-    std::string value;
-    if (!firstValue(section, key, true, value))
+std::vector<int32_t> IniSection::getIntList(const char* key, const std::vector<int32_t>& defaultValue) const {
+    const char* value = firstValue(key, true);
+    if (value == nullptr)
         return defaultValue;
     std::vector<int32_t> result;
     for (const std::string& piece : listPieces(value))
@@ -182,12 +215,42 @@ std::vector<int32_t> IniFile::getIntList(const std::string& section, const std::
     return result;
 }
 
-std::vector<std::string> IniFile::getStringList(const std::string& section, const std::string& key,
-    const std::vector<std::string>& defaultValue) {
-    std::string value;
-    if (!firstValue(section, key, true, value))
+std::vector<std::string> IniSection::getStringList(const char* key,
+    const std::vector<std::string>& defaultValue) const {
+    const char* value = firstValue(key, true);
+    if (value == nullptr)
         return defaultValue;
     return listPieces(value);
+}
+
+std::string IniFile::getString(const std::string& section, const std::string& key, const std::string& defaultValue) {
+    return this->section(section).getString(key.c_str(), defaultValue);
+}
+
+double IniFile::getFloat(const std::string& section, const std::string& key, float defaultValue) {
+    return this->section(section).getFloat(key.c_str(), defaultValue);
+}
+
+int32_t IniFile::getLong(const std::string& section, const std::string& key, int32_t defaultValue) {
+    return this->section(section).getLong(key.c_str(), defaultValue);
+}
+
+bool IniFile::getBool(const std::string& section, const std::string& key, bool defaultValue) {
+    return this->section(section).getBool(key.c_str(), defaultValue);
+}
+
+uint32_t IniFile::getHex(const std::string& section, const std::string& key, uint32_t defaultValue) {
+    return this->section(section).getHex(key.c_str(), defaultValue);
+}
+
+std::vector<int32_t> IniFile::getIntList(const std::string& section, const std::string& key,
+    const std::vector<int32_t>& defaultValue) {
+    return this->section(section).getIntList(key.c_str(), defaultValue);
+}
+
+std::vector<std::string> IniFile::getStringList(const std::string& section, const std::string& key,
+    const std::vector<std::string>& defaultValue) {
+    return this->section(section).getStringList(key.c_str(), defaultValue);
 }
 
 std::vector<std::string> IniFile::getSections() const {

@@ -7,6 +7,37 @@
 #include <string>
 #include <vector>
 
+// One section of a parsed document, found once: a loader that reads many keys of a section
+// reads them through this view instead of finding the section again for every key. The
+// getters follow exactly the rules of IniFile's getters of the same names (IniFile's own
+// getters are this view over the named section). A view of a missing section gives every
+// default. The view borrows the document: it must not outlive it, nor be used after the
+// document is closed or moved from.
+class IniSection {
+public:
+    std::string getString(const char* key, const std::string& defaultValue) const;  // warns
+    double getFloat(const char* key, float defaultValue) const;                     // warns
+    int32_t getLong(const char* key, int32_t defaultValue) const;
+    bool getBool(const char* key, bool defaultValue) const;
+    uint32_t getHex(const char* key, uint32_t defaultValue) const;                  // warns
+    std::vector<int32_t> getIntList(const char* key, const std::vector<int32_t>& defaultValue) const; // warns
+    std::vector<std::string> getStringList(const char* key,
+        const std::vector<std::string>& defaultValue) const;                        // warns
+    bool exists() const { return keys_ != nullptr; }
+
+private:
+    friend class IniFile;
+    IniSection(const void* keys, const std::string& fileName, const std::string& name)
+        : keys_(keys), fileName_(&fileName), name_(name) {}
+    // The key's first value in file order, or nullptr when the key is missing; with `warn`,
+    // a repeated key is reported.
+    const char* firstValue(const char* key, bool warn) const;
+
+    const void* keys_;              // the ini library's key map of the section, or nullptr
+    const std::string* fileName_;   // the document's, for reports
+    std::string name_;
+};
+
 class IniFile {
 public:
     IniFile();
@@ -21,6 +52,9 @@ public:
     static IniFile open(const std::string& path);
     void close();
     const std::string& fileName() const { return fileName_; }
+
+    // The view of one section, found once (see IniSection).
+    IniSection section(const std::string& name) const;
 
     // The getters marked "warns" report a key given twice in the section to the modder
     // (developer-only) and use its first value.
@@ -41,9 +75,6 @@ public:
 
 private:
     struct Document;
-    // The first value, or false when the key is missing; with `warn`, a repeated key is
-    // reported.
-    bool firstValue(const std::string& section, const std::string& key, bool warn, std::string& value) const;
 
     std::unique_ptr<Document> document_;
     std::string fileName_;

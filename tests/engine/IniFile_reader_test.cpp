@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -66,6 +72,66 @@ TEST_F(IniFileTest, RepeatedKeyWarnsOnlyFromMarkedGetters) {
     EXPECT_EQ(ini.getStringList("b", "count", {}), std::vector<std::string>{"4"});
     EXPECT_EQ(reported.size(), 4u);
     EXPECT_EQ(ini.getAllValues("b", "count"), (std::vector<std::string>{"4", "9"}));
+}
+
+// A loader reads a section through its view: every getter gives what the file's getter of
+// the same name gives, with the same reports, for present, repeated, broken and missing keys
+// and for a missing section.
+TEST_F(IniFileTest, SectionViewReadsAsTheFileGetters) {
+    IniFile ini = load(std::string(kSample) + "[d]\nhex=ff\nlist=1, 2,x\nflag=off\nlong=0x1F\nbad=12z\n");
+    const char* keys[] = {"size", "count", "Name", "other", "empty", "x", "hex", "list", "flag", "long", "bad", "none"};
+    for (const char* section : {"a", "B", "c", "d", "missing"}) {
+        const IniSection view = ini.section(section);
+        EXPECT_EQ(view.exists(), std::string(section) != "missing");
+        for (const char* key : keys) {
+            SCOPED_TRACE(std::string(section) + "/" + key);
+            reported.clear();
+            const std::string fromFile = ini.getString(section, key, "def");
+            const double floatFromFile = ini.getFloat(section, key, 0.3f);
+            const int32_t longFromFile = ini.getLong(section, key, -7);
+            const bool boolFromFile = ini.getBool(section, key, true);
+            const uint32_t hexFromFile = ini.getHex(section, key, 5u);
+            const std::vector<int32_t> intsFromFile = ini.getIntList(section, key, {4});
+            const std::vector<std::string> textsFromFile = ini.getStringList(section, key, {"q"});
+            const std::vector<std::string> fileReports = reported;
+            reported.clear();
+            EXPECT_EQ(view.getString(key, "def"), fromFile);
+            EXPECT_EQ(view.getFloat(key, 0.3f), floatFromFile);
+            EXPECT_EQ(view.getLong(key, -7), longFromFile);
+            EXPECT_EQ(view.getBool(key, true), boolFromFile);
+            EXPECT_EQ(view.getHex(key, 5u), hexFromFile);
+            EXPECT_EQ(view.getIntList(key, {4}), intsFromFile);
+            EXPECT_EQ(view.getStringList(key, {"q"}), textsFromFile);
+            EXPECT_EQ(reported, fileReports);
+        }
+    }
+}
+
+// A float default reads back as its text "%f" would: rounded to six decimals, exactly.
+TEST_F(IniFileTest, FloatDefaultReadsAsItsPrintedText) {
+    IniFile ini = load("[s]\n");
+    auto printed = [](float value) {
+        char buffer[512];
+        std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(value));
+        return std::strtod(buffer, nullptr);
+    };
+    std::vector<float> values = {0.0f, -0.0f, 1.0f, 0.1f, 0.3f, -2.5f, 1e-7f, -4e-7f, 5e-7f, 0.0000005f,
+        0.0000015f, 0.0000025f, 123456.789f, 3.4e38f, -3.4e38f, 1e10f, 8589934592.5f, 1.17549435e-38f};
+    std::mt19937 generator(47);
+    for (int i = 0; i < 200000; ++i) {
+        const uint32_t bits = generator();
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value)) values.push_back(value);
+    }
+    for (int i = 0; i < 100000; ++i)
+        values.push_back(static_cast<float>(static_cast<int32_t>(generator() % 20000000) - 10000000) / 1e6f);
+    for (float value : values) {
+        const double expected = printed(value);
+        const double got = ini.getFloat("s", "missing", value);
+        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << value;
+    }
+    EXPECT_TRUE(reported.empty());
 }
 
 TEST_F(IniFileTest, WarningIsDroppedOutsideDeveloperMode) {

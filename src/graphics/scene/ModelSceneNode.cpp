@@ -211,15 +211,19 @@ void ModelSceneNode::render(int32_t, bool, bool, int32_t timeMs) {
     device->setTextureStageState(0, platform::TextureStageState::ColorArg2, rs(platform::TextureArg::Diffuse));
     device->setMaterial(material);
 
+    // Both passes draw the shared mesh from its device buffers: nothing of it is sent to
+    // the card again after its first draw.
     const uint32_t triangles = static_cast<uint32_t>(indices.size() / 3);
+    const uint32_t vertexCount = static_cast<uint32_t>(model->vertices.size());
+    device->setStreamSource(model->vertexBuffer, 0, kModelStride);
+    device->setIndices(model->indexBuffer);
     if (depthWrite) {
         device->setRenderState(RenderState::ZWriteEnable, 1);
         if (sceneFastMode && opacity > 0.99f && texture && texture->hasAlpha) {
             // Opaque texels first, writing depth; the whole mesh follows without.
             device->setRenderState(RenderState::AlphaRef, kOpaqueAlphaRef);
-            report(device->drawIndexedPrimitiveUP(platform::PrimitiveType::TriangleList, 0,
-                                                  static_cast<uint32_t>(vertices.size()), triangles, indices.data(),
-                                                  platform::IndexFormat::Index16, vertices.data(), kModelStride),
+            report(device->drawIndexedPrimitive(platform::PrimitiveType::TriangleList, 0, 0, vertexCount, 0,
+                                                triangles),
                    __LINE__);
             device->setRenderState(RenderState::AlphaRef, kAlphaRef);
             device->setRenderState(RenderState::ZWriteEnable, 0);
@@ -227,10 +231,7 @@ void ModelSceneNode::render(int32_t, bool, bool, int32_t timeMs) {
     } else {
         device->setRenderState(RenderState::ZWriteEnable, 0);
     }
-    device->setStreamSource(model->vertexBuffer, 0, kModelStride);
-    device->setIndices(model->indexBuffer);
-    report(device->drawIndexedPrimitive(platform::PrimitiveType::TriangleList, 0, 0,
-                                        static_cast<uint32_t>(model->vertices.size()), 0, triangles),
+    report(device->drawIndexedPrimitive(platform::PrimitiveType::TriangleList, 0, 0, vertexCount, 0, triangles),
            __LINE__);
     ++sceneNodeDrawCount;
 

@@ -452,6 +452,7 @@ uint32_t GlRenderDevice::bufferName(Buffer& b, uint32_t target) {
         glBindBuffer(target, b.backendName);
         glBufferData(target, static_cast<GLsizeiptr>(b.data.size()), b.data.data(),
                      (b.usage & UsageDynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        ++uploads_.buffers;
         b.dirtyBegin = b.dirtyEnd = 0;
         gl_->orphaned.erase(&b);
         return b.backendName;
@@ -459,11 +460,13 @@ uint32_t GlRenderDevice::bufferName(Buffer& b, uint32_t target) {
     glBindBuffer(target, b.backendName);
     if (gl_->orphaned.erase(&b)) {
         glBufferData(target, static_cast<GLsizeiptr>(b.data.size()), b.data.data(), GL_DYNAMIC_DRAW);
+        ++uploads_.buffers;
         b.dirtyBegin = b.dirtyEnd = 0;
         return b.backendName;
     }
     if (b.dirtyBegin < b.dirtyEnd) {
         glBufferSubData(target, b.dirtyBegin, b.dirtyEnd - b.dirtyBegin, b.data.data() + b.dirtyBegin);
+        ++uploads_.buffers;
         b.dirtyBegin = b.dirtyEnd = 0;
     }
     return b.backendName;
@@ -774,6 +777,7 @@ int32_t GlRenderDevice::doDraw(const DrawCall& call) {
         const size_t bytes = (call.indexed ? call.vertexRange : call.vertexCount) * static_cast<size_t>(call.stride);
         glBindBuffer(GL_ARRAY_BUFFER, g.streamVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), call.vertexMemory + first, GL_STREAM_DRAW);
+        ++uploads_.streamed;
     } else {
         Buffer* vb = findVertexBuffer(call.vertexBuffer);
         if (!vb) return D3DERR_INVALIDCALL;
@@ -819,6 +823,7 @@ int32_t GlRenderDevice::doDraw(const DrawCall& call) {
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.streamEbo);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(call.vertexCount * isz), call.indexMemory,
                          GL_STREAM_DRAW);
+            ++uploads_.streamed;
         } else {
             Buffer* ib = findIndexBuffer(call.indexBuffer);
             if (!ib) return D3DERR_INVALIDCALL;

@@ -8,6 +8,7 @@
 // Managed textures and buffers keep a memory copy and are uploaded when first drawn after a
 // change, so they survive the loss of the context. Main thread only; the window's context
 // must be current.
+#include <cstdint>
 #include <memory>
 
 #include "platform/RenderDeviceBase.h"
@@ -39,6 +40,16 @@ public:
     // `contextRecreated`.
     void simulateContextLoss();
 
+    // What the device has handed GL since it was made: draw-call memory streamed for one
+    // draw (`drawPrimitiveUP`, `drawIndexedPrimitiveUP`) and buffer contents sent in full or
+    // in part (a new or orphaned buffer, a changed range). A mesh kept in device buffers
+    // adds nothing to either once it has been drawn.
+    struct Uploads {
+        uint64_t streamed = 0;
+        uint64_t buffers = 0;
+    };
+    const Uploads& uploads() const { return uploads_; }
+
 protected:
     int32_t doCreate(const PresentParameters& params) override;
     int32_t doReset(const PresentParameters& params) override;
@@ -68,6 +79,7 @@ private:
     Program* programFor(PixelShaderHandle shader);
 
     std::unique_ptr<Gl> gl_;
+    Uploads uploads_;
 };
 
 } // namespace platform

@@ -224,7 +224,8 @@ TEST_F(SceneNodes, FastModeDrawsOpaqueTexelsFirstWithDepthWrites) {
         const auto& draws = draw(*node);
         ASSERT_EQ(draws.size(), c.draws);
         if (c.draws == 2) {
-            EXPECT_TRUE(draws[0].fromMemory) << "the node's own copy";
+            EXPECT_FALSE(draws[0].fromMemory) << "the shared buffers, as the main pass";
+            EXPECT_EQ(draws[0].states.stream, draws.back().states.stream);
             EXPECT_EQ(draws[0].states.get(RenderState::AlphaRef), 200u);
             EXPECT_EQ(draws[0].states.get(RenderState::ZWriteEnable), 1u);
             EXPECT_EQ(draws[0].primitiveCount, 2u);

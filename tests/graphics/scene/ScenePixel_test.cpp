@@ -11,6 +11,7 @@
 #include "graphics/LoadedTexture.h"
 #include "graphics/View.h"
 #include "platform/DirectXErrors.h"
+#include "platform/gl/GlRenderDevice.h"
 #include "graphics/scene/ModelSceneNode.h"
 #include "graphics/scene/SpriteSceneNode.h"
 #include "support/TestMods.h"
@@ -140,6 +141,81 @@ TEST(ScenePixels, AModelASpriteAndOneBehindItByItsZOffsetShowTheirTextures) {
         device.release(blue.texture);
         theView = nullptr;
     }
+}
+
+// In fast mode a model with an alpha texture draws twice (opaque texels first, then the
+// whole mesh); both passes read the mesh from its device buffers, so after its first frame
+// the model sends the card nothing more than an empty scene does, also after the context
+// was lost and the buffers went up once again.
+TEST(ScenePixels, AModelsMeshGoesToTheCardOnceThoughFastModeDrawsItTwice) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    testsupport::useSmallWindowForTests(160, 120);
+    const bool savedFastMode = sceneFastMode;
+    sceneFastMode = true;
+    {
+        View view;
+        ASSERT_TRUE(view.ready);
+        theView = &view;
+        auto* gl = dynamic_cast<platform::GlRenderDevice*>(view.device);
+        ASSERT_NE(gl, nullptr);
+        platform::RenderDevice& device = *view.device;
+        view.setCamera({0.0f, 0.0f, -25.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
+        LoadedTexture green;
+        fillTexture(device, green, 0, 255, 0);
+        PreloadedModel square;
+        square.vertices.resize(4);
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (int i = 0; i < 4; ++i) {
+            square.vertices[i].x = corners[i][0];
+            square.vertices[i].y = corners[i][1];
+            square.vertices[i].u = (corners[i][0] + 1) / 2;
+            square.vertices[i].v = (corners[i][1] + 1) / 2;
+            square.boundingSphere.addPoint(corners[i][0], corners[i][1], 0.0f);
+        }
+        square.indices = {0, 1, 2, 0, 2, 3};
+        // What one frame sends to the card.
+        auto frameUploads = [&] {
+            const platform::GlRenderDevice::Uploads before = gl->uploads();
+            device.clear({}, platform::ClearTarget | platform::ClearZBuffer, 0xff0d0f14u, 1.0f, 0);
+            device.beginScene();
+            view.renderScene(0.016f);
+            device.endScene();
+            device.present();
+            return std::pair<uint64_t, uint64_t>{gl->uploads().streamed - before.streamed,
+                                                 gl->uploads().buffers - before.buffers};
+        };
+        frameUploads();
+        const auto empty = frameUploads();
+        {
+            ModelSceneNode model(&device, nullptr, &square);
+            model.setTexture(&green);
+            model.setFixedLight(true, 1.0f, 1.0f, 1.0f);
+            model.setBackfaceCulling(false);
+            model.setLocalMatrix(vmath::scaling(4.0f, 4.0f, 4.0f));
+            view.renderLayers[1].addChild(&model);
+            const uint64_t before = sceneNodeDrawCount;
+            const auto first = frameUploads();
+            EXPECT_EQ(sceneNodeDrawCount, before + 1) << "the model was drawn";
+            EXPECT_GE(first.second, empty.second + 2) << "its vertices and indices went up";
+            EXPECT_EQ(frameUploads(), empty);
+            EXPECT_EQ(frameUploads(), empty);
+
+            gl->simulateContextLoss();
+            ASSERT_EQ(device.reset(view.presentParameters), platform::D3D_OK);
+            frameUploads();
+            EXPECT_EQ(frameUploads(), empty) << "after the context came back";
+
+            std::vector<uint32_t> argb;
+            int w = 0, h = 0;
+            ASSERT_TRUE(device.readPresentedFrame(argb, w, h));
+            expectPixelColour(argb[static_cast<size_t>(h / 2) * w + w / 2], 0, 255, 0, 8);
+            view.renderLayers[1].removeChild(&model);
+        }
+        releaseModelBuffers(square);
+        device.release(green.texture);
+        theView = nullptr;
+    }
+    sceneFastMode = savedFastMode;
 }
 
 } // namespace
