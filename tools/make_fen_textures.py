@@ -9,7 +9,11 @@ script/terrain.ini, named exactly like the terrain (the floor looks a terrain's 
 as "graphics/terrain/" followed by its name), the floor's white texture "white.jpg", and
 the fen's water surface "fen_water.png" (RGBA, the demo maps name it as their water).
 
-    python3 tools/make_fen_textures.py mainmod
+    python3 tools/make_fen_textures.py mainmod [ui]
+
+With a second folder the program folder's own GUI pictures are written there too: the
+check box's tick "checkbox.png" and the scroll bar's arrow "scrollbararrow.png" (pointing
+down; the bar turns it for the other three directions).
 """
 import math
 import os
@@ -429,8 +433,41 @@ def fen_water(x, y, noise=fractal(151, 128, ((4, 0.6), (16, 0.4)))):
     return 70 * light, 96 * light, 88 * light, 150 + 40 * n
 
 
+def check_mark(x, y):
+    # A pale tick on nothing: two strokes meeting low and left of the middle.
+    px, py = x + 0.5, y + 0.5
+
+    def stroke(ax, ay, bx, by):
+        dx, dy = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+        return math.hypot(px - (ax + t * dx), py - (ay + t * dy))
+
+    d = min(stroke(3.5, 8.5, 6.5, 12), stroke(6.5, 12, 12.5, 3.5))
+    a = max(0.0, min(1.0, 2.0 - d)) * 255
+    return 232, 222, 196, a
+
+
+def arrow_down(x, y):
+    # A filled triangle pointing down, soft at its edges.
+    px, py = x + 0.5, y + 0.5
+    top, bottom, half = 4.5, 11.5, 5.0
+    if py < top - 1 or py > bottom + 1:
+        return 0, 0, 0, 0
+    width = half * (bottom - py) / (bottom - top)
+    edge = min(width - abs(px - 8.0), py - top + 0.5, bottom + 0.5 - py)
+    a = max(0.0, min(1.0, edge + 0.5)) * 255
+    return 214, 205, 188, a
+
+
+def write_ui(ui):
+    write_png(os.path.join(ui, "checkbox.png"), 16, 16, check_mark)
+    write_png(os.path.join(ui, "scrollbararrow.png"), 16, 16, arrow_down)
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else "mainmod"
+    if len(sys.argv) > 2:
+        write_ui(sys.argv[2])
     g = os.path.join(root, "graphics")
     write_png(os.path.join(g, "default.png"), 64, 64, default_picture)
     p = os.path.join(g, "particles")

@@ -640,7 +640,7 @@ public:
     // True when the list changed (the body-part textures must then be reloaded).
     bool setTextureReplacement(const std::string& from, const std::string& to);
 
-    // ---- held actors (ActorHeld.cpp; attachToHolder is the physics side's) ----
+    // ---- held actors (ActorHeld.cpp) ----
     // Places the held actors in the holder's frame; drops entries of vanished actors.
     void updateAttachments();
 

@@ -42,12 +42,12 @@ float Actor::getElevation() {
     if (holderId >= 0 && world) {
         // Holders held in a ring would ask each other without end: past a sane depth the
         // actor is taken as standing on its own.
-        static int holderDepth = 0;
+        int& depth = world->holderElevationDepth;
         Actor* holder = world->getActor(holderId);
-        if (holder && holderDepth < kMaxHolderDepth) {
-            ++holderDepth;
+        if (holder && depth < kMaxHolderDepth) {
+            ++depth;
             const float elevation = holder->getElevation() - static_cast<float>(altitude);
-            --holderDepth;
+            --depth;
             return elevation;
         }
     }

@@ -15,6 +15,19 @@ void Actor::addAttachment(Actor& held, double offsetX, double offsetY, double an
                                           static_cast<float>(angleOffset)});
 }
 
+// The held side's offset and turn are taken from where both stand now.
+void Actor::attachToHolder(int32_t newHolderId) {
+    detachFromHolder();
+    Actor* holder = world ? world->getActor(newHolderId) : nullptr;
+    if (!holder) return;
+    const double dx = static_cast<double>(x) - holder->x;
+    const double dy = static_cast<double>(y) - holder->y;
+    const double distance = std::sqrt(dx * dx + dy * dy);
+    const double turn = std::atan2(dy, dx) - holder->angle;
+    holder->addAttachment(*this, distance * std::cos(turn), distance * std::sin(turn),
+                          static_cast<double>(angle) - holder->angle);
+}
+
 void Actor::removeAttachment(Actor& held) {
     auto it = std::find_if(attachments.begin(), attachments.end(),
                            [&](const ActorAttachment& entry) { return entry.actorId == held.id; });

@@ -115,37 +115,25 @@ bool isActionSelector(int32_t id) {
     return id == mapscriptid::kSpawnedActor || id == mapscriptid::kCaller || isConditionSelector(id, true);
 }
 
-// Waiting scripts are told apart by a serial while the runner executes them, so that it
-// finds its list again after an action changed the owner's lists. The lists being
-// executed are never executed again from inside one of their own actions.
-uint32_t lastSerial = 0;
-std::vector<uint32_t> executingSerials;
+} // namespace
 
-uint32_t newSerial() {
-    if (++lastSerial == 0) ++lastSerial;
-    return lastSerial;
+uint32_t WaitingScriptRuns::serialOf(WaitingScript& script) {
+    if (script.serial == 0) {
+        if (++lastSerial_ == 0) ++lastSerial_;
+        script.serial = lastSerial_;
+    }
+    return script.serial;
 }
 
-bool isExecuting(uint32_t serial) {
-    return std::find(executingSerials.begin(), executingSerials.end(), serial) != executingSerials.end();
+bool WaitingScriptRuns::isExecuting(uint32_t serial) const {
+    return std::find(executing_.begin(), executing_.end(), serial) != executing_.end();
 }
 
-// Index of the waiting script with the serial; -1 when it is gone.
-int32_t findWaitingScript(const std::vector<WaitingScript>& scripts, uint32_t serial) {
+int32_t WaitingScriptRuns::find(const std::vector<WaitingScript>& scripts, uint32_t serial) {
     for (std::size_t i = 0; i < scripts.size(); ++i)
         if (scripts[i].serial == serial) return static_cast<int32_t>(i);
     return -1;
 }
-
-class ExecutingMark {
-public:
-    explicit ExecutingMark(uint32_t serial) { executingSerials.push_back(serial); }
-    ~ExecutingMark() { executingSerials.pop_back(); }
-    ExecutingMark(const ExecutingMark&) = delete;
-    ExecutingMark& operator=(const ExecutingMark&) = delete;
-};
-
-} // namespace
 
 std::vector<ScriptParameter> resolveScriptParameters(const Actor& owner, const ScriptDefinition& definition,
                                                      const ScriptComponent& component, int32_t targetId,
@@ -340,6 +328,10 @@ void Actor::runScripts(float seconds, int32_t onlyWaitingIndex) {
     }
 
     if (waitingScripts.empty()) return;
+    // The world's runs; an actor outside every world keeps its own for this run only.
+    World* owner = world ? world : currentWorld;
+    WaitingScriptRuns unowned;
+    WaitingScriptRuns& runs = owner ? owner->waitingScriptRuns : unowned;
     actorprofile::Section section(kSectionRunMapScriptsActions);
     const ScriptDefinitions& definitions = getScriptDefinitions();
     SinglePlayer& session = getSinglePlayer();
@@ -349,13 +341,12 @@ void Actor::runScripts(float seconds, int32_t onlyWaitingIndex) {
             ++index;
             continue;
         }
-        if (waitingScripts[index].serial == 0) waitingScripts[index].serial = newSerial();
-        const uint32_t serial = waitingScripts[index].serial;
-        if (isExecuting(serial)) { // an action of this very list asked to run it
+        const uint32_t serial = runs.serialOf(waitingScripts[index]);
+        if (runs.isExecuting(serial)) { // an action of this very list asked to run it
             ++index;
             continue;
         }
-        ExecutingMark mark(serial);
+        const WaitingScriptRuns::Executing mark(runs, serial);
         waitingScripts[index].elapsed += seconds;
         bool lost = false; // an action removed this list: go on with the one now at the index
         while (!waitingScripts[index].components.empty()) {
@@ -416,7 +407,7 @@ void Actor::runScripts(float seconds, int32_t onlyWaitingIndex) {
                     currentScriptActionId = -1;
                     if (waitingScripts.empty()) return;
                     // The action may have changed the lists: find this one again.
-                    const int32_t found = findWaitingScript(waitingScripts, serial);
+                    const int32_t found = WaitingScriptRuns::find(waitingScripts, serial);
                     if (found < 0) {
                         lost = true;
                     } else {

@@ -1,6 +1,5 @@
 // The skills an actor knows: learning (with the player's skill item in a quick slot),
-// forgetting, replacing, the availability check and using a skill. The inventory's growth
-// to a slot index lives here too, since learning is the first to need it.
+// forgetting, replacing, the availability check and using a skill.
 #include <cstdint>
 
 #include "actor/Actor.h"
@@ -30,21 +29,6 @@ bool holdsSkillItem(const InventorySlot& slot, const std::string& skillName) {
 }
 
 } // namespace
-
-void Actor::ensureInventorySize(int32_t index) {
-    while (static_cast<int64_t>(inventory.size()) <= static_cast<int64_t>(index)) {
-        InventorySlot slot;
-        slot.itemTypeId = 0;
-        slot.count = -1;
-        slot.amount = 0.0f;
-        slot.wielded = 0;
-        slot.slotIndex = static_cast<int32_t>(inventory.size());
-        slot.value = 0.0;
-        slot.noDrop = 0;
-        slot.linkedSlot = -1;
-        inventory.push_back(slot);
-    }
-}
 
 void GiveSkill(Actor* actor, const std::string& name, bool fromRace) {
     const Skill* def = InfoHandler::getSkill(name);

@@ -1,6 +1,6 @@
 // The small states other subsystems set on an actor: stun, poison, the actors whose
 // damage it ignores, invulnerability, blocked attacks, the actor as a source of camera
-// shake, camera angle and soundscape, colour pulse, footstep images, the physical
+// shake, camera angle and soundscape, colour pulse and tint, footstep images, the physical
 // settings of its body, the ammunition chosen per weapon, and whether its id may be
 // reused. The per-frame update counts the timers down.
 #include <box2d/box2d.h>
@@ -158,6 +158,13 @@ void Actor::setSoundscape(uint8_t soundscape, float strength) {
 void Actor::setPulse(float seconds, double frequency) {
     pulseDuration = seconds;
     pulseFrequency = static_cast<float>(frequency);
+}
+
+void Actor::setColorTint(int32_t red, int32_t green, int32_t blue, float seconds) {
+    tintRed = red;
+    tintGreen = green;
+    tintBlue = blue;
+    tintTime = seconds;
 }
 
 void Actor::setFootStepImage(uint8_t which, const std::string& path) {

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <unordered_set>
 
 #include "actor/Actor.h"
 #include "actor/ActorLoadFile.h"
@@ -57,19 +56,6 @@ std::string footstepSoundOf(const Actor& bot) {
         return std::string();
     }
     return bot.world->getWalkSound(bot.x, bot.y);
-}
-
-// Races whose missing walk animation was already reported (the race's walk animation is
-// switched off too, but a reload brings the race back with the value from its file).
-std::unordered_set<std::string>& reportedWalkAnimationRaces() {
-    static std::unordered_set<std::string> names;
-    return names;
-}
-
-// Footprint objects already reported as missing.
-std::unordered_set<std::string>& missingFootprintObjects() {
-    static std::unordered_set<std::string> names;
-    return names;
 }
 
 } // namespace
@@ -379,125 +365,170 @@ void Actor::updateAttachedLights(float dt) {
 // ---------------------------------------------------------------------------------------
 // animateWalking
 
+namespace {
+
+// A frozen facing counts down and holds the body at its angle.
+void holdFrozenAngle(Actor& bot, float dt) {
+    if (bot.frozenAngleTime <= 0.0f) return;
+    bot.frozenAngleTime -= dt;
+    bot.setAngle(static_cast<float>(bot.frozenAngle));
+    bot.stopRotation();
+}
+
+// The race's loop sound, started while the bot is near the screen centre.
+void playRaceLoopSound(Actor& bot, const Race& race) {
+    const View* view = bot.sceneView ? bot.sceneView : theView;
+    if (race.soundLoop.empty() || !view) return;
+    const float dx = bot.x - view->getCenterWorldX();
+    const float dy = bot.y - view->getCenterWorldY();
+    if (dx * dx + dy * dy < 144.0f) bot.startLoopSound(race.soundLoop);
+}
+
+// A moving bot's walk animation takes over from its stand animation.
+void blendIntoWalking(Actor& bot, Animation& walking, int32_t stand, float dt) {
+    bot.poseChanged = 1;
+    walking.power = std::min(1.0f, walking.power + 10.0f * dt);
+    if (bot.animationExists(stand)) {
+        Animation& standing = bot.animations[static_cast<size_t>(stand)];
+        if (standing.power > 0.0f) standing.power = std::max(0.0f, standing.power - 10.0f * dt);
+    }
+    bot.footstepPhase = 0.0;
+}
+
+// Which feet touched the ground during one advance of the walk cycle.
+struct WalkSteps {
+    bool first = false;  // the left foot, at a quarter of the cycle
+    bool second = false; // the right foot, at three quarters
+};
+
+// Advances the walk cycle by the distance moved (ground friction and the brain's push
+// included); a bot of normal body whose brain barely steers does not advance.
+WalkSteps advanceWalkCycle(Actor& bot, const Race& race, int32_t walk, float moved, float frames) {
+    double friction = bot.getVariable(kVarGroundFriction);
+    if (friction == 0.0) friction = 1.0;
+    const double moveX = bot.aiBrain ? bot.aiBrain->walkVelocityX : 0.0;
+    const double moveY = bot.aiBrain ? bot.aiBrain->walkVelocityY : 0.0;
+    double push = std::sqrt(moveX * moveX + moveY * moveY) * (1.0 - friction) * 0.003;
+    if (bot.aiBrain && bot.aiBrain->usesNormalBody() && std::fabs(moveX) < 0.05 && std::fabs(moveY) < 0.05) {
+        moved = 0.0f;
+        push = 0.0;
+    }
+    const float oldPhase = bot.animations[static_cast<size_t>(walk)].phase;
+    const float newPhase = static_cast<float>(oldPhase + (friction * moved + push) * race.walkAnimationSpeed);
+    bot.setAnimationPhase(walk, newPhase);
+    WalkSteps steps;
+    steps.first = oldPhase < frames * 0.25f && frames * 0.25f <= newPhase;
+    steps.second = oldPhase < frames * 0.75f && frames * 0.75f <= newPhase;
+    return steps;
+}
+
+// The default footstep and the ground's own, once per foot that touched the ground.
+void playFootsteps(Actor& bot, const Race& race, WalkSteps steps) {
+    const float volume = race.footStepVolume;
+    if (!(volume > 0.1f && (steps.first || steps.second))) return;
+    const std::string stepSound = footstepSoundOf(bot);
+    SoundEngine& sound = getSoundEngine();
+    for (int step = 0; step < int(steps.first) + int(steps.second); ++step) {
+        sound.playPositionalSound("defaultfootstep", bot.id, 0, volume, 1.0f);
+        if (!stepSound.empty()) sound.playPositionalSound(stepSound, bot.id, 0, volume, 1.0f);
+    }
+}
+
+// A footprint under each foot that touched the ground: the bot's own image, else the race's.
+void placeFootprints(Actor& bot, const Race& race, WalkSteps steps) {
+    if (bot.footStepImageLeft.empty() && bot.footStepImageRight.empty() && race.leftFootStepImage.empty() &&
+        race.rightFootStepImage.empty())
+        return;
+    if (steps.first) {
+        const std::string image = !bot.footStepImageLeft.empty() ? bot.footStepImageLeft : race.leftFootStepImage;
+        if (!image.empty() && race.leftFootBodyPart >= 0) bot.placeFootprint(image, race.leftFootBodyPart);
+    }
+    if (steps.second) {
+        const std::string image = !bot.footStepImageRight.empty() ? bot.footStepImageRight : race.rightFootStepImage;
+        if (!image.empty() && race.rightFootBodyPart >= 0) bot.placeFootprint(image, race.rightFootBodyPart);
+    }
+}
+
+// After a tenth of a second standing the stand animation takes over and the walk cycle
+// drifts to the nearer pose with both feet down.
+void driftTowardStanding(Actor& bot, Animation& walking, int32_t walk, int32_t stand, float frames, float dt) {
+    bot.footstepPhase += dt;
+    if (!(bot.footstepPhase > 0.1)) return;
+    walking.power = std::max(0.0f, walking.power - dt);
+    if (bot.animationExists(stand)) {
+        Animation& standing = bot.animations[static_cast<size_t>(stand)];
+        standing.power = std::min(1.0f, standing.power + dt);
+        bot.poseChanged = 1;
+    }
+    const float phase = walking.phase;
+    if ((frames * 0.25f < phase && phase < frames * 0.45f) || (frames * 0.75f < phase && phase < frames * 0.95f))
+        bot.setAnimationPhase(walk, phase + 5.0f * dt);
+    else if ((frames * 0.05f < phase && phase < frames * 0.25f) || (frames * 0.55f < phase && phase < frames * 0.75f))
+        bot.setAnimationPhase(walk, phase - 5.0f * dt);
+}
+
+// The walk cycle: blend, footsteps and footprints while moving, drift while standing. A
+// walk animation the bot lacks is reported once per race in its world and switched off.
+void animateWalkCycle(Actor& bot, Race& race, float dt) {
+    const int32_t walk = race.animationWalk;
+    if (walk < 0) return;
+    if (!bot.animationExists(walk)) {
+        if (!bot.world || bot.world->reportedWalkAnimationRaces.insert(race.name).second)
+            reportError("Race " + race.name + " is missing specified walk animation: " + intToString(walk), false);
+        race.animationWalk = -1;
+        return;
+    }
+    const float moved = std::sqrt(bot.stepMoveX * bot.stepMoveX + bot.stepMoveY * bot.stepMoveY);
+    const float frames = static_cast<float>(bot.getAnimationLength(walk));
+    const int32_t stand = race.animationStand;
+    Animation& walking = bot.animations[static_cast<size_t>(walk)];
+    if (moved > 0.001f) {
+        blendIntoWalking(bot, walking, stand, dt);
+        const WalkSteps steps = advanceWalkCycle(bot, race, walk, moved, frames);
+        playFootsteps(bot, race, steps);
+        placeFootprints(bot, race, steps);
+    } else {
+        driftTowardStanding(bot, walking, walk, stand, frames, dt);
+    }
+}
+
+// Turning toward the aim at the race's turn speed (with its walk sway), and the hand
+// point one unit ahead; a hand point that reached the aim clears it.
+void turnTowardAim(Actor& bot, const Race& race, float dt) {
+    actorprofile::Section section(kSectionActorPointHands);
+    if (!(bot.aimX != kNoAim && bot.aimY != kNoAim && bot.frozenAngleTime <= 0.0f && race.turnSpeed > 0.0f &&
+          !(bot.aimX == static_cast<double>(bot.x) && bot.aimY == static_cast<double>(bot.y))))
+        return;
+    double target = std::atan2(bot.aimY - bot.y, bot.aimX - bot.x) - kPi / 2.0;
+    if (race.walkSway != 0.0f && race.walkSwayTime != 0.0f)
+        target += std::sin(bot.clock / race.walkSwayTime) * race.walkSway;
+    bot.smoothedAngle = wrapAngle(bot.smoothedAngle);
+    target = wrapAngle(target);
+    // The turn left toward the target (target minus facing), so the facing closes in on it.
+    const double difference = angleDifference(target, bot.smoothedAngle);
+    const double maximum = static_cast<double>(race.turnSpeed) * bot.speedMultiplier * dt;
+    double step = std::clamp(maximum * difference, -maximum, maximum);
+    if (std::fabs(step) > std::fabs(difference)) step = target - bot.smoothedAngle;
+    bot.smoothedAngle += step;
+    bot.setAngle(static_cast<float>(bot.smoothedAngle));
+    bot.handPointX = static_cast<float>(bot.x + std::cos(bot.smoothedAngle + kPi / 2.0));
+    bot.handPointY = static_cast<float>(bot.y + std::sin(bot.smoothedAngle + kPi / 2.0));
+    if (std::fabs(bot.handPointX - bot.aimX) < 0.1 && std::fabs(bot.handPointY - bot.aimY) < 0.1)
+        bot.aimX = bot.aimY = 0.0;
+}
+
+} // namespace
+
 void Actor::animateWalking(float dt) {
     if (type != ActorBot) return;
     Race* race = InfoHandler::getRace(raceId, true);
     if (!race) return;
     if (isOutsideVisibleArea(x, y, 5) && !race->airplaneMovement) return;
     if (stunTime > 0.0f) dt *= 0.5f;
-
-    if (frozenAngleTime > 0.0f) {
-        frozenAngleTime -= dt;
-        setAngle(static_cast<float>(frozenAngle));
-        stopRotation();
-    }
-
-    const View* view = sceneView ? sceneView : theView;
-    if (!race->soundLoop.empty() && view) {
-        const float dx = x - view->getCenterWorldX();
-        const float dy = y - view->getCenterWorldY();
-        if (dx * dx + dy * dy < 144.0f) startLoopSound(race->soundLoop);
-    }
-
-    const int32_t walk = race->animationWalk;
-    if (walk >= 0) {
-        if (!animationExists(walk)) {
-            if (reportedWalkAnimationRaces().insert(race->name).second)
-                reportError("Race " + race->name + " is missing specified walk animation: " + intToString(walk),
-                            false);
-            race->animationWalk = -1;
-        } else {
-            float moved = std::sqrt(stepMoveX * stepMoveX + stepMoveY * stepMoveY);
-            const float frames = static_cast<float>(getAnimationLength(walk));
-            const int32_t stand = race->animationStand;
-            Animation& walking = animations[static_cast<size_t>(walk)];
-            if (moved > 0.001f) {
-                poseChanged = 1;
-                walking.power = std::min(1.0f, walking.power + 10.0f * dt);
-                if (animationExists(stand)) {
-                    Animation& standing = animations[static_cast<size_t>(stand)];
-                    if (standing.power > 0.0f) standing.power = std::max(0.0f, standing.power - 10.0f * dt);
-                }
-                footstepPhase = 0.0;
-                double friction = getVariable(kVarGroundFriction);
-                if (friction == 0.0) friction = 1.0;
-                const double moveX = aiBrain ? aiBrain->walkVelocityX : 0.0;
-                const double moveY = aiBrain ? aiBrain->walkVelocityY : 0.0;
-                double push = std::sqrt(moveX * moveX + moveY * moveY) * (1.0 - friction) * 0.003;
-                if (aiBrain && aiBrain->usesNormalBody() && std::fabs(moveX) < 0.05 && std::fabs(moveY) < 0.05) {
-                    moved = 0.0f;
-                    push = 0.0;
-                }
-                const float oldPhase = walking.phase;
-                const float newPhase =
-                    static_cast<float>(oldPhase + (friction * moved + push) * race->walkAnimationSpeed);
-                setAnimationPhase(walk, newPhase);
-
-                const bool firstStep = oldPhase < frames * 0.25f && frames * 0.25f <= newPhase;
-                const bool secondStep = oldPhase < frames * 0.75f && frames * 0.75f <= newPhase;
-                const float volume = race->footStepVolume;
-                if (volume > 0.1f && (firstStep || secondStep)) {
-                    const std::string stepSound = footstepSoundOf(*this);
-                    SoundEngine& sound = getSoundEngine();
-                    for (int step = 0; step < int(firstStep) + int(secondStep); ++step) {
-                        sound.playPositionalSound("defaultfootstep", id, 0, volume, 1.0f);
-                        if (!stepSound.empty()) sound.playPositionalSound(stepSound, id, 0, volume, 1.0f);
-                    }
-                }
-                if (!footStepImageLeft.empty() || !footStepImageRight.empty() || !race->leftFootStepImage.empty() ||
-                    !race->rightFootStepImage.empty()) {
-                    if (firstStep) {
-                        const std::string image =
-                            !footStepImageLeft.empty() ? footStepImageLeft : race->leftFootStepImage;
-                        if (!image.empty() && race->leftFootBodyPart >= 0) placeFootprint(image, race->leftFootBodyPart);
-                    }
-                    if (secondStep) {
-                        const std::string image =
-                            !footStepImageRight.empty() ? footStepImageRight : race->rightFootStepImage;
-                        if (!image.empty() && race->rightFootBodyPart >= 0)
-                            placeFootprint(image, race->rightFootBodyPart);
-                    }
-                }
-            } else {
-                footstepPhase += dt;
-                if (footstepPhase > 0.1) {
-                    walking.power = std::max(0.0f, walking.power - dt);
-                    if (animationExists(stand)) {
-                        Animation& standing = animations[static_cast<size_t>(stand)];
-                        standing.power = std::min(1.0f, standing.power + dt);
-                        poseChanged = 1;
-                    }
-                    const float phase = walking.phase;
-                    if ((frames * 0.25f < phase && phase < frames * 0.45f) ||
-                        (frames * 0.75f < phase && phase < frames * 0.95f))
-                        setAnimationPhase(walk, phase + 5.0f * dt);
-                    else if ((frames * 0.05f < phase && phase < frames * 0.25f) ||
-                             (frames * 0.55f < phase && phase < frames * 0.75f))
-                        setAnimationPhase(walk, phase - 5.0f * dt);
-                }
-            }
-        }
-    }
-
-    actorprofile::Section section(kSectionActorPointHands);
-    if (aimX != kNoAim && aimY != kNoAim && frozenAngleTime <= 0.0f && race->turnSpeed > 0.0f &&
-        !(aimX == static_cast<double>(x) && aimY == static_cast<double>(y))) {
-        double target = std::atan2(aimY - y, aimX - x) - kPi / 2.0;
-        if (race->walkSway != 0.0f && race->walkSwayTime != 0.0f)
-            target += std::sin(clock / race->walkSwayTime) * race->walkSway;
-        smoothedAngle = wrapAngle(smoothedAngle);
-        target = wrapAngle(target);
-        // The turn left toward the target (target minus facing), so the facing closes in on it.
-        const double difference = angleDifference(target, smoothedAngle);
-        const double maximum = static_cast<double>(race->turnSpeed) * speedMultiplier * dt;
-        double step = std::clamp(maximum * difference, -maximum, maximum);
-        if (std::fabs(step) > std::fabs(difference)) step = target - smoothedAngle;
-        smoothedAngle += step;
-        setAngle(static_cast<float>(smoothedAngle));
-        handPointX = static_cast<float>(x + std::cos(smoothedAngle + kPi / 2.0));
-        handPointY = static_cast<float>(y + std::sin(smoothedAngle + kPi / 2.0));
-        if (std::fabs(handPointX - aimX) < 0.1 && std::fabs(handPointY - aimY) < 0.1) aimX = aimY = 0.0;
-    }
+    holdFrozenAngle(*this, dt);
+    playRaceLoopSound(*this, *race);
+    animateWalkCycle(*this, *race, dt);
+    turnTowardAim(*this, *race, dt);
 }
 
 void Actor::placeFootprint(const std::string& footprintName, int32_t partNumber) {
@@ -509,7 +540,7 @@ void Actor::placeFootprint(const std::string& footprintName, int32_t partNumber)
     if (!loaded) {
         // No empty actor is left behind for every step of a bot whose footprint is missing.
         world->removeActor(footprint);
-        if (missingFootprintObjects().insert(footprintName).second)
+        if (world->missingFootprintObjects.insert(footprintName).second)
             getGameLog().writeText("Footprint object not found: objects/" + footprintName + ".ob2\n");
         return;
     }

@@ -36,7 +36,8 @@ bool isQuickSlot(int32_t index) {
     return index >= kFirstQuickSlot && index <= kLastQuickSlot;
 }
 
-// The index of a slot pointer inside the actor's list; -1 for anything else.
+} // namespace
+
 int32_t indexOfSlot(const Actor& actor, const InventorySlot* slot) {
     if (!slot || actor.inventory.empty()) return -1;
     const InventorySlot* first = actor.inventory.data();
@@ -44,7 +45,20 @@ int32_t indexOfSlot(const Actor& actor, const InventorySlot* slot) {
     return static_cast<int32_t>(slot - first);
 }
 
-} // namespace
+void Actor::ensureInventorySize(int32_t index) {
+    while (static_cast<int64_t>(inventory.size()) <= static_cast<int64_t>(index)) {
+        InventorySlot slot;
+        slot.itemTypeId = 0;
+        slot.count = -1;
+        slot.amount = 0.0f;
+        slot.wielded = 0;
+        slot.slotIndex = static_cast<int32_t>(inventory.size());
+        slot.value = 0.0;
+        slot.noDrop = 0;
+        slot.linkedSlot = -1;
+        inventory.push_back(slot);
+    }
+}
 
 void runDropScripts(Actor& actor, int32_t itemTypeId, int32_t count) {
     if (!isPlayer(actor) || count <= 0) return;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class Actor;
+struct InventorySlot;
 
 // Bag slots 0..150: the player's pages p = 0..2 are slots p x 50 + 1 .. p x 50 + 50.
 constexpr int32_t kLastBagSlot = 150;
@@ -26,6 +27,10 @@ constexpr int32_t kMaxItemActorCount = 65535;
 // actors get slots appended from 201. The slot used, or -1 when nothing was stored.
 int32_t ActorGiveItem(Actor* actor, int32_t itemTypeId, int32_t count, int32_t wantedSlot, bool showEffects,
                       bool noDrop, int32_t page, double amount, double value);
+
+// The index of a slot pointer inside the actor's list; -1 for anything else (null, or a
+// slot of another list).
+int32_t indexOfSlot(const Actor& actor, const InventorySlot* slot);
 
 // The item type's dropScript, once per item (player only): what dropping, removing or
 // replacing items runs for the items that leave.

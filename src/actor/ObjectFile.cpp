@@ -21,6 +21,7 @@
 #include "engine/MathHelpers.h"
 #include "engine/TextHelpers.h"
 #include "platform/SafeWrite.h"
+#include "script/ActorSelectorText.h"
 #include "script/ScriptDefinitions.h"
 #include "world/World.h"
 
@@ -47,20 +48,11 @@ Actor* memberStoredAs(const std::vector<Actor*>& group, int32_t oldId) {
 
 void rebindScriptComponents(std::vector<ScriptComponent>& components, const std::vector<Actor*>& group,
                             bool conditions) {
-    const ScriptDefinitions& definitions = getScriptDefinitions();
-    for (ScriptComponent& component : components) {
-        const ScriptDefinition* definition = conditions ? definitions.getCondition(component.definitionId)
-                                                        : definitions.getAction(component.definitionId);
-        if (!definition) continue;
-        const size_t shared = std::min(component.parameters.size(), definition->parameters.size());
-        for (size_t k = 0; k < shared; ++k) {
-            if (definition->parameters[k].kind != "actorSelector") continue;
-            StoredScriptParameter& parameter = component.parameters[k];
-            const int32_t oldId = clampToInt(std::atof(parameter.text.c_str()));
-            const Actor* member = memberStoredAs(group, oldId);
+    for (ScriptComponent& component : components)
+        forEachActorSelector(component, conditions, [&](StoredScriptParameter& parameter) {
+            const Actor* member = memberStoredAs(group, actorSelectorId(parameter.text));
             if (member && member->id >= 0) parameter.text = intToString(member->id);
-        }
-    }
+        });
 }
 
 // Removes what a broken file made and reports it (a newer record was reported already).

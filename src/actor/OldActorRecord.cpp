@@ -10,6 +10,7 @@
 #include "actor/OldSubRecords.h"
 #include "actor/ProfilerSection.h"
 #include "actor/RecordCoding.h"
+#include "actor/RecordSections.h"
 #include "actor/Weapons.h"
 #include "combat/Brain.h"
 #include "combat/BrainOldRecord.h"
@@ -21,8 +22,6 @@ using namespace oldrecord;
 
 namespace {
 
-const char* const kNewerVersionMessage =
-    "This file was saved with a newer version of the game. Please update your installation.";
 const char* const kHiddenJointsMessage =
     "Joints from hidden objects are no longer supported, and this map seems to contain just such a case. As a "
     "convenience, the object will now be autoconverted to a visible object.";
@@ -216,7 +215,107 @@ void readTextList(OldFieldReader& in, uint32_t count, std::vector<std::string>& 
     for (uint32_t i = 0; i < count && in.ok(); ++i) list.push_back(in.text(kTextBuffer));
 }
 
-void decodeBot(OldFieldReader& in, uint16_t v, OldActorValues& r) {
+// ---- header, attachments and inventory ----
+
+void decodeOldHeader(OldFieldReader& in, uint16_t v, OldActorValues& r) {
+    r.storedId = in.p16s();
+    if (v >= 150) {
+        r.hasKey = true;
+        r.key = in.i32();
+    }
+    if (v >= 19) in.bit();
+    if (v >= 66) r.hidden = in.bit() ? 1 : 0;
+    if (v >= 87) in.bit();  // the editor mark: a loaded actor never carries it
+    if (v >= 88) r.draggable = in.bit() ? 1 : 0;
+    if (v >= 115) r.started = in.bit() ? 1 : 0;
+    if (v >= 120) r.graphicsEffect = in.b8();
+    if (v >= 124) r.fixedElevation = in.bit() ? 1 : 0;
+    if (v >= 128) {
+        r.hasSoundscape = true;
+        r.soundscapeId = in.b8();
+        if (v >= 133) r.soundscapeStrength = in.f32();
+    }
+    if (v >= 154) {
+        r.pulseDuration = in.f32();
+        r.pulseFrequency = in.f32();
+    }
+    if (v >= 141) {
+        r.hasShake = true;
+        if (in.bit())
+            for (float& value : r.shake) value = in.f32();
+    }
+    if (v >= 118) {
+        r.hasLabel = true;
+        r.labelText = in.text(kTextBuffer);
+        r.labelOn = in.bit() ? 1 : 0;
+    }
+    if (v >= 116) {
+        r.holderId = in.i32();
+        const uint16_t count = in.b16();
+        if (!in.fits(count, kMinAttachmentBits)) return;
+        for (uint32_t i = 0; i < count && in.ok(); ++i) {
+            ActorAttachment attachment;
+            attachment.actorId = v >= 187 ? in.i32() : static_cast<int32_t>(in.b16());
+            attachment.angleOffset = in.f32();
+            attachment.offsetX = in.f32();
+            attachment.offsetY = in.f32();
+            r.attachments.push_back(attachment);
+        }
+    }
+}
+
+void decodeOldInventory(OldFieldReader& in, uint16_t v, OldActorValues& r) {
+    if (v >= 89) {
+        r.hasInventory = true;
+        const uint32_t count = in.b32();
+        if (!in.fits(count, kMinSlotBits)) return;
+        r.inventory.reserve(count);
+        for (uint32_t i = 0; i < count && in.ok(); ++i) {
+            InventorySlot slot = freshSlot(i);
+            const bool empty = v >= 137 ? in.bit() : false;
+            if (!empty) readSlotFields(in, v, slot);
+            r.inventory.push_back(slot);
+        }
+    }
+}
+
+void applyOldHeader(Actor& actor, const OldActorValues& r) {
+    actor.storedId = r.storedId;
+    actor.playingAnimationCount = 0;
+    if (r.hasKey) actor.key = r.key;
+    actor.hidden = r.hidden;
+    actor.editorMark = 0;
+    actor.draggable = r.draggable;
+    actor.started = r.started;
+    actor.graphicsEffect = r.graphicsEffect;
+    actor.fixedElevation = r.fixedElevation;
+    if (r.hasSoundscape) {
+        actor.soundscapeId = r.soundscapeId;
+        actor.soundscapeStrength = r.soundscapeStrength;
+        actor.setSoundscape(r.soundscapeId, r.soundscapeStrength);
+    } else {
+        actor.soundscapeId = 0;
+        actor.soundscapeStrength = 1.0f;
+    }
+    actor.pulseDuration = r.pulseDuration;
+    actor.pulseFrequency = r.pulseFrequency;
+    actor.onMinimap = r.onMinimap;
+    if (r.hasShake) {
+        actor.shakeRadius = r.shake[0];
+        actor.shakeStrength = r.shake[1];
+        actor.shakeTimeLeft = r.shake[2];
+        actor.shakeDuration = r.shake[3];
+    }
+    if (r.hasLabel) actor.labelText = r.labelText;
+    actor.labelOn = r.labelOn;
+    actor.holderId = r.holderId;
+    actor.attachments = r.attachments;
+    if (r.hasInventory) actor.inventory = r.inventory;
+}
+
+// ---- the kind and its block ----
+
+void decodeOldBot(OldFieldReader& in, uint16_t v, OldActorValues& r) {
     if (v >= 129) r.autoDifficulty = static_cast<int8_t>(in.b8());
     if (v >= 123) r.relationGroup = in.text(kTextBuffer);
     if (v >= 132) {
@@ -245,6 +344,11 @@ void decodeBot(OldFieldReader& in, uint16_t v, OldActorValues& r) {
         if (!in.fits(count, 32)) return;
         for (uint32_t i = 0; i < count && in.ok(); ++i) r.sideRelations.push_back(in.f32());
     }
+}
+
+// The bot's block after its sides: the inventory of 68 to 88, stun, poison, removed parts,
+// harmless actors, skills and the conversation log.
+void decodeOldBotLists(OldFieldReader& in, uint16_t v, OldActorValues& r) {
     if (v >= 68 && v <= 88) {
         r.hasInventory = true;
         r.inventory.clear();
@@ -312,7 +416,7 @@ void decodeBot(OldFieldReader& in, uint16_t v, OldActorValues& r) {
     }
 }
 
-void decodeTerrain(OldFieldReader& in, uint16_t v, OldActorValues& r) {
+void decodeOldTerrain(OldFieldReader& in, uint16_t v, OldActorValues& r) {
     if (v >= 91) {
         r.hasTextureScale = true;
         r.textureScaleX = in.f32();
@@ -343,7 +447,211 @@ void decodeTerrain(OldFieldReader& in, uint16_t v, OldActorValues& r) {
     }
 }
 
-void decodeVariables(OldFieldReader& in, uint16_t v, OldActorValues& r) {
+void decodeOldKind(OldFieldReader& in, uint16_t v, OldActorValues& r) {
+    if (v <= 25) in.bit();
+    if (v >= 29) r.makePropOnHit = in.bit() ? 1 : 0;
+    if (v >= 79) r.encounterSpawn = in.bit() ? 1 : 0;
+    r.type = in.p8s();
+    if (!in.ok()) return;
+
+    switch (r.type) {
+    case ActorItem:
+        r.itemTypeId = in.p16s();
+        if (v >= 64) {
+            r.hasItemCount = true;
+            r.itemCount = in.p16();
+        }
+        if (v >= 67) {
+            r.hasItemAmount = true;
+            r.itemAmount = in.f64();
+        }
+        if (v >= 106) r.itemValue = in.f64();
+        if (v >= 110) r.ownerId = in.i32();
+        break;
+    case ActorBot:
+        decodeOldBot(in, v, r);
+        if (in.ok()) decodeOldBotLists(in, v, r);
+        break;
+    case ActorTerrain:
+        decodeOldTerrain(in, v, r);
+        break;
+    case ActorLight:
+        r.lightRed = in.p8();
+        r.lightGreen = in.p8();
+        r.lightBlue = in.p8();
+        r.lightArea = in.f32();
+        if (v >= 46) {
+            r.hasLightNoShadows = true;
+            r.lightNoShadows = in.bit() ? 1 : 0;
+        }
+        if (v < 171) r.onMinimap = 0;
+        break;
+    case ActorObject:
+        r.tallObject = 0;
+        if (v >= 76) {
+            r.collideBots = in.bit() ? 1 : 0;
+            r.collideObjects = in.bit() ? 1 : 0;
+            r.collideTerrain = in.bit() ? 1 : 0;
+        }
+        if (v >= 102) r.collidePlayer = in.bit() ? 1 : 0;
+        if (v >= 98) r.tallObject = in.bit() ? 1 : 0;
+        if (v >= 135) r.hitScript = in.text(kTextBuffer);
+        break;
+    default:
+        // A kind the game never had: the record cannot be laid out.
+        in.fail();
+        return;
+    }
+}
+
+void applyOldItem(Actor& actor, const OldActorValues& r) {
+    actor.itemTypeId = r.itemTypeId;
+    if (r.hasItemCount) actor.itemCount = r.itemCount;
+    if (r.hasItemAmount) actor.itemAmount = r.itemAmount;
+    actor.itemValue = r.itemValue;
+    actor.ownerId = r.ownerId;
+}
+
+void applyOldBot(Actor& actor, OldActorValues& r) {
+    actor.autoDifficulty = r.autoDifficulty;
+    actor.relationGroup = r.relationGroup;
+    actor.footStepImageLeft = r.footStepImageLeft;
+    actor.footStepImageRight = r.footStepImageRight;
+    actor.portrait = r.portrait;
+    actor.raceId = r.raceId;
+    actor.aiAwake = r.aiAwake;
+    actor.invulnerable = r.invulnerable;
+    if (r.hasBrain) {
+        if (!actor.aiBrain) actor.aiBrain = new Brain(&actor);
+        applyOldBrainBlock(*actor.aiBrain, r.brain);
+    }
+    if (r.hasDialogue) actor.dialogue = std::move(r.dialogue);
+    if (r.hasSide) {
+        actor.side = r.side;
+        actor.sideRelations = r.sideRelations;
+    }
+    actorrecord::padBotInventory(actor);
+    actor.stunTime = r.stunTime;
+    actor.talkDisabled = r.talkDisabled;
+    actor.speedBoostFactor = r.speedBoostFactor;
+    actor.speedBoostTime = r.speedBoostTime;
+    actor.poisonEntries = r.poisonEntries;
+    actor.removedBodyParts.clear();
+    for (int32_t part : r.removedBodyParts) actor.addRemovedBodyPart(part);
+    actor.harmlessActors = r.harmlessActors;
+    actor.skills = std::move(r.skills);
+    actor.conversationLog = std::move(r.conversationLog);
+}
+
+void applyOldTerrain(Actor& actor, const OldActorValues& r) {
+    if (BodyPart* root = actor.rootBodyPart) {
+        if (r.hasTextureScale) {
+            root->textureScaleX = r.textureScaleX;
+            root->textureScaleY = 2.0f * r.textureScaleX;
+        }
+        if (r.hasTextureOffset) {
+            root->textureOffsetX = r.textureOffsetX;
+            root->textureOffsetY = r.textureOffsetY;
+        }
+        if (r.hasRootAngles) {
+            root->angleX = r.rootAngleX;
+            root->angleY = r.rootAngleY;
+        }
+        root->effect3d = r.rootEffect3d;
+        root->height = r.rootHeight;
+        if (r.hasRootTexture) root->texturePath = r.rootTexturePath;
+    }
+    actor.tallObject = r.tallObject;
+    actor.terrainPhysics = r.terrainPhysics;
+    actor.roof = r.roof;
+    actor.bridge = r.bridge;
+    actor.subdivision = r.subdivision;
+    actor.sunlightFiltering = r.sunlightFiltering;
+}
+
+void applyOldKind(Actor& actor, OldActorValues& r) {
+    actor.makePropOnHit = r.makePropOnHit;
+    actor.encounterSpawn = r.encounterSpawn;
+    actor.setType(r.type);
+
+    switch (r.type) {
+    case ActorItem:
+        applyOldItem(actor, r);
+        break;
+    case ActorBot:
+        applyOldBot(actor, r);
+        break;
+    case ActorTerrain:
+        applyOldTerrain(actor, r);
+        break;
+    case ActorLight:
+        actor.lightRed = r.lightRed;
+        actor.lightGreen = r.lightGreen;
+        actor.lightBlue = r.lightBlue;
+        actor.lightArea = r.lightArea;
+        if (r.hasLightNoShadows) actor.lightNoShadows = r.lightNoShadows;
+        actor.altitude = actor.lightArea * 0.5;
+        break;
+    default:
+        actor.collideBots = r.collideBots;
+        actor.collideObjects = r.collideObjects;
+        actor.collideTerrain = r.collideTerrain;
+        actor.collidePlayer = r.collidePlayer;
+        actor.tallObject = r.tallObject;
+        actor.hitScript = r.hitScript;
+        break;
+    }
+}
+
+// ---- state: links, altitude, visibility, names ----
+
+void decodeOldState(OldFieldReader& in, uint16_t v, OldActorValues& r) {
+    if (v >= 62) {
+        const uint8_t count = in.p8();
+        if (!in.fits(count, 8)) return;
+        for (uint32_t i = 0; i < count && in.ok(); ++i) r.linkedIds.push_back(static_cast<int32_t>(in.p32()));
+    }
+    const bool objectLike = r.type == ActorObject || r.type == ActorItem || r.type == ActorTerrain;
+    if (objectLike && v >= 73) {
+        r.hasAltitude = true;
+        r.altitude = in.f32();
+    } else if ((r.type == ActorObject && v >= 17 && v <= 72) || (r.type == ActorTerrain && v >= 27 && v <= 72)) {
+        r.hasAltitude = true;
+        if (v >= 70)
+            r.altitude = in.f32();
+        else if (v >= 65)
+            r.altitude = in.p8s();
+        else
+            r.altitude = in.p8();
+    }
+    if (v >= 34) r.visible = in.bit() ? 1 : 0;
+    if (v >= 78) r.lifetime = in.f32();
+    if (v >= 31) {
+        r.hasObjectFile = true;
+        r.objectFile = in.text(kTextBuffer);
+    }
+    r.name = in.text(kTextBuffer);
+    r.storedPairFirst = in.p16s() * 0.01;
+    r.storedPairSecond = in.p16s() * 0.01;
+}
+
+void applyOldState(Actor& actor, const OldActorValues& r) {
+    actor.linkedIds = r.linkedIds;
+    if (r.hasAltitude) {
+        actor.altitude = r.altitude;
+        actor.resetElevationCache();
+    }
+    actor.visible = r.visible;
+    actor.lifetime = r.lifetime;
+    if (r.hasObjectFile) actor.objectFile = r.objectFile;
+    actor.name = r.name;
+    actor.storedPairFirst = r.storedPairFirst;
+    actor.storedPairSecond = r.storedPairSecond;
+}
+
+// ---- variables and scripts ----
+
+void decodeOldVariables(OldFieldReader& in, uint16_t v, OldActorValues& r) {
     const int8_t stored = in.p8s();
     const uint32_t count = stored > 0 ? static_cast<uint32_t>(stored) : 0;
     if (!in.fits(count, kMinVariableBits)) return;
@@ -371,7 +679,70 @@ void decodeVariables(OldFieldReader& in, uint16_t v, OldActorValues& r) {
     }
 }
 
-void decodeShape(OldFieldReader& in, uint16_t v, OldActorValues& r) {
+void decodeOldScripts(OldFieldReader& in, uint16_t v, OldActorValues& r) {
+    decodeOldVariables(in, v, r);
+
+    if (v >= 47) {
+        r.hasProjectileRange = true;
+        r.projectileRange = in.f32();
+    }
+    if (v >= 165) {
+        const uint32_t count = in.b32();
+        if (!in.fits(count, 32)) return;
+        for (uint32_t i = 0; i < count && in.ok(); ++i) r.executedSingleActions.push_back(in.i32());
+    } else if (v >= 94) {
+        const uint8_t count = in.b8();
+        if (!in.fits(count, 16)) return;
+        for (uint32_t i = 0; i < count && in.ok(); ++i) r.executedSingleActions.push_back(in.b16());
+    }
+    if (v >= 95) readTextList(in, in.b8(), r.loopSounds);
+    if (v >= 81) readTextList(in, in.p8(), r.tags);
+    if (v >= 35 && v <= 46) {
+        for (int list = 0; list < 2 && in.ok(); ++list) {
+            const uint8_t count = in.p8();
+            if (!in.fits(count, kMinDiscardedBits)) return;
+            for (uint32_t i = 0; i < count && in.ok(); ++i)
+                if (!readOldDiscardedRecord(in.stream())) in.fail();
+        }
+    }
+    if (v >= 19) {
+        const uint8_t count = in.p8();
+        if (!in.fits(count, kMinMapScriptBits)) return;
+        r.mapScripts.reserve(count);
+        for (uint32_t i = 0; i < count && in.ok(); ++i) {
+            MapScript script;
+            decodeMapScriptOld(in, v >= 42, script);
+            r.mapScripts.push_back(std::move(script));
+        }
+    }
+    if (v >= 92) decodeWaitingScriptsOld(in, /*ownId, filled in when applied*/ -2, r.waitingScripts);
+}
+
+void applyOldScripts(Actor& actor, OldActorValues& r) {
+    if (r.variableForm == OldActorValues::Variables::ById) {
+        for (float& value : actor.variables) value = 0.0f;
+        actor.variableMap.clear();
+        for (const auto& [variableId, value] : r.variables) actor.setVariable(variableId, value);
+        actor.variables[VarThis] = static_cast<float>(actor.id);
+    } else if (r.variableForm == OldActorValues::Variables::ByName) {
+        actor.variableMap.clear();
+        for (const auto& [variableId, value] : r.variables) actor.setVariable(variableId, value);
+    }
+    // Stored armour and block hold no wielded bonuses; the live bot's do.
+    if (r.variableForm != OldActorValues::Variables::Dropped) addWieldedBonuses(actor);
+
+    if (r.hasProjectileRange) actor.projectileRange = r.projectileRange;
+    actor.executedSingleActions = r.executedSingleActions;
+    actorrecord::applyLoopSoundsAndTags(actor, r.loopSounds, r.tags);
+    actor.mapScripts = std::move(r.mapScripts);
+    for (WaitingScript& script : r.waitingScripts)
+        if (script.targetId == -2) script.targetId = actor.id;
+    actor.waitingScripts = std::move(r.waitingScripts);
+}
+
+// ---- physics: shape, projectile flags, forces, outline ----
+
+void decodeOldShape(OldFieldReader& in, uint16_t v, OldActorValues& r) {
     r.shapeKind = in.p8s();
     in.p8();
     r.bullet = in.bit() ? 1 : 0;
@@ -436,216 +807,44 @@ void decodeShape(OldFieldReader& in, uint16_t v, OldActorValues& r) {
     }
 }
 
-void decodeJoints(OldFieldReader& in, uint16_t v, OldActorValues& r) {
-    r.hasJoints = true;
-    const uint8_t count = in.p8();
-    if (!in.fits(count, kMinJointBits)) return;
-    for (uint32_t i = 0; i < count && in.ok(); ++i) {
-        ActorJoint joint;
-        joint.kind = in.p8();
-        joint.partnerId = in.p16();
-        joint.anchorAX = in.f32();
-        joint.anchorAY = in.f32();
-        joint.anchorBX = in.f32();
-        joint.anchorBY = in.f32();
-        joint.lengthOrAngle = in.f32();
-        joint.builtByPartner = v >= 59 && in.bit() ? 1 : 0;
-        if (joint.kind == JointRevolute) {
-            if (v >= 53) {
-                joint.lowerAngle = in.f32();
-                joint.upperAngle = in.f32();
-            }
-            if (v >= 54) {
-                joint.springAngle = in.f32();
-                joint.frequency = in.f32();
-                joint.motorSpeed = in.f32();
-            }
-        } else if (joint.kind == JointDistance && v >= 69) {
-            joint.frequency = in.f32();
-        }
-        r.joints.push_back(joint);
-    }
-}
-
-// Reads the whole record after its version into `r`; leaves the reader failed on damage.
-void decodeOldActor(OldFieldReader& in, uint16_t v, OldActorValues& r) {
-    r.version = v;
-    r.storedId = in.p16s();
-    if (v >= 150) {
-        r.hasKey = true;
-        r.key = in.i32();
-    }
-    if (v >= 19) in.bit();
-    if (v >= 66) r.hidden = in.bit() ? 1 : 0;
-    if (v >= 87) in.bit();  // the editor mark: a loaded actor never carries it
-    if (v >= 88) r.draggable = in.bit() ? 1 : 0;
-    if (v >= 115) r.started = in.bit() ? 1 : 0;
-    if (v >= 120) r.graphicsEffect = in.b8();
-    if (v >= 124) r.fixedElevation = in.bit() ? 1 : 0;
-    if (v >= 128) {
-        r.hasSoundscape = true;
-        r.soundscapeId = in.b8();
-        if (v >= 133) r.soundscapeStrength = in.f32();
-    }
-    if (v >= 154) {
-        r.pulseDuration = in.f32();
-        r.pulseFrequency = in.f32();
-    }
-    if (v >= 141) {
-        r.hasShake = true;
-        if (in.bit())
-            for (float& value : r.shake) value = in.f32();
-    }
-    if (v >= 118) {
-        r.hasLabel = true;
-        r.labelText = in.text(kTextBuffer);
-        r.labelOn = in.bit() ? 1 : 0;
-    }
-    if (v >= 116) {
-        r.holderId = in.i32();
-        const uint16_t count = in.b16();
-        if (!in.fits(count, kMinAttachmentBits)) return;
-        for (uint32_t i = 0; i < count && in.ok(); ++i) {
-            ActorAttachment attachment;
-            attachment.actorId = v >= 187 ? in.i32() : static_cast<int32_t>(in.b16());
-            attachment.angleOffset = in.f32();
-            attachment.offsetX = in.f32();
-            attachment.offsetY = in.f32();
-            r.attachments.push_back(attachment);
-        }
-    }
-    if (v >= 89) {
-        r.hasInventory = true;
-        const uint32_t count = in.b32();
-        if (!in.fits(count, kMinSlotBits)) return;
-        r.inventory.reserve(count);
-        for (uint32_t i = 0; i < count && in.ok(); ++i) {
-            InventorySlot slot = freshSlot(i);
-            const bool empty = v >= 137 ? in.bit() : false;
-            if (!empty) readSlotFields(in, v, slot);
-            r.inventory.push_back(slot);
-        }
-    }
-    if (v <= 25) in.bit();
-    if (v >= 29) r.makePropOnHit = in.bit() ? 1 : 0;
-    if (v >= 79) r.encounterSpawn = in.bit() ? 1 : 0;
-    r.type = in.p8s();
-    if (!in.ok()) return;
-
-    switch (r.type) {
-    case ActorItem:
-        r.itemTypeId = in.p16s();
-        if (v >= 64) {
-            r.hasItemCount = true;
-            r.itemCount = in.p16();
-        }
-        if (v >= 67) {
-            r.hasItemAmount = true;
-            r.itemAmount = in.f64();
-        }
-        if (v >= 106) r.itemValue = in.f64();
-        if (v >= 110) r.ownerId = in.i32();
+void applyOldShape(Actor& actor, const OldActorValues& r) {
+    actor.shapeKind = r.shapeKind;
+    actor.bullet = r.bullet;
+    actor.hasMass = r.hasMass;
+    actor.faceFlightDirection = r.faceFlightDirection;
+    actor.projectileAffectedByGravity = r.projectileAffectedByGravity;
+    actor.firedProjectile = r.firedProjectile;
+    if (r.hasDeflectable) actor.deflectable = r.deflectable;
+    actor.movementAxisOn = r.movementAxisOn;
+    if (r.hasMovementAxisAngle) actor.movementAxisAngle = r.movementAxisAngle;
+    actor.rayIgnoredActors = r.rayIgnoredActors;
+    actor.timedForces = r.timedForces;
+    switch (r.shapeKind) {
+    case ShapeRectangle:
+        actor.shapeWidth = r.shapeWidth;
+        actor.shapeHeight = r.shapeHeight;
+        actor.makeRectangleShape(r.shapeWidth, r.shapeHeight);
         break;
-    case ActorBot:
-        decodeBot(in, v, r);
+    case ShapeCircle:
+        actor.shapeWidth = r.shapeWidth;
+        actor.shapeHeight = r.shapeHeight;
+        actor.makeCircleShape(r.shapeWidth, r.shapeHeight);
         break;
-    case ActorTerrain:
-        decodeTerrain(in, v, r);
+    case ShapeChain:
+        actor.makeChainShape(r.chain, r.chainWidth);
         break;
-    case ActorLight:
-        r.lightRed = in.p8();
-        r.lightGreen = in.p8();
-        r.lightBlue = in.p8();
-        r.lightArea = in.f32();
-        if (v >= 46) {
-            r.hasLightNoShadows = true;
-            r.lightNoShadows = in.bit() ? 1 : 0;
-        }
-        if (v < 171) r.onMinimap = 0;
-        break;
-    case ActorObject:
-        r.tallObject = 0;
-        if (v >= 76) {
-            r.collideBots = in.bit() ? 1 : 0;
-            r.collideObjects = in.bit() ? 1 : 0;
-            r.collideTerrain = in.bit() ? 1 : 0;
-        }
-        if (v >= 102) r.collidePlayer = in.bit() ? 1 : 0;
-        if (v >= 98) r.tallObject = in.bit() ? 1 : 0;
-        if (v >= 135) r.hitScript = in.text(kTextBuffer);
+    case ShapeRayPhysics:
+        actor.switchToRayPhysics();
         break;
     default:
-        // A kind the game never had: the record cannot be laid out.
-        in.fail();
-        return;
+        break;
     }
+    actor.setBullet(r.bullet != 0);
+}
 
-    if (v >= 62) {
-        const uint8_t count = in.p8();
-        if (!in.fits(count, 8)) return;
-        for (uint32_t i = 0; i < count && in.ok(); ++i) r.linkedIds.push_back(static_cast<int32_t>(in.p32()));
-    }
-    const bool objectLike = r.type == ActorObject || r.type == ActorItem || r.type == ActorTerrain;
-    if (objectLike && v >= 73) {
-        r.hasAltitude = true;
-        r.altitude = in.f32();
-    } else if ((r.type == ActorObject && v >= 17 && v <= 72) || (r.type == ActorTerrain && v >= 27 && v <= 72)) {
-        r.hasAltitude = true;
-        if (v >= 70)
-            r.altitude = in.f32();
-        else if (v >= 65)
-            r.altitude = in.p8s();
-        else
-            r.altitude = in.p8();
-    }
-    if (v >= 34) r.visible = in.bit() ? 1 : 0;
-    if (v >= 78) r.lifetime = in.f32();
-    if (v >= 31) {
-        r.hasObjectFile = true;
-        r.objectFile = in.text(kTextBuffer);
-    }
-    r.name = in.text(kTextBuffer);
-    r.storedPairFirst = in.p16s() * 0.01;
-    r.storedPairSecond = in.p16s() * 0.01;
-    decodeVariables(in, v, r);
+// ---- looks: texture replacements, body parts, animations, lights, tint ----
 
-    if (v >= 47) {
-        r.hasProjectileRange = true;
-        r.projectileRange = in.f32();
-    }
-    if (v >= 165) {
-        const uint32_t count = in.b32();
-        if (!in.fits(count, 32)) return;
-        for (uint32_t i = 0; i < count && in.ok(); ++i) r.executedSingleActions.push_back(in.i32());
-    } else if (v >= 94) {
-        const uint8_t count = in.b8();
-        if (!in.fits(count, 16)) return;
-        for (uint32_t i = 0; i < count && in.ok(); ++i) r.executedSingleActions.push_back(in.b16());
-    }
-    if (v >= 95) readTextList(in, in.b8(), r.loopSounds);
-    if (v >= 81) readTextList(in, in.p8(), r.tags);
-    if (v >= 35 && v <= 46) {
-        for (int list = 0; list < 2 && in.ok(); ++list) {
-            const uint8_t count = in.p8();
-            if (!in.fits(count, kMinDiscardedBits)) return;
-            for (uint32_t i = 0; i < count && in.ok(); ++i)
-                if (!readOldDiscardedRecord(in.stream())) in.fail();
-        }
-    }
-    if (v >= 19) {
-        const uint8_t count = in.p8();
-        if (!in.fits(count, kMinMapScriptBits)) return;
-        r.mapScripts.reserve(count);
-        for (uint32_t i = 0; i < count && in.ok(); ++i) {
-            MapScript script;
-            decodeMapScriptOld(in, v >= 42, script);
-            r.mapScripts.push_back(std::move(script));
-        }
-    }
-    if (v >= 92) decodeWaitingScriptsOld(in, /*ownId, filled in when applied*/ -2, r.waitingScripts);
-    decodeShape(in, v, r);
-    if (!in.ok()) return;
-
+void decodeOldLooks(OldFieldReader& in, uint16_t v, OldActorValues& r) {
     if (v >= 84) {
         const uint8_t count = in.p8();
         if (!in.fits(count, 2 * kMinTextBits)) return;
@@ -700,251 +899,10 @@ void decodeOldActor(OldFieldReader& in, uint16_t v, OldActorValues& r) {
         r.tintGreen = in.i32();
         r.tintBlue = in.i32();
     }
-    r.x = in.f32();
-    r.y = in.f32();
-    if (!std::isfinite(r.x) || !std::isfinite(r.y)) in.fail();  // no place on any map
-    r.angle = in.f32();
-    if (v >= 146) {
-        r.hasGroundElevation = true;
-        r.groundElevation = in.f32();
-    }
-    r.canRotate = in.bit() ? 1 : 0;
-    if (v >= 52) decodeJoints(in, v, r);
-    if (v >= 54) r.density = in.f32();
-    if (v >= 139) r.damping = in.f32();
-    if (v >= 156) r.bounciness = in.f64();
-    in.b8();  // the end marker, not compared
 }
 
-}  // namespace
-
-bool readOldDiscardedRecord(BitStream& in) {
-    OldFieldReader reader(in);
-    reader.b64();
-    reader.b64();
-    reader.p16();
-    reader.text(oldrecord::kNameBuffer);
-    return reader.ok();
-}
-
-namespace {
-
-// Clamps, stores and applies the position as the current reader does.
-void applyPosition(Actor& actor, float x, float y, float angle) {
-    const float size = actor.world ? actor.world->getMapSize() : static_cast<float>(actor.worldHalfSize);
-    x = std::clamp(x, -size, size);
-    y = std::clamp(y, -size, size);
-    if (x < -10000000.0f || x > 10000000.0f) actor.removeRequested = 1;
-    actor.previousX = x;
-    actor.previousY = y;
-    actor.previousAngle = angle;
-    actor.setPositionClamped(x, y, true);
-    actor.setAngle(angle);
-}
-
-// Pads a bot's inventory as the current reader does: up to inventoryLastSlot + 1 slots.
-void padBotInventory(Actor& actor) {
-    if (static_cast<int64_t>(actor.inventory.size()) > actor.inventoryLastSlot) return;
-    while (static_cast<int64_t>(actor.inventory.size()) < static_cast<int64_t>(actor.inventoryLastSlot) + 1) {
-        InventorySlot slot;
-        slot.itemTypeId = -1;
-        slot.count = -1;
-        slot.amount = 1.0f;
-        slot.wielded = 0;
-        slot.value = 0.0;
-        slot.linkedSlot = -1;
-        slot.slotIndex = static_cast<int32_t>(actor.inventory.size());
-        actor.inventory.push_back(slot);
-    }
-}
-
-void applyOldActor(Actor& actor, OldActorValues& r, bool rebuildPhysics) {
+void applyOldLooks(Actor& actor, OldActorValues& r) {
     const uint16_t v = r.version;
-    actor.storedId = r.storedId;
-    actor.playingAnimationCount = 0;
-    if (r.hasKey) actor.key = r.key;
-    actor.hidden = r.hidden;
-    actor.editorMark = 0;
-    actor.draggable = r.draggable;
-    actor.started = r.started;
-    actor.graphicsEffect = r.graphicsEffect;
-    actor.fixedElevation = r.fixedElevation;
-    if (r.hasSoundscape) {
-        actor.soundscapeId = r.soundscapeId;
-        actor.soundscapeStrength = r.soundscapeStrength;
-        actor.setSoundscape(r.soundscapeId, r.soundscapeStrength);
-    } else {
-        actor.soundscapeId = 0;
-        actor.soundscapeStrength = 1.0f;
-    }
-    actor.pulseDuration = r.pulseDuration;
-    actor.pulseFrequency = r.pulseFrequency;
-    actor.onMinimap = r.onMinimap;
-    if (r.hasShake) {
-        actor.shakeRadius = r.shake[0];
-        actor.shakeStrength = r.shake[1];
-        actor.shakeTimeLeft = r.shake[2];
-        actor.shakeDuration = r.shake[3];
-    }
-    if (r.hasLabel) actor.labelText = r.labelText;
-    actor.labelOn = r.labelOn;
-    actor.holderId = r.holderId;
-    actor.attachments = r.attachments;
-    if (r.hasInventory) actor.inventory = r.inventory;
-    actor.makePropOnHit = r.makePropOnHit;
-    actor.encounterSpawn = r.encounterSpawn;
-    actor.setType(r.type);
-
-    switch (r.type) {
-    case ActorItem:
-        actor.itemTypeId = r.itemTypeId;
-        if (r.hasItemCount) actor.itemCount = r.itemCount;
-        if (r.hasItemAmount) actor.itemAmount = r.itemAmount;
-        actor.itemValue = r.itemValue;
-        actor.ownerId = r.ownerId;
-        break;
-    case ActorBot:
-        actor.autoDifficulty = r.autoDifficulty;
-        actor.relationGroup = r.relationGroup;
-        actor.footStepImageLeft = r.footStepImageLeft;
-        actor.footStepImageRight = r.footStepImageRight;
-        actor.portrait = r.portrait;
-        actor.raceId = r.raceId;
-        actor.aiAwake = r.aiAwake;
-        actor.invulnerable = r.invulnerable;
-        if (r.hasBrain) {
-            if (!actor.aiBrain) actor.aiBrain = new Brain(&actor);
-            applyOldBrainBlock(*actor.aiBrain, r.brain);
-        }
-        if (r.hasDialogue) actor.dialogue = std::move(r.dialogue);
-        if (r.hasSide) {
-            actor.side = r.side;
-            actor.sideRelations = r.sideRelations;
-        }
-        padBotInventory(actor);
-        actor.stunTime = r.stunTime;
-        actor.talkDisabled = r.talkDisabled;
-        actor.speedBoostFactor = r.speedBoostFactor;
-        actor.speedBoostTime = r.speedBoostTime;
-        actor.poisonEntries = r.poisonEntries;
-        actor.removedBodyParts.clear();
-        for (int32_t part : r.removedBodyParts) actor.addRemovedBodyPart(part);
-        actor.harmlessActors = r.harmlessActors;
-        actor.skills = std::move(r.skills);
-        actor.conversationLog = std::move(r.conversationLog);
-        break;
-    case ActorTerrain:
-        if (BodyPart* root = actor.rootBodyPart) {
-            if (r.hasTextureScale) {
-                root->textureScaleX = r.textureScaleX;
-                root->textureScaleY = 2.0f * r.textureScaleX;
-            }
-            if (r.hasTextureOffset) {
-                root->textureOffsetX = r.textureOffsetX;
-                root->textureOffsetY = r.textureOffsetY;
-            }
-            if (r.hasRootAngles) {
-                root->angleX = r.rootAngleX;
-                root->angleY = r.rootAngleY;
-            }
-            root->effect3d = r.rootEffect3d;
-            root->height = r.rootHeight;
-            if (r.hasRootTexture) root->texturePath = r.rootTexturePath;
-        }
-        actor.tallObject = r.tallObject;
-        actor.terrainPhysics = r.terrainPhysics;
-        actor.roof = r.roof;
-        actor.bridge = r.bridge;
-        actor.subdivision = r.subdivision;
-        actor.sunlightFiltering = r.sunlightFiltering;
-        break;
-    case ActorLight:
-        actor.lightRed = r.lightRed;
-        actor.lightGreen = r.lightGreen;
-        actor.lightBlue = r.lightBlue;
-        actor.lightArea = r.lightArea;
-        if (r.hasLightNoShadows) actor.lightNoShadows = r.lightNoShadows;
-        actor.altitude = actor.lightArea * 0.5;
-        break;
-    default:
-        actor.collideBots = r.collideBots;
-        actor.collideObjects = r.collideObjects;
-        actor.collideTerrain = r.collideTerrain;
-        actor.collidePlayer = r.collidePlayer;
-        actor.tallObject = r.tallObject;
-        actor.hitScript = r.hitScript;
-        break;
-    }
-
-    actor.linkedIds = r.linkedIds;
-    if (r.hasAltitude) {
-        actor.altitude = r.altitude;
-        actor.resetElevationCache();
-    }
-    actor.visible = r.visible;
-    actor.lifetime = r.lifetime;
-    if (r.hasObjectFile) actor.objectFile = r.objectFile;
-    actor.name = r.name;
-    actor.storedPairFirst = r.storedPairFirst;
-    actor.storedPairSecond = r.storedPairSecond;
-
-    if (r.variableForm == OldActorValues::Variables::ById) {
-        for (float& value : actor.variables) value = 0.0f;
-        actor.variableMap.clear();
-        for (const auto& [variableId, value] : r.variables) actor.setVariable(variableId, value);
-        actor.variables[VarThis] = static_cast<float>(actor.id);
-    } else if (r.variableForm == OldActorValues::Variables::ByName) {
-        actor.variableMap.clear();
-        for (const auto& [variableId, value] : r.variables) actor.setVariable(variableId, value);
-    }
-    // Stored armour and block hold no wielded bonuses; the live bot's do.
-    if (r.variableForm != OldActorValues::Variables::Dropped) addWieldedBonuses(actor);
-
-    if (r.hasProjectileRange) actor.projectileRange = r.projectileRange;
-    actor.executedSingleActions = r.executedSingleActions;
-    // A loop still playing stops before the stored ones start again, so none plays twice.
-    actor.stopAllLoopSounds();
-    for (const std::string& sound : r.loopSounds)
-        if (sound != "dragging") actor.startLoopSound(sound);
-    actor.tags.clear();
-    for (const std::string& tag : r.tags) actor.addTag(tag);
-    actor.mapScripts = std::move(r.mapScripts);
-    for (WaitingScript& script : r.waitingScripts)
-        if (script.targetId == -2) script.targetId = actor.id;
-    actor.waitingScripts = std::move(r.waitingScripts);
-
-    actor.shapeKind = r.shapeKind;
-    actor.bullet = r.bullet;
-    actor.hasMass = r.hasMass;
-    actor.faceFlightDirection = r.faceFlightDirection;
-    actor.projectileAffectedByGravity = r.projectileAffectedByGravity;
-    actor.firedProjectile = r.firedProjectile;
-    if (r.hasDeflectable) actor.deflectable = r.deflectable;
-    actor.movementAxisOn = r.movementAxisOn;
-    if (r.hasMovementAxisAngle) actor.movementAxisAngle = r.movementAxisAngle;
-    actor.rayIgnoredActors = r.rayIgnoredActors;
-    actor.timedForces = r.timedForces;
-    switch (r.shapeKind) {
-    case ShapeRectangle:
-        actor.shapeWidth = r.shapeWidth;
-        actor.shapeHeight = r.shapeHeight;
-        actor.makeRectangleShape(r.shapeWidth, r.shapeHeight);
-        break;
-    case ShapeCircle:
-        actor.shapeWidth = r.shapeWidth;
-        actor.shapeHeight = r.shapeHeight;
-        actor.makeCircleShape(r.shapeWidth, r.shapeHeight);
-        break;
-    case ShapeChain:
-        actor.makeChainShape(r.chain, r.chainWidth);
-        break;
-    case ShapeRayPhysics:
-        actor.switchToRayPhysics();
-        break;
-    default:
-        break;
-    }
-    actor.setBullet(r.bullet != 0);
     actor.textureReplacements = r.textureReplacements;
 
     if (r.hasBodyParts) {
@@ -966,7 +924,60 @@ void applyOldActor(Actor& actor, OldActorValues& r, bool rebuildPhysics) {
         actor.tintGreen = r.tintGreen;
         actor.tintBlue = r.tintBlue;
     }
-    applyPosition(actor, r.x, r.y, r.angle);
+}
+
+// ---- tail: position, joints, density ----
+
+void decodeOldJoints(OldFieldReader& in, uint16_t v, OldActorValues& r) {
+    r.hasJoints = true;
+    const uint8_t count = in.p8();
+    if (!in.fits(count, kMinJointBits)) return;
+    for (uint32_t i = 0; i < count && in.ok(); ++i) {
+        ActorJoint joint;
+        joint.kind = in.p8();
+        joint.partnerId = in.p16();
+        joint.anchorAX = in.f32();
+        joint.anchorAY = in.f32();
+        joint.anchorBX = in.f32();
+        joint.anchorBY = in.f32();
+        joint.lengthOrAngle = in.f32();
+        joint.builtByPartner = v >= 59 && in.bit() ? 1 : 0;
+        if (joint.kind == JointRevolute) {
+            if (v >= 53) {
+                joint.lowerAngle = in.f32();
+                joint.upperAngle = in.f32();
+            }
+            if (v >= 54) {
+                joint.springAngle = in.f32();
+                joint.frequency = in.f32();
+                joint.motorSpeed = in.f32();
+            }
+        } else if (joint.kind == JointDistance && v >= 69) {
+            joint.frequency = in.f32();
+        }
+        r.joints.push_back(joint);
+    }
+}
+
+void decodeOldTail(OldFieldReader& in, uint16_t v, OldActorValues& r) {
+    r.x = in.f32();
+    r.y = in.f32();
+    if (!std::isfinite(r.x) || !std::isfinite(r.y)) in.fail();  // no place on any map
+    r.angle = in.f32();
+    if (v >= 146) {
+        r.hasGroundElevation = true;
+        r.groundElevation = in.f32();
+    }
+    r.canRotate = in.bit() ? 1 : 0;
+    if (v >= 52) decodeOldJoints(in, v, r);
+    if (v >= 54) r.density = in.f32();
+    if (v >= 139) r.damping = in.f32();
+    if (v >= 156) r.bounciness = in.f64();
+    in.b8();  // the end marker, not compared
+}
+
+void applyOldTail(Actor& actor, const OldActorValues& r) {
+    actorrecord::applyPosition(actor, r.x, r.y, r.angle);
     if (r.hasGroundElevation) {
         actor.groundElevation = r.groundElevation;
         actor.resetElevationCache();
@@ -984,14 +995,44 @@ void applyOldActor(Actor& actor, OldActorValues& r, bool rebuildPhysics) {
     actor.density = r.density;
     actor.damping = r.damping;
     actor.bounciness = r.bounciness;
+}
 
-    if (r.type == ActorTerrain) actor.rebuildTerrainGraphics();
-    if (r.type == ActorObject && actor.rootBodyPart) actor_update_body_part(&actor, actor.rootBodyPart);
-    actor.positionChanged = 1;
-    if (rebuildPhysics) ActorRecreatePhysics(&actor);
+// ---- the whole record ----
+
+// Reads the whole record after its version into `r`; leaves the reader failed on damage.
+void decodeOldActor(OldFieldReader& in, uint16_t v, OldActorValues& r) {
+    r.version = v;
+    decodeOldHeader(in, v, r);
+    if (in.ok()) decodeOldInventory(in, v, r);
+    if (in.ok()) decodeOldKind(in, v, r);
+    if (in.ok()) decodeOldState(in, v, r);
+    if (in.ok()) decodeOldScripts(in, v, r);
+    if (in.ok()) decodeOldShape(in, v, r);
+    if (in.ok()) decodeOldLooks(in, v, r);
+    if (in.ok()) decodeOldTail(in, v, r);
+}
+
+void applyOldActor(Actor& actor, OldActorValues& r, bool rebuildPhysics) {
+    applyOldHeader(actor, r);
+    applyOldKind(actor, r);
+    applyOldState(actor, r);
+    applyOldScripts(actor, r);
+    applyOldShape(actor, r);
+    applyOldLooks(actor, r);
+    applyOldTail(actor, r);
+    actorrecord::finishAppliedRecord(actor, r.type, rebuildPhysics);
 }
 
 }  // namespace
+
+bool readOldDiscardedRecord(BitStream& in) {
+    OldFieldReader reader(in);
+    reader.b64();
+    reader.b64();
+    reader.p16();
+    reader.text(oldrecord::kNameBuffer);
+    return reader.ok();
+}
 
 RecordReadResult unserializeOld(Actor& actor, BitStream& in, bool rebuildPhysics) {
     actorprofile::Section section(actorrecord::kSectionUnserialize);
@@ -1001,7 +1042,7 @@ RecordReadResult unserializeOld(Actor& actor, BitStream& in, bool rebuildPhysics
     if (first == 111) version = reader.b16();
     if (!reader.ok()) return RecordReadResult::Damaged;
     if (version > kNewestOldReadableVersion) {
-        reportError(kNewerVersionMessage, false);
+        reportError(actorrecord::kNewerVersionMessage, false);
         return RecordReadResult::Newer;
     }
     OldActorValues values;

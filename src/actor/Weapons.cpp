@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "actor/Actor.h"
+#include "actor/Inventory.h"
 #include "combat/Brain.h"
 #include "combat/CheckCanWield.h"
 #include "content/ItemType.h"
@@ -67,13 +68,6 @@ void addWieldedBonuses(Actor& actor) {
 }
 
 namespace {
-
-int32_t indexOfWeaponSlot(const Actor& actor, const InventorySlot* slot) {
-    if (!slot || actor.inventory.empty()) return -1;
-    const InventorySlot* first = actor.inventory.data();
-    if (slot < first || slot >= first + actor.inventory.size()) return -1;
-    return static_cast<int32_t>(slot - first);
-}
 
 const std::string& hintOf(const InventorySlot& slot) {
     static const std::string none;
@@ -211,7 +205,7 @@ InventorySlot* Actor::wieldWeapon(const std::string& kind) {
 }
 
 void Actor::wieldItem(InventorySlot* slot, bool withVisuals, bool showMessages) {
-    const int32_t index = indexOfWeaponSlot(*this, slot);
+    const int32_t index = indexOfSlot(*this, slot);
     if (index < 0 || slot->wielded) return;
     const ItemType* itemType = InfoHandler::getItemType(slot->itemTypeId);
     if (!itemType) return;
@@ -241,7 +235,7 @@ void Actor::wieldItem(InventorySlot* slot, bool withVisuals, bool showMessages) 
 }
 
 void Actor::unwieldItem(InventorySlot* slot, bool withVisuals) {
-    const int32_t index = indexOfWeaponSlot(*this, slot);
+    const int32_t index = indexOfSlot(*this, slot);
     if (index < 0) return;
     resetSkillRecheckTimes(*this);
     slot->wielded = 0;

@@ -1,10 +1,10 @@
 #include "content/AssetCaches.h"
 
 #include "content/ObjectCache.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepHook.h"
 
 void clearAssetCaches() {
-    noteStandInCall("clearAssetCaches"); // only recorded while an engine test asks for it
+    reportStep("clearAssetCaches"); // the engine's tests check the order of its stop steps
     clearPreloadedObjFiles();
     clearPreloadedModels();
 }

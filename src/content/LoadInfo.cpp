@@ -20,7 +20,7 @@
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
 #include "engine/Profiler.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepHook.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ std::vector<std::string> listPreloadPaths(const std::string& folder, const std::
 } // namespace
 
 void load_info() {
-    noteStandInCall("load_info"); // only recorded while an engine test asks for it
+    reportStep("load_info"); // the engine's tests check the order of its load steps
     Profiler& profiler = getProfiler();
     GameLog& log = getGameLog();
     ModConfig& config = getModConfig();

@@ -13,6 +13,7 @@
 #include "engine/ModConfig.h"
 #include "engine/Profiler.h"
 #include "engine/TextHelpers.h"
+#include "platform/WholeFile.h"
 
 std::vector<std::unique_ptr<PreloadedObjFile>> preloadedObjFiles;
 std::vector<std::unique_ptr<PreloadedModel>> preloadedModels;
@@ -23,8 +24,6 @@ constexpr int32_t kSectionGetPreloadedModelFile = 202;
 constexpr int32_t kSectionGetPreloadedObjFile = 203;
 // 16-bit indices address this many vertices.
 constexpr size_t kMaxModelVertices = 65536;
-// The byte stream addresses at most this many bytes.
-constexpr size_t kMaxFileBytes = static_cast<size_t>(std::numeric_limits<int32_t>::max());
 
 std::string cacheName(const std::string& path) {
     return replaceAll(path, "\\", "/");
@@ -32,23 +31,20 @@ std::string cacheName(const std::string& path) {
 
 // Opens the content file behind the cache name; null (and the log line when asked) when
 // it cannot be opened.
-std::FILE* openCached(const std::string& name, bool log) {
+// Every byte of the cached file `name`; false (with the missing file logged when asked)
+// when it cannot be opened. `read` tells whether the whole file was read.
+bool readCached(const std::string& name, bool log, std::vector<uint8_t>& bytes, bool& read) {
     ModConfig& config = getModConfig();
-    std::FILE* file = config.openContentFile(config.resolvePath(name));
-    if (!file && log) getGameLog().writeText("Could not load file " + name + "\n");
-    return file;
-}
-
-// Every byte of the file, at most `limit`; false on a read error or a larger file.
-bool readAll(std::FILE* file, std::vector<uint8_t>& bytes, size_t limit) {
-    bytes.clear();
-    uint8_t chunk[65536];
-    for (;;) {
-        const size_t got = std::fread(chunk, 1, sizeof chunk, file);
-        if (got > limit - bytes.size()) return false;
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        if (got < sizeof chunk) return std::ferror(file) == 0;
+    const std::string file = config.contentFilePath(config.resolvePath(name));
+    const platform::WholeFileRead result = file.empty()
+                                               ? platform::WholeFileRead::NotOpened
+                                               : platform::readWholeFile(file, platform::kMaxCachedModelFileBytes, bytes);
+    if (result == platform::WholeFileRead::NotOpened) {
+        if (log) getGameLog().writeText("Could not load file " + name + "\n");
+        return false;
     }
+    read = result == platform::WholeFileRead::Read;
+    return true;
 }
 
 // --- OBJ text, read as the C library's formatted input reads it, with C-locale numbers ---
@@ -262,11 +258,9 @@ PreloadedObjFile* getPreloadedObjFile(const std::string& path, bool log) {
     for (const auto& entry : preloadedObjFiles)
         if (entry->name == name) return entry.get();
 
-    std::FILE* file = openCached(name, log);
-    if (!file) return nullptr;
     std::vector<uint8_t> bytes;
-    const bool read = readAll(file, bytes, kMaxFileBytes);
-    std::fclose(file);
+    bool read = false;
+    if (!readCached(name, log, bytes, read)) return nullptr;
 
     ByteStream stream;
     uint32_t length = 0;
@@ -294,11 +288,9 @@ PreloadedModel* getPreloadedModelFile(const std::string& path, bool log) {
     for (const auto& model : preloadedModels)
         if (model->name == name) return model.get();
 
-    std::FILE* file = openCached(name, log);
-    if (!file) return nullptr;
     std::vector<uint8_t> bytes;
-    const bool read = readAll(file, bytes, kMaxFileBytes);
-    std::fclose(file);
+    bool read = false;
+    if (!readCached(name, log, bytes, read)) return nullptr;
 
     auto model = std::make_unique<PreloadedModel>();
     model->name = name;

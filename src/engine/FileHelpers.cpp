@@ -5,15 +5,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/TextHelpers.h"
+#include "platform/AsciiText.h"
 #include "platform/SafeWrite.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-char lowerForMatch(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // "*" any run of characters, "?" one character, the rest compared ignoring ASCII case.
 bool matchesWildcard(const std::string& name, const std::string& pattern) {
@@ -23,7 +21,7 @@ bool matchesWildcard(const std::string& name, const std::string& pattern) {
         if (p < pattern.size() && pattern[p] == '*') {
             starPattern = p++;
             starName = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || lowerForMatch(pattern[p]) == lowerForMatch(name[n]))) {
+        } else if (p < pattern.size() && (pattern[p] == '?' || platform::lowerAscii(pattern[p]) == platform::lowerAscii(name[n]))) {
             ++p;
             ++n;
         } else if (starPattern != std::string::npos) {
@@ -49,13 +47,8 @@ bool isSkippedName(const std::string& name) {
     return name == "." || name == ".." || name == ".svn";
 }
 
-std::string slashes(std::string path) {
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
-
 fs::path folderPath(const std::string& folder) {
-    std::string path = slashes(folder);
+    std::string path = forwardSlashes(folder);
     return fs::path(path.empty() ? std::string(".") : path);
 }
 
@@ -81,7 +74,7 @@ void forEachEntry(const fs::path& folder, Visit visit) {
 } // namespace
 
 std::vector<std::string> listFolder(const std::string& pattern) {
-    const std::string path = slashes(pattern);
+    const std::string path = forwardSlashes(pattern);
     const std::size_t separator = path.rfind('/');
     const std::string folder = separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
     const std::string namePattern = separator == std::string::npos ? path : path.substr(separator + 1);
@@ -137,7 +130,7 @@ std::vector<std::string> listFilesRecursive(const std::string& folder) {
 }
 
 void deleteFilesInFolder(const std::string& folder) {
-    std::string base = slashes(folder);
+    std::string base = forwardSlashes(folder);
     if (!base.empty() && base.back() != '/')
         base += '/';
     for (const std::string& name : listFolder(base + "*.*")) {
@@ -152,13 +145,13 @@ void deleteFilesInFolder(const std::string& folder) {
 
 bool copyFile(const std::string& source, const std::string& target) {
     std::error_code error;
-    const fs::path sourcePath(slashes(source));
+    const fs::path sourcePath(forwardSlashes(source));
     if (!fs::is_regular_file(sourcePath, error))
         return false;
     std::FILE* file = std::fopen(sourcePath.c_str(), "rb");
     if (file == nullptr)
         return false;
-    const bool written = platform::safeWriteFile(slashes(target), [file](platform::FileWriter& writer) {
+    const bool written = platform::safeWriteFile(forwardSlashes(target), [file](platform::FileWriter& writer) {
         char buffer[65536];
         for (;;) {
             const std::size_t count = std::fread(buffer, 1, sizeof buffer, file);

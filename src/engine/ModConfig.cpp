@@ -13,12 +13,6 @@ namespace {
 
 const char* const kSection = "Setting";
 
-std::string forwardSlashes(std::string path) {
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    return path;
-}
-
 bool hasParentStep(const std::string& path) {
     std::size_t start = 0;
     while (start <= path.size()) {

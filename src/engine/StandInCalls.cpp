@@ -3,6 +3,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "engine/StepHook.h"
+
 namespace {
 
 std::atomic<bool> recording{false};
@@ -19,7 +21,10 @@ std::vector<std::string>& calls() {
 
 } // namespace
 
-void setStandInRecording(bool on) { recording = on; }
+void setStandInRecording(bool on) {
+    recording = on;
+    stephooks::setStepObserver(on ? &noteStandInCall : nullptr);
+}
 
 void noteStandInCall(const std::string& call) {
     if (!recording) return;

@@ -1,7 +1,8 @@
 #pragma once
 // While later subsystems are still stand-ins, their operations note each call here in
 // order, so the engine's tests can check what the engine called and in which order.
-// Recording is off unless a test switches it on (the game never grows this list).
+// Recording is off unless a test switches it on (the game never grows this list); while
+// it is on, the steps the real subsystems report (StepHook.h) land in the same list.
 // Thread-safe: workers of the launcher stand-in note calls too.
 #include <string>
 #include <vector>

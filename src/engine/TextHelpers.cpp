@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/AsciiText.h"
+
 void splitString(std::vector<std::string>& pieces, const std::string& text, const std::string& delimiter) {
     if (text.empty() || delimiter.empty())
         return;
@@ -54,28 +56,26 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 }
 
 namespace {
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 bool isAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 } // namespace
 
 bool equalsIgnoreCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    return true;
+    return platform::equalsIgnoringAsciiCase(a, b);
 }
 
 std::string toLowerCase(const std::string& text) {
     std::string result = text;
     for (char& c : result)
-        c = lowerAscii(c);
+        c = platform::lowerAscii(c);
     return result;
+}
+
+std::string forwardSlashes(std::string path) {
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
 }
 
 bool isNumber(const std::string& text) {

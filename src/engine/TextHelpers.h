@@ -23,6 +23,8 @@ bool endsWith(const std::string& text, const std::string& suffix);
 bool equalsIgnoreCase(const std::string& a, const std::string& b);
 // Lowers ASCII letters only; other bytes stay.
 std::string toLowerCase(const std::string& text);
+// Every backslash turned into a slash.
+std::string forwardSlashes(std::string path);
 // Not empty and only digits and ".".
 bool isNumber(const std::string& text);
 // At least one ASCII letter.

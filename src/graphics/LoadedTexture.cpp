@@ -12,6 +12,7 @@
 #include "graphics/TextureDecoder.h"
 #include "graphics/View.h"
 #include "platform/DirectXErrors.h"
+#include "platform/WholeFile.h"
 
 namespace {
 
@@ -22,27 +23,25 @@ constexpr int32_t kSectionLoadTextureJpg = 262;
 constexpr int32_t kSectionLoadTexturePng = 263;
 
 const char* const kDefaultTexture = "graphics/default.png";
-// Larger files are not read (no picture within kMaxTextureSide needs this much).
-constexpr long kMaxTextureFileBytes = 512L * 1024 * 1024;
-
 // The file that serves a path, or empty when it is missing.
 std::string findFile(const std::string& path) {
     return getModConfig().contentFilePath(path);
 }
 
-// The whole file; false when it cannot be read (or is absurdly large).
-bool readWholeFile(const std::string& file, std::vector<uint8_t>& bytes) {
-    std::FILE* handle = std::fopen(file.c_str(), "rb");
-    if (!handle) return false;
-    bool ok = std::fseek(handle, 0, SEEK_END) == 0;
-    const long size = ok ? std::ftell(handle) : -1;
-    ok = ok && size >= 0 && size <= kMaxTextureFileBytes && std::fseek(handle, 0, SEEK_SET) == 0;
-    if (ok) {
-        bytes.resize(size_t(size));
-        ok = std::fread(bytes.data(), 1, bytes.size(), handle) == bytes.size();
+// A file named by the program itself (its own folder, or a path taken as it is stored):
+// read straight, never through the content lookup, and never through a ".." step.
+std::string findOwnFile(const std::string& path) {
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string::npos) end = path.size();
+        if (path.compare(start, end - start, "..") == 0) return {};
+        start = end + 1;
     }
+    std::FILE* handle = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    if (!handle) return {};
     std::fclose(handle);
-    return ok;
+    return path;
 }
 
 bool isPowerOfTwo(int32_t n) {
@@ -72,7 +71,7 @@ platform::TextureHandle LoadedTexture::getD3DTexture(bool withMipmaps) {
         std::string file;
         if (stage == 0) {
             loadedPath = resolvedPath;
-            file = findFile(loadedPath);
+            file = ownFile ? findOwnFile(loadedPath) : findFile(loadedPath);
             loadedFromOwnPath = !file.empty();
             if (file.empty()) {
                 // Nothing to fall back on: tried again at the next use.
@@ -125,7 +124,8 @@ LoadedTexture::LoadResult LoadedTexture::loadFrom(const std::string& file, bool 
     DecodedPicture picture;
     const bool png = isPngPath(loadedPath);
     DecodeStatus status = DecodeStatus::Failed;
-    const bool read = readWholeFile(file, bytes);
+    const bool read =
+        platform::readWholeFile(file, platform::kMaxPictureFileBytes, bytes) == platform::WholeFileRead::Read;
     if (png) {
         ProfilerScope section(kSectionLoadTexturePng);
         if (read) status = decodePngTexture(bytes.data(), bytes.size(), picture);
@@ -273,6 +273,7 @@ LoadedTexture* View::lookForTexture(const std::string& path, bool fromProgramFol
         slot->fallbackPath = fallback;
         slot->requestedPath = path;
     }
+    if (asIs || fromProgramFolder) slot->ownFile = true;
     slot->addRef();
     return slot;
 }

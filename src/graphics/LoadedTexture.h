@@ -25,6 +25,8 @@ public:
     int32_t referenceCount = 0;
     bool failed = false;             // a load failed in a way that is not retried
     bool hasAlpha = false;           // four channels (A8R8G8B8)
+    bool ownFile = false;            // resolvedPath is the program's own (its folder, or as
+                                     // stored): read straight, not looked up as content
 
     // The device texture, loaded on first use on theView's device; null when nothing
     // could be loaded (retried next time unless `failed`).

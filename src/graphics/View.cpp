@@ -1,3 +1,4 @@
+#include "graphics/KeyCodes.h"
 #include "graphics/View.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "engine/StandInCalls.h"
 #include "platform/MessageBox.h"
 #include "engine/CursorImage.h"
+#include "graphics/LoadedTexture.h"
 #include "engine/ModConfig.h"
 #include "singleplayer/SinglePlayer.h"
 #include "platform/Clock.h"
@@ -27,9 +29,9 @@ bool sceneFastMode = true;
 
 namespace {
 
-constexpr int kEscape = 0x1B;
-constexpr int kControl = 0x11;
-constexpr int kAlt = 0x12;
+using keys::kEscape;
+using keys::kControl;
+using keys::kAlt;
 constexpr int kNoCursor = 16;
 
 constexpr const char* kNoOpenGl =
@@ -353,6 +355,8 @@ View::~View() {
         device->release(goldShader);
     }
     cursorFiles_.clear();
+    if (checkboxTexture_) checkboxTexture_->release();
+    checkboxTexture_ = nullptr;
     log.writeText("Releasing textures\n");
     deleteAllTextures();
     log.writeText("Releasing texts\n");
@@ -402,6 +406,17 @@ void View::handleEvent(const platform::WindowEvent& e) {
         break;
     case Kind::KeyDown:
         if (e.virtualKey > 0 && e.virtualKey < 256) keys[e.virtualKey] = true;
+        // The editing keys go to every focused edit box.
+        if (e.virtualKey == 8 || e.virtualKey == 35 || e.virtualKey == 36 || e.virtualKey == 37 ||
+            e.virtualKey == 39 || e.virtualKey == 46) {
+            for (EditBoxState& state : editBoxPool)
+                if (!state.free && state.focus) editBoxKey(state, e.virtualKey, 0);
+        }
+        break;
+    case Kind::Text:
+        for (const char c : e.text)
+            for (EditBoxState& state : editBoxPool)
+                if (!state.free && state.focus) editBoxKey(state, 0, c);
         break;
     case Kind::KeyUp:
         if (e.virtualKey > 0 && e.virtualKey < 256) keys[e.virtualKey] = false;
@@ -563,7 +578,10 @@ bool View::isKeyDown(int virtualKey) const {
     return keys[virtualKey];
 }
 
-bool View::isKeyReleased() const { return inputEnabled && !keys['5'] && prevKeys['5']; }
+bool View::isKeyReleased(int virtualKey) const {
+    if (virtualKey < 0 || virtualKey >= 256) return false;
+    return inputEnabled && !keys[virtualKey] && prevKeys[virtualKey];
+}
 bool View::isControlDown() const { return isKeyDown(kControl); }
 
 bool View::isAnyKeyPressed() const {
@@ -636,12 +654,6 @@ void View::endInputFrame() {
     }
 }
 
-void View::showLoadingMessage(const std::string& text) {
-    getGameLog().writeText(text).writeText("\n");
-    noteStandInCall("View::showLoadingMessage " + text);
-    drawEmptyFrame();
-}
-
 void View::setCursor(int index) {
     if (index < 0 || index > 15) return;
     cursor_ = index;
@@ -665,16 +677,6 @@ void View::destroyWindow() {
     if (window_) window_->requestClose();
 }
 
-bool View::messageBox(const std::string& caption, const std::string& text, bool okOnly) {
-    noteStandInCall("View::messageBox " + caption);
-    if (script_ && script_->onMessageBox) return script_->onMessageBox(caption, text, okOnly);
-    if (okOnly) {
-        platform::showMessageBox(caption, text, {"OK"}, 0);
-        return true;
-    }
-    return platform::showMessageBox(caption, text, {"Yes", "No"}, 1) == 0;
-}
-
 int View::width() const { return width_; }
 int View::height() const { return height_; }
 bool View::hasWindow() const { return window_ != nullptr; }
@@ -695,20 +697,3 @@ void View::pressKeyForTests(int virtualKey) {
 }
 
 void View::setWindowActiveForTests(bool active) { scriptedActive_ = active; }
-
-void view_showerror(const std::string& text) {
-    getGameLog().writeText(text).writeText("\n");
-    noteStandInCall("view_showerror");
-    if (theView && theView->noMoreErrors) return;
-    // The text is in the log already: the boxes leave their sink out.
-    if (!theView || !theView->ready || theView->errorBoxOpen || theView->deviceResetting) {
-        platform::showMessageBox("Error", text, {}, 0, true);
-        return;
-    }
-    getProfiler().beginSection(63); // view_showerror
-    theView->errorBoxOpen = true;
-    const int answer = platform::showMessageBox("Error!", text, {"OK", "Don't show more errors"}, 0, true);
-    theView->errorBoxOpen = false;
-    if (answer == 1) theView->noMoreErrors = true;
-    getProfiler().endSection();
-}

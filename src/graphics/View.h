@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/EditBox.h"
 #include "graphics/GuiDrawCommand.h"
 #include "graphics/GuiFont.h"
 #include "graphics/scene/LayeringSceneNode.h"
@@ -36,6 +37,7 @@ struct WindowEvent;
 }
 
 class LoadedTexture;
+class ScrollBar;
 class View;
 
 // Font slots used across the game: the body font and the display font.
@@ -77,8 +79,11 @@ struct ScriptedView {
     // Runs in every pumpMessages; false posts the quit message.
     std::function<bool(View&)> onPump;
     // Answers messageBox (caption, text, okOnly) in place of the player; unset: the
-    // headless answer (OK, or No for a question).
+    // headless answer (OK, or No for a question), or the game's own box loop when
+    // runModalBoxes is set.
     std::function<bool(const std::string&, const std::string&, bool)> onMessageBox;
+    // The modal boxes run their real loop on this windowless view (tests of the boxes).
+    bool runModalBoxes = false;
     // The display the view starts on: desktop size, usable area (0: the whole screen),
     // horizontal dots per inch and the full-screen modes it lists.
     int screenWidth = 1280;
@@ -140,10 +145,17 @@ public:
     bool isKeyPressed(int virtualKey) const;
     // The key is held.
     bool isKeyDown(int virtualKey) const;
+    // The key went up in this input frame (the world asks it of '5', its debug speed-up).
+    // Nothing counts while input is disabled.
+    bool isKeyReleased(int virtualKey) const;
     // Closes the input frame: pressed and released states are cleared.
     void endInputFrame();
-    // Logs the text and shows it at once.
+    // Logs the text and presents one frame with it (and the active mod's logo) at once;
+    // no messages are pumped (ViewModalBoxes.cpp).
     void showLoadingMessage(const std::string& text);
+    // Logs "<text> <percent>" and presents one frame with a progress bar; the keys and
+    // mouse buttons are cleared afterwards.
+    void showLoadingProgress(const std::string& text, int percent);
     // Requests cursor 0..15 for this frame.
     void setCursor(int index);
     int requestedCursor() const { return cursor_; }
@@ -182,7 +194,6 @@ public:
     std::string windowTitle;     // as the window was created
 
     // ---- input of this frame and the frame before ----
-    bool isKeyReleased() const;  // the '5' key went up (the world's debug speed-up)
     bool isControlDown() const;
     bool isAnyKeyPressed() const;
     int getPressedKey() const;
@@ -228,9 +239,15 @@ public:
     void destroyWindow();
     // Grabs the picture on screen; empty without a window.
     ScreenCapture captureScreen() const;
-    // A modal box: "OK" alone when okOnly, else "Yes" and "No"; true for Yes or OK.
-    // Without a display (or with dialogs off) the answer is OK, or No for a question.
+    // A modal box drawn by the game over the last scene: "OK" alone when okOnly, else
+    // "Yes" and "No"; true for Yes or OK. Enter answers Yes, Esc OK or No; closing the
+    // window answers false and leaves the quit for the main loop. Without a window (or
+    // with dialogs off) it logs and answers OK, or No for a question, at once.
     bool messageBox(const std::string& caption, const std::string& text, bool okOnly);
+    // Empties the draw layers, then an OK box.
+    void showMessage(const std::string& title, const std::string& text);
+    // The error box's loop (view_showerror): "Error!" with OK and "Don't show more errors".
+    void runErrorBox(const std::string& text);
     // ---- texture store (LoadedTexture.cpp) ----
     // The record for a picture, with one more reference; nothing is read here. The path
     // is taken as it is (asIs), else in the program folder (fromProgramFolder), else
@@ -247,14 +264,16 @@ public:
     // (resolved path, fallback path) -> record; records live until the view goes.
     std::unordered_map<std::pair<std::string, std::string>, LoadedTexture*, TextureKeyHash> textures;
 
-    // On-screen messages, coloured by category. An equal message already shown restarts
-    // its age. For now the messages are kept for the HUD to come (ViewTextMessages.cpp).
+    // On-screen messages, coloured by category (unknown categories white). An equal
+    // message already listed only restarts its age. The HUD draws and ages them
+    // (ViewTextMessages.cpp).
     struct TextMessage {
         std::string text;
-        int category = 0;
-        double age = 0.0;
+        uint32_t colour = 0xFFFFFFFFu;
+        float age = 0.0f;  // seconds
     };
     void addTextMessage(const std::string& text, int category);
+    void clearTextLines() { textMessages.clear(); }
     std::vector<TextMessage> textMessages;
 
     int width() const;
@@ -351,9 +370,87 @@ public:
                    float scale, LoadedTexture* fullImage);
     // The mouse lies inside the rectangle (screen fractions, edges included).
     bool isMouseOver(float x1, float y1, float x2, float y2) const;
+
+    // ---- widgets (ViewWidgets.cpp) ----
+    // Each is called every frame, tests the mouse at once, queues its drawing into the
+    // current layer and answers what happened in this frame. Clicks are not consumed:
+    // overlapping widgets all see the same click. Hovered widgets request cursor 0.
+    // The texture at its pixel size times scale, top-left at (x, y) or centred on it; a
+    // non-zero angle turns it clockwise about (x, y). Nothing without a device texture.
+    void drawImage(float x, float y, LoadedTexture* texture, bool centred, float scale, float angle);
+    void drawQuad(LoadedTexture* texture, const GuiVertex vertices[4]);
+    // radius as a fraction of the width.
+    void drawCircle(float x, float y, float radius, uint32_t colour);
+    // Left-aligned, vertically centred, no background.
+    void drawTextLeft(float x, float y, const std::string& text, int font, uint32_t colour);
+    // The frame's tooltip (macros expanded); the last call of the frame wins.
+    void setTooltip(const std::string& text);
+    // The picture's size as fractions of the screen; 0 without one or when it fails to load.
+    float getImageWidth(LoadedTexture* texture);
+    float getImageHeight(LoadedTexture* texture);
+    // Bytes of every texture in the store (debug display).
+    int64_t getTextureMemory() const;
+    // The mouse lies closer than 0.003 (fractions) to the segment.
+    bool isMouseOverLine(float x1, float y1, float x2, float y2) const;
+    bool isLineClicked(float x1, float y1, float x2, float y2) const;
+    // A press (or, onRelease, a release) of the left button over the rectangle in this
+    // frame, or with doubleClickOnly the game's double click; plays the sound ("click",
+    // for double clicks "floatclick", when empty). Nothing while input is disabled.
+    bool rectClicked(float x1, float y1, float x2, float y2, bool onRelease, bool doubleClickOnly,
+                     const std::string& sound);
+    // Answers the value after this frame's toggle.
+    bool checkbox(float x1, float y1, float x2, float y2, bool value, const std::string& tooltip,
+                  const std::string& label, int font, uint32_t colour);
+    bool imageButton(float x1, float y1, float x2, float y2, LoadedTexture* image, LoadedTexture* hoverImage,
+                     const std::string& tooltip, bool pulse, bool onRelease);
+    bool iconButton(float x1, float y1, float x2, float y2, LoadedTexture* icon, uint32_t fill, bool onRelease,
+                    const std::string& tooltip);
+    bool textButton(float x1, float y1, float x2, float y2, const std::string& label, int font, bool onRelease,
+                    uint32_t fill, bool centred, bool doubleClickOnly, uint32_t textColour, const std::string& tooltip,
+                    uint32_t outline);
+    // The text wrapped to at most x2 - x1; its wrapped height goes to *height (when given).
+    bool textLink(float x1, float y1, float x2, const std::string& text, int font, bool onRelease, uint32_t colour,
+                  uint32_t hoverColour, float* height);
+    // Widened to its label when narrower; clicked on release.
+    bool menuButton(float x1, float y1, float x2, float y2, const std::string& label, int font, uint32_t colour,
+                    uint32_t hoverColour, const std::string& sound, const std::string& tooltip);
+    // True while the value is being set by the mouse. Sliders are known by their order in
+    // the frame, so a screen makes its sliders in the same order every frame.
+    bool slider(float& value, float x1, float y1, float x2, float y2, bool vertical, float minimum, float maximum,
+                bool quartic);
+    // A slider with an edit box for the number beside it; true when the value changed.
+    bool floatSliderField(float x1, float y1, float x2, float y2, float& value, float minimum, float maximum,
+                          bool quartic);
+    int activeSlider = -1;  // the slider being dragged; -1 none
+
+    // ---- edit boxes (ViewEditBox.cpp) ----
+    // The text-entry widget. A box is known by its order among the frame's boxes, the text
+    // shown and its place; its editing state lives in the pool until the first frame
+    // without a call. True in the frame an edit is committed (Enter, Esc, a right press or
+    // the focus leaving) with a text that differs from the one last handed out, which is
+    // then in `text`. With liveCopy `text` follows every keystroke. No free state: the
+    // text is only drawn and the call answers false.
+    bool textEdit(std::string& text, bool* hasFocus, float x1, float y1, float x2, float y2,
+                  const std::string& shown, uint32_t colour, bool liveCopy, bool takeFocus, int font, int maxLength);
+    // Draws one box and handles its mouse selection and the Ctrl shortcuts (renderGui).
+    void renderEditBox(EditBoxState& state);
+    // One key (Backspace, End, Home, Left, Right, Delete; character 0) or one typed
+    // character (key 0) for a focused box.
+    void editBoxKey(EditBoxState& state, int key, char character);
+    // Any registered box has the focus.
+    bool isTextEditActive() const;
+    std::vector<EditBoxState> editBoxPool = std::vector<EditBoxState>(kEditBoxPoolSize);
+    std::vector<EditBoxEntry> editBoxEntries;
+
+    // ---- scroll bars (ScrollBar.cpp) ----
+    void addScrollBar(ScrollBar* bar, int layer);
+    void removeScrollBar(ScrollBar* bar);
+    std::vector<ScrollBar*> scrollBars;  // in registration order
     // The right mouse button went up in this input frame.
     bool isRightButtonReleased() const;
 
+    // The floating texts into the current layer; expired ones are removed.
+    void renderFloatingTexts();
     // Renderers of one command each.
     void renderLine(const GuiDrawCommand& command);
     void renderCircle(const GuiDrawCommand& command);
@@ -372,7 +469,9 @@ public:
         return std::vector<GuiDrawCommand>(l.commands.begin(), l.commands.begin() + l.count);
     }
     int queuedCountForTests() const { return drawLayers_[0].count + drawLayers_[1].count + drawLayers_[2].count; }
-    void clearDrawLayersForTests() {
+    void clearDrawLayersForTests() { clearDrawLayers(); }
+    // Drops every queued command (the error box starts on an empty screen).
+    void clearDrawLayers() {
         for (GuiDrawLayer& l : drawLayers_) l.count = 0;
     }
 
@@ -441,6 +540,11 @@ private:
     void loadCursors();
     void setDefaultStates();
     void deleteAllTextures();  // logs each record's release and deletes it (LoadedTexture.cpp)
+    void sweepEditBoxes();
+    bool boxesHeadless() const;
+    // The modal loop shared by the message and error boxes; errorBox adds the check box.
+    bool runBoxLoop(const std::string& title, const std::string& text, bool okOnly, bool errorBox);
+    LoadedTexture* checkboxTexture_ = nullptr;  // "ui/checkbox.png", held while the view lives
 
     std::unique_ptr<platform::GlWindow> window_;
     std::unique_ptr<platform::RenderDevice> ownedDevice_;
@@ -469,6 +573,8 @@ private:
     // A failed device call of the GUI: reported; a failed draw also breaks the device objects.
     bool guiCall(int32_t result, int line, bool isDraw);
     void releaseGuiVolatiles();
+    // The pixel transform of the GUI pass: y up from the bottom, no depth test.
+    void applyGuiTransform();
     // Text renderer state (ViewText.cpp).
     std::unique_ptr<FontLibrary> fontLibrary_;
     std::array<GuiFont, kFontSlotCount> fonts_;
@@ -493,6 +599,11 @@ private:
 
 // The one view; null before the engine creates it and after the engine destroys it.
 extern View* theView;
+
+// The u32 millisecond tick the GUI's timings read (caret blink, edit-box scrolling,
+// floating texts); tests set their own source, null restores the system tick.
+uint32_t guiTickCount();
+void setGuiTickSourceForTests(uint32_t (*source)());
 
 // A rectangle of the ground plane in world units.
 struct CameraRect {

@@ -14,6 +14,7 @@
 #include "engine/Profiler.h"
 #include "graphics/LoadedTexture.h"
 #include "graphics/RenderStatePresets.h"
+#include "graphics/ScrollBar.h"
 #include "graphics/View.h"
 #include "platform/DirectXErrors.h"
 
@@ -224,26 +225,22 @@ void View::renderGui() {
     if (device) device->setRenderState(platform::RenderState::Lighting, 0);
     suspendFog();
     lastDrawKind = static_cast<int>(GuiDrawKind::None);
-    // Scroll bars draw into their own layers and the floating texts into layer 2; both
-    // lists are filled by the widgets that own them.
-    drawLayer = 2;
     profiler.endSection();
+    // Scroll bars into their own layers, then the floating texts into layer 2. The list
+    // is read afresh at every step: a bar's change callback may unregister bars.
+    for (size_t i = 0; i < scrollBars.size(); ++i) {
+        drawLayer = scrollBars[i]->layer;
+        scrollBars[i]->render();
+    }
+    drawLayer = 2;
+    renderFloatingTexts();
 
     profiler.beginSection(kSectionGui2);
-    if (device) {
-        using platform::SamplerState;
-        using platform::TextureAddress;
-        device->setSamplerState(0, SamplerState::AddressU, platform::rs(TextureAddress::Clamp));
-        device->setSamplerState(0, SamplerState::AddressV, platform::rs(TextureAddress::Clamp));
-        device->setTransform(platform::TransformKind::World,
-                             vmath::translation(static_cast<float>(-(width() / 2)),
-                                                static_cast<float>(-(height() / 2)), 0.0f));
-        device->setTransform(platform::TransformKind::View, vmath::identity());
-        device->setTransform(platform::TransformKind::Projection, vmath::scaling(2.0f / w, 2.0f / h, 0.1f));
-        device->setRenderState(platform::RenderState::ZEnable, 0);
-        device->setRenderState(platform::RenderState::ZWriteEnable, 0);
-    }
-    // Live edit boxes are drawn here once they exist.
+    applyGuiTransform();
+    // The live edit boxes, over everything the screen queued.
+    if (!editBoxEntries.empty())
+        for (EditBoxState& state : editBoxPool)
+            if (!state.free) renderEditBox(state);
     drawLayer = 2;
     executeDrawLayer(0);
     executeDrawLayer(1);
@@ -251,9 +248,10 @@ void View::renderGui() {
     profiler.endSection();
 
     profiler.beginSection(kSectionEditBox);
+    sweepEditBoxes();
+    profiler.endSection();
     editBoxSequence = 0;
     sliderCounter = 0;
-    profiler.endSection();
 
     profiler.beginSection(kSectionGui3);
     if (!tooltip.empty()) {
@@ -274,6 +272,22 @@ void View::renderGui() {
     resumeFog();
     purgeTextTextures(500);
     profiler.endSection();
+}
+
+void View::applyGuiTransform() {
+    if (!device) return;
+    using platform::SamplerState;
+    using platform::TextureAddress;
+    const float w = safeSize(width()), h = safeSize(height());
+    device->setSamplerState(0, SamplerState::AddressU, platform::rs(TextureAddress::Clamp));
+    device->setSamplerState(0, SamplerState::AddressV, platform::rs(TextureAddress::Clamp));
+    device->setTransform(platform::TransformKind::World,
+                         vmath::translation(static_cast<float>(-(width() / 2)), static_cast<float>(-(height() / 2)),
+                                            0.0f));
+    device->setTransform(platform::TransformKind::View, vmath::identity());
+    device->setTransform(platform::TransformKind::Projection, vmath::scaling(2.0f / w, 2.0f / h, 0.1f));
+    device->setRenderState(platform::RenderState::ZEnable, 0);
+    device->setRenderState(platform::RenderState::ZWriteEnable, 0);
 }
 
 void View::executeDrawLayer(int layerIndex) {

@@ -8,6 +8,8 @@ namespace platform {
 uint32_t tickCount();
 // Milliseconds from `earlier` to `later`, correct across the 32-bit wrap.
 inline uint32_t ticksBetween(uint32_t earlier, uint32_t later) { return later - earlier; }
+// Seconds since the tick count `start` (for timing lines in the log).
+inline double secondsSince(uint32_t start) { return static_cast<double>(ticksBetween(start, tickCount())) * 0.001; }
 // Monotonic seconds since an arbitrary start.
 double monotonicSeconds();
 void sleepMilliseconds(uint32_t ms);

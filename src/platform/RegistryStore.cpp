@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/AsciiText.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
 
@@ -21,15 +22,6 @@ struct Value {
     int32_t number = 0;
     std::string text;
 };
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
 
 bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
@@ -138,7 +130,7 @@ std::vector<Value> loadValues(const std::string& path, bool* readable = nullptr)
         if (parseLine(content.substr(start, end - start), value)) {
             bool replaced = false;
             for (auto& old : values) {
-                if (sameName(old.name, value.name)) {
+                if (equalsIgnoringAsciiCase(old.name, value.name)) {
                     old = value;
                     replaced = true;
                     break;
@@ -175,7 +167,7 @@ struct NameHash {
     }
 };
 struct NameEqual {
-    bool operator()(const std::string& a, const std::string& b) const { return sameName(a, b); }
+    bool operator()(const std::string& a, const std::string& b) const { return equalsIgnoringAsciiCase(a, b); }
 };
 
 // A key file as parsed, with its names indexed. The process is the files'

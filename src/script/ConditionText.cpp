@@ -7,12 +7,12 @@
 #include "world/World.h"
 
 namespace {
-scriptstandin::ConditionTextEvaluator conditionTextEvaluator;
+scripthooks::ConditionTextEvaluator conditionTextEvaluator;
 } // namespace
 
-namespace scriptstandin {
+namespace scripthooks {
 void setConditionTextEvaluator(ConditionTextEvaluator evaluator) { conditionTextEvaluator = std::move(evaluator); }
-} // namespace scriptstandin
+} // namespace scripthooks
 
 bool evaluateConditionText(Actor& actor, const std::string& condition, Actor* caller) {
     if (conditionTextEvaluator) return conditionTextEvaluator(actor.id, condition);

@@ -14,9 +14,10 @@ bool evaluateConditionText(Actor& actor, const std::string& condition, Actor* ca
 // The same by actor id, without a caller; an unknown actor gives false.
 bool evaluateConditionText(int32_t actorId, const std::string& condition);
 
-// Test hook kept under its old name: while an evaluator is installed, every condition
-// text goes to it instead of being evaluated. An empty function removes it.
-namespace scriptstandin {
+// Test hook: while an evaluator is installed, every condition text goes to it instead of
+// being evaluated. An empty function removes it; the game installs none, so a text then
+// costs one empty check.
+namespace scripthooks {
 using ConditionTextEvaluator = std::function<bool(int32_t actorId, const std::string& condition)>;
 void setConditionTextEvaluator(ConditionTextEvaluator evaluator);
-} // namespace scriptstandin
+} // namespace scripthooks

@@ -7,7 +7,7 @@
 
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepHook.h"
 #include "engine/TextHelpers.h"
 
 namespace {
@@ -161,7 +161,7 @@ void ScriptDefinitions::loadFile(std::vector<ScriptDefinition>& definitions, std
 
 void ScriptDefinitions::load() {
     ++loadCount;
-    noteStandInCall("ScriptDefinitions::load"); // the engine's tests check the order of its load steps
+    reportStep("ScriptDefinitions::load"); // the engine's tests check the order of its load steps
     ModConfig& config = getModConfig();
     loadFile(conditions_, conditionCategories_, config.getExePath("data/map_script_conditions.dat"), true);
     loadFile(actions_, actionCategories_, config.getExePath("data/map_script_actions.dat"), false);

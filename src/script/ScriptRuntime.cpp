@@ -12,7 +12,7 @@
 
 namespace {
 
-scriptstandin::TextRunner textRunner;
+scripthooks::TextRunner textRunner;
 
 bool debugLogging() { return getSinglePlayer().debugMode; }
 
@@ -46,9 +46,9 @@ auto guardedRun(bool isAction, int32_t id, const Actor* target, Run run) -> decl
 
 } // namespace
 
-namespace scriptstandin {
+namespace scripthooks {
 void setTextRunner(TextRunner runner) { textRunner = std::move(runner); }
-} // namespace scriptstandin
+} // namespace scripthooks
 
 bool runScriptCondition(Actor* target, World& world, int32_t conditionId, const std::vector<ScriptParameter>& parameters,
                         Actor* caller) {

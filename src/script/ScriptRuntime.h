@@ -44,9 +44,10 @@ bool runScriptText(Actor& actor, const std::string& text, Actor* caller);
 // The same by actor ids; an unknown actor runs nothing and gives false. `zero` is unused.
 bool runScriptText(int32_t targetActorId, const std::string& text, int32_t zero, int32_t otherActorId);
 
-// Test hook kept under its old name: while a runner is installed, every script text goes
-// to it instead of being parsed and run. An empty function removes it.
-namespace scriptstandin {
+// Test hook: while a runner is installed, every script text goes to it instead of being
+// parsed and run. An empty function removes it; the game installs none, so a text then
+// costs one empty check.
+namespace scripthooks {
 using TextRunner = std::function<bool(int32_t targetActorId, const std::string& text, int32_t otherActorId)>;
 void setTextRunner(TextRunner runner);
-} // namespace scriptstandin
+} // namespace scripthooks

@@ -32,6 +32,7 @@ FloorSceneNode::FloorSceneNode(World* world, platform::RenderDevice* device)
     : LayeringSceneNode(device), world_(world) {
     terrainTable_.reserve(100);
     createWhiteTexture();
+    createSharedIndexBuffer();
     deviceObjects_ = true;
 }
 
@@ -79,11 +80,12 @@ void FloorSceneNode::resize(int32_t size) {
     std::vector<uint16_t>(count * 3, 0).swap(lightSums_);
 
     releaseChunks();
-    const int32_t perSide = getGridSize() / kChunkSize + 1;
-    chunks_.resize(size_t(perSide) * size_t(perSide));
-    for (size_t i = 0; i < chunks_.size(); ++i) chunks_[i].number = static_cast<int32_t>(i);
+    createChunkRecords();
 
-    if (world_ && world_->editorFlag) updateAllAvailability();
+    if (world_ && world_->editorFlag) {
+        updateAllAvailability();
+        rebuildChunks(0, 0, getGridSize(), getGridSize());
+    }
 }
 
 void FloorSceneNode::releaseGrids() {
@@ -104,12 +106,6 @@ void FloorSceneNode::releaseGrids() {
     freeVector(lightSums_);
     freeVector(lightSumValid_);
     halfSize_ = 0;
-}
-
-void FloorSceneNode::releaseChunks() {
-    if (device)
-        for (FloorChunk& chunk : chunks_) device->release(chunk.vertexBuffer);
-    freeVector(chunks_);
 }
 
 void FloorSceneNode::advanceClock(float dt) {
@@ -164,41 +160,6 @@ void FloorSceneNode::releaseTerrainTable() {
     terrainTable_.clear();
 }
 
-// ---- walkability, physics edges and lighting (flat, walkable and unlit for now) ----
-
-void FloorSceneNode::updateAllAvailability() {
-    updateAvailability(0, getGridSize(), 0, getGridSize());
-}
-
-void FloorSceneNode::updateAvailability(int32_t rowStart, int32_t rowEnd, int32_t columnStart, int32_t columnEnd) {
-    updateCellTerrains(rowStart, rowEnd, columnStart, columnEnd);
-    const int32_t side = getGridSize();
-    for (int32_t r = std::max(rowStart, 0); r <= std::min(rowEnd, side) - 2; ++r)
-        for (int32_t c = std::max(columnStart, 0); c <= std::min(columnEnd, side) - 2; ++c)
-            unavailableSquaresMap[size_t(r) * size_t(side) + size_t(c)] = 0;
-}
-
-void FloorSceneNode::updateCellTerrains(int32_t rowStart, int32_t rowEnd, int32_t columnStart, int32_t columnEnd) {
-    const int32_t side = getGridSize();
-    for (int32_t r = std::max(rowStart, 0); r <= std::min(rowEnd, side) - 2; ++r)
-        for (int32_t c = std::max(columnStart, 0); c <= std::min(columnEnd, side) - 2; ++c)
-            cells_[size_t(r) * size_t(side) + size_t(c)].terrain = 0;
-}
-
-void FloorSceneNode::createPhysicsGrid() {}
-
-void FloorSceneNode::attachTerrainActor(Actor* actor) {
-    (void)actor;
-}
-
-void FloorSceneNode::setUniformLighting(bool on) {
-    lightingFlag_ = on;
-}
-
-void calculateLights(FloorSceneNode* floor, int32_t firstX, int32_t firstY, int32_t lastX, int32_t lastY) {
-    (void)floor, (void)firstX, (void)firstY, (void)lastX, (void)lastY;
-}
-
 // ---- device resources ----
 
 void FloorSceneNode::createWhiteTexture() {
@@ -229,9 +190,7 @@ void FloorSceneNode::releaseDeviceObjects() {
     if (!deviceObjects_) return;
     deviceObjects_ = false;
     LayeringSceneNode::releaseDeviceObjects();
-    if (device)
-        for (FloorChunk& chunk : chunks_) device->release(chunk.vertexBuffer);
-    for (FloorChunk& chunk : chunks_) chunk.built = false;
+    releaseChunkResources();
     releaseWhiteTexture();
     releaseStateBlocks();
 }
@@ -241,6 +200,7 @@ void FloorSceneNode::restoreDeviceObjects() {
     deviceObjects_ = true;
     createWhiteTexture();
     LayeringSceneNode::restoreDeviceObjects();
+    rebuildChunks(0, 0, getGridSize(), getGridSize());
 }
 
 void FloorSceneNode::highlightOn() {
@@ -285,21 +245,6 @@ float FloorSceneNode::getHeightDifference(float x1, float y1, float x2, float y2
     return getHeightAt(x1, y1) - getHeightAt(x2, y2);
 }
 
-void FloorSceneNode::getLitColourAt(float x, float y, int32_t& r, int32_t& g, int32_t& b) const {
-    (void)x, (void)y;
-    r = g = b = 255;
-}
-
-void FloorSceneNode::getLightSumAt(float x, float y, int32_t& r, int32_t& g, int32_t& b) const {
-    (void)x, (void)y;
-    r = g = b = 0;
-}
-
-float FloorSceneNode::getLightLevelAt(float x, float y) const {
-    (void)x, (void)y;
-    return 1.0f;
-}
-
 int32_t FloorSceneNode::isBlockedAt(float x, float y) const {
     if (cells_.empty()) return 0;
     const int32_t ix = cellIndex(x + kCellSize * 0.5f);
@@ -338,6 +283,3 @@ void FloorSceneNode::setWaterTexture(const std::string& path) {
     waterTexture_ = nullptr;
 }
 
-void FloorSceneNode::render(int32_t pass, bool parentIsLayering, bool sameTypeAsPrevious, int32_t timeMs) {
-    (void)pass, (void)parentIsLayering, (void)sameTypeAsPrevious, (void)timeMs;
-}

@@ -4,16 +4,19 @@
 // height, a painted texture and a terrain per vertex, the texture list and the terrain
 // table the cells index, water settings and the floor's section of the map file
 // (FloorSection.cpp). Owned by the World, hung under scene layer 0 and referenced again
-// from layer 2. Walkability, lighting and drawing answer as a flat, walkable, unlit floor
-// until their parts are built. Main thread only.
+// from layer 2. Walkability and physics edges (FloorWalkability.cpp), lighting
+// (FloorLighting.cpp) and the chunked drawing (FloorChunks.cpp) live beside it. Main thread
+// only.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "graphics/scene/BoundingSphere.h"
 #include "graphics/scene/LayeringSceneNode.h"
 #include "platform/RenderDevice.h"
 
 class Actor;
+struct DynamicLight;
 class ByteStream;
 class LoadedTexture;
 class World;
@@ -39,11 +42,71 @@ struct FloorTerrainEntry {
     LoadedTexture* groundTexture = nullptr;
 };
 
-// One chunk of 6 x 6 cells; its geometry comes with the renderer.
+// One vertex of a chunk's ground (32 bytes: position, diffuse, two texture coordinate
+// sets): the ground texture's and the alpha texture's coordinates.
+struct FloorVertex {
+    float x = 0, y = 0, z = 0;
+    uint32_t diffuse = 0xFF000000u;
+    float gu = 0, gv = 0;
+    float au = 0, av = 0;
+};
+static_assert(sizeof(FloorVertex) == 32);
+constexpr uint32_t kFloorVertexFormat = platform::Fvf::Xyz | platform::Fvf::Diffuse | platform::Fvf::Tex2;
+
+// One corner of a chunk's water quad (36 bytes: position, normal, diffuse, one set).
+struct FloorWaterVertex {
+    float x = 0, y = 0, z = 0;
+    float nx = 0, ny = 0, nz = 0;
+    uint32_t diffuse = 0;
+    float u = 0, v = 0;
+};
+static_assert(sizeof(FloorWaterVertex) == 36);
+constexpr uint32_t kFloorWaterVertexFormat =
+    platform::Fvf::Xyz | platform::Fvf::Normal | platform::Fvf::Diffuse | platform::Fvf::Tex1;
+
+// One terrain's layer in one chunk: its alpha texture (8 x 8, or the floor's white texture
+// for a one-terrain chunk) and its part of the chunk's index list. (Where it covers is
+// worked out while the chunk is built and not kept.)
+struct FloorChunkLayer {
+    static constexpr int32_t kReset = 531251;
+    static constexpr int32_t kComplete = 9999999;
+    platform::TextureHandle alphaTexture;
+    bool sharedWhite = false; // the alpha texture is the floor's white texture (never released here)
+    int32_t ready = kReset;
+    platform::LockedRect lock; // bits non-null while locked
+    int32_t vertexUses = 0;
+    int32_t startIndex = 0;
+    int32_t triangleCount = 0;
+};
+
+// The layer slots of one chunk (indexed by the terrain table, at least 100 once the chunk
+// was built; none before) and the chunk's own index buffer (none: the shared pattern).
+struct FloorChunkLayers {
+    std::vector<FloorChunkLayer> layers;
+    platform::IndexBufferHandle indexBuffer;
+};
+
+// One chunk of 6 x 6 cells: 7 x 7 vertices in a dynamic buffer, a sphere for culling, the
+// water quad where part of it lies under water.
 struct FloorChunk {
     int32_t number = 0;
-    bool built = false;
+    int32_t chunkRow = 0, chunkColumn = 0; // set when its decorations are built
+    bool built = false;                    // decorations built
+    float lastDrawn = 0.0f;
+    int32_t lastLayer = 0;
+    int32_t layersDrawn = 0;
+    float topHeight = static_cast<float>(-10);
+    BoundingSphere sphere;
     platform::VertexBufferHandle vertexBuffer;
+    std::vector<FloorVertex> vertices;
+    float nextLightUpdate = 0.0f;
+    std::vector<uint16_t> waterIndexes;
+    std::vector<FloorWaterVertex> waterVertices;
+};
+
+// A rectangle of rows and columns (of vertices or of chunks), ends exclusive.
+struct FloorRange {
+    int32_t rowStart = 0, rowEnd = 0, columnStart = 0, columnEnd = 0;
 };
 
 class FloorSceneNode : public LayeringSceneNode {
@@ -83,12 +146,36 @@ public:
     int32_t addTerrain(Terrain* terrain);
     void releaseTerrainTable();
 
-    // Walkability and cell terrains (every cell walkable at terrain 0 for now), the
-    // physics edges along blocked cells, roof terrain actors.
+    // ---- walkability, cell terrains and physics edges (FloorWalkability.cpp) ----
+    // Walkability and cell terrain of rows rowStart .. rowEnd - 2 and columns columnStart ..
+    // columnEnd - 2: deep water and steep vertices are blocked unless a visible bridge
+    // terrain actor within 20 units has the point inside its surface.
     void updateAllAvailability();
     void updateAvailability(int32_t rowStart, int32_t rowEnd, int32_t columnStart, int32_t columnEnd);
+    // Only the cell terrains, over the same kind of range.
     void updateCellTerrains(int32_t rowStart, int32_t rowEnd, int32_t columnStart, int32_t columnEnd);
+    // The terrain-table index of a cell painted with the texture (added when new): the
+    // slope, sea, coral, beach, upper-beach or ground terrain of the texture's set; an
+    // empty list falls back to the ground list.
+    int32_t pickCellTerrain(int32_t texture, int32_t row, int32_t column);
+    // A neighbour in the flat array differs by more than 3.5 (never in the first row or
+    // where a neighbour would lie past the grid).
+    bool isVertexSteep(int32_t vertex) const;
+    // The vertex and its neighbours at e + 2N or e + 1 differ by more than 3.5.
+    bool isCellSlope(int32_t vertex) const;
+    // Walls in the world's segment index and two-sided Box2D edges on its floor-edge body
+    // along the border of the walkable ground. Earlier edges stay.
     void createPhysicsGrid();
+
+    // ---- lighting (FloorLighting.cpp) ----
+    // Recomputes the lit colours of rows rowStart .. rowEnd - 1 and columns columnStart ..
+    // columnEnd - 1 from the world's light actors (negative starts become 0, an end of 0 or
+    // past 2N becomes 2N).
+    void calculateLights(int32_t rowStart, int32_t columnStart, int32_t rowEnd, int32_t columnEnd);
+    // The vertices a light can reach: row start, column start, row end, column end.
+    FloorRange getLightCellRange(const DynamicLight& light) const;
+    // A roof terrain actor: the vertices inside its outline get the roof flag and at most
+    // its sunlight filtering as sun factor.
     void attachTerrainActor(Actor* actor);
     // The lighting flag (on after construction).
     void setUniformLighting(bool on);
@@ -96,9 +183,29 @@ public:
     // The highlight, set while the view captures the minimap: the light preview, during
     // which the world's day fraction answers 0.25.
     bool isLightPreview() const { return highlighted; }
+    void setShowLayerCount(bool on) { showLayerCount_ = on; }
 
-    // Draws nothing yet: the chunks and the water come with the floor renderer.
+    // ---- chunks and drawing (FloorChunks.cpp) ----
+    // Draws the ground, the children and the water on every second call and the
+    // decorations on the others (the floor hangs in two layers).
     void render(int32_t pass, bool parentIsLayering, bool sameTypeAsPrevious, int32_t timeMs) override;
+    // Builds the layers, then the geometry, of the chunks around the vertex rectangle.
+    void rebuildChunks(int32_t rowStart, int32_t columnStart, int32_t rowEnd, int32_t columnEnd);
+    void buildChunkGeometry(FloorChunk& chunk, int32_t r0, int32_t c0);
+    void buildChunkLayers(FloorChunk& chunk, int32_t r0, int32_t c0);
+    // Frees every chunk's vertex buffer, decorations, alpha textures and index buffer.
+    void releaseChunkResources();
+    // The chunk rectangle under the screen at a height (the whole map in the light preview).
+    FloorRange getVisibleChunkRange(float height) const;
+    // The record of chunk row i, column j.
+    int32_t chunkIndex(int32_t row, int32_t column) const { return (row * getGridSize()) / kChunkSize + column; }
+    int32_t getChunkLimit() const { return (getGridSize() - 1) / kChunkSize; }
+    const FloorChunkLayers& getChunkLayers(int32_t chunk) const { return chunkLayers_[size_t(chunk)]; }
+    FloorChunk& chunkAt(int32_t index) { return chunks_[size_t(index)]; }
+    const std::vector<int32_t>& getBuiltChunks() const { return builtChunks_; }
+    platform::IndexBufferHandle getSharedIndexBuffer() const { return indexBuffer_; }
+    bool getFrameParity() const { return frameParity_; }
+
     // Device resources: each runs only when the other ran last.
     void releaseDeviceObjects() override;
     void restoreDeviceObjects() override;
@@ -110,12 +217,18 @@ public:
     // Queries in world coordinates; outside the grid they answer for the nearest border.
     float getHeightAt(float x, float y) const;
     float getHeightDifference(float x1, float y1, float x2, float y2) const;
-    void getLitColourAt(float x, float y, int32_t& r, int32_t& g, int32_t& b) const;
+    // The static light at a point, bilinear between the four vertices around it (computed
+    // first where missing); 255, 255, 255 with the lighting flag off.
+    void getLitColourAt(float x, float y, int32_t& r, int32_t& g, int32_t& b);
+    // The frame's light sum at a point (the world's light colour where the vertices have
+    // none yet); 0, 0, 0 with the lighting flag off.
     void getLightSumAt(float x, float y, int32_t& r, int32_t& g, int32_t& b) const;
+    uint32_t getPackedLightSumAt(float x, float y) const;
     // Non-zero: not walkable (the vertex nearest the point).
     int32_t isBlockedAt(float x, float y) const;
     // The footstep sound of the cell's terrain, "walkdefault" when it has none.
     std::string getWalkSound(float x, float y) const;
+    // The sun level of the vertex at the point; 1.0 with the lighting flag off.
     float getLightLevelAt(float x, float y) const;
 
     // Heights and the 8-bit levels of the map file.
@@ -156,6 +269,14 @@ public:
     const std::vector<FloorTerrainEntry>& getTerrainTable() const { return terrainTable_; }
     const std::vector<FloorChunk>& getChunks() const { return chunks_; }
     platform::TextureHandle getWhiteTexture() const { return whiteTexture_; }
+    uint32_t getLitColour(int32_t vertex) const { return litColours_[size_t(vertex)]; }
+    bool isColourComputed(int32_t vertex) const { return colourComputed_[size_t(vertex)] != 0; }
+    float getSunFactor(int32_t vertex) const { return sunFactors_[size_t(vertex)]; }
+    bool isUnderRoof(int32_t vertex) const { return roofFlags_[size_t(vertex)] != 0; }
+    float getSunLevel(int32_t vertex) const { return sunLevels_[size_t(vertex)]; }
+    bool isShadowed(int32_t vertex) const { return shadowFlags_[size_t(vertex)] != 0; }
+    bool hasLightSum(int32_t vertex) const { return lightSumValid_[size_t(vertex)] != 0; }
+    const uint16_t* getLightSum(int32_t vertex) const { return &lightSums_[size_t(vertex) * 3]; }
 
     // Non-zero where the floor is not walkable, per vertex.
     std::vector<uint8_t> unavailableSquaresMap;
@@ -166,6 +287,21 @@ private:
     void createWhiteTexture();
     void releaseWhiteTexture();
     void releaseChunks();
+    // One physics edge between two side midpoints of the cell (sides 0..3: a, b, c, d).
+    void AddWaterLine(int32_t row, int32_t column, int32_t sideA, int32_t sideB);
+    // The sun, shadow and frame lights of one drawn chunk, and its vertex buffer refilled.
+    void lightChunk(FloorChunk& chunk, bool shadows);
+    // Decorations (trees, rocks, objects) are not built yet: these keep only the built
+    // flag and the built-chunk list.
+    void buildChunkDecorations(FloorChunk& chunk, int32_t row, int32_t column);
+    void releaseChunkDecorations(FloorChunk& chunk);
+    void drawDecorations();
+    void createChunkRecords();
+    void createSharedIndexBuffer();
+    void releaseChunkLayers(FloorChunkLayers& block);
+    void drawGround(const FloorRange& visible);
+    void drawWater(const FloorRange& visible);
+    void drawLayerCounts(const FloorRange& visible);
     void releaseStateBlocks();
     void releaseTextureList();
     // The texture list is never empty once the floor has grids: cells index it.
@@ -200,10 +336,20 @@ private:
     bool deviceObjects_ = false;
     std::string waterTexturePath_;
     float waterSpeed_ = 1.0f;
-    platform::StateBlockHandle stateBlocks_[3];
+    platform::StateBlockHandle stateBlocks_[3]; // ground, water, decorations
+    std::vector<FloorChunkLayers> chunkLayers_;
+    std::vector<int32_t> builtChunks_;
+    int32_t chunkLimit_ = 0;
+    int32_t lightWindowStart_ = 0;
+    int32_t shadowChunk_ = 0;
 
 };
 
-// Recomputes the floor lighting of a cell range from the world's lights (nothing yet: the
-// floor answers unlit).
-void calculateLights(FloorSceneNode* floor, int32_t firstX, int32_t firstY, int32_t lastX, int32_t lastY);
+// FloorSceneNode::calculateLights of the floor (none: nothing).
+void calculateLights(FloorSceneNode* floor, int32_t rowStart, int32_t columnStart, int32_t rowEnd, int32_t columnEnd);
+// The floor's two texture stages: the ground texture times the vertex colour, then the
+// alpha texture's alpha; alpha blending on.
+void applyFloorTextureStages(platform::RenderDevice* device);
+uint32_t packColour(uint8_t alpha, uint8_t red, uint8_t green, uint8_t blue);
+// Each channel of a * (1 - t) + b * t truncated, t clamped to 0..1.
+uint32_t lerpColour(uint32_t a, uint32_t b, float t);

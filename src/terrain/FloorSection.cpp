@@ -49,9 +49,7 @@ bool readName(ByteStream& stream, std::string& text) {
     return true;
 }
 
-double secondsSince(uint32_t start) {
-    return static_cast<double>(platform::ticksBetween(start, platform::tickCount())) * 0.001;
-}
+using platform::secondsSince;
 
 // A stable order of the indexes by count, highest first.
 std::vector<size_t> orderByCount(const std::vector<int64_t>& counts) {
@@ -212,10 +210,8 @@ bool FloorSceneNode::load(ByteStream& stream, int32_t mapSize) {
 
     updateCellTerrains(0, getGridSize(), 0, getGridSize());
     log.writeText("Floor Load 2 ").writeDouble(secondsSince(cleared)).writeText("\n");
-    for (FloorChunk& chunk : chunks_) {
-        if (device) device->release(chunk.vertexBuffer);
-        chunk.built = false;
-    }
+    releaseChunkResources();
+    rebuildChunks(0, 0, getGridSize(), getGridSize());
     log.writeText("Floor Load took ").writeDouble(secondsSince(start)).writeText("\n");
     return true;
 }

@@ -4,7 +4,7 @@
 #include "actor/ActorRecords.h"
 #include "engine/GameLog.h"
 #include "engine/Profiler.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepHook.h"
 #include "world/World.h"
 
 namespace {
@@ -119,7 +119,7 @@ void World::noteActorMoved(Actor* actor) {
 }
 
 void World::resetAllAnimations(World* world) {
-    noteStandInCall("World::resetAllAnimations");
+    reportStep("World::resetAllAnimations");
     if (!world) return;
     for (Actor* actor : world->actors)
         if (actor) actor->resetAnimations();

@@ -1,7 +1,7 @@
 #include "world/DebugView.h"
 
 #include "engine/GameLog.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepHook.h"
 #include "graphics/View.h"
 #include "platform/RenderDevice.h"
 
@@ -37,7 +37,7 @@ void DebugView::addBox(const vmath::Vector3& start, const vmath::Vector3& end, u
 }
 
 void DebugView::clear() {
-    noteStandInCall("DebugView::clear"); // the engine's frame order is checked through it
+    reportStep("DebugView::clear"); // the engine's frame order is checked through it
     lineList.clear();
     boxList.clear();
 }

@@ -25,15 +25,18 @@
 #include "engine/Profiler.h"
 #include "engine/ProgramStart.h"
 #include "engine/StandInCalls.h"
+#include "engine/StepHook.h"
 #include "graphics/LoadedTexture.h"
 #include "graphics/MinimapImage.h"
 #include "graphics/View.h"
 #include "platform/Clock.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
+#include "platform/WholeFile.h"
 #include "sound/SoundEngine.h"
 #include "terrain/FloorSceneNode.h"
 #include "world/MapFileLoad.h"
+#include "world/WorldBlock.h"
 #include "world/World.h"
 
 namespace {
@@ -50,9 +53,6 @@ constexpr int32_t kSectionFreeline = 307;
 constexpr int32_t kSectionFloorPhysics = 308;
 constexpr int32_t kSectionNewPaths = 309;
 constexpr int32_t kSectionCalculateLights = 310;
-
-// The largest map file read into memory.
-constexpr int64_t kMaxMapFileBytes = int64_t(1) << 30;
 
 std::string twoDigits(int value) {
     char text[8];
@@ -315,101 +315,12 @@ bool saveWorld(World* world, const std::string& name, bool makeBackup, const Min
 
 namespace {
 
-// The world's map settings as startWorld left them, put back when a load fails.
-struct WorldSnapshot {
-    int64_t clockBaseMs, clockElapsedMs;
-    uint32_t clockReference;
-    uint8_t startScriptsDone;
-    float mapSize;
-    double cameraStartX, cameraStartY;
-    double borders[4];
-    uint8_t dayCycle;
-    int32_t fixedLightR, fixedLightG, fixedLightB;
-    uint8_t fogOn;
-    int32_t fogR, fogG, fogB;
-    double fogStartOffset, fogEndOffset;
-    uint8_t minimapFitsBorders;
-    std::unordered_map<int32_t, int32_t> reservedActorIds;
-    std::vector<int16_t> hardEncounterRaces, normalEncounterRaces;
-    std::string minimapImage, music;
-    std::vector<std::optional<ParticleEffect>> particleEffects;
-    int32_t defaultSoundscape;
-    int32_t soundscapeHalfCells;
-    std::vector<uint8_t> soundscapeGrid;
-    std::array<std::array<int32_t, 2>, 256> soundscapeSounds;
-    std::vector<int32_t> freeActorIds;
-    MinimapImage minimapPicture;
-    vmath::Vector3 viewEye, viewTarget;
-    float viewOffsetX = 0.0f, viewOffsetY = 0.0f;
-
-    explicit WorldSnapshot(const World& w)
-        : clockBaseMs(w.clockBaseMs), clockElapsedMs(w.clockElapsedMs), clockReference(w.clockReference),
-          startScriptsDone(w.startScriptsDone), mapSize(w.mapSize), cameraStartX(w.cameraStartX),
-          cameraStartY(w.cameraStartY), borders{w.borders[0], w.borders[1], w.borders[2], w.borders[3]},
-          dayCycle(w.dayCycle), fixedLightR(w.fixedLightR), fixedLightG(w.fixedLightG), fixedLightB(w.fixedLightB),
-          fogOn(w.fogOn), fogR(w.fogR), fogG(w.fogG), fogB(w.fogB), fogStartOffset(w.fogStartOffset),
-          fogEndOffset(w.fogEndOffset), minimapFitsBorders(w.minimapFitsBorders), reservedActorIds(w.reservedActorIds),
-          hardEncounterRaces(w.hardEncounterRaces), normalEncounterRaces(w.normalEncounterRaces),
-          minimapImage(w.minimapImage), music(w.music),
-          defaultSoundscape(w.defaultSoundscape), soundscapeHalfCells(w.soundscapeHalfCells),
-          soundscapeGrid(w.soundscapeGrid), soundscapeSounds(w.soundscapeSounds), freeActorIds(w.freeActorIds),
-          minimapPicture(w.minimapPicture) {
-        for (const auto& effect : w.particleEffects)
-            particleEffects.push_back(effect ? std::optional<ParticleEffect>(*effect) : std::nullopt);
-        if (w.view) {
-            viewEye = w.view->cameraEye;
-            viewTarget = w.view->cameraTarget;
-            viewOffsetX = w.view->screenOffsetX;
-            viewOffsetY = w.view->screenOffsetY;
-        }
-    }
-
-    void restore(World& w) const {
-        w.clockBaseMs = clockBaseMs;
-        w.clockElapsedMs = clockElapsedMs;
-        w.clockReference = clockReference;
-        w.startScriptsDone = startScriptsDone;
-        w.mapSize = mapSize;
-        w.cameraStartX = cameraStartX;
-        w.cameraStartY = cameraStartY;
-        for (int i = 0; i < 4; ++i) w.borders[i] = borders[i];
-        w.dayCycle = dayCycle;
-        w.fixedLightR = fixedLightR;
-        w.fixedLightG = fixedLightG;
-        w.fixedLightB = fixedLightB;
-        w.fogOn = fogOn;
-        w.fogR = fogR;
-        w.fogG = fogG;
-        w.fogB = fogB;
-        w.fogStartOffset = fogStartOffset;
-        w.fogEndOffset = fogEndOffset;
-        w.minimapFitsBorders = minimapFitsBorders;
-        w.reservedActorIds = reservedActorIds;
-        w.hardEncounterRaces = hardEncounterRaces;
-        w.normalEncounterRaces = normalEncounterRaces;
-        w.minimapImage = minimapImage;
-        w.music = music;
-        w.particleEffects.clear();
-        for (const auto& effect : particleEffects)
-            w.particleEffects.push_back(effect ? std::make_unique<ParticleEffect>(*effect) : nullptr);
-        w.defaultSoundscape = defaultSoundscape;
-        w.soundscapeHalfCells = soundscapeHalfCells;
-        w.soundscapeGrid = soundscapeGrid;
-        w.soundscapeSounds = soundscapeSounds;
-        w.freeActorIds = freeActorIds;
-        w.minimapPicture = minimapPicture;
-        if (w.view) w.view->setCamera(viewEye, viewTarget, viewOffsetX, viewOffsetY);
-    }
-};
-
-double secondsSince(uint32_t start) {
-    return static_cast<double>(platform::ticksBetween(start, platform::tickCount())) * 0.001;
-}
+using platform::secondsSince;
 
 } // namespace
 
 void showMapLoadingProgress(const std::string& text, int32_t percent) {
-    noteStandInCall("View::showLoadingProgress " + text + " " + std::to_string(percent));
+    if (theView) theView->showLoadingProgress(text, percent);
 }
 
 void readMapName(ByteStream& block, std::string& name, bool& ok) {
@@ -426,13 +337,13 @@ void readMapName(ByteStream& block, std::string& name, bool& ok) {
     name = text;
 }
 
-bool fillSoundscapeGrid(World& world, const std::function<bool(uint8_t&, uint8_t&)>& nextRun) {
-    const size_t cells = world.soundscapeGrid.size();
+bool fillSoundscapeGrid(WorldBlock& block, const std::function<bool(uint8_t&, uint8_t&)>& nextRun) {
+    const size_t cells = block.soundscapeGrid.size();
     size_t filled = 0;
     while (filled < cells) {
         uint8_t run = 0, id = 0;
         if (!nextRun(run, id) || run == 0 || filled + run > cells) return false;
-        std::fill_n(world.soundscapeGrid.begin() + std::ptrdiff_t(filled), run, id);
+        std::fill_n(block.soundscapeGrid.begin() + std::ptrdiff_t(filled), run, id);
         filled += run;
     }
     return true;
@@ -442,55 +353,53 @@ bool checkedMapSize(double size) {
     return std::isfinite(size) && size > 0.0 && size < 392.0;
 }
 
-void setMapSize(World& world, double size) {
-    world.mapSize = static_cast<float>(size);
+void setMapSize(WorldBlock& block, double size) {
+    block.mapSize = static_cast<float>(size);
     showMapLoadingProgress("Initializing ambient sounds", 6);
-    world.resizeSoundscapeGrid(static_cast<int32_t>(world.mapSize));
+    sizeSoundscapeGrid(block);
 }
 
-void placeCamera(World& world, double x, double y) {
-    world.cameraStartX = x;
-    world.cameraStartY = y;
-    if (world.view)
-        world.view->setCamera(vmath::Vector3{static_cast<float>(x), static_cast<float>(y), -30.0f},
-                              vmath::Vector3{static_cast<float>(x), static_cast<float>(y), 0.0f}, 0.0f, 0.0f);
+void placeCamera(WorldBlock& block, double x, double y) {
+    block.cameraStartX = x;
+    block.cameraStartY = y;
+    block.camera = WorldBlock::Camera{vmath::Vector3{static_cast<float>(x), static_cast<float>(y), -30.0f},
+                                      vmath::Vector3{static_cast<float>(x), static_cast<float>(y), 0.0f}, 0.0f, 0.0f};
 }
 
 namespace {
 
-// The world block of versions 17 to 23. False with `what` naming the damage.
-bool readWorldBlock(World& world, int32_t version, ByteStream& block, std::vector<PathPoint>& nodes,
-                    std::string& what) {
+// The world block of versions 17 to 23 into `values`. False with `what` naming the damage.
+bool readWorldBlock(int32_t version, ByteStream& block, WorldBlock& values, std::string& what) {
     what = "world block cut short";
     std::string build;
     if (!block.readString(build, 257)) return false;
     getGameLog().writeText("Map created with game version: ").writeText(build).writeText("\n");
     double clock = 0.0, size = 0.0, x = 0.0, y = 0.0;
     if (!block.readDouble(clock)) return false;
-    world.setClock(static_cast<float>(clock));
-    if (!block.readUInt8(world.startScriptsDone) || !block.readDouble(size)) return false;
+    values.storedClock = static_cast<float>(clock);
+    if (!block.readUInt8(values.startScriptsDone) || !block.readDouble(size)) return false;
     if (!checkedMapSize(size)) {
         what = "bad map size";
         return false;
     }
-    setMapSize(world, size);
+    setMapSize(values, size);
     if (!block.readDouble(x) || !block.readDouble(y)) return false;
-    placeCamera(world, x, y);
-    for (double& border : world.borders)
+    placeCamera(values, x, y);
+    for (double& border : values.borders)
         if (!block.readDouble(border)) return false;
-    if (!block.readUInt8(world.dayCycle) || !block.readInt32(world.fixedLightR) || !block.readInt32(world.fixedLightG) ||
-        !block.readInt32(world.fixedLightB))
+    if (!block.readUInt8(values.dayCycle) || !block.readInt32(values.fixedLightR) || !block.readInt32(values.fixedLightG) ||
+        !block.readInt32(values.fixedLightB))
         return false;
-    world.fogOn = 0;
-    world.fogR = world.fogG = world.fogB = 255;
-    world.fogStartOffset = 10.0;
-    world.fogEndOffset = 0.0;
-    if (!block.readUInt8(world.fogOn) || !block.readInt32(world.fogR) || !block.readInt32(world.fogG) ||
-        !block.readInt32(world.fogB) || !block.readDouble(world.fogStartOffset) ||
-        !block.readDouble(world.fogEndOffset))
+    values.fogOn = 0;
+    values.fogR = values.fogG = values.fogB = 255;
+    values.fogStartOffset = 10.0;
+    values.fogEndOffset = 0.0;
+    if (!block.readUInt8(values.fogOn) || !block.readInt32(values.fogR) || !block.readInt32(values.fogG) ||
+        !block.readInt32(values.fogB) || !block.readDouble(values.fogStartOffset) ||
+        !block.readDouble(values.fogEndOffset))
         return false;
-    world.minimapFitsBorders = 0;
-    if (version >= 21 && !block.readUInt8(world.minimapFitsBorders)) return false;
+    values.minimapFitsBorders = 0;
+    if (version >= 21 && !block.readUInt8(values.minimapFitsBorders)) return false;
     int32_t count = 0;
     if (!block.readInt32(count)) return false;
     if (count < 0 || count > kMapFileMaxCount || !block.canHold(uint64_t(count), 8)) {
@@ -505,11 +414,11 @@ bool readWorldBlock(World& world, int32_t version, ByteStream& block, std::vecto
             what = "bad reserved id";
             return false;
         }
-        world.setReservedActorId(key, value);
+        values.reservedActorIds[key] = value;
     }
-    world.hardEncounterRaces.clear();
-    world.normalEncounterRaces.clear();
-    for (auto* list : {&world.hardEncounterRaces, &world.normalEncounterRaces}) {
+    values.hardEncounterRaces.clear();
+    values.normalEncounterRaces.clear();
+    for (auto* list : {&values.hardEncounterRaces, &values.normalEncounterRaces}) {
         if (!block.readInt32(count)) return false;
         if (count < 0 || count > kMapFileMaxCount || !block.canHold(uint64_t(count), 2)) {
             what = "bad encounter race count";
@@ -522,11 +431,11 @@ bool readWorldBlock(World& world, int32_t version, ByteStream& block, std::vecto
             list->push_back(static_cast<int16_t>(race));
         }
     }
-    world.minimapImage.clear();
-    world.music.clear();
+    values.minimapImage.clear();
+    values.music.clear();
     bool ok = true;
-    readMapName(block, world.minimapImage, ok);
-    readMapName(block, world.music, ok);
+    readMapName(block, values.minimapImage, ok);
+    readMapName(block, values.music, ok);
     if (!ok) return false;
     showMapLoadingProgress("Loading particles", 7);
     if (!block.readInt32(count)) return false;
@@ -540,11 +449,11 @@ bool readWorldBlock(World& world, int32_t version, ByteStream& block, std::vecto
             what = "bad particle effect";
             return false;
         }
-        startMapEffect(world, record);
+        values.effects.push_back(record);
     }
     showMapLoadingProgress("Reading soundscape", 8);
-    if (!block.readInt32(world.defaultSoundscape)) return false;
-    if (!fillSoundscapeGrid(world, [&](uint8_t& run, uint8_t& id) { return block.readUInt8(run) && block.readUInt8(id); })) {
+    if (!block.readInt32(values.defaultSoundscape)) return false;
+    if (!fillSoundscapeGrid(values, [&](uint8_t& run, uint8_t& id) { return block.readUInt8(run) && block.readUInt8(id); })) {
         what = "bad soundscape runs";
         return false;
     }
@@ -554,12 +463,12 @@ bool readWorldBlock(World& world, int32_t version, ByteStream& block, std::vecto
         what = "bad path node count";
         return false;
     }
-    nodes.reserve(size_t(count));
+    values.pathNodes.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         double nx = 0.0, ny = 0.0;
         block.readDouble(nx);
         block.readDouble(ny);
-        nodes.push_back(PathPoint{static_cast<float>(nx), static_cast<float>(ny)});
+        values.pathNodes.push_back(PathPoint{static_cast<float>(nx), static_cast<float>(ny)});
     }
     if (version == 22) {
         if (!block.readInt32(count)) return false;
@@ -574,8 +483,8 @@ bool readWorldBlock(World& world, int32_t version, ByteStream& block, std::vecto
             what = "bad reusable id count";
             return false;
         }
-        world.freeActorIds.clear();
-        world.freeActorIds.reserve(size_t(count));
+        values.freeActorIds.clear();
+        values.freeActorIds.reserve(size_t(count));
         for (int32_t i = 0; i < count; ++i) {
             int32_t id = 0;
             block.readInt32(id);
@@ -583,7 +492,7 @@ bool readWorldBlock(World& world, int32_t version, ByteStream& block, std::vecto
                 what = "bad reusable id";
                 return false;
             }
-            world.freeActorIds.push_back(id);
+            values.freeActorIds.push_back(id);
         }
     }
     return true;
@@ -696,22 +605,180 @@ LoadOutcome readActors(World& world, int32_t version, ByteStream& file, std::str
     return LoadOutcome::Done;
 }
 
-bool readWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(name, ec)) return false;
-    const auto size = std::filesystem::file_size(name, ec);
-    if (ec || size > uint64_t(kMaxMapFileBytes)) return false;
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return false;
-    bytes.resize(size_t(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
-    return size_t(in.gcount()) == bytes.size();
+} // namespace
+
+namespace {
+
+// The outcome of reading a map into the world.
+struct MapRead {
+    bool damaged = false;
+    bool newer = false;
+    std::string what; // the damage, for the log
+};
+
+// Where a map's block starts from: the world's values, less its reusable ids (its actors
+// are gone) and its default sound scape; its running effects and camera stay as they are
+// unless the map places them.
+WorldBlock mapBlockStart(const WorldBlock& before) {
+    WorldBlock block = before;
+    block.freeActorIds.clear();
+    block.defaultSoundscape = 0;
+    block.runningEffects.reset();
+    block.camera.reset();
+    return block;
+}
+
+// The world block at the file's read position: decoded into `loaded` and, once whole,
+// applied to the world.
+void readBlock(World& world, ByteStream& file, uint8_t version, WorldBlock& loaded, MapRead& read) {
+    if (version >= 17) {
+        showMapLoadingProgress("Reading map file", 5);
+        int32_t length = 0;
+        if (!file.readInt32(length) || length < 0 || length > file.bytesLeft()) {
+            read.damaged = true;
+            read.what = "world block cut short";
+            return;
+        }
+        ByteStream block;
+        block.initFromData(file.data() + file.readPosition(), length);
+        file.setReadPosition(file.readPosition() + length);
+        read.damaged = !readWorldBlock(version, block, loaded, read.what);
+    } else {
+        read.damaged = !readOldWorldBlock(version, file, loaded, read.what);
+    }
+    if (!read.damaged) applyWorldBlock(world, loaded);
+}
+
+// Step 1: the file into the world (block, floor, actors, sentinel, minimap picture).
+void readMap(World& world, const std::vector<uint8_t>& bytes, WorldBlock& loaded, MapRead& read, uint32_t start) {
+    Profiler& profiler = getProfiler();
+    GameLog& log = getGameLog();
+    ByteStream file;
+    file.initFromData(bytes.data(), static_cast<int32_t>(bytes.size()));
+    uint8_t version = 0;
+    if (!file.readUInt8(version) || version == 0) {
+        read.damaged = true;
+        read.what = "version 0";
+        return;
+    }
+    if (version > kMapFileVersion) {
+        read.newer = true;
+        reportError("This file was saved with a newer version of the game. Please update your version.", false);
+        return;
+    }
+    readBlock(world, file, version, loaded, read);
+    if (read.damaged) return;
+
+    showMapLoadingProgress("Initializing grid", 10);
+    world.createPhysicsWorld();
+    world.actorGrid.resize(static_cast<int32_t>(world.mapSize));
+    showMapLoadingProgress("Loading floor", 11);
+    if (world.floor && !world.floor->load(file, static_cast<int32_t>(world.mapSize))) {
+        read.damaged = true;
+        read.what = "floor section refused";
+        return;
+    }
+    const LoadOutcome outcome = readActors(world, version, file, read.what, start);
+    read.damaged = outcome == LoadOutcome::Damaged;
+    read.newer = outcome == LoadOutcome::Newer;
+    if (read.damaged || read.newer) return;
+    if (version >= 20) {
+        int32_t sentinel = 0;
+        if (!file.readInt32(sentinel)) {
+            read.damaged = true;
+            read.what = "sentinel missing";
+            return;
+        }
+        if (sentinel != kMapFileSentinel) {
+            read.damaged = true;
+            read.what = "got checksum " + std::to_string(sentinel);
+            return;
+        }
+    }
+    profiler.beginSection(kSectionLoadMinimap);
+    log.writeText("Loading minimap\n");
+    showMapLoadingProgress("Loading minimap", 80);
+    if (version >= 12) {
+        world.minimapPicture = MinimapImage();
+        int32_t flag = 0;
+        if (!file.readInt32(flag)) {
+            read.damaged = true;
+            read.what = "minimap flag missing";
+        } else if (flag != 0) {
+            MinimapImage picture;
+            if (decodeMinimapJpeg(file.data() + file.readPosition(), size_t(file.bytesLeft()), picture))
+                world.minimapPicture = std::move(picture);
+            else
+                log.writeText("Warning: the map's minimap picture could not be read.\n");
+        }
+    }
+    profiler.endSection();
+}
+
+// Step 2, on failure: nothing of a half-read map stays; the world is as it was before the
+// load (as startWorld made it), with an empty wall index and a flat floor.
+void rollBack(World& world, const WorldBlock& before) {
+    world.removeAllActors();
+    applyWorldBlock(world, before);
+    world.createPhysicsWorld();
+    world.actorGrid.resize(static_cast<int32_t>(world.mapSize));
+    delete world.freeLine; // no walls of the map before stay behind
+    world.freeLine = new FreeLine();
+    if (world.floor) world.floor->resize(static_cast<int32_t>(world.mapSize));
+    world.mapPath.clear();
+}
+
+// Step 3, on success: the grid, the floor's walkable cells and physics, the wall index, the
+// path graph from the map's nodes, the lights and the fog.
+void rebuildWorld(World& world, const std::vector<PathPoint>& nodes, uint32_t start) {
+    Profiler& profiler = getProfiler();
+    GameLog& log = getGameLog();
+    const uint32_t actorsDone = platform::tickCount();
+    log.writeText("Map Load Actors took ").writeDouble(secondsSince(start)).writeText("\n");
+    profiler.beginSection(kSectionUpdateGrid);
+    for (Actor* actor : world.actors) {
+        if (!actor) continue;
+        actor->resetElevationCache();
+        world.actorGrid.updateActor(actor);
+    }
+    profiler.endSection();
+    profiler.beginSection(kSectionBlockedSquares);
+    showMapLoadingProgress("Calculating paths", 81);
+    if (world.floor) world.floor->updateAllAvailability();
+    profiler.endSection();
+    profiler.beginSection(kSectionFreeline);
+    world.freeLine->reset(&world);
+    world.freeLine->newPaths();
+    profiler.endSection();
+    profiler.beginSection(kSectionFloorPhysics);
+    showMapLoadingProgress("Creating floor physics", 82);
+    if (world.floor) world.floor->createPhysicsGrid();
+    log.writeText("Map Load freeLine->newPaths took ").writeDouble(secondsSince(actorsDone)).writeText("\n");
+    profiler.endSection();
+    profiler.beginSection(kSectionNewPaths);
+    showMapLoadingProgress("Calculating paths", 83);
+    const uint32_t pathsStart = platform::tickCount();
+    world.pathFinder.newPaths(nodes, static_cast<int32_t>(nodes.size()));
+    log.writeText("Map pathFinder->newPaths took ").writeDouble(secondsSince(pathsStart)).writeText("\n");
+    profiler.endSection();
+    profiler.beginSection(kSectionCalculateLights);
+    showMapLoadingProgress("Calculating lights", 84);
+    const uint32_t lightsStart = platform::tickCount();
+    calculateLights(world.floor, 0, 0, 2147483647, 2147483647);
+    log.writeText("Map calculateLights took ").writeDouble(secondsSince(lightsStart)).writeText("\n");
+    profiler.endSection();
+    if (world.view) world.view->freeUnreferencedTextures();
+    const uint32_t fogColour = 0xFF000000u + uint32_t(uint8_t(world.fogR)) * 65536u +
+                               uint32_t(uint8_t(world.fogG)) * 256u + uint32_t(uint8_t(world.fogB));
+    if (world.view)
+        world.view->setFog(world.fogOn != 0, fogColour, static_cast<float>(world.fogStartOffset),
+                           static_cast<float>(world.fogEndOffset));
 }
 
 } // namespace
 
 bool loadWorld(World* world, const std::string& name) {
-    noteStandInCall("loadWorld " + name);
+    reportStepWith([&name] { return "loadWorld " + name; });
     if (!world) return false;
     const uint32_t start = platform::tickCount();
     world->uniqueRandomItemTypes.clear();
@@ -719,7 +786,7 @@ bool loadWorld(World* world, const std::string& name) {
     profiler.beginSection(kSectionLoadWorld);
     const std::tm now = localNow();
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(name, bytes)) {
+    if (platform::readWholeFile(name, platform::kMaxMapFileBytes, bytes) != platform::WholeFileRead::Read) {
         profiler.endSection();
         return false;
     }
@@ -731,92 +798,20 @@ bool loadWorld(World* world, const std::string& name) {
         .writeText(name)
         .writeText(" at " + dateText(now) + " " + timeText(now, ":") + "\n");
 
-    const WorldSnapshot before(*world);
+    const WorldBlock before = captureWorldBlock(*world);
     getSoundEngine().stopAll();
     world->mapPath = name;
     world->removeAllActors();
     if (world->floor) world->floor->releaseGrids();
-    world->defaultSoundscape = 0;
 
-    std::string what;
-    bool newer = false;
-    bool damaged = false;
-    std::vector<PathPoint> nodes;
-    // A count or id that slipped past the checks may still ask for more memory than there
-    // is: that is damage like any other, never the end of the game.
+    // 1. Read. A count or id that slipped past the checks may still ask for more memory
+    // than there is: that is damage like any other, never the end of the game.
+    MapRead read;
+    WorldBlock loaded = mapBlockStart(before);
     const int32_t sectionsOpen = profiler.depth();
     bool outOfMemory = false;
     try {
-        ByteStream file;
-        file.initFromData(bytes.data(), static_cast<int32_t>(bytes.size()));
-        uint8_t version = 0;
-        if (!file.readUInt8(version) || version == 0) {
-            damaged = true;
-            what = "version 0";
-        } else if (version > kMapFileVersion) {
-            newer = true;
-            reportError("This file was saved with a newer version of the game. Please update your version.", false);
-        } else if (version >= 17) {
-            showMapLoadingProgress("Reading map file", 5);
-            int32_t length = 0;
-            if (!file.readInt32(length) || length < 0 || length > file.bytesLeft()) {
-                damaged = true;
-                what = "world block cut short";
-            } else {
-                ByteStream block;
-                block.initFromData(file.data() + file.readPosition(), length);
-                file.setReadPosition(file.readPosition() + length);
-                damaged = !readWorldBlock(*world, version, block, nodes, what);
-            }
-        } else {
-            damaged = !readOldWorldBlock(*world, version, file, nodes, what);
-        }
-
-        if (!damaged && !newer) {
-            showMapLoadingProgress("Initializing grid", 10);
-            world->createPhysicsWorld();
-            world->actorGrid.resize(static_cast<int32_t>(world->mapSize));
-            showMapLoadingProgress("Loading floor", 11);
-            if (world->floor && !world->floor->load(file, static_cast<int32_t>(world->mapSize))) {
-                damaged = true;
-                what = "floor section refused";
-            }
-        }
-        if (!damaged && !newer) {
-            const LoadOutcome outcome = readActors(*world, version, file, what, start);
-            damaged = outcome == LoadOutcome::Damaged;
-            newer = outcome == LoadOutcome::Newer;
-        }
-        if (!damaged && !newer && version >= 20) {
-            int32_t sentinel = 0;
-            if (!file.readInt32(sentinel)) {
-                damaged = true;
-                what = "sentinel missing";
-            } else if (sentinel != kMapFileSentinel) {
-                damaged = true;
-                what = "got checksum " + std::to_string(sentinel);
-            }
-        }
-        if (!damaged && !newer) {
-            profiler.beginSection(kSectionLoadMinimap);
-            log.writeText("Loading minimap\n");
-            showMapLoadingProgress("Loading minimap", 80);
-            if (version >= 12) {
-                world->minimapPicture = MinimapImage();
-                int32_t flag = 0;
-                if (!file.readInt32(flag)) {
-                    damaged = true;
-                    what = "minimap flag missing";
-                } else if (flag != 0) {
-                    MinimapImage picture;
-                    if (decodeMinimapJpeg(file.data() + file.readPosition(), size_t(file.bytesLeft()), picture))
-                        world->minimapPicture = std::move(picture);
-                    else
-                        log.writeText("Warning: the map's minimap picture could not be read.\n");
-                }
-            }
-            profiler.endSection();
-        }
+        readMap(*world, bytes, loaded, read, start);
     } catch (const std::bad_alloc&) {
         outOfMemory = true;
     } catch (const std::length_error&) {
@@ -825,70 +820,22 @@ bool loadWorld(World* world, const std::string& name) {
     if (outOfMemory) {
         while (profiler.depth() > sectionsOpen) profiler.endSection();
         currentUpdatedActorId = -1;
-        damaged = true;
-        newer = false;
-        what = "out of memory";
+        read = MapRead{true, false, "out of memory"};
     }
 
-    if (damaged || newer) {
-        if (damaged) {
-            log.writeText("Error loading map, ").writeText(what).writeText("\n");
+    // 2. Check: a damaged or newer map leaves the world as it was.
+    if (read.damaged || read.newer) {
+        if (read.damaged) {
+            log.writeText("Error loading map, ").writeText(read.what).writeText("\n");
             reportError("Unfortunately this saved file is broken.", false);
         }
-        // Nothing of a half-read map stays: the world is as startWorld made it.
-        world->removeAllActors();
-        before.restore(*world);
-        world->createPhysicsWorld();
-        world->actorGrid.resize(static_cast<int32_t>(world->mapSize));
-        delete world->freeLine; // no walls of the map before stay behind
-        world->freeLine = new FreeLine();
-        if (world->floor) world->floor->resize(static_cast<int32_t>(world->mapSize));
-        world->mapPath.clear();
+        rollBack(*world, before);
         profiler.endSection();
         return false;
     }
 
-    const uint32_t actorsDone = platform::tickCount();
-    log.writeText("Map Load Actors took ").writeDouble(secondsSince(start)).writeText("\n");
-    profiler.beginSection(kSectionUpdateGrid);
-    for (Actor* actor : world->actors) {
-        if (!actor) continue;
-        actor->resetElevationCache();
-        world->actorGrid.updateActor(actor);
-    }
-    profiler.endSection();
-    profiler.beginSection(kSectionBlockedSquares);
-    showMapLoadingProgress("Calculating paths", 81);
-    if (world->floor) world->floor->updateAllAvailability();
-    profiler.endSection();
-    profiler.beginSection(kSectionFreeline);
-    world->freeLine->reset(world);
-    world->freeLine->newPaths();
-    profiler.endSection();
-    profiler.beginSection(kSectionFloorPhysics);
-    showMapLoadingProgress("Creating floor physics", 82);
-    if (world->floor) world->floor->createPhysicsGrid();
-    log.writeText("Map Load freeLine->newPaths took ").writeDouble(secondsSince(actorsDone)).writeText("\n");
-    profiler.endSection();
-    profiler.beginSection(kSectionNewPaths);
-    showMapLoadingProgress("Calculating paths", 83);
-    const uint32_t pathsStart = platform::tickCount();
-    world->pathFinder.newPaths(nodes, static_cast<int32_t>(nodes.size()));
-    log.writeText("Map pathFinder->newPaths took ").writeDouble(secondsSince(pathsStart)).writeText("\n");
-    profiler.endSection();
-    profiler.beginSection(kSectionCalculateLights);
-    showMapLoadingProgress("Calculating lights", 84);
-    const uint32_t lightsStart = platform::tickCount();
-    nodes.clear();
-    calculateLights(world->floor, 0, 0, 2147483647, 2147483647);
-    log.writeText("Map calculateLights took ").writeDouble(secondsSince(lightsStart)).writeText("\n");
-    profiler.endSection();
-    if (world->view) world->view->freeUnreferencedTextures();
-    const uint32_t fogColour = 0xFF000000u + uint32_t(uint8_t(world->fogR)) * 65536u +
-                               uint32_t(uint8_t(world->fogG)) * 256u + uint32_t(uint8_t(world->fogB));
-    if (world->view)
-        world->view->setFog(world->fogOn != 0, fogColour, static_cast<float>(world->fogStartOffset),
-                            static_cast<float>(world->fogEndOffset));
+    // 3. Rebuild what the map's values feed.
+    rebuildWorld(*world, loaded.pathNodes, start);
     profiler.endSection();
     return true;
 }

@@ -8,7 +8,7 @@
 #include "engine/GameLog.h"
 #include "engine/TextCompressor.h"
 #include "world/MapFileLoad.h"
-#include "world/World.h"
+#include "world/WorldBlock.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ bool readCount(BitStream& bits, int32_t& count, int64_t bitsPerEntry) {
     return count >= 0 && count <= kMapFileMaxCount && int64_t(count) * bitsPerEntry <= bits.bitsLeft();
 }
 
-bool readBitBlock(World& world, int32_t version, BitStream& bits, std::vector<PathPoint>& nodes, std::string& what) {
+bool readBitBlock(int32_t version, BitStream& bits, WorldBlock& block, std::string& what) {
     what = "world block cut short";
     if (version >= 14) {
         std::string build;
@@ -37,45 +37,45 @@ bool readBitBlock(World& world, int32_t version, BitStream& bits, std::vector<Pa
     }
     double clock = 0.0, size = 0.0, x = 0.0, y = 0.0;
     if (!bits.readBits(&clock, 64)) return false;
-    world.setClock(static_cast<float>(clock));
+    block.storedClock = static_cast<float>(clock);
     if (version >= 13) {
         bool done = false;
         if (!bits.readBool(done)) return false;
-        world.startScriptsDone = done ? 1 : 0;
+        block.startScriptsDone = done ? 1 : 0;
     }
     if (!bits.readBits(&size, 64)) return false;
     if (!checkedMapSize(size)) {
         what = "bad map size";
         return false;
     }
-    setMapSize(world, size);
+    setMapSize(block, size);
     if (!bits.readBits(&x, 64) || !bits.readBits(&y, 64)) return false;
-    placeCamera(world, x, y);
+    placeCamera(block, x, y);
     if (version >= 8) {
-        for (double& border : world.borders)
+        for (double& border : block.borders)
             if (!bits.readBits(&border, 64)) return false;
     } else {
-        const double s = world.mapSize;
-        world.borders[0] = -s;
-        world.borders[1] = s;
-        world.borders[2] = s;
-        world.borders[3] = -s;
+        const double s = block.mapSize;
+        block.borders[0] = -s;
+        block.borders[1] = s;
+        block.borders[2] = s;
+        block.borders[3] = -s;
     }
     bool flag = false;
     if (!bits.readBool(flag)) return false;
-    world.dayCycle = flag ? 1 : 0;
-    if (!bits.readBits(&world.fixedLightR, 32) || !bits.readBits(&world.fixedLightG, 32) ||
-        !bits.readBits(&world.fixedLightB, 32))
+    block.dayCycle = flag ? 1 : 0;
+    if (!bits.readBits(&block.fixedLightR, 32) || !bits.readBits(&block.fixedLightG, 32) ||
+        !bits.readBits(&block.fixedLightB, 32))
         return false;
-    world.fogOn = 0;
-    world.fogR = world.fogG = world.fogB = 255;
-    world.fogStartOffset = 10.0;
-    world.fogEndOffset = 0.0;
+    block.fogOn = 0;
+    block.fogR = block.fogG = block.fogB = 255;
+    block.fogStartOffset = 10.0;
+    block.fogEndOffset = 0.0;
     if (version >= 15) {
         if (!bits.readBool(flag)) return false;
-        world.fogOn = flag ? 1 : 0;
-        if (!bits.readBits(&world.fogR, 32) || !bits.readBits(&world.fogG, 32) || !bits.readBits(&world.fogB, 32) ||
-            !bits.readBits(&world.fogStartOffset, 64) || !bits.readBits(&world.fogEndOffset, 64))
+        block.fogOn = flag ? 1 : 0;
+        if (!bits.readBits(&block.fogR, 32) || !bits.readBits(&block.fogG, 32) || !bits.readBits(&block.fogB, 32) ||
+            !bits.readBits(&block.fogStartOffset, 64) || !bits.readBits(&block.fogEndOffset, 64))
             return false;
     }
     int32_t count = 0;
@@ -92,13 +92,13 @@ bool readBitBlock(World& world, int32_t version, BitStream& bits, std::vector<Pa
                 what = "bad reserved id";
                 return false;
             }
-            world.setReservedActorId(key, value);
+            block.reservedActorIds[key] = value;
         }
     }
-    world.hardEncounterRaces.clear();
-    world.normalEncounterRaces.clear();
+    block.hardEncounterRaces.clear();
+    block.normalEncounterRaces.clear();
     if (version >= 10) {
-        for (auto* list : {&world.hardEncounterRaces, &world.normalEncounterRaces}) {
+        for (auto* list : {&block.hardEncounterRaces, &block.normalEncounterRaces}) {
             if (!readCount(bits, count, 16)) {
                 what = "bad encounter race count";
                 return false;
@@ -110,10 +110,10 @@ bool readBitBlock(World& world, int32_t version, BitStream& bits, std::vector<Pa
             }
         }
     }
-    world.minimapImage.clear();
-    world.music.clear();
-    if (version >= 9 && !readText(bits, world.minimapImage)) return false;
-    if (version >= 11 && !readText(bits, world.music)) return false;
+    block.minimapImage.clear();
+    block.music.clear();
+    if (version >= 9 && !readText(bits, block.minimapImage)) return false;
+    if (version >= 11 && !readText(bits, block.music)) return false;
     showMapLoadingProgress("Loading particles", 7);
     if (version >= 4) {
         if (!readCount(bits, count, 576)) {
@@ -126,13 +126,13 @@ bool readBitBlock(World& world, int32_t version, BitStream& bits, std::vector<Pa
                 what = "bad particle effect";
                 return false;
             }
-            startMapEffect(world, record);
+            block.effects.push_back(record);
         }
     }
     showMapLoadingProgress("Reading soundscape", 8);
     if (version >= 5) {
-        if (!bits.readBits(&world.defaultSoundscape, 32)) return false;
-        if (!fillSoundscapeGrid(world, [&](uint8_t& run, uint8_t& id) {
+        if (!bits.readBits(&block.defaultSoundscape, 32)) return false;
+        if (!fillSoundscapeGrid(block, [&](uint8_t& run, uint8_t& id) {
                 return bits.readBits(&run, 8) && bits.readBits(&id, 8);
             })) {
             what = "bad soundscape runs";
@@ -145,12 +145,12 @@ bool readBitBlock(World& world, int32_t version, BitStream& bits, std::vector<Pa
             what = "bad path node count";
             return false;
         }
-        nodes.reserve(size_t(count));
+        block.pathNodes.reserve(size_t(count));
         for (int32_t i = 0; i < count; ++i) {
             double nx = 0.0, ny = 0.0;
             bits.readBits(&nx, 64);
             bits.readBits(&ny, 64);
-            nodes.push_back(PathPoint{static_cast<float>(nx), static_cast<float>(ny)});
+            block.pathNodes.push_back(PathPoint{static_cast<float>(nx), static_cast<float>(ny)});
         }
     }
     return true;
@@ -158,20 +158,19 @@ bool readBitBlock(World& world, int32_t version, BitStream& bits, std::vector<Pa
 
 } // namespace
 
-bool readOldWorldBlock(World& world, int32_t version, ByteStream& file, std::vector<PathPoint>& nodes,
-                       std::string& what) {
+bool readOldWorldBlock(int32_t version, ByteStream& file, WorldBlock& block, std::string& what) {
     if (version <= 2) {
         what = "world values cut short";
         double clock = 0.0, size = 0.0, skipped = 0.0;
         if (!file.readDouble(clock)) return false;
-        world.setClock(static_cast<float>(clock));
+        block.storedClock = static_cast<float>(clock);
         if (!file.readDouble(size)) return false;
         if (!checkedMapSize(size)) {
             what = "bad map size";
             return false;
         }
-        world.mapSize = static_cast<float>(size);
-        world.resizeSoundscapeGrid(static_cast<int32_t>(world.mapSize));
+        block.mapSize = static_cast<float>(size);
+        sizeSoundscapeGrid(block);
         if (version == 2 && !(file.readDouble(skipped) && file.readDouble(skipped))) return false;
         return true;
     }
@@ -185,5 +184,5 @@ bool readOldWorldBlock(World& world, int32_t version, ByteStream& file, std::vec
     bits.initFromData(file.data() + file.readPosition(), length);
     file.setReadPosition(file.readPosition() + length);
     CompressorReference compressor;
-    return readBitBlock(world, version, bits, nodes, what);
+    return readBitBlock(version, bits, block, what);
 }

@@ -1,12 +1,11 @@
 #include "world/ReferencingActors.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "actor/Actor.h"
-#include "engine/MathHelpers.h"
 #include "engine/Profiler.h"
+#include "script/ActorSelectorText.h"
 #include "script/ScriptDefinitions.h"
 #include "world/World.h"
 
@@ -17,18 +16,10 @@ constexpr int32_t kFindReferencingActorsSection = 204;
 // Appends the owner once for every actor-selector parameter naming the id.
 void scanComponents(const std::vector<ScriptComponent>& components, bool conditions, int32_t actorId,
                     int32_t ownerId, std::vector<int32_t>& found) {
-    const ScriptDefinitions& definitions = getScriptDefinitions();
-    for (const ScriptComponent& component : components) {
-        const ScriptDefinition* definition = conditions ? definitions.getCondition(component.definitionId)
-                                                        : definitions.getAction(component.definitionId);
-        if (!definition) continue;
-        const size_t count = std::min(component.parameters.size(), definition->parameters.size());
-        for (size_t i = 0; i < count; ++i) {
-            if (definition->parameters[i].kind != "actorSelector") continue;
-            const double value = std::strtod(component.parameters[i].text.c_str(), nullptr);
-            if (clampToInt(value) == actorId) found.push_back(ownerId);
-        }
-    }
+    for (const ScriptComponent& component : components)
+        forEachActorSelector(component, conditions, [&](const StoredScriptParameter& parameter) {
+            if (actorSelectorId(parameter.text) == actorId) found.push_back(ownerId);
+        });
 }
 
 void scanMapScript(const MapScript& script, int32_t actorId, int32_t ownerId, std::vector<int32_t>& found) {

@@ -11,7 +11,7 @@
 #include "engine/GameLog.h"
 #include "engine/ProgramStart.h"
 #include "engine/Profiler.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepHook.h"
 #include "graphics/scene/LayeringSceneNode.h"
 #include "terrain/FloorSceneNode.h"
 
@@ -53,7 +53,6 @@ bool World::isFloorLightPreview() const {
 
 void World::removeActor(Actor* actor) {
     if (!actor) return;
-    noteStandInCall("World::removeActor " + std::to_string(actor->id));
     actor->detachFromHolder();
     for (const ActorAttachment& held : actor->attachments)
         if (Actor* other = getActor(held.actorId)) other->holderId = -1;
@@ -73,7 +72,7 @@ void World::addLight(int32_t lightId, bool playerFlag, uint8_t flag, int32_t rad
 void WorldHandleLoadedActor(Actor* actor) {
     getProfiler().beginSection(324); // WorldHandleLoadedActor
     if (actor) {
-        noteStandInCall("WorldHandleLoadedActor " + std::to_string(actor->id));
+        reportStepWith([actor] { return "WorldHandleLoadedActor " + std::to_string(actor->id); });
         // Bots are rebuilt from their race, items get their look; physics, scene node and
         // bounds come with the world.
         World* world = actor->world ? actor->world : currentWorld;

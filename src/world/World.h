@@ -2,18 +2,19 @@
 // The one live world: the actor table, the actor grid, the Box2D world with its ground and
 // floor-edge bodies, the floor, the particle node and reticle, the clock, light, fog, wind
 // and sound-scape fields. startWorld builds it (WorldLifecycle.cpp), World::stopWorld takes
-// it down in a fixed, logged order. Members of later subsystems are small stand-ins
-// (FreeLine, ContactListener, b2Debug). Main thread only.
+// it down in a fixed, logged order. Main thread only.
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "graphics/MinimapImage.h"
 #include "actor/ActorRecords.h"
+#include "actor/WaitingScriptRuns.h"
 #include "world/ActorGrid.h"
 #include "world/B2Debug.h"
 #include "world/FreeLine.h"
@@ -382,6 +383,14 @@ public:
     // Ids of actors to be filed again in the grid at the next physics step (the moved
     // actors, noteActorMoved).
     std::vector<int32_t> refileQueue;
+
+    // What the actors' own steps keep across the frames of this world.
+    WaitingScriptRuns waitingScriptRuns; // the waiting-script runner's serials (Actor::runScripts)
+    // Races whose missing walk animation was reported (the race's walk animation is switched
+    // off too, but a reload brings the race back with the value from its file).
+    std::unordered_set<std::string> reportedWalkAnimationRaces;
+    std::unordered_set<std::string> missingFootprintObjects; // footprint objects reported missing
+    int32_t holderElevationDepth = 0; // how deep getElevation is in a chain of holders
 
     // The health-bar pictures: full, poisoned, empty and their small variants.
     LoadedTexture* healthBarFullSmall = nullptr;

@@ -14,7 +14,7 @@
 #include "engine/ProgramStart.h"
 #include "engine/Profiler.h"
 #include "engine/RandomGenerator.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepHook.h"
 #include "graphics/View.h"
 #include "platform/RenderDevice.h"
 #include "terrain/FloorSceneNode.h"
@@ -151,7 +151,7 @@ void World::applyAmbientLight() {
 }
 
 void World::animateWorld(float dt) {
-    noteStandInCall("World::animateWorld"); // the engine's frame order is checked through it
+    reportStep("World::animateWorld"); // the engine's frame order is checked through it
     // 1. The light colour of the time of day, channel by channel.
     const float t = getDayFraction();
     sunAngle = kTwoPi * t - kPiSingle / 2.0f;

@@ -7,7 +7,7 @@
 #include "actor/Actor.h"
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepHook.h"
 #include "graphics/LoadedTexture.h"
 #include "graphics/View.h"
 #include "graphics/scene/ParticleSceneNode.h"
@@ -223,7 +223,7 @@ void World::setClock(float seconds) {
     clockReference = now();
     for (Actor* actor : actors)
         if (actor) actor->clock = seconds;
-    noteStandInCall("World::setClock");
+    reportStep("World::setClock");
 }
 
 void World::advanceClock() {
@@ -239,7 +239,7 @@ void World::advanceClock() {
         clockElapsedMs = static_cast<int64_t>(platform::ticksBetween(clockReference, now()));
     }
     if (shift && view->isKeyDown('5')) clockElapsedMs *= 20;
-    if (shift && view->isKeyReleased()) {
+    if (shift && view->isKeyReleased('5')) {
         clockElapsedMs *= 20;
         setClock(static_cast<float>(getClock()));
     }
@@ -248,13 +248,12 @@ void World::advanceClock() {
 void World::scheduleStop() {
     getSoundEngine().releaseAll();
     stopRequest = true;
-    noteStandInCall("World::scheduleStop");
 }
 
 void World::stopWorld() {
     getGameLog().writeText("World::stopWorld \n");
     if (!currentWorld) return;
-    noteStandInCall("World::stopWorld");
+    reportStep("World::stopWorld");
     World* world = currentWorld;
     delete world; // clears currentWorld
     currentWorld = nullptr;
@@ -265,5 +264,5 @@ void startWorld(View* view, bool editor) {
     World* world = new World(view, editor);
     currentWorld = world;
     if (editor) world->pathFinder.newPaths({}, 0);
-    noteStandInCall(editor ? "startWorld rebuildPaths" : "startWorld");
+    reportStep(editor ? "startWorld rebuildPaths" : "startWorld");
 }

@@ -18,16 +18,16 @@ protected:
         getSinglePlayer().playerActorId = -1;
         savedReadingSpeed_ = getOptions().readingSpeed;
         getOptions().readingSpeed = 60;
-        scriptstandin::setConditionTextEvaluator({});
-        scriptstandin::setTextRunner([this](int32_t target, const std::string& text, int32_t other) {
+        scripthooks::setConditionTextEvaluator({});
+        scripthooks::setTextRunner([this](int32_t target, const std::string& text, int32_t other) {
             scriptRuns.push_back({target, text, other});
             return true;
         });
     }
 
     void TearDown() override {
-        scriptstandin::setConditionTextEvaluator({});
-        scriptstandin::setTextRunner({});
+        scripthooks::setConditionTextEvaluator({});
+        scripthooks::setTextRunner({});
         getOptions().readingSpeed = savedReadingSpeed_;
         getSinglePlayer().playerActorId = -1;
         skillTable.clear();

@@ -166,7 +166,7 @@ protected:
                 contexts.push_back(currentScriptActionId);
                 if (onAction) onAction(call.id, call.target.id, call.owner->id);
             });
-        scriptstandin::setTextRunner([this](int32_t target, const std::string& text, int32_t other) {
+        scripthooks::setTextRunner([this](int32_t target, const std::string& text, int32_t other) {
             calls.push_back("text " + text + "@" + std::to_string(target) + "/" + std::to_string(other));
             return true;
         });
@@ -174,7 +174,7 @@ protected:
 
     void TearDown() override {
         clearScriptHandlers();
-        scriptstandin::setTextRunner(nullptr);
+        scripthooks::setTextRunner(nullptr);
         errorhooks::setErrorBoxHandler(nullptr);
         errorhooks::setDeveloperModeQuery(nullptr);
         namedScriptTable.clear();

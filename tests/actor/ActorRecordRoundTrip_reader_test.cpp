@@ -44,12 +44,12 @@ protected:
         TextCompressor::addReference();
         clearPreloadedObjFiles();
         getSinglePlayer().playerActorId = -1;
-        scriptstandin::setTextRunner([](int32_t, const std::string&, int32_t) { return true; });
+        scripthooks::setTextRunner([](int32_t, const std::string&, int32_t) { return true; });
         fs::create_directories("maps");
         fs::create_directories(root_ + "/mainmod/objects");
     }
     void TearDown() override {
-        scriptstandin::setTextRunner({});
+        scripthooks::setTextRunner({});
         clearPreloadedObjFiles();
         TextCompressor::removeReference();
         ActorFixture::TearDown();

@@ -24,7 +24,7 @@ protected:
 
     // Conditions answer by their text: "yes" holds, anything else fails.
     void answerConditionsByText() {
-        scriptstandin::setConditionTextEvaluator(
+        scripthooks::setConditionTextEvaluator(
             [](int32_t, const std::string& condition) { return condition == "yes"; });
     }
 };

@@ -22,10 +22,10 @@ protected:
         ActorFixture::SetUp();
         clearPreloadedObjFiles();
         getSinglePlayer().playerActorId = -1;
-        scriptstandin::setTextRunner([](int32_t, const std::string&, int32_t) { return true; });
+        scripthooks::setTextRunner([](int32_t, const std::string&, int32_t) { return true; });
     }
     void TearDown() override {
-        scriptstandin::setTextRunner({});
+        scripthooks::setTextRunner({});
         clearPreloadedObjFiles();
         ActorFixture::TearDown();
     }
@@ -235,7 +235,7 @@ TEST_F(ActorTemplatesTest, ADamagedGroupFileIsReportedOnce) {
     for (size_t at = log.find("Damaged object file: objects/broken.ob2"); at != std::string::npos;
          at = log.find("Damaged object file: objects/broken.ob2", at + 1))
         ++damaged;
-    EXPECT_EQ(damaged, 2u); // one box: the report's line and the view box's line
+    EXPECT_EQ(damaged, 1u); // one report: its line (the system box it shows adds none)
     EXPECT_EQ(log.find("Could not create object"), std::string::npos); // no second box
     for (const Actor* actor : world_->actors) EXPECT_TRUE(!actor || actor->removeRequested);
 }

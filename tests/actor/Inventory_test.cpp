@@ -17,7 +17,7 @@ class InventoryTest : public ActorFixture {
 protected:
     void SetUp() override {
         ActorFixture::SetUp();
-        scriptstandin::setTextRunner([this](int32_t target, const std::string& text, int32_t) {
+        scripthooks::setTextRunner([this](int32_t target, const std::string& text, int32_t) {
             scriptRuns.push_back(std::to_string(target) + ":" + text);
             return true;
         });
@@ -28,7 +28,7 @@ protected:
         addItemType(6, "Sword", "Swords");
     }
     void TearDown() override {
-        scriptstandin::setTextRunner({});
+        scripthooks::setTextRunner({});
         getSinglePlayer().gui = nullptr;
         getSinglePlayer().playerActorId = -1;
         combatstandin::randomItemAnswers.clear();

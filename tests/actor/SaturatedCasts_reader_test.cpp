@@ -77,14 +77,14 @@ TEST_F(SaturatedCastTest, PickupExperienceWithAnExtremeLevelStaysInRange) {
     ItemType& gem = addItemType(11, "Gem", "Gems");
     gem.stackable = true;
     gem.colletibleCount = 1;
-    scriptstandin::setTextRunner([](int32_t, const std::string&, int32_t) { return true; });
+    scripthooks::setTextRunner([](int32_t, const std::string&, int32_t) { return true; });
     Actor* player = make(0, ActorBot);
     getSinglePlayer().playerActorId = 0;
     for (double level : {2147483647.0, 1e20, -1e20, std::nan("")}) {
         player->setVariable(VarExperienceLevel, level);
         EXPECT_GE(ActorGiveItem(player, 11, 1, -1, true, false, -1, 1.0, 0.0), 0) << level;
     }
-    scriptstandin::setTextRunner({});
+    scripthooks::setTextRunner({});
     getSinglePlayer().playerActorId = -1;
 }
 

@@ -18,7 +18,7 @@ class WeaponsTest : public ActorFixture {
 protected:
     void SetUp() override {
         ActorFixture::SetUp();
-        scriptstandin::setTextRunner([this](int32_t target, const std::string& text, int32_t) {
+        scripthooks::setTextRunner([this](int32_t target, const std::string& text, int32_t) {
             scriptRuns.push_back(std::to_string(target) + ":" + text);
             return true;
         });
@@ -55,8 +55,8 @@ protected:
         shield.wieldOffsetZ = 0.3f;
     }
     void TearDown() override {
-        scriptstandin::setTextRunner({});
-        scriptstandin::setConditionTextEvaluator({});
+        scripthooks::setTextRunner({});
+        scripthooks::setConditionTextEvaluator({});
         getSinglePlayer().playerActorId = -1;
         ActorFixture::TearDown();
     }
@@ -165,7 +165,7 @@ TEST_F(WeaponsTest, BotPrefersDroppableStacksOfTheWantedKind) {
     setStandInRecording(true);
     clearStandInCalls();
     Actor* bot = makeBot(1);
-    scriptstandin::setConditionTextEvaluator([](int32_t, const std::string&) { return true; });
+    scripthooks::setConditionTextEvaluator([](int32_t, const std::string&) { return true; });
     ActorGiveItem(bot, 20, 1, 2, false, true, -1, 1.0, 0.0);
     give(bot, 20, 5);
     give(bot, 21, 8);
@@ -186,7 +186,7 @@ TEST_F(WeaponsTest, BotPrefersDroppableStacksOfTheWantedKind) {
 
 TEST_F(WeaponsTest, AmmunitionCountsWhenCarriedAndItsConditionHolds) {
     bool conditionHolds = false;
-    scriptstandin::setConditionTextEvaluator(
+    scripthooks::setConditionTextEvaluator(
         [&](int32_t, const std::string& text) { return text == "IF hasArrows" && conditionHolds; });
     Actor* bot = makeBot(1);
     EXPECT_FALSE(bot->hasAmmoFor(21));

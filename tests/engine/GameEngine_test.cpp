@@ -41,31 +41,40 @@ void enterTitle(GameEngine& engine) {
 TEST_F(GameEngineTest, RunShowsLoadingTextsInOrderAndReachesTheTitle) {
     int passes = 0;
     useScripted([&](View&) { return ++passes < 6; });
+    const std::string logFolder = testsupport::makeTempFolder("engine-log-");
+    getGameLog().setFile(logFolder + "/log.txt");
     {
         auto engine = makeEngine();
         engine->run();
         EXPECT_EQ(engine->state, kEngineTitle);
+        // The loading screen's texts, in order, in the log.
+        const std::string log = testsupport::readFile(logFolder + "/log.txt") + getGameLog().text();
         const std::vector<std::string> expected = {
-            "View::showLoadingMessage Loading...",
-            "View::showLoadingMessage Initializing mod directory...",
-            "View::showLoadingMessage Loading definitions...",
-            "View::showLoadingMessage Initializing audio...",
-            "View::showLoadingMessage Preloading sounds...",
-            "View::showLoadingMessage Loading scripts...",
-            "View::showLoadingMessage Loading...",
+            "Loading...",          "Initializing mod directory...", "Loading definitions...", "Initializing audio...",
+            "Preloading sounds...", "Loading scripts...",           "Loading...",
         };
-        EXPECT_EQ(callsStartingWith("View::showLoadingMessage"), expected);
-        // Each step's work follows its text.
-        EXPECT_LT(indexOf(expected[2]), indexOf("load_info"));
-        EXPECT_LT(indexOf(expected[3]), indexOf("SoundEngine::init"));
+        std::vector<size_t> at;
+        for (const std::string& text : expected) {
+            const size_t found = log.find("\n" + text + "\n", at.empty() ? 0 : at.back() + 1);
+            ASSERT_NE(found, std::string::npos) << text << "\n" << log;
+            at.push_back(found);
+        }
+        // The audio's text comes before its work; the steps' work is in order.
+        EXPECT_LT(at[3], log.find("Sound engine: Initializing\n", at[3]));
+        EXPECT_LT(log.find("Sound engine: Initializing\n", at[3]), at[4]);
+        EXPECT_LT(indexOf("load_info"), indexOf("SoundEngine::init"));
         EXPECT_LT(indexOf("SoundEngine::init"), indexOf("SoundEngine::loadSounds"));
-        EXPECT_LT(indexOf(expected[5]), indexOf("ScriptDefinitions::load"));
+        EXPECT_LT(indexOf("SoundEngine::loadSounds"), indexOf("ScriptDefinitions::load"));
         EXPECT_LT(indexOf("ScriptDefinitions::load"), indexOf("startSinglePlayerGame menu.map"));
         EXPECT_EQ(getSinglePlayer().menuPage, 0);
         EXPECT_EQ(engine->lastMapName, "menu.map");
         EXPECT_GT(engine->frames, 0);
     }
     EXPECT_EQ(theView, nullptr);
+    getGameLog().flush();
+    getGameLog().setFile("");
+    std::error_code error;
+    std::filesystem::remove_all(logFolder, error);
 }
 
 TEST_F(GameEngineTest, RunLoadsAPendingSlotInsteadOfTheTitleAndClearsIt) {
@@ -252,10 +261,10 @@ TEST_F(GameEngineTest, StateTwoEndsTheLoopAndStateThreeShowsLoading) {
     auto engine = makeEngine();
     bool quit = false;
     engine->state = kEngineModPicked;
+    getGameLog().flush();
     engine->runMainLoopPass(quit);
     EXPECT_EQ(engine->state, kEngineLoadMod);
-    EXPECT_EQ(callsStartingWith("View::showLoadingMessage"),
-              std::vector<std::string>{"View::showLoadingMessage Loading..."});
+    EXPECT_EQ(("\n" + getGameLog().text()).find("\nLoading...\n"), 0u) << getGameLog().text();
     engine->quit();
     engine->runMainLoopPass(quit);
     EXPECT_TRUE(quit);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "graphics/View.h"
 #include "platform/DirectXErrors.h"
 #include "platform/RecordingRenderDevice.h"
+#include "platform/gl/GlWindow.h"
 #include "support/TempFolder.h"
 
 namespace guitest {
@@ -37,6 +39,7 @@ protected:
             boxes.push_back(caption + ": " + text);
             return true;
         };
+        adjustScript(script);
         useScriptedViewForTests(script);
         view = std::make_unique<View>();
         ASSERT_TRUE(view->ready);
@@ -63,6 +66,30 @@ protected:
         if (savedLogFile_.empty()) getGameLog().setFile("");
         std::error_code error;
         std::filesystem::remove_all(logFolder_, error);
+    }
+
+    // A fixture's changes to the scripted view before the view is made.
+    virtual void adjustScript(ScriptedView&) {}
+
+    // One scripted frame as the game runs it: the window events pushed before it are
+    // taken (pumpMessages), the screen's widgets run, the GUI pass draws, the input frame
+    // closes.
+    void scriptedFrame(const std::function<void()>& widgets) {
+        view->pumpMessages();
+        if (widgets) widgets();
+        frame();
+        view->endInputFrame();
+    }
+    // The left button going down or up at a pixel, as the window system reports it.
+    static void pushLeft(bool down, int x, int y) {
+        platform::pushMouseMoveForTests(x, y);
+        platform::pushMouseButtonForTests(1, down, x, y);
+    }
+    static void pushKey(platform::TestKey key, bool down) {
+        platform::pushKeyEventForTests(platform::sdlKeycodeForTests(key), down);
+    }
+    static void pushLetter(char letter, bool down) {
+        platform::pushKeyEventForTests(platform::sdlKeycodeForTests(letter), down);
     }
 
     // A picture of w x h pixels already on the device, all of one BGRA colour.

@@ -9,6 +9,7 @@
 #include "graphics/LoadedTexture.h"
 #include "graphics/View.h"
 #include "platform/DirectXErrors.h"
+#include "platform/gl/GlWindow.h"
 
 namespace {
 
@@ -76,6 +77,59 @@ TEST(GuiPixels, RectangleImageLineAndTextReachTheScreen) {
 
     view.device->release(picture.texture);
     theView = nullptr;
+    options.screenWidth = 0;
+    options.screenHeight = 0;
+}
+
+// The OK box drawn by the game over a cleared scene, answered by Esc after its first frame.
+TEST(GuiPixels, OkBoxShowsItsPanelOutlineAndTitle) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    useScriptedViewForTests(std::nullopt);
+    // The box is the point of this test: dialogs on while it runs.
+    const char* noDialogs = std::getenv("TALLOWFEN_NO_DIALOGS");
+    const std::string savedNoDialogs = noDialogs ? noDialogs : "";
+    unsetenv("TALLOWFEN_NO_DIALOGS");
+    Options& options = getOptions();
+    options.windowed = true;
+    options.fullscreenWindowed = false;
+    options.screenWidth = 320;
+    options.screenHeight = 240;
+    options.fontScale = 0.5;
+    {
+        View view;
+        ASSERT_TRUE(view.ready);
+        theView = &view;
+        platform::pushKeyEventForTests(platform::sdlKeycodeForTests(platform::TestKey::Escape), true);
+        EXPECT_TRUE(view.messageBox("Notice", "Short text.", true));
+        std::vector<uint32_t> argb;
+        int w = 0, h = 0;
+        ASSERT_TRUE(view.device->readPresentedFrame(argb, w, h));
+        ASSERT_EQ(w, 320);
+        auto pixel = [&](int x, int y) { return argb[static_cast<size_t>(y) * w + x] & 0xFFFFFFu; };
+        auto near = [](uint32_t a, uint32_t b, int tolerance) {
+            for (int shift = 0; shift < 24; shift += 8)
+                if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
+                    return false;
+            return true;
+        };
+        auto countIn = [&](int x0, int y0, int x1, int y1, uint32_t colour, int tolerance) {
+            int n = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) n += near(pixel(x, y), colour, tolerance);
+            return n;
+        };
+        // The layout at this size (font scale 0.5875): the panel spans x 48..271 and about
+        // y 87..147, its title in the top padding row.
+        EXPECT_TRUE(near(pixel(5, 5), 0x0A0A0Au, 3)) << std::hex << pixel(5, 5);
+        EXPECT_TRUE(near(pixel(315, 235), 0x0A0A0Au, 3)) << std::hex << pixel(315, 235);
+        EXPECT_TRUE(near(pixel(53, 120), 0x1A0F04u, 3)) << std::hex << pixel(53, 120);
+        EXPECT_TRUE(near(pixel(266, 120), 0x1A0F04u, 3)) << std::hex << pixel(266, 120);
+        EXPECT_GT(countIn(44, 100, 53, 130, 0x685745u, 3), 10);   // the left edge of the outline
+        EXPECT_GT(countIn(55, 84, 160, 110, 0xA5A62Eu, 12), 3);   // the title's glyphs
+        EXPECT_EQ(countIn(0, 0, 320, 80, 0xA5A62Eu, 12), 0);  // nothing of it above the panel
+        theView = nullptr;
+    }
+    if (noDialogs) setenv("TALLOWFEN_NO_DIALOGS", savedNoDialogs.c_str(), 1);
     options.screenWidth = 0;
     options.screenHeight = 0;
 }

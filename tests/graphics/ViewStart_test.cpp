@@ -377,7 +377,7 @@ TEST(ViewInput, PushedEventsFollowTheQueryTableAndTheEndOfFrame) {
     view.endInputFrame();
     platform::pushKeyEventForTests(platform::sdlKeycodeForTests('5'), false);
     ASSERT_TRUE(view.pumpMessages());
-    EXPECT_TRUE(view.isKeyReleased());
+    EXPECT_TRUE(view.isKeyReleased('5'));
 
     // Closing posts quit code 18; from then on pumpMessages answers false.
     platform::pushQuitForTests();

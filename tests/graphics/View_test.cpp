@@ -168,19 +168,20 @@ std::string boxesShownBy(const std::function<void()>& action) {
     return testing::internal::GetCapturedStderr();
 }
 
-TEST(View, ErrorBoxLogsThenShowsTheViewBoxOrTheSystemBox) {
+TEST(View, ErrorBoxLogsOnlyWhatItShowsItselfAndFallsBackToTheSystemBox) {
     ScriptedView script;
     script.onPump = [](View&) { return true; };
     useScriptedViewForTests(script);
     GameLog& log = getGameLog();
     log.flush();
-    // Without a view: the system box captioned "Error".
+    // Without a view: the system box captioned "Error" (the report has logged the text).
     EXPECT_EQ(boxesShownBy([] { view_showerror("first"); }), "Error: first\n");
-    EXPECT_EQ(log.text(), "first\n");
+    EXPECT_EQ(log.text(), "");
     {
         View view;
         theView = &view;
         log.flush();
+        // The view's own box; a scripted view without its loop answers at once.
         EXPECT_EQ(boxesShownBy([] { view_showerror("second"); }), "Error!: second\n");
         EXPECT_EQ(log.text(), "second\n"); // the view's line, no copy from the box's sink
         // While a box is open, or during a reset, a second one goes to the system box.
@@ -190,11 +191,11 @@ TEST(View, ErrorBoxLogsThenShowsTheViewBoxOrTheSystemBox) {
         view.deviceResetting = true;
         EXPECT_EQ(boxesShownBy([] { view_showerror("fourth"); }), "Error: fourth\n");
         view.deviceResetting = false;
-        // After "Don't show more errors" only the log line remains.
+        // After "Don't show more errors" nothing at all.
         view.noMoreErrors = true;
         log.flush();
         EXPECT_EQ(boxesShownBy([] { view_showerror("fifth"); }), "");
-        EXPECT_EQ(log.text().substr(0, 6), "fifth\n");
+        EXPECT_EQ(log.text().find("fifth"), std::string::npos);
         theView = nullptr;
     }
     log.flush();

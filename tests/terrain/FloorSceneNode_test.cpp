@@ -132,14 +132,6 @@ TEST_F(FloorTest, HeightWalkabilityAndFootstepQueries) {
     floor().resize(0);
     EXPECT_EQ(floor().addTerrain(&terrains[1]), 0); // no sound
     EXPECT_EQ(floor().getWalkSound(0.0f, 0.0f), "walkdefault");
-
-    // Unlit for now.
-    int32_t r = 0, g = 0, b = 0;
-    world_->getFloorLitColourAt(1.0f, 2.0f, r, g, b);
-    EXPECT_EQ(r + g + b, 3 * 255);
-    world_->getFloorLightSumAt(1.0f, 2.0f, r, g, b);
-    EXPECT_EQ(r + g + b, 0);
-    EXPECT_EQ(floor().getLightLevelAt(1.0f, 2.0f), 1.0f);
 }
 
 TEST_F(FloorTest, AFloorWithoutGridsAnswersFlat) {
@@ -198,9 +190,12 @@ TEST_F(FloorTest, TerrainTableTakesGroundTexturesAndGrowsPast100) {
     floor().save(stream);
     FloorSceneNode other(world_, nullptr);
     ASSERT_TRUE(other.load(stream, 0));
-    ASSERT_EQ(other.getTerrainTable().size(), 152u);
-    EXPECT_EQ(other.getTerrainTable()[0].terrain, &terrains[0]); // all cells on terrain 0
+    // The loaded cells ("stone.jpg") derive their own terrain, which joins the table.
+    ASSERT_EQ(other.getTerrainTable().size(), 153u);
+    EXPECT_EQ(other.getTerrainTable()[0].terrain, &terrains[0]);
     EXPECT_EQ(other.getTerrainTable()[151].terrain, &terrains[152]);
+    EXPECT_EQ(other.getTerrainTable()[152].terrain, &terrains[1]);
+    EXPECT_EQ(other.getCell(0).terrain, 152);
 
     floor().releaseTerrainTable();
     EXPECT_TRUE(floor().getTerrainTable().empty());

@@ -44,6 +44,19 @@ protected:
         return names;
     }
     std::string textureOf(int32_t vertex) { return floor().getTextures()[floor().getCell(vertex).texture].name; }
+    // Every derived cell (the last row and column are not) shows the ground terrain of its
+    // texture's set: the fixture's sets have only ground lists.
+    void expectDerivedTerrains() {
+        const int32_t w = floor().getGridSize();
+        for (int32_t r = 0; r < w - 1; ++r)
+            for (int32_t c = 0; c < w - 1; ++c) {
+                const FloorCell& cell = floor().getCell(r * w + c);
+                const TerrainSet* set = floor().getTextures()[cell.texture].set;
+                ASSERT_NE(set, nullptr);
+                ASSERT_LT(cell.terrain, floor().getTerrainTable().size());
+                ASSERT_EQ(floor().getTerrainTable()[cell.terrain].terrain, set->ground[0]) << r << " " << c;
+            }
+    }
 };
 
 template <typename T>
@@ -176,8 +189,10 @@ TEST_F(FloorSectionTest, EveryVersionReadsItsFields) {
         EXPECT_EQ(textureNames(), c.names);
         EXPECT_EQ(floor().getWaterTexture(), c.water);
         EXPECT_EQ(floor().getWaterSpeed(), c.speed);
-        ASSERT_EQ(floor().getTerrainTable().size(), c.terrainCount);
+        // The stored table comes first; the cells' derived terrains join it.
+        ASSERT_GE(floor().getTerrainTable().size(), c.terrainCount);
         if (c.terrainCount) EXPECT_EQ(floor().getTerrainTable()[1].terrain, &terrains[2]);
+        expectDerivedTerrains();
         EXPECT_EQ(floor().getCell(0).texture, 1);
         EXPECT_EQ(floor().getCell(45).texture, 0);
         EXPECT_EQ(floor().getCell(99).texture, 0);
@@ -353,8 +368,9 @@ TEST_F(FloorMapTest, ASavedMapKeepsItsFloor) {
     EXPECT_EQ(floor().getWaterTexture(), "graphics/terrain/bog.png");
     EXPECT_EQ(floor().getWaterSpeed(), 0.75f);
     EXPECT_EQ(textureNames(), (std::vector<std::string>{"stone.jpg", "marsh.png", "sand.jpg"})); // by use
-    ASSERT_EQ(floor().getTerrainTable().size(), 1u);
+    ASSERT_GE(floor().getTerrainTable().size(), 1u);
     EXPECT_EQ(floor().getTerrainTable()[0].terrain, &terrains[0]);
+    expectDerivedTerrains();
     for (int32_t v = 0; v < count; ++v) {
         ASSERT_EQ(textureOf(v), texture[size_t(v)]) << v;
         ASSERT_EQ(floor().getVertexHeight(v), height[size_t(v)]) << v;

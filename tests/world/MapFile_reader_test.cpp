@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <sstream>
 
 #include "actor/ActorFixture.h"
 #include "actor/ActorRecord.h"
@@ -267,10 +269,9 @@ TEST_F(MapFileTest, LoadLogsItsLinesAndLoadingTextsInOrder) {
     ASSERT_TRUE(saveWorld(world_, "maps/log.map", false, nullptr));
     World* w = freshWorld();
     getGameLog().flush();
-    clearStandInCalls();
-    setStandInRecording(true);
+    theView = view_;  // the loading screen shows the progress
     ASSERT_TRUE(loadWorld(w, "maps/log.map"));
-    setStandInRecording(false);
+    theView = nullptr;
     const std::string log = getGameLog().text();
     const char* lines[] = {"****************************************************\n", "MOD: mainmod 0\n",
                            "LOAD MAP: maps/log.map at ", "Map created with game version: ", "Map Load step 1 ",
@@ -282,15 +283,23 @@ TEST_F(MapFileTest, LoadLogsItsLinesAndLoadingTextsInOrder) {
         ASSERT_NE(found, std::string::npos) << line << "\n" << log;
         at = found;
     }
-    std::vector<std::string> texts;
-    for (const std::string& call : standInCalls())
-        if (call.rfind("View::showLoadingProgress ", 0) == 0) texts.push_back(call.substr(26));
+    // The loading screen's lines, in order.
     const std::vector<std::string> expected = {
         "Reading map file 5",  "Initializing ambient sounds 6", "Loading particles 7", "Reading soundscape 8",
         "Loading pathfinding 9", "Initializing grid 10",       "Loading floor 11",    "Loading objects 12",
         "Loading objects 13",  "Loading objects 67",             "Loading minimap 80",  "Calculating paths 81",
         "Creating floor physics 82", "Calculating paths 83",    "Calculating lights 84"};
-    EXPECT_EQ(texts, expected);
+    std::set<std::string> progressTexts;
+    for (const std::string& line : expected) progressTexts.insert(line.substr(0, line.rfind(' ')));
+    std::vector<std::string> shown;
+    std::istringstream logLines(log);
+    for (std::string line; std::getline(logLines, line);) {
+        const size_t space = line.rfind(' ');
+        if (space == std::string::npos || space + 1 == line.size()) continue;
+        if (line.find_first_not_of("0123456789", space + 1) != std::string::npos) continue;
+        if (progressTexts.count(line.substr(0, space))) shown.push_back(line);
+    }
+    EXPECT_EQ(shown, expected);
 }
 
 // Offsets of a saved file's parts, found by walking it.
@@ -376,6 +385,140 @@ TEST_F(MapFileTest, DamagedAndNewerFilesFailAndLeaveWorldAndFilesAsTheyWere) {
         EXPECT_TRUE(w->freeActorIds.empty());
         for (const auto& effect : w->particleEffects) EXPECT_EQ(effect, nullptr);
     }
+}
+
+// Every value the world block sets, and the view's camera, as one comparable value.
+struct WorldValues {
+    int64_t clockBaseMs, clockElapsedMs;
+    uint32_t clockReference;
+    uint8_t startScriptsDone;
+    float mapSize;
+    double cameraStartX, cameraStartY, border0, border1, border2, border3;
+    uint8_t dayCycle;
+    int32_t fixedLightR, fixedLightG, fixedLightB;
+    uint8_t fogOn;
+    int32_t fogR, fogG, fogB;
+    double fogStartOffset, fogEndOffset;
+    uint8_t minimapFitsBorders;
+    std::unordered_map<int32_t, int32_t> reservedActorIds;
+    std::vector<int16_t> hardEncounterRaces, normalEncounterRaces;
+    std::string minimapImage, music;
+    int32_t defaultSoundscape, soundscapeHalfCells;
+    std::vector<uint8_t> soundscapeGrid;
+    std::array<std::array<int32_t, 2>, 256> soundscapeSounds;
+    std::vector<int32_t> freeActorIds;
+    int32_t pictureWidth, pictureHeight;
+    std::vector<uint8_t> pictureBgra;
+    std::vector<std::string> effects; // slot by slot
+    std::vector<float> camera;        // eye, target, offsets
+
+    bool operator==(const WorldValues&) const = default;
+};
+
+WorldValues valuesOf(const World& w) {
+    std::vector<std::string> effects;
+    for (const auto& e : w.particleEffects) {
+        if (!e) {
+            effects.push_back("-");
+            continue;
+        }
+        std::ostringstream text;
+        text << e->slot << ' ' << e->particleTypeId << ' ' << e->emitTimer << ' ' << e->offsetX << ' ' << e->offsetY
+             << ' ' << e->offsetZ << ' ' << e->velocityX << ' ' << e->velocityY << ' ' << e->velocityZ << ' '
+             << e->lastX << ' ' << e->lastY << ' ' << e->lastTime << ' ' << e->actorId << ' ' << e->lifetime << ' '
+             << e->bodyPart;
+        effects.push_back(text.str());
+    }
+    const View& v = *w.view;
+    return WorldValues{w.clockBaseMs, w.clockElapsedMs, w.clockReference, w.startScriptsDone, w.mapSize,
+                       w.cameraStartX, w.cameraStartY, w.borders[0], w.borders[1], w.borders[2], w.borders[3],
+                       w.dayCycle, w.fixedLightR, w.fixedLightG, w.fixedLightB, w.fogOn, w.fogR, w.fogG, w.fogB,
+                       w.fogStartOffset, w.fogEndOffset, w.minimapFitsBorders, w.reservedActorIds,
+                       w.hardEncounterRaces, w.normalEncounterRaces, w.minimapImage, w.music, w.defaultSoundscape,
+                       w.soundscapeHalfCells, w.soundscapeGrid, w.soundscapeSounds, w.freeActorIds,
+                       w.minimapPicture.width, w.minimapPicture.height, w.minimapPicture.bgra, effects,
+                       {v.cameraEye.x, v.cameraEye.y, v.cameraEye.z, v.cameraTarget.x, v.cameraTarget.y,
+                        v.cameraTarget.z, v.screenOffsetX, v.screenOffsetY}};
+}
+
+// A map whose world block is whole but whose tail is damaged fails to load, and every value
+// the block would have set is as it was before the load: none of the map's values stays.
+TEST_F(MapFileTest, DamagedTailAfterTheWorldBlockLeavesEveryBlockValueAsItWas) {
+    fillWorld(*world_);
+    const MinimapImage minimap = picture();
+    ASSERT_TRUE(saveWorld(world_, "maps/good.map", false, &minimap));
+    const std::string good = testsupport::readFile("maps/good.map");
+    const Layout l = layoutOf(good);
+
+    struct Case {
+        const char* name;
+        std::function<std::string(std::string)> change;
+    };
+    const Case cases[] = {
+        {"cut right after the block", [&](std::string b) { return b.substr(0, l.blockEnd); }},
+        {"floor section refused", [&](std::string b) { b[l.blockEnd] = 0; return b; }},
+        {"cut before the actor count", [&](std::string b) { return b.substr(0, l.countAt); }},
+        {"cut inside a record", [&](std::string b) { return b.substr(0, l.firstRecord + 30); }},
+        {"record longer than the file", [&](std::string b) { putInt32(b, l.firstRecord, 0x7FFFFFF0); return b; }},
+        {"actor record newer", [&](std::string b) {
+             b[l.firstRecord + 4] = 111;
+             b[l.firstRecord + 5] = char(0xFF);
+             b[l.firstRecord + 6] = char(0x7F);
+             return b;
+         }},
+        {"cut before the sentinel", [&](std::string b) { return b.substr(0, l.sentinelAt); }},
+        {"bad sentinel", [&](std::string b) { putInt32(b, l.sentinelAt, 5); return b; }},
+        {"minimap flag missing", [&](std::string b) { return b.substr(0, l.sentinelAt + 4); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile("maps/bad.map", c.change(good));
+        // A world whose every block value differs from the map's.
+        World* w = freshWorld();
+        w->setClock(77.25f);
+        w->clockElapsedMs = 321;
+        w->startScriptsDone = 0;
+        w->mapSize = 90.0f;
+        w->resizeSoundscapeGrid(90);
+        w->soundscapeGrid[17] = 6;
+        w->soundscapeSounds[6] = {11, 12};
+        w->cameraStartX = -1.5;
+        w->cameraStartY = 2.25;
+        for (int i = 0; i < 4; ++i) w->borders[i] = 80.0 + i;
+        w->dayCycle = 1;
+        w->fixedLightR = 1;
+        w->fixedLightG = 2;
+        w->fixedLightB = 3;
+        w->fogOn = 0;
+        w->fogR = 4;
+        w->fogG = 5;
+        w->fogB = 6;
+        w->fogStartOffset = 7.5;
+        w->fogEndOffset = 8.5;
+        w->minimapFitsBorders = 1;
+        w->setReservedActorId(30, 31);
+        w->hardEncounterRaces = {9};
+        w->normalEncounterRaces = {8, 7};
+        w->minimapImage = "gui/before.png";
+        w->music = "music/before.ogg";
+        w->defaultSoundscape = 2;
+        w->freeActorIds = {3, 4};
+        w->minimapPicture = picture();
+        w->minimapPicture.bgra[0] = 1;
+        w->createParticleEffect(5, 3, 9, 2.0, 1, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6);
+        view_->setCamera({1.25f, 2.0f, -25.0f}, {1.25f, 2.5f, 0.0f}, 0.25f, 0.5f);
+        const WorldValues before = valuesOf(*w);
+        const int32_t pathSlots = w->pathFinder.used;
+
+        EXPECT_FALSE(loadWorld(w, "maps/bad.map"));
+        EXPECT_TRUE(valuesOf(*w) == before);
+        EXPECT_TRUE(w->mapPath.empty());
+        for (Actor* a : w->actors) EXPECT_EQ(a, nullptr);
+        EXPECT_EQ(w->pathFinder.used, pathSlots);
+    }
+    // The whole file still loads, so the damage above is the tail's alone.
+    EXPECT_TRUE(loadWorld(freshWorld(), "maps/good.map"));
+    EXPECT_EQ(world_->music, "music/cave.ogg");
 }
 
 TEST_F(MapFileTest, OverrunningSoundscapeRunsAndBadReusableIdsAreDamage) {

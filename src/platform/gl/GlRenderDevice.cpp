@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/DirectXErrors.h"
 #include "platform/gl/GlShaderSources.h"
@@ -202,6 +203,8 @@ struct GlRenderDevice::Gl {
     GLuint targetColour = 0, targetDepth = 0;
     bool targetDepthHasStencil = false;
     uint64_t appliedSerial = 0;
+    // Dynamic buffers locked with discard since their last upload.
+    std::unordered_set<const Buffer*> orphaned;
 };
 
 GlRenderDevice::GlRenderDevice(GlWindow& window) : gl_(std::make_unique<Gl>(window)) {}
@@ -450,9 +453,15 @@ uint32_t GlRenderDevice::bufferName(Buffer& b, uint32_t target) {
         glBufferData(target, static_cast<GLsizeiptr>(b.data.size()), b.data.data(),
                      (b.usage & UsageDynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
         b.dirtyBegin = b.dirtyEnd = 0;
+        gl_->orphaned.erase(&b);
         return b.backendName;
     }
     glBindBuffer(target, b.backendName);
+    if (gl_->orphaned.erase(&b)) {
+        glBufferData(target, static_cast<GLsizeiptr>(b.data.size()), b.data.data(), GL_DYNAMIC_DRAW);
+        b.dirtyBegin = b.dirtyEnd = 0;
+        return b.backendName;
+    }
     if (b.dirtyBegin < b.dirtyEnd) {
         glBufferSubData(target, b.dirtyBegin, b.dirtyEnd - b.dirtyBegin, b.data.data() + b.dirtyBegin);
         b.dirtyBegin = b.dirtyEnd = 0;
@@ -481,7 +490,16 @@ void GlRenderDevice::onTextureReleased(Texture& t) {
     t.backendName = 0;
 }
 
+int32_t GlRenderDevice::lockVertexBuffer(VertexBufferHandle buffer, uint32_t offset, uint32_t size, void*& data,
+                                         uint32_t flags) {
+    const int32_t result = RenderDeviceBase::lockVertexBuffer(buffer, offset, size, data, flags);
+    const Buffer* b = findVertexBuffer(buffer);
+    if (result == D3D_OK && b && (flags & LockDiscard) && (b->usage & UsageDynamic)) gl_->orphaned.insert(b);
+    return result;
+}
+
 void GlRenderDevice::onBufferReleased(Buffer& b) {
+    gl_->orphaned.erase(&b);
     if (b.backendName && gl_->objects) glDeleteBuffers(1, &b.backendName);
     b.backendName = 0;
 }

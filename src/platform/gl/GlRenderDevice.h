@@ -25,6 +25,11 @@ public:
     std::string adapterDescription() const override;
     uint64_t availableTextureMemory() const override;
     bool readPresentedFrame(std::vector<uint32_t>& argb, int& width, int& height) override;
+    // A dynamic buffer locked with LockDiscard is orphaned: its next upload gives GL fresh
+    // storage with the whole new contents instead of writing into storage a draw may still
+    // read.
+    int32_t lockVertexBuffer(VertexBufferHandle buffer, uint32_t offset, uint32_t size, void*& data,
+                             uint32_t flags) override;
 
     // The window's context was made anew: every GL object went with the
     // old one. The device answers "lost" until the next reset, which rebuilds its own

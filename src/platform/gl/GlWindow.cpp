@@ -401,6 +401,13 @@ int sdlKeycodeForTests(TestKey key) {
     case TestKey::Shift: return SDLK_LSHIFT;
     case TestKey::ScrollLock: return SDLK_SCROLLLOCK;
     case TestKey::F1: return SDLK_F1;
+    case TestKey::Enter: return SDLK_RETURN;
+    case TestKey::Backspace: return SDLK_BACKSPACE;
+    case TestKey::Delete: return SDLK_DELETE;
+    case TestKey::Left: return SDLK_LEFT;
+    case TestKey::Right: return SDLK_RIGHT;
+    case TestKey::Home: return SDLK_HOME;
+    case TestKey::End: return SDLK_END;
     }
     return SDLK_UNKNOWN;
 }

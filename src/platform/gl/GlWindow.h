@@ -56,7 +56,7 @@ void pushQuitForTests();
 void pushFocusEventForTests(bool gained);
 // SDL's key code of a letter or digit key, for the key hook.
 int sdlKeycodeForTests(char letterOrDigit);
-enum class TestKey { Escape, Alt, Ctrl, Shift, ScrollLock, F1 };
+enum class TestKey { Escape, Alt, Ctrl, Shift, ScrollLock, F1, Enter, Backspace, Delete, Left, Right, Home, End };
 int sdlKeycodeForTests(TestKey key);
 
 class GlWindow {

@@ -1,0 +1,140 @@
+// The record's header and attachments: the marker and version, the id, the key, the flags,
+// sound-scape, pulse, camera area, shake, label, holder and the held actors' attachments.
+#include <string>
+
+#include "actor/Actor.h"
+#include "actor/ActorRecord.h"
+#include "actor/RecordSections.h"
+#include "engine/ByteStream.h"
+
+namespace actorrecord {
+
+namespace {
+
+const int32_t kTextLimit = textLimit(kRecordTextBuffer);
+
+}  // namespace
+
+void writeRecordText(ByteStream& out, const std::string& text, const char* what, const Actor& actor) {
+    writeLimitedText(out, text, kTextLimit, what, actor.id);
+}
+
+void encodeHeader(const Actor& actor, ByteStream& out) {
+    out.writeUInt8(kActorRecordMarker);
+    out.writeUInt16(kActorRecordVersion);
+    out.writeInt32(actor.getId());
+    out.writeUInt32(static_cast<uint32_t>(actor.key));
+    out.writeUInt8(0);
+    out.writeUInt8(actor.hidden);
+    out.writeUInt8(actor.editorMark);
+    out.writeUInt8(actor.draggable);
+    out.writeUInt8(actor.started);
+    out.writeUInt8(actor.graphicsEffect);
+    out.writeUInt8(actor.fixedElevation);
+    out.writeUInt8(actor.soundscapeId);
+    out.writeFloat(actor.soundscapeStrength);
+    out.writeFloat(actor.pulseDuration);
+    out.writeFloat(actor.pulseFrequency);
+    out.writeUInt8(actor.onMinimap);
+    out.writeFloat(actor.cameraAreaInner);
+    out.writeFloat(actor.cameraAreaOuter);
+    out.writeFloat(actor.cameraAreaAngle);
+    out.writeUInt8(actor.customTextures);
+    const bool shake = actor.shakeTimeLeft >= 0.0f && actor.shakeStrength > 0.0f;
+    out.writeUInt8(shake ? 1 : 0);
+    if (shake) {
+        out.writeFloat(actor.shakeRadius);
+        out.writeFloat(actor.shakeStrength);
+        out.writeFloat(actor.shakeTimeLeft);
+        out.writeFloat(actor.shakeDuration);
+    }
+    writeRecordText(out, actor.labelText, "label", actor);
+    out.writeUInt8(actor.labelOn);
+    out.writeInt32(actor.holderId);
+    const uint32_t attachments = storedCount(actor.attachments.size(), 65535, "attachments", actor.id);
+    out.writeUInt16(static_cast<uint16_t>(attachments));
+    for (uint32_t i = 0; i < attachments; ++i) {
+        const ActorAttachment& attachment = actor.attachments[i];
+        out.writeInt32(attachment.actorId);
+        out.writeFloat(attachment.angleOffset);
+        out.writeFloat(attachment.offsetX);
+        out.writeFloat(attachment.offsetY);
+    }
+}
+
+void decodeHeader(RecordFieldReader& in, const RecordContext& c, HeaderValues& h) {
+    const uint16_t v = c.version;
+    h.storedId = v >= 186 ? in.i32() : in.i16();
+    h.key = in.u32();
+    in.u8();  // always 0
+    h.hidden = in.u8();
+    in.u8();  // the editor's mark: a loaded actor never carries it
+    h.draggable = in.u8();
+    h.started = in.u8();
+    h.graphicsEffect = in.u8();
+    h.fixedElevation = in.u8();
+    h.soundscapeId = in.u8();
+    h.soundscapeStrength = in.f32();
+    h.pulseDuration = in.f32();
+    h.pulseFrequency = in.f32();
+    if (v >= 171) h.onMinimap = in.u8();
+    if (v >= 173) {
+        h.cameraAreaInner = in.f32();
+        h.cameraAreaOuter = in.f32();
+        h.cameraAreaAngle = in.f32();
+    }
+    if (v >= 181) h.customTextures = in.u8();
+    if (in.u8() == 1) {
+        h.shakeRadius = in.f32();
+        h.shakeStrength = in.f32();
+        h.shakeTimeLeft = in.f32();
+        h.shakeDuration = in.f32();
+    }
+    h.labelText = in.text(kRecordTextBuffer);
+    h.labelOn = in.u8();
+    h.holderId = in.i32();
+
+    const uint16_t attachments = in.u16();
+    if (!in.fits(attachments, v >= 187 ? 16 : 14)) return;
+    h.attachments.reserve(attachments);
+    for (uint32_t i = 0; i < attachments && in.ok(); ++i) {
+        ActorAttachment attachment;
+        attachment.actorId = v >= 187 ? in.i32() : in.u16();
+        attachment.angleOffset = in.f32();
+        attachment.offsetX = in.f32();
+        attachment.offsetY = in.f32();
+        h.attachments.push_back(attachment);
+    }
+}
+
+void applyHeader(Actor& actor, const HeaderValues& h) {
+    actor.storedId = h.storedId;
+    actor.playingAnimationCount = 0;
+    actor.key = static_cast<int32_t>(h.key);
+    actor.hidden = h.hidden;
+    actor.editorMark = 0;  // a loaded actor never carries the editor's mark
+    actor.draggable = h.draggable;
+    actor.started = h.started;
+    actor.graphicsEffect = h.graphicsEffect;
+    actor.fixedElevation = h.fixedElevation;
+    actor.soundscapeId = h.soundscapeId;
+    actor.soundscapeStrength = h.soundscapeStrength;  // kept also for id 0, as the old reader does
+    actor.setSoundscape(h.soundscapeId, h.soundscapeStrength);
+    actor.pulseDuration = h.pulseDuration;
+    actor.pulseFrequency = h.pulseFrequency;
+    actor.onMinimap = h.onMinimap;
+    actor.cameraAreaInner = h.cameraAreaInner;
+    actor.cameraAreaOuter = h.cameraAreaOuter;
+    actor.cameraAreaAngle = h.cameraAreaAngle;
+    actor.customTextures = h.customTextures;
+    actor.shakeRadius = h.shakeRadius;
+    actor.shakeStrength = h.shakeStrength;
+    actor.shakeTimeLeft = h.shakeTimeLeft;
+    actor.shakeDuration = h.shakeDuration;
+    actor.labelText = h.labelText;
+    actor.labelOn = h.labelOn;
+    actor.holderId = h.holderId;
+    actor.attachments = h.attachments;
+}
+
+}  // namespace actorrecord

@@ -1,0 +1,337 @@
+// The edit box: the GUI's one text-entry widget. The screen calls View::textEdit every
+// frame like any widget; the call finds its EditBoxState in the View's fixed pool by the
+// box's order among the frame's boxes, the text the caller shows and its place in pixels,
+// and takes a free state when there is none. Keys and typed characters reach the focused
+// states from the window events (View::handleEvent); the GUI pass draws every state in
+// use (renderEditBox, which also handles the mouse selection and the Ctrl shortcuts) and
+// then sweeps the registrations: a box not called in a frame is drawn once more and freed.
+// Commits (Enter, Esc, a right press, the focus leaving) hand the text to the caller.
+// Main thread only.
+#include <algorithm>
+
+#include "engine/GameLog.h"
+#include "engine/Profiler.h"
+#include "engine/TextHelpers.h"
+#include "graphics/KeyCodes.h"
+#include "graphics/View.h"
+#include "graphics/ViewPixels.h"
+#include "platform/Clipboard.h"
+
+namespace {
+
+using viewpixels::safeSize;
+
+constexpr int32_t kSectionTextEdit = 121;  // view_gui_textedit
+using keys::kBackspace;
+using keys::kEnter;
+using keys::kShift;
+using keys::kControl;
+using keys::kEscape;
+constexpr int kEnd = 35, kHome = 36, kLeft = 37, kRight = 39, kDelete = 46;
+
+int wholeAdvance(const GuiFont& font, unsigned char c) {
+    const GuiGlyph* glyph = font.glyph(c);
+    return glyph ? static_cast<int>(glyph->advance >> 16) : 0;
+}
+
+bool printable(unsigned char c) { return (c >= 32 && c < 127) || c >= 160; }
+
+// text[from, to) with both ends kept inside the text.
+std::string span(const std::string& text, int from, int to) {
+    const int n = static_cast<int>(text.size());
+    from = std::clamp(from, 0, n);
+    to = std::clamp(to, from, n);
+    return text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
+}
+
+} // namespace
+
+std::string cutSelection(int& caret, std::string& text, int& anchor) {
+    const int m = std::min(caret, anchor);
+    if (m < 0) return {};
+    const int n = static_cast<int>(text.size());
+    const int from = std::min(m, n);
+    const int to = std::clamp(std::max(caret, anchor), from, n);
+    std::string removed = text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
+    text.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
+    caret = from;
+    anchor = -1;
+    return removed;
+}
+
+void EditBoxState::scrollToCaret(const GuiFont& fontSlot) {
+    const int limit = x2 - x1 - 5;
+    caret = std::clamp(caret, 0, static_cast<int>(text.size()));
+    if (caret < firstVisible) firstVisible = std::max(caret, 0);
+    int width = 0;
+    for (int i = firstVisible; i < caret; ++i) width += wholeAdvance(fontSlot, static_cast<unsigned char>(text[i]));
+    if (width < limit) return;
+    firstVisible = caret - 1;
+    int total = 0;
+    while (firstVisible > 0) {
+        const int e = wholeAdvance(fontSlot, static_cast<unsigned char>(text[firstVisible]));
+        if (total + 2 * e >= limit) break;
+        total += e;
+        --firstVisible;
+    }
+    // A box narrower than its margins would otherwise start before the text.
+    firstVisible = std::max(firstVisible, 0);
+}
+
+bool View::textEdit(std::string& text, bool* hasFocus, float fx1, float fy1, float fx2, float fy2,
+                    const std::string& shown, uint32_t colour, bool liveCopy, bool takeFocus, int font,
+                    int maxLength) {
+    Profiler& profiler = getProfiler();
+    profiler.beginSection(kSectionTextEdit);
+    const float W = safeSize(width()), H = safeSize(height());
+    const std::string display = replaceAll(shown, "\n", "  |  ");
+    const int x1 = static_cast<int>(W * fx1), y1 = static_cast<int>(H * fy1);
+    const int x2 = static_cast<int>(W * fx2), y2 = static_cast<int>(H * fy2);
+    if (hasFocus) *hasFocus = false;
+
+    int found = -1;
+    for (size_t i = 0; i < editBoxEntries.size(); ++i) {
+        const EditBoxEntry& e = editBoxEntries[i];
+        const EditBoxState& s = editBoxPool[static_cast<size_t>(e.state)];
+        if (s.id == editBoxSequence && e.text == display && s.x1 == x1 && s.y1 == y1 && s.x2 == x2 && s.y2 == y2) {
+            found = static_cast<int>(i);
+            break;
+        }
+    }
+    if (found < 0) {
+        int freeState = -1;
+        for (size_t i = 0; i < editBoxPool.size(); ++i) {
+            if (editBoxPool[i].free) {
+                freeState = static_cast<int>(i);
+                break;
+            }
+        }
+        if (freeState < 0) {
+            // The pool is used up: this box is only shown for this frame.
+            static bool reported = false;
+            if (!reported) {
+                reported = true;
+                getGameLog().writeText("Too many edit boxes in one frame: a box is shown without editing\n");
+            }
+            drawRect(fx1, fy1, fx2, fy2, 0xFF000000u, 0xFFFFFFFFu);
+            drawText((x1 + 3) / W, (y1 + 1) / H, display, font, false, false, colour, 0);
+            ++editBoxSequence;
+            profiler.endSection();
+            return false;
+        }
+        EditBoxState& s = editBoxPool[static_cast<size_t>(freeState)];
+        s = EditBoxState{};
+        s.id = editBoxSequence;
+        s.free = false;
+        s.x1 = x1;
+        s.y1 = y1;
+        s.x2 = x2;
+        s.y2 = y2;
+        s.text = display;
+        s.font = font;
+        s.color = colour;
+        s.caret = static_cast<int>(display.size());
+        s.maxLength = maxLength;
+        EditBoxEntry entry;
+        entry.state = freeState;
+        entry.text = display;
+        editBoxEntries.push_back(std::move(entry));
+        found = static_cast<int>(editBoxEntries.size()) - 1;
+    }
+    EditBoxEntry& entry = editBoxEntries[static_cast<size_t>(found)];
+    EditBoxState& state = editBoxPool[static_cast<size_t>(entry.state)];
+    entry.seen = false;
+    state.color = colour;
+    if (state.focus) {
+        entry.hadFocus = true;
+        if (hasFocus) *hasFocus = true;
+    } else {
+        if (entry.hadFocus) {
+            entry.commitPending = true;
+            entry.hadFocus = false;
+        }
+        if (takeFocus) {
+            for (EditBoxState& other : editBoxPool) other.focus = false;
+            state.focus = true;
+        }
+    }
+    if (liveCopy) text = state.text;
+
+    bool committed = false;
+    const bool commit = entry.commitPending ||
+                        (entry.hadFocus && (isRightButtonPressed() || isKeyPressed(kEnter) || isKeyPressed(kEscape)));
+    if (commit) {
+        entry.hadFocus = false;
+        entry.commitPending = false;
+        if (state.text != entry.text) {
+            text = state.text;
+            entry.text = state.text;
+            committed = true;
+        }
+    }
+    ++editBoxSequence;
+    profiler.endSection();
+    return committed;
+}
+
+void View::renderEditBox(EditBoxState& s) {
+    const float W = safeSize(width()), H = safeSize(height());
+    const GuiFont& font = fonts_[static_cast<size_t>(std::clamp(s.font, 0, kFontSlotCount - 1))];
+    const uint32_t now = guiTickCount();
+    const float rx1 = s.x1 / W, ry1 = s.y1 / H, rx2 = s.x2 / W, ry2 = s.y2 / H;
+    const bool hovered = isMouseOver(rx1, ry1, rx2, ry2);
+    if (leftPressed) {
+        if (hovered) {
+            s.selecting = true;
+            s.focus = true;
+            s.scrollToCaret(font);
+        } else {
+            s.focus = false;
+        }
+    }
+    drawRect(rx1, ry1, rx2, ry2, hovered && !s.focus ? 0xFFFFFFFFu : 0xFF000000u, 0xFFFFFFFFu);
+    const float textLeft = (s.x1 + 3) / W;
+    if (s.anchor >= 0) {
+        // lastVisible is last frame's; keys may have scrolled past it since.
+        const int lastShown = std::max(s.firstVisible, s.lastVisible);
+        const int a = std::clamp(std::min(s.anchor, s.caret), s.firstVisible, lastShown);
+        const int b = std::clamp(std::max(s.anchor, s.caret), s.firstVisible, lastShown);
+        const float start = getTextWidth(span(s.text, s.firstVisible, a), s.font);
+        const float end = getTextWidth(span(s.text, s.firstVisible, b), s.font);
+        drawRect(textLeft + start, (s.y1 + 2) / H, textLeft + end, (s.y2 - 2) / H, 0, 0xFFADD6FFu);
+    }
+    if (!leftDown) s.selecting = false;
+    if (s.selecting) {
+        const int length = static_cast<int>(s.text.size());
+        const int v = mouseX - s.x1 - 3;
+        if (mouseX <= s.x1 + 2 && s.firstVisible >= 1 && v != 0 &&
+            static_cast<double>(now - s.scrollTick) > -500.0 / v) {
+            --s.firstVisible;
+            s.scrollTick = now;
+            s.caret = s.firstVisible;
+        }
+        if (mouseX > s.x2 && s.lastVisible < length &&
+            static_cast<double>(now - s.scrollTick) > 500.0 / (mouseX - s.x2)) {
+            const int before = s.lastVisible;
+            ++s.firstVisible;
+            s.scrollTick = now;
+            s.caret = before;
+        }
+        if (v >= 1) {
+            const int k = charIndexAt(span(s.text, s.firstVisible, s.lastVisible), s.font, v);
+            const int p = s.firstVisible + k;
+            if (!leftDownPrev) s.anchor = p;
+            s.caret = p;
+            s.scrollToCaret(font);
+        }
+    }
+    const std::string rest = span(s.text, s.firstVisible, static_cast<int>(s.text.size()));
+    const int k = charIndexAt(rest, s.font, s.x2 - s.x1 - 3);
+    std::string visible = rest;
+    if (k >= 1) {
+        visible = rest.substr(0, static_cast<size_t>(k));
+        s.lastVisible = s.firstVisible + k;
+    }
+    drawText(textLeft, (s.y1 + 1) / H, visible, s.font, false, false, s.color, 0);
+    if (!s.focus) return;
+    if (now - s.blinkTick >= 501) {
+        s.blinkTick = now;
+        s.blinkOn = !s.blinkOn;
+    }
+    if (s.blinkOn) {
+        const float x = textLeft + getTextWidth(span(s.text, s.firstVisible, s.caret), s.font);
+        drawLine(x, (s.y1 + 2) / H, x, (s.y2 - 2) / H, 0xFF000000u, 0.0f);
+    }
+    if (!isKeyDown(kControl)) return;
+    if (isKeyPressed('A')) {
+        s.anchor = 0;
+        s.caret = static_cast<int>(s.text.size());
+        s.scrollToCaret(font);
+    }
+    const bool cut = isKeyPressed('X');
+    if ((cut || isKeyPressed('C')) && s.anchor >= 0 && s.anchor != s.caret) {
+        platform::setClipboardText(span(s.text, std::min(s.anchor, s.caret), std::max(s.anchor, s.caret)));
+        if (cut) {
+            cutSelection(s.caret, s.text, s.anchor);
+            s.scrollToCaret(font);
+        }
+    }
+    if (isKeyPressed('V')) {
+        const std::string pasted = platform::getClipboardText();
+        if (!pasted.empty()) {
+            cutSelection(s.caret, s.text, s.anchor);
+            s.caret = std::clamp(s.caret, 0, static_cast<int>(s.text.size()));
+            s.text.insert(static_cast<size_t>(s.caret), pasted);
+            s.caret += static_cast<int>(pasted.size());
+            s.scrollToCaret(font);
+        }
+    }
+}
+
+void View::editBoxKey(EditBoxState& s, int key, char character) {
+    const GuiFont& font = fonts_[static_cast<size_t>(std::clamp(s.font, 0, kFontSlotCount - 1))];
+    const int length = static_cast<int>(s.text.size());
+    s.caret = std::clamp(s.caret, 0, length);
+    switch (key) {
+    case kBackspace:
+        if (s.anchor < 0 || s.anchor == s.caret) s.anchor = s.caret - 1;
+        cutSelection(s.caret, s.text, s.anchor);
+        s.anchor = -1;
+        s.scrollToCaret(font);
+        return;
+    case kDelete:
+        if (s.anchor < 0 || s.anchor == s.caret) s.anchor = s.caret + 1;
+        cutSelection(s.caret, s.text, s.anchor);
+        s.anchor = -1;
+        s.scrollToCaret(font);
+        return;
+    case kEnd:
+    case kRight:
+    case kHome:
+    case kLeft:
+        if (keys[kShift]) {
+            if (s.anchor < 0) s.anchor = s.caret;
+        } else {
+            s.anchor = -1;
+        }
+        if (key == kEnd) s.caret = length;
+        if (key == kRight && s.caret < length) ++s.caret;
+        if (key == kHome) s.caret = 0;
+        if (key == kLeft && s.caret > 0) --s.caret;
+        s.scrollToCaret(font);
+        return;
+    case 0:
+        break;
+    default:
+        return;
+    }
+    const auto c = static_cast<unsigned char>(character);
+    if (!printable(c)) return;
+    cutSelection(s.caret, s.text, s.anchor);
+    s.anchor = -1;
+    if (s.maxLength >= 1 && static_cast<int>(s.text.size()) >= s.maxLength) return;
+    s.text.insert(s.text.begin() + s.caret, character);
+    ++s.caret;
+    s.scrollToCaret(font);
+}
+
+bool View::isTextEditActive() const {
+    for (const EditBoxEntry& e : editBoxEntries)
+        if (editBoxPool[static_cast<size_t>(e.state)].focus) return true;
+    return false;
+}
+
+void View::sweepEditBoxes() {
+    size_t kept = 0;
+    for (size_t i = 0; i < editBoxEntries.size(); ++i) {
+        EditBoxEntry& e = editBoxEntries[i];
+        if (e.seen) {
+            editBoxPool[static_cast<size_t>(e.state)] = EditBoxState{};
+            continue;
+        }
+        e.seen = true;
+        if (kept != i) editBoxEntries[kept] = std::move(e);
+        ++kept;
+    }
+    editBoxEntries.resize(kept);
+}

@@ -1,0 +1,301 @@
+// Screens that stop the game: the message and question boxes and the error box run loops
+// of their own (pump the window, draw the last scene with the box over it, present) until
+// the player answers, while the world stands still; the loading screens present one frame
+// at once. Also the floating texts over the world, drawn by every GUI pass. Boxes never
+// block a headless run: without a window, or with dialogs off, they log and answer their
+// default at once; a scripted view answers through its test hook or runs the real loop.
+// Main thread only.
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/GameLog.h"
+#include "engine/ModConfig.h"
+#include "engine/Profiler.h"
+#include "engine/Timer.h"
+#include "graphics/LoadedTexture.h"
+#include "graphics/KeyCodes.h"
+#include "graphics/View.h"
+#include "graphics/ViewPixels.h"
+#include "platform/Clipboard.h"
+#include "platform/MessageBox.h"
+#include "world/World.h"
+
+namespace {
+
+using viewpixels::safeSize;
+
+constexpr int32_t kSectionShowError = 63;  // view_showerror
+using keys::kEnter;
+using keys::kControl;
+using keys::kEscape;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kButtonColour = 0xFFD6CDBCu;
+constexpr const char* kButtonSound = "click2";
+
+// The shared layout of the boxes, drawn as it is computed.
+struct BoxLayout {
+    float padX = 0, padY = 0, fh5 = 0;
+    float left = 0, right = 0, top = 0, rowY = 0;
+};
+
+BoxLayout layoutBox(View& view, const std::string& title, const std::string& text) {
+    const float W = safeSize(view.width()), H = safeSize(view.height());
+    const float s = view.getFontScale();
+    BoxLayout b;
+    b.padX = s * 10 / W;
+    b.padY = s * 10 / H;
+    b.fh5 = view.getFontHeight(kDisplayFont);
+    const float maxW = s * 340 / W;
+    const float contentW = std::max(maxW, view.getTextWidth(title, kDisplayFont));
+    const float boxW = contentW + 2 * b.padX;
+    const float textH = view.getTextHeight(text, kBodyFont, maxW);
+    const float contentH = std::min(b.fh5 + textH, 0.9f);
+    const float boxH = b.fh5 + 2 * b.padY + contentH;
+    b.top = std::max(s * 10 / H, 0.5f - boxH / 2);
+    b.left = 0.5f - boxW / 2;
+    b.right = b.left + boxW;
+    view.drawRect(b.left - b.padX, b.top - b.padY, b.right + b.padX, b.top + boxH, 0xFF685745u, 0xFF1A0F04u);
+    view.drawText(b.left + b.padX, b.top - b.padY, title, kDisplayFont, false, false, 0xFFA5A62Eu, 0);
+    view.drawTextBox(b.left + b.padX, b.top + b.fh5, b.right, b.top + contentH, text, kBodyFont, 0x80FFFFFFu);
+    b.rowY = b.top + contentH + b.padY;
+    return b;
+}
+
+// A button of the box's row ending at `right`; its left edge goes to `left`.
+bool boxButton(View& view, const BoxLayout& b, float right, const char* label, float& left) {
+    left = right - view.getTextWidth(label, kDisplayFont);
+    return view.menuButton(left, b.rowY, right, b.rowY + b.fh5, label, kDisplayFont, kButtonColour, kWhite,
+                           kButtonSound, "");
+}
+
+// A box that cannot be shown: its text to stderr, and to the log unless the caller has
+// logged it already.
+void logUnshownBox(const std::string& caption, const std::string& text, bool alreadyLogged) {
+    if (!alreadyLogged) getGameLog().writeText(caption).writeText(": ").writeLine(text);
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    std::fflush(stderr);
+}
+
+} // namespace
+
+bool View::boxesHeadless() const {
+    if (script_) return !script_->runModalBoxes;
+    return platform::dialogsDisabled() || !window_ || !device;
+}
+
+bool View::messageBox(const std::string& caption, const std::string& text, bool okOnly) {
+    if (script_ && script_->onMessageBox) return script_->onMessageBox(caption, text, okOnly);
+    if (boxesHeadless()) {
+        logUnshownBox(caption, text, false);
+        return okOnly;
+    }
+    return runBoxLoop(caption, text, okOnly, false);
+}
+
+void View::showMessage(const std::string& title, const std::string& text) {
+    for (GuiDrawLayer& layer : drawLayers_) layer.count = 0;
+    messageBox(title, text, true);
+}
+
+bool View::runBoxLoop(const std::string& title, const std::string& text, bool okOnly, bool errorBox) {
+    const float W = safeSize(width()), H = safeSize(height());
+    endInputFrame();
+    Timer timer;
+    timer.start();
+    bool result = false;
+    setCursor(0);
+    for (bool done = false; !done;) {
+        const float dt = static_cast<float>(timer.getDelta());
+        const bool quit = !pumpMessages();
+        const BoxLayout b = layoutBox(*this, title, text);
+        float left = b.right;
+        if (okOnly) {
+            if (boxButton(*this, b, b.right, "OK", left) || isKeyPressed(kEscape)) {
+                result = true;
+                done = true;
+            }
+        } else {
+            if (boxButton(*this, b, b.right, "No", left) || isKeyPressed(kEscape)) {
+                result = false;
+                done = true;
+            }
+            float yesLeft = left;
+            if (!done && (boxButton(*this, b, left - 3 * b.padX, "Yes", yesLeft) || isKeyPressed(kEnter))) {
+                result = true;
+                done = true;
+            }
+        }
+        if (errorBox)
+            noMoreErrors = checkbox(b.left, b.rowY, b.left + 30 / W, b.rowY + 30 / H, noMoreErrors, "",
+                                    "Don't show more errors", 0, kWhite);
+        if (isKeyDown(kControl) && isKeyPressed('C')) platform::setClipboardText(text);
+
+        if (device && !deviceLost) {
+            device->clear({}, platform::ClearTarget | platform::ClearZBuffer, 0xFF0A0A0Au, 1.0f, 0);
+            device->beginScene();
+            if (currentWorld && currentWorld->view == this) renderScene(dt);
+            renderGui();
+            applyCursor();
+            device->endScene();
+            device->present();
+            ++framesPresented;
+        } else {
+            for (GuiDrawLayer& layer : drawLayers_) layer.count = 0;
+            tooltip.clear();
+        }
+        endInputFrame();
+        if (quit) {
+            // Closing the window answers false; the main loop sees the quit next.
+            result = false;
+            done = true;
+        }
+    }
+    clearKeys();
+    clearMouseButtons();
+    return result;
+}
+
+void View::runErrorBox(const std::string& text) {
+    if (boxesHeadless()) {
+        logUnshownBox("Error!", text, true);
+        return;
+    }
+    runBoxLoop("Error!", text, true, true);
+}
+
+void view_showerror(const std::string& text) {
+    Profiler& profiler = getProfiler();
+    profiler.beginSection(kSectionShowError);
+    View* view = theView;
+    if (!view || !view->ready || view->errorBoxOpen || !view->device || view->deviceResetting) {
+        // The caller is never left without a report. reportError has logged the text.
+        platform::showMessageBox("Error", text, {}, 0, true);
+        profiler.endSection();
+        return;
+    }
+    if (view->noMoreErrors) {
+        profiler.endSection();
+        return;
+    }
+    getGameLog().writeText(text).writeText("\n");
+    view->clearDrawLayers();
+    view->errorBoxOpen = true;
+    view->runErrorBox(text);
+    view->errorBoxOpen = false;
+    view->clearKeys();
+    view->clearMouseButtons();
+    profiler.endSection();
+}
+
+// ---- loading screens ----
+
+namespace {
+
+// The active mod's logo, drawn with its lower edge on the screen's middle; null when the
+// mod has none. The caller gives the reference back.
+LoadedTexture* drawModLogo(View& view) {
+    const std::string& path = getModConfig().activeMod.picturePath;
+    if (path.empty()) return nullptr;
+    LoadedTexture* logo = view.lookForTexture(path, false, "", true);
+    const float s = view.getFontScale();
+    view.drawImage(0.5f, 0.5f - view.getImageHeight(logo) * s / 2, logo, true, s, 0.0f);
+    return logo;
+}
+
+} // namespace
+
+void View::showLoadingMessage(const std::string& text) {
+    getGameLog().writeText(text).writeText("\n");
+    const float H = safeSize(height());
+    const int savedLayer = drawLayer;
+    drawLayer = 0;
+    LoadedTexture* logo = drawModLogo(*this);
+    drawText(0.5f, 0.5f + 10 / H, text, kBodyFont, true, true, kWhite, 0);
+    if (device && !deviceLost) {
+        device->clear({}, platform::ClearTarget, 0xFF000000u, 1.0f, 0);
+        device->beginScene();
+        device->setRenderState(platform::RenderState::Lighting, 0);
+        applyGuiTransform();
+        executeDrawLayer(0);
+        device->endScene();
+        device->present();
+    } else {
+        drawLayers_[0].count = 0;
+    }
+    ++framesPresented;
+    drawLayer = savedLayer;
+    if (logo) logo->release();
+}
+
+void View::showLoadingProgress(const std::string& text, int percent) {
+    getGameLog().writeText(text).writeText(" ").writeText(std::to_string(percent)).writeText("\n");
+    endInputFrame();
+    Timer timer;
+    timer.start();
+    setCursor(0);
+    const float dt = static_cast<float>(timer.getDelta());
+    (void)dt;  // the sound engine's update takes it once it streams
+    const float W = safeSize(width()), H = safeSize(height());
+    const float s = getFontScale();
+    float barW = s * 256 / W;
+    const float barH = s * 20 / H;
+    LoadedTexture* logo = drawModLogo(*this);
+    if (logo) barW = s * getImageWidth(logo);
+    const float gap = s * 5 / H;
+    const float left = 0.5f - barW / 2, right = 0.5f + barW / 2;
+    const float top = 0.5f + gap, bottom = top + barH;
+    drawRect(left, top, right, bottom, 0xFF978B77u, 0xFF000000u);
+    drawRect(left + 1 / W, top + 1 / H, left + (barW - 1 / W) * static_cast<float>(percent) / 100, bottom - 1 / H, 0,
+             0xFF4A4A35u);
+    drawText(0.5f, 0.5f + gap + barH / 2, text, kBodyFont, true, true, kWhite, 0);
+    if (device && !deviceLost) {
+        device->clear({}, platform::ClearTarget | platform::ClearZBuffer, 0xFF0A0A0Au, 1.0f, 0);
+        device->beginScene();
+        renderGui();
+        applyCursor();
+        device->endScene();
+        device->present();
+    } else {
+        for (GuiDrawLayer& layer : drawLayers_) layer.count = 0;
+    }
+    ++framesPresented;
+    endInputFrame();
+    clearKeys();
+    clearMouseButtons();
+    if (logo) logo->release();
+}
+
+// ---- floating texts ----
+
+void View::renderFloatingTexts() {
+    const float W = safeSize(width()), H = safeSize(height());
+    const uint32_t now = guiTickCount();
+    for (int listIndex = 0; listIndex < 2; ++listIndex) {
+        std::vector<FloatingText>& list = floatingTexts[static_cast<size_t>(listIndex)];
+        for (size_t i = 0; i < list.size();) {
+            FloatingText& f = list[i];
+            if (!f.started) {
+                f.startTick = now;
+                f.started = true;
+            }
+            const float t = static_cast<float>(now - f.startTick) * 0.001f;
+            const float half = f.duration * 0.5f;
+            uint32_t alpha = 255;
+            if (t > half) alpha = static_cast<uint32_t>(std::clamp((1.0f - (t - half) / half) * 255.0f, 0.0f, 255.0f));
+            float x = f.x, y = f.y;
+            if (listIndex == 0) {
+                const vmath::Vector3 point{f.x, f.y, f.z};
+                x = worldToScreenX(point);
+                y = worldToScreenY(point);
+            }
+            const float risen = y - t * t * f.riseSpeed * 0.03f;
+            drawText(x + 2 / W, risen + 2 / H, f.text, kDisplayFont, true, true, alpha << 24, 0);
+            drawText(x, risen, f.text, kDisplayFont, true, true, (alpha << 24) + (f.colour & 0x00FFFFFFu), 0);
+            if (t > f.duration) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+}

@@ -1,0 +1,51 @@
+#include "platform/Clipboard.h"
+
+#include <SDL.h>
+
+#include "platform/TextEncoding.h"
+
+namespace platform {
+
+namespace {
+
+// The clipboard needs SDL's video subsystem; it is started once for the clipboard and
+// kept (SDL counts the starts, so the window's own start and stop are unaffected). When
+// no video driver can start at all, the text is kept here instead.
+bool clipboardReady() {
+    static const bool ready = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return ready;
+}
+
+std::string& localClipboard() {
+    static std::string text;
+    return text;
+}
+
+} // namespace
+
+std::string getClipboardText() {
+    if (!clipboardReady()) return localClipboard();
+    char* text = SDL_GetClipboardText();
+    if (!text) return {};
+    std::string out = utf8ToLatin1(text);
+    SDL_free(text);
+    return out;
+}
+
+void setClipboardText(const std::string& latin1) {
+    if (!clipboardReady()) {
+        localClipboard() = latin1;
+        return;
+    }
+    SDL_SetClipboardText(latin1ToUtf8(latin1).c_str());
+}
+
+void setClipboardUtf8ForTests(const std::string& utf8) {
+    if (!clipboardReady()) {
+        localClipboard() = utf8ToLatin1(utf8);
+        return;
+    }
+    SDL_SetClipboardText(utf8.c_str());
+}
+
+} // namespace platform

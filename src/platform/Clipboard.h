@@ -1,0 +1,17 @@
+#pragma once
+// The system clipboard as plain text. The game's text is Latin-1 and the window system's
+// UTF-8: both calls convert (platform/TextEncoding), and characters outside Latin-1 are
+// dropped on the way in. Without a window system SDL keeps the text inside the process.
+// Main thread only.
+#include <string>
+
+namespace platform {
+
+// The clipboard's text in Latin-1; "" when it holds none or cannot be read.
+std::string getClipboardText();
+// Replaces the clipboard's content by the Latin-1 text.
+void setClipboardText(const std::string& latin1);
+// Test hook: puts UTF-8 on the clipboard as another program would.
+void setClipboardUtf8ForTests(const std::string& utf8);
+
+} // namespace platform

@@ -1,0 +1,45 @@
+#include "platform/WholeFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// Closes the descriptor when the read is over, whichever way it ends.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+} // namespace
+
+WholeFileRead readWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes) {
+    // Non-blocking, so a pipe someone placed at the name cannot hold the game up; reads of a
+    // regular file are not affected.
+    const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    if (file.fd < 0) return WholeFileRead::NotOpened;
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) return WholeFileRead::Failed;
+    if (!S_ISREG(info.st_mode)) return WholeFileRead::NotAFile;
+    if (info.st_size < 0 || uint64_t(info.st_size) > maxBytes) return WholeFileRead::TooLarge;
+    std::vector<uint8_t> read(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (done < read.size()) {
+        const ssize_t got = ::read(file.fd, read.data() + done, read.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return WholeFileRead::Failed; // an error, or the file got shorter
+        done += size_t(got);
+    }
+    bytes = std::move(read);
+    return WholeFileRead::Read;
+}
+
+} // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+// The one way the game reads a whole file into memory: opened read-only (never waiting on a
+// pipe), taken only when it is a regular file (a link is followed, as opening a file always
+// has been) of at most the caller's cap, and read to its last byte. The caps of the files read this way are named
+// here. `bytes` is filled only when the whole file was read; on every failure it is left as
+// it was. Any thread (no shared state).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The largest map file read into memory.
+constexpr uint64_t kMaxMapFileBytes = uint64_t(1) << 30;
+// The largest picture file a texture is made from (no picture the game can use needs more).
+constexpr uint64_t kMaxPictureFileBytes = uint64_t(512) * 1024 * 1024;
+// The largest cached object or model file (its bytes are indexed by 32-bit offsets).
+constexpr uint64_t kMaxCachedModelFileBytes = uint64_t(INT32_MAX);
+
+enum class WholeFileRead {
+    Read,      // every byte is in `bytes`
+    NotOpened, // missing, or not to be opened (no rights)
+    NotAFile,  // a folder, device or pipe
+    TooLarge,  // more bytes than the cap
+    Failed,    // a read error, or the file changed size while it was read
+};
+
+WholeFileRead readWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes);
+
+} // namespace platform

@@ -1,0 +1,314 @@
+// The edit box over scripted frames: keys and typed text come as window events, the
+// screen calls the box every frame, the GUI pass draws it and sweeps the registrations.
+#include <gtest/gtest.h>
+
+#include "GuiFixture.h"
+#include "platform/Clipboard.h"
+
+namespace {
+
+using guitest::GuiFixture;
+using platform::TestKey;
+
+constexpr float kEditScreenW = 1024.0f;
+
+// One box as a screen keeps it: the caller's text (which it also shows) and what the
+// last call answered.
+struct Box {
+    float x1 = 0.1f, y1 = 0.1f, x2 = 0.5f, y2 = 0.13f;
+    std::string text;
+    int maxLength = 0;
+    bool focus = false;
+    bool committed = false;
+    int commits = 0;
+};
+
+class EditBoxTest : public GuiFixture {
+protected:
+    void call(Box& b, bool takeFocus = false) {
+        const std::string shown = b.text;
+        b.committed = view->textEdit(b.text, &b.focus, b.x1, b.y1, b.x2, b.y2, shown, 0xFF000000u, false, takeFocus,
+                                     0, b.maxLength);
+        if (b.committed) ++b.commits;
+    }
+    // A frame in which the screen shows these boxes.
+    void show(std::vector<Box*> boxes, bool takeFocusFirst = false) {
+        scriptedFrame([&] {
+            for (size_t i = 0; i < boxes.size(); ++i) call(*boxes[i], takeFocusFirst && i == 0);
+        });
+    }
+    // A focused box holding `text` (typed), with the caret at its end.
+    void focusedWith(Box& b, const std::string& text) {
+        show({&b}, true);
+        show({&b});
+        platform::pushTextForTests(text);
+        show({&b});
+    }
+    // The key goes down in this frame and up in the next one.
+    void key(Box& b, TestKey k, bool shift = false) {
+        if (shift) pushKey(TestKey::Shift, true);
+        pushKey(k, true);
+        show({&b});
+        pushKey(k, false);
+        if (shift) pushKey(TestKey::Shift, false);
+    }
+    void ctrl(Box& b, char letter) {
+        pushKey(TestKey::Ctrl, true);
+        pushLetter(letter, true);
+        show({&b});
+        pushLetter(letter, false);
+        pushKey(TestKey::Ctrl, false);
+        show({&b});
+    }
+    void type(Box& b, const std::string& typed) {
+        platform::pushTextForTests(typed);
+        show({&b});
+    }
+    // The state of the (only) registered box.
+    const EditBoxState& state(size_t entry = 0) const {
+        return view->editBoxPool[static_cast<size_t>(view->editBoxEntries.at(entry).state)];
+    }
+};
+
+TEST_F(EditBoxTest, TypingAndEnterCommitOnceAndKeepTheFocus) {
+    Box b;
+    show({&b}, true);
+    EXPECT_FALSE(b.focus);  // taken in this frame, reported from the next
+    show({&b});
+    EXPECT_TRUE(b.focus);
+    EXPECT_TRUE(view->isTextEditActive());
+    type(b, "abc");
+    EXPECT_EQ(b.commits, 0);
+    EXPECT_EQ(b.text, "");
+    key(b, TestKey::Enter);
+    EXPECT_EQ(b.commits, 1);
+    EXPECT_EQ(b.text, "abc");
+    key(b, TestKey::Enter);
+    key(b, TestKey::Escape);
+    EXPECT_EQ(b.commits, 1);
+    EXPECT_TRUE(b.focus);
+    EXPECT_TRUE(state().focus);
+}
+
+TEST_F(EditBoxTest, ClickingAnotherBoxCommitsTheFirstInTheNextFrame) {
+    Box first, second;
+    second.y1 = 0.3f;
+    second.y2 = 0.33f;
+    show({&first, &second}, true);
+    show({&first, &second});
+    platform::pushTextForTests("xy");
+    show({&first, &second});
+    pushLeft(true, 300, 240);
+    pushLeft(false, 300, 240);
+    show({&first, &second});
+    EXPECT_EQ(first.commits, 0);  // the click moved the focus during this frame's pass
+    show({&first, &second});
+    EXPECT_EQ(first.commits, 1);
+    EXPECT_EQ(first.text, "xy");
+    EXPECT_FALSE(first.focus);
+    EXPECT_TRUE(second.focus);
+    show({&first, &second});
+    EXPECT_EQ(first.commits, 1);
+}
+
+TEST_F(EditBoxTest, ACallerChangingTheShownTextGetsAFreshStateAndLineBreaksShowAsBars) {
+    Box b;
+    b.text = "one";
+    focusedWith(b, "z");
+    EXPECT_EQ(state().text, "onez");
+    b.text = "two";
+    show({&b});
+    ASSERT_EQ(view->editBoxEntries.size(), 1u);  // the old one is freed by this frame's sweep
+    EXPECT_EQ(state().text, "two");
+    EXPECT_EQ(state().caret, 3);
+    EXPECT_FALSE(state().focus);
+    EXPECT_FALSE(b.focus);
+    int inUse = 0;
+    for (const EditBoxState& s : view->editBoxPool) inUse += !s.free;
+    EXPECT_EQ(inUse, 1);
+
+    b.text = "\nfirst\nsecond";
+    call(b);
+    EXPECT_EQ(state(1).text, "  |  first  |  second");
+    frame();
+    bool drawn = false;
+    for (const TextTexture& t : view->textTexturesForTests()) drawn |= t.command.text == "  |  first  |  second";
+    EXPECT_TRUE(drawn);
+}
+
+TEST_F(EditBoxTest, KeysEditAtTheCaretAndShiftSelects) {
+    Box b;
+    focusedWith(b, "hello");
+    for (int i = 0; i < 3; ++i) key(b, TestKey::Left, true);
+    EXPECT_EQ(state().anchor, 5);
+    EXPECT_EQ(state().caret, 2);
+    type(b, "X");
+    EXPECT_EQ(state().text, "heX");
+    EXPECT_EQ(state().anchor, -1);
+    // Backspace at the start and Delete at the end change nothing; inside, one character.
+    key(b, TestKey::Home);
+    key(b, TestKey::Backspace);
+    EXPECT_EQ(state().text, "heX");
+    key(b, TestKey::End);
+    key(b, TestKey::Delete);
+    EXPECT_EQ(state().text, "heX");
+    key(b, TestKey::Backspace);
+    EXPECT_EQ(state().text, "he");
+    key(b, TestKey::Home);
+    key(b, TestKey::Delete);
+    EXPECT_EQ(state().text, "e");
+    // Moving without Shift drops the selection.
+    key(b, TestKey::End, true);
+    key(b, TestKey::Home);
+    EXPECT_EQ(state().anchor, -1);
+    EXPECT_EQ(state().caret, 0);
+}
+
+TEST_F(EditBoxTest, MaxLengthLimitsTypingButNotReplacingOrPasting) {
+    Box b;
+    b.maxLength = 3;
+    focusedWith(b, "abcd");
+    EXPECT_EQ(state().text, "abc");
+    key(b, TestKey::Home);
+    key(b, TestKey::Right);
+    key(b, TestKey::Right, true);
+    type(b, "X");
+    EXPECT_EQ(state().text, "aXc");
+    type(b, "Y");
+    EXPECT_EQ(state().text, "aXc");
+    platform::setClipboardText("long paste");
+    ctrl(b, 'V');
+    EXPECT_EQ(state().text, "aXlong pastec");
+}
+
+TEST_F(EditBoxTest, ControlShortcutsUseTheClipboard) {
+    Box b;
+    focusedWith(b, "hello");
+    platform::setClipboardText("kept");
+    // Nothing selected: copy and cut change nothing.
+    ctrl(b, 'C');
+    ctrl(b, 'X');
+    EXPECT_EQ(platform::getClipboardText(), "kept");
+    EXPECT_EQ(state().text, "hello");
+    ctrl(b, 'A');
+    EXPECT_EQ(state().anchor, 0);
+    EXPECT_EQ(state().caret, 5);
+    ctrl(b, 'C');
+    EXPECT_EQ(platform::getClipboardText(), "hello");
+    EXPECT_EQ(state().text, "hello");
+    ctrl(b, 'X');
+    EXPECT_EQ(state().text, "");
+    ctrl(b, 'V');
+    ctrl(b, 'V');
+    EXPECT_EQ(state().text, "hellohello");
+    EXPECT_EQ(state().caret, 10);
+    // An empty clipboard pastes nothing and keeps the selection.
+    platform::setClipboardText("");
+    ctrl(b, 'A');
+    ctrl(b, 'V');
+    EXPECT_EQ(state().text, "hellohello");
+    EXPECT_EQ(state().anchor, 0);
+    // The clipboard speaks UTF-8 outside: Latin-1 survives the round trip, characters
+    // beyond it are dropped.
+    platform::setClipboardText("caf\xE9");
+    EXPECT_EQ(platform::getClipboardText(), "caf\xE9");
+    platform::setClipboardUtf8ForTests("a\xE2\x82\xAC" "b");  // a, the euro sign, b
+    EXPECT_EQ(platform::getClipboardText(), "ab");
+    ctrl(b, 'A');
+    ctrl(b, 'V');
+    EXPECT_EQ(state().text, "ab");
+}
+
+TEST_F(EditBoxTest, TheCaretStaysInsideANarrowScrolledBox) {
+    Box b;
+    b.x2 = 0.1f + 60 / kEditScreenW;  // 60 pixels
+    focusedWith(b, "");
+    const GuiFont& font = view->fontForTests(0);
+    auto widthTo = [&](const EditBoxState& s) {
+        int w = 0;
+        for (int i = s.firstVisible; i < s.caret; ++i) {
+            const GuiGlyph* g = font.glyph(static_cast<unsigned char>(s.text[i]));
+            w += g ? g->advance >> 16 : 0;
+        }
+        return w;
+    };
+    for (const char c : std::string("the quick brown fox jumps")) {
+        type(b, std::string(1, c));
+        const EditBoxState& s = state();
+        EXPECT_LT(3 + widthTo(s), s.x2 - s.x1) << s.text;  // the caret inside the right edge
+        EXPECT_GE(s.firstVisible, 0);
+    }
+    EXPECT_GT(state().firstVisible, 10);
+    key(b, TestKey::Home);
+    EXPECT_EQ(state().firstVisible, 0);
+
+    // A box narrower than its margins never starts before the text.
+    EditBoxState narrow;
+    narrow.x1 = 10;
+    narrow.x2 = 13;
+    for (int caret : {0, 1, 3}) {
+        narrow.text = "abc";
+        narrow.caret = caret;
+        narrow.firstVisible = 0;
+        narrow.scrollToCaret(font);
+        EXPECT_GE(narrow.firstVisible, 0) << caret;
+        EXPECT_LE(narrow.firstVisible, caret) << caret;
+    }
+}
+
+TEST_F(EditBoxTest, TheSweepFreesABoxOneFrameAfterItsLastCall) {
+    Box b;
+    show({&b}, true);
+    EXPECT_EQ(view->editBoxEntries.size(), 1u);
+    show({});  // drawn once more in this pass, then freed
+    EXPECT_TRUE(view->editBoxEntries.empty());
+    for (const EditBoxState& s : view->editBoxPool) EXPECT_TRUE(s.free);
+    EXPECT_FALSE(view->isTextEditActive());
+}
+
+TEST_F(EditBoxTest, BoxesBeyondThePoolAreOnlyShown) {
+    clearLog();
+    std::string text;
+    bool focus = true;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < kEditBoxPoolSize; ++i)
+            view->textEdit(text, nullptr, 0.1f, 0.1f, 0.2f, 0.12f, "x", 0xFF000000u, false, false, 0, 0);
+        EXPECT_FALSE(view->textEdit(text, &focus, 0.1f, 0.1f, 0.2f, 0.12f, "extra", 0xFF000000u, false, true, 0, 0));
+        EXPECT_FALSE(focus);
+        const auto queued = view->queuedCommandsForTests(0);
+        ASSERT_FALSE(queued.empty());
+        EXPECT_EQ(queued.back().text, "extra");
+        EXPECT_FALSE(view->isTextEditActive());
+        frame();
+    }
+    const std::string log = logText();
+    const std::string line = "Too many edit boxes in one frame";
+    ASSERT_NE(log.find(line), std::string::npos);
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos);  // once per run
+}
+
+uint32_t blinkTick = 0;
+uint32_t readBlinkTick() { return blinkTick; }
+
+TEST_F(EditBoxTest, TheCaretBlinksEvery501TicksOfTheGuiClock) {
+    setGuiTickSourceForTests(&readBlinkTick);
+    blinkTick = 20000;
+    Box b;
+    show({&b}, true);
+    std::vector<bool> phases;
+    std::vector<bool> caretDrawn;
+    for (const uint32_t tick : {20000u, 20300u, 20500u, 20501u, 20900u, 21002u}) {
+        blinkTick = tick;
+        device->clearRecord();
+        show({&b});
+        phases.push_back(state().blinkOn);
+        bool line = false;
+        for (const auto& d : device->draws()) line |= d.type == platform::PrimitiveType::LineList;
+        caretDrawn.push_back(line);
+    }
+    setGuiTickSourceForTests(nullptr);
+    EXPECT_EQ(phases, (std::vector<bool>{true, true, true, false, false, true}));
+    EXPECT_EQ(caretDrawn, phases);
+}
+
+} // namespace

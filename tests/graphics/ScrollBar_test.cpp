@@ -1,0 +1,211 @@
+// The scroll bar: its range, the knob, the mouse over scripted frames (track click, drag,
+// arrows, wheel) and the hover flag, including a bar with nothing to scroll.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "GuiFixture.h"
+#include "graphics/ScrollBar.h"
+
+namespace {
+
+using guitest::GuiFixture;
+
+constexpr float kBarScreenH = 768.0f;
+constexpr uint32_t kKnobFill = 0xFF635849u;
+
+class ScrollBarTest : public GuiFixture {
+protected:
+    // A vertical bar at the right: (0.9, 0.1) - (0.92, 0.9), arrows included.
+    std::unique_ptr<ScrollBar> makeBar(int entries, int page, int minimum = 0, int position = 0) {
+        auto bar = std::make_unique<ScrollBar>(view.get(), false, position, page, minimum, entries, 0.9, 0.1, 0.92,
+                                               0.9, [this](int p) { changes.push_back(p); });
+        view->addScrollBar(bar.get(), 1);
+        return bar;
+    }
+    // The knob of one drawing of the bar: (top, bottom) as fractions.
+    std::pair<float, float> knob(ScrollBar& bar) {
+        view->clearDrawLayersForTests();
+        view->drawLayer = 0;
+        bar.render();
+        for (const GuiDrawCommand& c : view->queuedCommandsForTests(0))
+            if (c.kind == GuiDrawKind::Rect && c.color == kKnobFill) {
+                view->clearDrawLayersForTests();
+                return {c.points[0].y, c.points[1].y};
+            }
+        ADD_FAILURE() << "no knob";
+        return {0.0f, 0.0f};
+    }
+    void TearDown() override {
+        view->scrollBars.clear();
+        GuiFixture::TearDown();
+    }
+    std::vector<int> changes;
+};
+
+TEST_F(ScrollBarTest, RangeKeepsThePositionInsideAndTheMinimumWins) {
+    struct Case {
+        int entries, minimum, position, page;
+        int maximum, expected;
+    };
+    const Case cases[] = {
+        {100, 0, 0, 10, 91, 0},  {100, 0, 95, 10, 91, 91}, {100, 0, 91, 10, 91, 91}, {5, 0, 3, 10, -4, 0},
+        {100, 5, 2, 10, 91, 5},  {9, 0, 4, 10, 0, 0},      {0, 0, -7, 1, 0, 0},
+    };
+    auto bar = makeBar(100, 10);
+    EXPECT_EQ(changes, std::vector<int>{0});  // the first setting always reports
+    for (const Case& c : cases) {
+        bar->setRange(c.entries, c.minimum, c.position, c.page);
+        EXPECT_EQ(bar->maximum, c.maximum) << c.entries << " " << c.page;
+        EXPECT_EQ(bar->getPosition(), c.expected) << c.entries << " " << c.position;
+    }
+    // Only real changes are reported.
+    changes.clear();
+    bar->setRange(100, 0, 50, 10);
+    bar->setRange(100, 0, 50, 10);
+    bar->setPosition(50);
+    bar->setPosition(1000);
+    bar->setPosition(1000);
+    EXPECT_EQ(changes, (std::vector<int>{50, 91}));
+    // The arrows take their squares off the track's ends.
+    EXPECT_NEAR(bar->y1, 0.1 + view->getAspect() * 0.02, 1e-9);
+    EXPECT_NEAR(bar->y2, 0.9 - view->getAspect() * 0.02, 1e-9);
+}
+
+TEST_F(ScrollBarTest, TheKnobShowsTheVisibleShareAndItsPlace) {
+    auto bar = makeBar(100, 10);
+    const float ext = static_cast<float>(bar->y2 - bar->y1);
+    const float share = ext * 10.0f / 101.0f;
+    auto [top, bottom] = knob(*bar);
+    EXPECT_NEAR(top, bar->y1, 1e-6);
+    EXPECT_NEAR(bottom - top, share, 1e-5);
+    bar->setPosition(91);
+    std::tie(top, bottom) = knob(*bar);
+    EXPECT_NEAR(bottom, bar->y2, 1e-5);
+    // Fewer entries than a page: longer than the track, at its start.
+    bar->setRange(5, 0, 0, 10);
+    std::tie(top, bottom) = knob(*bar);
+    EXPECT_NEAR(top, bar->y1, 1e-6);
+    EXPECT_GT(bottom - top, ext);
+    // Nothing to scroll (maximum = minimum): at the start, finite.
+    bar->setRange(9, 0, 0, 10);
+    std::tie(top, bottom) = knob(*bar);
+    EXPECT_NEAR(top, bar->y1, 1e-6);
+    EXPECT_TRUE(std::isfinite(bottom));
+    // At least half the bar's thickness.
+    bar->setRange(100000, 0, 0, 1);
+    std::tie(top, bottom) = knob(*bar);
+    EXPECT_NEAR(bottom - top, 0.01f, 1e-5);
+}
+
+TEST_F(ScrollBarTest, ATrackClickPutsTheKnobUnderTheMouseAndADragRoundsToTheEnd) {
+    auto bar = makeBar(100, 10);
+    const int x = 930;
+    const int middle = static_cast<int>(0.5 * kBarScreenH);
+    pushLeft(true, x, middle);
+    scriptedFrame(nullptr);
+    pushLeft(false, x, middle);
+    scriptedFrame(nullptr);
+    const int jumped = bar->getPosition();
+    EXPECT_GT(jumped, 40);
+    EXPECT_LT(jumped, 55);
+    const float knobTop = knob(*bar).first;
+    EXPECT_NEAR(knobTop * kBarScreenH, middle, 6.0f);  // within one position's step
+
+    // Drag the knob (grabbed 5 pixels into it) far past the end, then back to the start.
+    const int grab = static_cast<int>(knobTop * kBarScreenH) + 5;
+    pushLeft(true, x, grab);
+    scriptedFrame(nullptr);
+    EXPECT_TRUE(bar->dragging);
+    platform::pushMouseMoveForTests(x, 760);
+    scriptedFrame(nullptr);
+    EXPECT_EQ(bar->getPosition(), 91);
+    platform::pushMouseMoveForTests(200, 0);  // anywhere: the drag keeps the bar
+    scriptedFrame(nullptr);
+    EXPECT_EQ(bar->getPosition(), 0);
+    EXPECT_TRUE(bar->isHovered());
+    pushLeft(false, 200, 0);
+    scriptedFrame(nullptr);
+    EXPECT_FALSE(bar->dragging);
+    scriptedFrame(nullptr);
+    EXPECT_FALSE(bar->isHovered());
+
+    // Nothing to scroll: clicks and drags leave the minimum.
+    bar->setRange(9, 3, 3, 7);
+    ASSERT_EQ(bar->maximum, 3);
+    for (const int y : {middle, 200, 600}) {
+        pushLeft(true, x, y);
+        scriptedFrame(nullptr);
+        platform::pushMouseMoveForTests(x, y + 100);
+        scriptedFrame(nullptr);
+        pushLeft(false, x, y + 100);
+        scriptedFrame(nullptr);
+        EXPECT_EQ(bar->getPosition(), 3) << y;
+    }
+}
+
+TEST_F(ScrollBarTest, ArrowsStepOncePerPressAndStopAtTheEnds) {
+    auto bar = makeBar(100, 10, 0, 88);
+    changes.clear();
+    const int x = 930;
+    const int downArrow = static_cast<int>((bar->y2 + 0.01) * kBarScreenH);
+    for (int i = 0; i < 5; ++i) {
+        pushLeft(true, x, downArrow);
+        scriptedFrame(nullptr);
+        pushLeft(false, x, downArrow);
+    }
+    scriptedFrame(nullptr);
+    EXPECT_EQ(bar->getPosition(), 91);
+    EXPECT_EQ(changes, (std::vector<int>{89, 90, 91}));
+    const int upArrow = static_cast<int>((bar->y1 - 0.01) * kBarScreenH);
+    pushLeft(true, x, upArrow);
+    scriptedFrame(nullptr);
+    pushLeft(false, x, upArrow);
+    scriptedFrame(nullptr);
+    EXPECT_EQ(bar->getPosition(), 90);
+}
+
+TEST_F(ScrollBarTest, TheFirstBarDrawnTakesTheWholeWheel) {
+    auto first = makeBar(100, 10);
+    auto second = std::make_unique<ScrollBar>(view.get(), false, 0, 10, 0, 100, 0.1, 0.1, 0.12, 0.9, nullptr);
+    view->addScrollBar(second.get(), 0);
+    view->setMouseForTests(500, 400);  // over neither
+    platform::pushWheelForTests(-3);    // three notches down
+    scriptedFrame(nullptr);
+    EXPECT_EQ(first->getPosition(), 3);
+    EXPECT_EQ(second->getPosition(), 0);
+    scriptedFrame(nullptr);
+    EXPECT_EQ(first->getPosition(), 3);
+    platform::pushWheelForTests(1);
+    scriptedFrame(nullptr);
+    EXPECT_EQ(first->getPosition(), 2);
+    // While input is off the wheel moves nothing.
+    view->inputEnabled = false;
+    platform::pushWheelForTests(-2);
+    scriptedFrame(nullptr);
+    EXPECT_EQ(first->getPosition(), 2);
+    view->inputEnabled = true;
+    // An unregistered bar is not drawn; the next takes the wheel.
+    view->removeScrollBar(first.get());
+    platform::pushWheelForTests(-1);
+    scriptedFrame(nullptr);
+    EXPECT_EQ(second->getPosition(), 1);
+    EXPECT_EQ(first->getPosition(), 2);
+}
+
+TEST_F(ScrollBarTest, HoveredIsKnownOnePassLater) {
+    auto bar = makeBar(100, 10);
+    const int x = 930;
+    EXPECT_FALSE(bar->isHovered());
+    for (const double y : {bar->y1 - 0.01, bar->y1 + 0.01, 0.6}) {  // the arrow, the knob, the track
+        view->setMouseForTests(x, static_cast<int>(y * kBarScreenH));
+        EXPECT_FALSE(bar->isHovered()) << y;
+        scriptedFrame(nullptr);
+        EXPECT_TRUE(bar->isHovered()) << y;
+        view->setMouseForTests(500, 400);
+        scriptedFrame(nullptr);
+    }
+    EXPECT_FALSE(bar->isHovered());
+}
+
+} // namespace

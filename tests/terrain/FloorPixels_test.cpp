@@ -1,0 +1,166 @@
+// A small floor drawn by the GL device under the test display: red clay on one half, green
+// moss on the other with a blend between them, and half-transparent blue water over a
+// flooded strip. A few pixels show each, again after a forced device loss and reset.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "content/Terrain.h"
+#include "engine/GameLog.h"
+#include "engine/ModConfig.h"
+#include "engine/ModInfo.h"
+#include "graphics/View.h"
+#include "support/PictureFiles.h"
+#include "support/TempFolder.h"
+#include "support/TestMods.h"
+#include "terrain/FloorSceneNode.h"
+#include "world/World.h"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb rgbOf(uint32_t argb) {
+    return Rgb{int((argb >> 16) & 0xff), int((argb >> 8) & 0xff), int(argb & 0xff)};
+}
+
+class FloorPixels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        root_ = testsupport::makeTempFolder("tallowfen-floorpixels-");
+        oldCwd_ = std::filesystem::current_path();
+        std::filesystem::current_path(root_);
+        const std::string terrainFolder = root_ + "/mainmod/graphics/terrain/";
+        std::filesystem::create_directories(terrainFolder);
+        testsupport::writeFile(terrainFolder + "clay.png", testsupport::solidPng(8, 8, 255, 0, 0, 255));
+        testsupport::writeFile(terrainFolder + "moss.png", testsupport::solidPng(8, 8, 0, 255, 0, 255));
+        testsupport::writeFile(terrainFolder + "water4.png", testsupport::solidPng(8, 8, 0, 0, 255, 128));
+        testsupport::writeFile(terrainFolder + "white.jpg",
+                               testsupport::encodeJpegPicture(8, 8, 1, std::vector<uint8_t>(64, 255), 95));
+        testsupport::writeFile(root_ + "/mainmod/graphics/default.png", testsupport::solidPng(8, 8, 128, 128, 128, 255));
+        testsupport::activateMainModForTests();
+        terrains.clear();
+        terrainSets.clear();
+        terrains.reserve(8);
+        terrainSets.reserve(8);
+        for (const char* name : {"clay.png", "moss.png"}) {
+            Terrain t;
+            t.index = static_cast<int32_t>(terrains.size());
+            t.name = name;
+            terrains.push_back(t);
+            TerrainSet set;
+            set.name = name;
+            set.single = true;
+            set.ground = {&terrains.back()};
+            terrainSets.push_back(set);
+        }
+        getModConfig().worldSize = 10.0;
+        testsupport::useSmallWindowForTests(160, 120);
+    }
+    void TearDown() override {
+        if (!std::getenv("DISPLAY")) return;
+        terrainSets.clear();
+        terrains.clear();
+        getModConfig().worldSize = 120.0;
+        getModConfig().initializeMod(ModInfo());
+        std::filesystem::current_path(oldCwd_);
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    std::string root_;
+    std::filesystem::path oldCwd_;
+};
+
+TEST_F(FloorPixels, TwoTerrainsABlendAndWaterShowAndComeBackAfterADeviceReset) {
+    View view;
+    ASSERT_TRUE(view.ready);
+    theView = &view;
+    {
+        World world(&view, false);
+        currentWorld = &world;
+        FloorSceneNode& floor = *world.floor;
+        floor.resize(10); // N = 11: x and y from -16.5 to 15
+        const int32_t n = floor.getHalfSize(), w = floor.getGridSize();
+        const uint16_t clay = static_cast<uint16_t>(floor.addTexture("clay.png"));
+        const uint16_t moss = static_cast<uint16_t>(floor.addTexture("moss.png"));
+        for (int32_t r = 0; r < w; ++r)
+            for (int32_t c = 0; c < w; ++c) {
+                const int32_t v = r * w + c;
+                floor.setCellTexture(v, r < n ? clay : moss); // clay where x < 0
+                floor.setVertexHeight(v, c >= n + 3 ? 7.6f : 0.0f); // flooded where y >= 4.5
+            }
+        floor.setUniformLighting(false); // every vertex lit white
+        floor.updateAllAvailability();
+        calculateLights(&floor, 0, 0, 0, 0);
+        floor.rebuildChunks(0, 0, w, w);
+        view.setCamera({0.0f, 0.0f, -25.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
+
+        platform::RenderDevice& device = *view.device;
+        std::vector<uint32_t> argb;
+        int width = 0, height = 0;
+        const auto draw = [&] {
+            for (int frame = 0; frame < 2; ++frame) {
+                device.clear({}, platform::ClearTarget | platform::ClearZBuffer, 0xff000000u, 1.0f, 0);
+                device.beginScene();
+                view.renderScene(0.016f);
+                device.endScene();
+                device.present();
+            }
+            ASSERT_TRUE(device.readPresentedFrame(argb, width, height));
+            ASSERT_EQ(width, 160);
+            ASSERT_EQ(height, 120);
+        };
+        const auto at = [&](float x, float y, float z) {
+            const ScreenPoint p = view.worldToScreen(vmath::Vector3{x, y, z});
+            const int px = static_cast<int>(p.x * static_cast<float>(width));
+            const int py = static_cast<int>(p.y * static_cast<float>(height));
+            EXPECT_TRUE(px >= 0 && px < width && py >= 0 && py < height) << x << " " << y;
+            return rgbOf(argb[size_t(std::clamp(py, 0, height - 1)) * size_t(width) + size_t(std::clamp(px, 0, width - 1))]);
+        };
+        const auto check = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const Rgb red = at(-6.0f, -3.0f, 0.0f);
+            EXPECT_GT(red.r, 230);
+            EXPECT_LT(red.g, 25);
+            const Rgb green = at(6.0f, -3.0f, 0.0f);
+            EXPECT_GT(green.g, 230);
+            EXPECT_LT(green.r, 25);
+            // Between them, a pixel that holds both.
+            bool blended = false;
+            for (float x = -3.0f; x <= 3.0f; x += 0.1f) {
+                const Rgb p = at(x, -3.0f, 0.0f);
+                blended = blended || (p.r > 60 && p.g > 60);
+            }
+            EXPECT_TRUE(blended);
+            // Water: half blue over the moss of the flooded strip (its chunk's quad lies
+            // behind the dry ground beside it).
+            const Rgb water = at(6.0f, 8.0f, 7.0f);
+            EXPECT_GT(water.b, 90);
+            EXPECT_LT(water.b, 170);
+            EXPECT_LT(water.r, 25);
+            const Rgb dry = at(6.0f, 2.0f, 0.0f);
+            EXPECT_LT(dry.b, 25);
+        };
+        draw();
+        check("first frames");
+
+        // A forced loss: the view releases the scene's device objects (the floor's vertex
+        // buffers among them, or the reset would be refused), resets and restores.
+        view.forceDeviceLoss(2);
+        for (int i = 0; i < 4 && (view.deviceLost || i < 3); ++i) view.pumpMessages();
+        ASSERT_FALSE(view.deviceLost);
+        EXPECT_NE(getGameLog().text().find("Device reset complete."), std::string::npos);
+        ASSERT_TRUE(floor.holdsDeviceObjects());
+        draw();
+        check("after the reset");
+        currentWorld = nullptr;
+    }
+    theView = nullptr;
+}
+
+} // namespace

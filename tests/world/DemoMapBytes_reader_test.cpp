@@ -1,0 +1,115 @@
+// The map writer's bytes for the two demo maps the main content ships: each map loaded with
+// the game's reader and saved again gives the bytes the writer gave before the world block
+// was read into a value of its own (the fingerprints below), and so does such a save read
+// back and saved again. The build date the writer stamps is blanked first. A loaded
+// object's ground height moves slightly on load, so a save is compared with what the writer
+// gave, not with the committed file, and a second save equals the first only for home.map.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "content/Terrain.h"
+#include "engine/GameLog.h"
+#include "engine/ModConfig.h"
+#include "engine/ModInfo.h"
+#include "support/TempFolder.h"
+#include "world/MapFile.h"
+#include "world/World.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// FNV-1a over the bytes, enough to tell two writers apart.
+uint64_t fingerprint(const std::string& bytes) {
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// The saved bytes with the build date ("Mmm dd yyyy", after the version and block length)
+// blanked.
+std::string withoutDate(std::string bytes) {
+    constexpr size_t kDateAt = 1 + 4 + 4, kDateLength = 11;
+    if (bytes.size() >= kDateAt + kDateLength) bytes.replace(kDateAt, kDateLength, kDateLength, '-');
+    return bytes;
+}
+
+class DemoMapBytesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = testsupport::makeTempFolder("tallowfen-demo-map-bytes-");
+        fs::copy(fs::path(TALLOWFEN_SOURCE_DIR) / "mainmod", fs::path(root_) / "mainmod", fs::copy_options::recursive);
+        oldCwd_ = fs::current_path();
+        fs::current_path(root_);
+        ModInfo mod;
+        mod.isMainMod = true;
+        mod.isInstalled = true;
+        mod.name = "mainmod";
+        mod.folder = "mainmod";
+        getModConfig().initializeMod(mod);
+        getModConfig().buildFileIndex();
+        InfoHandler::loadTerrain();
+        getGameLog().flush();
+    }
+
+    void TearDown() override {
+        terrainSets.clear();
+        terrains.clear();
+        getGameLog().flush();
+        getModConfig().initializeMod(ModInfo());
+        fs::current_path(oldCwd_);
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    // The bytes saveWorld writes for the map `from` read into a fresh world.
+    static std::string loadAndSave(const std::string& from, const std::string& to) {
+        World* world = new World(nullptr, false);
+        currentWorld = world;
+        const bool loaded = loadWorld(world, from);
+        const bool saved = loaded && saveWorld(world, to, false, nullptr);
+        currentWorld = nullptr;
+        delete world;
+        EXPECT_TRUE(loaded) << from;
+        EXPECT_TRUE(saved) << to;
+        return saved ? testsupport::readFile(to) : std::string();
+    }
+
+    std::string root_;
+    fs::path oldCwd_;
+};
+
+TEST_F(DemoMapBytesTest, SavedDemoMapsKeepTheirBytes) {
+    struct Case {
+        const char* file;
+        size_t size;
+        uint64_t fingerprint;
+        uint64_t savedAgain; // the save read back and saved again
+    };
+    const Case cases[] = {
+        // The floor works out the terrain each cell shows when a map loads, and the writer
+        // stores that list: the committed maps were written before the floor did, so their
+        // first save is 66 bytes longer than the file.
+        {"home.map", 24425, 0x6b42ec2d2d3497e6ull, 0x6b42ec2d2d3497e6ull},
+        {"menu.map", 10758, 0x20db0e1f8c3aab9cull, 0xc9f2896fdf94880bull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string first = loadAndSave(std::string("mainmod/maps/") + c.file, "first.map");
+        const std::string bytes = withoutDate(first);
+        EXPECT_EQ(bytes.size(), c.size);
+        EXPECT_EQ(fingerprint(bytes), c.fingerprint) << std::hex << fingerprint(bytes);
+        // A save read back and saved again: the same size, and the bytes that writer gave.
+        const std::string second = withoutDate(loadAndSave("first.map", "second.map"));
+        EXPECT_EQ(second.size(), bytes.size());
+        EXPECT_EQ(fingerprint(second), c.savedAgain) << std::hex << fingerprint(second);
+    }
+}
+
+} // namespace
