@@ -464,3 +464,53 @@ TEST_F(HealthTest, DeathsWithoutPartyOrPictureAndTheInvulnerable) {
 }
 
 } // namespace
+
+namespace {
+
+// The race's food drops only for the party's kills of bots that dropped nothing else, by the
+// player's food and the food already lying within 15 units.
+TEST_F(HealthTest, FoodDropRule) {
+    struct Case {
+        const char* name;
+        double playerFood;
+        int32_t lying;     // bolts already on the ground nearby
+        bool carriesSword; // the victim drops its inventory
+        bool partyKill;
+        int32_t dropped;   // bolts the death adds
+    };
+    const Case cases[] = {
+        {"hungry: two", 0, 0, false, true, 2},
+        {"some food: two", 150, 0, false, true, 2},
+        {"one lying: still two", 0, 1, false, true, 2},
+        {"three lying: none", 0, 3, false, true, 0},
+        {"well fed: one", 250, 0, false, true, 1},
+        {"inventory dropped: none", 0, 0, true, true, 0},
+        {"not the party's kill: none", 0, 0, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        raceTable[1].deadFoodItem = "Bolt";
+        Actor* player = makePlayer(100);
+        player->setVariable(2, c.playerFood);
+        Actor* stranger = bot(3, 0.0f, 0.0f, 3, 1, false);
+        Actor* victim = bot(2, 3.0f, 0.0f, 2, 1, false);
+        relate(*player, *victim, -1.0);
+        if (c.carriesSword) give(*victim, 1, kSword, 1);
+        if (c.lying > 0) {
+            Actor* pile = world_->createItemOnGround(kBolt, c.lying, c.lying, 4.0, 0.0, 0.0);
+            world_->actorGrid.updateActor(pile);
+        }
+        victim->setVariable(1, 5);
+        ActorReduceHealth(*victim, c.partyKill ? player : stranger, hit(9));
+        int32_t bolts = 0;
+        for (int32_t id = 0; id < 100; ++id)
+            if (Actor* a = world_->getActor(id); a && a->type == ActorItem) {
+                if (a->itemTypeId == kBolt) bolts += a->itemCount;
+                world_->destroyActor(a);
+            }
+        EXPECT_EQ(bolts - c.lying, c.dropped);
+        for (int32_t id : {0, 2, 3}) world_->destroyActor(world_->getActor(id));
+    }
+}
+
+} // namespace
