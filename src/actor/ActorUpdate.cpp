@@ -101,9 +101,15 @@ void Actor::update(float dt, double worldClock) {
                 for (size_t i = 1; i < poisonEntries.size(); ++i)
                     if (poisonEntries[i].damagePerSecond > poisonEntries[strongest].damagePerSecond) strongest = i;
                 const PoisonEntry chosen = poisonEntries[strongest];
-                const Actor* source = world ? world->getActor(chosen.sourceId) : nullptr;
-                ActorReduceHealth(id, source ? source->id : -1, chosen.damagePerSecond * dt, x, y, 0, 0, "poison", true,
-                                  "", true, 0);
+                Actor* source = world ? world->getActor(chosen.sourceId) : nullptr;
+                HealthChange tick;
+                tick.amount = chosen.damagePerSecond * dt;
+                tick.hitX = x;
+                tick.hitY = y;
+                tick.damageType = "poison";
+                tick.poison = true;
+                tick.applyDifficulty = true;
+                ActorReduceHealth(*this, source, tick);
                 for (PoisonEntry& entry : poisonEntries) entry.secondsLeft -= dt;
                 std::erase_if(poisonEntries, [](const PoisonEntry& entry) { return entry.secondsLeft < 0.0f; });
                 setColorTint(-128, 255, -128, 0.1f);

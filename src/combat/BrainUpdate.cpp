@@ -44,7 +44,12 @@ void regenerate(Brain& b, Actor& a, const Race& race, float dt) {
         r -= amount;
         if (r > 0.0) r = 0.0;
         a.setVariable(kRegenerateHealth, r);
-        ActorReduceHealth(a.id, a.id, static_cast<float>(-amount), a.x, a.y, 0, 0, "", false, "", false, 1);
+        HealthChange loss;
+        loss.amount = -amount;
+        loss.hitX = a.x;
+        loss.hitY = a.y;
+        loss.quiet = true;
+        ActorReduceHealth(a, &a, loss);
     }
 
     const double maxMana = a.getMaxMana();

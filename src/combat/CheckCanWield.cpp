@@ -3,21 +3,37 @@
 #include <algorithm>
 
 #include "actor/Actor.h"
+#include "combat/ActorReduceHealth.h"
+#include "combat/CombatInternal.h"
 #include "content/ItemType.h"
 #include "content/Race.h"
 #include "engine/ModConfig.h"
 #include "world/World.h"
 
+namespace {
+
+void floatWieldMessage(Actor& actor, const char* text) {
+    floatCombatText(text, actor.x, actor.y, actor.getTalkZ(), combatcolour::kBlocked, 0.0f, 3.0f);
+}
+
+} // namespace
+
 bool checkCanWield(const Race& race, const ItemType& itemType, int32_t actorId, bool showMessage) {
     if (actorId < 0 && !showMessage && getModConfig().activeMod.version < 0.94f) return true;
+    Actor* actor = (actorId >= 0 && currentWorld) ? currentWorld->getActor(actorId) : nullptr;
     for (int32_t slot : itemType.wieldSlot) {
         if (std::find(race.availableWieldSlots.begin(), race.availableWieldSlots.end(), slot) ==
-            race.availableWieldSlots.end())
+            race.availableWieldSlots.end()) {
+            // Only the player's party hears why.
+            if (actor && showMessage && (actor->id == 0 || actor->followsPlayer()))
+                floatWieldMessage(*actor, "Cannot wield!");
             return false;
+        }
     }
-    const Actor* actor = (actorId >= 0 && currentWorld) ? currentWorld->getActor(actorId) : nullptr;
     if (!actor) return true;
     // Bots other than the player of an endless-ammunition race never run dry.
     if (actor->id != 0 && race.endlessAmmo) return true;
-    return actor->hasAmmoFor(itemType.id);
+    if (actor->hasAmmoFor(itemType.id)) return true;
+    if (showMessage) floatWieldMessage(*actor, "Out of ammo");
+    return false;
 }

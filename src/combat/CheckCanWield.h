@@ -2,8 +2,8 @@
 // Whether a bot of a race may wield an item type: every `wieldSlot` of the item type must
 // be one of the race's `availableWieldSlots`, and an actor given must have ammunition for
 // it (Actor::hasAmmoFor) unless it is a bot other than the player of an endless-ammunition
-// race. The floating "Cannot wield!" and "Out of ammo" come with the view's floating
-// texts. Actors are named by id (-1 for none). Main thread only.
+// race. With messages asked for, "Cannot wield!" floats over the player or a follower and
+// "Out of ammo" over any actor. Actors are named by id (-1 for none). Main thread only.
 #include <cstdint>
 
 struct Race;

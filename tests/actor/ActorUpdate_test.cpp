@@ -26,7 +26,6 @@ protected:
         ActorFixture::SetUp();
         setStandInRecording(true);
         clearStandInCalls();
-        recordedHealthLosses.clear();
         getSinglePlayer().playerActorId = -1;
         getSinglePlayer().playTime = 0.0;
         CameraBounds = CameraRect{-100.0f, -100.0f, 100.0f, 100.0f};
@@ -97,7 +96,6 @@ TEST_F(ActorUpdate, AHiddenActorIsNotTouchedAtAll) {
     EXPECT_EQ(bot->x, 0.0f);
     EXPECT_EQ(bot->removeRequested, 0);
     EXPECT_TRUE(standInCalls().empty());
-    EXPECT_TRUE(recordedHealthLosses.empty());
 }
 
 TEST_F(ActorUpdate, ABotRunsItsStepsInOrder) {
@@ -106,8 +104,7 @@ TEST_F(ActorUpdate, ABotRunsItsStepsInOrder) {
     me->poisonEntries.push_back(PoisonEntry{2.0f, 5.0f, -1});
     me->update(0.25f, 3.5);
     EXPECT_EQ(me->clock, 3.5);
-    const std::vector<std::string> expected{"updateWieldedItemTimers 0", "SinglePlayer::applyAutoDifficulty 0",
-                                            "ActorReduceHealth 0 poison"};
+    const std::vector<std::string> expected{"updateWieldedItemTimers 0", "SinglePlayer::applyAutoDifficulty 0"};
     EXPECT_EQ(standInCalls(), expected);
 }
 
@@ -168,27 +165,16 @@ TEST_F(ActorUpdate, BlockedAttackTimeRunsDownFromZeroOrMore) {
 }
 
 TEST_F(ActorUpdate, PoisonAppliesTheStrongestEntryAndTints) {
-    Actor* source = make(4, ActorBot);
+    addRace(1, "Walker").defaultHealth = 100.0f;
+    make(4, ActorBot);
     Actor* bot = make(1, ActorBot);
+    bot->raceId = 1;
+    bot->setVariable(1, 10.0);
     bot->x = 2.0f;
     bot->y = -3.0f;
     bot->poisonEntries = {PoisonEntry{1.0f, 0.5f, 9}, PoisonEntry{4.0f, 0.25f, 4}, PoisonEntry{4.0f, 2.0f, 9}};
-    (void)source;
     bot->update(0.25f, 0.0);
-    ASSERT_EQ(recordedHealthLosses.size(), 1u);
-    const HealthLossCall& loss = recordedHealthLosses[0];
-    EXPECT_EQ(loss.actorId, 1);
-    EXPECT_EQ(loss.sourceActorId, 4); // the first of the two strongest
-    EXPECT_EQ(loss.damage, 1.0f);
-    EXPECT_EQ(loss.hitX, 2.0f);
-    EXPECT_EQ(loss.hitY, -3.0f);
-    EXPECT_EQ(loss.a, 0);
-    EXPECT_EQ(loss.b, 0);
-    EXPECT_EQ(loss.kind, "poison");
-    EXPECT_TRUE(loss.flag);
-    EXPECT_EQ(loss.secondText, "");
-    EXPECT_TRUE(loss.secondFlag);
-    EXPECT_EQ(loss.c, 0);
+    EXPECT_EQ(bot->getVariable(1), 9.0);
     // The entry whose time became exactly 0 stays for one more update.
     ASSERT_EQ(bot->poisonEntries.size(), 3u);
     EXPECT_EQ(bot->poisonEntries[1].secondsLeft, 0.0f);
@@ -197,9 +183,10 @@ TEST_F(ActorUpdate, PoisonAppliesTheStrongestEntryAndTints) {
     EXPECT_EQ(bot->tintBlue, -128);
     EXPECT_EQ(bot->tintTime, 0.1f);
 
+    // The tick's source is the first of the two strongest (4): made harmless, it hurts no more.
+    bot->addHarmlessActor(4);
     bot->update(0.25f, 0.0);
-    ASSERT_EQ(recordedHealthLosses.size(), 2u);
-    EXPECT_EQ(recordedHealthLosses[1].sourceActorId, 4);
+    EXPECT_EQ(bot->getVariable(1), 9.0);
     ASSERT_EQ(bot->poisonEntries.size(), 2u);
     EXPECT_EQ(bot->poisonEntries[0].damagePerSecond, 1.0f);
     EXPECT_EQ(bot->poisonEntries[1].secondsLeft, 1.5f);
@@ -208,9 +195,7 @@ TEST_F(ActorUpdate, PoisonAppliesTheStrongestEntryAndTints) {
     bot->poisonEntries = {PoisonEntry{2.0f, 0.1f, 77}};
     bot->tintTime = -1.0f;
     bot->update(0.25f, 0.0);
-    ASSERT_EQ(recordedHealthLosses.size(), 3u);
-    EXPECT_EQ(recordedHealthLosses[2].sourceActorId, -1);
-    EXPECT_EQ(recordedHealthLosses[2].damage, 0.5f);
+    EXPECT_EQ(bot->getVariable(1), 8.5);
     EXPECT_TRUE(bot->poisonEntries.empty());
     EXPECT_EQ(bot->tintTime, 0.1f);
 }

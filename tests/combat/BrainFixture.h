@@ -47,7 +47,6 @@ public:
         walker.masterAttackOffset = 0.0f;
         walker.defaultHealth = 100.0f;
         walker.useAnimation = -1;
-        recordedHealthLosses.clear();
         clearStandInCalls();
         DebugView::clear();
         getSinglePlayer().debugMode = false;

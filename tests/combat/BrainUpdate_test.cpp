@@ -28,58 +28,57 @@ TEST_F(BrainUpdateTest, RegenerationRules) {
         std::function<void(BrainUpdateTest&, Actor&, Race&)> setUp;
         float dt;
         double health, mana, regenerateHealth;
-        float reducedBy; // the loss handed to ActorReduceHealth (0: none)
     };
     const Case cases[] = {
         {"full health", [](auto&, Actor& a, Race& r) { r.healthRegenerateSpeed = 5; a.setVariable(1, 100); }, 1, 100, 0,
-         0, 0},
-        {"regenerates", [](auto&, Actor&, Race& r) { r.healthRegenerateSpeed = 5; }, 1, 55, 0, 0, 0},
+         0},
+        {"regenerates", [](auto&, Actor&, Race& r) { r.healthRegenerateSpeed = 5; }, 1, 55, 0, 0},
         {"just below the top ends above it", [](auto&, Actor& a, Race& r) { r.healthRegenerateSpeed = 5; a.setVariable(1, 99); },
-         1, 104, 0, 0, 0},
-        {"dt capped at 2 s", [](auto&, Actor&, Race& r) { r.healthRegenerateSpeed = 5; }, 5, 60, 0, 0, 0},
-        {"stunned", [](auto&, Actor& a, Race& r) { r.healthRegenerateSpeed = 5; a.stunTime = 3; }, 1, 50, 0, 0, 0},
+         1, 104, 0, 0},
+        {"dt capped at 2 s", [](auto&, Actor&, Race& r) { r.healthRegenerateSpeed = 5; }, 5, 60, 0, 0},
+        {"stunned", [](auto&, Actor& a, Race& r) { r.healthRegenerateSpeed = 5; a.stunTime = 3; }, 1, 50, 0, 0},
         {"in combat",
          [](BrainUpdateTest& t, Actor& a, Race& r) {
              r.healthRegenerateSpeed = 5;
              Actor* enemy = t.bot(9, 5, 0);
              t.brainOf(enemy).addTask(TaskAttackMelee, &a, 0, 0, 0, false);
          },
-         1, 50, 0, 0, 0},
+         1, 50, 0, 0},
         {"hard difficulty", [](auto&, Actor&, Race& r) {
              getSinglePlayer().difficulty = 1;
              r.healthRegenerateSpeedHardDifficulty = 2;
-         }, 1, 52, 0, 0, 0},
+         }, 1, 52, 0, 0},
         {"hard difficulty, normal game", [](auto&, Actor&, Race& r) { r.healthRegenerateSpeedHardDifficulty = 2; }, 1, 50,
-         0, 0, 0},
+         0, 0},
         {"hard difficulty while attacking",
          [](BrainUpdateTest& t, Actor& a, Race& r) {
              getSinglePlayer().difficulty = 1;
              r.healthRegenerateSpeedHardDifficulty = 2;
              t.brainOf(&a).addTask(TaskAttackScripted, t.bot(9, 30, 0), 0, 0, 0, false);
          },
-         1, 50, 0, 0, 0},
-        {"regeneratehealth gives the full step", [](auto&, Actor& a, Race&) { a.setVariable(30, 10); }, 1, 65, 0, 0, 0},
-        {"regeneratehealth partly used", [](auto&, Actor& a, Race&) { a.setVariable(30, 40); }, 1, 65, 0, 25, 0},
-        {"negative regeneratehealth hurts", [](auto&, Actor& a, Race&) { a.setVariable(30, -10); }, 1, 50, 0, 0, 15},
-        {"negative mana becomes 0", [](auto&, Actor& a, Race&) { a.setVariable(31, -4); }, 1, 50, 0, 0, 0},
+         1, 50, 0, 0},
+        {"regeneratehealth gives the full step", [](auto&, Actor& a, Race&) { a.setVariable(30, 10); }, 1, 65, 0, 0},
+        {"regeneratehealth partly used", [](auto&, Actor& a, Race&) { a.setVariable(30, 40); }, 1, 65, 0, 25},
+        {"negative regeneratehealth hurts through the health loss", [](auto&, Actor& a, Race&) { a.setVariable(30, -10); }, 1, 35, 0, 0},
+        {"negative mana becomes 0", [](auto&, Actor& a, Race&) { a.setVariable(31, -4); }, 1, 50, 0, 0},
         {"regeneratemana capped", [](auto&, Actor& a, Race& r) {
              r.defaultMana = 40;
              a.setVariable(31, 35);
              a.setVariable(32, 10);
-         }, 1, 50, 40, 0, 0},
+         }, 1, 50, 40, 0},
         {"mana regeneration", [](auto&, Actor& a, Race& r) {
              r.defaultMana = 40;
              r.manaRegenerate = 1;
              a.setVariable(34, 2);
              a.setVariable(31, 10);
-         }, 1, 50, 13, 0, 0},
+         }, 1, 50, 13, 0},
         {"mana while regeneration is prevented", [](auto&, Actor& a, Race& r) {
              r.defaultMana = 40;
              r.manaRegenerate = 3;
              r.manaRegenerateInCombat = 0.5f;
              a.setVariable(39, 4);
              a.setVariable(31, 10);
-         }, 1, 50, 10.5, 0, 0},
+         }, 1, 50, 10.5, 0},
     };
     int32_t id = 10;
     for (const Case& c : cases) {
@@ -89,7 +88,6 @@ TEST_F(BrainUpdateTest, RegenerationRules) {
         race.id = 1;
         race.defaultHealth = 100;
         getSinglePlayer().difficulty = 0;
-        recordedHealthLosses.clear();
         Actor* a = bot(id, 0, 0, 0, 1, false);
         a->setVariable(1, 50);
         c.setUp(*this, *a, race);
@@ -97,14 +95,6 @@ TEST_F(BrainUpdateTest, RegenerationRules) {
         EXPECT_FLOAT_EQ(a->getVariable(1), c.health) << c.name;
         EXPECT_FLOAT_EQ(a->getVariable(31), c.mana) << c.name;
         EXPECT_FLOAT_EQ(a->getVariable(30), c.regenerateHealth) << c.name;
-        if (c.reducedBy > 0) {
-            ASSERT_EQ(recordedHealthLosses.size(), 1u) << c.name;
-            EXPECT_EQ(recordedHealthLosses[0].actorId, id);
-            EXPECT_EQ(recordedHealthLosses[0].sourceActorId, id);
-            EXPECT_FLOAT_EQ(recordedHealthLosses[0].damage, c.reducedBy);
-        } else {
-            EXPECT_TRUE(recordedHealthLosses.empty()) << c.name;
-        }
         world_->destroyActor(world_->getActor(9));
         world_->destroyActor(a);
     }
