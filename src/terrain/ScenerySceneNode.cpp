@@ -82,6 +82,7 @@ ScenerySceneNode::~ScenerySceneNode() {
         for (SceneryStripBatch& batch : *list)
             if (batch.texture) batch.texture->release();
     if (ownsTopTexture_ && texture) texture->release();
+    releaseStateBlocks();
 }
 
 void ScenerySceneNode::setPolygon(Polygon outline) {

@@ -87,6 +87,17 @@ public:
     const std::vector<PolygonVertex>& meshOutline() const { return meshOutline_; }
     int32_t getType() const override { return SceneNodeScenery; }
     void setBackfaceCulling(bool) override { backfaceCulling = true; }
+    // Relights when marked dirty, refreshes the floor light level about every 30 to 40 ms
+    // (`now` is the frame's millisecond tick) and draws the top, the sides and the rims.
+    void render(int32_t pass, bool parentIsLayering, bool sameTypeAsPrevious, int32_t now) override;
+    void invalidateLighting() override;
+    // A new value marks the lighting dirty and drops the recorded state blocks.
+    void setOpacity(float value) override;
+    void releaseDeviceObjects() override;
+    void restoreDeviceObjects() override;
+    // Gives the strip vertices of `batches` the top's vertex lights.
+    void spreadVertexLights(std::vector<SceneryStripBatch>& batches);
+    const std::vector<VertexLight>& topLights() const { return topLights_; }
 
     // The nearest hit of the segment with the top (and the side strips when `includeSides`):
     // its parameter along the segment, 0 for none (the point is then `from`).
@@ -130,6 +141,9 @@ private:
     void mapTopTextureCoordinates();
     void computeBounds();
     void clearMesh();
+    void relight();
+    void recolour(std::vector<SceneryVertex>& vertices, const std::vector<VertexLight>& lights) const;
+    void releaseStateBlocks();
     // A world point of a local one through the world matrix (divided by w).
     vmath::Vector3 toWorld(const SceneryVertex& vertex) const;
 
@@ -146,10 +160,18 @@ private:
     std::vector<VertexLight> topLights_;
     int32_t lightRefreshTime_ = 0;
     bool hasRims_ = false;
-    bool ownsTopTexture_ = false;  // the default texture the node looked up itself
+    bool ownsTopTexture_ = false;
+    platform::StateBlockHandle topStateBlock_, rimStateBlock_;
+    platform::RenderDevice* stateBlockDevice_ = nullptr;  // the device that recorded them  // the default texture the node looked up itself
     float litX_ = 0.0f, litY_ = 0.0f;
     float boundsMinX_ = 0.0f, boundsMaxX_ = 0.0f, boundsMinY_ = 0.0f, boundsMaxY_ = 0.0f;
 };
+
+// Stage-0 state sets of the scenery state blocks (stages 1 to 3 off): texture x diffuse
+// colour, and alpha off / from the diffuse colour / diffuse x texture.
+void setSceneryOpaqueStates(platform::RenderDevice& device);
+void setSceneryVertexAlphaStates(platform::RenderDevice& device);
+void setSceneryBlendStates(platform::RenderDevice& device);
 
 // Corner bisector of the walls' rims: the point 1 unit from c along the bisector of its
 // edges to a and b, on the side a quarter turn counter-clockwise from c -> a.
