@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int32_t kSectionVertexLights = 56;       // vertex_lights
+constexpr int32_t kScenerySectionVertexLights = 56;       // vertex_lights
 constexpr int32_t kSectionSceneryRender = 136;     // ScenerySceneNodeRender
 constexpr int32_t kSectionSceneryEdges = 137;      // ScenerySceneNodeRenderEdge
 constexpr int32_t kSectionSceneryTop = 214;        // ScenerySceneNodeRenderTop
@@ -167,7 +167,7 @@ void ScenerySceneNode::relight() {
         material.ambient = {0.0f, 0.0f, 0.0f, 0.0f};
         return;
     }
-    ProfilerScope section(kSectionVertexLights);
+    ProfilerScope section(kScenerySectionVertexLights);
     material.emissive = {colorOffsetRed / 255.0f, colorOffsetGreen / 255.0f, colorOffsetBlue / 255.0f, 1.0f};
     const Actor* owner = world ? world->getActor(settings_.actorId) : nullptr;
     if (world && owner && owner->getEffectiveDensity() > 0.0f) {

@@ -35,7 +35,7 @@ bool sceneryLineIntersection(vmath::Vector2 a, vmath::Vector2 b, vmath::Vector2 
 }
 
 // Edge textures drawn as tiles in world units, without rims.
-bool isPlainEdgeTexture(const std::string& name) {
+bool sceneryPlainEdgeTexture(const std::string& name) {
     for (const char* marker : {"graphics\\edges\\_", "graphics\\edges\\+", "graphics/edges/_", "graphics/edges/+",
                                "graphics/terrain", "graphics\\terrain"})
         if (name.find(marker) != std::string::npos) return false;
@@ -131,7 +131,7 @@ void ScenerySceneNode::buildWallStrips() {
             u = 0.0f;
             continue;
         }
-        const bool plain = isPlainEdgeTexture(texture);
+        const bool plain = sceneryPlainEdgeTexture(texture);
         const bool sides = height > 0.0f;
         if (!sides && !plain) continue;
         const vmath::Vector2 a = corner(d), b = corner(e);
