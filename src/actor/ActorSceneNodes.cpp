@@ -192,9 +192,17 @@ void Actor::createBodyPartNode(LayeringSceneNode*& nodeSlot, LayeringSceneNode*&
     } else if (!part->outline.vertices.empty()) {
         actorprofile::Section section(kSectionActorUpdateBodyPartScenery);
         if (!part->texturePath.empty()) part->texture = get_texture(this, part->texturePath);
-        node = new ScenerySceneNode(resolveOutlineTextures(part->outline), part->textureScaleX, part->textureOffsetX,
-                                    part->terrainStyle, part->effect3d, part->height, subdivision != 0);
-        node->device = sceneDevice(*this);
+        ScenerySettings settings;
+        settings.textureScaleX = settings.textureScaleY = part->textureScaleX;
+        settings.textureOffsetX = part->textureOffsetX;
+        settings.terrainStyle = part->terrainStyle;
+        settings.effect = part->effect3d;
+        settings.height = part->height;
+        settings.subdivide = subdivision != 0;
+        settings.world = world;
+        settings.actorId = id;
+        settings.texture = part->texture; // the part keeps its reference; the node borrows it
+        node = new ScenerySceneNode(resolveOutlineTextures(part->outline), settings, sceneDevice(*this));
     } else {
         actorprofile::Section section(kSectionActorUpdateBodyPartSprite);
         {

@@ -56,10 +56,9 @@ ScenerySceneNode::ScenerySceneNode(Polygon outline, float textureScale, float te
           settings.effect = std::isfinite(effect3D) ? static_cast<int32_t>(effect3D) : 0;
           settings.height = height;
           settings.subdivide = subdivision;
+          settings.terrainStyle = terrainStyle;
           return settings;
-      }()) {
-    terrainStyle_ = terrainStyle;
-}
+      }()) {}
 
 ScenerySceneNode::ScenerySceneNode(Polygon outline, const ScenerySettings& settings, platform::RenderDevice* device)
     : LayeringSceneNode(device), settings_(settings) {
@@ -68,6 +67,7 @@ ScenerySceneNode::ScenerySceneNode(Polygon outline, const ScenerySettings& setti
     if (!std::isfinite(settings_.textureOffsetX)) settings_.textureOffsetX = 0.0f;
     if (!std::isfinite(settings_.textureOffsetY)) settings_.textureOffsetY = 0.0f;
     lightingDirty = true;
+    terrainStyle_ = settings_.terrainStyle;
     texture = settings_.texture;
     if (!texture && theView) {
         texture = theView->lookForTexture("graphics/default.png", false, "graphics/default.png");
@@ -83,6 +83,13 @@ ScenerySceneNode::~ScenerySceneNode() {
             if (batch.texture) batch.texture->release();
     if (ownsTopTexture_ && texture) texture->release();
     releaseStateBlocks();
+}
+
+void ScenerySceneNode::setTexture(LoadedTexture* value) {
+    if (value == texture) return;
+    if (ownsTopTexture_ && texture) texture->release();
+    ownsTopTexture_ = false;
+    LayeringSceneNode::setTexture(value);
 }
 
 void ScenerySceneNode::setPolygon(Polygon outline) {

@@ -63,11 +63,12 @@ struct ScenerySettings {
     float textureScaleX = 1.0f, textureScaleY = 1.0f;
     bool repeatTexture = true;
     int32_t effect = Terrain3dSheet;
+    int32_t terrainStyle = 0;
     float height = 0.0f;
     bool subdivide = false;
     World* world = nullptr;
     int32_t actorId = -1;               // the owning actor, for log lines
-    LoadedTexture* texture = nullptr;   // the top texture; the node takes this reference
+    LoadedTexture* texture = nullptr;   // the top texture, borrowed: the caller keeps its reference
 };
 
 class ScenerySceneNode : public LayeringSceneNode {
@@ -91,6 +92,8 @@ public:
     // (`now` is the frame's millisecond tick) and draws the top, the sides and the rims.
     void render(int32_t pass, bool parentIsLayering, bool sameTypeAsPrevious, int32_t now) override;
     void invalidateLighting() override;
+    // The top texture; a node that fell back to the default picture gives that reference back.
+    void setTexture(LoadedTexture* value) override;
     // A new value marks the lighting dirty and drops the recorded state blocks.
     void setOpacity(float value) override;
     void releaseDeviceObjects() override;

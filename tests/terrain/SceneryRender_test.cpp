@@ -126,3 +126,27 @@ TEST_F(SceneryRender, SpreadingGivesStripsTheLightOfTheirCorner) {
 }
 
 } // namespace
+
+namespace {
+
+// A node made without a texture holds the default picture; the actor code later sets the
+// part's own texture on it (texture replacements, animations). The node gives its default
+// back then, and never releases a texture it only borrowed.
+TEST_F(SceneryRender, ASetTextureGivesTheDefaultBackAndABorrowedOneIsNeverReleased) {
+    LoadedTexture* fallback = node_->getTexture();
+    ASSERT_NE(fallback, nullptr);
+    const int32_t fallbackHeld = fallback->referenceCount;
+    LoadedTexture part; // the body part's texture, held by the part
+    part.referenceCount = 1;
+    LoadedTexture* own = &part;
+
+    node_->setTexture(own);
+    EXPECT_EQ(node_->getTexture(), own);
+    EXPECT_EQ(fallback->referenceCount, fallbackHeld - 1);
+    node_->setTexture(own);
+    EXPECT_EQ(fallback->referenceCount, fallbackHeld - 1) << "setting the same texture again changes nothing";
+    node_.reset();
+    EXPECT_EQ(part.referenceCount, 1) << "the node borrowed it";
+}
+
+} // namespace
