@@ -7,7 +7,7 @@
 //
 // Reading goes field by field through ByteStream, the checked reader: a header, palette or
 // uncompressed row cut short, a compression or bit count it cannot decode (RLE4 among
-// them), a size past 16384 a side, an RLE8 run, delta or absolute run that would leave the
+// them), a size past 16384 a side (or 2^26 pixels), an RLE8 run, delta or absolute run that would leave the
 // picture and a palette index past the palette all answer false with the image empty.
 // The pixel array starts zeroed, so an RLE8 stream that ends without its end code leaves
 // the pixels it never reached at 0. Rows are never flipped: row 0 is the first row stored.
@@ -49,6 +49,9 @@ struct BmpInfoHeader {
 class BmpImage {
 public:
     static constexpr int32_t kMaxSide = 16384;
+    // At most 256 MiB of pixels, however the sides share it (an RLE8 file can name a huge
+    // picture in a few bytes).
+    static constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
     static constexpr uint32_t kSavedHeaderBytes = 122;
 
     BmpImage() = default;

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "platform/SafeWrite.h"
+#include "support/FuzzReplay.h"
 #include "support/TempFolder.h"
+#include "terrain/fuzz/BmpImageFuzz.h"
 #include "terrain/BmpImage.h"
 
 namespace {
@@ -246,6 +248,32 @@ TEST(BmpImage, DamagedAndUnsupportedFilesAnswerFalseAndLeaveItEmpty) {
         EXPECT_EQ(image.getPaletteCount(), 0u) << c.name;
     }
     EXPECT_FALSE(image.load("/no/such/picture.bmp"));
+}
+
+// The fuzz target over small valid files of every kind it reads (written to
+// TALLOWFEN_FUZZ_SEED_DIR as its seeds), their mutations and the saved crash inputs.
+TEST(BmpImageReplay, SeedsMutationsAndSavedCrashesDecodeCleanly) {
+    std::vector<std::string> seeds;
+    const auto add = [&](const BmpSpec& s) {
+        const std::vector<uint8_t> file = writeBmp(s);
+        seeds.emplace_back(file.begin(), file.end());
+    };
+    BmpSpec s;
+    s.width = 10, s.height = 2, s.bits = 1, s.palette = {0, 0xFFFFFFFFu}, s.data.assign(8, 0x5A);
+    add(s);
+    s.width = 3, s.bits = 4, s.palette.assign(16, 0x00123456u), s.data.assign(8, 0x31);
+    add(s);
+    s.width = 4, s.height = 3, s.bits = 8, s.compression = 1, s.palette.assign(256, 0x01020304u);
+    s.data = {3, 1, 0, 0, 0, 2, 1, 0, 0, 3, 4, 5, 6, 0, 2, 9, 0, 1};
+    add(s);
+    s = BmpSpec{};
+    s.width = 3, s.height = -2, s.bits = 24, s.data.assign(24, 0x33);
+    add(s);
+    s.height = 2, s.bits = 16, s.compression = 3, s.masks = {0xF800, 0x07E0, 0x001F}, s.data.assign(16, 0x77);
+    add(s);
+    s.headerSize = 108, s.bits = 32, s.masks = {0xFF, 0xFF00, 0xFF0000, 0xFF000000u}, s.data.assign(24, 0x42);
+    add(s);
+    testsupport::replayFuzzTarget("bmp", fuzzBmpReader, mutateBmp, seeds, "tests/terrain/fuzz/crashes");
 }
 
 } // namespace
