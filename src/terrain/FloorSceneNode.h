@@ -232,6 +232,14 @@ public:
     void rebuildChunks(int32_t rowStart, int32_t columnStart, int32_t rowEnd, int32_t columnEnd);
     void buildChunkGeometry(FloorChunk& chunk, int32_t r0, int32_t c0);
     void buildChunkLayers(FloorChunk& chunk, int32_t r0, int32_t c0);
+    // ---- heightmap and texture-map exchange (FloorExchange.cpp) ----
+    // 2N x 2N BMP pictures; a file that cannot be read or written gives its message and
+    // changes nothing. Imports remake the cell terrains and the chunks.
+    void exportHeightmap(const std::string& path);
+    void importHeightmap(const std::string& path);
+    void exportTextureMap(const std::string& path);
+    void importTextureMap(const std::string& path);
+
     // ---- decorations (FloorDecorations.cpp) ----
     // The props of the chunk's cells: objects, rocks, flat props and trees; every cell
     // reseeds the generator from the floor's seed and the cell, so a rebuild places the
