@@ -5,8 +5,12 @@
 //   and 8 frame lights (target: median at most 1 ms of CPU);
 // - FloorRebuildChunks: the geometry and layers of the whole floor (at most 250 ms);
 // - FloorCalculateLights: the static light of the whole floor from 50 shadow-casting
-//   light actors (at most 100 ms).
+//   light actors (at most 100 ms);
+// - FloorBuildDecorations: the decorations of one chunk whose terrain carries dense props
+//   of every kind (objects, rocks, flat props, trees), released again between builds
+//   (target: median build at most 1 ms); argument 0 leaves the objects out.
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +20,10 @@
 #include <vector>
 
 #include "actor/Actor.h"
+#include "actor/ObjectFile.h"
+#include "content/ObjectCache.h"
+#include "engine/Options.h"
+#include "graphics/scene/DiscMeshCache.h"
 #include "content/Terrain.h"
 #include "engine/ModConfig.h"
 #include "engine/ModInfo.h"
@@ -159,5 +167,62 @@ void FloorCalculateLights(benchmark::State& state) {
     for (auto _ : state) calculateLights(&floor, 0, 0, 0, 0);
 }
 BENCHMARK(FloorCalculateLights)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void FloorBuildDecorations(benchmark::State& state) {
+    FloorSetup& s = setup();
+    World& world = *s.world;
+    FloorSceneNode& floor = *world.floor;
+    getOptions().fastMode = true;
+    // An object file of one plain object.
+    Actor* stump = world.createActorInSlot(900, ActorObject);
+    std::filesystem::create_directories(s.folder / "mainmod" / "objects");
+    saveObjectFile((s.folder / "mainmod" / "objects" / "stump.obj").string(), {stump});
+    world.removeActor(stump);
+    getModConfig().buildFileIndex();
+    clearPreloadedObjFiles();
+    // Dense props of every kind on the first terrain.
+    Terrain& terrain = terrains[0];
+    terrain.props.assign(4, TerrainProp{});
+    if (state.range(0)) terrain.props[0].object = {"stump"}; // argument 0: no objects
+    terrain.props[1].rockTexture = {"rock.png"};
+    terrain.props[2].floorProp = "mud.png";
+    terrain.props[3].treeFoliage = "grass.png";
+    terrain.props[3].treeTrunk = "sand.png";
+    for (TerrainProp& prop : terrain.props) {
+        prop.probability = 1.5f;
+        prop.randomizeLocation = 0.4f;
+        prop.minSize = 0.8f;
+        prop.maxSize = 1.6f;
+        prop.loadTextures();
+    }
+    const int32_t w = floor.getGridSize();
+    const int32_t row = w / 12, column = w / 12; // a chunk near the middle
+    const uint16_t grass = static_cast<uint16_t>(floor.addTexture("grass.png"));
+    for (int32_t r = row * 6; r < row * 6 + 7; ++r)
+        for (int32_t c = column * 6; c < column * 6 + 7; ++c) floor.setCellTexture(r * w + c, grass);
+    floor.updateCellTerrains(row * 6, row * 6 + 8, column * 6, column * 6 + 8);
+    FloorChunk& chunk = floor.chunkAt(floor.chunkIndex(row, column));
+    floor.buildChunkDecorations(chunk, row, column); // warms the disc meshes
+    std::vector<double> builds;
+    size_t made = 0;
+    for (auto _ : state) {
+        floor.releaseChunkDecorations(chunk);
+        // As every frame does: the removed objects are deleted, the broad phase settles.
+        for (Actor* actor : std::vector<Actor*>(world.actors))
+            if (actor && actor->removeRequested) world.destroyActor(actor);
+        world.physicsWorld->Step(1.0f / 60.0f, 1, 1);
+        const auto start = std::chrono::steady_clock::now();
+        floor.buildChunkDecorations(chunk, row, column);
+        builds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        made = chunk.objectIds.size() + chunk.rocks.size() + chunk.decorationNodes.size() + chunk.trees.size();
+    }
+    floor.releaseChunkDecorations(chunk);
+    for (TerrainProp& prop : terrain.props) prop.releaseTextures();
+    terrain.props.clear();
+    std::sort(builds.begin(), builds.end());
+    state.counters["median_ms"] = builds.empty() ? 0.0 : builds[builds.size() / 2];
+    state.counters["props"] = double(made);
+}
+BENCHMARK(FloorBuildDecorations)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 } // namespace

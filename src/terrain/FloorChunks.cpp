@@ -150,21 +150,6 @@ void FloorSceneNode::createSharedIndexBuffer() {
     device->unlockIndexBuffer(indexBuffer_);
 }
 
-// ---- decorations (trees, rocks, objects come with their own part; only the bookkeeping) ----
-
-void FloorSceneNode::buildChunkDecorations(FloorChunk& chunk, int32_t row, int32_t column) {
-    chunk.chunkRow = row;
-    chunk.chunkColumn = column;
-    chunk.built = true;
-    builtChunks_.push_back(chunk.number);
-}
-
-void FloorSceneNode::releaseChunkDecorations(FloorChunk& chunk) {
-    chunk.built = false;
-}
-
-void FloorSceneNode::drawDecorations() {}
-
 // ---- building ----
 
 void FloorSceneNode::rebuildChunks(int32_t rowStart, int32_t columnStart, int32_t rowEnd, int32_t columnEnd) {

@@ -16,11 +16,13 @@
 #include "platform/RenderDevice.h"
 
 class Actor;
+class b2Body;
 struct DynamicLight;
 class ByteStream;
 class LoadedTexture;
 class World;
 struct Terrain;
+struct TerrainProp;
 struct TerrainSet;
 
 // The texture and terrain of the cell whose lower corner is the vertex.
@@ -86,6 +88,38 @@ struct FloorChunkLayers {
     platform::IndexBufferHandle indexBuffer;
 };
 
+// A tree of a chunk: drawn by the floor itself (trunk and crown), with a static body and
+// four walls of its trunk in game worlds.
+struct FloorTree {
+    LoadedTexture* foliageTexture = nullptr;
+    LoadedTexture* trunkTexture = nullptr;
+    float trunkHeight = 0, foliageHeight = 0, size = 0, angle = 0;
+    float x = 0, y = 0, z = 0;
+    b2Body* body = nullptr; // none in editor worlds and the light preview
+    float sway = 0;
+    uint16_t segments[4] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+};
+
+// A rock of a chunk: a disc-mesh node, a static body and, on walkable cells, six walls.
+struct FloorRock {
+    LayeringSceneNode* node = nullptr;
+    b2Body* body = nullptr;
+    bool hasSegments = false;
+    uint16_t segments[6] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    float x = 0, y = 0, size = 0, angle = 0;
+};
+
+// A flat ground prop: a sprite placed once when made.
+struct FloorDecorationNode {
+    LayeringSceneNode* node = nullptr;
+    float x = 0, y = 0, z = 0, angle = 0;
+    float size = 0; // four times the decoration size
+    const TerrainProp* prop = nullptr;
+};
+
+// One vertex of a tree's trunk or crown (36 bytes, the water's layout).
+using FloorTreeVertex = FloorWaterVertex;
+
 // One chunk of 6 x 6 cells: 7 x 7 vertices in a dynamic buffer, a sphere for culling, the
 // water quad where part of it lies under water.
 struct FloorChunk {
@@ -102,6 +136,11 @@ struct FloorChunk {
     float nextLightUpdate = 0.0f;
     std::vector<uint16_t> waterIndexes;
     std::vector<FloorWaterVertex> waterVertices;
+    // Decorations (FloorDecorations.cpp), while built.
+    std::vector<int32_t> objectIds;
+    std::vector<FloorTree> trees;
+    std::vector<FloorRock> rocks;
+    std::vector<FloorDecorationNode> decorationNodes;
 };
 
 // A rectangle of rows and columns (of vertices or of chunks), ends exclusive.
@@ -193,6 +232,30 @@ public:
     void rebuildChunks(int32_t rowStart, int32_t columnStart, int32_t rowEnd, int32_t columnEnd);
     void buildChunkGeometry(FloorChunk& chunk, int32_t r0, int32_t c0);
     void buildChunkLayers(FloorChunk& chunk, int32_t r0, int32_t c0);
+    // ---- heightmap and texture-map exchange (FloorExchange.cpp) ----
+    // 2N x 2N BMP pictures; a file that cannot be read or written gives its message and
+    // changes nothing. Imports remake the cell terrains and the chunks.
+    void exportHeightmap(const std::string& path);
+    void importHeightmap(const std::string& path);
+    void exportTextureMap(const std::string& path);
+    void importTextureMap(const std::string& path);
+
+    // ---- decorations (FloorDecorations.cpp) ----
+    // The props of the chunk's cells: objects, rocks, flat props and trees; every cell
+    // reseeds the generator from the floor's seed and the cell, so a rebuild places the
+    // same props (unless a new disc mesh reseeds it on the way).
+    void buildChunkDecorations(FloorChunk& chunk, int32_t row, int32_t column);
+    // Removes the chunk's flat-prop and rock nodes, object actors, bodies and walls.
+    void releaseChunkDecorations(FloorChunk& chunk);
+    // Before the world's physics world is made again: every chunk's bodies, walls and
+    // nodes go; the object actors are left to the world (a load replaces them), only
+    // forgotten. The chunks build again when drawn.
+    void releaseAllDecorations();
+    // The trees of the visible chunks: trunks, then swaying crowns.
+    void renderDecorations();
+    // Sets the flat prop's local matrix once: scaled, turned and nudged by its sway.
+    void placeSwayingNode(FloorDecorationNode& record);
+
     // Frees every chunk's vertex buffer, decorations, alpha textures and index buffer.
     void releaseChunkResources();
     // The chunk rectangle under the screen at a height (the whole map in the light preview).
@@ -291,11 +354,16 @@ private:
     void AddWaterLine(int32_t row, int32_t column, int32_t sideA, int32_t sideB);
     // The sun, shadow and frame lights of one drawn chunk, and its vertex buffer refilled.
     void lightChunk(FloorChunk& chunk, bool shadows);
-    // Decorations (trees, rocks, objects) are not built yet: these keep only the built
-    // flag and the built-chunk list.
-    void buildChunkDecorations(FloorChunk& chunk, int32_t row, int32_t column);
-    void releaseChunkDecorations(FloorChunk& chunk);
-    void drawDecorations();
+    // Decorations (FloorDecorations.cpp).
+    void drawDecorations() { renderDecorations(); }
+    void placeRock(FloorChunk& chunk, const TerrainProp& prop, float x, float y, float size, float angle, float u,
+                   bool walkable);
+    void placeFlatProp(FloorChunk& chunk, const TerrainProp& prop, float x, float y, float size, float angle);
+    void placeTree(FloorChunk& chunk, const TerrainProp& prop, float x, float y, float size, float angle);
+    void placeObject(FloorChunk& chunk, const TerrainProp& prop, float x, float y, float size, float angle);
+    // A static circle body at the point (none in editor worlds, the light preview or
+    // without a physics world).
+    b2Body* createDecorationBody(float x, float y, float angle, float radius);
     void createChunkRecords();
     void createSharedIndexBuffer();
     void releaseChunkLayers(FloorChunkLayers& block);
@@ -344,6 +412,12 @@ private:
     int32_t shadowChunk_ = 0;
 
 };
+
+// The decorations' value noise: a lattice value in -1..1, cosine blending between two
+// values, and the blended lattice at a point.
+float cellNoise(int32_t i, int32_t j);
+float cosineInterpolate(float a, float b, float t);
+float smoothNoise(float x, float y);
 
 // FloorSceneNode::calculateLights of the floor (none: nothing).
 void calculateLights(FloorSceneNode* floor, int32_t rowStart, int32_t columnStart, int32_t rowEnd, int32_t columnEnd);

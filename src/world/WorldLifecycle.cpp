@@ -166,6 +166,7 @@ World::~World() {
 }
 
 void World::createPhysicsWorld() {
+    if (floor) floor->releaseAllDecorations(); // their bodies live in the old physics world
     delete physicsWorld;
     const ModConfig& config = getModConfig();
     physicsWorld = new b2World(
