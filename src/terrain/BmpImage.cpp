@@ -102,6 +102,9 @@ bool BmpImage::decode(const uint8_t* data, size_t size) {
     if (!bmpReadInfo(in, info)) return false;
     if (info.width == INT_MIN || info.height == INT_MIN) return false;
     const int64_t width = std::abs(info.width), height = std::abs(info.height);
+    // A picture without pixels is no picture: nothing would read it, and its saved form
+    // (a pixel offset at the end of the file) would not read back.
+    if (width == 0 || height == 0) return false;
     if (width > kMaxSide || height > kMaxSide || uint64_t(width) * uint64_t(height) > kMaxPixels) return false;
     const uint32_t bits = info.bitCount;
     // What can be decoded: uncompressed 1, 4, 8, 16, 24, 32; RLE8 of 8 bits; 16 or 32-bit fields.

@@ -231,6 +231,8 @@ TEST(BmpImage, DamagedAndUnsupportedFilesAnswerFalseAndLeaveItEmpty) {
         {"bit count 2", with([](BmpSpec& s) { s.bits = 2, s.palette.clear(); })},
         {"bit fields of 24 bits", with([](BmpSpec& s) { s.bits = 24, s.compression = 3, s.palette.clear(); })},
         {"huge width", with([](BmpSpec& s) { s.width = 16385; })},
+        {"no width", with([](BmpSpec& s) { s.width = 0; })},
+        {"no height", with([](BmpSpec& s) { s.height = 0; })},
         {"INT_MIN height", with([](BmpSpec& s) { s.height = INT_MIN; })},
         {"RLE8 run past the end", with([](BmpSpec& s) { s.compression = 1, s.data = {5, 1}; })},
         {"RLE8 absolute run past the end", with([](BmpSpec& s) { s.compression = 1, s.data = {0, 0, 0, 0, 0, 3, 1, 2, 3, 0}; })},
