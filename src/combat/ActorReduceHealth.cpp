@@ -23,7 +23,7 @@ bool hitScriptsRunning = false;
 void floatCombatText(const std::string& text, double x, double y, double z, uint32_t colour, float rise,
                      float seconds) {
     if (!theView) return;
-    theView->addFloatingText(text, vmath::Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)),
+    theView->addFloatingText(text, vmath::Vector3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)},
                              colour, rise, seconds, false);
 }
 
