@@ -71,6 +71,7 @@ enum ActorVariableId : int32_t {
     VarBlockedAttackTime = 41,
     VarThis = 47,
     VarSunAngle = 50,
+    VarGroundFriction = 51,
 };
 
 class Actor {

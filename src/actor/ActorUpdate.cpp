@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int32_t kVarGroundFriction = 51;
 constexpr int32_t kSectionActorPointHands = 89;
 constexpr double kNoAim = -9999999.0;
 constexpr double kPi = 3.14159265358979323846;
@@ -410,7 +409,7 @@ struct WalkSteps {
 // Advances the walk cycle by the distance moved (ground friction and the brain's push
 // included); a bot of normal body whose brain barely steers does not advance.
 WalkSteps advanceWalkCycle(Actor& bot, const Race& race, int32_t walk, float moved, float frames) {
-    double friction = bot.getVariable(kVarGroundFriction);
+    double friction = bot.getVariable(VarGroundFriction);
     if (friction == 0.0) friction = 1.0;
     const double moveX = bot.aiBrain ? bot.aiBrain->walkVelocityX : 0.0;
     const double moveY = bot.aiBrain ? bot.aiBrain->walkVelocityY : 0.0;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "actor/Actor.h"
+
 namespace brainsection {
 constexpr int32_t kGetNewActions = 108;
 constexpr int32_t kLookForEnemies = 109;
@@ -27,17 +29,17 @@ constexpr int32_t kAmmo = 365;
 
 // Actor variables the brain reads and writes by number.
 namespace brainvar {
-constexpr int32_t kHealth = 1;
-constexpr int32_t kAgility = 11;
+constexpr int32_t kHealth = VarHealth;
+constexpr int32_t kAgility = VarAgility;
 constexpr int32_t kAttackCooldown = 16;
 constexpr int32_t kRegenerateHealth = 30;
-constexpr int32_t kMana = 31;
+constexpr int32_t kMana = VarMana;
 constexpr int32_t kRegenerateMana = 32;
 constexpr int32_t kManaRegenSpeed = 34;
 constexpr int32_t kManaRegenSpeedCombat = 35;
 constexpr int32_t kPoisonImmunityTime = 38;
 constexpr int32_t kPreventManaRegenerationTime = 39;
-constexpr int32_t kGroundFriction = 51;
+constexpr int32_t kGroundFriction = VarGroundFriction;
 constexpr int32_t kSeeDistanceAdd = 57;
 } // namespace brainvar
 
