@@ -17,6 +17,7 @@
 #include "graphics/View.h"
 #include "platform/Clock.h"
 #include "platform/CrashHook.h"
+#include "script/ScriptCatalogue.h"
 #include "script/ScriptDefinitions.h"
 #include "singleplayer/SinglePlayer.h"
 #include "sound/SoundEngine.h"
@@ -225,6 +226,7 @@ void GameEngine::loadMod() {
     getSoundEngine().loadSounds();
     view.showLoadingMessage("Loading scripts...");
     getScriptDefinitions().load();
+    installScriptCatalogue();
     view.showLoadingMessage("Loading...");
     enterTitleScreen();
 }

@@ -1,0 +1,5 @@
+// The catalogue's actions 192-254. Not filled yet: every id of this range reads nothing
+// and does nothing (an empty table entry).
+#include "script/ScriptCatalogue.h"
+
+void installActions192to254() {}

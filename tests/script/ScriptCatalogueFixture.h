@@ -1,0 +1,64 @@
+#pragma once
+// A small world for the catalogue tests: the actor tests' world with the shipped script
+// definitions loaded and the whole catalogue installed. Conditions and actions are called
+// through the dispatchers with a parameter list built from numbers and texts, as the
+// script runners would give it.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "../actor/ActorFixture.h"
+#include "script/ScriptCatalogue.h"
+#include "script/ScriptDefinitions.h"
+#include "script/ScriptDispatch.h"
+#include "script/ScriptParameterCursor.h"
+
+namespace catalogtest {
+
+// One parameter: a number or a text.
+inline ScriptParameter num(double value) { return ScriptParameter{std::string(), value}; }
+inline ScriptParameter text(const std::string& value) { return ScriptParameter{value, 0.0}; }
+using Params = std::vector<ScriptParameter>;
+
+class ScriptCatalogueFixture : public actortest::ActorFixture {
+protected:
+    void SetUp() override {
+        ActorFixture::SetUp();
+        oldExeFolder_ = getModConfig().exeFolder;
+        getModConfig().exeFolder = std::string(TALLOWFEN_SOURCE_DIR) + "/";
+        getScriptDefinitions().load();
+        installScriptCatalogue();
+        scriptNestingGuard = false;
+        getSinglePlayer().playerActorId = -1;
+        getGameLog().flush();
+    }
+
+    void TearDown() override {
+        clearScriptHandlers();
+        scriptNestingGuard = false;
+        getSinglePlayer().playerActorId = -1;
+        getModConfig().exeFolder = oldExeFolder_;
+        ActorFixture::TearDown();
+    }
+
+    // The player: a bot of race 0 in slot kPlayerId at (x, y), known to the session.
+    Actor* makePlayer(float x = 0.0f, float y = 0.0f) {
+        Actor* player = placed(kPlayerId, ActorBot, x, y);
+        getSinglePlayer().playerActorId = kPlayerId;
+        return player;
+    }
+
+    bool condition(int32_t id, Actor* target, const Params& parameters = {}, Actor* caller = nullptr) {
+        return dispatchScriptCondition(*world_, caller, target, id, parameters);
+    }
+    void action(int32_t id, Actor* target, const Params& parameters = {}, Actor* caller = nullptr,
+                Actor* owner = nullptr) {
+        dispatchScriptAction(*world_, target, id, parameters, caller, owner);
+    }
+
+    std::string oldExeFolder_;
+};
+
+} // namespace catalogtest
