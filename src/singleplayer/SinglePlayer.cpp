@@ -68,6 +68,27 @@ void SinglePlayer::setGlobalFlag(const std::string& name, double value) {
     globalFlags[name] = value;
 }
 
+SinglePlayer::QuestState* SinglePlayer::findOrStartQuest(const std::string& questId, bool start) {
+    for (QuestState& quest : quests)
+        if (quest.name == questId) return &quest;
+    if (!start) return nullptr;
+    noteStandInCall("SinglePlayer::findOrStartQuest " + questId);
+    quests.push_back(QuestState{questId, std::string(), false, false});
+    return &quests.back();
+}
+
+bool SinglePlayer::hasQuest(const std::string& questId) const {
+    for (const QuestState& quest : quests)
+        if (quest.name == questId) return true;
+    return false;
+}
+
+bool SinglePlayer::isQuestCompleted(const std::string& questId) const {
+    for (const QuestState& quest : quests)
+        if (quest.name == questId) return quest.completed;
+    return false;
+}
+
 std::string expandTextMacros(const std::string& text, const Actor* speaker) {
     (void)speaker;
     return text;

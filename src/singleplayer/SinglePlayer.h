@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class Actor;
 class Editor;
@@ -95,6 +96,25 @@ public:
     void clearUseTarget();
     int32_t interactionTargetId = -1;
     bool interactionCancelled = false;
+
+    // Read by the script conditions: started quests, the map name, test play, the time scale.
+    struct QuestState {
+        std::string name;  // the quest's id (its section name)
+        std::string state; // the key of the current state; empty right after the start
+        bool completed = false;
+        bool active = false;
+    };
+    std::vector<QuestState> quests; // in start order
+    // The first state of that quest id (exact); none and `start`: the quest is started
+    // (noted for the tests; its message and sound come with the session). Valid until the
+    // list changes.
+    QuestState* findOrStartQuest(const std::string& questId, bool start);
+    bool hasQuest(const std::string& questId) const;
+    bool isQuestCompleted(const std::string& questId) const;
+    std::string getMapName() const { return currentMap; }
+    bool testPlay = false;          // the game was started by the editor's test play
+    double timeScale = 1.0;         // applied while the time scale runs
+    double timeScaleTimeLeft = 0.0; // seconds left of the running time scale
 };
 
 // Replaces the text macros (#playerFirstLetter, #player, #npc, #timePrecise, #time and

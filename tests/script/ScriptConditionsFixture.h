@@ -1,0 +1,107 @@
+#pragma once
+// The condition tests' small world: the catalogue fixture plus error boxes captured, named
+// items and races, bots with health, walls, a path graph, physics boxes, a camera and the
+// session's quest, map and time fields reset around each test.
+#include <box2d/box2d.h>
+
+#include <string>
+#include <vector>
+
+#include "ScriptCatalogueFixture.h"
+#include "content/Quest.h"
+#include "engine/GameLog.h"
+#include "graphics/View.h"
+#include "world/FreeLine.h"
+
+namespace catalogtest {
+
+inline std::vector<std::string>& capturedBoxes() {
+    static std::vector<std::string> boxes;
+    return boxes;
+}
+inline void captureBox(const std::string& message) { capturedBoxes().push_back(message); }
+
+class ScriptConditionsFixture : public ScriptCatalogueFixture {
+protected:
+    void SetUp() override {
+        ScriptCatalogueFixture::SetUp();
+        capturedBoxes().clear();
+        errorhooks::setErrorBoxHandler(&captureBox);
+        resetSession();
+    }
+
+    void TearDown() override {
+        errorhooks::setErrorBoxHandler(nullptr);
+        resetSession();
+        questTable.clear();
+        raceNameIndex.clear();
+        ScriptCatalogueFixture::TearDown();
+    }
+
+    static void resetSession() {
+        SinglePlayer& session = getSinglePlayer();
+        session.quests.clear();
+        session.currentMap.clear();
+        session.testPlay = false;
+        session.timeScale = 1.0;
+        session.timeScaleTimeLeft = 0.0;
+        session.difficulty = 0;
+    }
+
+    // The cursor after the condition ran: how many parameters it read.
+    int32_t readsOf(int32_t id, Actor* target, const Params& parameters = {}, Actor* caller = nullptr) {
+        condition(id, target, parameters, caller);
+        return getScriptParameterCursor();
+    }
+
+    // An item type found by its section name.
+    void addNamedItem(int32_t id, const std::string& sectionName) {
+        ItemType record;
+        record.id = id;
+        record.sectionName = sectionName;
+        record.visibleName = sectionName;
+        itemTypes.store(record);
+    }
+    // A race found by its name.
+    Race& addNamedRace(int32_t id, const std::string& name) {
+        Race& race = addRace(id, name);
+        race.name = name;
+        raceNameIndex[name] = id;
+        return race;
+    }
+    // A living bot of the race at (x, y).
+    Actor* bot(int32_t id, float x, float y, int32_t raceId = 0, double health = 10.0) {
+        Actor* actor = placed(id, ActorBot, x, y);
+        actor->raceId = raceId;
+        actor->setVariable(VarHealth, health);
+        return actor;
+    }
+    // A wall of the segment index.
+    void addWall(float x1, float y1, float x2, float y2) {
+        if (!world_->freeLine->hasCells()) world_->freeLine->reset(world_);
+        ASSERT_NE(world_->freeLine->FreeLineAddLine(x1, y1, x2, y2, -1, 0, 1), FreeLine::kNoIndex);
+    }
+    void buildPaths(const std::vector<PathPoint>& points) {
+        world_->pathFinder.newPaths(points, static_cast<int32_t>(points.size()));
+    }
+    // A one-unit box of that mass at the point (mass 0: static).
+    b2Body* addBox(float x, float y, float mass) {
+        b2BodyDef definition;
+        definition.type = mass > 0.0f ? b2_dynamicBody : b2_staticBody;
+        definition.position.Set(x, y);
+        b2Body* body = world_->physicsWorld->CreateBody(&definition);
+        b2PolygonShape box;
+        box.SetAsBox(0.5f, 0.5f);
+        b2FixtureDef fixture;
+        fixture.shape = &box;
+        fixture.density = mass;
+        body->CreateFixture(&fixture);
+        return body;
+    }
+    // The camera straight over (x, y) at height 25.
+    void cameraOver(float x, float y) {
+        view_->setCamera(vmath::Vector3{x, y, -25.0f}, vmath::Vector3{x, y, 0.0f}, 0.0f, 0.0f);
+    }
+};
+
+} // namespace catalogtest
