@@ -31,9 +31,7 @@ double distanceSquared(const Actor& a, const Actor& b) {
     return dx * dx + dy * dy;
 }
 
-bool scriptEquals(double a, double b) {
-    return std::fabs(a - b) < 0.01;
-}
+bool scriptEquals(double a, double b) { return std::fabs(a - b) < 0.01; }
 
 } // namespace scriptconditions
 

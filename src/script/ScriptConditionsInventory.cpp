@@ -12,8 +12,6 @@
 namespace scriptconditions {
 namespace {
 
-constexpr int32_t kLayerItems = 4;
-
 // 1: the player carries at least n pieces of the item over all slots.
 bool playerHasItem(const ScriptCall& call) {
     if (!call.player) return false;
@@ -30,8 +28,8 @@ bool itemCountIsLess(const ScriptCall& call) {
     const double r = clampRange(nextScriptParameterNumber(call.parameters, 0.0), 0.0, 100.0);
     const int32_t itemId = itemIdOrReport("itemCountIsLess", itemName);
     int64_t pieces = 0; // many large stacks must not wrap around
-    for (const Actor* item :
-         call.world.getActorsInRadius(kLayerItems, call.target.x, call.target.y, static_cast<float>(r), nullptr))
+    for (const Actor* item : call.world.getActorsInRadius(ActorGrid::kLayerItems, call.target.x, call.target.y,
+                                                          static_cast<float>(r), nullptr))
         if (itemId >= 0 && item->itemTypeId == itemId) pieces += item->itemCount;
     return pieces < n;
 }

@@ -18,11 +18,6 @@
 namespace scriptconditions {
 namespace {
 
-constexpr int32_t kLayerObjects = 0;
-constexpr int32_t kLayerBots = 2;
-constexpr int32_t kLayerItems = 4;
-constexpr int32_t kLayerTerrain = 5;
-
 // 0: there is a player within d of the target (differences taken in single precision).
 bool playerIsNear(const ScriptCall& call) {
     const double d = nextScriptParameterNumber(call.parameters, 0.0);
@@ -51,8 +46,8 @@ bool botCountIsLessOrEqual(const ScriptCall& call) {
         }
         return true;
     }
-    for (const Actor* bot :
-         call.world.getActorsInRadius(kLayerBots, call.target.x, call.target.y, static_cast<float>(r), nullptr)) {
+    for (const Actor* bot : call.world.getActorsInRadius(ActorGrid::kLayerBots, call.target.x, call.target.y,
+                                                         static_cast<float>(r), nullptr)) {
         if (!(bot->getVariable(VarHealth) > 0.0) || bot->raceId != raceId) continue;
         if (++count > n) return false;
     }
@@ -80,7 +75,8 @@ bool botsNearbyAtLeast(const ScriptCall& call) {
     const double r = clampRange(nextScriptParameterNumber(call.parameters, 0.0), 0.0, 100.0);
     const int32_t n = nextScriptParameterInt(call.parameters);
     const size_t count =
-        call.world.getActorsInRadius(kLayerBots, call.target.x, call.target.y, static_cast<float>(r), &call.target)
+        call.world
+            .getActorsInRadius(ActorGrid::kLayerBots, call.target.x, call.target.y, static_cast<float>(r), &call.target)
             .size();
     return static_cast<uint32_t>(count) >= static_cast<uint32_t>(n);
 }
@@ -94,7 +90,8 @@ bool taggedActorsNearby(const ScriptCall& call) {
     if (n > 1000000) n = 1000000;
     if (n < 1) n = 1;
     int32_t count = 0;
-    for (const int32_t layer : {kLayerObjects, kLayerBots, kLayerTerrain, kLayerItems}) {
+    for (const int32_t layer :
+         {ActorGrid::kLayerObjects, ActorGrid::kLayerBots, ActorGrid::kLayerTerrain, ActorGrid::kLayerItems}) {
         for (const Actor* actor :
              call.world.getActorsInRadius(layer, call.target.x, call.target.y, static_cast<float>(r), nullptr)) {
             if (actor->hasTag(tag) && ++count >= n) return true;
@@ -107,8 +104,8 @@ bool taggedActorsNearby(const ScriptCall& call) {
 bool botNamedNearby(const ScriptCall& call) {
     const std::string name = nextScriptParameterText(call.parameters);
     const double r = clampRange(nextScriptParameterNumber(call.parameters, 0.0), 0.0, 100.0);
-    for (const Actor* bot :
-         call.world.getActorsInRadius(kLayerBots, call.target.x, call.target.y, static_cast<float>(r), nullptr))
+    for (const Actor* bot : call.world.getActorsInRadius(ActorGrid::kLayerBots, call.target.x, call.target.y,
+                                                         static_cast<float>(r), nullptr))
         if (bot->type == ActorBot && bot->getDisplayName(true) == name) return true;
     return false;
 }
@@ -122,7 +119,7 @@ bool hostileBotNearby(const ScriptCall& call) {
     const bool skipPeaceful = nextScriptParameterBool(call.parameters, false);
     const Actor& target = call.target;
     const std::vector<Actor*> bots =
-        call.world.getActorsInRadius(kLayerBots, target.x, target.y, static_cast<float>(2.0 * r), &target);
+        call.world.getActorsInRadius(ActorGrid::kLayerBots, target.x, target.y, static_cast<float>(2.0 * r), &target);
     for (const Actor* bot : bots) {
         if (!(bot->getVariable(VarHealth) > 0.0) || bot->id == ignoredId) continue;
         if (skipPeaceful) {

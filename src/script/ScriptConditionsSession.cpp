@@ -24,8 +24,10 @@ bool isOnMap(const ScriptCall& call) {
     if (!call.player) return false;
     const std::string name = nextScriptParameterText(call.parameters);
     std::string mapName;
-    if (const MainMapLocation* location = InfoHandler::getMainMapLocation(name)) mapName = location->map;
-    else mapName = endsWith(name, ".map") ? name : name + ".map";
+    if (const MainMapLocation* location = InfoHandler::getMainMapLocation(name))
+        mapName = location->map;
+    else
+        mapName = endsWith(name, ".map") ? name : name + ".map";
     return equalsIgnoreCase(getSinglePlayer().getMapName(), mapName);
 }
 
@@ -98,8 +100,7 @@ int32_t statePosition(const Quest& quest, const std::string& key) {
 
 // 203 and 208: the quest's current state comes at or after / at or before the given one in
 // the definition's order; a key the definition lacks has position -1.
-template <bool atLeast>
-bool questStateOrder(const ScriptCall& call) {
+template <bool atLeast> bool questStateOrder(const ScriptCall& call) {
     const std::string questName = nextScriptParameterText(call.parameters);
     const std::string state = nextScriptParameterText(call.parameters);
     const SinglePlayer::QuestState* current = getSinglePlayer().findOrStartQuest(questName, false);

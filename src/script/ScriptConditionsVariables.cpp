@@ -35,8 +35,7 @@ bool randomChance(const ScriptCall& call) {
 }
 
 // 80-82: a global flag; the name is offered for documenting first.
-template <Compare how>
-bool globalFlag(const ScriptCall& call) {
+template <Compare how> bool globalFlag(const ScriptCall& call) {
     const std::string name = nextScriptParameterText(call.parameters);
     const double v = nextScriptParameterNumber(call.parameters, 0.0);
     InfoHandler::checkGlobalFlag(name);
@@ -44,24 +43,21 @@ bool globalFlag(const ScriptCall& call) {
 }
 
 // 90-92: a variable of the target, by name.
-template <Compare how>
-bool targetVariable(const ScriptCall& call) {
+template <Compare how> bool targetVariable(const ScriptCall& call) {
     const std::string name = nextScriptParameterText(call.parameters);
     const double v = nextScriptParameterNumber(call.parameters, 0.0);
     return compare(how, call.target.getVariable(getVariableIdentifier(name)), v);
 }
 
 // 133-135: the active mod's persistent variable (0 when never stored).
-template <Compare how>
-bool modVariable(const ScriptCall& call) {
+template <Compare how> bool modVariable(const ScriptCall& call) {
     const std::string name = nextScriptParameterText(call.parameters);
     const double v = nextScriptParameterNumber(call.parameters, 0.0);
     return compare(how, getOptions().getModVariable(getModConfig().activeMod.id, name), v);
 }
 
 // 204-206: a variable of the player, by name; needs the player.
-template <Compare how>
-bool playerVariable(const ScriptCall& call) {
+template <Compare how> bool playerVariable(const ScriptCall& call) {
     if (!call.player) return false;
     const std::string name = nextScriptParameterText(call.parameters);
     const double v = nextScriptParameterNumber(call.parameters, 0.0);
