@@ -69,10 +69,11 @@ protected:
         raceNameIndex[name] = id;
         return race;
     }
-    // A living bot of the race at (x, y).
+    // A bot of the race at (x, y) with that health of 100.
     Actor* bot(int32_t id, float x, float y, int32_t raceId = 0, double health = 10.0) {
         Actor* actor = placed(id, ActorBot, x, y);
         actor->raceId = raceId;
+        actor->setVariable(VarMaxHealthOverride, 100.0);
         actor->setVariable(VarHealth, health);
         return actor;
     }
