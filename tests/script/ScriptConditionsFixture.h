@@ -77,10 +77,10 @@ protected:
         actor->setVariable(VarHealth, health);
         return actor;
     }
-    // A wall of the segment index.
-    void addWall(float x1, float y1, float x2, float y2) {
+    // A tall wall of the segment index (or a floor edge, which sight passes).
+    void addWall(float x1, float y1, float x2, float y2, bool floorEdge = false) {
         if (!world_->freeLine->hasCells()) world_->freeLine->reset(world_);
-        ASSERT_NE(world_->freeLine->FreeLineAddLine(x1, y1, x2, y2, -1, 0, 1), FreeLine::kNoIndex);
+        ASSERT_NE(world_->freeLine->FreeLineAddLine(x1, y1, x2, y2, -1, floorEdge ? 1 : 0, 1), FreeLine::kNoIndex);
     }
     void buildPaths(const std::vector<PathPoint>& points) {
         world_->pathFinder.newPaths(points, static_cast<int32_t>(points.size()));
