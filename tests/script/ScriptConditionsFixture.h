@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "ScriptCatalogueFixture.h"
+#include "content/GlobalFlag.h"
+#include "content/MainMapLocation.h"
 #include "content/Quest.h"
+#include "content/Race.h"
 #include "engine/GameLog.h"
 #include "graphics/View.h"
 #include "world/FreeLine.h"
@@ -28,14 +31,23 @@ protected:
         capturedBoxes().clear();
         errorhooks::setErrorBoxHandler(&captureBox);
         resetSession();
+        clearTables(); // another test of the program may have loaded the content
     }
 
     void TearDown() override {
         errorhooks::setErrorBoxHandler(nullptr);
         resetSession();
+        clearTables();
+        ScriptCatalogueFixture::TearDown();
+    }
+
+    // The content tables the conditions read beside races and items.
+    static void clearTables() {
         questTable.clear();
         raceNameIndex.clear();
-        ScriptCatalogueFixture::TearDown();
+        globalFlagTable.clear();
+        globalFlagNames.clear();
+        mainMapLocationTable.clear();
     }
 
     static void resetSession() {
