@@ -63,7 +63,7 @@ bool playerCanSeeTarget(const ScriptCall& call) {
 // 27: the way to the point at distance d in the direction (degrees, relative to the
 // facing) is free. With a body: one physics ray that meets nothing the target collides
 // with, neither fixed nor movable. Without: the segment index with the target's own
-// collision flags and ignored actors.
+// collision flags and ignored actors. A distance that is not finite is never free.
 bool wayAheadIsFree(const ScriptCall& call) {
     const double d = nextScriptParameterNumber(call.parameters, 0.0);
     const double angle = nextScriptParameterNumber(call.parameters, 0.0);
@@ -71,7 +71,11 @@ bool wayAheadIsFree(const ScriptCall& call) {
     const double direction = angle * kDegreesToRadians + target.getAngle() + kQuarterTurn;
     const float endX = static_cast<float>(target.x + d * std::cos(direction));
     const float endY = static_cast<float>(target.y + d * std::sin(direction));
+    // A way to a point that is not a number leads nowhere; Box2D must never see one, nor a
+    // ray of no length (nothing lies on an empty way).
+    if (!std::isfinite(endX) || !std::isfinite(endY)) return false;
     if (b2Body* body = target.getBody()) {
+        if (endX == target.x && endY == target.y) return true;
         CollisionFilter filter;
         if (const b2Fixture* fixture = body->GetFixtureList()) {
             const b2Filter& data = fixture->GetFilterData();

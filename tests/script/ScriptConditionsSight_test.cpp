@@ -1,6 +1,8 @@
 // What can be seen and where things stand: on screen with strict bounds at the target's
 // elevation (10), the player's sight of the target (12), the free way ahead with and
 // without a body (27) and standing inside body-part outlines (95, 96).
+#include <limits>
+
 #include "ScriptConditionsFixture.h"
 #include "engine/MathHelpers.h"
 
@@ -110,6 +112,7 @@ TEST_F(ScriptConditionsSightTest, TheWayAheadWithoutABodyTakesTheTargetsCollisio
         target->collideTerrain = c.collideWalls ? 1 : 0;
         EXPECT_EQ(condition(27, target, {num(c.d), num(c.angle)}), c.expected);
     }
+    EXPECT_FALSE(condition(27, target, {num(std::numeric_limits<double>::quiet_NaN()), num(0.0)}));
     target->angle = static_cast<float>(M_PI); // the facing turns the way
     target->collideTerrain = 1;
     EXPECT_TRUE(condition(27, target, {num(3.1), num(0.0)}));
@@ -132,6 +135,16 @@ TEST_F(ScriptConditionsSightTest, TheWayAheadWithABodyIsOnePhysicsRay) {
     EXPECT_TRUE(condition(27, target, {num(10.0), num(-90.0)}));
     world_->physicsWorld->DestroyBody(crate);
     EXPECT_TRUE(condition(27, target, {num(10.0), num(90.0)}));
+    // No ray of no length and none to a point that is not a number: Box2D takes neither.
+    EXPECT_TRUE(condition(27, target, {num(0.0), num(0.0)}));
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (const double d : {infinity, -infinity, std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(d);
+        EXPECT_FALSE(condition(27, target, {num(d), num(0.0)}));
+        EXPECT_FALSE(condition(27, target, {num(1.0), num(d)}));
+    }
+    target->angle = static_cast<float>(infinity);
+    EXPECT_FALSE(condition(27, target, {num(1.0), num(0.0)}));
 }
 
 TEST_F(ScriptConditionsSightTest, StandingInsideAnOutlineCountsCrossingsWithoutTheClosingEdge) {
