@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "ScriptActions64to127Fixture.h"
+#include "actor/ObjectFile.h"
 #include "content/Race.h"
 #include "graphics/LoadedTexture.h"
 #include "graphics/View.h"
@@ -299,6 +300,39 @@ TEST_F(WorldActions, TextureReplacementOutsideTheContentOpensNothing) {
     action(71, terrain, {text("graphics/sword"), text("../outside")});
     EXPECT_EQ(part->texture, before);
     theView = nullptr;
+}
+
+} // namespace
+} // namespace catalogtest
+
+namespace catalogtest {
+namespace {
+
+// Footprint objects are named by the image text: one that climbs out of the content
+// folders opens nothing there, while one inside is placed.
+TEST_F(WorldActions, FootprintOutsideTheContentOpensNothing) {
+    Actor* model = placed(9, ActorObject, 0.0f, 0.0f);
+    ASSERT_TRUE(saveObjectFile(root_ + "/outside.ob2", {model}));
+    std::filesystem::create_directories(root_ + "/mainmod/objects");
+    ASSERT_TRUE(saveObjectFile(root_ + "/mainmod/objects/step.ob2", {model}));
+    world_->removeActor(model);
+    Actor* bot = placed(5, ActorBot, 0.0f, 0.0f);
+    const auto liveActors = [this] {
+        int32_t live = 0;
+        for (const Actor* actor : world_->actors)
+            if (actor && !actor->removeRequested) ++live;
+        return live;
+    };
+    const int32_t before = liveActors();
+    action(86, bot, {num(0), text("step")});
+    bot->placeFootprint(bot->footStepImageLeft, 0);
+    EXPECT_EQ(liveActors(), before + 1);
+    for (const char* name : {"../outside", "../../outside", "objects/../../outside"}) {
+        SCOPED_TRACE(name);
+        action(86, bot, {num(1), text(name)});
+        bot->placeFootprint(bot->footStepImageRight, 0);
+        EXPECT_EQ(liveActors(), before + 1);
+    }
 }
 
 } // namespace

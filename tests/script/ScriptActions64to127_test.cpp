@@ -169,6 +169,36 @@ TEST_F(TargetSetters, FootStepImagesOnlyForFootZeroAndOne) {
     EXPECT_EQ(bot->footStepImageRight, "steps/right");
 }
 
+// The part holding a wield slot goes with its subtree; a bot remembers it for rebuilds.
+TEST_F(TargetSetters, BodyPartOfAWieldSlotIsRemoved) {
+    const auto addPart = [](Actor* actor, int32_t id, int32_t parentId, uint16_t slot) {
+        BodyPartRecord record;
+        record.id = id;
+        record.parentId = parentId;
+        BodyPart* part = actor_add_body_part(actor, record);
+        part->slotNumber = slot;
+        return part;
+    };
+    Actor* bot = placed(5, ActorBot, 0.0f, 0.0f);
+    Actor* crate = placed(6, ActorObject, 0.0f, 0.0f);
+    for (Actor* actor : {bot, crate}) {
+        addPart(actor, 0, -1, 0);
+        addPart(actor, 1, 0, 7);
+        addPart(actor, 2, 1, 0);
+    }
+    action(85, bot, {num(7)});
+    EXPECT_EQ(bot->findBodyPart(1), nullptr);
+    EXPECT_EQ(bot->findBodyPart(2), nullptr);
+    EXPECT_NE(bot->findBodyPart(0), nullptr);
+    EXPECT_EQ(bot->getRemovedBodyParts(), std::vector<int32_t>{1});
+    action(85, bot, {num(9)}); // no part holds it: nothing, nothing remembered
+    EXPECT_EQ(bot->getRemovedBodyParts(), std::vector<int32_t>{1});
+
+    action(85, crate, {num(7)});
+    EXPECT_EQ(crate->findBodyPart(1), nullptr);
+    EXPECT_TRUE(crate->getRemovedBodyParts().empty());
+}
+
 TEST_F(TargetSetters, SoundScapeSourceByExactName) {
     Actor* bot = placed(5, ActorBot, 0.0f, 0.0f);
     SoundScape wind;
