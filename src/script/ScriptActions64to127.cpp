@@ -241,6 +241,7 @@ void fade(const ScriptCall& call) {
 
 void setJointLength(const ScriptCall& call) {
     const float length = static_cast<float>(readNumber(call));
+    if (!std::isfinite(length)) return; // never handed to the physics engine
     changeJoints(call.world, call.target, JointDistance, [&](ActorJoint& joint) {
         if (joint.lengthOrAngle == length) return false;
         joint.lengthOrAngle = length;
@@ -329,6 +330,7 @@ void unwieldItem(const ScriptCall& call) {
 
 void setRestAngle(const ScriptCall& call) {
     const float angle = static_cast<float>(readNumber(call) * kDegreesToRadians);
+    if (!std::isfinite(angle)) return; // never handed to the physics engine
     changeJoints(call.world, call.target, JointRevolute, [&](ActorJoint& joint) {
         if (joint.springAngle == angle) return false;
         joint.springAngle = angle;
@@ -347,6 +349,7 @@ void turnRestAngle(const ScriptCall& call) {
 void setJointForces(const ScriptCall& call) {
     const float rotateForce = static_cast<float>(readNumber(call));
     const float resumeForce = static_cast<float>(readNumber(call));
+    if (!std::isfinite(rotateForce) || !std::isfinite(resumeForce)) return; // never handed to the physics engine
     changeJoints(call.world, call.target, JointRevolute, [&](ActorJoint& joint) {
         if (joint.motorSpeed == rotateForce && joint.frequency == resumeForce) return false;
         joint.motorSpeed = rotateForce;

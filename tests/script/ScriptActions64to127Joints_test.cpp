@@ -122,6 +122,31 @@ TEST_F(JointActions, HugeAndInfiniteTurnsReturnAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
+// Numbers that are not finite never reach the physics engine: no joint changes.
+TEST_F(JointActions, NumbersThatAreNotFiniteChangeNoJoint) {
+    ActorJoint& rope = addJoint(*target, *other, JointDistance);
+    ActorJoint& hinge = addJoint(*target, *other, JointRevolute);
+    rope.lengthOrAngle = 2.0f;
+    hinge.springAngle = 1.0f;
+    hinge.motorSpeed = 3.0f;
+    hinge.frequency = 4.0f;
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    getProfiler().reset();
+    for (double bad : {infinity, -infinity, nan, 1e300}) {
+        SCOPED_TRACE(bad);
+        action(69, target, {num(bad)});
+        action(78, target, {num(bad)});
+        action(83, target, {num(bad), num(1.0)});
+        action(83, target, {num(1.0), num(bad)});
+    }
+    EXPECT_EQ(rope.lengthOrAngle, 2.0f);
+    EXPECT_EQ(hinge.springAngle, 1.0f);
+    EXPECT_EQ(hinge.motorSpeed, 3.0f);
+    EXPECT_EQ(hinge.frequency, 4.0f);
+    EXPECT_EQ(rebuilds(), 0);
+}
+
 TEST_F(JointActions, RemovalByKindAndAll) {
     addJoint(*target, *other, JointDistance);
     addJoint(*target, *other, JointRevolute);
