@@ -19,6 +19,11 @@ public:
     // Offers the current node's replies and shows the partner's portrait.
     void renderConversation();
 
+    // Script actions 64-127: the inventory window (stand-in: the call is noted).
+    // Opens or closes the inventory window.
+    void ToggleInventory();
+    bool inventoryOpen = false;
+
 private:
     std::vector<int32_t> newItemSlots_;
 };

@@ -9,6 +9,7 @@
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
 #include "engine/StandInCalls.h"
+#include "engine/TextHelpers.h"
 #include "graphics/View.h"
 #include "platform/UserFolders.h"
 #include "world/MapPaths.h"
@@ -190,4 +191,31 @@ void SinglePlayer::setInteractionTarget(int32_t actorId) {
 void SinglePlayer::clearUseTarget() {
     if (interactionTargetId >= 0) interactionCancelled = true;
     interactionTargetId = -1;
+}
+
+// ---- script actions 64-127 (stand-ins: each call is noted) ----
+
+void SinglePlayer::openDocument(const std::string& title, const std::string& picture, const std::string& text,
+                                bool flag, int32_t number, int32_t first, int32_t second) {
+    noteStandInCall("SinglePlayer::openDocument " + title + "|" + picture + "|" + text + "|" + (flag ? "1" : "0") +
+                    "|" + std::to_string(number) + "|" + std::to_string(first) + "|" + std::to_string(second));
+}
+
+void SinglePlayer::openContainer(Actor* container, int32_t number, bool first, bool second) {
+    noteStandInCall("SinglePlayer::openContainer " + std::to_string(container ? container->id : -1) + "|" +
+                    std::to_string(number) + "|" + (first ? "1" : "0") + "|" + (second ? "1" : "0"));
+}
+
+void SinglePlayer::addMapMarker(const std::string& name, bool silent, double x, double y) {
+    noteStandInCall("SinglePlayer::addMapMarker " + name + "|" + (silent ? "1" : "0") + "|" + doubleToString(x) +
+                    "|" + doubleToString(y));
+}
+
+void SinglePlayer::addScreenText(const std::string& text, const std::string& secondText, int32_t colour, bool flag,
+                                 const std::string& thirdText, double first, double second, double third,
+                                 double fourth, double fifth) {
+    noteStandInCall("SinglePlayer::addScreenText " + text + "|" + secondText + "|" + std::to_string(colour) + "|" +
+                    (flag ? "1" : "0") + "|" + thirdText + "|" + doubleToString(first) + "|" +
+                    doubleToString(second) + "|" + doubleToString(third) + "|" + doubleToString(fourth) + "|" +
+                    doubleToString(fifth));
 }

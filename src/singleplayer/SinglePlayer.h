@@ -115,6 +115,23 @@ public:
     bool testPlay = false;          // the game was started by the editor's test play
     double timeScale = 1.0;         // applied while the time scale runs
     double timeScaleTimeLeft = 0.0; // seconds left of the running time scale
+
+    // Script actions 64-127: documents, loot windows, map markers, screen texts and the
+    // conversation partner they must not remove (stand-ins: each call is noted).
+    // Opens the document viewer; a text "file=" + name is read from that file (not yet:
+    // the call is only noted, no file is read).
+    void openDocument(const std::string& title, const std::string& picture, const std::string& text, bool flag,
+                      int32_t number, int32_t first, int32_t second);
+    // Opens the actor as a loot window (its random items resolved first).
+    void openContainer(Actor* container, int32_t number, bool first, bool second);
+    // A marker on the current map unless one of that name lies at that point.
+    void addMapMarker(const std::string& name, bool silent, double x, double y);
+    // A timed text on the screen.
+    void addScreenText(const std::string& text, const std::string& secondText, int32_t colour, bool flag,
+                       const std::string& thirdText, double first, double second, double third, double fourth,
+                       double fifth);
+    // The actor the player is talking to; -1 outside a conversation.
+    int32_t conversationPartnerId = -1;
 };
 
 // Replaces the text macros (#playerFirstLetter, #player, #npc, #timePrecise, #time and

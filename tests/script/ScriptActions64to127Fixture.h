@@ -1,0 +1,84 @@
+#pragma once
+// The catalogue world with what the tests of actions 64-127 share: defined item types by
+// section name, joint records between actors, and the error boxes and stand-in calls the
+// actions leave.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ScriptCatalogueFixture.h"
+#include "content/ItemType.h"
+#include "engine/GameLog.h"
+#include "engine/StandInCalls.h"
+
+namespace catalogtest {
+
+inline std::vector<std::string>& shownErrorBoxes() {
+    static std::vector<std::string> boxes;
+    return boxes;
+}
+
+class Actions64to127 : public ScriptCatalogueFixture {
+protected:
+    void SetUp() override {
+        ScriptCatalogueFixture::SetUp();
+        shownErrorBoxes().clear();
+        // The view's box is replaced for the test; the next view sets its own again.
+        errorhooks::setErrorBoxHandler([](const std::string& message) { shownErrorBoxes().push_back(message); });
+        clearStandInCalls();
+        setStandInRecording(true);
+    }
+    void TearDown() override {
+        setStandInRecording(false);
+        clearStandInCalls();
+        errorhooks::setErrorBoxHandler(nullptr);
+        itemCategories.clear();
+        ScriptCatalogueFixture::TearDown();
+    }
+
+    // An item type that scripts name by its section name.
+    ItemType& defineItem(int32_t id, const std::string& sectionName) {
+        ItemType record;
+        record.id = id;
+        record.name = sectionName;
+        record.sectionName = sectionName;
+        record.visibleName = sectionName;
+        record.visibleNamePlural = sectionName + "s";
+        return itemTypes.store(record);
+    }
+
+    // Puts `count` items of the type into a new slot at the end of the actor's inventory;
+    // the slot's index.
+    int32_t addSlot(Actor& actor, int32_t itemTypeId, int32_t count, bool wielded = false) {
+        InventorySlot slot;
+        slot.itemTypeId = itemTypeId;
+        slot.count = count;
+        slot.amount = static_cast<float>(count);
+        slot.wielded = wielded ? 1 : 0;
+        slot.slotIndex = static_cast<int32_t>(actor.inventory.size());
+        actor.inventory.push_back(slot);
+        return slot.slotIndex;
+    }
+
+    // A joint record held by `holder` to `partner`.
+    ActorJoint& addJoint(Actor& holder, const Actor& partner, int32_t kind) {
+        ActorJoint record;
+        record.kind = kind;
+        record.partnerId = static_cast<uint16_t>(partner.id);
+        holder.addJointRecord(record);
+        return *holder.joints.back();
+    }
+
+    bool noted(const std::string& call) const {
+        const std::vector<std::string> calls = standInCalls();
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+    int32_t notedStartingWith(const std::string& prefix) const {
+        int32_t count = 0;
+        for (const std::string& call : standInCalls())
+            if (call.rfind(prefix, 0) == 0) ++count;
+        return count;
+    }
+};
+
+} // namespace catalogtest
