@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class Actor;
+class World;
 
 namespace combatsection {
 constexpr int32_t kActorReduceHealth = 277;
@@ -40,3 +41,7 @@ constexpr uint32_t kExperience = 0xC8FFFFFF;
 // Evaluates every map script of the activation type of the owner, in list order, and
 // queues its actions or else actions to run at once with the other actor.
 void runActivationScripts(Actor& owner, int32_t activationType, Actor* other);
+
+// Tells every bot within 10 units of the point that the shooter shot at it (firing and
+// projectile hits).
+void tellBotsOfShot(World& world, Actor& shooter, double x, double y);

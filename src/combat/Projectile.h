@@ -21,6 +21,3 @@ Actor* fireProjectile(World& world, Actor& shooter, const std::string& hitScript
                       const ItemType& ammo, const std::string& ignoredText, bool affectedByGravity, bool visible,
                       bool faceFlightDirection, bool makePropOnHit, bool friendlyFireGuard, double x, double y,
                       double vx, double vy, double life, double range);
-
-// Tells every bot within 10 units of the point that the shooter shot at it.
-void tellBotsOfShot(World& world, Actor& shooter, double x, double y);

@@ -6,7 +6,6 @@
 #include "actor/ActorTemplates.h"
 #include "combat/ActorReduceHealth.h"
 #include "combat/CombatInternal.h"
-#include "combat/Projectile.h"
 #include "content/ItemType.h"
 #include "content/Race.h"
 #include "engine/MathHelpers.h"

@@ -296,7 +296,9 @@ TEST_F(ProjectileTest, FriendsPassWhileTheGuardHoldsAndADeflectionTurnsTheShotOn
         fly(fire(*shooter, 20.0, 0.0, true, c.guard)->id, 40);
         EXPECT_EQ(health(shooter), c.hurt == 1 ? 85.0 : 100.0);
         EXPECT_EQ(health(target), c.hurt == 2 ? 85.0 : 100.0);
-        if (ally) EXPECT_EQ(health(ally), c.hurt == 3 ? 85.0 : 100.0);
+        if (ally) {
+            EXPECT_EQ(health(ally), c.hurt == 3 ? 85.0 : 100.0);
+        }
         for (int32_t id : {1, 2, 3}) {
             if (Actor* a = world_->getActor(id)) {
                 world_->actorGrid.removeActor(a);
