@@ -57,7 +57,7 @@ void Actor::server_update_rayPhysics(float dt) {
                 rayIgnoredActors.push_back(hit->id);
                 deflected = true;
             }
-            if (!deflected) handleProjectileHit(world, this, hit, hitX, hitY, normalX, normalY);
+            if (!deflected && world) handleProjectileHit(*world, *this, *hit, hitX, hitY, normalX, normalY);
         }
     }
 

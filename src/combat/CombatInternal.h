@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class Actor;
+class World;
 
 namespace combatsection {
 constexpr int32_t kActorReduceHealth = 277;
@@ -11,14 +12,21 @@ constexpr int32_t kOnHitScripts = 299;
 constexpr int32_t kOnDamageScripts = 300;
 constexpr int32_t kBotDied = 301;
 constexpr int32_t kOnDeathScripts = 302;
+constexpr int32_t kFireProjectileLoad = 93;
+constexpr int32_t kFireProjectileLoad2 = 94;
+constexpr int32_t kFireProjectileP2 = 155;
 } // namespace combatsection
 
 namespace combatvar {
+constexpr int32_t kWeaponItemType = 14; // of a projectile
+constexpr int32_t kAmmoItemType = 15;   // of a projectile
 constexpr int32_t kWholeWeaponDamage = 19; // above 0: the whole weapon damage, as type 0
 constexpr int32_t kExperienceValue = 20;   // not 0: replaces the race's xpValue
 constexpr int32_t kBlockedLastAttack = 21; // 1 after a block, cleared by the next attack
+constexpr int32_t kDodgeProjectiles = 28; // chance 0..1 that a projectile misses
 constexpr int32_t kPoisonResistance = 37;
 constexpr int32_t kImmuneToDamage = 52;
+constexpr int32_t kImmuneToProjectiles = 53;
 constexpr int32_t kImmuneToPoison = 54;
 } // namespace combatvar
 
@@ -33,3 +41,7 @@ constexpr uint32_t kExperience = 0xC8FFFFFF;
 // Evaluates every map script of the activation type of the owner, in list order, and
 // queues its actions or else actions to run at once with the other actor.
 void runActivationScripts(Actor& owner, int32_t activationType, Actor* other);
+
+// Tells every bot within 10 units of the point that the shooter shot at it (firing and
+// projectile hits).
+void tellBotsOfShot(World& world, Actor& shooter, double x, double y);

@@ -1,12 +1,12 @@
 // Ray physics: straight steps by the stored velocity against the world's wall index (walls
 // added with FreeLineAddLine, bots filed in the grid), knock-back, deflection or hit,
-// facing the flight, leaving at the map edge. Fixed steps and seed, exact results.
+// facing the flight, leaving at the map edge. Fixed steps and seed, exact results. A fired
+// projectile that hits goes (what the hit does is the combat tests' part).
 #include <box2d/box2d.h>
 
 #include <cmath>
 
 #include "ActorFixture.h"
-#include "combat/ProjectileHit.h"
 #include "engine/RandomGenerator.h"
 
 namespace {
@@ -17,7 +17,6 @@ class RayPhysics : public ActorFixture {
 protected:
     void SetUp() override {
         ActorFixture::SetUp();
-        recordedProjectileHits.clear();
         world_->mapSize = 100.0f;
         world_->actorGrid.resize(100);
         world_->freeLine->reset(world_);
@@ -88,7 +87,7 @@ TEST_F(RayPhysics, KnocksBackTheNearestOwner) {
     EXPECT_EQ(projectile->x, 3.0f); // not moved back
     EXPECT_NEAR(light->velocityX, 10.0 / 15.0, 1e-9);
     EXPECT_TRUE(heavy->queuedImpulses.empty());
-    EXPECT_TRUE(recordedProjectileHits.empty()); // not fired: only the knock
+    EXPECT_EQ(projectile->removeRequested, 0); // not fired: only the knock
 
     // The nearest one is hit; with the near wall out of the way the heavy one.
     world_->freeLine->removeLine(nearWall);
@@ -111,15 +110,14 @@ TEST_F(RayPhysics, PassesIgnoredBotsAndHitsTheOthers) {
     world_->actorGrid.updateActor(target);
     projectile->rayIgnoredActors = {2};
     projectile->server_update_rayPhysics(0.3f);
-    EXPECT_TRUE(recordedProjectileHits.empty());
+    EXPECT_EQ(projectile->removeRequested, 0);
+    EXPECT_EQ(target->velocityX, 0.0); // not even knocked
 
     projectile->x = 0.0f;
     projectile->rayIgnoredActors.clear();
     projectile->server_update_rayPhysics(0.3f);
-    ASSERT_EQ(recordedProjectileHits.size(), 1u);
-    EXPECT_EQ(recordedProjectileHits[0].hitActorId, 2);
-    EXPECT_FLOAT_EQ(recordedProjectileHits[0].hitX, 1.5f);
-    EXPECT_EQ(recordedProjectileHits[0].normalX, 1.0f); // the ray's direction
+    EXPECT_EQ(projectile->removeRequested, 1);
+    EXPECT_NEAR(target->velocityX, 10.0 / 15.0, 1e-9);
 }
 
 TEST_F(RayPhysics, AFiredProjectileHitsWhatItMeets) {
@@ -127,14 +125,7 @@ TEST_F(RayPhysics, AFiredProjectileHitsWhatItMeets) {
     wall(1.0f, 2);
     Actor* projectile = shot(1, true);
     projectile->server_update_rayPhysics(0.3f);
-    ASSERT_EQ(recordedProjectileHits.size(), 1u);
-    const ProjectileHitCall& hit = recordedProjectileHits[0];
-    EXPECT_EQ(hit.projectileId, 1);
-    EXPECT_EQ(hit.hitActorId, 2);
-    EXPECT_FLOAT_EQ(hit.hitX, 1.0f);
-    EXPECT_EQ(hit.hitY, 0.0f);
-    EXPECT_EQ(hit.normalX, -1.0f);
-    EXPECT_EQ(hit.normalY, 0.0f);
+    EXPECT_EQ(projectile->removeRequested, 1);
     EXPECT_NEAR(target->velocityX, 10.0 / 15.0, 1e-9);
 }
 
@@ -154,7 +145,6 @@ TEST_F(RayPhysics, DeflectionByChanceFromRaceAndVariable) {
                          Case{"already deflected", 0.6f, true, false, false, false},
                          Case{"friends", 0.6f, true, true, true, false}}) {
         SCOPED_TRACE(c.what);
-        recordedProjectileHits.clear();
         world_->freeLine->reset(world_);
         if (Actor* old = world_->getActor(3)) {
             deleteActor(old);
@@ -177,14 +167,14 @@ TEST_F(RayPhysics, DeflectionByChanceFromRaceAndVariable) {
             EXPECT_EQ(projectile->velocityX, -10.0);
             EXPECT_EQ(projectile->deflectable, 0);
             EXPECT_EQ(projectile->rayIgnoredActors, std::vector<int32_t>{2});
-            EXPECT_TRUE(recordedProjectileHits.empty());
+            EXPECT_EQ(projectile->removeRequested, 0);
             // On the way back it passes through the knight.
             projectile->server_update_rayPhysics(0.3f);
-            EXPECT_TRUE(recordedProjectileHits.empty());
+            EXPECT_EQ(projectile->removeRequested, 0);
             EXPECT_NEAR(projectile->x, 0.0f, 1e-6);
         } else {
             EXPECT_EQ(projectile->velocityX, 10.0);
-            EXPECT_EQ(recordedProjectileHits.size(), 1u);
+            EXPECT_EQ(projectile->removeRequested, c.friends ? 0 : 1); // friends let it pass
         }
     }
 }
@@ -199,7 +189,6 @@ TEST_F(RayPhysics, DrawsARandomNumberOnlyWithAChance) {
         SCOPED_TRACE(c.raceChance);
         addRace(4, "Knight").deflectProjectiles = c.raceChance;
         world_->freeLine->reset(world_);
-        recordedProjectileHits.clear();
         botInTheWay(2, 4);
         bot(3, 0);
         Actor* projectile = shot(1, true);
