@@ -46,6 +46,9 @@ struct FloorSetup {
 
     FloorSetup() {
         namespace fs = std::filesystem;
+        // The disc-mesh cache must outlive this setup, whose view clears it at exit:
+        // statics go in the reverse order of their making, so make the cache first.
+        clearDiscMeshCache();
         folder = fs::temp_directory_path() / "tallowfen-floor-bench";
         fs::create_directories(folder / "mainmod" / "graphics" / "terrain");
         fs::current_path(folder);
@@ -173,10 +176,11 @@ void FloorBuildDecorations(benchmark::State& state) {
     World& world = *s.world;
     FloorSceneNode& floor = *world.floor;
     getOptions().fastMode = true;
-    // An object file of one plain object.
+    // An object file of one plain object, in the group form and under the name the game
+    // preloads and tries first (".ob2").
     Actor* stump = world.createActorInSlot(900, ActorObject);
     std::filesystem::create_directories(s.folder / "mainmod" / "objects");
-    saveObjectFile((s.folder / "mainmod" / "objects" / "stump.obj").string(), {stump});
+    saveObjectFile((s.folder / "mainmod" / "objects" / "stump.ob2").string(), {stump});
     world.removeActor(stump);
     getModConfig().buildFileIndex();
     clearPreloadedObjFiles();

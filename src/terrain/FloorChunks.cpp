@@ -545,7 +545,7 @@ void FloorSceneNode::render(int32_t pass, bool parentIsLayering, bool sameTypeAs
     }
 
     drawGround(visible);
-    drawLayerCounts(visible);
+    drawChunkLayerCounts(visible);
 
     if (device) device->setRenderState(RenderState::Lighting, 1);
     LayeringSceneNode::render(pass, parentIsLayering, sameTypeAsPrevious, timeMs);
@@ -625,7 +625,7 @@ void FloorSceneNode::drawGround(const FloorRange& visible) {
     device->setTexture(1, TextureHandle{});
 }
 
-void FloorSceneNode::drawLayerCounts(const FloorRange& visible) {
+void FloorSceneNode::drawChunkLayerCounts(const FloorRange& visible) {
     View* view = viewOf(world_);
     if (isLightPreview() || !world_ || !world_->editorFlag || !showLayerCount_ || !view) return;
     for (int32_t i = visible.rowStart; i < visible.rowEnd; ++i)

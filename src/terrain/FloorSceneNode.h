@@ -7,6 +7,8 @@
 // from layer 2. Walkability and physics edges (FloorWalkability.cpp), lighting
 // (FloorLighting.cpp) and the chunked drawing (FloorChunks.cpp) live beside it. Main thread
 // only.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -232,6 +234,40 @@ public:
     void rebuildChunks(int32_t rowStart, int32_t columnStart, int32_t rowEnd, int32_t columnEnd);
     void buildChunkGeometry(FloorChunk& chunk, int32_t r0, int32_t c0);
     void buildChunkLayers(FloorChunk& chunk, int32_t r0, int32_t c0);
+    // ---- editor brushes and overlay (FloorBrushes.cpp) ----
+    // Brush points are world coordinates; the vertex of a point is row truncate(x / 1.5 + N),
+    // column truncate(y / 1.5 + N). A single-vertex brush (radius 0) acts only when
+    // -N < truncate(x / 1.5) < N on both axes. A radius of 1 or more applies the single
+    // brush at every point of the brush square (forEachBrushPoint). Heights stay within the
+    // limits -10 .. 8 and finite (a non-finite amount, height or strength changes nothing).
+    // Each brush drops the decorations of the chunks it touched, recomputes walkability and
+    // cell terrains and rebuilds the chunks there; never the lights or the physics edges.
+    void paintTexture(const std::string& name, float x, float y, int32_t radius, bool fill);
+    void raiseHeight(float x, float y, int32_t radius, float amount);
+    void setHeight(float x, float y, int32_t radius, float height);
+    // The 4-connected vertices of exactly the clicked vertex's height move to that height
+    // minus the amount (a positive amount is higher ground), clamped.
+    void fillHeight(float x, float y, float amount);
+    // Vertices (r, c) with r0 <= r < r1, c0 <= c < c1 (r0, r1 = ix -+ radius, ends clamped to
+    // 0 .. 2N; a negative radius: the whole grid) each become, in place, strength times the
+    // mean of their counted neighbours plus (1 - strength) times their height.
+    void smoothHeight(int32_t radius, float x, float y, float strength);
+    // The editor's overlay, queued into the view's current draw layer: vertex heights as
+    // grey (red where not walkable) with their level, the cell terrains of the chunk under
+    // the point, and the brush square.
+    void drawLayerCounts(float x, float y, bool heightView, int32_t radius, bool textureView);
+    // The texture index of a cell.
+    int32_t getCellTexture(int32_t row, int32_t column) const {
+        return cells_[size_t(row) * size_t(getGridSize()) + size_t(column)].texture;
+    }
+    // The points of the brush square of radius R around (x, y): u from x - 1.5 R in steps of
+    // 1.5 (single precision) while u < x + 1.5 (R + 1) - 0.5 R (double precision), v likewise;
+    // 3 and 5 points a side for radius 1 and 2, one point for 0, none below. Larger radii
+    // reach further to the negative side (radius 4: -4 .. +3 steps). The radius is capped at
+    // twice the grid side, and points beyond a million units give no square.
+    template <typename Visit>
+    void forEachBrushPoint(float x, float y, int32_t radius, Visit&& visit) const;
+
     // ---- heightmap and texture-map exchange (FloorExchange.cpp) ----
     // 2N x 2N BMP pictures; a file that cannot be read or written gives its message and
     // changes nothing. Imports remake the cell terrains and the chunks.
@@ -369,7 +405,15 @@ private:
     void releaseChunkLayers(FloorChunkLayers& block);
     void drawGround(const FloorRange& visible);
     void drawWater(const FloorRange& visible);
-    void drawLayerCounts(const FloorRange& visible);
+    void drawChunkLayerCounts(const FloorRange& visible);
+    // Brushes (FloorBrushes.cpp): the vertex of a point inside the single-vertex bounds;
+    // the common tail after one vertex changed; the decorations of an inclusive chunk
+    // rectangle dropped (clamped to 0 .. 2N / 6 - 1); one 4-connected scan-line fill.
+    bool brushVertex(float x, float y, int32_t& row, int32_t& column) const;
+    void finishVertexBrush(int32_t row, int32_t column, bool painted);
+    void dropDecorations(int32_t rowFirst, int32_t rowLast, int32_t columnFirst, int32_t columnLast);
+    template <typename Matches, typename Change>
+    void scanLineFill(int32_t row, int32_t column, Matches&& matches, Change&& change);
     void releaseStateBlocks();
     void releaseTextureList();
     // The texture list is never empty once the floor has grids: cells index it.
@@ -412,6 +456,17 @@ private:
     int32_t shadowChunk_ = 0;
 
 };
+
+template <typename Visit>
+void FloorSceneNode::forEachBrushPoint(float x, float y, int32_t radius, Visit&& visit) const {
+    if (!(std::fabs(x) <= 1.0e6f) || !(std::fabs(y) <= 1.0e6f)) return; // also NaN
+    radius = std::min(radius, 2 * getGridSize());
+    const float first = 1.5f * static_cast<float>(radius);
+    const double reach = 1.5 * (static_cast<double>(radius) + 1.0) - 0.5 * static_cast<double>(radius);
+    const double uEnd = static_cast<double>(x) + reach, vEnd = static_cast<double>(y) + reach;
+    for (float u = x - first; static_cast<double>(u) < uEnd; u += 1.5f)
+        for (float v = y - first; static_cast<double>(v) < vEnd; v += 1.5f) visit(u, v);
+}
 
 // The decorations' value noise: a lattice value in -1..1, cosine blending between two
 // values, and the blended lattice at a point.

@@ -51,6 +51,30 @@ bool World::isFloorLightPreview() const {
     return floor && (floor->getUniformLighting() || floor->isLightPreview());
 }
 
+void World::paintFloorTexture(const std::string& name, float x, float y, int32_t radius, bool fill) {
+    if (floor) floor->paintTexture(name, x, y, radius, fill);
+}
+
+void World::raiseFloor(float x, float y, int32_t radius, float amount) {
+    if (floor) floor->raiseHeight(x, y, radius, amount);
+}
+
+void World::setFloorHeight(float x, float y, int32_t radius, float height) {
+    if (floor) floor->setHeight(x, y, radius, height);
+}
+
+void World::fillFloorHeight(float x, float y, float amount) {
+    if (floor) floor->fillHeight(x, y, amount);
+}
+
+void World::smoothFloor(int32_t radius, float x, float y, float strength) {
+    if (floor) floor->smoothHeight(radius, x, y, strength);
+}
+
+void World::drawFloorLayerCounts(float x, float y, bool heightView, int32_t radius, bool textureView) {
+    if (floor) floor->drawLayerCounts(x, y, heightView, radius, textureView);
+}
+
 void World::removeActor(Actor* actor) {
     if (!actor) return;
     actor->detachFromHolder();

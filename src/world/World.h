@@ -205,6 +205,13 @@ public:
     void setFloorUniformLighting(bool on);
     // The floor's lighting flag or its light preview is set.
     bool isFloorLightPreview() const;
+    // The editor's floor brushes and overlay, forwarded to the floor (nothing without one).
+    void paintFloorTexture(const std::string& name, float x, float y, int32_t radius, bool fill);
+    void raiseFloor(float x, float y, int32_t radius, float amount);
+    void setFloorHeight(float x, float y, int32_t radius, float height);
+    void fillFloorHeight(float x, float y, float amount);
+    void smoothFloor(int32_t radius, float x, float y, float strength);
+    void drawFloorLayerCounts(float x, float y, bool heightView, int32_t radius, bool textureView);
 
     // The actor pass of a frame (WorldFrame.cpp): the frame's lights emptied; every actor
     // present, in id order, gets update, the walking update and the visual update, each in
