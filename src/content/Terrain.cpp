@@ -14,34 +14,35 @@ namespace {
 
 const char* const kFallbackTexture = "graphics/default.png";
 
-float readReal(IniFile& ini, const std::string& section, const char* key, float defaultValue) {
-    return static_cast<float>(ini.getFloat(section, key, defaultValue));
+float readReal(const IniSection& fields, const char* key, float defaultValue) {
+    return static_cast<float>(fields.getFloat(key, defaultValue));
 }
 
 void readProps(const std::string& contentPath, std::vector<TerrainProp>& props) {
     IniFile ini = InfoHandler::openDefinitionFile(contentPath);
     for (const std::string& section : ini.getSections()) {
+        const IniSection fields = ini.section(section);
         TerrainProp prop;
         prop.name = section;
-        prop.minSize = readReal(ini, section, "minSize", 1.0f);
-        prop.maxSize = readReal(ini, section, "maxSize", 1.0f);
-        prop.minHeight = readReal(ini, section, "minHeight", 2.0f);
-        prop.maxHeight = readReal(ini, section, "maxHeight", 2.0f);
-        prop.minFoliageHeight = readReal(ini, section, "minFoliageHeight", 3.0f);
-        prop.maxFoliageHeight = readReal(ini, section, "maxFoliageHeight", 3.0f);
-        prop.probability = readReal(ini, section, "probability", 0.1f);
-        prop.randomizeLocation = readReal(ini, section, "randomizeLocation", 0.1f);
-        prop.heightMin = readReal(ini, section, "heightMin", 0.0f);
-        prop.heightMax = readReal(ini, section, "heightMax", 0.0f);
-        prop.usePerlin = ini.getBool(section, "usePerlin", false);
-        prop.floorProp = ini.getString(section, "floorProp", "");
-        prop.slopeProbability = readReal(ini, section, "slopeProbability", 0.0f);
-        prop.onTopOfGround = ini.getBool(section, "onTopOfGround", true);
-        prop.treeFoliage = ini.getString(section, "treeFoliage", "");
-        prop.sway = readReal(ini, section, "sway", prop.treeFoliage.empty() ? 0.0f : 1.0f);
-        prop.treeTrunk = ini.getString(section, "treeTrunk", "");
-        prop.object = ini.getStringList(section, "object", {});
-        prop.rockTexture = ini.getStringList(section, "rockTexture", {});
+        prop.minSize = readReal(fields, "minSize", 1.0f);
+        prop.maxSize = readReal(fields, "maxSize", 1.0f);
+        prop.minHeight = readReal(fields, "minHeight", 2.0f);
+        prop.maxHeight = readReal(fields, "maxHeight", 2.0f);
+        prop.minFoliageHeight = readReal(fields, "minFoliageHeight", 3.0f);
+        prop.maxFoliageHeight = readReal(fields, "maxFoliageHeight", 3.0f);
+        prop.probability = readReal(fields, "probability", 0.1f);
+        prop.randomizeLocation = readReal(fields, "randomizeLocation", 0.1f);
+        prop.heightMin = readReal(fields, "heightMin", 0.0f);
+        prop.heightMax = readReal(fields, "heightMax", 0.0f);
+        prop.usePerlin = fields.getBool("usePerlin", false);
+        prop.floorProp = fields.getString("floorProp", "");
+        prop.slopeProbability = readReal(fields, "slopeProbability", 0.0f);
+        prop.onTopOfGround = fields.getBool("onTopOfGround", true);
+        prop.treeFoliage = fields.getString("treeFoliage", "");
+        prop.sway = readReal(fields, "sway", prop.treeFoliage.empty() ? 0.0f : 1.0f);
+        prop.treeTrunk = fields.getString("treeTrunk", "");
+        prop.object = fields.getStringList("object", {});
+        prop.rockTexture = fields.getStringList("rockTexture", {});
         props.push_back(std::move(prop));
     }
     ini.close();
@@ -50,11 +51,12 @@ void readProps(const std::string& contentPath, std::vector<TerrainProp>& props) 
 void readTerrains(const std::string& contentPath, const std::vector<TerrainProp>& props) {
     IniFile ini = InfoHandler::openDefinitionFile(contentPath);
     for (const std::string& section : ini.getSections()) {
+        const IniSection fields = ini.section(section);
         Terrain terrain;
         terrain.name = section;
-        terrain.footStepSound = ini.getString(section, "footStepSound", "");
-        terrain.visibilityMultiplier = readReal(ini, section, "visibilityMultiplier", 1.0f);
-        for (const std::string& propName : ini.getStringList(section, "props", {})) {
+        terrain.footStepSound = fields.getString("footStepSound", "");
+        terrain.visibilityMultiplier = readReal(fields, "visibilityMultiplier", 1.0f);
+        for (const std::string& propName : fields.getStringList("props", {})) {
             for (const TerrainProp& prop : props) {
                 if (prop.name == propName) {
                     terrain.props.push_back(prop);
@@ -69,9 +71,9 @@ void readTerrains(const std::string& contentPath, const std::vector<TerrainProp>
 }
 
 // Fills one role of the set from the key of that name.
-void readRole(IniFile& ini, const std::string& resolvedPath, const std::string& section, const char* key,
+void readRole(const IniSection& fields, const std::string& resolvedPath, const std::string& section, const char* key,
     std::vector<Terrain*>& role, bool reportEmpty) {
-    const std::vector<std::string> names = ini.getStringList(section, key, {});
+    const std::vector<std::string> names = fields.getStringList(key, {});
     if (names.empty() && reportEmpty) {
         const std::string message = resolvedPath + " Ground element must contain at least one terrain.\n";
         InfoHandler::reportDataError(message);
@@ -93,14 +95,15 @@ void readSets(const std::string& contentPath) {
     const std::string resolved = getModConfig().resolvePath(contentPath);
     IniFile ini = InfoHandler::openResolvedFile(resolved);
     for (const std::string& section : ini.getSections()) {
+        const IniSection fields = ini.section(section);
         TerrainSet set;
         set.name = section;
-        readRole(ini, resolved, section, "ground", set.ground, true);
-        readRole(ini, resolved, section, "sea", set.sea, false);
-        readRole(ini, resolved, section, "coral", set.coral, false);
-        readRole(ini, resolved, section, "beach", set.beach, false);
-        readRole(ini, resolved, section, "slope", set.slope, false);
-        readRole(ini, resolved, section, "upperbeach", set.upperbeach, false);
+        readRole(fields, resolved, section, "ground", set.ground, true);
+        readRole(fields, resolved, section, "sea", set.sea, false);
+        readRole(fields, resolved, section, "coral", set.coral, false);
+        readRole(fields, resolved, section, "beach", set.beach, false);
+        readRole(fields, resolved, section, "slope", set.slope, false);
+        readRole(fields, resolved, section, "upperbeach", set.upperbeach, false);
         terrainSets.push_back(std::move(set));
     }
     ini.close();

@@ -384,7 +384,7 @@ const char* getProfilerSectionName(int32_t id) {
     return kSectionNames[id];
 }
 
-Profiler::Profiler() : root_(std::make_unique<ProfilerNode>(1)), ticks_(&platform::tickCount) {
+Profiler::Profiler() : root_(std::make_unique<ProfilerNode>(1)), ticks_(&platform::coarseTickCount) {
     stack_[0] = root_.get();
     current_ = root_.get();
 }
@@ -486,7 +486,7 @@ int32_t Profiler::conditionTime(int kind) const {
     return kind >= 0 && kind < kProfilerScriptKinds ? conditionTimes_[kind] : 0;
 }
 
-void Profiler::setTickSource(TickSource source) { ticks_ = source ? source : &platform::tickCount; }
+void Profiler::setTickSource(TickSource source) { ticks_ = source ? source : &platform::coarseTickCount; }
 
 void Profiler::setScriptKindNamer(ScriptKindNamer namer) { scriptNamer_ = namer; }
 

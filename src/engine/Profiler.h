@@ -80,8 +80,8 @@ public:
     int32_t actionTime(int kind) const;
     int32_t conditionTime(int kind) const;
 
-    // Seams: the millisecond tick source (default platform::tickCount) and the script kind
-    // names (default: the kind's number). nullptr restores the default.
+    // Seams, nullptr restoring the default: the millisecond tick source (platform::coarseTickCount,
+    // cheap enough for thousands of sections a frame) and the script kind names (the kind's number).
     void setTickSource(TickSource source);
     void setScriptKindNamer(ScriptKindNamer namer);
 

@@ -21,6 +21,13 @@ uint32_t tickCount() {
     return static_cast<uint32_t>(ms);
 }
 
+uint32_t coarseTickCount() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(ms);
+}
+
 double monotonicSeconds() {
     const timespec now = monotonicNow();
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;

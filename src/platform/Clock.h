@@ -6,6 +6,10 @@
 namespace platform {
 
 uint32_t tickCount();
+// The same count read from the kernel's coarse clock: a few milliseconds of resolution (as
+// coarse as the tick count the game was first written against) for a fraction of the cost.
+// For measurements taken thousands of times a frame (the profiler's sections).
+uint32_t coarseTickCount();
 // Milliseconds from `earlier` to `later`, correct across the 32-bit wrap.
 inline uint32_t ticksBetween(uint32_t earlier, uint32_t later) { return later - earlier; }
 // Seconds since the tick count `start` (for timing lines in the log).

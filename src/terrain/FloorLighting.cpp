@@ -117,10 +117,30 @@ void FloorSceneNode::calculateLights(int32_t rowStart, int32_t columnStart, int3
             colourComputed_[v] = 1;
         }
 
+    // A light whose colour is black and whose numbers are finite adds nothing to any vertex
+    // (each channel gets 0 times a finite intensity); the others share the height gradients,
+    // worked out once for the range rather than once per light.
+    const auto addsNothing = [](const DynamicLight& light) {
+        return light.red == 0 && light.green == 0 && light.blue == 0 && std::isfinite(light.x) &&
+               std::isfinite(light.y) && std::isfinite(light.radius);
+    };
+    if (std::all_of(lights.begin(), lights.end(), addsNothing)) return;
+    const int32_t rows = rowEnd - rowStart, columns = columnEnd - columnStart;
+    if (rows <= 0 || columns <= 0) return;
+    static std::vector<float> gradients; // main thread only; kept to spare the allocation
+    gradients.assign(size_t(rows) * size_t(columns) * 2, 0.0f);
     const auto level = [&](int32_t r, int32_t c) {
         return static_cast<float>(heightToLevel(heights_[size_t(r) * size_t(w) + size_t(c)]));
     };
+    for (int32_t r = rowStart; r < rowEnd; ++r)
+        for (int32_t c = columnStart; c < columnEnd; ++c) {
+            if (r == 0 || c == 0 || r == w - 1 || c == w - 1) continue;
+            float* g = &gradients[(size_t(r - rowStart) * size_t(columns) + size_t(c - columnStart)) * 2];
+            g[0] = (level(r + 1, c) - level(r - 1, c)) / 256.0f;
+            g[1] = (level(r, c + 1) - level(r, c - 1)) / 256.0f;
+        }
     for (const DynamicLight& light : lights) {
+        if (addsNothing(light)) continue;
         const FloorRange reach = getLightCellRange(light);
         const int32_t r0 = std::max(reach.rowStart, rowStart), r1 = std::min(reach.rowEnd, rowEnd);
         const int32_t c0 = std::max(reach.columnStart, columnStart), c1 = std::min(reach.columnEnd, columnEnd);
@@ -136,9 +156,8 @@ void FloorSceneNode::calculateLights(int32_t rowStart, int32_t columnStart, int3
                 setVectorLength(dx, dy, 1.0f);
                 float slope = 0.0f;
                 if (r != 0 && c != 0 && r != w - 1 && c != w - 1) {
-                    const float gx = (level(r + 1, c) - level(r - 1, c)) / 256.0f;
-                    const float gy = (level(r, c + 1) - level(r, c - 1)) / 256.0f;
-                    slope = gy * dy + gx * dx;
+                    const float* g = &gradients[(size_t(r - rowStart) * size_t(columns) + size_t(c - columnStart)) * 2];
+                    slope = g[1] * dy + g[0] * dx;
                 }
                 float intensity = 1.0f - slope;
                 if (light.radius > 0.0f) intensity *= (light.radius - dist) / light.radius;

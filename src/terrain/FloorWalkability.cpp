@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include <box2d/box2d.h>
 
@@ -55,6 +56,37 @@ bool onBridge(World* world, float x, float y) {
     return false;
 }
 
+// The bridge terrain actors onBridge could find anywhere (visible, not roofs). Most maps
+// have none or a few; a vertex beyond kBridgeRadius of all of them is on no bridge, which
+// spares the grid query onBridge makes. Past kMaxBridgeCandidates the list is not kept and
+// every vertex asks onBridge.
+constexpr size_t kMaxBridgeCandidates = 64;
+
+bool listBridgeCandidates(World* world, std::vector<const Actor*>& candidates) {
+    candidates.clear();
+    if (!world) return true;
+    for (const Actor* actor : world->actors) {
+        if (!actor || actor->isHidden() || actor->isRoof() || !actor->isBridge()) continue;
+        if (candidates.size() == kMaxBridgeCandidates) return false;
+        candidates.push_back(actor);
+    }
+    return true;
+}
+
+// Whether a candidate lies within kBridgeRadius of the point, measured as
+// World::getActorsInRadius measures it.
+bool nearBridgeCandidate(const World* world, const std::vector<const Actor*>& candidates, float x, float y) {
+    if (candidates.empty()) return false;
+    x = std::clamp(x, -world->getMapSize(), world->getMapSize());
+    y = std::clamp(y, -world->getMapSize(), world->getMapSize());
+    const float limit = kBridgeRadius * kBridgeRadius;
+    for (const Actor* actor : candidates) {
+        const float dx = actor->x - x, dy = actor->y - y;
+        if (dx * dx + dy * dy <= limit) return true;
+    }
+    return false;
+}
+
 // Side midpoints of a cell in grid units from its lower corner: a, b, c, d.
 constexpr float kSideOffsets[4][2] = {{0.5f, 0.0f}, {1.0f, 0.5f}, {0.5f, 1.0f}, {0.0f, 0.5f}};
 enum Side { A = 0, B = 1, C = 2, D = 3 };
@@ -90,13 +122,16 @@ void FloorSceneNode::updateAvailability(int32_t rowStart, int32_t rowEnd, int32_
     const int32_t side = getGridSize();
     if (cells_.empty()) return;
     const int32_t r1 = std::min(rowEnd, side) - 2, c1 = std::min(columnEnd, side) - 2;
+    std::vector<const Actor*> bridges;
+    const bool listed = listBridgeCandidates(world_, bridges);
     for (int32_t r = std::max(rowStart, 0); r <= r1; ++r)
         for (int32_t c = std::max(columnStart, 0); c <= c1; ++c) {
             const int32_t vertex = r * side + c;
             const float x = static_cast<float>(r - halfSize_) * kCellSize;
             const float y = static_cast<float>(c - halfSize_) * kCellSize;
             uint8_t blocked = 0;
-            if (!onBridge(world_, x, y))
+            const bool mayBeOnBridge = !listed || nearBridgeCandidate(world_, bridges, x, y);
+            if (!mayBeOnBridge || !onBridge(world_, x, y))
                 blocked = (heights_[size_t(vertex)] > kDeepLevel || isVertexSteep(vertex)) ? 1 : 0;
             unavailableSquaresMap[size_t(vertex)] = blocked;
             cells_[size_t(vertex)].terrain = static_cast<uint16_t>(pickCellTerrain(cells_[size_t(vertex)].texture, r, c));

@@ -62,6 +62,8 @@ TEST_F(FloorLighting, StaticLightsFallOffSlopeShadowAndSaturate) {
         {"the light's own vertex", [&] { light(1, 0, 0, 12, 200, 100, 0, false); }, 0.0f, 0.0f, 0x9BC86400u},
         {"beyond the radius", [&] { light(1, 0, 0, 12, 200, 100, 0, false); }, 13.5f, 0.0f, 0xFF000000u},
         {"radius 0 has no fall-off", [&] { light(1, 0, 0, 0, 90, 90, 90, false); }, -21.0f, 18.0f, 0xA55A5A5Au},
+        {"a black light adds nothing", [&] { light(1, 0, 0, 0, 0, 0, 0, false), light(2, 0, 0, 12, 200, 100, 0, false); },
+         6.0f, 0.0f, 0xCD643200u},
         {"two lights saturate", [&] { light(1, 0, 0, 0, 200, 0, 0, false), light(2, 3, 3, 0, 200, 0, 0, false); },
          1.5f, 1.5f, 0xAAFF0000u},
         {"white has no alpha", [&] { light(1, 0, 0, 0, 255, 255, 255, false); }, 1.5f, 1.5f, 0x00FFFFFFu},
@@ -100,6 +102,11 @@ TEST_F(FloorLighting, StaticLightsFallOffSlopeShadowAndSaturate) {
     const float gx = float(floor().getHeightLevel(v + w) - floor().getHeightLevel(v - w)) / 256.0f;
     EXPECT_NEAR(gx, 8.0f / 256.0f, 1.5f / 256.0f);
     EXPECT_EQ((lit(0, 0) >> 16) & 0xFF, static_cast<uint32_t>(200.0f * (1.0f - gx)));
+    // A range relit on its own (as a query relights a missing corner) gets the same colours.
+    std::vector<uint32_t> whole;
+    for (int32_t k = 0; k < w * w; ++k) whole.push_back(floor().getLitColour(k));
+    calculateLights(&floor(), 3, 5, 9, 14);
+    for (int32_t k = 0; k < w * w; ++k) ASSERT_EQ(floor().getLitColour(k), whole[size_t(k)]) << "vertex " << k;
     // Towards the light the ground rises: more light, saturating at 255 only past it.
     EXPECT_GT((lit(-12.0f, 0) >> 16) & 0xFF, 200u);
     // The border gets no slope term.

@@ -104,6 +104,16 @@ TEST_F(FloorWalkability, DeepWaterStepsAndBridges) {
         floor().updateAllAvailability();
         EXPECT_TRUE(blocked(4, 6)) << v.name;
     }
+
+    // Many bridge actors elsewhere (more than the short list of nearby bridges holds) do
+    // not hide the one that covers the vertex, nor cover what it does not.
+    bridge->hidden = 0;
+    bridge->roof = 0;
+    bridge->bridge = 1;
+    for (int32_t id = 2; id < 80; ++id) placed(id, ActorTerrain, -6.0f, -6.0f)->bridge = 1;
+    floor().updateAllAvailability();
+    EXPECT_FALSE(blocked(4, 6)) << "among many bridges";
+    EXPECT_TRUE(blocked(4, 8)) << "among many bridges, outside the one that covers (4, 6)";
 }
 
 TEST_F(FloorWalkability, CellsShowTheTerrainOfTheirHeights) {
