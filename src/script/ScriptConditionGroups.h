@@ -10,6 +10,8 @@ class Actor;
 
 namespace scriptconditions {
 
+constexpr double kDegreesToRadians = 0.017453293005625408; // pi / 180 in single precision
+
 void installNearbyConditions();    // distances and counts around the target
 void installInventoryConditions(); // items carried, wielded and lying around
 void installActorConditions();     // the target's own state, its brain and its party

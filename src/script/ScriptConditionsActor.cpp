@@ -18,7 +18,6 @@
 namespace scriptconditions {
 namespace {
 
-constexpr double kDegreesToRadians = 0.017453293005625408; // pi / 180 in single precision
 
 // 2: the target plays the animation of that index.
 bool animationIsPlaying(const ScriptCall& call) {

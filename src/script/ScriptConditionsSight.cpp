@@ -20,7 +20,6 @@
 namespace scriptconditions {
 namespace {
 
-constexpr double kDegreesToRadians = 0.017453293005625408; // pi / 180 in single precision
 constexpr double kQuarterTurn = 1.5707963705062866;        // pi / 2 in single precision
 constexpr float kSightMargin = 2.0f;
 constexpr float kCrossingTolerance = 0.00001f;
