@@ -24,7 +24,7 @@ namespace {
 
 using braintest::CombatFixture;
 
-constexpr uint32_t kBlue = 0xFF9BC8E6;
+constexpr uint32_t kFloatingBlue = 0xFF9BC8E6;
 constexpr double kHalfPi = 3.14159265358979323846 / 2.0;
 
 class ProjectileTest : public CombatFixture {
@@ -345,7 +345,7 @@ TEST_F(ProjectileTest, DodgesAndImmunitiesLetTheShotFlyOnToTheBotBehind) {
         ASSERT_EQ(view_->floatingTexts[0].size(), 2u);
         const FloatingText& over = view_->floatingTexts[0][0];
         EXPECT_EQ(over.text, c.text);
-        EXPECT_EQ(over.colour, kBlue);
+        EXPECT_EQ(over.colour, kFloatingBlue);
         EXPECT_EQ(over.x, 4.0f);
         EXPECT_EQ(over.riseSpeed, 0.0f);
         EXPECT_EQ(p->rayIgnoredActors, (std::vector<int32_t>{1, 2}));
