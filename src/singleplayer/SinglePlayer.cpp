@@ -1,9 +1,11 @@
 #include "singleplayer/SinglePlayer.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "actor/Actor.h"
 #include "combat/Brain.h"
+#include "combat/ScriptItems.h"
 #include "engine/GameEngine.h"
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
@@ -98,6 +100,8 @@ void startSinglePlayerGame(SinglePlayer* session, int32_t startKind, const std::
                            bool reload, int32_t a, int32_t zero2, int32_t b, double x, double y) {
     (void)startKind, (void)zero, (void)reload, (void)a, (void)zero2, (void)b, (void)x, (void)y;
     noteStandInCall("startSinglePlayerGame " + mapFileName);
+    clearRecentRandomItems();
+    if (session) session->uniqueItemsFound.clear();
     getOptions().save();
     startWorld(theView, false);
     ModConfig& config = getModConfig();
@@ -169,4 +173,24 @@ void SinglePlayer::setInteractionTarget(int32_t actorId) {
 void SinglePlayer::clearUseTarget() {
     if (interactionTargetId >= 0) interactionCancelled = true;
     interactionTargetId = -1;
+}
+
+// Item use: the unique items random items handed out in this game, and documents.
+bool SinglePlayer::isUniqueItemFound(int32_t itemTypeId) const {
+    return std::find(uniqueItemsFound.begin(), uniqueItemsFound.end(), itemTypeId) != uniqueItemsFound.end();
+}
+
+void SinglePlayer::markUniqueItemFound(int32_t itemTypeId) {
+    if (!isUniqueItemFound(itemTypeId)) uniqueItemsFound.push_back(itemTypeId);
+}
+
+void SinglePlayer::openDocument(const std::string& picture, const std::string& background, const std::string& text,
+                                bool bookLayout, int32_t font, double scaleX, double scaleY) {
+    documentPicture = picture;
+    documentBackground = background;
+    documentText = text;
+    documentBookLayout = bookLayout;
+    documentFont = font;
+    documentScaleX = scaleX;
+    documentScaleY = scaleY;
 }

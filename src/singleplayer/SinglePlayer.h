@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class Actor;
 class Editor;
@@ -95,6 +96,20 @@ public:
     void clearUseTarget();
     int32_t interactionTargetId = -1;
     bool interactionCancelled = false;
+
+    // Item use: the unique items random items handed out in this game, and documents.
+    bool isUniqueItemFound(int32_t itemTypeId) const;
+    // Kept once; emptied when a game starts.
+    void markUniqueItemFound(int32_t itemTypeId);
+    std::vector<int32_t> uniqueItemsFound;
+    // For now the document viewer is not there: the document is recorded in the fields
+    // below and no file is read for a "file=" text.
+    void openDocument(const std::string& picture, const std::string& background, const std::string& text,
+                      bool bookLayout, int32_t font, double scaleX, double scaleY);
+    std::string documentPicture, documentBackground, documentText;
+    bool documentBookLayout = false;
+    int32_t documentFont = 0;
+    double documentScaleX = 0.0, documentScaleY = 0.0;
 };
 
 // Replaces the text macros (#playerFirstLetter, #player, #npc, #timePrecise, #time and
