@@ -82,6 +82,7 @@ struct InventorySlot {
     double value = 0.0;
     uint8_t noDrop = 0;
     int16_t linkedSlot = -1;
+    uint8_t used = 0; // set by every activation that is not silent; not stored
 };
 
 // A stored script parameter: a flag byte and the text.

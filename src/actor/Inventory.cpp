@@ -65,7 +65,7 @@ void runDropScripts(Actor& actor, int32_t itemTypeId, int32_t count) {
     const ItemType* itemType = InfoHandler::getItemType(itemTypeId);
     if (!itemType || itemType->dropScript.empty()) return;
     const std::string script = itemType->dropScript;
-    for (int32_t i = 0; i < count; ++i) runScriptText(actor.id, script, 0, actor.id);
+    for (int32_t i = 0; i < count; ++i) runScriptText(actor.id, script, itemTypeId, actor.id);
 }
 
 namespace {
@@ -80,7 +80,7 @@ void runPickupEffects(Actor& actor, int32_t count, int32_t slotIndex, bool showE
     if (!itemType) return;
     if (!itemType->pickupScript.empty()) {
         const std::string script = itemType->pickupScript;
-        for (int32_t i = 0; i < count; ++i) runScriptText(actor.id, script, 0, actor.id);
+        for (int32_t i = 0; i < count; ++i) runScriptText(actor.id, script, itemTypeId, actor.id);
     }
     if (!showEffects) return;
     SoundEngine& sound = getSoundEngine();

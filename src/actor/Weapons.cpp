@@ -224,7 +224,7 @@ void Actor::wieldItem(InventorySlot* slot, bool withVisuals, bool showMessages) 
             animateBodyParts(true);
         }
     }
-    if (!itemType->wieldScript.empty()) runScriptText(id, itemType->wieldScript, 0, id);
+    if (!itemType->wieldScript.empty()) runScriptText(id, itemType->wieldScript, itemType->id, id);
     if (isWeaponHint(itemType->AIHint)) {
         if (id == kPlayerId) getSinglePlayer().rememberWeapon(*itemType);
         if (aiBrain) aiBrain->updateAttackRange();
@@ -255,7 +255,7 @@ void Actor::unwieldItem(InventorySlot* slot, bool withVisuals) {
             animateBodyParts(true);
         }
     }
-    if (!itemType->unWieldScript.empty()) runScriptText(id, itemType->unWieldScript, 0, id);
+    if (!itemType->unWieldScript.empty()) runScriptText(id, itemType->unWieldScript, itemType->id, id);
     if (itemType->armor != 0.0f) setVariable(VarArmor, getVariable(VarArmor) - itemType->armor);
     if (itemType->blockChance != 0.0f) setVariable(VarBlock, getVariable(VarBlock) - itemType->blockChance);
 }

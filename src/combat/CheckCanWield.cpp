@@ -8,6 +8,7 @@
 #include "content/ItemType.h"
 #include "content/Race.h"
 #include "engine/ModConfig.h"
+#include "singleplayer/SinglePlayer.h"
 #include "world/World.h"
 
 namespace {
@@ -18,6 +19,10 @@ void floatWieldMessage(Actor& actor, const char* text) {
 
 } // namespace
 
+bool isPlayerOrFollower(const Actor& actor) {
+    return actor.id == kPlayerId || actor.followsPlayer();
+}
+
 bool checkCanWield(const Race& race, const ItemType& itemType, int32_t actorId, bool showMessage) {
     if (actorId < 0 && !showMessage && getModConfig().activeMod.version < 0.94f) return true;
     Actor* actor = (actorId >= 0 && currentWorld) ? currentWorld->getActor(actorId) : nullptr;
@@ -25,7 +30,7 @@ bool checkCanWield(const Race& race, const ItemType& itemType, int32_t actorId, 
         if (std::find(race.availableWieldSlots.begin(), race.availableWieldSlots.end(), slot) ==
             race.availableWieldSlots.end()) {
             // Only the player's party hears why.
-            if (actor && showMessage && (actor->id == 0 || actor->followsPlayer()))
+            if (actor && showMessage && isPlayerOrFollower(*actor))
                 floatWieldMessage(*actor, "Cannot wield!");
             return false;
         }

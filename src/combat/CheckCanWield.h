@@ -6,8 +6,12 @@
 // "Out of ammo" over any actor. Actors are named by id (-1 for none). Main thread only.
 #include <cstdint>
 
+class Actor;
 struct Race;
 struct ItemType;
+
+// The player's actor, or a bot whose Brain follows the player.
+bool isPlayerOrFollower(const Actor& actor);
 
 // With no actor and no message (the race loader's check) the slot test applies only to a
 // mod made for version 0.94 or later (`ModInfo::version` of the active mod); older mods

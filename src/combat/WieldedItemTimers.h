@@ -1,7 +1,11 @@
 #pragma once
-// The timers of an actor's wielded items (an expired item is replaced from a refill item
-// the actor carries). For now a stand-in that notes each call ("updateWieldedItemTimers
-// <actor id>"). Main thread only.
+// Fuel: carried items with a consumeFuelRate, and wielded ones with a wieldConsumeFuelRate
+// (torches, lanterns), burn down the amount of their stack by the rate per minute. An
+// empty stack takes one of its fuelItem from the inventory and goes on; a stack whose
+// amount no longer covers its count loses one item, which runs its outOfFuelScript, may
+// turn into its turnIntoWhenFuelConsumed item and leaves the stack unwielded. At most one
+// item burns out per frame. Called by the actor update every frame for the player and
+// its followers. Main thread only.
 class Actor;
 
-void updateWieldedItemTimers(Actor* actor, float dt);
+void updateWieldedItemTimers(Actor* actor, double dt);

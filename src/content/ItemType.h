@@ -80,7 +80,7 @@ struct ItemType {
     std::string pickupScript, dropScript, itemOnGroundScript;
     float activateKickBack = 0.0f;
     bool highlightUntilUsed = false;
-    float probability = 0.0f;
+    float probability = 1.0f; // of an activation having its effects; 1 when not given
     int32_t colletibleCount = 0;
     float blockChance = 0.0f;
     float firstAimTime = 0.0f;

@@ -101,8 +101,8 @@ bool runScriptText(Actor& actor, const std::string& text, Actor* caller) {
     return held;
 }
 
-bool runScriptText(int32_t targetActorId, const std::string& text, int32_t zero, int32_t otherActorId) {
-    (void)zero;
+bool runScriptText(int32_t targetActorId, const std::string& text, int32_t itemTypeId, int32_t otherActorId) {
+    (void)itemTypeId;
     if (textRunner) return textRunner(targetActorId, text, otherActorId);
     Actor* target = actorIn(currentWorld, targetActorId);
     if (!target) return false;

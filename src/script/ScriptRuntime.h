@@ -41,8 +41,10 @@ Actor* getScriptActor(int32_t id);
 // text of three characters or fewer runs nothing and gives false. Whether the
 // conditions held.
 bool runScriptText(Actor& actor, const std::string& text, Actor* caller);
-// The same by actor ids; an unknown actor runs nothing and gives false. `zero` is unused.
-bool runScriptText(int32_t targetActorId, const std::string& text, int32_t zero, int32_t otherActorId);
+// The same by actor ids; an unknown actor runs nothing and gives false. itemTypeId names
+// the item whose script it is (item use, fuel, projectiles, pickup, drop and wielding),
+// 0 for others; nothing reads it further.
+bool runScriptText(int32_t targetActorId, const std::string& text, int32_t itemTypeId, int32_t otherActorId);
 
 // Test hook: while a runner is installed, every script text goes to it instead of being
 // parsed and run. An empty function removes it; the game installs none, so a text then

@@ -1,9 +1,11 @@
 #include "singleplayer/SinglePlayer.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "actor/Actor.h"
 #include "combat/Brain.h"
+#include "combat/ScriptItems.h"
 #include "engine/GameEngine.h"
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
@@ -120,6 +122,8 @@ void startSinglePlayerGame(SinglePlayer* session, int32_t startKind, const std::
                            bool reload, int32_t a, int32_t zero2, int32_t b, double x, double y) {
     (void)startKind, (void)zero, (void)reload, (void)a, (void)zero2, (void)b, (void)x, (void)y;
     noteStandInCall("startSinglePlayerGame " + mapFileName);
+    clearRecentRandomItems();
+    if (session) session->uniqueItemsFound.clear();
     getOptions().save();
     startWorld(theView, false);
     ModConfig& config = getModConfig();
@@ -195,12 +199,6 @@ void SinglePlayer::clearUseTarget() {
 
 // ---- script actions 64-127 (stand-ins: each call is noted) ----
 
-void SinglePlayer::openDocument(const std::string& title, const std::string& picture, const std::string& text,
-                                bool flag, int32_t number, int32_t first, int32_t second) {
-    noteStandInCall("SinglePlayer::openDocument " + title + "|" + picture + "|" + text + "|" + (flag ? "1" : "0") +
-                    "|" + std::to_string(number) + "|" + std::to_string(first) + "|" + std::to_string(second));
-}
-
 void SinglePlayer::openContainer(Actor* container, int32_t number, bool first, bool second) {
     noteStandInCall("SinglePlayer::openContainer " + std::to_string(container ? container->id : -1) + "|" +
                     std::to_string(number) + "|" + (first ? "1" : "0") + "|" + (second ? "1" : "0"));
@@ -218,4 +216,25 @@ void SinglePlayer::addScreenText(const std::string& text, const std::string& sec
                     (flag ? "1" : "0") + "|" + thirdText + "|" + doubleToString(first) + "|" +
                     doubleToString(second) + "|" + doubleToString(third) + "|" + doubleToString(fourth) + "|" +
                     doubleToString(fifth));
+
+// Item use: the unique items random items handed out in this game, and documents.
+bool SinglePlayer::isUniqueItemFound(int32_t itemTypeId) const {
+    return std::find(uniqueItemsFound.begin(), uniqueItemsFound.end(), itemTypeId) != uniqueItemsFound.end();
+}
+
+void SinglePlayer::markUniqueItemFound(int32_t itemTypeId) {
+    if (!isUniqueItemFound(itemTypeId)) uniqueItemsFound.push_back(itemTypeId);
+}
+
+void SinglePlayer::openDocument(const std::string& title, const std::string& picture, const std::string& text,
+                                bool flag, int32_t number, double first, double second) {
+    documentTitle = title;
+    documentPicture = picture;
+    documentText = text;
+    documentFlag = flag;
+    documentNumber = number;
+    documentFirst = first;
+    documentSecond = second;
+    noteStandInCall("SinglePlayer::openDocument " + title + "|" + picture + "|" + text + "|" + (flag ? "1" : "0") +
+                    "|" + std::to_string(number) + "|" + doubleToString(first) + "|" + doubleToString(second));
 }

@@ -118,10 +118,6 @@ public:
 
     // Script actions 64-127: documents, loot windows, map markers, screen texts and the
     // conversation partner they must not remove (stand-ins: each call is noted).
-    // Opens the document viewer; a text "file=" + name is read from that file (not yet:
-    // the call is only noted, no file is read).
-    void openDocument(const std::string& title, const std::string& picture, const std::string& text, bool flag,
-                      int32_t number, int32_t first, int32_t second);
     // Opens the actor as a loot window (its random items resolved first).
     void openContainer(Actor* container, int32_t number, bool first, bool second);
     // A marker on the current map unless one of that name lies at that point.
@@ -132,6 +128,21 @@ public:
                        double fifth);
     // The actor the player is talking to; -1 outside a conversation.
     int32_t conversationPartnerId = -1;
+
+    // Item use: the unique items random items handed out in this game, and documents.
+    bool isUniqueItemFound(int32_t itemTypeId) const;
+    // Kept once; emptied when a game starts.
+    void markUniqueItemFound(int32_t itemTypeId);
+    std::vector<int32_t> uniqueItemsFound;
+    // Opens the document viewer (items' pictures and action 72). For now the viewer is not
+    // there: the document is recorded in the fields below, the call is noted, and no file
+    // is read for a "file=" text.
+    void openDocument(const std::string& title, const std::string& picture, const std::string& text, bool flag,
+                      int32_t number, double first, double second);
+    std::string documentTitle, documentPicture, documentText;
+    bool documentFlag = false;
+    int32_t documentNumber = 0;
+    double documentFirst = 0.0, documentSecond = 0.0;
 };
 
 // Replaces the text macros (#playerFirstLetter, #player, #npc, #timePrecise, #time and

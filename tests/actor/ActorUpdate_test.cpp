@@ -104,21 +104,28 @@ TEST_F(ActorUpdate, ABotRunsItsStepsInOrder) {
     me->poisonEntries.push_back(PoisonEntry{2.0f, 5.0f, -1});
     me->update(0.25f, 3.5);
     EXPECT_EQ(me->clock, 3.5);
-    const std::vector<std::string> expected{"updateWieldedItemTimers 0", "SinglePlayer::applyAutoDifficulty 0"};
+    const std::vector<std::string> expected{"SinglePlayer::applyAutoDifficulty 0"};
     EXPECT_EQ(standInCalls(), expected);
 }
 
-TEST_F(ActorUpdate, WieldedItemTimersRunForThePlayerAndItsFollowersOnly) {
+TEST_F(ActorUpdate, FuelBurnsForThePlayerAndItsFollowersOnly) {
+    addItemType(40, "Candle", "Candles").consumeFuelRate = 60.0f; // one unit a second
     player();
     Actor* follower = make(1, ActorBot);
     follower->aiBrain->leaderId = 0;
     Actor* stranger = make(2, ActorBot);
     stranger->aiBrain->leaderId = 1;
     Actor* object = make(3, ActorObject);
-    clearStandInCalls();
-    for (Actor* actor : {world_->getActor(0), follower, stranger, object}) actor->update(0.1f, 0.0);
-    const std::vector<std::string> expected{"updateWieldedItemTimers 0", "updateWieldedItemTimers 1"};
-    EXPECT_EQ(standInCalls(), expected);
+    const std::vector<Actor*> actors{world_->getActor(0), follower, stranger, object};
+    for (Actor* actor : actors) {
+        actor->ensureInventorySize(1);
+        actor->inventory[1].itemTypeId = 40;
+        actor->inventory[1].count = 3;
+        actor->inventory[1].amount = 3.0f;
+    }
+    for (Actor* actor : actors) actor->update(0.5f, 0.0);
+    const float expected[] = {2.5f, 2.5f, 3.0f, 3.0f};
+    for (size_t i = 0; i < actors.size(); ++i) EXPECT_NEAR(actors[i]->inventory[1].amount, expected[i], 1e-5) << i;
 }
 
 TEST_F(ActorUpdate, LifetimeShakeStunAndSpeedBoostCountDown) {
@@ -309,8 +316,7 @@ TEST_F(ActorUpdate, TheWorldsPassUpdatesEveryActorInIdOrder) {
     world_->updateActors(0.1f);
     EXPECT_EQ(currentUpdatedActorId, -1);
     EXPECT_EQ(getProfiler().depth(), depthBefore);
-    const std::vector<std::string> expected{"updateWieldedItemTimers 0"};
-    EXPECT_EQ(standInCalls(), expected);
+    EXPECT_TRUE(standInCalls().empty());
     EXPECT_EQ(second->attackFlags[0] + first->attackFlags[1], 0);
 }
 

@@ -5,7 +5,6 @@
 
 #include "ActorFixture.h"
 #include "actor/Inventory.h"
-#include "combat/ScriptItems.h"
 #include "content/Level.h"
 #include "gui/FerrowsGUI.h"
 #include "script/ScriptRuntime.h"
@@ -22,7 +21,6 @@ protected:
             return true;
         });
         getSinglePlayer().playerActorId = -1;
-        combatstandin::randomItemAnswers.clear();
         ItemType& stackable = addItemType(5, "Arrow", "Arrows");
         stackable.stackable = true;
         addItemType(6, "Sword", "Swords");
@@ -31,7 +29,6 @@ protected:
         scripthooks::setTextRunner({});
         getSinglePlayer().gui = nullptr;
         getSinglePlayer().playerActorId = -1;
-        combatstandin::randomItemAnswers.clear();
         ActorFixture::TearDown();
     }
     Actor* makePlayer() {

@@ -7,6 +7,7 @@
 
 #include "BrainFixture.h"
 #include "actor/Inventory.h"
+#include "script/ScriptRuntime.h"
 
 namespace {
 
@@ -159,22 +160,24 @@ TEST_F(BrainTasksTest, TheUseApproachPointPrefersReachableNeighbours) {
 TEST_F(BrainTasksTest, AnItemIsPickedUpAndItsSlotUsedOnce) {
     ItemType& sword = addItemType(30, "Sword", "Swords");
     sword.AIHint = "weapon_melee";
+    sword.activateScript = "IF THEN used()";
+    int32_t uses = 0;
+    scripthooks::setTextRunner([&uses](int32_t target, const std::string& text, int32_t) {
+        if (target == 1 && text == "IF THEN used()") ++uses;
+        return true;
+    });
     Actor* a = bot(1, 0, 0);
     a->smoothedAngle = kFacingPlusX;
     Actor* item = placed(2, ActorItem, 0.2f, 0);
     item->itemTypeId = 30;
     item->itemCount = 3;
-    setStandInRecording(true);
-    clearStandInCalls();
     Brain& b = brainOf(a);
     b.addTask(TaskUseActor, item, 0, 0, 0, false);
     b.runFirstTask(0.1f);
+    scripthooks::setTextRunner({});
     EXPECT_EQ(item->removeRequested, 1);
     EXPECT_EQ(a->countItems(30), 3);
-    const std::vector<std::string> calls = standInCalls();
-    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
-                            [](const std::string& c) { return c.rfind("ScriptItemsActivateItem 1 ", 0) == 0; }),
-              1);
+    EXPECT_EQ(uses, 1);
     ASSERT_EQ(b.tasks.size(), 1u);
     world_release_scheduled_actors();
     b.runFirstTask(0.1f); // the item is gone: the task ends
