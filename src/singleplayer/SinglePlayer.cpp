@@ -216,6 +216,7 @@ void SinglePlayer::addScreenText(const std::string& text, const std::string& sec
                     (flag ? "1" : "0") + "|" + thirdText + "|" + doubleToString(first) + "|" +
                     doubleToString(second) + "|" + doubleToString(third) + "|" + doubleToString(fourth) + "|" +
                     doubleToString(fifth));
+}
 
 // Item use: the unique items random items handed out in this game, and documents.
 bool SinglePlayer::isUniqueItemFound(int32_t itemTypeId) const {
