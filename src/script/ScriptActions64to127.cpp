@@ -160,9 +160,10 @@ float turnedRestAngle(float restAngle, double turn) {
 
 // ---- inventory ----
 
-// The index of the first slot of the target holding that item type with a count of at
+// The index of the first slot of the actor holding that item type with a count of at
 // least 1 whose wielded mark equals `wielded`; -1 when none.
 int32_t findSlot(const Actor& actor, int32_t itemTypeId, bool wielded) {
+    if (itemTypeId < 0) return -1; // an undefined name matches no slot
     for (size_t i = 0; i < actor.inventory.size(); ++i) {
         const InventorySlot& slot = actor.inventory[i];
         if (slot.itemTypeId == itemTypeId && slot.count >= 1 && (slot.wielded != 0) == wielded)
@@ -550,6 +551,7 @@ void takeFromGround(const ScriptCall& call) {
     int32_t remaining = readInt(call);
     const double radius = clampNumber(readNumber(call), 0.0, 100.0);
     const int32_t itemTypeId = itemTypeOrReport(name, "removeItemFromGround");
+    if (itemTypeId < 0) return; // an undefined name matches no item actor
     Actor& target = call.target;
     World& world = call.world;
     for (Actor* item : world.getActorsInRadius(ActorGrid::kLayerItems, target.x, target.y, static_cast<float>(radius), nullptr)) {
