@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "graphics/LoadedTexture.h"
 #include "graphics/View.h"
 #include "graphics/scene/ModelSceneNode.h"
 #include "platform/RecordingRenderDevice.h"
