@@ -1,9 +1,24 @@
 #include "gui/FerrowsGUI.h"
 
+#include "engine/StandInCalls.h"
+#include "graphics/View.h"
+
 void FerrowsGUI::markNewItem(int32_t slotIndex) {
     if (slotIndex == -1) {
         newItemSlots_.clear();
         return;
     }
     newItemSlots_.push_back(slotIndex);
+}
+
+// ---- used by script action 35 and the HUD's text messages ----
+
+void FerrowsGUI::showOpenedArea(const std::string& location, const std::vector<std::string>& openedAreas) {
+    noteStandInCall("FerrowsGUI::showOpenedArea " + location + " of " + std::to_string(openedAreas.size()));
+    shownOpenedAreas.push_back(location);
+}
+
+void FerrowsGUI::renderTextMessages(float seconds) {
+    if (!theView) return;
+    for (View::TextMessage& message : theView->textMessages) message.age += seconds;
 }
