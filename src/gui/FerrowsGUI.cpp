@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/StandInCalls.h"
+#include "graphics/View.h"
 
 void FerrowsGUI::markNewItem(int32_t slotIndex) {
     if (slotIndex == -1) {
@@ -15,4 +16,15 @@ void FerrowsGUI::markNewItem(int32_t slotIndex) {
 void FerrowsGUI::ToggleInventory() {
     inventoryOpen = !inventoryOpen;
     noteStandInCall(std::string("FerrowsGUI::ToggleInventory ") + (inventoryOpen ? "open" : "closed"));
+
+// ---- used by script action 35 and the HUD's text messages ----
+
+void FerrowsGUI::showOpenedArea(const std::string& location, const std::vector<std::string>& openedAreas) {
+    noteStandInCall("FerrowsGUI::showOpenedArea " + location + " of " + std::to_string(openedAreas.size()));
+    shownOpenedAreas.push_back(location);
+}
+
+void FerrowsGUI::renderTextMessages(float seconds) {
+    if (!theView) return;
+    for (View::TextMessage& message : theView->textMessages) message.age += seconds;
 }

@@ -3,6 +3,7 @@
 // session. For now only the new-item marks are kept; the conversation window is declared
 // for its callers and arrives with the in-game GUI. Main thread only.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct ConversationLogEntry;
@@ -23,6 +24,14 @@ public:
     // Opens or closes the inventory window.
     void ToggleInventory();
     bool inventoryOpen = false;
+
+    // ---- used by script action 35 (opened areas) and the HUD's text messages ----
+    // Shows the world map with the newly opened area until the player dismisses it; for
+    // now the call is recorded and returns at once.
+    void showOpenedArea(const std::string& location, const std::vector<std::string>& openedAreas);
+    std::vector<std::string> shownOpenedAreas; // the locations shown, in order
+    // Draws the view's text messages and ages them by the seconds; for now only the ageing.
+    void renderTextMessages(float seconds);
 
 private:
     std::vector<int32_t> newItemSlots_;

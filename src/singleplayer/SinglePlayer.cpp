@@ -6,6 +6,8 @@
 #include "actor/Actor.h"
 #include "combat/Brain.h"
 #include "combat/ScriptItems.h"
+
+#include "content/MainMapLocation.h"
 #include "engine/GameEngine.h"
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
@@ -238,4 +240,68 @@ void SinglePlayer::openDocument(const std::string& title, const std::string& pic
     documentSecond = second;
     noteStandInCall("SinglePlayer::openDocument " + title + "|" + picture + "|" + text + "|" + (flag ? "1" : "0") +
                     "|" + std::to_string(number) + "|" + doubleToString(first) + "|" + doubleToString(second));
+
+// ---- used by script actions 0-63 ----
+
+void SinglePlayer::requestMapChange(const std::string& mapFileName, int32_t entryPoint, bool loadMusic, bool fresh) {
+    noteStandInCall("SinglePlayer::requestMapChange " + mapFileName + " " + std::to_string(entryPoint));
+    nextMap = mapFileName;
+    nextMapEntryItemType = entryPoint;
+    loadMapMusic = loadMusic;
+    nextMapFresh = fresh;
+}
+
+void SinglePlayer::setConversationPartner(const Actor& partner) {
+    inConversation = true;
+    conversationPartnerId = partner.id;
+}
+
+void SinglePlayer::updatePlayerMovement(float seconds, bool immediate) {
+    noteStandInCall("SinglePlayer::updatePlayerMovement " + std::to_string(seconds) + (immediate ? " 1" : " 0"));
+}
+
+void SinglePlayer::showWorldMap(bool show) {
+    noteStandInCall(std::string("SinglePlayer::showWorldMap ") + (show ? "1" : "0"));
+    if (show) {
+        for (const MainMapLocation& location : mainMapLocationTable)
+            if (equalsIgnoreCase(location.map, currentMap)) openArea(location.name);
+    }
+    worldMapOpen = show;
+}
+
+bool SinglePlayer::openArea(const std::string& locationName) {
+    for (const OpenedArea& area : openedAreas)
+        if (area.name == locationName) return false;
+    openedAreas.push_back(OpenedArea{locationName, 0});
+    return true;
+}
+
+void SinglePlayer::addStatusEffect(const std::string& name, const std::string& text, const std::string& picture,
+                                   float seconds, const std::string& furtherText, bool replace) {
+    const StatusEffect effect{name, text, "graphics/items/" + picture, seconds, furtherText, false};
+    if (replace) {
+        for (StatusEffect& entry : statusEffects) {
+            if (entry.name == name) {
+                entry = effect;
+                return;
+            }
+        }
+    }
+    for (StatusEffect& entry : statusEffects) {
+        if (entry.finished) {
+            entry = effect;
+            return;
+        }
+    }
+    statusEffects.push_back(effect);
+}
+
+void SinglePlayer::endStatusEffect(const std::string& name) {
+    for (StatusEffect& entry : statusEffects)
+        if (entry.name == name) entry.finished = true;
+}
+
+void SinglePlayer::addStatusEffectTime(const std::string& name, float seconds) {
+    for (StatusEffect& entry : statusEffects)
+        if (entry.name == name) entry.timeLeft += seconds;
 }

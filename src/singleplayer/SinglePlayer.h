@@ -126,8 +126,6 @@ public:
     void addScreenText(const std::string& text, const std::string& secondText, int32_t colour, bool flag,
                        const std::string& thirdText, double first, double second, double third, double fourth,
                        double fifth);
-    // The actor the player is talking to; -1 outside a conversation.
-    int32_t conversationPartnerId = -1;
 
     // Item use: the unique items random items handed out in this game, and documents.
     bool isUniqueItemFound(int32_t itemTypeId) const;
@@ -143,6 +141,50 @@ public:
     bool documentFlag = false;
     int32_t documentNumber = 0;
     double documentFirst = 0.0, documentSecond = 0.0;
+
+    // ---- used by script actions 0-63: travel, conversation, world map, status effects ----
+    // Stores the map change for the next frame (the map name as given; the start makes a
+    // path of it only through mapNameToPath). Noted for the tests.
+    void requestMapChange(const std::string& mapFileName, int32_t entryPoint, bool loadMusic, bool fresh);
+    std::string nextMap;
+    int32_t nextMapEntryItemType = 0;
+    bool loadMapMusic = false;
+    bool nextMapFresh = false;
+    // A conversation is running; setConversationPartner sets the partner and marks one running.
+    bool isInConversation() const { return inConversation; }
+    void setConversationPartner(const Actor& partner);
+    bool inConversation = false;
+    int32_t conversationPartnerId = -1;
+    // Set by the script action that stops an animation of a race's dialogue animations;
+    // cleared when a conversation starts.
+    bool dialogueAnimationsOff = false;
+    // Moves the player actor and the camera; for now only noted for the tests.
+    void updatePlayerMovement(float seconds, bool immediate);
+    // Opens (with the flag, first the areas of the current map) or closes the world map.
+    void showWorldMap(bool show);
+    bool worldMapOpen = false;
+    struct OpenedArea {
+        std::string name;
+        uint8_t visited = 0;
+    };
+    // Adds the world-map location unless an area of that name is open; whether it was added.
+    bool openArea(const std::string& locationName);
+    std::vector<OpenedArea> openedAreas;
+    struct StatusEffect {
+        std::string name;
+        std::string text;
+        std::string iconPicture; // "graphics/items/" + the picture; no file is read here
+        float timeLeft = 0.0f;
+        std::string furtherText;
+        bool finished = false;
+    };
+    // Replace: the first entry of that name (finished or not) is overwritten; otherwise the
+    // first finished entry is reused, else the list grows.
+    void addStatusEffect(const std::string& name, const std::string& text, const std::string& picture, float seconds,
+                         const std::string& furtherText, bool replace);
+    void endStatusEffect(const std::string& name);
+    void addStatusEffectTime(const std::string& name, float seconds);
+    std::vector<StatusEffect> statusEffects;
 };
 
 // Replaces the text macros (#playerFirstLetter, #player, #npc, #timePrecise, #time and

@@ -15,9 +15,17 @@ protected:
         defineItem(4, "sword");
         ItemType& crate = defineItem(9, "randomCrate");
         crate.randomItemFromCategory = {"fruit"};
+        crate.randomItemFromCategoryCounts = {1};
+        // The only fruit there is: a crate always holds four apples.
+        ItemType& apple = *InfoHandler::getItemTypeIgnoringDifficulty(3);
+        apple.randomItemCategory = "fruit";
+        apple.randomCount = "4";
+        itemCategories = {{"Food", {3}}};
+        clearRecentRandomItems();
     }
     void TearDown() override {
-        combatstandin::randomItemAnswers.clear();
+        itemCategories.clear();
+        clearRecentRandomItems();
         Actions64to127::TearDown();
     }
     // Items of a type lying at (x, 0).
@@ -37,13 +45,13 @@ TEST_F(ItemActions, WieldByNameUsesTheFirstUnwieldedStack) {
     addSlot(*bot, 4, 0); // empty: skipped
     const int32_t sword = addSlot(*bot, 4, 1);
     action(76, bot, {text("sword")});
-    EXPECT_TRUE(noted("ScriptItemsActivateItem 5 " + std::to_string(sword)));
+    EXPECT_TRUE(bot->inventory[static_cast<size_t>(sword)].wielded);
 
-    // A stack of that type already wielded: nothing.
-    clearStandInCalls();
-    addSlot(*bot, 4, 1, true);
+    // A stack of that type already wielded: nothing (the next stack stays as it is).
+    const int32_t spare = addSlot(*bot, 4, 1);
     action(76, bot, {text("sword")});
-    EXPECT_EQ(notedStartingWith("ScriptItemsActivateItem"), 0);
+    EXPECT_TRUE(bot->inventory[static_cast<size_t>(sword)].wielded);
+    EXPECT_FALSE(bot->inventory[static_cast<size_t>(spare)].wielded);
 }
 
 TEST_F(ItemActions, UnwieldOneTypeOrEverything) {
@@ -69,16 +77,16 @@ TEST_F(ItemActions, PlayerItemsGivenResolvedAndTakenOnlyWhenEnough) {
     Actor* bot = placed(5, ActorBot, 0.0f, 0.0f);
     action(103, bot, {text("apple"), num(3), num(-1)});
     EXPECT_EQ(count(*player, 3), 3);
-    combatstandin::randomItemAnswers[9] = {4, 2};
-    action(103, bot, {text("randomCrate"), num(1), num(-1)});
-    EXPECT_EQ(count(*player, 4), 2);
-    EXPECT_EQ(count(*player, 9), 0);
 
     action(104, bot, {text("apple"), num(5)}); // more than held: none taken
     EXPECT_EQ(count(*player, 3), 3);
     action(104, bot, {text("apple"), num(2)});
     EXPECT_EQ(count(*player, 3), 1);
     EXPECT_EQ(count(*bot, 3), 0);
+
+    action(103, bot, {text("randomCrate"), num(1), num(-1)}); // resolved to four apples
+    EXPECT_EQ(count(*player, 3), 5);
+    EXPECT_EQ(count(*player, 9), 0);
 }
 
 TEST_F(ItemActions, BotItemsGivenOrTakenByTheCountsSign) {
@@ -100,8 +108,7 @@ TEST_F(ItemActions, BotItemsGivenOrTakenByTheCountsSign) {
     action(109, bot, {text("apple"), num(-2147483648.0)}); // the most negative count takes all
     EXPECT_EQ(count(*bot, 3), 0);
 
-    combatstandin::randomItemAnswers[9] = {3, 4};
-    action(109, bot, {text("randomCrate"), num(1)});
+    action(109, bot, {text("randomCrate"), num(1)}); // four apples
     EXPECT_EQ(count(*bot, 3), 4);
     action(109, bot, {text("randomCrate"), num(-1)}); // taking is never resolved
     EXPECT_EQ(count(*bot, 3), 4);
@@ -111,16 +118,18 @@ TEST_F(ItemActions, ItemUseByThePlayerOrABot) {
     Actor* player = makePlayer();
     Actor* bot = placed(5, ActorBot, 0.0f, 0.0f);
     Actor* crate = placed(6, ActorObject, 0.0f, 0.0f);
-    const int32_t playerSword = addSlot(*player, 4, 1);
-    const int32_t botSword = addSlot(*bot, 4, 1);
-    addSlot(*crate, 4, 1);
-    action(114, bot, {text("sword")});
-    EXPECT_TRUE(noted("ScriptItemsActivateItem 0 " + std::to_string(playerSword)));
-    action(115, bot, {text("sword")});
-    EXPECT_TRUE(noted("ScriptItemsActivateItem 5 " + std::to_string(botSword)));
-    clearStandInCalls();
-    action(115, crate, {text("sword")}); // not a bot
-    EXPECT_EQ(notedStartingWith("ScriptItemsActivateItem"), 0);
+    // An apple is eaten when used: the count tells whose apple was used.
+    InfoHandler::getItemTypeIgnoringDifficulty(3)->removeAfterActivated = true;
+    addSlot(*player, 3, 2);
+    addSlot(*bot, 3, 2);
+    addSlot(*crate, 3, 2);
+    action(114, bot, {text("apple")});
+    EXPECT_EQ(count(*player, 3), 1);
+    EXPECT_EQ(count(*bot, 3), 2);
+    action(115, bot, {text("apple")});
+    EXPECT_EQ(count(*bot, 3), 1);
+    action(115, crate, {text("apple")}); // not a bot
+    EXPECT_EQ(count(*crate, 3), 2);
 }
 
 TEST_F(ItemActions, RaceChangeEmptiesNoStackSlotsAndKeepsWieldedMarks) {

@@ -52,7 +52,6 @@ TEST_F(CommonRules, FailedGuardsComeBeforeAnyRead) {
     }
     EXPECT_EQ(bot->inventory[static_cast<size_t>(slot)].count, 2);
     EXPECT_EQ(object->speedBoostTime, 0.0f);
-    EXPECT_EQ(notedStartingWith("ScriptItemsActivateItem"), 0);
     EXPECT_TRUE(shownErrorBoxes().empty());
 }
 
@@ -96,7 +95,6 @@ TEST_F(CommonRules, UndefinedNamesShowTheirExactMessage) {
     EXPECT_EQ(player->inventory[static_cast<size_t>(playerSlot)].count, 2);
     EXPECT_EQ(bot->inventory.size(), botSlots);
     EXPECT_TRUE(bot->inventory[static_cast<size_t>(botSlot)].wielded);
-    EXPECT_EQ(notedStartingWith("ScriptItemsActivateItem"), 0);
 }
 
 // A count of 0 or less stops before the name is looked up.

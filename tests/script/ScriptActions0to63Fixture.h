@@ -1,0 +1,113 @@
+#pragma once
+// The catalogue fixture with what the tests of actions 0-63 share: error boxes caught, the
+// session's fields that the actions write put back, a race and an item type that scripts
+// can name, and small helpers to read what an action did.
+#include <string>
+#include <vector>
+
+#include "ScriptCatalogueFixture.h"
+#include "combat/ActorReduceHealth.h"
+#include "combat/Brain.h"
+#include "combat/ScriptItems.h"
+#include "content/Level.h"
+#include "content/MainMapLocation.h"
+#include "content/Race.h"
+#include "content/Side.h"
+#include "engine/StandInCalls.h"
+#include "gui/FerrowsGUI.h"
+
+namespace catalogtest {
+
+inline std::vector<std::string>& caughtBoxes() {
+    static std::vector<std::string> boxes;
+    return boxes;
+}
+inline void catchBox(const std::string& message) { caughtBoxes().push_back(message); }
+
+class ActionsTest : public ScriptCatalogueFixture {
+protected:
+    void SetUp() override {
+        ScriptCatalogueFixture::SetUp();
+        errorhooks::setErrorBoxHandler(&catchBox);
+        caughtBoxes().clear();
+        hitScriptsRunning = false;
+        resetSession();
+        setStandInRecording(true);
+        clearStandInCalls();
+    }
+    void TearDown() override {
+        setStandInRecording(false);
+        clearStandInCalls();
+        resetSession();
+        raceNameIndex.clear();
+        sideTable.clear();
+        levelTable.clear();
+        mainMapLocationTable.clear();
+        combatstandin::randomItemAnswers.clear();
+        errorhooks::setErrorBoxHandler(nullptr);
+        ScriptCatalogueFixture::TearDown();
+    }
+
+    static void resetSession() {
+        SinglePlayer& session = getSinglePlayer();
+        session.nextMap.clear();
+        session.nextMapEntryItemType = 0;
+        session.loadMapMusic = false;
+        session.nextMapFresh = false;
+        session.inConversation = false;
+        session.conversationPartnerId = -1;
+        session.dialogueAnimationsOff = false;
+        session.worldMapOpen = false;
+        session.openedAreas.clear();
+        session.statusEffects.clear();
+        session.interactionTargetId = -1;
+        session.currentMap.clear();
+        session.gui = nullptr;
+    }
+
+    // A bot of race 1 with health, filed in the grid.
+    Actor* bot(int32_t id, float x, float y, uint8_t side = 0) {
+        if (!InfoHandler::getRace(1, false)) namedRace(1, "Walker");
+        Actor* actor = placed(id, ActorBot, x, y);
+        actor->raceId = 1;
+        actor->side = side;
+        actor->setVariable(VarHealth, 100.0);
+        return actor;
+    }
+    // A race that scripts can name.
+    Race& namedRace(int32_t id, const std::string& name) {
+        Race& race = addRace(id, name);
+        race.name = name;
+        raceNameIndex[name] = id;
+        return race;
+    }
+    // An item type that scripts can name (its section name).
+    ItemType& namedItem(int32_t id, const std::string& name) {
+        ItemType record;
+        record.id = id;
+        record.sectionName = name;
+        record.visibleName = name;
+        record.visibleNamePlural = name + "s";
+        return itemTypes.store(record);
+    }
+    // The live actors of a kind, in id order.
+    std::vector<Actor*> actorsOfType(int32_t type) const {
+        std::vector<Actor*> found;
+        for (Actor* actor : world_->actors)
+            if (actor && actor->type == type && !actor->removeRequested) found.push_back(actor);
+        return found;
+    }
+    // The floating texts of the world list.
+    const std::vector<FloatingText>& floatingTexts() const { return view_->floatingTexts[0]; }
+
+    static bool contains(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
+    static bool called(const std::string& call) {
+        for (const std::string& entry : standInCalls())
+            if (entry == call) return true;
+        return false;
+    }
+};
+
+} // namespace catalogtest
