@@ -16,6 +16,7 @@ void FerrowsGUI::markNewItem(int32_t slotIndex) {
 void FerrowsGUI::ToggleInventory() {
     inventoryOpen = !inventoryOpen;
     noteStandInCall(std::string("FerrowsGUI::ToggleInventory ") + (inventoryOpen ? "open" : "closed"));
+}
 
 // ---- used by script action 35 and the HUD's text messages ----
 

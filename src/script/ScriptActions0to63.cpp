@@ -37,16 +37,19 @@
 #include "graphics/scene/LayeringSceneNode.h"
 #include "script/ScriptCatalogue.h"
 #include "script/ScriptDispatch.h"
+#include "script/ScriptCatalogueReads.h"
 #include "script/ScriptParameterCursor.h"
 #include "script/ScriptRuntime.h"
 #include "singleplayer/SinglePlayer.h"
 #include "sound/SoundEngine.h"
 #include "world/World.h"
 
+namespace actions0to63 {
 namespace {
 
+using namespace scriptcatalog;
+
 // pi/180 and pi/2 in single precision, widened: the values scripts have always turned with.
-constexpr double kDegreesToRadians = 0.017453293005625408;
 constexpr double kQuarterTurn = 1.5707963705062866;
 constexpr double kFullTurn = 6.2831854820251465;
 constexpr int32_t kProfilerSectionCreateBot = 187; // "createbot"
@@ -54,14 +57,6 @@ constexpr int32_t kExperienceCap = 214748364;
 constexpr uint32_t kTravelRefusedColour = 0xFFFF0000u;
 
 
-int32_t readInt(const ScriptCall& call) { return nextScriptParameterInt(call.parameters); }
-double readNumber(const ScriptCall& call, double defaultValue = 0.0) {
-    return nextScriptParameterNumber(call.parameters, defaultValue);
-}
-std::string readText(const ScriptCall& call) { return nextScriptParameterText(call.parameters); }
-bool readFlag(const ScriptCall& call, bool defaultValue = false) {
-    return nextScriptParameterBool(call.parameters, defaultValue);
-}
 
 // A value above the range becomes its upper end, below it its lower end; a value that is
 // no number at all becomes 0 brought into the range, so none reaches the physics.
@@ -86,7 +81,6 @@ float forceSeconds(double duration) {
     return std::isfinite(seconds) && seconds > 0.0f ? seconds : 0.0f;
 }
 
-bool isBot(const Actor& actor) { return actor.type == ActorBot; }
 
 View* scriptView(const ScriptCall& call) { return call.world.view ? call.world.view : theView; }
 
@@ -753,8 +747,10 @@ void addLight(const ScriptCall& call) {
 }
 
 } // namespace
+} // namespace actions0to63
 
 void installActions0to63() {
+    using namespace actions0to63;
     setScriptActionHandler(0, hurtBotsAround);
     setScriptActionHandler(1, destroyTarget);
     setScriptActionHandler(2, pushTarget);

@@ -37,6 +37,7 @@
 #include "gui/FerrowsGUI.h"
 #include "script/ScriptCatalogue.h"
 #include "script/ScriptDispatch.h"
+#include "script/ScriptCatalogueReads.h"
 #include "script/ScriptParameterCursor.h"
 #include "script/ScriptActivationType.h"
 #include "script/ScriptRuntime.h"
@@ -44,9 +45,11 @@
 #include "sound/SoundEngine.h"
 #include "world/World.h"
 
+namespace actions64to127 {
 namespace {
 
-constexpr double kDegreesToRadians = 0.017453293005625408; // pi/180 in single precision
+using namespace scriptcatalog;
+
 constexpr float kFullTurn = 6.2831854820251465f;          // 2 pi in single precision
 // Beyond this many radians a rest angle is first reduced with fmod: the subtracting loop
 // would otherwise run for ages (or for ever on a huge float).
@@ -56,14 +59,6 @@ constexpr int32_t kNextLineVariable = 29;
 
 using Params = std::vector<ScriptParameter>;
 
-int32_t readInt(const ScriptCall& call) { return nextScriptParameterInt(call.parameters); }
-double readNumber(const ScriptCall& call, double defaultValue = 0.0) {
-    return nextScriptParameterNumber(call.parameters, defaultValue);
-}
-std::string readText(const ScriptCall& call) { return nextScriptParameterText(call.parameters); }
-bool readFlag(const ScriptCall& call, bool defaultValue = false) {
-    return nextScriptParameterBool(call.parameters, defaultValue);
-}
 
 double clampNumber(double value, double low, double high) {
     if (value > high) return high;
@@ -72,7 +67,6 @@ double clampNumber(double value, double low, double high) {
 }
 int32_t clampInt(int32_t value, int32_t low, int32_t high) { return std::min(std::max(value, low), high); }
 
-bool isBot(const Actor& actor) { return actor.type == ActorBot; }
 
 // The item type of a script name; a name the content does not define is reported (always
 // shown) as "ERROR: Script: <entry>: no such item: <name>" and gives -1.
@@ -673,9 +667,11 @@ void evaluateAndHandOver(World& world, int32_t targetId, int32_t callerId, const
 }
 
 } // namespace
+} // namespace actions64to127
 
 void handOverScriptActionsByPrefix(World& world, int32_t targetId, int32_t callerId, const std::string& prefix,
                                    bool atOnce) {
+    using namespace actions64to127;
     if (scriptNestingGuard) return;
     const Actor* target = world.getActor(targetId);
     if (!target) return;
@@ -687,6 +683,7 @@ void handOverScriptActionsByPrefix(World& world, int32_t targetId, int32_t calle
 
 void runScriptsByNamePrefix(World& world, int32_t targetId, int32_t callerId, const std::string& prefix,
                             bool atOnce) {
+    using namespace actions64to127;
     const Actor* target = world.getActor(targetId);
     if (!target) return;
     const std::vector<MapScript> matching = scriptsWithPrefix(*target, prefix);
@@ -706,6 +703,7 @@ void runScriptsByNamePrefix(World& world, int32_t targetId, int32_t callerId, co
 }
 
 void installActions64to127() {
+    using namespace actions64to127;
     const std::pair<int32_t, void (*)(const ScriptCall&)> handlers[] = {
         {64, clearLights},        {65, hide},
         {66, show},               {67, toggleInventory},

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "script/ScriptCatalogueReads.h"
+
 class Actor;
 
 namespace scriptconditions {
 
-constexpr double kDegreesToRadians = 0.017453293005625408; // pi / 180 in single precision
+using scriptcatalog::kDegreesToRadians;
 
 void installNearbyConditions();    // distances and counts around the target
 void installInventoryConditions(); // items carried, wielded and lying around

@@ -240,6 +240,7 @@ void SinglePlayer::openDocument(const std::string& title, const std::string& pic
     documentSecond = second;
     noteStandInCall("SinglePlayer::openDocument " + title + "|" + picture + "|" + text + "|" + (flag ? "1" : "0") +
                     "|" + std::to_string(number) + "|" + doubleToString(first) + "|" + doubleToString(second));
+}
 
 // ---- used by script actions 0-63 ----
 

@@ -43,7 +43,6 @@ protected:
         sideTable.clear();
         levelTable.clear();
         mainMapLocationTable.clear();
-        combatstandin::randomItemAnswers.clear();
         errorhooks::setErrorBoxHandler(nullptr);
         ScriptCatalogueFixture::TearDown();
     }

@@ -12,7 +12,7 @@ protected:
     void SetUp() override {
         Actions64to127::SetUp();
         defineItem(3, "apple").stackable = true;
-        defineItem(4, "sword");
+        defineItem(4, "sword").wieldSlot = {1};
         ItemType& crate = defineItem(9, "randomCrate");
         crate.randomItemFromCategory = {"fruit"};
         crate.randomItemFromCategoryCounts = {1};

@@ -274,7 +274,7 @@ TEST_F(TargetSetters, SessionStandInsGetTheValuesInOrder) {
     Actor* bot = placed(5, ActorBot, 3.0f, -2.0f);
     action(72, bot, {text("file=../../secret.txt"), text("Letter"), text("letter.png")});
     // The name goes on as it is; the recorder reads no file.
-    EXPECT_TRUE(noted("SinglePlayer::openDocument Letter|letter.png|file=../../secret.txt|0|2|1|1"));
+    EXPECT_TRUE(noted("SinglePlayer::openDocument Letter|letter.png|file=../../secret.txt|0|2|1.00|1.00"));
     action(112, bot, {num(4), num(1)});
     EXPECT_TRUE(noted("SinglePlayer::openContainer 5|4|1|0"));
     action(123, bot, {text("Old well"), num(1)});
