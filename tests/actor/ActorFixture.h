@@ -93,6 +93,18 @@ protected:
         return itemTypes.store(record);
     }
 
+    // An item type that scripts and lookups find by its section name (also its name and
+    // visible name; the plural adds an "s").
+    ItemType& addNamedItemType(int32_t id, const std::string& sectionName) {
+        ItemType record;
+        record.id = id;
+        record.name = sectionName;
+        record.sectionName = sectionName;
+        record.visibleName = sectionName;
+        record.visibleNamePlural = sectionName + "s";
+        return itemTypes.store(record);
+    }
+
     Actor* make(int32_t id, int32_t type) { return world_->createActorInSlot(id, type); }
     // A new world in place of the fixture's (as startWorld gives before a load).
     World* freshWorld() {

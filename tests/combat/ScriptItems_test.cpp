@@ -58,11 +58,7 @@ public:
 
     // An item type that names can find (by its section name).
     ItemType& named(int32_t id, const std::string& name) {
-        ItemType record;
-        record.id = id;
-        record.sectionName = name;
-        record.visibleName = name;
-        return itemTypes.store(record);
+        return addNamedItemType(id, name);
     }
     ItemType& potion() { return *InfoHandler::getItemTypeIgnoringDifficulty(kPotion); }
     Actor* makePlayer() {

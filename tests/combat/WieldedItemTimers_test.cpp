@@ -44,11 +44,7 @@ public:
         CombatFixture::TearDown();
     }
     ItemType& named(int32_t id, const std::string& name) {
-        ItemType record;
-        record.id = id;
-        record.sectionName = name;
-        record.visibleName = name;
-        return itemTypes.store(record);
+        return addNamedItemType(id, name);
     }
     InventorySlot& slot(int32_t index) { return a->inventory[static_cast<size_t>(index)]; }
     void wield(int32_t index) { a->wieldItem(&slot(index), true, false); }

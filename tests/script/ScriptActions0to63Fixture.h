@@ -82,12 +82,7 @@ protected:
     }
     // An item type that scripts can name (its section name).
     ItemType& namedItem(int32_t id, const std::string& name) {
-        ItemType record;
-        record.id = id;
-        record.sectionName = name;
-        record.visibleName = name;
-        record.visibleNamePlural = name + "s";
-        return itemTypes.store(record);
+        return addNamedItemType(id, name);
     }
     // The live actors of a kind, in id order.
     std::vector<Actor*> actorsOfType(int32_t type) const {

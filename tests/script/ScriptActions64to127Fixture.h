@@ -38,13 +38,7 @@ protected:
 
     // An item type that scripts name by its section name.
     ItemType& defineItem(int32_t id, const std::string& sectionName) {
-        ItemType record;
-        record.id = id;
-        record.name = sectionName;
-        record.sectionName = sectionName;
-        record.visibleName = sectionName;
-        record.visibleNamePlural = sectionName + "s";
-        return itemTypes.store(record);
+        return addNamedItemType(id, sectionName);
     }
 
     // Puts `count` items of the type into a new slot at the end of the actor's inventory;
