@@ -9,6 +9,8 @@
 #include "ScriptActions192to254Fixture.h"
 #include "content/Quest.h"
 #include "content/Skill.h"
+#include "engine/ModConfig.h"
+#include "support/TempFolder.h"
 #include "graphics/View.h"
 
 namespace catalogtest {
@@ -170,6 +172,24 @@ TEST_F(Actions192to254Rest, LooksEffectGroupAltitudeLabelsLightsAndPortraits) {
     EXPECT_EQ(bot->getPortrait(), "");
     action(252, thing, {text("elder.png")});
     EXPECT_EQ(thing->getPortrait(), "");
+}
+
+// The stored portrait reaches files only through the content lookup: both separators
+// find the picture, and a name that climbs out of the content folders opens nothing.
+TEST_F(Actions192to254Rest, PortraitNamesOpenOnlyContentPictures) {
+    writePicture("graphics/portraits/sub/face.png");
+    testsupport::writeFile(root_ + "/secret.png", "secret");
+    getModConfig().buildFileIndex();
+    Actor* bot = fighter(1, 0.0f, 0.0f, 1);
+    auto opened = [&](const std::string& name) {
+        action(252, bot, {text(name)});
+        ModConfig& config = getModConfig();
+        return config.contentFilePath(config.resolvePath(bot->getPortrait()));
+    };
+    EXPECT_EQ(opened("sub\\face.png"), "mainmod/graphics/portraits/sub/face.png");
+    EXPECT_EQ(opened("sub/face.png"), "mainmod/graphics/portraits/sub/face.png");
+    EXPECT_EQ(opened("..\\..\\..\\secret.png"), "");
+    EXPECT_EQ(opened("../../../secret.png"), "");
 }
 
 TEST_F(Actions192to254Rest, FadesMusicAndTheInputSwitchReachTheSession) {
