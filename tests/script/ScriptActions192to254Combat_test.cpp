@@ -13,6 +13,7 @@
 #include "actor/Animation.h"
 #include "engine/RandomGenerator.h"
 #include "graphics/View.h"
+#include "sound/SoundEngine.h"
 #include "world/World.h"
 
 namespace catalogtest {
@@ -49,6 +50,28 @@ TEST_F(CombatActions192to254, MeleeBlowLandsOnlyWithinReach) {
         world_->destroyActor(attacker);
         world_->destroyActor(target);
     }
+}
+
+// Landed blows, direct damage and poison sound at the hit actor; a miss is silent.
+TEST_F(CombatActions192to254, HitsSoundAtTheHitActorAndMissesAreSilent) {
+    auto soundsAt = [](int32_t actorId, const std::string& name) {
+        int32_t n = 0;
+        for (const auto& [id, sound] : getSoundEngine().playingSounds())
+            if (sound.actorId == actorId && sound.name == name) ++n;
+        return n;
+    };
+    Actor* attacker = fighter(1, 0.0f, 0.0f, 1);
+    Actor* far = fighter(2, 3.0f, 0.0f, 2);
+    Actor* near = fighter(3, 0.0f, 1.0f, 2);
+    give(*attacker, kSword, 1, true);
+    action(231, far, {num(1), num(1), num(0), text("")}, attacker);
+    EXPECT_TRUE(getSoundEngine().playingSounds().empty());
+    action(231, near, {num(1), num(1), num(0), text("")}, attacker);
+    EXPECT_EQ(soundsAt(3, "thud"), 1);
+    action(245, far, {num(5), text("")}, attacker);
+    EXPECT_EQ(soundsAt(2, "thud"), 1);
+    action(240, far, {num(1), num(2), num(3)}, attacker);
+    EXPECT_EQ(soundsAt(2, "poisoned"), 1);
 }
 
 TEST_F(CombatActions192to254, MeleeBlowNeedsACallerAndAWieldedWeapon) {
