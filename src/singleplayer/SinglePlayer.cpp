@@ -8,6 +8,7 @@
 #include "combat/ScriptItems.h"
 
 #include "content/MainMapLocation.h"
+#include "content/Quest.h"
 #include "engine/GameEngine.h"
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
@@ -306,3 +307,53 @@ void SinglePlayer::addStatusEffectTime(const std::string& name, float seconds) {
     for (StatusEffect& entry : statusEffects)
         if (entry.name == name) entry.timeLeft += seconds;
 }
+
+// ---- used by script actions 192-254: quests, the screen fade, music ----
+
+namespace {
+// The place of a state key in the quest's state order; -1 when the quest or key is unknown.
+int32_t questStateOrder(const std::string& questId, const std::string& key) {
+    const Quest* quest = InfoHandler::getQuest(questId);
+    if (!quest) return -1;
+    for (size_t i = 0; i < quest->states.size(); ++i)
+        if (quest->states[i].key == key) return static_cast<int32_t>(i);
+    return -1;
+}
+} // namespace
+
+void SinglePlayer::completeQuest(const std::string& questId, const std::string& stateKey) {
+    noteStandInCall("SinglePlayer::completeQuest " + questId + " " + stateKey);
+    QuestState* quest = findOrStartQuest(questId, true);
+    if (quest->completed) return;
+    quest->completed = true;
+    quest->state = stateKey;
+}
+
+void SinglePlayer::setQuestState(const std::string& questId, const std::string& stateKey, bool forwardOnly) {
+    noteStandInCall("SinglePlayer::setQuestState " + questId + " " + stateKey + (forwardOnly ? " forward" : ""));
+    QuestState* quest = findOrStartQuest(questId, true);
+    if (forwardOnly) {
+        const int32_t next = questStateOrder(questId, stateKey);
+        if (next < 0 || next <= questStateOrder(questId, quest->state)) return;
+    }
+    quest->state = stateKey;
+}
+
+void SinglePlayer::fadeScreen(float seconds, uint32_t colour, double holdTime, const std::string& text) {
+    noteStandInCall("SinglePlayer::fadeScreen");
+    screenFade = ScreenFade{seconds, colour, holdTime, text, true};
+}
+
+void SinglePlayer::setScreenFadeTime(float seconds) {
+    noteStandInCall("SinglePlayer::setScreenFadeTime");
+    screenFade.duration = seconds;
+    screenFade.toColour = false;
+}
+
+void SinglePlayer::playMusicTrack(const std::string& name, bool flag) {
+    noteStandInCall("SinglePlayer::playMusicTrack " + name);
+    overrideMusic = name;
+    overrideMusicFlag = flag;
+}
+
+void SinglePlayer::fadeOutMusic() { noteStandInCall("SinglePlayer::fadeOutMusic"); }

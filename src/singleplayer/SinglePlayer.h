@@ -185,6 +185,30 @@ public:
     void endStatusEffect(const std::string& name);
     void addStatusEffectTime(const std::string& name, float seconds);
     std::vector<StatusEffect> statusEffects;
+
+    // ---- used by script actions 192-254: quests, the screen fade, music (stand-ins: noted) ----
+    // Starts the quest when needed and marks it completed with that state; a quest completed
+    // before is left alone. Its message ("Quest completed: " and the title) and the sound
+    // "questComplete" come with the session.
+    void completeQuest(const std::string& questId, const std::string& stateKey);
+    // Starts the quest when needed and takes the state; forwardOnly: only a state later in the
+    // quest's state order than the current one (an unknown state is not taken).
+    void setQuestState(const std::string& questId, const std::string& stateKey, bool forwardOnly);
+    struct ScreenFade {
+        float duration = 0.0f;   // of the running fade; 0 at once
+        uint32_t colour = 0;     // four bytes from the lowest up as the script gave them
+        double holdTime = 0.0;
+        std::string text;        // shown in the centre
+        bool toColour = false;   // fading to the colour, else back to clear
+    };
+    void fadeScreen(float seconds, uint32_t colour, double holdTime, const std::string& text);
+    void setScreenFadeTime(float seconds);
+    ScreenFade screenFade;
+    // The music controller's override track and its fade-out (noted only).
+    void playMusicTrack(const std::string& name, bool flag);
+    void fadeOutMusic();
+    std::string overrideMusic;
+    bool overrideMusicFlag = false;
 };
 
 // Replaces the text macros (#playerFirstLetter, #player, #npc, #timePrecise, #time and
