@@ -306,3 +306,18 @@ void SinglePlayer::addStatusEffectTime(const std::string& name, float seconds) {
     for (StatusEffect& entry : statusEffects)
         if (entry.name == name) entry.timeLeft += seconds;
 }
+
+// ---- used by script actions 128-191 ----
+
+void SinglePlayer::startTimeScale(double scale, float seconds, bool endEarly, const std::string& text) {
+    noteStandInCall("SinglePlayer::startTimeScale " + doubleToString(scale) + "|" + doubleToString(seconds) + "|" +
+                    (endEarly ? "1" : "0") + "|" + text);
+}
+
+void SinglePlayer::gatherFollowers() { noteStandInCall("SinglePlayer::gatherFollowers"); }
+
+void SinglePlayer::setPlayer(Actor* actor) {
+    if (!actor) return;
+    playerActorId = actor->id;
+    noteStandInCall("SinglePlayer::setPlayer " + std::to_string(actor->id));
+}
