@@ -459,7 +459,7 @@ void cameraAngleArea(const ScriptCall& call) {
     const double inner = clampNumber(readNumber(call), 0.0, 10000.0);
     double outer = readNumber(call);
     if (outer > 10000.0) outer = 10000.0;
-    if (outer < inner) outer = inner;
+    if (!(outer >= inner)) outer = inner; // also for a number that is not one
     call.target.setCameraAngleArea(static_cast<float>(inner), angle * kDegreesToRadians, outer);
 }
 

@@ -310,6 +310,8 @@ void SinglePlayer::addStatusEffectTime(const std::string& name, float seconds) {
 // ---- used by script actions 128-191 ----
 
 void SinglePlayer::startTimeScale(double scale, float seconds, bool endEarly, const std::string& text) {
+    timeScale = scale;
+    timeScaleTimeLeft = seconds;
     noteStandInCall("SinglePlayer::startTimeScale " + doubleToString(scale) + "|" + doubleToString(seconds) + "|" +
                     (endEarly ? "1" : "0") + "|" + text);
 }

@@ -196,8 +196,8 @@ public:
     float cameraFollowRate = 0.0f;
     int32_t cameraMode = 0;
     float cameraHeight = 0.0f;      // used in place of the default height while at least 0.001
-    // A timed change of the game's speed; `endEarly`: Esc or an enemy in sight ends it.
-    // For now the call is noted.
+    // A timed change of the game's speed (the scale and its time left are set); `endEarly`:
+    // Esc or an enemy in sight ends it. For now the rest of it is only noted.
     void startTimeScale(double scale, float seconds, bool endEarly, const std::string& text);
     // Brings the player's followers to the player; for now the call is noted.
     void gatherFollowers();
