@@ -96,5 +96,22 @@ TEST_F(SkillActions128, WieldingEveryWieldableStack) {
     EXPECT_TRUE(target->inventory[static_cast<size_t>(shield)].wielded);
 }
 
+TEST_F(SkillActions128, PathNodeBesideTheTargetAndDroppingEverything) {
+    Actor* target = placed(9, ActorObject, 3.0f, 4.0f);
+    world_->pathFinder.newPaths({{0.0, 0.0}}, 1);
+    const int32_t before = world_->pathFinder.used;
+    action(178, target, {num(1.5), num(-2.0)});
+    ASSERT_EQ(world_->pathFinder.used, before + 1);
+    const PathNode& node = world_->pathFinder.nodes[static_cast<size_t>(before)];
+    EXPECT_EQ(node.x, 4.5f);
+    EXPECT_EQ(node.y, 2.0f);
+
+    defineItem(3, "apple");
+    Actor* bag = placed(10, ActorBot, 0.0f, 0.0f);
+    addSlot(*bag, 3, 2);
+    action(184, bag);
+    EXPECT_EQ(bag->countItems(3), 0);
+}
+
 } // namespace
 } // namespace catalogtest
