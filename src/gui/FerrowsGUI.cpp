@@ -29,3 +29,10 @@ void FerrowsGUI::renderTextMessages(float seconds) {
     if (!theView) return;
     for (View::TextMessage& message : theView->textMessages) message.age += seconds;
 }
+
+// ---- used by script action 150 ----
+
+void FerrowsGUI::revealMinimap(float u, float v, float radius) {
+    noteStandInCall("FerrowsGUI::revealMinimap " + std::to_string(u) + " " + std::to_string(v) + " " +
+                    std::to_string(radius));
+}

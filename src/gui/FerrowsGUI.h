@@ -33,6 +33,10 @@ public:
     // Draws the view's text messages and ages them by the seconds; for now only the ageing.
     void renderTextMessages(float seconds);
 
+    // Script action 150: uncovers the minimap around (u, v) in minimap coordinates (0..1);
+    // for now the call is recorded and returns.
+    void revealMinimap(float u, float v, float radius);
+
 private:
     std::vector<int32_t> newItemSlots_;
 };

@@ -357,3 +357,20 @@ void SinglePlayer::playMusicTrack(const std::string& name, bool flag) {
 }
 
 void SinglePlayer::fadeOutMusic() { noteStandInCall("SinglePlayer::fadeOutMusic"); }
+
+// ---- used by script actions 128-191 ----
+
+void SinglePlayer::startTimeScale(double scale, float seconds, bool endEarly, const std::string& text) {
+    timeScale = scale;
+    timeScaleTimeLeft = seconds;
+    noteStandInCall("SinglePlayer::startTimeScale " + doubleToString(scale) + "|" + doubleToString(seconds) + "|" +
+                    (endEarly ? "1" : "0") + "|" + text);
+}
+
+void SinglePlayer::gatherFollowers() { noteStandInCall("SinglePlayer::gatherFollowers"); }
+
+void SinglePlayer::setPlayer(Actor* actor) {
+    if (!actor) return;
+    playerActorId = actor->id;
+    noteStandInCall("SinglePlayer::setPlayer " + std::to_string(actor->id));
+}

@@ -209,6 +209,24 @@ public:
     void fadeOutMusic();
     std::string overrideMusic;
     bool overrideMusicFlag = false;
+
+    // ---- used by script actions 128-191: travel, minimap, camera, tutorial, time scale ----
+    uint8_t travelAllowed = 1;      // 0: the world map refuses to travel
+    uint8_t minimapEnabled = 1;     // the HUD minimap and its key work only while set
+    uint8_t revealWhileWalking = 0; // the minimap is uncovered around the walking player
+    uint8_t returnToTitle = 0;      // at the next frame the session returns to the title screen
+    int32_t tutorialItem = -1;      // the item whose tutorial the inventory window shows; -1 none
+    int32_t cameraActorId = -1;     // the actor the camera follows; the player when it is missing
+    float cameraFollowRate = 0.0f;
+    int32_t cameraMode = 0;
+    float cameraHeight = 0.0f;      // used in place of the default height while at least 0.001
+    // A timed change of the game's speed (the scale and its time left are set); `endEarly`:
+    // Esc or an enemy in sight ends it. For now the rest of it is only noted.
+    void startTimeScale(double scale, float seconds, bool endEarly, const std::string& text);
+    // Brings the player's followers to the player; for now the call is noted.
+    void gatherFollowers();
+    // Makes the actor the player's actor; for now the call is noted and the id kept.
+    void setPlayer(Actor* actor);
 };
 
 // Replaces the text macros (#playerFirstLetter, #player, #npc, #timePrecise, #time and
