@@ -689,6 +689,10 @@ public:
     double getBounciness() const;
     void setBounciness(double value);
     void setDamping(float value);
+    // The friction of the body's fixtures as they are now; not kept: a rebuilt body's
+    // fixtures take the game's one friction again. A value that is not finite or below 0
+    // changes nothing.
+    void setFriction(float value);
     void setDensity(float value);
     double getMass() const;
     bool isTouching(uint32_t actorId) const;

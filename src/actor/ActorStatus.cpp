@@ -190,6 +190,11 @@ void Actor::setDamping(float value) {
     body->SetAngularDamping(damping);
 }
 
+void Actor::setFriction(float value) {
+    if (!body || !std::isfinite(value) || value < 0.0f) return;
+    for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext()) fixture->SetFriction(value);
+}
+
 void Actor::setDensity(float value) {
     if (value != 0.0f) value = physicsvalues::density(value);
     density = value;

@@ -257,10 +257,11 @@ void physicsShape(const ScriptCall& call) {
     const bool draggable = readFlag(call);
     const double density = readNumber(call);
     const double damping = readNumber(call);
-    readNumber(call); // friction: every fixture keeps the game's one friction
+    const double friction = readNumber(call);
     Actor& target = call.target;
     target.draggable = draggable ? 1 : 0;
     if (std::isfinite(damping)) target.setDamping(static_cast<float>(damping));
+    target.setFriction(static_cast<float>(friction)); // the rebuild below gives the fixtures the game's friction again
     if (std::isfinite(density)) target.setDensity(static_cast<float>(density));
     if (std::isfinite(sizeA) && std::isfinite(sizeB)) {
         if (shape == 0) target.makeCircleShape(static_cast<float>(sizeA), static_cast<float>(sizeB));

@@ -221,6 +221,10 @@ TEST_F(ActorStatus, PhysicalSettingsReachALiveBody) {
     EXPECT_EQ(box->body->GetLinearDamping(), 0.3f);
     EXPECT_EQ(box->body->GetAngularDamping(), 0.3f);
 
+    // Friction reaches the fixtures as they are; a value that is no number or below 0 does not.
+    for (const float friction : {0.7f, std::nanf(""), -1.0f}) box->setFriction(friction);
+    for (b2Fixture* f = box->body->GetFixtureList(); f; f = f->GetNext()) EXPECT_EQ(f->GetFriction(), 0.7f);
+
     const double massAtOne = box->getMass();
     box->setDensity(2.0f);
     EXPECT_NEAR(box->getMass(), massAtOne * 2, 1e-5);
