@@ -151,10 +151,25 @@ private:
     template <class T>
     [[gnu::always_inline]] void writeValue(T value) {
         const Counter used = used_;
-        if (used + Counter(sizeof(T)) >= allocated_) [[unlikely]]
-            grow(int32_t(sizeof(T)));
+        if (used + Counter(sizeof(T)) >= allocated_) [[unlikely]] {
+            growAndWrite(value);
+            return;
+        }
+        storeValue(used, value);
+    }
+    template <class T>
+    [[gnu::always_inline]] void storeValue(Counter used, T value) {
         reinterpret_cast<Unaligned<T>*>(data_ + used)->value = value;
         used_ = used + Counter(sizeof(T));
+    }
+    // The rare path out of line, taking the value along. Were the value stored after a call
+    // to grow(), it would have to live across that call, and the compiler keeps such values
+    // on the stack on the common path too (no vector register survives a call, so every
+    // float and double was stored and loaded again before it reached the buffer).
+    template <class T>
+    [[gnu::noinline, gnu::cold]] void growAndWrite(T value) {
+        grow(int32_t(sizeof(T)));
+        storeValue(used_, value);
     }
     // Checked as read(): a value that does not fit changes nothing.
     template <class T>
