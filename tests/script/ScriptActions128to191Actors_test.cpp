@@ -6,6 +6,7 @@
 #include <map>
 
 #include "ScriptActions128to191Fixture.h"
+#include "combat/ActorReduceHealth.h"
 #include "combat/Brain.h"
 #include "content/NamedScript.h"
 #include "content/Race.h"
@@ -317,6 +318,31 @@ TEST_F(ActorActions128, NoCopyWhenTheWorldIsFull) {
     size_t after = 0;
     for (Actor* actor : world_->actors) after += actor ? 1 : 0;
     EXPECT_EQ(after, before);
+}
+
+// The death of a bot leaves a timed script that runs action 134 once the race's
+// moveAfterDeathTime has passed: the corpse then drops out of physics.
+TEST_F(ActorActions128, ACorpseLeavesPhysicsAfterItsRacesTime) {
+    Actor* victim = bot(9, 0.0f, 0.0f);
+    raceTable[1].moveAfterDeathTime = 2.0f;
+    victim->makeCircleShape(0.5f, 0.5f);
+    ActorRecreatePhysics(victim);
+    ASSERT_NE(victim->body, nullptr);
+    HealthChange change;
+    change.amount = 500.0;
+    ActorReduceHealth(*victim, nullptr, change);
+    ASSERT_EQ(victim->getVariable(VarHealth), 0.0);
+    const int32_t id = victim->id;
+
+    victim->runScripts(1.5f, -1);
+    victim = world_->getActor(id);
+    ASSERT_NE(victim, nullptr);
+    EXPECT_NE(victim->shapeKind, ShapeNone); // still moving after 1.5 s
+    for (int step = 0; step < 4; ++step) world_->getActor(id)->runScripts(0.5f, -1);
+    victim = world_->getActor(id);
+    ASSERT_NE(victim, nullptr);
+    EXPECT_EQ(victim->shapeKind, ShapeNone);
+    EXPECT_EQ(victim->body, nullptr);
 }
 
 } // namespace
