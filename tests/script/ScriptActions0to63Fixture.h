@@ -18,32 +18,19 @@
 
 namespace catalogtest {
 
-inline std::vector<std::string>& caughtBoxes() {
-    static std::vector<std::string> boxes;
-    return boxes;
-}
-inline void catchBox(const std::string& message) { caughtBoxes().push_back(message); }
-
 class ActionsTest : public ScriptCatalogueFixture {
 protected:
     void SetUp() override {
         ScriptCatalogueFixture::SetUp();
-        errorhooks::setErrorBoxHandler(&catchBox);
-        caughtBoxes().clear();
         hitScriptsRunning = false;
         resetSession();
-        setStandInRecording(true);
-        clearStandInCalls();
     }
     void TearDown() override {
-        setStandInRecording(false);
-        clearStandInCalls();
         resetSession();
         raceNameIndex.clear();
         sideTable.clear();
         levelTable.clear();
         mainMapLocationTable.clear();
-        errorhooks::setErrorBoxHandler(nullptr);
         ScriptCatalogueFixture::TearDown();
     }
 

@@ -596,7 +596,7 @@ TEST_F(OrdersTest, TheMainContentsNamedScriptsRunWithoutAnErrorBox) {
     Actor* marra = bot(1, 0.0f, 0.0f);
     runScriptText(*marra, "marraGreets", nullptr);
     runScriptText(*marra, "ringAbbeyBell", nullptr);
-    EXPECT_TRUE(caughtBoxes().empty());
+    EXPECT_TRUE(shownErrorBoxes().empty());
     std::vector<std::string> shown;
     for (const View::TextMessage& message : view_->textMessages) shown.push_back(message.text);
     EXPECT_NE(std::find(shown.begin(), shown.end(), "A bell tolls somewhere beneath the water."), shown.end());

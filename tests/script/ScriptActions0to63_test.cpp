@@ -434,7 +434,7 @@ TEST_F(ActionsTest, CreateItemWithoutAVisibleMarkerLogsAndCreatesNothing) {
         EXPECT_EQ(logText(), "Drop Item: Cannot find marker " + std::to_string(markerType) + "\n");
         EXPECT_EQ(actorsOfType(ActorItem).size(), before);
     }
-    EXPECT_TRUE(caughtBoxes().empty()); // the marker is looked for before the item type
+    EXPECT_TRUE(shownErrorBoxes().empty()); // the marker is looked for before the item type
 }
 
 TEST_F(ActionsTest, UnknownItemsAndRacesAreAlwaysShownWithTheirExactMessages) {
@@ -446,7 +446,7 @@ TEST_F(ActionsTest, UnknownItemsAndRacesAreAlwaysShownWithTheirExactMessages) {
     const std::vector<std::string> want = {"ERROR: Script: createItem: no such item: Nothing",
                                            "ERROR: Script: spawnItem: no such item: Nowhere",
                                            "ERROR: Script: createBot: no such race: Nobody"};
-    EXPECT_EQ(caughtBoxes(), want);
+    EXPECT_EQ(shownErrorBoxes(), want);
     EXPECT_EQ(world_->actors.size(), before);
 }
 
@@ -500,7 +500,7 @@ TEST_F(ActionsTest, ItemsAndBotsStopWhenTheWorldRefusesAnId) {
     action(11, target, {text("Orc"), text("Bob"), text(""), num(0.0), num(0.0)});
     EXPECT_EQ(world_->actors.size(), static_cast<size_t>(World::kMaxActorId) + 1);
     EXPECT_TRUE(contains(logText(), "createBot: no actor id left"));
-    EXPECT_TRUE(caughtBoxes().empty());
+    EXPECT_TRUE(shownErrorBoxes().empty());
 }
 
 // ---- 11: bots ----

@@ -74,10 +74,10 @@ TEST_F(ActorActions128, RemovingAndSettingItemCounts) {
         action(c.action, target, {text("apple"), num(c.count)});
         EXPECT_EQ(target->countItems(3), c.expected);
     }
-    EXPECT_TRUE(errorBoxes128to191().empty());
+    EXPECT_TRUE(shownErrorBoxes().empty());
     action(130, target, {text("pear"), num(1)});
     action(132, target, {text("pear"), num(1)});
-    EXPECT_EQ(errorBoxes128to191(), (std::vector<std::string>{"ERROR: Script: removeBotItem: no such item: pear",
+    EXPECT_EQ(shownErrorBoxes(), (std::vector<std::string>{"ERROR: Script: removeBotItem: no such item: pear",
                                                               "ERROR: Script: setObjectItemCount: no such item: pear"}));
 }
 
@@ -93,8 +93,8 @@ TEST_F(ActorActions128, ReplacingItemTypesAndHandingOver) {
     EXPECT_EQ(target->inventory[0].itemTypeId, 4);
     EXPECT_EQ(target->inventory[1].itemTypeId, 3); // an empty slot keeps its type
     action(154, target, {text("apple"), text("plum")});
-    ASSERT_EQ(errorBoxes128to191().size(), 1u);
-    EXPECT_EQ(errorBoxes128to191()[0], "ERROR: Script: Give Item: no such item as plum\n");
+    ASSERT_EQ(shownErrorBoxes().size(), 1u);
+    EXPECT_EQ(shownErrorBoxes()[0], "ERROR: Script: Give Item: no such item as plum\n");
 
     target->inventory[2].noDrop = 1;
     action(183, target);
@@ -140,8 +140,8 @@ TEST_F(ActorActions128, FeedingRemovingAndRetypingNamedScripts) {
     namedScriptTable["greet"] = NamedScript{"greet", "IF cond2() THEN act1()"};
     action(140, target, {text("greet"), text("Nevr"), num(2), num(1.0), num(2.0)});
     EXPECT_TRUE(target->mapScripts.empty());
-    ASSERT_EQ(errorBoxes128to191().size(), 1u);
-    EXPECT_EQ(errorBoxes128to191()[0], "feedScript: script activation type not found: Nevr");
+    ASSERT_EQ(shownErrorBoxes().size(), 1u);
+    EXPECT_EQ(shownErrorBoxes()[0], "feedScript: script activation type not found: Nevr");
 
     action(140, target, {text("greet"), text("Never"), num(2), num(0.0), num(-5.0)});
     ASSERT_EQ(target->mapScripts.size(), 1u);
@@ -158,7 +158,7 @@ TEST_F(ActorActions128, FeedingRemovingAndRetypingNamedScripts) {
     }
     action(170, target, {text("door_"), text("Timed")});
     action(170, target, {text("gate"), text("timed")}); // misspelt: reported, nothing changes
-    EXPECT_EQ(errorBoxes128to191().back(), "changeScriptActivationType: script activation type not found: timed");
+    EXPECT_EQ(shownErrorBoxes().back(), "changeScriptActivationType: script activation type not found: timed");
     std::map<std::string, int32_t> types;
     for (const MapScript& s : target->mapScripts) types[s.name] = s.activationType;
     EXPECT_EQ(types["door_shut"], kActivationTimed);

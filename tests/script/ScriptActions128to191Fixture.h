@@ -14,25 +14,14 @@
 
 namespace catalogtest {
 
-inline std::vector<std::string>& errorBoxes128to191() {
-    static std::vector<std::string> boxes;
-    return boxes;
-}
-
 class Actions128to191 : public ScriptCatalogueFixture {
 protected:
     void SetUp() override {
         ScriptCatalogueFixture::SetUp();
-        errorBoxes128to191().clear();
-        errorhooks::setErrorBoxHandler([](const std::string& message) { errorBoxes128to191().push_back(message); });
         resetSession();
-        clearStandInCalls();
-        setStandInRecording(true);
     }
+
     void TearDown() override {
-        setStandInRecording(false);
-        clearStandInCalls();
-        errorhooks::setErrorBoxHandler(nullptr);
         resetSession();
         ScriptCatalogueFixture::TearDown();
     }

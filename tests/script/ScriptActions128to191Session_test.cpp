@@ -46,8 +46,8 @@ TEST_F(SessionActions128, TutorialItemByName) {
     EXPECT_EQ(getSinglePlayer().tutorialItem, 4);
     action(172, target, {text("lanturn")});
     EXPECT_EQ(getSinglePlayer().tutorialItem, 4); // unknown: reported, nothing changes
-    ASSERT_EQ(errorBoxes128to191().size(), 1u);
-    EXPECT_EQ(errorBoxes128to191()[0], "showItemTutorial: unknown item type: lanturn");
+    ASSERT_EQ(shownErrorBoxes().size(), 1u);
+    EXPECT_EQ(shownErrorBoxes()[0], "showItemTutorial: unknown item type: lanturn");
     action(172, target, {text("")});
     EXPECT_EQ(getSinglePlayer().tutorialItem, -1);
 }

@@ -41,13 +41,13 @@ TEST_F(SkillActions128, CombatSkillsQueuedOnTheSkillActor) {
     action(135, object, {text("Cleave")}); // an object's skill actor is the player
     EXPECT_EQ(player->getBrain()->peekQueuedSkill(), "Cleave");
     action(135, target, {text("Cleve")});
-    ASSERT_EQ(errorBoxes128to191().size(), 1u);
-    EXPECT_EQ(errorBoxes128to191()[0], "activateSkill: Skill not found: Cleve");
+    ASSERT_EQ(shownErrorBoxes().size(), 1u);
+    EXPECT_EQ(shownErrorBoxes()[0], "activateSkill: Skill not found: Cleve");
 
     getSinglePlayer().playerActorId = -1; // no player: an object has no skill actor
-    errorBoxes128to191().clear();
+    shownErrorBoxes().clear();
     action(135, object, {text("Cleve")});
-    EXPECT_TRUE(errorBoxes128to191().empty());
+    EXPECT_TRUE(shownErrorBoxes().empty());
 }
 
 TEST_F(SkillActions128, IdlePausesEvadingShakesAndPathNodes) {

@@ -236,12 +236,12 @@ TEST_F(CombatActions192to254, AmmunitionUseTakesTheChosenAmmunitionUnlessEndless
     EXPECT_EQ(archer->countItems(kBolt), 5); // endless
     action(236, archer, {text("Sword")});    // not in the bow's list: nothing
     EXPECT_EQ(archer->getSelectedAmmoIndex(kBow), 1);
-    EXPECT_TRUE(errorBoxes192to254().empty());
+    EXPECT_TRUE(shownErrorBoxes().empty());
 
     action(236, archer, {text("Pebble")});
     EXPECT_EQ(archer->getSelectedAmmoIndex(kBow), 1);
-    ASSERT_EQ(errorBoxes192to254().size(), 1u);
-    EXPECT_EQ(errorBoxes192to254()[0], "ERROR: Script: SelectAmmo: no such item: Pebble");
+    ASSERT_EQ(shownErrorBoxes().size(), 1u);
+    EXPECT_EQ(shownErrorBoxes()[0], "ERROR: Script: SelectAmmo: no such item: Pebble");
 }
 
 // ---- poison (240-243) ----
@@ -376,7 +376,7 @@ TEST_F(CombatActions192to254, VolleyFliesOneWayAndUnknownNamesAreSilent) {
     action(244, archer, {num(3), num(0), text("Catapult"), text("Arrow"), text(""), num(1)});
     action(244, archer, {num(3), num(0), text("Bow"), text("Rock"), text(""), num(1)});
     EXPECT_TRUE(projectiles().empty());
-    EXPECT_TRUE(errorBoxes192to254().empty());
+    EXPECT_TRUE(shownErrorBoxes().empty());
     EXPECT_EQ(getGameLog().text(), "");
 }
 

@@ -19,11 +19,6 @@
 
 namespace catalogtest {
 
-inline std::vector<std::string>& errorBoxes192to254() {
-    static std::vector<std::string> boxes;
-    return boxes;
-}
-
 class Actions192to254 : public ScriptCatalogueFixture {
 protected:
     static constexpr int32_t kFighterRace = 1;
@@ -35,10 +30,7 @@ protected:
 
     void SetUp() override {
         ScriptCatalogueFixture::SetUp();
-        errorBoxes192to254().clear();
-        errorhooks::setErrorBoxHandler([](const std::string& message) { errorBoxes192to254().push_back(message); });
-        clearStandInCalls();
-        setStandInRecording(true);
+        shownErrorBoxes().clear();
         hitScriptsRunning = false;
         sideTable.clear();
         sideTable.resize(4);
@@ -76,9 +68,6 @@ protected:
     void TearDown() override {
         hitScriptsRunning = false;
         sideTable.clear();
-        setStandInRecording(false);
-        clearStandInCalls();
-        errorhooks::setErrorBoxHandler(nullptr);
         ScriptCatalogueFixture::TearDown();
     }
 

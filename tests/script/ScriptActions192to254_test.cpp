@@ -132,11 +132,11 @@ TEST_F(Actions192to254Rest, LooksEffectGroupAltitudeLabelsLightsAndPortraits) {
 
     action(204, bot, {num(2)});
     EXPECT_EQ(bot->graphicsEffect, 2);
-    EXPECT_TRUE(errorBoxes192to254().empty());
+    EXPECT_TRUE(shownErrorBoxes().empty());
     action(204, bot, {num(7)}); // told, and still stored
     EXPECT_EQ(bot->graphicsEffect, 7);
-    ASSERT_EQ(errorBoxes192to254().size(), 1u);
-    EXPECT_EQ(errorBoxes192to254()[0], "setGraphicsEffect: must be between 0 and 2, was: 7");
+    ASSERT_EQ(shownErrorBoxes().size(), 1u);
+    EXPECT_EQ(shownErrorBoxes()[0], "setGraphicsEffect: must be between 0 and 2, was: 7");
 
     action(206, bot, {text("villagers")});
     EXPECT_EQ(bot->getRelationGroup(), "villagers");

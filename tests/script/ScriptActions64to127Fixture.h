@@ -13,25 +13,12 @@
 
 namespace catalogtest {
 
-inline std::vector<std::string>& shownErrorBoxes() {
-    static std::vector<std::string> boxes;
-    return boxes;
-}
-
 class Actions64to127 : public ScriptCatalogueFixture {
 protected:
     void SetUp() override {
         ScriptCatalogueFixture::SetUp();
-        shownErrorBoxes().clear();
-        // The view's box is replaced for the test; the next view sets its own again.
-        errorhooks::setErrorBoxHandler([](const std::string& message) { shownErrorBoxes().push_back(message); });
-        clearStandInCalls();
-        setStandInRecording(true);
     }
     void TearDown() override {
-        setStandInRecording(false);
-        clearStandInCalls();
-        errorhooks::setErrorBoxHandler(nullptr);
         itemCategories.clear();
         ScriptCatalogueFixture::TearDown();
     }

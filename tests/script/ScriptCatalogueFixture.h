@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "../actor/ActorFixture.h"
+#include "engine/GameLog.h"
+#include "engine/StandInCalls.h"
 #include "script/ScriptCatalogue.h"
 #include "script/ScriptDefinitions.h"
 #include "script/ScriptDispatch.h"
@@ -22,6 +24,12 @@ inline ScriptParameter num(double value) { return ScriptParameter{std::string(),
 inline ScriptParameter text(const std::string& value) { return ScriptParameter{value, 0.0}; }
 using Params = std::vector<ScriptParameter>;
 
+// The error boxes shown during a test, in order (the view's box is replaced for the test).
+inline std::vector<std::string>& shownErrorBoxes() {
+    static std::vector<std::string> boxes;
+    return boxes;
+}
+
 class ScriptCatalogueFixture : public actortest::ActorFixture {
 protected:
     void SetUp() override {
@@ -32,10 +40,17 @@ protected:
         installScriptCatalogue();
         scriptNestingGuard = false;
         getSinglePlayer().playerActorId = -1;
+        shownErrorBoxes().clear();
+        errorhooks::setErrorBoxHandler([](const std::string& message) { shownErrorBoxes().push_back(message); });
+        clearStandInCalls();
+        setStandInRecording(true);
         getGameLog().flush();
     }
 
     void TearDown() override {
+        setStandInRecording(false);
+        clearStandInCalls();
+        errorhooks::setErrorBoxHandler(nullptr);
         clearScriptHandlers();
         scriptNestingGuard = false;
         getSinglePlayer().playerActorId = -1;

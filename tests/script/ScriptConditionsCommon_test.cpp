@@ -111,11 +111,11 @@ TEST_F(ScriptConditionsCommonTest, UndefinedNamesAreReportedExactlyEveryTimeAndT
     ASSERT_FALSE(getModConfig().activeMod.isOwnMod); // shown to every player, not only modders
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        capturedBoxes().clear();
+        shownErrorBoxes().clear();
         getGameLog().flush();
         EXPECT_EQ(condition(c.id, target, c.parameters, player), c.expected);
         EXPECT_EQ(condition(c.id, target, c.parameters, player), c.expected);
-        EXPECT_EQ(capturedBoxes(), (std::vector<std::string>{c.message, c.message}));
+        EXPECT_EQ(shownErrorBoxes(), (std::vector<std::string>{c.message, c.message}));
         EXPECT_NE(logText().find(c.message), std::string::npos);
     }
 }

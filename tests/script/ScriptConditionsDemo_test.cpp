@@ -21,7 +21,7 @@ TEST_F(ScriptConditionsDemoTest, TheMainContentsConditionsRunWithoutAnErrorBox) 
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     getModConfig().buildFileIndex();
     load_info();
-    capturedBoxes().clear();
+    shownErrorBoxes().clear();
     int32_t evaluated = 0;
     const std::string ini = testsupport::readFile(root_ + "/mainmod/script/scripts.ini");
     std::size_t at = 0;
@@ -47,7 +47,7 @@ TEST_F(ScriptConditionsDemoTest, TheMainContentsConditionsRunWithoutAnErrorBox) 
         }
     }
     EXPECT_GT(evaluated, 0);
-    EXPECT_TRUE(capturedBoxes().empty()) << capturedBoxes().front();
+    EXPECT_TRUE(shownErrorBoxes().empty()) << shownErrorBoxes().front();
 }
 
 } // namespace

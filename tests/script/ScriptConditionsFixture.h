@@ -18,24 +18,15 @@
 
 namespace catalogtest {
 
-inline std::vector<std::string>& capturedBoxes() {
-    static std::vector<std::string> boxes;
-    return boxes;
-}
-inline void captureBox(const std::string& message) { capturedBoxes().push_back(message); }
-
 class ScriptConditionsFixture : public ScriptCatalogueFixture {
 protected:
     void SetUp() override {
         ScriptCatalogueFixture::SetUp();
-        capturedBoxes().clear();
-        errorhooks::setErrorBoxHandler(&captureBox);
         resetSession();
         clearTables(); // another test of the program may have loaded the content
     }
 
     void TearDown() override {
-        errorhooks::setErrorBoxHandler(nullptr);
         resetSession();
         clearTables();
         ScriptCatalogueFixture::TearDown();

@@ -48,7 +48,7 @@ TEST_F(ScriptConditionsInventoryTest, ThePlayersCountAndTheTargetsCountAreTheirO
         SCOPED_TRACE(std::to_string(c.id) + " " + c.parameters[0].text + " " + std::to_string(c.parameters[1].number));
         EXPECT_EQ(condition(c.id, target, c.parameters), c.expected);
     }
-    EXPECT_TRUE(capturedBoxes().empty());
+    EXPECT_TRUE(shownErrorBoxes().empty());
 }
 
 TEST_F(ScriptConditionsInventoryTest, PiecesOnTheGroundAreSummedWithinTheRadius) {

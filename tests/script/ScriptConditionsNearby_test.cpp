@@ -58,7 +58,7 @@ TEST_F(ScriptConditionsNearbyTest, LivingBotsOfARaceCountOverTheTableOrTheRadius
         SCOPED_TRACE(c.what);
         EXPECT_EQ(condition(4, target, c.parameters), c.expected);
     }
-    EXPECT_TRUE(capturedBoxes().empty());
+    EXPECT_TRUE(shownErrorBoxes().empty());
 }
 
 TEST_F(ScriptConditionsNearbyTest, BotsAroundLeaveTheTargetAndHiddenBotsOutAndCompareUnsigned) {

@@ -182,7 +182,7 @@ TEST_F(ScriptConditionsSessionTest, AnotherScriptsConditionsAndTheNestingGuard) 
     EXPECT_TRUE(condition(136, target, {text("gate")}));
     target->removeTag("open");
     EXPECT_FALSE(condition(136, target, {text("gate")}));
-    EXPECT_TRUE(capturedBoxes().empty());
+    EXPECT_TRUE(shownErrorBoxes().empty());
 }
 
 } // namespace
