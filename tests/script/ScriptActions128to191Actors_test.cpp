@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <map>
 
+#include <box2d/box2d.h>
+
 #include "ScriptActions128to191Fixture.h"
 #include "combat/ActorReduceHealth.h"
 #include "combat/Brain.h"
