@@ -121,11 +121,6 @@ protected:
         for (const Actor* shot : projectiles()) angles.push_back(std::atan2(shot->getVelocityY(), shot->getVelocityX()));
         return angles;
     }
-
-    bool noted(const std::string& call) const {
-        const std::vector<std::string> calls = standInCalls();
-        return std::find(calls.begin(), calls.end(), call) != calls.end();
-    }
 };
 
 } // namespace catalogtest

@@ -49,17 +49,6 @@ protected:
         holder.addJointRecord(record);
         return *holder.joints.back();
     }
-
-    bool noted(const std::string& call) const {
-        const std::vector<std::string> calls = standInCalls();
-        return std::find(calls.begin(), calls.end(), call) != calls.end();
-    }
-    int32_t notedStartingWith(const std::string& prefix) const {
-        int32_t count = 0;
-        for (const std::string& call : standInCalls())
-            if (call.rfind(prefix, 0) == 0) ++count;
-        return count;
-    }
 };
 
 } // namespace catalogtest

@@ -5,6 +5,7 @@
 // script runners would give it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -71,6 +72,18 @@ protected:
     void action(int32_t id, Actor* target, const Params& parameters = {}, Actor* caller = nullptr,
                 Actor* owner = nullptr) {
         dispatchScriptAction(*world_, target, id, parameters, caller, owner);
+    }
+
+    // A stand-in call noted exactly so; the calls noted that start with the prefix.
+    bool noted(const std::string& call) const {
+        const std::vector<std::string> calls = standInCalls();
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+    int32_t notedStartingWith(const std::string& prefix) const {
+        int32_t count = 0;
+        for (const std::string& call : standInCalls())
+            if (call.rfind(prefix, 0) == 0) ++count;
+        return count;
     }
 
     std::string oldExeFolder_;
