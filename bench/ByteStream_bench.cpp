@@ -16,41 +16,38 @@ constexpr int kValues = 1000;  // rounds of the mixed values below per iteration
 constexpr int kRoundBytes = 1 + 2 + 4 + 4 + 8 + 8;
 constexpr int32_t kBlockBytes = 1 << 20;
 
-void BM_ByteStreamTypedValues(benchmark::State& state) {
-    ByteStream out;
-    for (auto _ : state) {
-        out.reset();
-        for (int i = 0; i < kValues; ++i) {
-            out.writeUInt8(uint8_t(i));
-            out.writeInt16(int16_t(i));
-            out.writeInt32(i);
-            out.writeFloat(float(i));
-            out.writeDouble(double(i));
-            out.writeInt64(i);
-        }
-        ByteStream in;
-        in.initFromData(out.data(), out.bytesUsed());
-        uint8_t u8 = 0;
-        int16_t i16 = 0;
-        int32_t i32 = 0;
-        float f = 0;
-        double d = 0;
-        int64_t i64 = 0;
-        int64_t sum = 0;
-        for (int i = 0; i < kValues; ++i) {
-            in.readUInt8(u8);
-            in.readInt16(i16);
-            in.readInt32(i32);
-            in.readFloat(f);
-            in.readDouble(d);
-            in.readInt64(i64);
-            sum += u8 + i16 + i32 + int64_t(f) + int64_t(d) + i64;
-        }
-        benchmark::DoNotOptimize(sum);
+// One round each way: the mixed values written, then read back and summed.
+void streamTypedRound(ByteStream& out) {
+    out.reset();
+    for (int i = 0; i < kValues; ++i) {
+        out.writeUInt8(uint8_t(i));
+        out.writeInt16(int16_t(i));
+        out.writeInt32(i);
+        out.writeFloat(float(i));
+        out.writeDouble(double(i));
+        out.writeInt64(i);
     }
-    state.SetBytesProcessed(state.iterations() * kValues * kRoundBytes * 2);
+    ByteStream in;
+    in.initFromData(out.data(), out.bytesUsed());
+    uint8_t u8 = 0;
+    int16_t i16 = 0;
+    int32_t i32 = 0;
+    float f = 0;
+    double d = 0;
+    int64_t i64 = 0;
+    int64_t sum = 0;
+    for (int i = 0; i < kValues; ++i) {
+        in.readUInt8(u8);
+        in.readInt16(i16);
+        in.readInt32(i32);
+        in.readFloat(f);
+        in.readDouble(d);
+        in.readInt64(i64);
+        sum += u8 + i16 + i32 + int64_t(f) + int64_t(d) + i64;
+    }
+    benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_ByteStreamTypedValues);
+
 
 template <class T>
 inline void put(uint8_t* buffer, size_t& at, T value) {
@@ -63,40 +60,50 @@ inline void take(const uint8_t* buffer, size_t& at, T& value) {
     at += sizeof value;
 }
 
+void memcpyTypedRound(std::vector<uint8_t>& buffer) {
+    uint8_t* raw = buffer.data();
+    benchmark::DoNotOptimize(raw);
+    size_t at = 0;
+    for (int i = 0; i < kValues; ++i) {
+        put(raw, at, uint8_t(i));
+        put(raw, at, int16_t(i));
+        put(raw, at, int32_t(i));
+        put(raw, at, float(i));
+        put(raw, at, double(i));
+        put(raw, at, int64_t(i));
+    }
+    benchmark::ClobberMemory();
+    at = 0;
+    uint8_t u8 = 0;
+    int16_t i16 = 0;
+    int32_t i32 = 0;
+    float f = 0;
+    double d = 0;
+    int64_t i64 = 0;
+    int64_t sum = 0;
+    for (int i = 0; i < kValues; ++i) {
+        take(raw, at, u8);
+        take(raw, at, i16);
+        take(raw, at, i32);
+        take(raw, at, f);
+        take(raw, at, d);
+        take(raw, at, i64);
+        sum += u8 + i16 + i32 + int64_t(f) + int64_t(d) + i64;
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+
+void BM_ByteStreamTypedValues(benchmark::State& state) {
+    ByteStream out;
+    for (auto _ : state) streamTypedRound(out);
+    state.SetBytesProcessed(state.iterations() * kValues * kRoundBytes * 2);
+}
+BENCHMARK(BM_ByteStreamTypedValues);
+
 void BM_MemcpyTypedValues(benchmark::State& state) {
     std::vector<uint8_t> buffer(size_t(kValues) * kRoundBytes);
-    for (auto _ : state) {
-        uint8_t* raw = buffer.data();
-        benchmark::DoNotOptimize(raw);
-        size_t at = 0;
-        for (int i = 0; i < kValues; ++i) {
-            put(raw, at, uint8_t(i));
-            put(raw, at, int16_t(i));
-            put(raw, at, int32_t(i));
-            put(raw, at, float(i));
-            put(raw, at, double(i));
-            put(raw, at, int64_t(i));
-        }
-        benchmark::ClobberMemory();
-        at = 0;
-        uint8_t u8 = 0;
-        int16_t i16 = 0;
-        int32_t i32 = 0;
-        float f = 0;
-        double d = 0;
-        int64_t i64 = 0;
-        int64_t sum = 0;
-        for (int i = 0; i < kValues; ++i) {
-            take(raw, at, u8);
-            take(raw, at, i16);
-            take(raw, at, i32);
-            take(raw, at, f);
-            take(raw, at, d);
-            take(raw, at, i64);
-            sum += u8 + i16 + i32 + int64_t(f) + int64_t(d) + i64;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state) memcpyTypedRound(buffer);
     state.SetBytesProcessed(state.iterations() * kValues * kRoundBytes * 2);
 }
 BENCHMARK(BM_MemcpyTypedValues);
@@ -152,69 +159,7 @@ void compareInOneRun(benchmark::State& state, Stream stream, Copy copy, int64_t 
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
-void streamTypedRound(ByteStream& out) {
-    out.reset();
-    for (int i = 0; i < kValues; ++i) {
-        out.writeUInt8(uint8_t(i));
-        out.writeInt16(int16_t(i));
-        out.writeInt32(i);
-        out.writeFloat(float(i));
-        out.writeDouble(double(i));
-        out.writeInt64(i);
-    }
-    ByteStream in;
-    in.initFromData(out.data(), out.bytesUsed());
-    uint8_t u8 = 0;
-    int16_t i16 = 0;
-    int32_t i32 = 0;
-    float f = 0;
-    double d = 0;
-    int64_t i64 = 0;
-    int64_t sum = 0;
-    for (int i = 0; i < kValues; ++i) {
-        in.readUInt8(u8);
-        in.readInt16(i16);
-        in.readInt32(i32);
-        in.readFloat(f);
-        in.readDouble(d);
-        in.readInt64(i64);
-        sum += u8 + i16 + i32 + int64_t(f) + int64_t(d) + i64;
-    }
-    benchmark::DoNotOptimize(sum);
-}
 
-void memcpyTypedRound(std::vector<uint8_t>& buffer) {
-    uint8_t* raw = buffer.data();
-    benchmark::DoNotOptimize(raw);
-    size_t at = 0;
-    for (int i = 0; i < kValues; ++i) {
-        put(raw, at, uint8_t(i));
-        put(raw, at, int16_t(i));
-        put(raw, at, int32_t(i));
-        put(raw, at, float(i));
-        put(raw, at, double(i));
-        put(raw, at, int64_t(i));
-    }
-    benchmark::ClobberMemory();
-    at = 0;
-    uint8_t u8 = 0;
-    int16_t i16 = 0;
-    int32_t i32 = 0;
-    float f = 0;
-    double d = 0;
-    int64_t i64 = 0;
-    int64_t sum = 0;
-    for (int i = 0; i < kValues; ++i) {
-        take(raw, at, u8);
-        take(raw, at, i16);
-        take(raw, at, i32);
-        take(raw, at, f);
-        take(raw, at, d);
-        take(raw, at, i64);
-        sum += u8 + i16 + i32 + int64_t(f) + int64_t(d) + i64;
-    }
-    benchmark::DoNotOptimize(sum);
-}
 
 void BM_ByteStreamTypedValuesVsMemcpy(benchmark::State& state) {
     ByteStream out;
