@@ -17,6 +17,7 @@
 #include "support/TestMods.h"
 #include "terrain/FloorSceneNode.h"
 #include "world/World.h"
+#include "PixelWorldFixture.h"
 
 namespace {
 
@@ -28,22 +29,19 @@ Rgb rgbOf(uint32_t argb) {
     return Rgb{int((argb >> 16) & 0xff), int((argb >> 8) & 0xff), int(argb & 0xff)};
 }
 
-class FloorPixels : public ::testing::Test {
+class FloorPixels : public terraintest::PixelWorldFixture {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        root_ = testsupport::makeTempFolder("tallowfen-floorpixels-");
-        oldCwd_ = std::filesystem::current_path();
-        std::filesystem::current_path(root_);
-        const std::string terrainFolder = root_ + "/mainmod/graphics/terrain/";
-        std::filesystem::create_directories(terrainFolder);
-        testsupport::writeFile(terrainFolder + "clay.png", testsupport::solidPng(8, 8, 255, 0, 0, 255));
-        testsupport::writeFile(terrainFolder + "moss.png", testsupport::solidPng(8, 8, 0, 255, 0, 255));
-        testsupport::writeFile(terrainFolder + "water4.png", testsupport::solidPng(8, 8, 0, 0, 255, 128));
-        testsupport::writeFile(terrainFolder + "white.jpg",
-                               testsupport::encodeJpegPicture(8, 8, 1, std::vector<uint8_t>(64, 255), 95));
-        testsupport::writeFile(root_ + "/mainmod/graphics/default.png", testsupport::solidPng(8, 8, 128, 128, 128, 255));
-        testsupport::activateMainModForTests();
+        const bool shown = setUpPixelWorld("tallowfen-floorpixels-", [this] {
+            const std::string terrain = "graphics/terrain/";
+            testsupport::writeFile(picturePath(terrain + "clay.png"), testsupport::solidPng(8, 8, 255, 0, 0, 255));
+            testsupport::writeFile(picturePath(terrain + "moss.png"), testsupport::solidPng(8, 8, 0, 255, 0, 255));
+            testsupport::writeFile(picturePath(terrain + "water4.png"), testsupport::solidPng(8, 8, 0, 0, 255, 128));
+            testsupport::writeFile(picturePath(terrain + "white.jpg"),
+                                   testsupport::encodeJpegPicture(8, 8, 1, std::vector<uint8_t>(64, 255), 95));
+            testsupport::writeFile(picturePath("graphics/default.png"), testsupport::solidPng(8, 8, 128, 128, 128, 255));
+        });
+        if (!shown) GTEST_SKIP() << "needs a display (run under xvfb-run)";
         terrains.clear();
         terrainSets.clear();
         terrains.reserve(8);
@@ -59,21 +57,12 @@ protected:
             set.ground = {&terrains.back()};
             terrainSets.push_back(set);
         }
-        getModConfig().worldSize = 10.0;
-        testsupport::useSmallWindowForTests(160, 120);
     }
     void TearDown() override {
-        if (!std::getenv("DISPLAY")) return;
         terrainSets.clear();
         terrains.clear();
-        getModConfig().worldSize = 120.0;
-        getModConfig().initializeMod(ModInfo());
-        std::filesystem::current_path(oldCwd_);
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
+        PixelWorldFixture::TearDown();
     }
-    std::string root_;
-    std::filesystem::path oldCwd_;
 };
 
 TEST_F(FloorPixels, TwoTerrainsABlendAndWaterShowAndComeBackAfterADeviceReset) {

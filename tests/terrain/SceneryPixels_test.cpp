@@ -18,6 +18,7 @@
 #include "terrain/FloorSceneNode.h"
 #include "terrain/ScenerySceneNode.h"
 #include "world/World.h"
+#include "PixelWorldFixture.h"
 
 namespace {
 
@@ -25,32 +26,17 @@ struct SceneryRgb {
     int r, g, b;
 };
 
-class SceneryPixels : public ::testing::Test {
+class SceneryPixels : public terraintest::PixelWorldFixture {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        root_ = testsupport::makeTempFolder("tallowfen-scenerypixels-");
-        oldCwd_ = std::filesystem::current_path();
-        std::filesystem::current_path(root_);
-        std::filesystem::create_directories(root_ + "/mainmod/graphics/edges");
-        testsupport::writeFile(root_ + "/mainmod/graphics/red.png", testsupport::solidPng(8, 8, 255, 0, 0, 255));
-        testsupport::writeFile(root_ + "/mainmod/graphics/blue.png", testsupport::solidPng(8, 8, 0, 0, 255, 255));
-        testsupport::writeFile(root_ + "/mainmod/graphics/edges/stone.png", testsupport::solidPng(8, 8, 0, 255, 0, 255));
-        testsupport::writeFile(root_ + "/mainmod/graphics/default.png", testsupport::solidPng(8, 8, 128, 128, 128, 255));
-        testsupport::activateMainModForTests();
-        getModConfig().worldSize = 10.0;
-        testsupport::useSmallWindowForTests(160, 120);
+        const bool shown = setUpPixelWorld("tallowfen-scenerypixels-", [this] {
+            testsupport::writeFile(picturePath("graphics/red.png"), testsupport::solidPng(8, 8, 255, 0, 0, 255));
+            testsupport::writeFile(picturePath("graphics/blue.png"), testsupport::solidPng(8, 8, 0, 0, 255, 255));
+            testsupport::writeFile(picturePath("graphics/edges/stone.png"), testsupport::solidPng(8, 8, 0, 255, 0, 255));
+            testsupport::writeFile(picturePath("graphics/default.png"), testsupport::solidPng(8, 8, 128, 128, 128, 255));
+        });
+        if (!shown) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     }
-    void TearDown() override {
-        if (!std::getenv("DISPLAY")) return;
-        getModConfig().worldSize = 120.0;
-        getModConfig().initializeMod(ModInfo());
-        std::filesystem::current_path(oldCwd_);
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    std::string root_;
-    std::filesystem::path oldCwd_;
 };
 
 Polygon sceneryBox(float x1, float y1, float x2, float y2, const std::string& edge) {
