@@ -148,14 +148,15 @@ TEST_F(InventoryTest, PickupEffectsAndDropScriptsBelongToThePlayer) {
     gem.pickupScript = "pick";
     gem.dropScript = "drop";
     gem.colletibleCount = 1;
-    FerrowsGUI gui;
+    FerrowsGUI gui(nullptr, kPlayerId);
     getSinglePlayer().gui = &gui;
     Actor* player = makePlayer();
     const int32_t slot = give(player, 11, 3, -1, 1.0, false, true);
     ASSERT_GE(slot, 0);
     EXPECT_EQ(scriptRuns, (std::vector<std::string>{"0:pick", "0:pick", "0:pick"}));
     EXPECT_TRUE(getSoundEngine().isDefinitionPlaying("pickup"));
-    EXPECT_EQ(gui.newItemSlots(), std::vector<int32_t>{slot});
+    ASSERT_EQ(gui.newItemFlashes.size(), 1u);
+    EXPECT_EQ(gui.newItemFlashes[0].slot, slot);
     // Level 0 to 1 of the default level table: the experience is a fiftieth of the step.
     const int32_t points = static_cast<int32_t>(
         (InfoHandler::getLevel(1).xpRequirement - InfoHandler::getLevel(0).xpRequirement) * 0.02);

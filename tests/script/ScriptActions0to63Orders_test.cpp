@@ -379,7 +379,7 @@ TEST_F(OrdersTest, OpenAreaShowsOnlyANewAreaAndOnlyWithTheFlag) {
     // Without the in-game GUI the area still opens.
     action(35, target, {text("Harbour"), num(1.0)});
     ASSERT_EQ(getSinglePlayer().openedAreas.size(), 1u);
-    FerrowsGUI gui;
+    FerrowsGUI gui(nullptr, kPlayerId);
     getSinglePlayer().gui = &gui;
     action(35, target, {text("Harbour"), num(1.0)}); // already open: nothing shown
     action(35, target, {text("Woods"), num(0.0)});   // new, not shown
@@ -429,7 +429,7 @@ TEST_F(OrdersTest, ShowMessageUsesCategoryThree) {
     ASSERT_EQ(view_->textMessages.size(), 1u);
     EXPECT_EQ(view_->textMessages[0].text, "The gate opens.");
     EXPECT_EQ(view_->textMessages[0].colour, 0xFF00FFBAu);
-    FerrowsGUI gui;
+    FerrowsGUI gui(nullptr, kPlayerId);
     gui.renderTextMessages(0.5f); // no view published: nothing to age
     theView = view_;
     gui.renderTextMessages(0.5f);

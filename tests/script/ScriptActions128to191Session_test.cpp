@@ -54,7 +54,7 @@ TEST_F(SessionActions128, TutorialItemByName) {
 
 TEST_F(SessionActions128, MinimapRevealTimeScaleMusicAndCameraArea) {
     Actor* target = placed(9, ActorObject, 30.0f, -60.0f);
-    FerrowsGUI gui;
+    FerrowsGUI gui(nullptr, kPlayerId);
     getSinglePlayer().gui = &gui;
     const double mapSize = world_->getMapSize();
     action(150, target, {num(0.25)});

@@ -285,7 +285,7 @@ TEST_F(TargetSetters, InventoryToggleNeedsTheGui) {
     Actor* bot = placed(5, ActorBot, 0.0f, 0.0f);
     action(67, bot); // no GUI yet: nothing
     EXPECT_TRUE(standInCalls().empty());
-    FerrowsGUI gui;
+    FerrowsGUI gui(nullptr, kPlayerId);
     getSinglePlayer().gui = &gui;
     action(67, bot);
     EXPECT_TRUE(gui.inventoryOpen);

@@ -1,0 +1,288 @@
+// The meters on the View's draw layers: the globe's fills, previews, images and its hover
+// halves with their tooltips, the mana name and passes, the experience bar only below a
+// defined next level, the food count with its colour and texts, and the food pulses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+#include "GuiObjectFixture.h"
+
+namespace guiobjecttest {
+namespace {
+
+constexpr float kShare = 106.0f / 128.0f;
+
+// One half of the globe as queued: its picture, alpha and the share of the image filled.
+struct GlobeQuad {
+    LoadedTexture* image = nullptr;
+    uint32_t alpha = 0;
+    float fill = 0.0f;
+    GuiVertex v[4];
+};
+
+class MetersTest : public GuiObjectFixture {
+protected:
+    // Renders the meters alone and returns the globe quads in queue order.
+    std::vector<GlobeQuad> renderGlobe() {
+        clearFrame();
+        gui->renderMeters();
+        std::vector<GlobeQuad> out;
+        for (const GuiDrawCommand& c : ofKind(0, GuiDrawKind::Vertices)) {
+            GlobeQuad q;
+            q.image = c.texture;
+            q.alpha = c.vertices[0].colour >> 24;
+            q.fill = 1.0f - c.vertices[0].v;
+            for (int i = 0; i < 4; ++i) q.v[i] = c.vertices[i];
+            out.push_back(q);
+        }
+        return out;
+    }
+    std::vector<GlobeQuad> quadsOf(const std::vector<GlobeQuad>& quads, GuiTexture which) {
+        std::vector<GlobeQuad> out;
+        for (const GlobeQuad& q : quads)
+            if (q.image == gui->texture(which)) out.push_back(q);
+        return out;
+    }
+    void setHealthState(double health, bool poisoned, double food, double regenerate) {
+        player->setVariable(VarHealth, health);
+        player->poisonEntries.clear();
+        if (poisoned) player->poisonEntries.push_back(PoisonEntry{1.0f, 10.0f, -1});
+        player->setVariable(VarFood, food);
+        player->setVariable(30, regenerate);
+    }
+};
+
+TEST_F(MetersTest, HealthHalfFillsPreviewsAndNamesItsState) {
+    struct Case {
+        const char* name;
+        double health;
+        bool poisoned;
+        double food;
+        double regenerate;
+        float fill;
+        std::optional<float> previewFill;
+        const char* tooltip;
+    };
+    const Case cases[] = {
+        {"regenerating", 50, false, 500, 0, 0.5f, std::nullopt, "health 50/100 (regenerating)"},
+        {"poisoned never regenerating", 50, true, 500, 0, 0.5f, std::nullopt, "health 50/100 (POISONED)"},
+        {"above the maximum is full", 150, false, 500, 0, 1.0f, std::nullopt, "health 100/100"},
+        {"no food", 40, false, 0, 0, 0.4f, std::nullopt, "health 40/100"},
+        {"fraction kept", 12.7, false, 0, 0, 0.127f, std::nullopt, "health 12/100"},
+        {"preview of regained health", 50, false, 500, 20, 0.5f, 0.7f, "health 50/100 (regenerating)"},
+        {"preview capped at full", 90, false, 500, 50, 0.9f, 1.0f, "health 90/100 (regenerating)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setHealthState(c.health, c.poisoned, c.food, c.regenerate);
+        setMouseFromBottomCentre(-20.0f, 58.0f);  // the health half of the globe
+        const std::vector<GlobeQuad> quads = renderGlobe();
+        const GuiTexture image = c.poisoned ? GuiTexture::HealthMeterPoisoned : GuiTexture::HealthMeter;
+        const std::vector<GlobeQuad> health = quadsOf(quads, image);
+        ASSERT_EQ(health.size(), c.previewFill ? 2u : 1u);
+        EXPECT_TRUE(quadsOf(quads, c.poisoned ? GuiTexture::HealthMeter : GuiTexture::HealthMeterPoisoned).empty());
+        if (c.previewFill) {
+            EXPECT_EQ(health[0].alpha, 80u);
+            EXPECT_NEAR(health[0].fill, *c.previewFill * kShare, 1e-5);
+        }
+        EXPECT_EQ(health.back().alpha, 255u);
+        EXPECT_NEAR(health.back().fill, c.fill * kShare, 1e-5);
+        EXPECT_EQ(view->tooltip, c.tooltip);
+    }
+}
+
+TEST_F(MetersTest, GlobeHalvesStandOnTheBottomCentre) {
+    setHealthState(50, false, 500, 0);
+    player->setVariable(VarMana, 25);
+    const std::vector<GlobeQuad> quads = renderGlobe();
+    const GlobeQuad health = quadsOf(quads, GuiTexture::HealthMeter).at(0);
+    const GlobeQuad mana = quadsOf(quads, GuiTexture::ManaMeter).at(0);
+    // Health: 64 px left of the centre (shifted half a pixel right), base 5.5 px up; the
+    // image's lower part is shown (v from 1 - fill to 1).
+    EXPECT_FLOAT_EQ(health.v[0].x, 512.5f - 64.0f);
+    EXPECT_FLOAT_EQ(health.v[1].x, 512.5f);
+    EXPECT_FLOAT_EQ(health.v[2].y, 5.5f);
+    EXPECT_NEAR(health.v[0].y, 5.5f + 0.5f * kShare * 128.0f, 1e-4);
+    EXPECT_FLOAT_EQ(health.v[0].u, 0.0f);
+    EXPECT_FLOAT_EQ(health.v[1].u, 1.0f);
+    EXPECT_FLOAT_EQ(health.v[2].v, 1.0f);
+    // Mana: 64 px right of the centre on a base of 5.5 screen pixels.
+    EXPECT_FLOAT_EQ(mana.v[0].x, 512.5f);
+    EXPECT_FLOAT_EQ(mana.v[1].x, 512.5f + 64.0f);
+    EXPECT_FLOAT_EQ(mana.v[3].y, 5.5f);
+    EXPECT_NEAR(mana.fill, 0.5f * kShare, 1e-5);
+}
+
+TEST_F(MetersTest, TheGlobeTooltipBelongsToTheHalfUnderTheMouse) {
+    setHealthState(50, false, 0, 0);
+    player->setVariable(VarMana, 30);
+    getModConfig().manaName = "essence";
+    struct Case {
+        const char* name;
+        float dx, dy;
+        const char* tooltip;
+    };
+    const Case cases[] = {
+        {"left half", -20, 58, "health 50/100"},
+        {"right half", 20, 58, "essence 30/50"},
+        {"inside the disc's rim", -52, 58, "health 50/100"},
+        {"outside the disc", 0, 58 + 54, ""},
+        {"on the centre line", 0, 58, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setMouseFromBottomCentre(c.dx, c.dy);
+        renderGlobe();
+        EXPECT_EQ(view->tooltip, c.tooltip);
+    }
+    getModConfig().manaName = "mana";
+}
+
+TEST_F(MetersTest, ManaPassesShowCostAndRegainPreviews) {
+    struct Case {
+        const char* name;
+        float preview;
+        double regenerate;
+        std::vector<std::pair<uint32_t, float>> passes;  // alpha, mana fraction
+    };
+    const Case cases[] = {
+        {"no preview: one pass", 0.0f, 0, {{255, 0.6f}}},
+        {"a cost: current faded under the level after paying", 10.0f, 0, {{80, 0.6f}, {255, 0.4f}}},
+        {"regaining replaces a cost preview", 10.0f, 10, {{255, 0.6f}, {80, 0.8f}}},
+        {"a cost beyond the mana shows empty", 40.0f, 0, {{80, 0.6f}, {255, 0.0f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->setVariable(VarMana, 30);
+        player->setVariable(32, c.regenerate);
+        gui->manaPreview = c.preview;
+        const std::vector<GlobeQuad> mana = quadsOf(renderGlobe(), GuiTexture::ManaMeter);
+        ASSERT_EQ(mana.size(), c.passes.size());
+        for (size_t i = 0; i < mana.size(); ++i) {
+            EXPECT_EQ(mana[i].alpha, c.passes[i].first) << "pass " << i;
+            EXPECT_NEAR(mana[i].fill, c.passes[i].second * kShare, 1e-5) << "pass " << i;
+        }
+        EXPECT_FLOAT_EQ(gui->manaPreview, 0.0f);
+    }
+}
+
+TEST_F(MetersTest, ExperienceBarOnlyBelowADefinedNextLevel) {
+    struct Case {
+        const char* name;
+        double level;
+        double points;
+        std::optional<float> fraction;  // none: no bar
+        const char* tooltip;
+    };
+    // Requirements of the fixture's levels 0, 1, 2: 0, 100, 300.
+    const Case cases[] = {
+        {"first level", 0, 50, 0.5f, "xp 50/100"},
+        {"between levels 1 and 2", 1, 150, 0.25f, "xp 50/200"},
+        {"beyond the next level is full", 0, 250, 1.0f, "xp 250/100"},
+        {"below the level's start draws empty", 1, 50, 0.0f, "xp -50/200"},
+        {"last defined level", 2, 350, std::nullopt, ""},
+        {"next level needs nothing", -1, 0, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->setVariable(VarExperienceLevel, c.level);
+        player->setVariable(VarExperiencePoints, c.points);
+        setMouse(70, 768 - 13);  // the bar's centre
+        clearFrame();
+        gui->renderMeters();
+        std::vector<GuiDrawCommand> bar;
+        for (const GuiDrawCommand& cmd : ofKind(0, GuiDrawKind::Image))
+            if (cmd.texture == gui->texture(GuiTexture::Experience) ||
+                cmd.texture == gui->texture(GuiTexture::HealthEmpty))
+                bar.push_back(cmd);
+        if (!c.fraction) {
+            EXPECT_TRUE(bar.empty());
+            EXPECT_EQ(view->tooltip, "");
+            continue;
+        }
+        ASSERT_EQ(bar.size(), 2u);
+        EXPECT_EQ(bar[0].texture, gui->texture(GuiTexture::HealthEmpty));
+        EXPECT_EQ(bar[1].texture, gui->texture(GuiTexture::Experience));
+        EXPECT_NEAR(bar[1].uExtent, *c.fraction, 1e-5);
+        EXPECT_NEAR((bar[0].points[0].x + bar[0].points[1].x) / 2, 70.0f / 1024.0f, 1e-5);
+        EXPECT_EQ(view->tooltip, c.tooltip);
+    }
+}
+
+TEST_F(MetersTest, FoodCountColourAndTooltip) {
+    struct Case {
+        const char* name;
+        double food;
+        double health;
+        const char* count;
+        uint32_t colour;
+        const char* tooltip;
+    };
+    const Case cases[] = {
+        {"none: red and a warning", 0, 50, "0", 0xFFFF0000u, "Food 0. Cannot regenerate health!"},
+        {"rounded up", 150, 100, "2", 0xFFFFFFFFu, "Food 2"},
+        {"regenerating when hurt", 150, 50, "2", 0xFFFFFFFFu, "Food 2 (regenerating)"},
+        {"one unit does not regenerate", 1, 50, "1", 0xFFFFFFFFu, "Food 1"},
+        {"negative counts as none", -30, 50, "0", 0xFFFF0000u, "Food 0. Cannot regenerate health!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->setVariable(VarFood, c.food);
+        player->setVariable(VarHealth, c.health);
+        setMouse(20, 768 - 40);  // over the food icon
+        clearFrame();
+        gui->renderMeters();
+        std::vector<GuiDrawCommand> texts;
+        for (const GuiDrawCommand& t : ofKind(0, GuiDrawKind::Text))
+            if (t.text == c.count) texts.push_back(t);
+        ASSERT_EQ(texts.size(), 2u);
+        // The shadow first, 2 screen pixels right and down, then the count.
+        EXPECT_EQ(texts[0].outlineColor, 0xFF000000u);
+        EXPECT_EQ(texts[1].outlineColor, c.colour);
+        EXPECT_EQ(texts[1].font, 5);
+        EXPECT_NEAR(texts[1].points[0].x, 45.0f / 1024.0f, 1e-6);
+        EXPECT_NEAR(texts[1].points[0].y, 1.0f - 35.0f / 768.0f, 1e-6);
+        EXPECT_NEAR(texts[0].points[0].x - texts[1].points[0].x, 2.0f / 1024.0f, 1e-6);
+        EXPECT_NEAR(texts[0].points[0].y - texts[1].points[0].y, 2.0f / 768.0f, 1e-6);
+        EXPECT_EQ(view->tooltip, c.tooltip);
+    }
+}
+
+TEST_F(MetersTest, OnlyFoodFlashesPulseOverTheFoodIconInScreenPixels) {
+    gui->markNewItem(5);
+    gui->markNewItem(-1);
+    gui->newItemFlashes.back().age = static_cast<float>(M_PI / 4);  // the widest pulse
+    gui->markNewItem(-1);                                              // age 0: the narrowest
+    for (int size : {768, 1536}) {
+        SCOPED_TRACE(size);
+        view->setScreenSizeForTests(1024 * size / 768, size);
+        clearFrame();
+        gui->renderMeters();
+        std::vector<GuiDrawCommand> pulses;
+        for (const GuiDrawCommand& c : ofKind(0, GuiDrawKind::Image))
+            if (c.texture == gui->texture(GuiTexture::InventoryFlash)) pulses.push_back(c);
+        ASSERT_EQ(pulses.size(), 2u);
+        const float w = static_cast<float>(view->width()), h = static_cast<float>(view->height());
+        const float s = view->getFontScale();
+        for (size_t i = 0; i < 2; ++i) {
+            const float half = i == 0 ? 70.0f : 30.0f;
+            EXPECT_NEAR((pulses[i].points[1].x - pulses[i].points[0].x) / 2 * w, half, 1e-3);
+            EXPECT_NEAR((pulses[i].points[0].y - pulses[i].points[2].y) / 2 * h, half, 1e-3);
+            EXPECT_NEAR((pulses[i].points[0].x + pulses[i].points[1].x) / 2, 21.0f * s / w, 1e-6);
+            EXPECT_NEAR(1.0f - (pulses[i].points[0].y + pulses[i].points[2].y) / 2, 1.0f - 39.0f * s / h, 1e-6);
+            EXPECT_EQ(pulses[i].color, 0xFFFFFFFFu);
+            EXPECT_FLOAT_EQ(pulses[i].alpha, 1.0f);
+        }
+    }
+}
+
+TEST_F(MetersTest, NothingWithoutAPlayer) {
+    gui->playerId = 99;  // no such actor: the player is gone
+    clearFrame();
+    gui->renderMeters();
+    EXPECT_EQ(view->queuedCountForTests(), 0);
+}
+
+} // namespace
+} // namespace guiobjecttest
