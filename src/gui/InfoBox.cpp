@@ -1,0 +1,61 @@
+// The info box: the tooltip of every game window and of the menu pages. It measures its
+// body text in the small font (at most 200 px wide, or the title's width when that is
+// larger), places itself beside the point and keeps on the screen, and queues into draw
+// layer 2 so that it lies over whatever the caller draws.
+#include <algorithm>
+#include <string>
+
+#include "graphics/View.h"
+#include "gui/FerrowsGUI.h"
+#include "singleplayer/SinglePlayer.h"
+
+namespace infobox {
+namespace {
+
+constexpr int kInfoBoxLayer = 2;
+constexpr float kMaxBodyWidth = 200.0f;  // px
+constexpr float kPad = 10.0f;            // px, both ways
+constexpr float kRightMargin = 15.0f;    // px
+constexpr uint32_t kBoxFill = 0xdc000000u;
+constexpr uint32_t kBoxOutline = 0x80ffffffu;
+constexpr uint32_t kTitleColour = 0xffa5a62eu;
+constexpr uint32_t kWarningColour = 0x80ff4040u;
+constexpr uint32_t kTextColour = 0x80ffffffu;
+
+} // namespace
+} // namespace infobox
+
+void drawInfoBox(const std::string& title, const std::string& text, float x, float y, bool below,
+                 const std::string& warning) {
+    if (!theView) return;
+    View& view = *theView;
+    const std::string shownTitle = expandTextMacros(title, nullptr);
+    const std::string shownText = expandTextMacros(text, nullptr);
+    const float s = view.getFontScale();
+    const float pxW = s / static_cast<float>(std::max(1, view.width()));
+    const float pxH = s / static_cast<float>(std::max(1, view.height()));
+    const float padX = infobox::kPad * pxW;
+    const float padY = infobox::kPad * pxH;
+
+    float width = std::min(view.getTextWidth(shownText, kBodyFont), infobox::kMaxBodyWidth * pxW);
+    width = std::max(width, view.getTextWidth(shownTitle, kDisplayFont));
+    const float w = width + padX;
+    const float warningHeight = warning.empty() ? 0.0f : view.getTextHeight(warning, kBodyFont, w);
+    const float h = view.getTextHeight(shownText, kBodyFont, w) + 2.0f * padY + warningHeight;
+
+    if (x + w > 1.0f - infobox::kRightMargin * pxW) x = 1.0f - w - infobox::kRightMargin * pxW;
+    if (!below) y -= h + padY;
+    y = std::max(y, padY);
+
+    const int previousLayer = view.drawLayer;
+    view.drawLayer = infobox::kInfoBoxLayer;
+    view.drawRect(x - padX, y - padY, x + w + padX, y + h + padY, infobox::kBoxOutline, infobox::kBoxFill);
+    view.drawText(x, y, shownTitle, kDisplayFont, false, false, infobox::kTitleColour, 0);
+    float bodyY = y + 3.0f * padY;
+    if (!warning.empty()) {
+        view.drawTextBox(x, bodyY, x + w, bodyY + warningHeight, warning, kBodyFont, infobox::kWarningColour);
+        bodyY += warningHeight;
+    }
+    view.drawTextBox(x, bodyY, x + w, y + h + padY, shownText, kBodyFont, infobox::kTextColour);
+    view.drawLayer = previousLayer;
+}
