@@ -171,11 +171,24 @@ public:
     // The pulsing highlight on a just received item, centred on the point.
     void drawItemPulse(float centreX, float centreY, float age);
 
-    // ---- the conversation window ----
+    // ---- the conversation window (WindowStandIns.cpp until it is built: calls noted) ----
+    // Scroll and panel back to their start (before the first node of a conversation).
+    void resetConversation();
     // Enters a dialogue node with the partner and appends the partner's line to the log.
     void enterDialogueNode(int32_t nodeId, int32_t partnerId, std::vector<ConversationLogEntry>& conversationLog);
     // Draws the window for one frame with the partner's log and handles its input.
     void renderConversation(int32_t partnerId, float frameSeconds, std::vector<ConversationLogEntry>& conversationLog);
+    // Forgets the portrait and removes the conversation scroll bar; the session's end of
+    // the conversation follows.
+    void endConversation();
+
+    // ---- windows the frame render calls (WindowStandIns.cpp until built: calls noted) ----
+    // The trade window with the partner; true when it took a click.
+    bool renderLootWindow(float frameSeconds, int32_t partnerId);
+    void closeTradeWindow();
+    // The round minimap around the player at (u, v) of the minimap picture; noClick: the
+    // mouse belongs to another window this frame.
+    void renderMinimap(float u, float v, bool noClick);
 
     // Script actions 64-127: the inventory window (stand-in: the call is noted).
     // Opens or closes the inventory window.

@@ -144,6 +144,23 @@ TEST_F(FerrowsGUIObject, ConversationScrollBarRemovalIsSafeToRepeat) {
     EXPECT_TRUE(view->scrollBars.empty());
 }
 
+TEST_F(FerrowsGUIObject, EndingAConversationForgetsThePortraitAndItsScrollBar) {
+    gui->portraitPath = "graphics/portraits/guard.png";
+    gui->portraitTexture = view->lookForTexture(gui->portraitPath, false, "graphics/default.png");
+    const int32_t held = gui->portraitTexture->referenceCount;
+    LoadedTexture* portrait = gui->portraitTexture;
+    gui->conversationScrollBar = std::make_unique<ScrollBar>(view.get(), false, 0, 5, 0, 10, 0.3, 0.1, 0.32, 0.5, nullptr);
+    view->addScrollBar(gui->conversationScrollBar.get(), 1);
+    gui->endConversation();
+    EXPECT_TRUE(gui->portraitPath.empty());
+    EXPECT_EQ(gui->portraitTexture, nullptr);
+    EXPECT_EQ(portrait->referenceCount, held - 1);
+    EXPECT_EQ(gui->conversationScrollBar, nullptr);
+    EXPECT_TRUE(view->scrollBars.empty());
+    gui->endConversation();  // nothing left to give back
+    EXPECT_EQ(portrait->referenceCount, held - 1);
+}
+
 TEST_F(FerrowsGUIObject, AMissingPictureDrawsTheDefaultOne) {
     writeContent("gui/healthmeter.png", testsupport::solidPng(4, 4, 200, 0, 0, 255));
     gui->renderMeters();

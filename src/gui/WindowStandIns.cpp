@@ -1,0 +1,49 @@
+// The windows of the in-game GUI that are not built yet, behind the entry points the
+// session calls: each call is noted for the tests and draws nothing. Each goes when its
+// window is built.
+#include <string>
+
+#include "actor/ActorRecords.h"
+#include "engine/StandInCalls.h"
+#include "graphics/View.h"
+#include "gui/FerrowsGUI.h"
+
+// ---- the conversation window ----
+
+void FerrowsGUI::resetConversation() {
+    conversationScrollTarget = 0.0f;
+    conversationTop = 1.0f;
+    noteStandInCall("FerrowsGUI::resetConversation");
+}
+
+void FerrowsGUI::enterDialogueNode(int32_t nodeId, int32_t partnerId, std::vector<ConversationLogEntry>&) {
+    dialogueNodeId = nodeId;
+    noteStandInCall("FerrowsGUI::enterDialogueNode " + std::to_string(nodeId) + " " + std::to_string(partnerId));
+}
+
+void FerrowsGUI::renderConversation(int32_t partnerId, float, std::vector<ConversationLogEntry>& conversationLog) {
+    noteStandInCall("FerrowsGUI::renderConversation " + std::to_string(partnerId) + " " +
+                    std::to_string(conversationLog.size()));
+}
+
+void FerrowsGUI::endConversation() {
+    portraitPath.clear();
+    if (portraitTexture) portraitTexture->release();
+    portraitTexture = nullptr;
+    removeConversationScrollBar();
+    noteStandInCall("FerrowsGUI::endConversation");
+}
+
+// ---- the trade window and the minimap ----
+
+bool FerrowsGUI::renderLootWindow(float, int32_t partnerId) {
+    noteStandInCall("FerrowsGUI::renderLootWindow " + std::to_string(partnerId));
+    return false;
+}
+
+void FerrowsGUI::closeTradeWindow() { noteStandInCall("FerrowsGUI::closeTradeWindow"); }
+
+void FerrowsGUI::renderMinimap(float u, float v, bool noClick) {
+    noteStandInCall("FerrowsGUI::renderMinimap " + std::to_string(u) + " " + std::to_string(v) +
+                    (noClick ? " no click" : ""));
+}
