@@ -20,6 +20,7 @@
 
 #include "graphics/LoadedTexture.h"
 #include "platform/RenderDevice.h"
+#include "singleplayer/SinglePlayer.h"
 
 class Actor;
 class ScrollBar;
@@ -183,6 +184,14 @@ public:
     void endConversation();
 
     // ---- windows the frame render calls (WindowStandIns.cpp until built: calls noted) ----
+    // The session's screen texts as a frame of their own; the window's buttons are looked
+    // up on its first frame.
+    void renderScreenTexts(std::vector<SinglePlayer::ScreenText>& screenTexts, float frameSeconds);
+    // The world map; with a new area (else empty) its notice, true once it is confirmed.
+    bool renderWorldMap(const std::string& newArea, float frameSeconds,
+                        std::vector<SinglePlayer::OpenedArea> openedAreas);
+    // The area map with the player at (u, v) of the minimap picture and the map's points.
+    void renderAreaMap(float u, float v, float frameSeconds, std::vector<SinglePlayer::MapMarker> points);
     // The trade window with the partner; true when it took a click.
     bool renderLootWindow(float frameSeconds, int32_t partnerId);
     void closeTradeWindow();

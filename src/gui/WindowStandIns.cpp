@@ -34,6 +34,24 @@ void FerrowsGUI::endConversation() {
     noteStandInCall("FerrowsGUI::endConversation");
 }
 
+// ---- screen texts, world map and area map ----
+
+void FerrowsGUI::renderScreenTexts(std::vector<SinglePlayer::ScreenText>& screenTexts, float) {
+    lookUpScreenTextButtons();
+    noteStandInCall("FerrowsGUI::renderScreenTexts " + std::to_string(screenTexts.size()));
+}
+
+// A new area's notice counts as confirmed at once, so the opened-area loop ends.
+bool FerrowsGUI::renderWorldMap(const std::string& newArea, float, std::vector<SinglePlayer::OpenedArea> openedAreas) {
+    noteStandInCall("FerrowsGUI::renderWorldMap " + newArea + " of " + std::to_string(openedAreas.size()));
+    return !newArea.empty();
+}
+
+void FerrowsGUI::renderAreaMap(float u, float v, float, std::vector<SinglePlayer::MapMarker> points) {
+    noteStandInCall("FerrowsGUI::renderAreaMap " + std::to_string(u) + " " + std::to_string(v) + " " +
+                    std::to_string(points.size()));
+}
+
 // ---- the trade window and the minimap ----
 
 bool FerrowsGUI::renderLootWindow(float, int32_t partnerId) {

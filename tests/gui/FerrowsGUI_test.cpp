@@ -82,8 +82,11 @@ TEST_F(FerrowsGUIObject, TheDefaultsOfANewGui) {
 }
 
 TEST_F(FerrowsGUIObject, ScreenTextButtonsAreLookedUpOnceOnFirstUse) {
-    gui->lookUpScreenTextButtons();
-    gui->lookUpScreenTextButtons();
+    std::vector<SinglePlayer::ScreenText> texts(1);
+    texts[0].text = "Long ago...";
+    EXPECT_EQ(gui->texture(GuiTexture::Forward0), nullptr);
+    gui->renderScreenTexts(texts, 0.016f);
+    gui->renderScreenTexts(texts, 0.016f);
     for (GuiTexture b : {GuiTexture::Backward0, GuiTexture::Backward1, GuiTexture::Forward0, GuiTexture::Forward1}) {
         LoadedTexture* t = gui->texture(b);
         ASSERT_NE(t, nullptr);

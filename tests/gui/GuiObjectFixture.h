@@ -87,7 +87,7 @@ protected:
         player->setVariable(VarHealth, 100.0);
         player->setVariable(VarMana, 50.0);
         player->setVariable(VarFood, 500.0);
-        getSinglePlayer().playerActorId = kPlayerId;
+        getSinglePlayer().playerId = kPlayerId;
         getGameLog().flush();
         gui = std::make_unique<FerrowsGUI>(view.get(), kPlayerId);
         setMouse(0, 0);
@@ -95,7 +95,7 @@ protected:
 
     void TearDown() override {
         gui.reset();
-        getSinglePlayer().playerActorId = -1;
+        getSinglePlayer().playerId = -1;
         currentWorld = nullptr;
         delete world;
         world = nullptr;
