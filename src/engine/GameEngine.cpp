@@ -317,7 +317,7 @@ void GameEngine::enterTitleScreen() {
         if (getSinglePlayer().menu) getSinglePlayer().menu->page = 0;
         state = kEngineTitle;
     } else {
-        LoadGame(pendingSaveSlot, &getSinglePlayer());
+        LoadGame(&getSinglePlayer(), pendingSaveSlot);
         pendingSaveSlot = kNoPendingSaveSlot;
     }
 }

@@ -234,6 +234,9 @@ public:
     bool isInventoryOpen() const { return inventoryOpen != 0; }
     bool getLevelUpFlag() const { return levelUpFlag != 0; }
     bool wasStartedFromEditor() const { return startedFromEditor != 0; }
+    // A game can be saved: the view takes input and did so when the menu opened (not while a
+    // script or a conversation holds the input).
+    bool canSave() const;
 
     // ---- operations (stand-ins where noted; the calls the scripts, combat and the GUI use) ----
     // Opens the conversation with that actor; the actor's brain gets a talk cooldown of 3 s.
@@ -367,8 +370,19 @@ int32_t giveExperience(Actor* actor, int32_t points);
 // is there, else from "maps/"; saves the options and flushes the log.
 void startSinglePlayerGame(SinglePlayer* session, int32_t startKind, const std::string& mapFileName, int32_t zero,
                            bool reload, int32_t a, int32_t zero2, int32_t b, double x, double y);
-// Loads a save slot and starts the game from it; the slot becomes the current save slot.
-void LoadGame(int32_t slot, SinglePlayer* session);
+// ---- saved games (SaveGameStandIns.cpp until saved games land) ----
+// Saves the running game into the slot (-1 autosave, -2 quicksave, -3 timed save, 0 and up
+// numbered); true when the whole game was written. Stand-in: writes nothing, false.
+bool SaveGame(SinglePlayer* session, int32_t slot);
+// Restarts the game from the slot; false when it is missing, too new or a copy fails.
+// Stand-in: makes the slot current and starts the mod's start map.
+bool LoadGame(SinglePlayer* session, int32_t slot);
+// Writes the player file; true when it was written and put in place. Stand-in: writes
+// nothing, true.
+bool SavePlayerData(SinglePlayer* session, const std::string& fileName);
+// Reads the player file into the session and the new player; a missing or unreadable file
+// leaves both as they are. Stand-in: as for a missing file.
+void LoadPlayerData(SinglePlayer* session, const std::string& fileName);
 // The folder of a save slot in the active mod's save folder, ending in "/": "slot<n>/"
 // for 0 and above, "autosave/" for -1, "quicksave/" for -2, "timedsave/" for -3.
 std::string getSaveSlotFolder(int32_t slot);

@@ -65,7 +65,7 @@ TEST_F(DemoMapStartTest, TitleLoadsTheMenuMapAndANewGameTheHomeMap) {
     EXPECT_FALSE(quit);
     EXPECT_GT(engine->frames, 0);
 
-    LoadGame(1, &getSinglePlayer());
+    LoadGame(&getSinglePlayer(), 1);
     EXPECT_EQ(count("loadWorld mainmod/maps/home.map"), 1);
     ASSERT_NE(currentWorld, nullptr);
     EXPECT_EQ(currentWorld->mapPath, "mainmod/maps/home.map");
