@@ -277,6 +277,22 @@ TEST_F(MetersTest, OnlyFoodFlashesPulseOverTheFoodIconInScreenPixels) {
     }
 }
 
+// A race without health or mana (no maximum) must not put NaN into the globe.
+TEST_F(MetersTest, NoMaximumDrawsEmptyHalvesWithFiniteFills) {
+    raceTable[0].defaultHealth = 0.0f;
+    raceTable[0].defaultMana = 0.0f;
+    player->setVariable(VarHealth, 30);
+    player->setVariable(30, 10);
+    player->setVariable(VarMana, 20);
+    gui->manaPreview = 5.0f;
+    const std::vector<GlobeQuad> quads = renderGlobe();
+    ASSERT_EQ(quads.size(), 4u);  // health preview and level, two mana passes
+    for (const GlobeQuad& q : quads) {
+        EXPECT_FLOAT_EQ(q.fill, 0.0f);
+        for (const GuiVertex& v : q.v) EXPECT_TRUE(std::isfinite(v.y) && std::isfinite(v.v));
+    }
+}
+
 TEST_F(MetersTest, NothingWithoutAPlayer) {
     gui->playerId = 99;  // no such actor: the player is gone
     clearFrame();
