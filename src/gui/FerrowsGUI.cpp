@@ -4,6 +4,7 @@
 
 #include "engine/StandInCalls.h"
 #include "graphics/View.h"
+#include "singleplayer/SinglePlayer.h"
 
 void FerrowsGUI::markNewItem(int32_t slotIndex) {
     if (slotIndex == -1) {
@@ -13,9 +14,12 @@ void FerrowsGUI::markNewItem(int32_t slotIndex) {
     newItemSlots_.push_back(slotIndex);
 }
 
+// ---- the inventory window: the session keeps whether it is open ----
+
 void FerrowsGUI::ToggleInventory() {
-    inventoryOpen = !inventoryOpen;
-    noteStandInCall(std::string("FerrowsGUI::ToggleInventory ") + (inventoryOpen ? "open" : "closed"));
+    SinglePlayer& session = getSinglePlayer();
+    session.ToggleInventory();
+    inventoryOpen = session.inventoryOpen != 0;
 }
 
 // ---- used by script action 35 and the HUD's text messages ----
