@@ -12,11 +12,13 @@
 #include "support/TempFolder.h"
 #include "actor/BodyPart.h"
 #include "combat/Brain.h"
+#include "content/ItemType.h"
 #include "content/Race.h"
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
 #include "engine/Profiler.h"
 #include "graphics/KeyCodes.h"
+#include "graphics/scene/SpriteSceneNode.h"
 #include "script/ScriptActivationType.h"
 #include "world/World.h"
 
@@ -471,6 +473,78 @@ TEST_F(RoofFades, RoofsOverOrNearThePlayerFadeOutAndTheOthersBackIn) {
         }
     }
     session().inConversation = 0;
+}
+
+} // namespace
+
+namespace {
+
+class SessionUpdateSteps : public sessiontest::SessionFixture {};
+
+TEST_F(SessionUpdateSteps, AutoPickupTakesOnlyOwnerlessAutoPickupItemsWithinOneUnit) {
+    ItemType& coin = addItemType(5, "Coin", "Coins");
+    coin.autoPickup = true;
+    addItemType(6, "Rock", "Rocks");
+    player_->ensureInventorySize(200);
+    auto drop = [&](int32_t id, int32_t type, float x, int32_t owner) {
+        Actor* item = placed(id, ActorItem, x, 0.0f);
+        item->itemTypeId = type;
+        item->itemCount = 3;
+        item->ownerId = owner;
+        return item;
+    };
+    Actor* taken = drop(3, 5, 0.8f, -1);
+    Actor* owned = drop(4, 5, -0.5f, 2);
+    Actor* plain = drop(5, 6, 0.5f, -1);
+    Actor* far = drop(6, 5, 1.5f, -1);
+    view_->floatingTexts[0].clear();
+    session().update(0.016f);
+    EXPECT_EQ(player_->countItems(5), 3);
+    EXPECT_EQ(player_->countItems(6), 0);
+    EXPECT_TRUE(taken->removeRequested);
+    EXPECT_FALSE(owned->removeRequested);
+    EXPECT_FALSE(plain->removeRequested);
+    EXPECT_FALSE(far->removeRequested);
+    ASSERT_EQ(view_->floatingTexts[0].size(), 1u);
+    const FloatingText& text = view_->floatingTexts[0][0];
+    EXPECT_EQ(text.text, "3 Coins");
+    EXPECT_EQ(text.colour, 0xC8FFCD5Au);
+    EXPECT_EQ(text.riseSpeed, 1.0f);
+    EXPECT_EQ(text.duration, 2.0f);
+    EXPECT_EQ(text.x, 0.8f);
+}
+
+TEST_F(SessionUpdateSteps, APausedWorldStopsTheNeedsAndTheStateButNotTheHighlight) {
+    raceTable[1].foodConsumeSpeed = 2.0f;
+    raceTable[1].foodHealthRegenerateSpeed = 4.0f;
+    player_->setVariable(VarFood, 500.0);
+    SinglePlayer::StatusEffect effect;
+    effect.timeLeft = 1.0;
+    session().statusEffects.push_back(effect);
+    world_->setPaused(true);
+    session().highlightToggled = 1;
+    player_->setVariable(27, 2.0);
+    Actor* lever = placed(3, ActorObject, 1.0f, 0.0f);
+    lever->name = "Lever";
+    MapScript use;
+    use.activationType = kActivationUse;
+    lever->mapScripts.push_back(use);
+    session().update(0.5f);
+    EXPECT_EQ(player_->getVariable(VarFood), 500.0);
+    EXPECT_EQ(player_->getVariable(VarHealth), 50.0);
+    EXPECT_EQ(session().statusEffects[0].timeLeft, 1.0);
+    EXPECT_EQ(lever->floatingText, "Lever");
+    world_->setPaused(false);
+    session().update(0.5f);
+    EXPECT_EQ(player_->getVariable(VarHealth), 52.0);
+    EXPECT_NEAR(session().statusEffects[0].timeLeft, 0.5, 1e-9);
+}
+
+TEST_F(SessionUpdateSteps, AnUnusedAttackReticleLeavesTheScene) {
+    ASSERT_NE(world_->reticle, nullptr);
+    view_->renderLayers[4].addChild(world_->reticle);
+    session().update(0.016f);
+    EXPECT_EQ(world_->reticle->getParent(), nullptr);
 }
 
 } // namespace
