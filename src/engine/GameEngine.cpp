@@ -27,6 +27,7 @@
 #include "world/World.h"
 
 GameEngine* theEngine = nullptr;
+int32_t crashReportActorId = -1;
 int32_t pendingSaveSlot = kNoPendingSaveSlot;
 
 namespace {

@@ -69,6 +69,8 @@ private:
 
 // The engine; set at each entry of GameEngine::run.
 extern GameEngine* theEngine;
+// The actor whose scripts or step run now, for the crash report; -1 none.
+extern int32_t crashReportActorId;
 // A save slot the launcher asks to load instead of the title screen; -99 for none.
 extern int32_t pendingSaveSlot;
 constexpr int32_t kNoPendingSaveSlot = -99;

@@ -218,6 +218,7 @@ public:
     bool leftPressed = false;
     bool leftReleased = false;
     bool inputEnabled = true;
+    bool busy = false;           // raised by the session while it changes maps
     int prevMouseX = 0, prevMouseY = 0;
     int mouseX = 0, mouseY = 0;
     float wheel = 0.0f;

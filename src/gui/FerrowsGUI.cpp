@@ -7,6 +7,7 @@
 #include "engine/StandInCalls.h"
 #include "graphics/ScrollBar.h"
 #include "graphics/View.h"
+#include "singleplayer/SinglePlayer.h"
 #include "world/World.h"
 
 namespace ferrowsgui {
@@ -115,9 +116,12 @@ void FerrowsGUI::removeConversationScrollBar() {
 
 void FerrowsGUI::markNewItem(int32_t slotIndex) { newItemFlashes.push_back(NewItemFlash{slotIndex, 0.0f}); }
 
+// ---- the inventory window: the session keeps whether it is open ----
+
 void FerrowsGUI::ToggleInventory() {
-    inventoryOpen = !inventoryOpen;
-    noteStandInCall(std::string("FerrowsGUI::ToggleInventory ") + (inventoryOpen ? "open" : "closed"));
+    SinglePlayer& session = getSinglePlayer();
+    session.ToggleInventory();
+    inventoryOpen = session.inventoryOpen != 0;
 }
 
 // ---- used by script action 35 and the HUD's text messages ----

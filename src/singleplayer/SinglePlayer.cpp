@@ -36,12 +36,6 @@ double SinglePlayer::getPlayTime() const {
     return playTimeStored + elapsed * 0.001;
 }
 
-void SinglePlayer::update(float dt) {
-    lastUpdateDt = dt;
-    ++updates;
-    noteStandInCall("SinglePlayer::update");
-}
-
 void SinglePlayer::render(float dt) {
     ++renders;
     noteStandInCall("SinglePlayer::render");
@@ -63,12 +57,6 @@ Actor* SinglePlayer::getPlayer() const {
 
 int32_t SinglePlayer::getPlayerId() const {
     return currentWorld && currentWorld->editorFlag ? -1 : playerId;
-}
-
-void SinglePlayer::startConversation(int32_t actorId) {
-    noteStandInCall("SinglePlayer::startConversation " + std::to_string(actorId));
-    if (Actor* partner = currentWorld ? currentWorld->getActor(actorId) : nullptr)
-        if (partner->aiBrain) partner->aiBrain->setTalkCooldown(3.0f);
 }
 
 void SinglePlayer::addPlayerMana(double amount) {

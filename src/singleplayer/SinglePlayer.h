@@ -239,8 +239,8 @@ public:
     bool canSave() const;
 
     // ---- operations (stand-ins where noted; the calls the scripts, combat and the GUI use) ----
-    // Opens the conversation with that actor; the actor's brain gets a talk cooldown of 3 s.
-    // For now the conversation window is not there: the call is noted for the tests.
+    // Opens the conversation with that actor (nothing without its dialogue or a player); its
+    // brain gets a talk cooldown of 3 s and drops its follow and look tasks on the player.
     void startConversation(int32_t actorId);
     // Adds to the player's mana variable (31).
     void addPlayerMana(double amount);
@@ -348,6 +348,36 @@ public:
     void gatherFollowers();
     // Makes the actor the player's actor and its id the player id.
     void setPlayer(Actor* actor);
+
+    // ---- the frame's logic step and the player's windows (SessionUpdate.cpp, SessionWindows.cpp) ----
+    // Mana clamp, healing from food, food use and the hunger hint of the player's party.
+    void updatePartyNeeds(float seconds);
+    // Death, time scale, status effects, world bounds, speed factor, delayed level-up,
+    // roofs, combat music and keyboard walking.
+    void updatePlayerState(float seconds);
+    // The player has been idle for more than 3 seconds (anything busy resets idleTime).
+    bool isPlayerIdle();
+    // Fades the Roof terrains around the player out, or back in.
+    void fadeTerrainNearPlayer(float seconds);
+    // Ends a running cancellable time scale at once.
+    void cancelTimeScale();
+    // Runs the combat bar (stand-in: does nothing until the combat bar lands).
+    void updateCombatBar(float seconds);
+    // Opens or closes the inventory window (an open loot window closes with it).
+    void ToggleInventory();
+    // Toggles the logbook window; an open inventory closes first.
+    void setLogbookOpen();
+    // Ends the running conversation: the partner's last line closes it, every body wakes.
+    void endConversation();
+    // Stops the "dragging" loop sound on every actor of the world.
+    void stopDragSounds();
+    // The actor has a Use or UseAsUI script (a World::ActorFilter).
+    static bool hasUseScriptFilter(Actor* actor, void* userData);
+    // The name highlight: names of nearby items, usable objects and bots.
+    void updateHighlight();
+    // Closes the loot window (stand-in: the container stays as it is; only the window's
+    // fields are cleared and the call noted until containers land).
+    void closeContainer();
 
     // ---- the engine's stand-in counters (its tests read them) ----
     int32_t updates = 0;

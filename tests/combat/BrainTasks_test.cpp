@@ -225,18 +225,22 @@ TEST_F(BrainTasksTest, TheConversationWithThePlayerStartsOnlyInSightAndNear) {
         Actor* player = bot(0, c.playerX, 0);
         getSinglePlayer().playerId = c.sessionPlayer ? 0 : -1;
         Actor* a = bot(1, 0, 0);
+        a->dialogue.push_back(DialogueNode{}); // something to say
         Brain& b = brainOf(a);
-        clearStandInCalls();
+        getSinglePlayer().inConversation = 0;
+        getSinglePlayer().conversationPartnerId = -1;
         b.addTalkTask(0);
         ASSERT_EQ(b.tasks[0].type, TaskTalkToPlayer);
         b.runFirstTask(0.1f);
         EXPECT_EQ(b.tasks.empty(), c.starts) << c.name;
-        const std::vector<std::string> expected =
-            c.starts ? std::vector<std::string>{"SinglePlayer::startConversation 1"} : std::vector<std::string>{};
-        EXPECT_EQ(standInCalls(), expected) << c.name;
+        EXPECT_EQ(getSinglePlayer().isInConversation(), c.starts) << c.name;
+        EXPECT_EQ(getSinglePlayer().conversationPartnerId, c.starts ? 1 : -1) << c.name;
         EXPECT_EQ(b.talkCooldown, c.starts ? 3.0f : 0.0f) << c.name;
         (void)player;
     }
+    getSinglePlayer().inConversation = 0;
+    getSinglePlayer().conversationPartnerId = -1;
+    getSinglePlayer().partnerActorId = -1;
 }
 
 TEST_F(BrainTasksTest, ActInterestedBecomesLookAtWithinReach) {

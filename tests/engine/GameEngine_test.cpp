@@ -312,7 +312,8 @@ TEST_F(GameEngineTest, FrameRunsTheWorldStepsInOrderAndStopsAWorldThatAskedForIt
     engine->frame(0.016f);
     // The physics tick ages the particles once (through the particle effects' update).
     EXPECT_EQ(currentWorld->particleNode->particleLists[0].at(0).age, 0.016f);
-    EXPECT_EQ(calls(), (std::vector<std::string>{"SinglePlayer::update", "server_update_physics",
+    // The session's step feeds the sound engine (0.016 s gathered, no player: the focus point).
+    EXPECT_EQ(calls(), (std::vector<std::string>{"SoundEngine::update 0.00 0.00 0.02", "server_update_physics",
                                                  "World::animateWorld",
                                                  "SinglePlayer::render", "DebugView::clear"}));
     EXPECT_FLOAT_EQ(currentWorld->floor->getLastStep(), 0.016f); // the animation moved the floor's clock

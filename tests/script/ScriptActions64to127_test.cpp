@@ -289,10 +289,11 @@ TEST_F(TargetSetters, InventoryToggleNeedsTheGui) {
     getSinglePlayer().gui = &gui;
     action(67, bot);
     EXPECT_TRUE(gui.inventoryOpen);
+    EXPECT_TRUE(getSinglePlayer().isInventoryOpen()); // the session keeps the window's state
     action(67, bot);
     EXPECT_FALSE(gui.inventoryOpen);
+    EXPECT_FALSE(getSinglePlayer().isInventoryOpen());
     getSinglePlayer().gui = nullptr;
-    EXPECT_EQ(notedStartingWith("FerrowsGUI::ToggleInventory"), 2);
 }
 
 } // namespace

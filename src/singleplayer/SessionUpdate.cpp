@@ -1,0 +1,447 @@
+// The session's logic step, once per frame before the physics step and the render.
+//
+// The order matters and is kept exactly: the actors' start scripts, the EnterMap scripts
+// after a start, a requested map change with its autosave, the player's own systems, the
+// auto-pickup, the combat input, every actor's step, the sound engine and the idle clock.
+// A map change replaces the world in the middle of the step, so everything after it reads
+// currentWorld and the player again instead of keeping them.
+//
+// The player's needs (food and healing of the party) and state (death, time scale, status
+// effects, bounds, level-up, roofs, combat music, walk keys) live here too. Main thread.
+#include "singleplayer/SinglePlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "actor/Actor.h"
+#include "actor/ActorTemplates.h"
+#include "actor/Inventory.h"
+#include "combat/Brain.h"
+#include "content/ItemType.h"
+#include "content/Race.h"
+#include "engine/GameEngine.h"
+#include "engine/GameLog.h"
+#include "engine/ModConfig.h"
+#include "engine/Options.h"
+#include "engine/Profiler.h"
+#include "engine/StandInCalls.h"
+#include "engine/TextHelpers.h"
+#include "graphics/KeyCodes.h"
+#include "graphics/View.h"
+#include "graphics/scene/LayeringSceneNode.h"
+#include "graphics/scene/SpriteSceneNode.h"
+#include "script/ScriptActivationType.h"
+#include "terrain/ScenerySceneNode.h"
+#include "world/ActorGrid.h"
+#include "world/World.h"
+
+namespace sessionupdate {
+namespace {
+
+// Profiler sections of the step (their names in the profiler's table).
+constexpr int32_t kSectionScripts = 15;      // server_update_scripts
+constexpr int32_t kSectionScriptsWorld = 17; // server_update_scripts_world
+constexpr int32_t kSectionPlayerScripts = 22; // playerScripts
+constexpr int32_t kSectionAudio = 58;        // server_update_audio
+
+// The arrow keys: they walk the player while no action is bound to them.
+constexpr int kArrowLeft = 0x25;
+constexpr int kArrowUp = 0x26;
+constexpr int kArrowRight = 0x27;
+constexpr int kArrowDown = 0x28;
+
+constexpr uint32_t kPickupTextColour = 0xC8FFCD5A;
+
+// Player variables the step reads by number.
+constexpr int32_t kVarFoodUse = 24;
+constexpr int32_t kVarSkillPoints = 48;
+constexpr int32_t kVarTalentPoints = 49;
+
+View* sessionView(const SinglePlayer& session) { return session.view ? session.view : theView; }
+
+// The debug keys (Shift+F1 and the rest) are not built yet: nothing happens.
+void runDebugKeys(SinglePlayer&) {}
+
+// The sound engine's listener update; the call is noted until the sound engine takes it.
+void updateSoundEngine(double listenerX, double listenerY, double seconds) {
+    noteStandInCall("SoundEngine::update " + doubleToString(listenerX) + " " + doubleToString(listenerY) + " " +
+                    doubleToString(seconds));
+}
+
+// The music controller's combat music; noted until the music controller lands.
+void startCombatMusic() { noteStandInCall("MusicController::startCombatMusic"); }
+void stopCombatMusic() { noteStandInCall("MusicController::stopCombatMusic"); }
+
+// Every actor's start scripts, in table order (each actor runs them once).
+void runStartScripts(World& world) {
+    for (size_t i = 0; i < world.actors.size(); ++i) {
+        Actor* actor = world.actors[i];
+        if (!actor) continue;
+        crashReportActorId = actor->id;
+        actor->runStartScripts();
+        crashReportActorId = -1;
+    }
+}
+
+// Every actor's EnterMap scripts that may still run, then its timed and waiting scripts.
+// A script used up by its run is examined again at the same index: it is a Never script
+// now and is skipped.
+void runEnterMapScripts(World& world) {
+    for (size_t i = 0; i < world.actors.size(); ++i) {
+        const int32_t id = static_cast<int32_t>(i);
+        if (!world.getActor(id)) continue;
+        crashReportActorId = id;
+        for (int32_t index = 0;; ++index) {
+            Actor* actor = world.getActor(id); // a script may have changed the table
+            if (!actor || static_cast<size_t>(index) >= actor->mapScripts.size()) break;
+            const MapScript& script = actor->mapScripts[static_cast<size_t>(index)];
+            if (script.activationType != kActivationEnterMap || script.runLimit == 0) continue;
+            if (actor->runMapScript(index, nullptr)) --index;
+        }
+        if (Actor* actor = world.getActor(id)) actor->runScripts(0.0f, -1);
+        crashReportActorId = -1;
+    }
+}
+
+// Items of nobody's with the autoPickup flag within 1 unit go to the player.
+void autoPickup(World& world, Actor& player, View* view) {
+    const std::vector<Actor*> items =
+        world.getActorsInRadius(ActorGrid::kLayerItems, player.x, player.y, 1.0f, &player);
+    for (Actor* item : items) {
+        if (item->ownerId >= 0 || item->removeRequested) continue;
+        const ItemType* type = InfoHandler::getItemType(item->itemTypeId);
+        if (!type || !type->autoPickup) continue;
+        ActorGiveItem(&player, item->itemTypeId, item->itemCount, -1, true, false, -1, item->itemAmount,
+                      item->itemValue);
+        if (view)
+            view->addFloatingText(item->getDisplayName(true), vmath::Vector3{item->x, item->y, item->getTalkZ()},
+                                  kPickupTextColour, 1.0f, 2.0f, false);
+        world.removeActor(item);
+    }
+}
+
+// The point lies inside one of the terrain actor's scenery tops or within 5 units of one.
+bool roofCoversPoint(Actor& terrain, float x, float y) {
+    const LayeringSceneNode* root = terrain.getRootNode();
+    if (!root) return false;
+    for (const LayeringSceneNode* child : root->getChildren()) {
+        if (child->getType() != SceneNodeScenery) continue;
+        float height = 0.0f;
+        if (static_cast<const ScenerySceneNode*>(child)->isPointNear(x, y, height)) return true;
+    }
+    return false;
+}
+
+// The player is fighting: a live attack task or the brain's combat state.
+bool playerFighting(Actor& player) {
+    Brain* brain = player.getBrain();
+    return brain && (brain->hasLiveAttackTask(false) || brain->isInCombat());
+}
+
+} // namespace
+} // namespace sessionupdate
+
+
+void SinglePlayer::update(float dt) {
+    lastUpdateDt = dt;
+    ++updates;
+    World* world = currentWorld;
+    if (!world) return;
+    const float t = dt;
+
+    // 1. Start scripts (never in an editor world).
+    if (!world->editorFlag) sessionupdate::runStartScripts(*world);
+
+    // 2. EnterMap scripts, once after a start that was not resumed.
+    if (enterMapScriptsPending) {
+        enterMapScriptsPending = 0;
+        sessionupdate::runEnterMapScripts(*world);
+    }
+
+    // 3. A requested map change (the last request wins; none while dead).
+    if (!playerDead && !nextMap.empty()) {
+        const std::string map = nextMap;
+        getGameLog().writeText("Load map on next frame: " + map + "\n");
+        if (View* v = sessionupdate::sessionView(*this)) v->busy = true;
+        // Without a player character (a request on the title screen) the change starts as
+        // the title screen does: race -1.
+        const Actor* player = getPlayer();
+        const int32_t race = player ? player->raceId : -1;
+        startSinglePlayerGame(this, race, map, nextMapEntryItemType, startedFromEditor != 0, difficulty,
+                              nextMapFresh, 0, 0.0, 0.0);
+        nextMap.clear();
+        nextMapFresh = 0;
+        if (View* v = sessionupdate::sessionView(*this)) v->showLoadingProgress("Autosaving", 95);
+        if (currentWorld && canSave()) SaveGame(this, -1);
+        if (View* v = sessionupdate::sessionView(*this)) v->busy = false;
+        cameraActorId = 0;
+        world = currentWorld;
+        if (!world) return;
+    }
+
+    getProfiler().beginSection(sessionupdate::kSectionScripts);
+
+    // 5. The player's own systems.
+    if (!playerDead && getPlayer() && !world->editorFlag) {
+        updateHighlight();
+        getProfiler().beginSection(sessionupdate::kSectionPlayerScripts);
+        sessionupdate::runDebugKeys(*this);
+        if (!world->paused) {
+            updatePartyNeeds(t);
+            updatePlayerState(t);
+        }
+        getProfiler().endSection();
+    }
+
+    // 6. Auto-pickup.
+    if (!playerDead)
+        if (Actor* player = getPlayer()) sessionupdate::autoPickup(*world, *player, sessionupdate::sessionView(*this));
+
+    // 7. The combat input, unless a window that takes the player's attention is open (the
+    //    inventory and the world map do not stop it).
+    reticleShown = 0;
+    if (!playerDead && getPlayer() && !world->editorFlag && !inConversation && !logbookOpen && !menuOpen &&
+        !levelUpWindowOpen && conversationPartner < 0 && !areaMapOpen && screenTexts.empty())
+        updateCombatBar(t);
+
+    // 8. The attack reticle leaves the scene when the combat bar did not show it.
+    if (!reticleShown && world->reticle)
+        if (LayeringSceneNode* parent = world->reticle->getParent()) parent->removeChild(world->reticle);
+
+    // 9. Every actor's step (not in an editor world, not during a conversation).
+    getProfiler().beginSection(sessionupdate::kSectionScriptsWorld);
+    if (!world->editorFlag && !inConversation) world->updateActors(world->paused ? 0.0f : t);
+    getProfiler().endSection();
+
+    // 10. The sound engine, at most once per 0.01 s of game time.
+    soundUpdateTimer += t;
+    if (soundUpdateTimer > 0.01) {
+        getProfiler().beginSection(sessionupdate::kSectionAudio);
+        double listenerX = focusX, listenerY = focusY;
+        if (const Actor* player = getPlayer()) {
+            listenerX = player->x;
+            listenerY = player->y;
+        }
+        sessionupdate::updateSoundEngine(listenerX, listenerY, soundUpdateTimer);
+        soundUpdateTimer = 0.0;
+        getProfiler().endSection();
+    }
+
+    // 11. The idle clock.
+    idleTime += t;
+    getProfiler().endSection();
+}
+
+void SinglePlayer::updatePartyNeeds(float seconds) {
+    Actor* player = getPlayer();
+    World* world = currentWorld;
+    if (!player || !world) return;
+    const double t = seconds;
+    if (player->getVariable(VarMana) > player->getMaxMana()) player->setVariable(VarMana, player->getMaxMana());
+
+    for (size_t i = 0; i < world->actors.size(); ++i) {
+        Actor* bot = world->actors[i];
+        if (!bot || bot->type != ActorBot) continue;
+        Brain* brain = bot->getBrain();
+        const bool isPlayer = bot == player;
+        if (!isPlayer && !(brain && brain->leaderId == player->id)) continue;
+        if (bot->isPoisoned() || (brain && brain->isInCombat())) continue;
+        const Race* race = InfoHandler::getRace(bot->raceId, true);
+        if (!race || !(race->foodConsumeSpeed > 0.0f)) continue;
+        const double consume = race->foodConsumeSpeed;
+
+        const double food = bot->getVariable(VarFood);
+        const double foodFraction = food * 0.01;
+        const double health = ActorGetHealthPercent(bot);
+        if (foodFraction > 0.0 && health < 0.99) {
+            double multiplier = 1.0;
+            if (difficulty == -1 && health < 0.25) multiplier = 3.0;
+            if (difficulty == 0 && health < 0.15) multiplier = 2.0;
+            bot->setVariable(VarHealth, bot->getVariable(VarHealth) + multiplier * race->foodHealthRegenerateSpeed * t);
+            double use = consume;
+            if (isPlayer) {
+                if (difficulty >= 1) use *= 1.15;
+                if (difficulty == 2) use *= 1.15;
+                if (difficulty >= 1 && food > 700.0) use *= 1.25;
+                if (food < 200.0) {
+                    if (difficulty == -1) use *= 0.5;
+                    if (difficulty == 0) use *= 0.75;
+                }
+                use *= 1.0 + player->getVariable(sessionupdate::kVarFoodUse);
+            }
+            bot->setVariable(VarFood, std::max(0.0, food - use * t));
+        }
+        if (!hungerHintShown && foodFraction <= 0.01 && health < 0.6 && isPlayerIdle()) {
+            hungerHintShown = 1;
+            SpeechLine line;
+            line.text = "If I had some food, I could recover my health.";
+            bot->say(line);
+        }
+    }
+}
+
+bool SinglePlayer::isPlayerIdle() {
+    Actor* player = getPlayer();
+    Brain* brain = player ? player->getBrain() : nullptr;
+    const bool busy = (brain && (brain->hasLiveAttackTask(false) || brain->isInCombat())) ||
+                      getInteractionTarget() != nullptr || logbookOpen || inventoryOpen || inConversation ||
+                      (player && player->getSpeechLineCount() > 0);
+    if (busy) {
+        idleTime = 0.0;
+        return false;
+    }
+    return idleTime > 3.0;
+}
+
+void SinglePlayer::updatePlayerState(float seconds) {
+    Actor* player = getPlayer();
+    World* world = currentWorld;
+    View* v = sessionupdate::sessionView(*this);
+    if (!world) return;
+    const double t = seconds;
+
+    // 1. Death.
+    if (player && ActorGetHealthPercent(player) <= 0.0) {
+        playerDead = 1;
+        return;
+    }
+
+    // 2. The time scale lasts while it is set again every frame.
+    if (timeScaleTimeLeft > 0.0) {
+        timeScaleTimeLeft -= t;
+        if (theEngine) theEngine->timeScale = timeScale;
+        if (timeScaleCancellable) {
+            if (player && world->findNearestEnemy(player->side, player->x, player->y)) timeScaleTimeLeft = 0.0;
+            if (v && v->isKeyPressed(keys::kEscape)) {
+                v->clearKey(keys::kEscape);
+                timeScaleTimeLeft = 0.0;
+            }
+            if (v) {
+                if (timeScaleTextWidth == 0.0) timeScaleTextWidth = v->getTextWidth(timeScaleText, 1);
+                v->drawText(static_cast<float>(0.5 - timeScaleTextWidth * 0.5), 0.2f,
+                            expandTextMacros(timeScaleText, player), 1, false, false, 0xFFFFFFFF, 0);
+            }
+        }
+    }
+
+    // 3. Status effects count down; one that runs out is finished (0 or less when added:
+    //    it never counts down).
+    for (StatusEffect& effect : statusEffects) {
+        if (effect.timeLeft <= 0.0) continue;
+        effect.timeLeft -= t;
+        if (effect.timeLeft <= 0.0) effect.finished = 1;
+    }
+
+    // 4. The player stays inside the world.
+    if (player) {
+        const float limit = world->getMapSize();
+        const float x = std::clamp(player->x, -limit, limit);
+        const float y = std::clamp(player->y, -limit, limit);
+        if (x != player->x || y != player->y) player->setPositionClamped(x, y, false);
+    }
+
+    // 5. Speed factor.
+    if (player)
+        playerSpeedFactor = player->getVariable(VarAgility) * getModConfig().getAgilityMultiplier() + 1.0;
+    playerUpdated = 1;
+
+    // 6. Delayed level-up.
+    if (levelUpDelay > 0.0) {
+        levelUpDelay -= t;
+        if (levelUpDelay <= 0.0 && player) {
+            levelUpFlag = 1;
+            player->setVariable(sessionupdate::kVarSkillPoints, player->getVariable(sessionupdate::kVarSkillPoints) + 1.0);
+            player->setVariable(sessionupdate::kVarTalentPoints, player->getVariable(sessionupdate::kVarTalentPoints) + 1.0);
+            player->setVariable(VarHealth, player->getMaxHealth());
+            const std::string& object = getModConfig().levelUpObject;
+            if (!object.empty()) {
+                const int32_t playerActorId = player->id;
+                for (int32_t id : WorldCreateObject(world, object, player->x, player->y, 0.0, 0.0))
+                    if (Actor* made = world->getActor(id)) made->attachToHolder(playerActorId);
+            }
+            player = getPlayer();
+        }
+    }
+
+    // 7. Roofs.
+    fadeTerrainNearPlayer(seconds);
+
+    // 8. Combat music: it ends one second after the last moment of combat.
+    if (player && sessionupdate::playerFighting(*player)) {
+        if (combatMusicTimer <= 0.0) sessionupdate::startCombatMusic();
+        combatMusicTimer = 1.0;
+    } else if (combatMusicTimer > 0.0) {
+        combatMusicTimer -= t;
+        if (combatMusicTimer <= 0.0) sessionupdate::stopCombatMusic();
+    }
+
+    // 9. Walking with the keys (read through the view: nothing moves while its input is off).
+    Brain* brain = player ? player->getBrain() : nullptr;
+    if (brain && v && !brain->hasStopTask()) {
+        const Race* race = InfoHandler::getRace(player->raceId, true);
+        const double speed = (race ? race->moveSpeed : 0.0) * playerSpeedFactor;
+        keyboardMoving = 0;
+        const Options& options = getOptions();
+        auto held = [&](KeyBindingAction action, int arrow) {
+            const int32_t bound = options.keyBindings[static_cast<size_t>(action)];
+            return v->isKeyDown(bound) || (!options.isKeyBound(arrow) && v->isKeyDown(arrow));
+        };
+        double dx = 0.0, dy = 0.0;
+        if (held(kBindWalkUp, sessionupdate::kArrowUp)) {
+            dy = 1.0;
+            keyboardMoving = 1;
+        }
+        if (held(kBindWalkDown, sessionupdate::kArrowDown)) {
+            dy -= 1.0;
+            keyboardMoving = 1;
+        }
+        if (held(kBindWalkLeft, sessionupdate::kArrowLeft)) {
+            dx = -1.0;
+            keyboardMoving = 1;
+        }
+        if (held(kBindWalkRight, sessionupdate::kArrowRight)) {
+            dx += 1.0;
+            keyboardMoving = 1;
+        }
+        if (dx != 0.0 || dy != 0.0) {
+            cancelTimeScale();
+            const double length = std::sqrt(dx * dx + dy * dy);
+            brain->setMoveVector(static_cast<float>(dx / length * speed), static_cast<float>(dy / length * speed));
+        }
+    }
+}
+
+void SinglePlayer::fadeTerrainNearPlayer(float seconds) {
+    terrainFadedForPlayer = inConversation;
+    World* world = currentWorld;
+    const Actor* player = getPlayer();
+    if (!world || !player) return;
+    const float x = player->x, y = player->y;
+    std::vector<Actor*> roofs;
+    for (Actor* terrain : world->getTerrainActorsInRect(x - 30.0f, y - 30.0f, x + 30.0f, y + 30.0f))
+        if (terrain->isRoof()) roofs.push_back(terrain);
+    if (!terrainFadedForPlayer) {
+        for (Actor* roof : roofs) {
+            if (sessionupdate::roofCoversPoint(*roof, x, y)) {
+                terrainFadedForPlayer = 1;
+                break;
+            }
+        }
+    }
+    for (Actor* roof : roofs) {
+        roof->fadeTo(0.25f, terrainFadedForPlayer ? 0.0f : 1.0f);
+        // The world does not step the actors during a conversation.
+        if (inConversation) roof->updateAlphaFade(seconds);
+    }
+}
+
+void SinglePlayer::cancelTimeScale() {
+    if (timeScaleTimeLeft > 0.0 && timeScaleCancellable) {
+        timeScaleTimeLeft = 0.0;
+        if (theEngine) theEngine->timeScale = 1.0;
+    }
+}
+
+void SinglePlayer::updateCombatBar(float) {}
