@@ -37,7 +37,7 @@ public:
     }
     // The session owns its GUI: a fresh session deletes it.
     FerrowsGUI& giveGui() {
-        session().gui = new FerrowsGUI();
+        session().gui = new FerrowsGUI(nullptr, kPlayerId);
         return *session().gui;
     }
 };
