@@ -1,18 +1,25 @@
 // The session's small services: the operations that scripts, item use, combat's random
 // items, the GUI and the frame render call to change the session's records.
+//
+// Each one changes only the fields it names and never keeps an actor pointer: actors are
+// stored by id and looked up again by whoever reads them. Main thread only.
 #include "singleplayer/SinglePlayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "actor/Actor.h"
 #include "content/MainMapLocation.h"
-#include "engine/StandInCalls.h"
+#include "engine/GameLog.h"
 #include "engine/TextHelpers.h"
+#include "graphics/LoadedTexture.h"
+#include "graphics/View.h"
 #include "world/World.h"
 
 // ---- global flags ----
 
 double SinglePlayer::getGlobalFlag(const std::string& name) const {
+    // A lookup never adds the flag: only setGlobalFlag does.
     auto it = globalFlags.find(name);
     return it == globalFlags.end() ? 0.0 : it->second;
 }
@@ -24,20 +31,20 @@ void SinglePlayer::setGlobalFlag(const std::string& name, double value) {
 // ---- screen fade ----
 
 void SinglePlayer::fadeScreen(float seconds, uint32_t colour, double holdTime, const std::string& text) {
-    noteStandInCall("SinglePlayer::fadeScreen");
     fadeTarget = 1.0;
     fadeDuration = seconds;
     fadeTimeLeft = seconds;
     for (int i = 0; i < 4; ++i) fadeColour[i] = static_cast<uint8_t>(colour >> (8 * i));
     fadeHoldTime = holdTime;
     fadeText = text;
+    if (seconds == 0.0f) fadeOpacity = 1.0; // covered at once
 }
 
 void SinglePlayer::setScreenFadeTime(float seconds) {
-    noteStandInCall("SinglePlayer::setScreenFadeTime");
+    // The fade back keeps the duration of the fade that covered the screen.
     fadeTarget = 0.0;
-    fadeDuration = seconds;
     fadeTimeLeft = seconds;
+    if (seconds == 0.0f) fadeOpacity = 0.0; // cleared at once
 }
 
 // ---- unique items ----
@@ -61,8 +68,8 @@ bool SinglePlayer::openArea(const std::string& locationName) {
 }
 
 void SinglePlayer::showWorldMap(bool show) {
-    noteStandInCall(std::string("SinglePlayer::showWorldMap ") + (show ? "1" : "0"));
     if (show) {
+        // The areas of the map the player stands on are open before the map shows.
         for (const MainMapLocation& location : mainMapLocationTable)
             if (equalsIgnoreCase(location.map, mapName)) openArea(location.name);
     }
@@ -72,32 +79,73 @@ void SinglePlayer::showWorldMap(bool show) {
 // ---- map markers and screen texts ----
 
 void SinglePlayer::addMapMarker(const std::string& name, bool silent, double x, double y) {
-    noteStandInCall("SinglePlayer::addMapMarker " + name + "|" + (silent ? "1" : "0") + "|" + doubleToString(x) +
-                    "|" + doubleToString(y));
+    // One marker per point of a map, whatever its name.
+    for (const MapMarker& marker : mapMarkers)
+        if (marker.mapFileName == mapName && std::fabs(marker.x - x) < 0.001 && std::fabs(marker.y - y) < 0.001)
+            return;
+    if (!silent && theView) theView->addTextMessage("Found " + name, 14);
+    mapMarkers.push_back(MapMarker{mapName, name, x, y, static_cast<uint8_t>(silent ? 1 : 0)});
+}
+
+std::vector<SinglePlayer::MapMarker> SinglePlayer::getMapMarkersOnMap() const {
+    std::vector<MapMarker> found;
+    const double span = currentWorld ? 2.0 * currentWorld->getMapSize() : 0.0;
+    if (!(span > 0.0)) return found; // no map to measure the fractions on
+    for (const MapMarker& marker : mapMarkers) {
+        if (marker.mapFileName != mapName) continue;
+        MapMarker onMap = marker;
+        onMap.x = marker.x / span + 0.5;
+        onMap.y = marker.y / span + 0.5;
+        found.push_back(onMap);
+    }
+    return found;
+}
+
+void SinglePlayer::movePlayerToMapPoint(double fx, double fy) {
+    const double span = currentWorld ? 2.0 * currentWorld->getMapSize() : 0.0;
+    if (!(span > 0.0)) return;
+    const double x = (fx - 0.5) * span;
+    const double y = (fy - 0.5) * span;
+    if (Actor* player = getPlayer()) player->setPosition(static_cast<float>(x), static_cast<float>(y));
+    focusX = x;
+    focusY = y;
+    gatherFollowers();
 }
 
 void SinglePlayer::addScreenText(const std::string& text, const std::string& secondText, int32_t colour, bool flag,
                                  const std::string& thirdText, double first, double second, double third,
                                  double fourth, double fifth) {
-    noteStandInCall("SinglePlayer::addScreenText " + text + "|" + secondText + "|" + std::to_string(colour) + "|" +
-                    (flag ? "1" : "0") + "|" + thirdText + "|" + doubleToString(first) + "|" +
-                    doubleToString(second) + "|" + doubleToString(third) + "|" + doubleToString(fourth) + "|" +
-                    doubleToString(fifth));
+    ScreenText entry;
+    entry.text = expandTextMacros(text, nullptr);
+    entry.secondText = secondText;
+    entry.first = first;
+    entry.second = second;
+    entry.number = colour;
+    entry.shownTime = 0.0;
+    entry.flag = flag ? 1 : 0;
+    entry.secondFlag = 0;
+    entry.thirdText = thirdText;
+    entry.third = third;
+    entry.fourth = fourth;
+    entry.fifth = fifth;
+    screenTexts.push_back(entry);
 }
 
 // ---- trade partner, mana, map change ----
 
 void SinglePlayer::setConversationPartner(const Actor& partner) {
-    inConversation = true;
+    conversationPartner = partner.id;
+    inConversation = 1;
     conversationPartnerId = partner.id;
 }
 
 void SinglePlayer::addPlayerMana(double amount) {
+    // No bound here: the next update keeps the mana within its maximum.
     if (Actor* player = getPlayer()) player->setVariable(VarMana, player->getVariable(VarMana) + amount);
 }
 
 void SinglePlayer::requestMapChange(const std::string& mapFileName, int32_t entryPoint, bool loadMusic, bool fresh) {
-    noteStandInCall("SinglePlayer::requestMapChange " + mapFileName + " " + std::to_string(entryPoint));
+    // Kept as given: the start makes a path of it only through mapNameToPath.
     nextMap = mapFileName;
     nextMapEntryItemType = entryPoint;
     loadMapMusic = loadMusic;
@@ -114,29 +162,38 @@ void SinglePlayer::addStatusEffect(const std::string& name, const std::string& t
     effect.picture = picture;
     effect.timeLeft = seconds;
     effect.furtherText = furtherText;
+    // The picture is content: the texture store resolves it through the mod and draws the
+    // default picture when it is missing (or climbs out of the content folders).
+    if (theView) effect.icon = theView->lookForTexture("graphics/items/" + picture, false, "graphics/default.png");
+
+    auto overwrite = [&effect](StatusEffect& entry) {
+        if (entry.icon) entry.icon->release();
+        entry = std::move(effect);
+    };
     if (replace) {
         for (StatusEffect& entry : statusEffects) {
             if (entry.name == name) {
-                entry = effect;
+                overwrite(entry);
                 return;
             }
         }
     }
     for (StatusEffect& entry : statusEffects) {
         if (entry.finished) {
-            entry = effect;
+            overwrite(entry);
             return;
         }
     }
-    statusEffects.push_back(effect);
+    statusEffects.push_back(std::move(effect));
 }
 
 void SinglePlayer::endStatusEffect(const std::string& name) {
     for (StatusEffect& entry : statusEffects)
-        if (entry.name == name) entry.finished = true;
+        if (entry.name == name) entry.finished = 1;
 }
 
 void SinglePlayer::addStatusEffectTime(const std::string& name, float seconds) {
+    // Finished entries get the time too, but stay finished.
     for (StatusEffect& entry : statusEffects)
         if (entry.name == name) entry.timeLeft += seconds;
 }
@@ -144,8 +201,17 @@ void SinglePlayer::addStatusEffectTime(const std::string& name, float seconds) {
 // ---- time scale ----
 
 void SinglePlayer::startTimeScale(double scale, float seconds, bool endEarly, const std::string& text) {
+    // The scale multiplies the frame time that reaches the physics: a scale that is not a
+    // finite number of 0 or more, or a duration that is not finite, starts nothing.
+    if (!std::isfinite(scale) || scale < 0.0 || !std::isfinite(seconds)) {
+        getGameLog().writeText("ERROR: time scale: incorrect parameters\n");
+        return;
+    }
     timeScale = scale;
     timeScaleTimeLeft = seconds;
-    noteStandInCall("SinglePlayer::startTimeScale " + doubleToString(scale) + "|" + doubleToString(seconds) + "|" +
-                    (endEarly ? "1" : "0") + "|" + text);
+    timeScaleCancellable = endEarly ? 1 : 0;
+    timeScaleText = text;
+    timeScaleTextWidth = 0.0; // measured again when drawn
 }
+
+// ---- graphics device ----
