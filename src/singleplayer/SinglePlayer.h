@@ -278,7 +278,8 @@ public:
     bool isQuestCompleted(const std::string& questId) const;
 
     // Script actions 64-127: documents, loot windows, map markers, screen texts and the
-    // conversation partner they must not remove (stand-ins: each call is noted).
+    // conversation partner they must not remove (documents and loot windows are stand-ins:
+    // each call is noted).
     // Opens the actor as a loot window (its random items resolved first).
     void openContainer(Actor* container, int32_t number, bool first, bool second);
     // A marker on the current map unless one lies at that point already (any name); shows
