@@ -59,23 +59,10 @@ int32_t SinglePlayer::getPlayerId() const {
     return currentWorld && currentWorld->editorFlag ? -1 : playerId;
 }
 
-void SinglePlayer::addPlayerMana(double amount) {
-    if (Actor* player = getPlayer()) player->setVariable(VarMana, player->getVariable(VarMana) + amount);
-}
-
 void SinglePlayer::applyAutoDifficulty(Actor& bot) {
     noteStandInCall("SinglePlayer::applyAutoDifficulty " + std::to_string(bot.id));
     const Actor* player = getPlayer();
     if (bot.autoDifficulty > 0 && player && bot.distanceSquaredTo(*player) < 100.0f * 100.0f) bot.autoDifficulty = 0;
-}
-
-double SinglePlayer::getGlobalFlag(const std::string& name) const {
-    auto it = globalFlags.find(name);
-    return it == globalFlags.end() ? 0.0 : it->second;
-}
-
-void SinglePlayer::setGlobalFlag(const std::string& name, double value) {
-    globalFlags[name] = value;
 }
 
 SinglePlayer::QuestState* SinglePlayer::findOrStartQuest(const std::string& questId, bool start) {
@@ -97,11 +84,6 @@ bool SinglePlayer::isQuestCompleted(const std::string& questId) const {
     for (const QuestState& quest : quests)
         if (quest.name == questId) return quest.completed;
     return false;
-}
-
-std::string expandTextMacros(const std::string& text, const Actor* speaker) {
-    (void)speaker;
-    return text;
 }
 
 void SinglePlayer::loadHudIcons() {
@@ -207,30 +189,7 @@ void SinglePlayer::openContainer(Actor* container, int32_t number, bool first, b
                     std::to_string(number) + "|" + (first ? "1" : "0") + "|" + (second ? "1" : "0"));
 }
 
-void SinglePlayer::addMapMarker(const std::string& name, bool silent, double x, double y) {
-    noteStandInCall("SinglePlayer::addMapMarker " + name + "|" + (silent ? "1" : "0") + "|" + doubleToString(x) +
-                    "|" + doubleToString(y));
-}
-
-void SinglePlayer::addScreenText(const std::string& text, const std::string& secondText, int32_t colour, bool flag,
-                                 const std::string& thirdText, double first, double second, double third,
-                                 double fourth, double fifth) {
-    noteStandInCall("SinglePlayer::addScreenText " + text + "|" + secondText + "|" + std::to_string(colour) + "|" +
-                    (flag ? "1" : "0") + "|" + thirdText + "|" + doubleToString(first) + "|" +
-                    doubleToString(second) + "|" + doubleToString(third) + "|" + doubleToString(fourth) + "|" +
-                    doubleToString(fifth));
-}
-
-// Item use: the unique items random items handed out in this game, and documents.
-bool SinglePlayer::isUniqueItemFound(int32_t itemTypeId) const {
-    return std::find(uniqueItemsFound.begin(), uniqueItemsFound.end(), itemTypeId) != uniqueItemsFound.end();
-}
-
-void SinglePlayer::markUniqueItemFound(int32_t itemTypeId) {
-    if (itemTypeId < 0 || itemTypeId > 0xFFFF) return; // kept as 16-bit ids, as the player file stores them
-    if (!isUniqueItemFound(itemTypeId)) uniqueItemsFound.push_back(static_cast<uint16_t>(itemTypeId));
-}
-
+// Item use: documents.
 void SinglePlayer::openDocument(const std::string& title, const std::string& picture, const std::string& text,
                                 bool flag, int32_t number, double first, double second) {
     documentTitle = title;
@@ -246,72 +205,8 @@ void SinglePlayer::openDocument(const std::string& title, const std::string& pic
 
 // ---- used by script actions 0-63 ----
 
-void SinglePlayer::requestMapChange(const std::string& mapFileName, int32_t entryPoint, bool loadMusic, bool fresh) {
-    noteStandInCall("SinglePlayer::requestMapChange " + mapFileName + " " + std::to_string(entryPoint));
-    nextMap = mapFileName;
-    nextMapEntryItemType = entryPoint;
-    loadMapMusic = loadMusic;
-    nextMapFresh = fresh;
-}
-
-void SinglePlayer::setConversationPartner(const Actor& partner) {
-    inConversation = true;
-    conversationPartnerId = partner.id;
-}
-
 void SinglePlayer::updatePlayerMovement(float seconds, bool immediate) {
     noteStandInCall("SinglePlayer::updatePlayerMovement " + std::to_string(seconds) + (immediate ? " 1" : " 0"));
-}
-
-void SinglePlayer::showWorldMap(bool show) {
-    noteStandInCall(std::string("SinglePlayer::showWorldMap ") + (show ? "1" : "0"));
-    if (show) {
-        for (const MainMapLocation& location : mainMapLocationTable)
-            if (equalsIgnoreCase(location.map, mapName)) openArea(location.name);
-    }
-    worldMapOpen = show;
-}
-
-bool SinglePlayer::openArea(const std::string& locationName) {
-    for (const OpenedArea& area : openedAreas)
-        if (area.name == locationName) return false;
-    openedAreas.push_back(OpenedArea{locationName, 0});
-    return true;
-}
-
-void SinglePlayer::addStatusEffect(const std::string& name, const std::string& text, const std::string& picture,
-                                   float seconds, const std::string& furtherText, bool replace) {
-    StatusEffect effect;
-    effect.name = name;
-    effect.text = text;
-    effect.picture = picture;
-    effect.timeLeft = seconds;
-    effect.furtherText = furtherText;
-    if (replace) {
-        for (StatusEffect& entry : statusEffects) {
-            if (entry.name == name) {
-                entry = effect;
-                return;
-            }
-        }
-    }
-    for (StatusEffect& entry : statusEffects) {
-        if (entry.finished) {
-            entry = effect;
-            return;
-        }
-    }
-    statusEffects.push_back(effect);
-}
-
-void SinglePlayer::endStatusEffect(const std::string& name) {
-    for (StatusEffect& entry : statusEffects)
-        if (entry.name == name) entry.finished = true;
-}
-
-void SinglePlayer::addStatusEffectTime(const std::string& name, float seconds) {
-    for (StatusEffect& entry : statusEffects)
-        if (entry.name == name) entry.timeLeft += seconds;
 }
 
 // ---- used by script actions 192-254: quests, the screen fade, music ----
@@ -345,23 +240,6 @@ void SinglePlayer::setQuestState(const std::string& questId, const std::string& 
     quest->state = stateKey;
 }
 
-void SinglePlayer::fadeScreen(float seconds, uint32_t colour, double holdTime, const std::string& text) {
-    noteStandInCall("SinglePlayer::fadeScreen");
-    fadeTarget = 1.0;
-    fadeDuration = seconds;
-    fadeTimeLeft = seconds;
-    for (int i = 0; i < 4; ++i) fadeColour[i] = static_cast<uint8_t>(colour >> (8 * i));
-    fadeHoldTime = holdTime;
-    fadeText = text;
-}
-
-void SinglePlayer::setScreenFadeTime(float seconds) {
-    noteStandInCall("SinglePlayer::setScreenFadeTime");
-    fadeTarget = 0.0;
-    fadeDuration = seconds;
-    fadeTimeLeft = seconds;
-}
-
 void SinglePlayer::playMusicTrack(const std::string& name, bool flag) {
     noteStandInCall("SinglePlayer::playMusicTrack " + name);
     overrideMusic = name;
@@ -371,13 +249,6 @@ void SinglePlayer::playMusicTrack(const std::string& name, bool flag) {
 void SinglePlayer::fadeOutMusic() { noteStandInCall("SinglePlayer::fadeOutMusic"); }
 
 // ---- used by script actions 128-191 ----
-
-void SinglePlayer::startTimeScale(double scale, float seconds, bool endEarly, const std::string& text) {
-    timeScale = scale;
-    timeScaleTimeLeft = seconds;
-    noteStandInCall("SinglePlayer::startTimeScale " + doubleToString(scale) + "|" + doubleToString(seconds) + "|" +
-                    (endEarly ? "1" : "0") + "|" + text);
-}
 
 void SinglePlayer::gatherFollowers() { noteStandInCall("SinglePlayer::gatherFollowers"); }
 

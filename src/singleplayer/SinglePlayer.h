@@ -278,12 +278,14 @@ public:
     bool isQuestCompleted(const std::string& questId) const;
 
     // Script actions 64-127: documents, loot windows, map markers, screen texts and the
-    // conversation partner they must not remove (stand-ins: each call is noted).
+    // conversation partner they must not remove (documents and loot windows are stand-ins:
+    // each call is noted).
     // Opens the actor as a loot window (its random items resolved first).
     void openContainer(Actor* container, int32_t number, bool first, bool second);
-    // A marker on the current map unless one of that name lies at that point.
+    // A marker on the current map unless one lies at that point already (any name); shows
+    // "Found " + name unless silent.
     void addMapMarker(const std::string& name, bool silent, double x, double y);
-    // A timed text on the screen.
+    // Queues a timed text on the screen (the first text after the text macros).
     void addScreenText(const std::string& text, const std::string& secondText, int32_t colour, bool flag,
                        const std::string& thirdText, double first, double second, double third, double fourth,
                        double fifth);
@@ -304,7 +306,7 @@ public:
 
     // ---- used by script actions 0-63: travel, conversation, world map, status effects ----
     // Stores the map change for the next frame (the map name as given; the start makes a
-    // path of it only through mapNameToPath). Noted for the tests.
+    // path of it only through mapNameToPath).
     void requestMapChange(const std::string& mapFileName, int32_t entryPoint, bool loadMusic, bool fresh);
     // A conversation is running; setConversationPartner sets the partner and marks one running.
     bool isInConversation() const { return inConversation != 0; }
@@ -341,8 +343,9 @@ public:
     bool overrideMusicFlag = false;
 
     // ---- used by script actions 128-191: time scale, followers, the player actor ----
-    // A timed change of the game's speed (the scale and its time left are set); `endEarly`:
-    // Esc or an enemy in sight ends it. For now the rest of it is only noted.
+    // A timed change of the game's speed; `endEarly`: Esc or an enemy in sight ends it. A
+    // scale that is not a finite number of 0 or more, or a duration that is not finite,
+    // starts nothing.
     void startTimeScale(double scale, float seconds, bool endEarly, const std::string& text);
     // Brings the player's followers to the player; for now the call is noted.
     void gatherFollowers();
@@ -379,15 +382,24 @@ public:
     // fields are cleared and the call noted until containers land).
     void closeContainer();
 
+    // ---- session services: the area map's markers and travel ----
+    // Copies of the current map's markers, x and y turned into map fractions
+    // (x / (2 x map size) + 0.5); empty without a world.
+    std::vector<MapMarker> getMapMarkersOnMap() const;
+    // Places the player at the point of the map fractions, looks there and gathers the
+    // followers (travel on the area map).
+    void movePlayerToMapPoint(double fx, double fy);
+
     // ---- the engine's stand-in counters (its tests read them) ----
     int32_t updates = 0;
     float lastUpdateDt = 0.0f; // the elapsed time the last update got
     int32_t renders = 0;
 };
 
-// Replaces the text macros (#playerFirstLetter, #player, #npc, #timePrecise, #time and
-// key-binding names) in a text. For now the text comes back as it is: the macros need
-// the player and the clock of a running game.
+// Fills the text macros of a content text shown to the player: the player's name and
+// first letter, the concerned actor's name (`speaker`, null when none), the time of day,
+// values in braces ("{strength}", "{strength:2}") and the names of bound keys
+// (TextMacros.cpp).
 std::string expandTextMacros(const std::string& text, const Actor* speaker);
 
 SinglePlayer& getSinglePlayer();

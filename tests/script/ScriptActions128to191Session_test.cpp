@@ -65,7 +65,11 @@ TEST_F(SessionActions128, MinimapRevealTimeScaleMusicAndCameraArea) {
                       std::to_string(0.25f)));
 
     action(152, target, {num(0.5), num(4.0), num(1), text("Slow")});
-    EXPECT_TRUE(noted("SinglePlayer::startTimeScale 0.50|4.00|1|Slow"));
+    const SinglePlayer& session = getSinglePlayer();
+    EXPECT_EQ(session.timeScale, 0.5);
+    EXPECT_EQ(session.timeScaleTimeLeft, 4.0);
+    EXPECT_EQ(session.timeScaleCancellable, 1);
+    EXPECT_EQ(session.timeScaleText, "Slow");
 
     action(190, target, {text("battle")});
     EXPECT_EQ(world_->music, "battle");

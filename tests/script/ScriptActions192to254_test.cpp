@@ -205,7 +205,8 @@ TEST_F(Actions192to254Rest, FadesMusicAndTheInputSwitchReachTheSession) {
     EXPECT_EQ(fade.fadeHoldTime, 2.0);
     EXPECT_EQ(fade.fadeText, "Later");
     action(229, thing, {num(0.5)});
-    EXPECT_EQ(fade.fadeDuration, 0.5);
+    EXPECT_EQ(fade.fadeTimeLeft, 0.5);
+    EXPECT_EQ(fade.fadeDuration, 1.5); // the fade back keeps the covering fade's length
     EXPECT_EQ(fade.fadeTarget, 0.0);
 
     action(237, thing, {text("battle"), num(1)});

@@ -253,12 +253,21 @@ TEST_F(WorldActions, ScreenTextReadsTheColourLikeStrtol) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.colour);
-        clearStandInCalls();
+        std::vector<SinglePlayer::ScreenText>& texts = getSinglePlayer().screenTexts;
+        texts.clear();
         action(124, bot,
                {text("Day one\\nat dawn"), text("sub"), num(1), num(2), text(c.colour), num(1), text("third"), num(3),
                 num(4), num(5)});
-        EXPECT_TRUE(noted("SinglePlayer::addScreenText Day one\nat dawn|sub|" + std::to_string(c.value) +
-                          "|1|third|1.00|2.00|3.00|4.00|5.00"));
+        ASSERT_EQ(texts.size(), 1u);
+        const SinglePlayer::ScreenText& t = texts[0];
+        EXPECT_EQ(t.text, "Day one\nat dawn");
+        EXPECT_EQ(t.secondText, "sub");
+        EXPECT_EQ(t.number, c.value);
+        EXPECT_EQ(t.flag, 1);
+        EXPECT_EQ(t.thirdText, "third");
+        EXPECT_EQ((std::vector<double>{t.first, t.second, t.third, t.fourth, t.fifth}),
+                  (std::vector<double>{1, 2, 3, 4, 5}));
+        texts.clear();
     }
 }
 

@@ -277,8 +277,15 @@ TEST_F(TargetSetters, SessionStandInsGetTheValuesInOrder) {
     EXPECT_TRUE(noted("SinglePlayer::openDocument Letter|letter.png|file=../../secret.txt|0|2|1.00|1.00"));
     action(112, bot, {num(4), num(1)});
     EXPECT_TRUE(noted("SinglePlayer::openContainer 5|4|1|0"));
+    std::vector<SinglePlayer::MapMarker>& markers = getSinglePlayer().mapMarkers;
+    markers.clear();
     action(123, bot, {text("Old well"), num(1)});
-    EXPECT_TRUE(noted("SinglePlayer::addMapMarker Old well|1|3.00|-2.00"));
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_EQ(markers[0].name, "Old well");
+    EXPECT_EQ(markers[0].silent, 1);
+    EXPECT_EQ(markers[0].x, 3.0);
+    EXPECT_EQ(markers[0].y, -2.0);
+    markers.clear();
 }
 
 TEST_F(TargetSetters, InventoryToggleNeedsTheGui) {
