@@ -8,7 +8,4 @@ void openFeedbackForm(const std::string& text, bool flag) {
 
 void returnToTitleScreen() { noteStandInCall("returnToTitleScreen"); }
 
-void runFeedbackForm(View* view) {
-    (void)view;
-    noteStandInCall("runFeedbackForm");
-}
+void runFeedbackForm(View* view) { (void)view; }

@@ -12,5 +12,5 @@ void openFeedbackForm(const std::string& text, bool flag);
 // Ends the running game and shows the title screen.
 void returnToTitleScreen();
 // The form's turn in a frame or modal loop (each pass calls it once): runs the form while
-// it is open. Stand-in: the form never opens, so nothing runs; the call is noted.
+// it is open. Stand-in: the form never opens, so nothing runs.
 void runFeedbackForm(View* view);

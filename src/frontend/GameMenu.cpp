@@ -10,7 +10,7 @@ void GameMenu::reset(const std::string& userFolderText) {
     saveFolder = userFolderText;
 }
 
-void renderGameMenu(GameMenu& menu, float frameSeconds) {
+void renderGameMenu(GameMenu* menu, float frameSeconds) {
     (void)frameSeconds;
-    noteStandInCall("renderGameMenu " + std::to_string(menu.page));
+    noteStandInCall("renderGameMenu " + std::to_string(menu ? menu->page : -1));
 }

@@ -18,6 +18,6 @@ public:
     LoadedTexture* modLogo = nullptr; // "gui/logo.png" of the active mod; null until drawn
 };
 
-// Draws and runs the menu for one frame (the session calls it while its menu is open).
-// Stand-in: draws nothing; the call is noted with the page.
-void renderGameMenu(GameMenu& menu, float frameSeconds);
+// Draws and runs the menu for one frame (the session calls it with its menu while the menu
+// is open). Stand-in: draws nothing; the call is noted with the page (-1 without a menu).
+void renderGameMenu(GameMenu* menu, float frameSeconds);

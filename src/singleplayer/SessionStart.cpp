@@ -428,6 +428,7 @@ void SinglePlayer::gatherFollowers() {
 }
 
 void SinglePlayer::endGame() {
+    reportStep("SinglePlayer::endGame");
     for (LoadedTexture*& icon : highlightIcons) icon = nullptr;
     deleteFilesInSaveFolder(getUserSavePath(sessionstart::kTempSave));
     useTargetIcon = nullptr;
