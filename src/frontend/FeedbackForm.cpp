@@ -7,3 +7,5 @@ void openFeedbackForm(const std::string& text, bool flag) {
 }
 
 void returnToTitleScreen() { noteStandInCall("returnToTitleScreen"); }
+
+void runFeedbackForm(View* view) { (void)view; }

@@ -5,7 +5,12 @@
 // the return to the title screen records the call. Main thread.
 #include <string>
 
+class View;
+
 // Opens the feedback form with the text filled in; `flag` as the caller gives it.
 void openFeedbackForm(const std::string& text, bool flag);
 // Ends the running game and shows the title screen.
 void returnToTitleScreen();
+// The form's turn in a frame or modal loop (each pass calls it once): runs the form while
+// it is open. Stand-in: the form never opens, so nothing runs.
+void runFeedbackForm(View* view);

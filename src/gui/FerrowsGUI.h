@@ -26,6 +26,7 @@ class Actor;
 class ScrollBar;
 class View;
 struct ConversationLogEntry;
+struct MinimapImage;
 
 // An inventory slot that just received items (-1: food eaten on pickup); it pulses while
 // its age runs (the inventory window ages and removes the entries).
@@ -215,6 +216,16 @@ public:
     // Script action 150: uncovers the minimap around (u, v) in minimap coordinates (0..1);
     // for now the call is recorded and returns.
     void revealMinimap(float u, float v, float radius);
+
+    // ---- the minimap at a game or map start, and when a map is left (stand-ins until the
+    // minimap lands, MinimapStandIns.cpp: each call is noted) ----
+    // Takes the map's minimap picture (content path; empty: none) and forgets what was revealed.
+    void loadMinimap(const std::string& picturePath);
+    // Makes the minimap's render target from the world's stored minimap texture (null: none).
+    void createMinimapTarget(LoadedTexture* storedMinimap);
+    // The explored minimap as a picture the caller owns; null while there is no target.
+    // Stand-in: always null (no picture).
+    std::unique_ptr<MinimapImage> grabMinimap();
 
 private:
     std::array<LoadedTexture*, kGuiTextureCount> textures_{};

@@ -14,6 +14,8 @@
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
 #include "engine/StandInCalls.h"
+#include "engine/StepHook.h"
+#include "engine/FileHelpers.h"
 #include "engine/TextHelpers.h"
 #include "frontend/GameMenu.h"
 #include "gui/FerrowsGUI.h"
@@ -23,7 +25,8 @@
 #include "world/MapPaths.h"
 #include "world/World.h"
 
-SinglePlayer::SinglePlayer() : menu(new GameMenu()) {}
+// Built before the program's main entry: the view does not exist yet (loadHudIcons takes it).
+SinglePlayer::SinglePlayer() : view(theView), menu(new GameMenu()) {}
 
 SinglePlayer::~SinglePlayer() {
     delete gui;
@@ -87,52 +90,107 @@ bool SinglePlayer::isQuestCompleted(const std::string& questId) const {
 }
 
 void SinglePlayer::loadHudIcons() {
+    reportStep("SinglePlayer::loadHudIcons");
+    view = theView;
+    initUserFolder();
+    if (menu) menu->reset(userFolder);
     mapName.clear();
-    noteStandInCall("SinglePlayer::loadHudIcons");
+    playerId = -1;
+    if (view) {
+        // Each picture falls back to the default one; the records live as long as the view.
+        auto take = [this](const std::string& path) {
+            return view->lookForTexture(path, false, "graphics/default.png");
+        };
+        combatModeIcon = take("gui/combatmode.png");
+        for (int i = 0; i < 5; ++i) highlightIcons[i] = take("gui/highlight" + std::to_string(i) + ".png");
+        for (int i = 0; i < 3; ++i) attackIcons[i] = take("gui/attack" + std::to_string(i) + ".png");
+        infinityIcon = take("gui/infinity.png");
+    }
+    useTargetIcon = nullptr;
+    if (view && view->width() > 0 && view->height() > 0) {
+        hudAnchorX = 1.0 - 256.0 / view->width() * 1.1;
+        hudAnchorY = 0.5 - 512.0 / view->height() * 0.5;
+    }
 }
-
-namespace {
-
-// A folder of the active mod's save folder under "<documents>/Tallowfen/".
-std::string saveFolder(const std::string& folder) {
-    const auto documents = platform::documentsFolder();
-    const std::string base = documents ? *documents + "/Tallowfen/" : std::string("Tallowfen/");
-    return base + getModConfig().getModSavePath(folder);
-}
-
-} // namespace
 
 SinglePlayer& getSinglePlayer() {
     static SinglePlayer session;
     return session;
 }
 
-void startSinglePlayerGame(SinglePlayer* session, int32_t startKind, const std::string& mapFileName, int32_t zero,
-                           bool reload, int32_t a, int32_t zero2, int32_t b, double x, double y) {
-    (void)startKind, (void)zero, (void)reload, (void)a, (void)zero2, (void)b, (void)x, (void)y;
-    noteStandInCall("startSinglePlayerGame " + mapFileName);
-    clearRecentRandomItems();
-    if (session) {
-        session->uniqueItemsFound.clear();
-        session->playTimeStored = 0.0;
-        session->playTimeClockStart = platform::tickCount();
+// ---- the save folders ----
+
+std::string userFolder;
+
+void initUserFolder() {
+    const auto documents = platform::documentsFolder();
+    userFolder = documents ? *documents + "/Tallowfen/" : std::string("save/");
+}
+
+namespace singleplayerfolders {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// One folder name that stays where it is joined: not empty, not "." or "..", no separator,
+// no NUL byte, no drive letter.
+bool isPlainFolderName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    if (name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) return false;
+    return !(name.size() >= 2 && isAsciiLetter(static_cast<unsigned char>(name[0])) && name[1] == ':');
+}
+
+// Letters, digits, "-", "_" and blanks kept, every other byte "_"; never empty.
+std::string sanitisedFolderName(const std::string& name) {
+    std::string safe;
+    for (const unsigned char c : name) {
+        const bool kept = isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ' ';
+        safe += kept ? static_cast<char>(c) : '_';
     }
-    getOptions().save();
-    startWorld(theView, false);
-    ModConfig& config = getModConfig();
+    return safe.empty() ? std::string("_") : safe;
+}
+
+// The path's real components (links resolved as far as the path exists), without empty
+// and "." parts; false when the path cannot be resolved.
+bool realComponents(const std::string& path, std::vector<std::string>& parts) {
     std::error_code ec;
-    // The map name becomes a path only through the map-name check; a refused name loads nothing.
-    std::string saved, shipped;
-    const bool named = !mapFileName.empty() && mapNameToPath(saveFolder("tempsave/"), mapFileName, saved) &&
-                       mapNameToPath("maps/", mapFileName, shipped);
-    // A shipped map is content: found through the one content lookup (letter case as on
-    // Windows; a path that still climbs out after resolving is missing).
-    if (named) shipped = config.contentFilePath(config.resolvePath(shipped));
-    if (named && std::filesystem::is_regular_file(saved, ec)) loadWorld(currentWorld, saved);
-    else if (named && !shipped.empty()) loadWorld(currentWorld, shipped);
-    if (session) session->mapName = mapFileName;
-    getGameLog().writeText("Ready to play.\n");
-    getGameLog().flush();
+    const fs::path real = fs::weakly_canonical(fs::absolute(fs::path(path), ec), ec);
+    if (ec) return false;
+    for (const fs::path& part : real)
+        if (!part.empty() && part != ".") parts.push_back(part.string());
+    return true;
+}
+
+} // namespace
+} // namespace singleplayerfolders
+
+std::string getUserSavePath(const std::string& path) {
+    using namespace singleplayerfolders;
+    if (userFolder.empty()) initUserFolder();
+    std::string part = getModConfig().getModSavePath("");
+    if (!part.empty() && part.back() == '/') part.pop_back();
+    if (!isPlainFolderName(part)) {
+        part = sanitisedFolderName(part);
+        getGameLog().writeText("The mod's save folder name is not a plain folder name; using ").writeText(part).writeText(
+            "\n");
+    }
+    return userFolder + part + "/" + path;
+}
+
+bool deleteFilesInSaveFolder(const std::string& folder) {
+    using namespace singleplayerfolders;
+    if (userFolder.empty()) initUserFolder();
+    std::vector<std::string> base, target;
+    const bool inside = realComponents(userFolder, base) && realComponents(folder, target) &&
+                        target.size() > base.size() && std::equal(base.begin(), base.end(), target.begin());
+    if (!inside) {
+        getGameLog().writeText("Not deleting files outside the user folder: ").writeText(folder).writeText("\n");
+        return false;
+    }
+    deleteFilesInFolder(folder.empty() || folder.back() == '/' ? folder : folder + "/");
+    return true;
 }
 
 std::string getSaveSlotFolder(int32_t slot) {
@@ -143,7 +201,7 @@ std::string getSaveSlotFolder(int32_t slot) {
     case -3: folder = "timedsave/"; break;
     default: folder = "slot" + std::to_string(slot) + "/"; break;
     }
-    return saveFolder(folder);
+    return getUserSavePath(folder);
 }
 
 void server_update_physics(SinglePlayer* session, float dt, Editor* editor) {
@@ -250,10 +308,7 @@ void SinglePlayer::fadeOutMusic() { noteStandInCall("SinglePlayer::fadeOutMusic"
 
 // ---- used by script actions 128-191 ----
 
-void SinglePlayer::gatherFollowers() { noteStandInCall("SinglePlayer::gatherFollowers"); }
 
 void SinglePlayer::setPlayer(Actor* actor) {
-    if (!actor) return;
-    playerId = actor->id;
-    noteStandInCall("SinglePlayer::setPlayer " + std::to_string(actor->id));
+    playerId = actor ? actor->id : -1;
 }

@@ -347,9 +347,11 @@ public:
     // scale that is not a finite number of 0 or more, or a duration that is not finite,
     // starts nothing.
     void startTimeScale(double scale, float seconds, bool endEarly, const std::string& text);
-    // Brings the player's followers to the player; for now the call is noted.
+    // Places every bot led by the player at a random point within 2 units of the player
+    // that the path graph connects to the player with a free line, else on the player;
+    // the bot's path is dropped and its new place remembered (SessionStart.cpp).
     void gatherFollowers();
-    // Makes the actor the player's actor and its id the player id.
+    // Makes the actor the player's actor and its id the player id (null: no player).
     void setPlayer(Actor* actor);
 
     // ---- the frame's logic step and the player's windows (SessionUpdate.cpp, SessionWindows.cpp) ----
@@ -390,6 +392,14 @@ public:
     // followers (travel on the area map).
     void movePlayerToMapPoint(double fx, double fy);
 
+    // ---- game start, map change and end (SessionStart.cpp) ----
+    // Ends the running game: the highlight pictures are forgotten, the files of the
+    // session's "tempsave/" folder deleted, the player, the use-target icon, the view's fog
+    // and the in-game GUI let go.
+    void endGame();
+    // Removes the player's actor from the live world (the editor starts); no player after.
+    void removePlayer();
+
     // ---- the engine's stand-in counters (its tests read them) ----
     int32_t updates = 0;
     float lastUpdateDt = 0.0f; // the elapsed time the last update got
@@ -408,10 +418,17 @@ SinglePlayer& getSinglePlayer();
 // and the level-ups come with the game's progression (Experience.cpp).
 int32_t giveExperience(Actor* actor, int32_t points);
 
-// Starts or resumes a game on the map: a new world, filled from "tempsave/" when the map
-// is there, else from "maps/"; saves the options and flushes the log.
-void startSinglePlayerGame(SinglePlayer* session, int32_t startKind, const std::string& mapFileName, int32_t zero,
-                           bool reload, int32_t a, int32_t zero2, int32_t b, double x, double y);
+// Starts a game, the title screen (a negative race: no player character) or a map change
+// on the map (a file name below "maps/"; empty: an empty world): the map being left and
+// the player file go to "tempsave/" first, a new world is read from "tempsave/" when the
+// map was visited (unless fresh) or from "maps/", the session takes its start values, the
+// player character is made at the entry point ((x, y), or found when both are 0) and the
+// player file read back into it, and a new in-game GUI is made. Resumed: the map's
+// EnterMap scripts do not run. A start the player gives up on (the retry box of a write)
+// leaves the old game and session as they were (SessionStart.cpp).
+void startSinglePlayerGame(SinglePlayer* session, int32_t race, const std::string& mapFileName,
+                           int32_t entryItemType, bool startedFromEditor, int32_t difficulty, bool fresh,
+                           bool resumed, double x, double y);
 // ---- saved games (SaveGameStandIns.cpp until saved games land) ----
 // Saves the running game into the slot (-1 autosave, -2 quicksave, -3 timed save, 0 and up
 // numbered); true when the whole game was written. Stand-in: writes nothing, false.
@@ -428,5 +445,19 @@ void LoadPlayerData(SinglePlayer* session, const std::string& fileName);
 // The folder of a save slot in the active mod's save folder, ending in "/": "slot<n>/"
 // for 0 and above, "autosave/" for -1, "quicksave/" for -2, "timedsave/" for -3.
 std::string getSaveSlotFolder(int32_t slot);
+
+// ---- the save folders (SinglePlayer.cpp) ----
+// The game's folder for the player's files: the documents folder + "/Tallowfen/", or
+// "save/" when the system gives none. Set by initUserFolder (every game start).
+extern std::string userFolder;
+void initUserFolder();
+// The one builder of save paths: userFolder + the active mod's save folder name + "/" +
+// path. The mod's part must be one plain folder name; anything else (a separator, ".",
+// "..", a NUL byte, a drive letter, nothing) is replaced by a sanitised name, logged.
+// Takes the user folder first when no game has set it yet.
+std::string getUserSavePath(const std::string& path);
+// Deletes the files of a session folder, only when it lies inside userFolder (real paths
+// compared, links resolved); false, with a log line, when it does not.
+bool deleteFilesInSaveFolder(const std::string& folder);
 // The world's physics tick, then the player's movement.
 void server_update_physics(SinglePlayer* session, float dt, Editor* editor);

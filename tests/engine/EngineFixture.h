@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "frontend/ModScreen.h"
 #include "graphics/View.h"
 #include "singleplayer/SinglePlayer.h"
+#include "support/TempFolder.h"
+#include "world/MapFile.h"
 #include "world/World.h"
 
 class EngineFixture : public ::testing::Test {
@@ -48,6 +51,7 @@ protected:
 
     void TearDown() override {
         World::stopWorld();
+        if (!workingFolderBefore.empty()) std::filesystem::current_path(workingFolderBefore);
         GameEngine::setFrameDeltaSourceForTests({});
         setModScreenRenderForTests({});
         useScriptedViewForTests(std::nullopt);
@@ -84,5 +88,22 @@ protected:
         return out;
     }
 
+    // A game start stops the world when its map is missing: the tests that need the world
+    // a start makes work in a temporary folder whose main content has "menu.map" and
+    // "home.map" (empty maps written by the map writer).
+    void useStartMaps() {
+        workingFolderBefore = std::filesystem::current_path().string();
+        const std::string root = testsupport::makeTempFolder("engine-start-maps-");
+        std::filesystem::current_path(root);
+        std::filesystem::create_directories("mainmod/maps");
+        startWorld(nullptr, false);
+        for (const char* name : {"menu.map", "home.map"})
+            ASSERT_TRUE(saveWorld(currentWorld, std::string("mainmod/maps/") + name, false, nullptr)) << name;
+        World::stopWorld();
+        getModConfig().buildFileIndex();
+        clearStandInCalls();
+    }
+
     double delta = 0.016;
+    std::string workingFolderBefore;
 };

@@ -175,6 +175,7 @@ TEST_F(GameEngineTest, NoWorkInAPassWithoutElapsedTime) {
 }
 
 TEST_F(GameEngineTest, InactiveWindowHoldsTheClockAndPausesSoundOnceThenResumesOnce) {
+    useStartMaps();
     auto engine = makeEngine();
     enterTitle(*engine);
     const int32_t frames = engine->frames;
@@ -278,6 +279,7 @@ struct FrameCase {
 };
 
 TEST_F(GameEngineTest, FrameCapsTheElapsedTimeButCountsAllOfIt) {
+    useStartMaps();
     const FrameCase cases[] = {
         {3.0f, 1.0, 0.2f},   // a stall hands 0.2 s on
         {0.1f, 1.0, 0.1f},
@@ -303,9 +305,11 @@ TEST_F(GameEngineTest, FrameCapsTheElapsedTimeButCountsAllOfIt) {
 }
 
 TEST_F(GameEngineTest, FrameRunsTheWorldStepsInOrderAndStopsAWorldThatAskedForIt) {
+    useStartMaps();
     auto engine = makeEngine();
     enterTitle(*engine);
     ASSERT_NE(currentWorld, nullptr);
+    currentWorld->setPaused(false); // a start pauses the world until the session's first frame
     Particle resting;
     resting.lifetime = 100.0f;
     currentWorld->particleNode->addParticle(0, resting);
@@ -343,6 +347,7 @@ struct ReloadCase {
 };
 
 TEST_F(GameEngineTest, GameStartReloadsUnderTheOwnModRuleAndWhenAsked) {
+    useStartMaps();
     const ReloadCase cases[] = {
         {"main content", true, false, false, false, 0},
         {"main content, developer mode", true, false, true, false, 1},

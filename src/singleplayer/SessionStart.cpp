@@ -1,0 +1,444 @@
+// Game start, map change and end.
+//
+// Every game begins in startSinglePlayerGame: a new game, a loaded game, a test play from
+// the editor, the title screen (a negative race: a live world without a player character,
+// the menu open) and every map change. A map change is a start like any other: the map
+// being left and the player file are written to the session's "tempsave/" folder first,
+// the old world goes, a new one is read from "tempsave/" when the player has been on that
+// map before (unless the request asks for a fresh copy) and from "maps/" otherwise, and the
+// player file just written is read back into the new player character. So every visited
+// map comes back as it was left, and there is never more than one world.
+//
+// The start gives up in two places. When a write to "tempsave/" fails and the player
+// answers No to the retry box, the old game goes on exactly as it was: nothing that the
+// start changed before its writes stays changed, and the sounds and the recently resolved
+// random items are let go only after both writes succeeded. When the map is in neither
+// folder, "Map not found: maps/<name>" is reported and the previous map comes back from
+// "tempsave/"; without one there is no world afterwards.
+//
+// Map names become paths only through mapNameToPath; save paths only through
+// getUserSavePath. Actors are referred to by id. Main thread only.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "actor/Actor.h"
+#include "combat/Brain.h"
+#include "combat/ScriptItems.h"
+#include "content/ItemType.h"
+#include "content/MainMapLocation.h"
+#include "engine/GameLog.h"
+#include "engine/ModConfig.h"
+#include "engine/Options.h"
+#include "engine/RandomGenerator.h"
+#include "engine/StandInCalls.h"
+#include "engine/StepHook.h"
+#include "engine/TextHelpers.h"
+#include "graphics/MinimapImage.h"
+#include "graphics/View.h"
+#include "gui/FerrowsGUI.h"
+#include "platform/Clock.h"
+#include "platform/UserFolders.h"
+#include "singleplayer/SinglePlayer.h"
+#include "sound/SoundEngine.h"
+#include "world/MapFile.h"
+#include "world/MapPaths.h"
+#include "world/World.h"
+
+namespace sessionstart {
+
+// The music controller's map music, until the music controller lands: the call is noted.
+void setMapMusic(const std::string& name) { noteStandInCall("MusicController::setMapMusic " + name); }
+
+namespace {
+
+constexpr const char* kTempSave = "tempsave/";
+constexpr int32_t kPlayerInventorySlots = 500;
+constexpr int kFollowerTries = 10;
+
+void showProgress(View* view, const std::string& text, int percent) {
+    if (view) view->showLoadingProgress(text, percent);
+}
+
+// The retry box of the start's writes; true for Yes. Without a view nobody can answer: No.
+bool askRetry(View* view, const std::string& path) {
+    if (!view) return false;
+    return view->messageBox("Error", "Error saving file " + path + "\nDisk may be full, or not writeable.\nRetry?",
+                            false);
+}
+
+// What the start changes before its writes, kept to be put back when the player gives up.
+struct FieldsBeforeStart {
+    uint8_t startedFromEditor = 0;
+    bool testPlay = false;
+    uint8_t menuOpen = 0;
+    uint8_t enterMapScriptsPending = 0;
+    std::vector<SinglePlayer::OpenedArea> openedAreas;
+};
+
+FieldsBeforeStart keepFields(const SinglePlayer& session) {
+    return FieldsBeforeStart{session.startedFromEditor, session.testPlay, session.menuOpen,
+                             session.enterMapScriptsPending, session.openedAreas};
+}
+
+void restoreFields(SinglePlayer& session, const FieldsBeforeStart& kept) {
+    session.startedFromEditor = kept.startedFromEditor;
+    session.testPlay = kept.testPlay;
+    session.menuOpen = kept.menuOpen;
+    session.enterMapScriptsPending = kept.enterMapScriptsPending;
+    session.openedAreas = kept.openedAreas;
+}
+
+// Every opened area whose world-map location names the map (ignoring case) is visited.
+void markAreasVisited(SinglePlayer& session, const std::string& mapFileName) {
+    for (SinglePlayer::OpenedArea& area : session.openedAreas) {
+        const MainMapLocation* location = InfoHandler::getMainMapLocation(area.name);
+        if (location && equalsIgnoreCase(location->map, mapFileName)) area.visited = 1;
+    }
+}
+
+// Writes the player file and the map being left into "tempsave/", each with the retry
+// box; false when the player gave up on one of them.
+bool saveLeftGame(SinglePlayer& session, View* view) {
+    GameLog& log = getGameLog();
+    platform::createFolders(userFolder);
+    platform::createFolders(getUserSavePath(""));
+    const std::string folder = getUserSavePath(kTempSave);
+    platform::createFolders(folder);
+
+    log.writeText("save player data\n");
+    const std::string playerFile = folder + "player.dat";
+    while (!SavePlayerData(&session, playerFile))
+        if (!askRetry(view, playerFile)) return false;
+
+    log.writeText("save map\n");
+    std::string mapPath;
+    const bool named = mapNameToPath(folder, session.mapName, mapPath);
+    if (!named) mapPath = folder + session.mapName; // shown in the box only; never written
+    const std::unique_ptr<MinimapImage> minimap = session.gui ? session.gui->grabMinimap() : nullptr;
+    while (!named || !saveWorld(currentWorld, mapPath, false, minimap.get()))
+        if (!askRetry(view, mapPath)) return false;
+    return true;
+}
+
+// Reads the map into the fresh world: from "tempsave/" unless fresh, else from "maps/".
+// When it is in neither, the error is reported, and the previous map (saved into
+// "tempsave/" by this start) comes back as the map of this start; false when there is none
+// or it cannot be read either (then there is no world).
+bool loadStartMap(SinglePlayer& session, View* view, const std::string& mapFileName, bool fresh,
+                  std::string& loadedMap) {
+    GameLog& log = getGameLog();
+    const std::string tempsave = getUserSavePath(kTempSave);
+    std::string path;
+    std::error_code ec;
+    if (!fresh && mapNameToPath(tempsave, mapFileName, path) && std::filesystem::is_regular_file(path, ec) &&
+        loadWorld(currentWorld, path)) {
+        log.writeText("Map loaded.\n");
+        loadedMap = mapFileName;
+        return true;
+    }
+    ModConfig& config = getModConfig();
+    std::string shipped;
+    if (mapNameToPath("maps/", mapFileName, shipped)) {
+        // A shipped map is content: found through the one content lookup (letter case as on
+        // Windows; a path that still climbs out after resolving is missing).
+        shipped = config.contentFilePath(config.resolvePath(shipped));
+    } else {
+        shipped.clear();
+    }
+    if (!shipped.empty() && loadWorld(currentWorld, shipped)) {
+        log.writeText("Map loaded.\n");
+        loadedMap = mapFileName;
+        return true;
+    }
+    World::stopWorld();
+    reportError("Map not found: maps/" + mapFileName, false);
+    if (session.mapName.empty()) return false;
+    startWorld(view, false);
+    if (!mapNameToPath(tempsave, session.mapName, path) || !loadWorld(currentWorld, path)) {
+        World::stopWorld();
+        return false;
+    }
+    log.writeText("Map loaded.\n");
+    loadedMap = session.mapName;
+    return true;
+}
+
+// Every field takes the value a game start gives it; the fields a start leaves alone keep
+// theirs (the map music flag is read later in the start).
+void resetToStartValues(SinglePlayer& s, const std::string& mapFileName, int32_t difficulty) {
+    s.showDebugInfo = 0;
+    s.menuOpen = 0;
+    s.cameraSpeed = 1.0f;
+    s.cameraSpeedUnlimited = 1;
+    s.cameraHeightOverride = -1.0f;
+    s.pressedActorId = -1;
+    s.soundUpdateTimer = 0.0;
+    s.logbookOpen = 0;
+    s.inventoryOpen = 0;
+    s.inConversation = 0;
+    s.playerId = -1;
+    s.inputDisabledBeforeMenu = 0;
+    s.conversationPartnerId = -1;
+    s.partnerActorId = -1;
+    s.useTargetIcon = nullptr;
+    s.levelUpFlag = 1;
+    s.tutorialItemType = -1;
+    s.useTargetId = -1;
+    s.quests.clear();
+    s.mapName = mapFileName;
+    s.worldDragItemId = -1;
+    s.dragJoint = nullptr; // it belonged to the world that is gone
+    s.targetSelectionState = SinglePlayer::TargetSelectionNone;
+    s.selectedTargetId = -1;
+    s.containerId = -1;
+    s.levelUpWindowOpen = 0;
+    s.talents.clear();
+    s.combatZoom = 0;
+    s.levelUpDelay = 0.0;
+    s.topCaption.clear();
+    s.combatPaused = 0;
+    s.playerDead = 0;
+    s.fadeTarget = 0.0;
+    s.fadeDuration = 2.0;
+    s.fadeTimeLeft = 2.0;
+    s.fadeOpacity = 1.0;
+    s.fadeColour[0] = 0;
+    s.fadeColour[1] = 0;
+    s.fadeColour[2] = 0;
+    s.fadeColour[3] = 255;
+    s.fadeHoldTime = 0.0;
+    s.fadeText.clear();
+    s.cameraOffsetX = 0.0;
+    s.cameraOffsetY = 0.0;
+    s.cameraActorId = 0;
+    s.lastRevealX = 0.0;
+    s.lastRevealY = 0.0;
+    s.uniqueItemsFound.clear();
+    s.combatMusicTimer = 0.0;
+    s.minimapVisible = 1;
+    s.minimapRevealOn = 1;
+    s.areaMapOpen = 0;
+    s.worldMapOpen = 0;
+    s.openedAreas.clear();
+    s.difficulty = difficulty;
+    s.playTimeStored = 0.0;
+    s.cameraZoom = 0.0;
+    s.timedSaveTimer = 0.0;
+    s.timedSaveAnnounced = 0;
+    s.giveItemPickerOpen = 0;
+    s.mapMarkers.clear();
+    s.lowHealthPauseDone = 0;
+    s.playTimeClockStart = platform::tickCount();
+    s.travelAllowed = 1;
+    s.flashActorId = 0;
+    s.rememberedMeleeWeapon = 0;
+    s.rememberedRangedWeapon = 0;
+    s.statusEffects.clear();
+    s.timeScale = 1.0;
+    s.timeScaleTimeLeft = 0.0;
+    s.highlightToggled = 0;
+    s.menuResetPending = 0;
+    s.dialogueAnimationsOff = 0;
+    s.cameraTilt = static_cast<float>(getModConfig().tiltDefault);
+    s.cameraTiltCurrent = getModConfig().tiltDefault;
+    s.globalFlags.clear();
+}
+
+bool isLive(const Actor* actor) { return actor && !actor->removeRequested; }
+
+// The entry point when the caller gives none: the first item marked as a spawn location,
+// then, with an entry item type, a random item of that type instead, or (0, 0) when the
+// map has none of it.
+void findEntryPoint(const World& world, int32_t entryItemType, double& x, double& y) {
+    for (const Actor* actor : world.actors) {
+        if (!isLive(actor) || actor->type != ActorItem) continue;
+        const ItemType* itemType = InfoHandler::getItemType(actor->itemTypeId);
+        if (itemType && itemType->spawnLocation) {
+            x = actor->x;
+            y = actor->y;
+            break;
+        }
+    }
+    if (entryItemType < 1) return;
+    x = 0.0;
+    y = 0.0;
+    const int32_t count = world.countItems(entryItemType);
+    if (count <= 0) return;
+    const int32_t index = static_cast<int32_t>(randomInt(0, static_cast<uint32_t>(count)));
+    if (const Actor* item = world.findItemOnGround(entryItemType, index)) {
+        x = item->x;
+        y = item->y;
+    }
+}
+
+// The player character: a bot of the race at the entry point, with the player file of
+// "tempsave/" read into it (a missing file leaves its defaults), and its followers at its side.
+void makePlayer(SinglePlayer& session, World& world, int32_t race, double x, double y) {
+    Actor* player = world.createBot(kPlayerId, race, x, y);
+    if (!player) return;
+    session.setPlayer(player);
+    player->keepWhileReferenced = 0;
+    player->setName("Vadi");
+    ActorRecreatePhysics(player);
+    player->keepBodyAwake();
+    player->setBullet(true);
+    player->ensureInventorySize(kPlayerInventorySlots - 1);
+    player->setVariable(VarMana, player->getMaxMana());
+    for (const int32_t attribute : {VarStrength, VarDexterity, VarAgility, VarConstitution, VarIntelligence})
+        player->setVariable(attribute, 1.0);
+    player->setVariable(VarFood, 100.0);
+    session.minimapZoom = 5.0f;
+    LoadPlayerData(&session, getUserSavePath(std::string(kTempSave) + "player.dat"));
+    session.gatherFollowers();
+}
+
+// Items marked for encounters become them: a normal one, a hard one, or both.
+void spawnEncounters(World& world) {
+    const size_t count = world.actors.size(); // the bots spawned here need no visit
+    for (size_t id = 0; id < count; ++id) {
+        Actor* item = world.getActor(static_cast<int32_t>(id));
+        if (!isLive(item) || item->type != ActorItem) continue;
+        const ItemType* itemType = InfoHandler::getItemType(item->itemTypeId);
+        if (!itemType || !(itemType->spawnNormalEnemy || itemType->spawnHardEnemy)) continue;
+        const double x = item->x, y = item->y;
+        if (itemType->spawnNormalEnemy) world.spawnRandomEncounter(false, x, y);
+        if (itemType->spawnHardEnemy) world.spawnRandomEncounter(true, x, y);
+        world.removeActor(world.getActor(static_cast<int32_t>(id)));
+    }
+}
+
+} // namespace
+} // namespace sessionstart
+
+void startSinglePlayerGame(SinglePlayer* session, int32_t race, const std::string& mapFileName,
+                           int32_t entryItemType, bool startedFromEditor, int32_t difficulty, bool fresh,
+                           bool resumed, double x, double y) {
+    using namespace sessionstart;
+    if (!session) return;
+    reportStepWith([&] { return "startSinglePlayerGame " + mapFileName; });
+    SinglePlayer& s = *session;
+    View* view = s.view;
+    GameLog& log = getGameLog();
+    const FieldsBeforeStart before = keepFields(s);
+
+    s.startedFromEditor = startedFromEditor;
+    s.testPlay = startedFromEditor;
+    showProgress(view, "Loading", 1);
+    s.menuOpen = 0;
+    s.enterMapScriptsPending = !resumed;
+    log.writeText("startSinglePlayerGame ").writeText(mapFileName).writeText("\n");
+    getOptions().save();
+    log.flush();
+    if (!mapFileName.empty()) markAreasVisited(s, mapFileName);
+
+    showProgress(view, "Saving progress", 2);
+    if (!s.mapName.empty() && currentWorld && !saveLeftGame(s, view)) {
+        // The player gave up: the old game runs on as it was.
+        restoreFields(s, before);
+        return;
+    }
+    // The player's id stayed valid for the player file; the old world's sounds and random
+    // picks go with it.
+    s.playerId = -1;
+    clearRecentRandomItems();
+    getSoundEngine().releaseAll();
+
+    showProgress(view, "Loading map", 3);
+    startWorld(view, false);
+    std::string map = mapFileName;
+    if (!mapFileName.empty() && !loadStartMap(s, view, mapFileName, fresh, map)) return;
+    World& world = *currentWorld;
+
+    resetToStartValues(s, map, difficulty);
+    if (view) {
+        view->setInputEnabled(true);
+        const uint32_t fog = 0xFF000000u | (static_cast<uint32_t>(world.fogR & 0xFF) << 16) |
+                             (static_cast<uint32_t>(world.fogG & 0xFF) << 8) | static_cast<uint32_t>(world.fogB & 0xFF);
+        view->setFog(world.fogOn != 0, fog, static_cast<float>(world.fogStartOffset),
+                     static_cast<float>(world.fogEndOffset));
+    }
+
+    if (x == 0.0 && y == 0.0) findEntryPoint(world, entryItemType, x, y);
+
+    showProgress(view, "Loading music", 90);
+    if (s.loadMapMusic) setMapMusic(world.getMusic());
+    s.loadMapMusic = 1;
+    s.focusX = x;
+    s.focusY = y;
+    if (view) view->updateVisibleArea();
+
+    showProgress(view, "Loading player", 91);
+    log.writeText("Load player character.\n");
+    s.playerId = -1;
+    if (race < 0) s.menuOpen = 1;
+    else makePlayer(s, world, race, x, y);
+
+    spawnEncounters(world);
+
+    s.cameraHeight = s.cameraZoom + 28.0;
+    s.cameraTargetElevation = 0.0;
+    if (Actor* player = s.getPlayer()) {
+        const double elevation = player->getElevation();
+        s.cameraHeight -= elevation;
+        s.cameraTargetElevation = elevation;
+    }
+
+    showProgress(view, "Loading gui", 92);
+    log.writeText("Load gui.\n");
+    delete s.gui;
+    s.gui = new FerrowsGUI();
+
+    showProgress(view, "Loading minimap", 93);
+    log.writeText("Load minimap.\n");
+    s.gui->loadMinimap(world.minimapImage);
+    s.gui->createMinimapTarget(world.getMinimapTexture());
+
+    if (view) view->clearKeys();
+    world.setPaused(true);
+    s.pauseOnFirstFrame = 1;
+    log.writeText("Ready to play.\n");
+}
+
+void SinglePlayer::gatherFollowers() {
+    reportStep("SinglePlayer::gatherFollowers");
+    const Actor* player = getPlayer();
+    if (!player || !currentWorld) return;
+    World& world = *currentWorld;
+    const float px = player->x, py = player->y;
+    for (Actor* follower : world.actors) {
+        if (!follower || follower->type != ActorBot || !follower->aiBrain || follower->aiBrain->leaderId != playerId)
+            continue;
+        const std::vector<int32_t> ends = {follower->id, player->id};
+        bool placed = false;
+        for (int attempt = 0; attempt < sessionstart::kFollowerTries && !placed; ++attempt) {
+            const float fx = static_cast<float>(px + randomDouble(-2.0, 2.0));
+            const float fy = static_cast<float>(py + randomDouble(-2.0, 2.0));
+            follower->setPosition(fx, fy);
+            placed = world.pathFinder.isReachable(fx, fy, px, py) &&
+                     world.isLineFree(fx, fy, px, py, follower, true, true, &ends, false, false);
+        }
+        if (!placed) follower->setPosition(px, py);
+        Brain& brain = *follower->aiBrain;
+        brain.path.clear();
+        brain.goalX = follower->x;
+        brain.goalY = follower->y;
+    }
+}
+
+void SinglePlayer::endGame() {
+    reportStep("SinglePlayer::endGame");
+    for (LoadedTexture*& icon : highlightIcons) icon = nullptr;
+    deleteFilesInSaveFolder(getUserSavePath(sessionstart::kTempSave));
+    useTargetIcon = nullptr;
+    playerId = -1;
+    if (view) view->setFog(false, 0, 0.0f, 0.0f);
+    delete gui;
+    gui = nullptr;
+}
+
+void SinglePlayer::removePlayer() {
+    if (playerId >= 0 && currentWorld) currentWorld->removeActorById(playerId);
+    playerId = -1;
+}

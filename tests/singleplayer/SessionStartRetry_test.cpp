@@ -1,0 +1,84 @@
+// The retry box of a map change whose write to "tempsave/" fails: Yes tries again, No keeps
+// the old game and the session exactly as they were (a folder stands where the map file
+// must go, so the write fails even for root).
+#include <gtest/gtest.h>
+
+#include "SessionStartFixture.h"
+
+namespace sessionstarttest {
+namespace {
+
+class SessionStartRetryTest : public SessionStartFixture {
+protected:
+    void SetUp() override {
+        SessionStartFixture::SetUp();
+        makeMap("village.map", [](World& w) { item(w, kStone, 1.0, 1.0); });
+        makeMap("field.map", nullptr);
+        start("village.map");
+        fs::create_directories(userTempsave() + "village.map");
+    }
+
+    std::string retryText() const {
+        return "Error|Error saving file " + userTempsave() +
+               "village.map\nDisk may be full, or not writeable.\nRetry?";
+    }
+};
+
+TEST_F(SessionStartRetryTest, NoKeepsTheOldGameAndSessionAsTheyWere) {
+    SinglePlayer& s = getSinglePlayer();
+    s.menuOpen = 1;
+    s.enterMapScriptsPending = 0;
+    s.startedFromEditor = 0;
+    s.testPlay = false;
+    s.openedAreas = {{"Field", 0}};
+    World* world = currentWorld;
+    Actor* player = s.getPlayer();
+    ASSERT_NE(player, nullptr);
+    FerrowsGUI* gui = s.gui;
+    clearStandInCalls();
+    answer = [](const std::string&, const std::string&, bool) { return false; };
+
+    startSinglePlayerGame(&s, kHuman, "field.map", 0, true, 2, false, false, 0.0, 0.0);
+    EXPECT_EQ(boxes, std::vector<std::string>{retryText()});
+    EXPECT_EQ(currentWorld, world);
+    EXPECT_EQ(s.playerId, kPlayerId);
+    EXPECT_EQ(s.getPlayer(), player);
+    EXPECT_EQ(s.gui, gui);
+    EXPECT_EQ(s.mapName, "village.map");
+    EXPECT_EQ(s.menuOpen, 1);
+    EXPECT_EQ(s.enterMapScriptsPending, 0);
+    EXPECT_EQ(s.startedFromEditor, 0);
+    EXPECT_FALSE(s.testPlay);
+    EXPECT_EQ(s.difficulty, 1);
+    ASSERT_EQ(s.openedAreas.size(), 1u);
+    EXPECT_EQ(s.openedAreas[0].visited, 0);
+    // The old world's sounds play on.
+    EXPECT_TRUE(notedStartingWith("SoundEngine::releaseAll").empty());
+    EXPECT_TRUE(notedStartingWith("startWorld").empty());
+}
+
+TEST_F(SessionStartRetryTest, YesTriesAgainUntilTheWriteSucceeds) {
+    int asked = 0;
+    answer = [&](const std::string&, const std::string&, bool) {
+        if (++asked == 2) fs::remove_all(userTempsave() + "village.map"); // the player made room
+        return true;
+    };
+    start("field.map");
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(boxes, std::vector<std::string>(2, retryText()));
+    EXPECT_TRUE(fs::is_regular_file(userTempsave() + "village.map"));
+    EXPECT_EQ(getSinglePlayer().mapName, "field.map");
+    EXPECT_TRUE(noted("SoundEngine::releaseAll"));
+}
+
+TEST_F(SessionStartRetryTest, WithoutAViewNobodyCanRetry) {
+    getSinglePlayer().view = nullptr;
+    World* world = currentWorld;
+    start("field.map");
+    EXPECT_EQ(currentWorld, world);
+    EXPECT_EQ(getSinglePlayer().mapName, "village.map");
+    EXPECT_TRUE(boxes.empty());
+}
+
+} // namespace
+} // namespace sessionstarttest
