@@ -99,6 +99,8 @@ GameEngine::~GameEngine() {
     platform::sleepMilliseconds(100);
     // A world still live goes first: its floor and particle node hang in the view's layers.
     if (currentWorld && currentWorld->view == theView) World::stopWorld();
+    // The session's GUI and pictures are the view's: they go before it.
+    getSinglePlayer().releaseView();
     delete theView;
     theView = nullptr;
     log.writeText("Saving options\n");

@@ -388,7 +388,7 @@ void startSinglePlayerGame(SinglePlayer* session, int32_t race, const std::strin
     showProgress(view, "Loading gui", 92);
     log.writeText("Load gui.\n");
     delete s.gui;
-    s.gui = new FerrowsGUI();
+    s.gui = new FerrowsGUI(view, s.playerId);
 
     showProgress(view, "Loading minimap", 93);
     log.writeText("Load minimap.\n");

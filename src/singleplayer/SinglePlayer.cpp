@@ -309,6 +309,18 @@ void SinglePlayer::fadeOutMusic() { noteStandInCall("SinglePlayer::fadeOutMusic"
 // ---- used by script actions 128-191 ----
 
 
+void SinglePlayer::releaseView() {
+    delete gui;
+    gui = nullptr;
+    view = nullptr;
+    combatModeIcon = nullptr;
+    useTargetIcon = nullptr;
+    infinityIcon = nullptr;
+    for (LoadedTexture*& icon : highlightIcons) icon = nullptr;
+    for (LoadedTexture*& icon : attackIcons) icon = nullptr;
+    for (StatusEffect& effect : statusEffects) effect.icon = nullptr;
+}
+
 void SinglePlayer::setPlayer(Actor* actor) {
     playerId = actor ? actor->id : -1;
 }

@@ -353,6 +353,10 @@ public:
     void gatherFollowers();
     // Makes the actor the player's actor and its id the player id (null: no player).
     void setPlayer(Actor* actor);
+    // The view is about to be destroyed: the in-game GUI (whose pictures and device objects
+    // are the view's) is deleted and the view and HUD pictures are forgotten. The session
+    // outlives the engine's view, so nothing of it may be touched afterwards.
+    void releaseView();
 
     // ---- the frame's logic step and the player's windows (SessionUpdate.cpp, SessionWindows.cpp) ----
     // Mana clamp, healing from food, food use and the hunger hint of the player's party.
