@@ -17,6 +17,7 @@
 #include "engine/TextHelpers.h"
 #include "graphics/View.h"
 #include "platform/UserFolders.h"
+#include "sound/MusicController.h"
 #include "world/MapPaths.h"
 #include "world/World.h"
 
@@ -350,13 +351,14 @@ void SinglePlayer::setScreenFadeTime(float seconds) {
     screenFade.toColour = false;
 }
 
+// Music: a script's track and fade-out go to the music controller.
 void SinglePlayer::playMusicTrack(const std::string& name, bool flag) {
-    noteStandInCall("SinglePlayer::playMusicTrack " + name);
     overrideMusic = name;
     overrideMusicFlag = flag;
+    getMusicController().playTrack(name, flag);
 }
 
-void SinglePlayer::fadeOutMusic() { noteStandInCall("SinglePlayer::fadeOutMusic"); }
+void SinglePlayer::fadeOutMusic() { getMusicController().fadeOut(); }
 
 // ---- used by script actions 128-191 ----
 
