@@ -2,10 +2,9 @@
 // (tones, filtered noise, pulses), made from nothing but the formulas below, so the
 // bundled sounds belong to the game. Deterministic: the same files come out every run.
 //
-//   g++ -O2 -std=c++20 tools/make_fen_sounds.cpp -o make_fen_sounds \
-//       $(pkg-config --cflags --libs vorbisenc vorbis ogg)
-//   ./make_fen_sounds mainmod/sound
-#include <vorbis/vorbisenc.h>
+// Built with the game (the encoder is tools/OggWriter, shared with the sound tests):
+//   build/make_fen_sounds mainmod/sound
+#include "OggWriter.h"
 
 #include <cmath>
 #include <cstdint>
@@ -36,70 +35,6 @@ std::vector<float> render(double seconds, const std::function<double(double, Noi
         samples[i] = static_cast<float>(std::fmax(-1.0, std::fmin(1.0, v)));
     }
     return samples;
-}
-
-bool writeOgg(const std::string& path, const std::vector<float>& samples) {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return false;
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, 1, kRate, 0.1f) != 0) return false;
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_comment_add_tag(&comment, "ENCODER", "Tallowfen make_fen_sounds");
-    vorbis_dsp_state dsp;
-    vorbis_block block;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 20260);
-    ogg_packet header, headerComment, headerCode;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &headerComment);
-    ogg_stream_packetin(&stream, &headerCode);
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page) != 0) {
-        std::fwrite(page.header, 1, page.header_len, out);
-        std::fwrite(page.body, 1, page.body_len, out);
-    }
-    size_t done = 0;
-    bool end = false;
-    while (!end) {
-        const size_t chunk = std::min<size_t>(1024, samples.size() - done);
-        if (chunk == 0) {
-            vorbis_analysis_wrote(&dsp, 0);
-        } else {
-            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(chunk));
-            for (size_t i = 0; i < chunk; ++i) buffer[0][i] = samples[done + i];
-            vorbis_analysis_wrote(&dsp, static_cast<int>(chunk));
-            done += chunk;
-        }
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page) != 0) {
-                    std::fwrite(page.header, 1, page.header_len, out);
-                    std::fwrite(page.body, 1, page.body_len, out);
-                    if (ogg_page_eos(&page)) end = true;
-                }
-            }
-        }
-        if (chunk == 0) end = true;
-    }
-    while (ogg_stream_flush(&stream, &page) != 0) {
-        std::fwrite(page.header, 1, page.header_len, out);
-        std::fwrite(page.body, 1, page.body_len, out);
-    }
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return std::fclose(out) == 0;
 }
 
 double decay(double t, double rate) { return std::exp(-t * rate); }
@@ -181,7 +116,7 @@ int main(int argc, char** argv) {
     for (const Sound& sound : sounds) {
         low = 0.0;
         const std::string path = folder + "/" + sound.name;
-        if (!writeOgg(path, render(sound.seconds, sound.wave))) {
+        if (!oggwriter::writeFile(path, render(sound.seconds, sound.wave), 1, kRate)) {
             std::fprintf(stderr, "could not write %s\n", path.c_str());
             return 1;
         }

@@ -84,7 +84,7 @@ void runPickupEffects(Actor& actor, int32_t count, int32_t slotIndex, bool showE
     }
     if (!showEffects) return;
     SoundEngine& sound = getSoundEngine();
-    if (!sound.isDefinitionPlaying("pickup")) sound.playSound("pickup", 1.0f, 1.0f);
+    if (!sound.isDefinitionPlaying("pickup")) sound.playSound("pickup", false, 1.0f, 1.0f);
     if (itemType->colletibleCount > 0) {
         const int32_t level = clampToInt(actor.getVariable(VarExperienceLevel));
         const int32_t next = level < INT32_MAX ? level + 1 : level;

@@ -22,6 +22,7 @@
 #include "platform/Clock.h"
 #include "graphics/View.h"
 #include "platform/UserFolders.h"
+#include "sound/MusicController.h"
 #include "world/MapPaths.h"
 #include "world/World.h"
 
@@ -298,13 +299,14 @@ void SinglePlayer::setQuestState(const std::string& questId, const std::string& 
     quest->state = stateKey;
 }
 
+// Music: a script's track and fade-out go to the music controller.
 void SinglePlayer::playMusicTrack(const std::string& name, bool flag) {
-    noteStandInCall("SinglePlayer::playMusicTrack " + name);
     overrideMusic = name;
     overrideMusicFlag = flag;
+    getMusicController().playTrack(name, flag);
 }
 
-void SinglePlayer::fadeOutMusic() { noteStandInCall("SinglePlayer::fadeOutMusic"); }
+void SinglePlayer::fadeOutMusic() { getMusicController().fadeOut(); }
 
 // ---- used by script actions 128-191 ----
 

@@ -317,7 +317,7 @@ protected:
         view_->renderLayers[1].addChild(actor->getRootNode());
         return actor;
     }
-    const SoundEngine::PlayingSound& sound(int32_t soundId) {
+    const SoundEngine::SoundView& sound(int32_t soundId) {
         return getSoundEngine().playingSounds().at(soundId);
     }
 };
@@ -342,7 +342,7 @@ TEST_F(CollisionSound, VolumeAndPitchFromSpeedAndMass) {
         ASSERT_FLOAT_EQ(actor->body->GetMass(), c.mass);
         actor->playCollisionSound(c.speed);
         ASSERT_NE(actor->collisionSoundId, -1);
-        const SoundEngine::PlayingSound& played = sound(actor->collisionSoundId);
+        const SoundEngine::SoundView& played = sound(actor->collisionSoundId);
         EXPECT_EQ(played.name, "collision");
         EXPECT_EQ(played.actorId, actor->id);
         EXPECT_FLOAT_EQ(played.volume, c.volume);

@@ -22,6 +22,7 @@
 #include "sound/SoundEngine.h"
 #include "support/TempFolder.h"
 #include "world/World.h"
+#include "support/SoundsForTests.h"
 #include "support/TestMods.h"
 #include "terrain/FloorSceneNode.h"
 
@@ -50,6 +51,10 @@ protected:
         getModConfig().worldSize = 120.0; // the mod settings' default
         world_ = new World(view_, false);
         currentWorld = world_;
+        // The sounds the actor, combat and world tests play (the engine on a device without output).
+        testsupport::playableSoundsForTests({"buzz", "cash", "creak", "defaultfootstep", "dragging", "eat", "fire",
+            "grass", "gulp", "howl", "mill_wheel", "pickup", "squelch", "swish", "thud", "warcry", "whoosh", "wind",
+            "collision", "poisoned", "bell", "reputation_up", "reputation_down", "openArea", "hum"});
         getGameLog().flush(); // nor the world's (its reticle picture is not a real one here)
     }
 

@@ -30,6 +30,7 @@ TEST_F(ActorLists, SoundsFollowTheActorAndLoopsAreKeptByName) {
     EXPECT_EQ(sound.playingSounds().at(once).actorId, 4);
     EXPECT_EQ(sound.playingSounds().at(once).flag, 0);
     crate->stopSound("creak");
+    testsupport::updateSoundsForTests(); // the stop takes effect
     EXPECT_FALSE(sound.isPlaying(once));
 
     const int32_t loop = crate->startLoopSound("fire");
@@ -52,9 +53,11 @@ TEST_F(ActorLists, SoundsFollowTheActorAndLoopsAreKeptByName) {
 
     const int32_t wind = crate->startLoopSound("wind");
     crate->stopLoopSound("fire");
+    testsupport::updateSoundsForTests();
     EXPECT_FALSE(sound.isPlaying(again));
     ASSERT_EQ(crate->loopSounds.size(), 1u);
     crate->stopAllLoopSounds();
+    testsupport::updateSoundsForTests();
     EXPECT_FALSE(sound.isPlaying(wind));
     EXPECT_TRUE(crate->loopSounds.empty());
 }

@@ -529,6 +529,7 @@ TEST_F(ActorUpdate, DraggingSoundPitchFollowsTheMass) {
         object->stepMoveX = 0.0f;
         object->updateDraggingSound(0.1f);
         EXPECT_EQ(object->draggingSoundId, -1);
+        testsupport::updateSoundsForTests(); // the stop takes effect
         EXPECT_FALSE(getSoundEngine().isPlaying(soundId));
     }
 }

@@ -166,6 +166,7 @@ TEST_F(ActorEntity, DeleteActorEndsTheStunFirstAndReleasesEverythingOnce) {
     EXPECT_EQ(liveActorCount, actorsBefore - 1);
     EXPECT_EQ(liveBrainCount, brainsBefore - 1);
     EXPECT_EQ(liveBodyPartCount, partsBefore - 2);
+    testsupport::updateSoundsForTests(); // the stop takes effect
     EXPECT_FALSE(getSoundEngine().isPlaying(soundId));
     EXPECT_EQ(physics.GetBodyCount(), 0);
     EXPECT_EQ(textureReferences(), referencesBefore);

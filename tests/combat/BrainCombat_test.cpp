@@ -237,7 +237,7 @@ TEST_F(BrainCombatTest, BlowsNeedSightASpentCooldownRangeFacingAndForShotsTheFir
         // A blow sets the cooldown from the attack interval (1 s here) and plays the weapon's sound.
         EXPECT_EQ(a->getVariable(16), c.expected.empty() ? c.cooldown : 1.0);
         EXPECT_EQ(getSoundEngine().isDefinitionPlaying("swish"), c.weapon == kSword && !c.expected.empty());
-        getSoundEngine().shutdown();
+        getSoundEngine().releaseAll();
     }
 }
 
@@ -253,7 +253,7 @@ TEST_F(BrainCombatTest, TheAttackCrySoundsEveryTwoToThreeSecondsWhenNotInMeleeRe
     EXPECT_LT(b.attackCryTimer, 3.0f);
 
     // A melee fighter within 3 units keeps its cry for later.
-    getSoundEngine().shutdown();
+    getSoundEngine().releaseAll();
     freshWorld();
     Actor* close = fighterFacing(2.0f, nullptr);
     arm(close, kSword);

@@ -207,14 +207,18 @@ TEST_F(ItemUseTest, AnimationAndSoundComeBeforeTheProbabilityRoll) {
         if (randomDouble(0.0, 1.0) <= 0.5) ++expectedEffects;
     }
     seedRandom(77);
+    int32_t gulps = 0;
     for (int i = 0; i < 40; ++i) {
         player->animations[3].playing = player->animations[4].playing = 0;
         ScriptItemsActivateItem(player, 1, false, false, false);
         const int32_t shown = expectedAnimations[static_cast<size_t>(i)];
         ASSERT_EQ(player->animations[static_cast<size_t>(shown)].playing, 1) << i;
         EXPECT_EQ(player->animations[static_cast<size_t>(shown)].speed, 7.0f);
+        // Counted and ended at once, so the sample's 20 streams never run out.
+        gulps += soundsNamed("gulp");
+        getSoundEngine().releaseAll();
     }
-    EXPECT_EQ(soundsNamed("gulp"), 40);
+    EXPECT_EQ(gulps, 40);
     EXPECT_EQ(static_cast<int32_t>(ran.size()), expectedEffects);
     EXPECT_GT(expectedEffects, 10);
     EXPECT_LT(expectedEffects, 30);

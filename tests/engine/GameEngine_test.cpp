@@ -16,6 +16,7 @@
 #include "script/ScriptDefinitions.h"
 #include "sound/SoundEngine.h"
 #include "support/TempFolder.h"
+#include "support/SoundsForTests.h"
 #include "terrain/FloorSceneNode.h"
 
 namespace {
@@ -63,9 +64,10 @@ TEST_F(GameEngineTest, RunShowsLoadingTextsInOrderAndReachesTheTitle) {
         // The audio's text comes before its work; the steps' work is in order.
         EXPECT_LT(at[3], log.find("Sound engine: Initializing\n", at[3]));
         EXPECT_LT(log.find("Sound engine: Initializing\n", at[3]), at[4]);
-        EXPECT_LT(indexOf("load_info"), indexOf("SoundEngine::init"));
-        EXPECT_LT(indexOf("SoundEngine::init"), indexOf("SoundEngine::loadSounds"));
-        EXPECT_LT(indexOf("SoundEngine::loadSounds"), indexOf("ScriptDefinitions::load"));
+        const size_t preloaded = log.find("Preloaded sounds: ", at[4]);
+        ASSERT_NE(preloaded, std::string::npos);
+        EXPECT_LT(preloaded, at[5]); // the sounds load before the scripts
+        EXPECT_LT(indexOf("load_info"), indexOf("ScriptDefinitions::load"));
         EXPECT_LT(indexOf("ScriptDefinitions::load"), indexOf("startSinglePlayerGame menu.map"));
         EXPECT_EQ(getSinglePlayer().menu->page, 0);
         EXPECT_EQ(engine->lastMapName, "menu.map");
@@ -178,23 +180,32 @@ TEST_F(GameEngineTest, InactiveWindowHoldsTheClockAndPausesSoundOnceThenResumesO
     useStartMaps();
     auto engine = makeEngine();
     enterTitle(*engine);
+    // One looping sound in each category, started.
+    std::vector<int32_t> sounds;
+    for (const char* bus : {"ambient", "ingame", "top", "gui"})
+        testsupport::playableSoundsForTests({std::string("engine_") + bus}, bus);
+    for (const char* bus : {"ambient", "ingame", "top", "gui"})
+        sounds.push_back(getSoundEngine().playSound(std::string("engine_") + bus, true, 1.0f, 1.0f));
+    testsupport::updateSoundsForTests();
+    auto soundPaused = [](int32_t id) {
+        for (int c = 0; c < kSoundCategoryCount; ++c)
+            for (const auto& sound : getSoundEngine().category(c))
+                if (sound->id == id) return sound->paused && sound->voice->paused();
+        return false;
+    };
+    for (int32_t id : sounds) EXPECT_FALSE(soundPaused(id)) << id;
     const int32_t frames = engine->frames;
     bool quit = false;
     theView->setWindowActiveForTests(false);
     for (int i = 0; i < 3; ++i) engine->runMainLoopPass(quit);
     EXPECT_EQ(engine->frames, frames);
     EXPECT_EQ(count("World::setClock"), 3);
-    EXPECT_EQ(callsStartingWith("SoundEngine::pauseCategory"),
-              (std::vector<std::string>{"SoundEngine::pauseCategory 0", "SoundEngine::pauseCategory 1",
-                                        "SoundEngine::pauseCategory 2", "SoundEngine::pauseCategory 3"}));
-    EXPECT_TRUE(callsStartingWith("SoundEngine::resumeCategory").empty());
+    for (int32_t id : sounds) EXPECT_TRUE(soundPaused(id)) << id;
 
     theView->setWindowActiveForTests(true);
     for (int i = 0; i < 2; ++i) engine->runMainLoopPass(quit);
     EXPECT_EQ(engine->frames, frames + 2);
-    EXPECT_EQ(callsStartingWith("SoundEngine::resumeCategory"),
-              (std::vector<std::string>{"SoundEngine::resumeCategory 0", "SoundEngine::resumeCategory 1",
-                                        "SoundEngine::resumeCategory 2", "SoundEngine::resumeCategory 3"}));
+    for (int32_t id : sounds) EXPECT_FALSE(soundPaused(id)) << id;
     EXPECT_EQ(getProfiler().depth(), 1);
 }
 

@@ -8,6 +8,7 @@
 #include "GuiFixture.h"
 #include "singleplayer/SinglePlayer.h"
 #include "sound/SoundEngine.h"
+#include "support/SoundsForTests.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ class GuiWidgets : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
-        getSoundEngine().releaseAll();
+        // The clicks the widgets play, real sounds on a device without output.
+        testsupport::playableSoundsForTests({"click", "click2", "click3", "floatclick", "bell"}, "gui");
     }
     void TearDown() override {
         getSoundEngine().releaseAll();

@@ -534,6 +534,7 @@ TEST_F(OrdersTest, SoundsLoopStopAndPlayAtTheTarget) {
     EXPECT_TRUE(getSoundEngine().isDefinitionPlaying("hum"));
     action(59, target, {text("hum")});
     EXPECT_TRUE(target->loopSounds.empty());
+    testsupport::updateSoundsForTests(); // the stop takes effect
     EXPECT_FALSE(getSoundEngine().isDefinitionPlaying("hum"));
     action(60, target, {text("creak")});
     EXPECT_TRUE(getSoundEngine().isDefinitionPlaying("creak"));

@@ -12,6 +12,7 @@
 #include "engine/ModConfig.h"
 #include "support/TempFolder.h"
 #include "graphics/View.h"
+#include "sound/MusicController.h"
 
 namespace catalogtest {
 namespace {
@@ -212,8 +213,9 @@ TEST_F(Actions192to254Rest, FadesMusicAndTheInputSwitchReachTheSession) {
     action(237, thing, {text("battle"), num(1)});
     EXPECT_EQ(getSinglePlayer().overrideMusic, "battle");
     EXPECT_TRUE(getSinglePlayer().overrideMusicFlag);
+    EXPECT_FALSE(getMusicController().fadingOut());
     action(246, thing);
-    EXPECT_TRUE(noted("SinglePlayer::fadeOutMusic"));
+    EXPECT_TRUE(getMusicController().fadingOut());
 
     action(253, thing, {num(0)});
     EXPECT_FALSE(view_->inputEnabled);

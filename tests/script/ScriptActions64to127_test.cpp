@@ -231,6 +231,7 @@ TEST_F(TargetSetters, StopSoundAtTheTargetOnly) {
     sound.playPositionalSound("bell", bot->id, 0, 1.0f, 1.0f);
     sound.playPositionalSound("bell", other->id, 0, 1.0f, 1.0f);
     action(98, bot, {text("bell")});
+    testsupport::updateSoundsForTests(); // the stop takes effect
     int32_t bells = 0;
     for (const auto& entry : sound.playingSounds())
         if (entry.second.name == "bell") {

@@ -9,6 +9,7 @@
 #include "content/SoundScape.h"
 #include "engine/StandInCalls.h"
 #include "terrain/FloorSceneNode.h"
+#include "support/SoundsForTests.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ protected:
         addScape(6, "river", "water", "");
         addScape(7, "cave", "drip", "");
         world_->dayCycle = 0; // fixed light 255, 255, 255: day fraction 0.25
+        testsupport::playableSoundsForTests(
+            {"hush", "hushnight", "wind", "crickets", "water", "drip", "tweet", "caw", "never"}, "ambient");
     }
     void TearDown() override {
         soundScapeTable.clear();
@@ -51,8 +54,8 @@ protected:
         return actor;
     }
     // The sounds playing from a definition (volume, flag), in id order.
-    std::vector<SoundEngine::PlayingSound> playing(const std::string& name) const {
-        std::vector<SoundEngine::PlayingSound> found;
+    std::vector<SoundEngine::SoundView> playing(const std::string& name) const {
+        std::vector<SoundEngine::SoundView> found;
         for (const auto& [id, sound] : getSoundEngine().playingSounds())
             if (sound.name == name) found.push_back(sound);
         return found;
@@ -126,6 +129,7 @@ TEST_F(SoundscapesTest, AListenerInsideOnePaintedAreaHearsItFully) {
 
     // Mute stops both and forgets them.
     world_->updateSoundscapes(true, 0.0, 0.0);
+    testsupport::updateSoundsForTests(); // the stops take effect
     EXPECT_TRUE(getSoundEngine().playingSounds().empty());
     EXPECT_EQ(world_->soundscapeSounds[5][0], -1);
     EXPECT_EQ(world_->soundscapeSounds[5][1], -1);
@@ -200,6 +204,7 @@ TEST_F(SoundscapesTest, EmittersShareByStrengthAndDistance) {
     world_->addSoundEmitter(1);
     world_->updateSoundscapes(false, lx, ly);
     EXPECT_TRUE(world_->soundEmitters.empty());
+    testsupport::updateSoundsForTests();
     EXPECT_TRUE(getSoundEngine().playingSounds().empty());
 }
 
@@ -218,21 +223,18 @@ TEST_F(SoundscapesTest, AShareOfThreePercentOrLessStopsTheLoops) {
     const int32_t dripId = world_->soundscapeSounds[7][0];
     ASSERT_GE(dripId, 0);
 
-    setStandInRecording(true);
-    clearStandInCalls();
     big->soundscapeStrength = 97.0f;
     small->soundscapeStrength = 3.0f;
     world_->updateSoundscapes(false, 100.0, 100.0);
-    // Stopped, not faded: the stop call at once and the pair forgotten.
-    EXPECT_EQ(standInCalls(), std::vector<std::string>{"SoundEngine::stopSound " + std::to_string(dripId)});
-    EXPECT_FALSE(getSoundEngine().isPlaying(dripId));
+    // Told to stop at once and the pair forgotten.
     EXPECT_EQ(world_->soundscapeSounds[7][0], -1);
     EXPECT_EQ(volumeOf("water"), 0.97f);
-    setStandInRecording(false);
-    clearStandInCalls();
+    testsupport::updateSoundsForTests();
+    EXPECT_FALSE(getSoundEngine().isPlaying(dripId));
 
     // No weight at all stops everything.
     world_->updateSoundscapes(false, 5000.0, 5000.0);
+    testsupport::updateSoundsForTests();
     EXPECT_TRUE(getSoundEngine().playingSounds().empty());
     EXPECT_EQ(world_->soundscapeSounds[6][0], -1);
 }
@@ -251,6 +253,7 @@ TEST_F(SoundscapesTest, IdsZeroAndOneNeverSoundAndZeroTakesTheDefault) {
     EXPECT_EQ(volumeOf("water"), 1.0f);
     world_->defaultSoundscape = 1;
     world_->updateSoundscapes(false, 0.0, 0.0);
+    testsupport::updateSoundsForTests();
     EXPECT_TRUE(getSoundEngine().playingSounds().empty());
     // A default beyond the ids (a damaged map) weighs nothing.
     world_->defaultSoundscape = 300;
@@ -295,17 +298,27 @@ TEST_F(SoundscapesTest, RandomSoundsFireAtTheirOddsWithAFixedSeed) {
         randomDouble(0.0, 1.0);
     }
     seedRandom(99);
-    for (int i = 0; i < 200; ++i) world_->updateSoundscapes(false, 0.0, 0.0);
-    // One draw per random sound and mix, in list order; played once, at the share.
-    EXPECT_EQ(static_cast<int>(playing("tweet").size()), tweets);
-    EXPECT_EQ(static_cast<int>(playing("caw").size()), caws);
-    EXPECT_TRUE(playing("never").empty());
+    // One draw per random sound and mix, in list order; played once, at the share. Each
+    // one-shot is counted and then ended, so a sample's 20 streams never run out.
+    int playedTweets = 0, playedCaws = 0, playedNever = 0;
+    for (int i = 0; i < 200; ++i) {
+        world_->updateSoundscapes(false, 0.0, 0.0);
+        std::vector<int32_t> ended;
+        for (const auto& [id, sound] : getSoundEngine().playingSounds()) {
+            playedTweets += sound.name == "tweet";
+            playedCaws += sound.name == "caw";
+            playedNever += sound.name == "never";
+            EXPECT_EQ(sound.flag, 0);
+            EXPECT_EQ(sound.volume, 1.0f);
+            ended.push_back(id);
+        }
+        for (int32_t id : ended) getSoundEngine().stopSound(id, true);
+    }
+    EXPECT_EQ(playedTweets, tweets);
+    EXPECT_EQ(playedCaws, caws);
+    EXPECT_EQ(playedNever, 0);
     EXPECT_GT(tweets, 40);
     EXPECT_LT(caws, tweets);
-    for (const auto& sound : playing("tweet")) {
-        EXPECT_EQ(sound.flag, 0);
-        EXPECT_EQ(sound.volume, 1.0f);
-    }
     // Muted: no draws at all.
     seedRandom(7);
     world_->updateSoundscapes(true, 0.0, 0.0);

@@ -1,0 +1,80 @@
+#pragma once
+// The decoder thread: all Ogg Vorbis decoding happens here. It owns 100 slots; a slot in
+// use holds one voice's ring buffer (three 32768-byte blocks) and the decoder state of the
+// voice's stream. About every millisecond the thread walks the slots and refills each block
+// the play position has left behind, with decoded sound while the stream has data and
+// with silence after its end; it marks a one-shot slot finished when the play position
+// crosses the end of the data, and it frees the slots the main thread hands back.
+//
+// Locking: `audioMutex` guards the slot records, the slot buffers' lifetime and the
+// streams' decoder states while a slot reads them. The thread holds it for one slot at a
+// time; the main thread takes it to open a slot, to stop every stream, and while the
+// engine frees all its sounds. The main thread hands a slot back only by setting its
+// release flag. `free`, `finished`, `releaseRequested`, `bytesWritten` and
+// `lastDecodeTime` are atomics because the voices and the debug count read them without
+// the mutex.
+#include <vorbis/vorbisfile.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "engine/Thread.h"
+#include "platform/AudioDevice.h"
+#include "sound/SoundSample.h"
+
+// The one audio mutex shared by the main thread and the decoder; it lives for the whole run.
+extern std::mutex audioMutex;
+
+constexpr uint32_t kDecoderBlockBytes = 32768;
+constexpr uint32_t kDecoderRingBytes = 3 * kDecoderBlockBytes;
+constexpr int kDecoderSlotCount = 100;
+
+struct DecoderSlot {
+    std::atomic<bool> free{true};
+    std::atomic<bool> releaseRequested{false};
+    std::atomic<bool> finished{false};
+    OggVorbis_File* vorbisFile = nullptr;
+    bool loop = false;
+    bool endOfData = false;
+    std::string fileName;
+    int32_t loopsDone = 0;
+    std::atomic<uint32_t> lastDecodeTime{0};
+    platform::AudioBuffer* buffer = nullptr;
+    uint32_t playCursor = 0;
+    uint32_t previousPlayCursor = 0;
+    std::atomic<uint32_t> bytesWritten{0};
+    uint32_t writeOffset = 0;
+    uint32_t endOffset = 0;
+};
+
+class OggDecoderThread : public openutils::Thread {
+public:
+    explicit OggDecoderThread(platform::AudioDevice* device);
+    ~OggDecoderThread() override;
+
+    // Main thread: a slot with a new ring buffer for the stream, or null (no free slot, or
+    // the device refused the buffer: the search then ends).
+    DecoderSlot* openStream(OggVorbis_File* vorbisFile, bool loop, const std::string& fileName, const WaveFormat& format);
+    // Main thread: ends the run loop after its pass and frees every slot in use.
+    void stopAllStreams();
+    // Main thread, without the mutex: slots in use that decoded within the last second.
+    int countRecentStreams() const;
+
+    void run() override;
+    // One pass over the slots (the body of the run loop; tests step it by hand).
+    void pass();
+
+    DecoderSlot& slot(int index) { return slots_[index]; }
+
+private:
+    platform::AudioBuffer* createStreamBuffer(const WaveFormat& format);
+    void handleSlot(DecoderSlot& slot);
+
+    std::mutex& mutex_;
+    std::array<DecoderSlot, kDecoderSlotCount> slots_;
+    std::atomic<bool> stopRequested_{false};
+    platform::AudioDevice* device_ = nullptr;
+};

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs the sound tests that cross threads (decoder thread, voices, mixer, engine) under
+# ThreadSanitizer, in its own build folder build-tsan/ (at most 4 build jobs).
+#   tools/tsan_sound.sh [gtest filter]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+filter="${1:-Decoder*:Voice*:Engine*:PulledDevice*:AudioDeviceOutput*}"
+export SDL_AUDIODRIVER=dummy TALLOWFEN_NO_DIALOGS=1
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWFEN_TSAN=ON -DTALLOWFEN_UNITY=ON >/dev/null
+cmake --build build-tsan -j4 --target test_sound test_platform
+# halt_on_error: a reported race fails the run.
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+(cd build-tsan/tests && ./test_sound --gtest_filter="$filter" && ./test_platform --gtest_filter="$filter")
