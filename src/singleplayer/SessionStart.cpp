@@ -42,14 +42,14 @@
 #include "platform/UserFolders.h"
 #include "singleplayer/SinglePlayer.h"
 #include "sound/SoundEngine.h"
+#include "sound/MusicController.h"
 #include "world/MapFile.h"
 #include "world/MapPaths.h"
 #include "world/World.h"
 
 namespace sessionstart {
 
-// The music controller's map music, until the music controller lands: the call is noted.
-void setMapMusic(const std::string& name) { noteStandInCall("MusicController::setMapMusic " + name); }
+void setMapMusic(const std::string& name) { getMusicController().setMapMusic(name); }
 
 namespace {
 

@@ -9,6 +9,8 @@
 // The player's needs (food and healing of the party) and state (death, time scale, status
 // effects, bounds, level-up, roofs, combat music, walk keys) live here too. Main thread.
 #include "singleplayer/SinglePlayer.h"
+#include "sound/MusicController.h"
+#include "sound/SoundEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,15 +66,13 @@ View* sessionView(const SinglePlayer& session) { return session.view ? session.v
 // The debug keys (Shift+F1 and the rest) are not built yet: nothing happens.
 void runDebugKeys(SinglePlayer&) {}
 
-// The sound engine's listener update; the call is noted until the sound engine takes it.
+// The sound engine's step with the listener at the player (or the camera's focus).
 void updateSoundEngine(double listenerX, double listenerY, double seconds) {
-    noteStandInCall("SoundEngine::update " + doubleToString(listenerX) + " " + doubleToString(listenerY) + " " +
-                    doubleToString(seconds));
+    getSoundEngine().update(static_cast<float>(seconds), static_cast<float>(listenerX), static_cast<float>(listenerY));
 }
 
-// The music controller's combat music; noted until the music controller lands.
-void startCombatMusic() { noteStandInCall("MusicController::startCombatMusic"); }
-void stopCombatMusic() { noteStandInCall("MusicController::stopCombatMusic"); }
+void startCombatMusic() { getMusicController().startCombatMusic(); }
+void stopCombatMusic() { getMusicController().stopCombatMusic(); }
 
 // Every actor's start scripts, in table order (each actor runs them once).
 void runStartScripts(World& world) {

@@ -3,6 +3,8 @@
 // must go, so the write fails even for root).
 #include <gtest/gtest.h>
 
+#include "sound/SoundEngine.h"
+#include "support/SoundsForTests.h"
 #include "SessionStartFixture.h"
 
 namespace sessionstarttest {
@@ -35,6 +37,9 @@ TEST_F(SessionStartRetryTest, NoKeepsTheOldGameAndSessionAsTheyWere) {
     Actor* player = s.getPlayer();
     ASSERT_NE(player, nullptr);
     FerrowsGUI* gui = s.gui;
+    testsupport::playableSoundsForTests({"hum"});
+    const int32_t sound = getSoundEngine().playSound("hum", false, 1.0f, 1.0f);
+    ASSERT_GE(sound, 0);
     clearStandInCalls();
     answer = [](const std::string&, const std::string&, bool) { return false; };
 
@@ -53,7 +58,7 @@ TEST_F(SessionStartRetryTest, NoKeepsTheOldGameAndSessionAsTheyWere) {
     ASSERT_EQ(s.openedAreas.size(), 1u);
     EXPECT_EQ(s.openedAreas[0].visited, 0);
     // The old world's sounds play on.
-    EXPECT_TRUE(notedStartingWith("SoundEngine::releaseAll").empty());
+    EXPECT_TRUE(getSoundEngine().isPlaying(sound));
     EXPECT_TRUE(notedStartingWith("startWorld").empty());
 }
 
@@ -63,12 +68,16 @@ TEST_F(SessionStartRetryTest, YesTriesAgainUntilTheWriteSucceeds) {
         if (++asked == 2) fs::remove_all(userTempsave() + "village.map"); // the player made room
         return true;
     };
+    testsupport::playableSoundsForTests({"hum"});
+    const int32_t sound = getSoundEngine().playSound("hum", false, 1.0f, 1.0f);
+    ASSERT_GE(sound, 0);
     start("field.map");
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(boxes, std::vector<std::string>(2, retryText()));
     EXPECT_TRUE(fs::is_regular_file(userTempsave() + "village.map"));
     EXPECT_EQ(getSinglePlayer().mapName, "field.map");
-    EXPECT_TRUE(noted("SoundEngine::releaseAll"));
+    // Both writes went through: the old world's sounds are freed.
+    EXPECT_FALSE(getSoundEngine().isPlaying(sound));
 }
 
 TEST_F(SessionStartRetryTest, WithoutAViewNobodyCanRetry) {

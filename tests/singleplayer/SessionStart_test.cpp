@@ -6,6 +6,7 @@
 
 #include <box2d/box2d.h>
 
+#include "sound/MusicController.h"
 #include "SessionStartFixture.h"
 #include "combat/Brain.h"
 #include "content/MainMapLocation.h"
@@ -332,17 +333,17 @@ TEST_F(SessionStartTest, TheTitleScreenHasNoPlayerButMusicAndMinimap) {
     EXPECT_EQ(s.cameraHeight, 28.0);
     EXPECT_EQ(s.cameraTargetElevation, 0.0);
     EXPECT_NE(s.gui, nullptr);
-    EXPECT_TRUE(noted("MusicController::setMapMusic title theme"));
+    EXPECT_EQ(getMusicController().mapMusicName(), "title theme");
     EXPECT_TRUE(noted("FerrowsGUI::loadMinimap maps/menu.jpg"));
     EXPECT_TRUE(noted("FerrowsGUI::createMinimapTarget none"));
     EXPECT_TRUE(notedStartingWith("LoadPlayerData").empty());
     for (const Actor* actor : currentWorld->actors) EXPECT_FALSE(actor && actor->type == ActorBot);
 
     // A start that must not change the music leaves it, and the next one loads it again.
-    clearStandInCalls();
+    getMusicController().setMapMusic("before");
     getSinglePlayer().loadMapMusic = 0;
     start("menu.map", -1);
-    EXPECT_TRUE(notedStartingWith("MusicController::setMapMusic").empty());
+    EXPECT_EQ(getMusicController().mapMusicName(), "before");
     EXPECT_EQ(getSinglePlayer().loadMapMusic, 1);
 }
 

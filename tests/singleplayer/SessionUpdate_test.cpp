@@ -21,6 +21,9 @@
 #include "graphics/KeyCodes.h"
 #include "graphics/scene/SpriteSceneNode.h"
 #include "script/ScriptActivationType.h"
+#include "sound/MusicController.h"
+#include "sound/SoundEngine.h"
+#include "support/SoundsForTests.h"
 #include "world/MapFile.h"
 #include "world/World.h"
 
@@ -357,21 +360,23 @@ TEST_F(SessionUpdate, CombatMusicOutlastsShortPausesByOneSecond) {
         brainOf(player_).clearTasks();
         if (on) brainOf(player_).addTask(TaskAttackMelee, enemy, 0.0f, 0.0f, 0.0f, false);
     };
-    auto music = [] { return notedStartingWith("MusicController::"); };
+    testsupport::playableSoundsForTests({"music_combat"});
+    MusicController& music = getMusicController();
+    music.stopCombatMusic();
     fight(true);
     session().updatePlayerState(0.1f);
-    EXPECT_EQ(music(), std::vector<std::string>{"MusicController::startCombatMusic"});
+    EXPECT_TRUE(music.combatMusicActive());
     fight(false);
     session().updatePlayerState(0.6f); // a pause shorter than a second
+    EXPECT_TRUE(music.combatMusicActive());
     fight(true);
     session().updatePlayerState(0.1f);
-    EXPECT_EQ(music().size(), 1u);
+    EXPECT_TRUE(music.combatMusicActive());
     fight(false);
     session().updatePlayerState(0.6f);
-    EXPECT_EQ(music().size(), 1u);
+    EXPECT_TRUE(music.combatMusicActive());
     session().updatePlayerState(0.4f);
-    EXPECT_EQ(music(), (std::vector<std::string>{"MusicController::startCombatMusic",
-                                                 "MusicController::stopCombatMusic"}));
+    EXPECT_FALSE(music.combatMusicActive());
 }
 
 TEST_F(SessionUpdate, WalkKeysSteerThePlayer) {
@@ -418,13 +423,17 @@ TEST_F(SessionUpdate, WalkKeysSteerThePlayer) {
 }
 
 TEST_F(SessionUpdate, TheSoundEngineIsFedEveryHundredthOfASecondOfGameTime) {
+    testsupport::playableSoundsForTests({});
+    getSoundEngine().update(0.0f, -1.0f, -1.0f);
+    player_->x = 3.0f;
+    player_->y = 4.0f;
     session().update(0.004f);
     session().update(0.004f);
-    EXPECT_TRUE(notedStartingWith("SoundEngine::update").empty());
+    EXPECT_EQ(getSoundEngine().listenerX(), -1.0f); // not yet
+    EXPECT_NEAR(session().soundUpdateTimer, 0.008, 1e-6);
     session().update(0.004f); // 0.012 gathered
-    const std::vector<std::string> fed = notedStartingWith("SoundEngine::update");
-    ASSERT_EQ(fed.size(), 1u);
-    EXPECT_EQ(fed[0].rfind("SoundEngine::update 0.00 0.00 ", 0), 0u) << fed[0];
+    EXPECT_EQ(getSoundEngine().listenerX(), 3.0f);
+    EXPECT_EQ(getSoundEngine().listenerY(), 4.0f);
     EXPECT_EQ(session().soundUpdateTimer, 0.0);
 }
 
