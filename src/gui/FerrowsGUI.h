@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "singleplayer/SinglePlayer.h"
+
 struct ConversationLogEntry;
 
 class FerrowsGUI {
@@ -36,6 +38,25 @@ public:
     // Script action 150: uncovers the minimap around (u, v) in minimap coordinates (0..1);
     // for now the call is recorded and returns.
     void revealMinimap(float u, float v, float radius);
+
+    // ---- the session's play frame: the windows it shows (FrameEntryStandIns.cpp until each
+    // window is built: every call is noted and draws nothing) ----
+    // The queued screen texts as a frame of their own.
+    void renderScreenTexts(std::vector<SinglePlayer::ScreenText>& screenTexts, float seconds);
+    // The world map with the opened areas; true only when a new area's notice was confirmed.
+    bool renderWorldMap(const std::string& newArea, float seconds, std::vector<SinglePlayer::OpenedArea> areas);
+    // The area map with the player at (u, v) of the minimap picture and the current map's points.
+    void renderAreaMap(float u, float v, float seconds, std::vector<SinglePlayer::MapMarker> points);
+    // The conversation window for one frame with the partner's log.
+    void renderConversation(int32_t partnerId, float seconds, std::vector<ConversationLogEntry>& conversationLog);
+    // Forgets the portrait and removes the conversation scroll bar.
+    void endConversation();
+    void removeConversationScrollBar();
+    // The trade window with the partner; true when it took a click.
+    bool renderLootWindow(float seconds, int32_t partnerId);
+    void closeTradeWindow();
+    // The round minimap around the player at (u, v); noClick: the mouse belongs elsewhere.
+    void renderMinimap(float u, float v, bool noClick);
 
 private:
     std::vector<int32_t> newItemSlots_;

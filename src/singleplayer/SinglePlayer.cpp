@@ -42,21 +42,6 @@ void SinglePlayer::update(float dt) {
     noteStandInCall("SinglePlayer::update");
 }
 
-void SinglePlayer::render(float dt) {
-    ++renders;
-    noteStandInCall("SinglePlayer::render");
-    if (!theView) return;
-    // The camera looks straight down from 25 units over the player, or over the map's
-    // centre without one.
-    float x = 0.0f, y = 0.0f;
-    if (const Actor* player = getPlayer()) {
-        x = player->x;
-        y = player->y;
-    }
-    theView->setCamera(vmath::Vector3{x, y, -25.0f}, vmath::Vector3{x, y, 0.0f}, 0.0f, 0.0f);
-    theView->drawSceneFrame(dt);
-}
-
 Actor* SinglePlayer::getPlayer() const {
     return currentWorld ? currentWorld->getActor(playerId) : nullptr;
 }
@@ -117,6 +102,7 @@ std::string expandTextMacros(const std::string& text, const Actor* speaker) {
 }
 
 void SinglePlayer::loadHudIcons() {
+    view = theView;
     mapName.clear();
     noteStandInCall("SinglePlayer::loadHudIcons");
 }
@@ -174,17 +160,6 @@ std::string getSaveSlotFolder(int32_t slot) {
     default: folder = "slot" + std::to_string(slot) + "/"; break;
     }
     return saveFolder(folder);
-}
-
-void server_update_physics(SinglePlayer* session, float dt, Editor* editor) {
-    (void)session;
-    noteStandInCall("server_update_physics");
-    if (!currentWorld) return;
-    // The world's physics tick (deferred deletions and the clock included): no time passes
-    // while the world is paused. The editor has no physics switch yet, so an editor world
-    // is not stepped. The player's movement comes with the session.
-    const bool paused = currentWorld->paused;
-    currentWorld->updatePhysics(paused ? 0.0f : dt, !paused && editor == nullptr);
 }
 
 void SinglePlayer::beginTargetSelection(int32_t requester, const std::string& prompt) {
@@ -269,10 +244,6 @@ void SinglePlayer::requestMapChange(const std::string& mapFileName, int32_t entr
 void SinglePlayer::setConversationPartner(const Actor& partner) {
     inConversation = true;
     conversationPartnerId = partner.id;
-}
-
-void SinglePlayer::updatePlayerMovement(float seconds, bool immediate) {
-    noteStandInCall("SinglePlayer::updatePlayerMovement " + std::to_string(seconds) + (immediate ? " 1" : " 0"));
 }
 
 void SinglePlayer::showWorldMap(bool show) {

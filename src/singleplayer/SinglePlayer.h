@@ -29,7 +29,8 @@ public:
 
     // Map scripts, actors, player scripts, audio, map change, autosave.
     void update(float dt);
-    // Draws the session's frame with its windows and presents it.
+    // Draws one frame: its housekeeping, then one screen (screen texts, world map, area map,
+    // menu, conversation or play) and the scene (FrameRender.cpp). Nothing without a view.
     void render(float dt);
     // Binds the session to the view and loads the HUD textures; resets map and player.
     void loadHudIcons();
@@ -349,10 +350,23 @@ public:
     // Makes the actor the player's actor and its id the player id.
     void setPlayer(Actor* actor);
 
+    // ---- the play frame: camera (SessionCamera.cpp), frame render (FrameRender.cpp) ----
+    // Moves the camera by the frame seconds: focus, height, target elevation, tilt and
+    // screen offset ease toward their goals; snap puts each on its goal at once.
+    void updateCamera(float seconds, bool snap);
+    // Opens the pause menu on its pause page and pauses the sound categories 0 to 2.
+    void openMenu();
+    // Entry points of the game's end and the conversation that are not built yet (stand-ins
+    // in FrameRender.cpp: the call is noted, and endConversation closes the conversation).
+    void endGame();
+    void endConversation();
+    void fadeTerrainNearPlayer();
+    // The debug give-item picker's own state (the item list panel keeps it between frames).
+    int32_t giveItemPickerState = 0;
+
     // ---- the engine's stand-in counters (its tests read them) ----
     int32_t updates = 0;
     float lastUpdateDt = 0.0f; // the elapsed time the last update got
-    int32_t renders = 0;
 };
 
 // Replaces the text macros (#playerFirstLetter, #player, #npc, #timePrecise, #time and
@@ -386,5 +400,6 @@ void LoadPlayerData(SinglePlayer* session, const std::string& fileName);
 // The folder of a save slot in the active mod's save folder, ending in "/": "slot<n>/"
 // for 0 and above, "autosave/" for -1, "quicksave/" for -2, "timedsave/" for -3.
 std::string getSaveSlotFolder(int32_t slot);
-// The world's physics tick, then the player's movement.
+// The world's physics tick, then the camera (SessionCamera.cpp); an editor world is not
+// stepped and has no camera here.
 void server_update_physics(SinglePlayer* session, float dt, Editor* editor);
