@@ -1,6 +1,8 @@
 // The frame render with scripted input: which screen a frame shows, the pause decision,
 // the menu's input and Esc, the title screen's hover, the conversation screen (aim, push
 // apart, a partner removed mid-talk), death and the returns.
+#include <box2d/box2d.h>
+
 #include "PlayFrameFixture.h"
 #include "frontend/GameMenu.h"
 #include "graphics/KeyCodes.h"
@@ -277,6 +279,33 @@ TEST_F(FrameRender, ConversationAimsPushesApartAndFreezesTheOthers) {
     frame({keys::kEscape});
     EXPECT_EQ(session().menuOpen, 1);
     EXPECT_EQ(session().menu->page, 6);
+}
+
+TEST_F(FrameRender, ConversationStepsThePhysicsOnceAtMostATenthOfASecond) {
+    Race& human = addRace(0, "Human");
+    human.moveSpeed = 4.0f;
+    getModConfig().defaultGravityX = 0.0;
+    getModConfig().defaultGravityY = 0.0;
+    world_->createPhysicsWorld();
+    Actor* player = makePlayer(0.0f, 0.0f);
+    Actor* partner = standing(5, ActorBot, 0.0f, 1.0f);
+    for (Actor* actor : {player, partner}) {
+        actor->shapeKind = ShapeCircle;
+        actor->shapeWidth = actor->shapeHeight = 0.3f;
+        ActorRecreatePhysics(actor);
+        ASSERT_NE(actor->body, nullptr);
+    }
+    session().inConversation = 1;
+    session().conversationPartnerId = 5;
+    session().dialogueAnimationsOff = 1;
+    frame({}, 0.5f); // the step is capped at 0.1 s
+    // Pushed apart along y at 0.4 units a second, one Box2D step of 0.1 s with the bodies'
+    // damping (the world itself is paused).
+    const double h = 0.1;
+    const double moved = 0.4 / (1.0 + h * player->body->GetLinearDamping()) * h;
+    EXPECT_NEAR(player->body->GetPosition().y, -moved, 1e-4);
+    EXPECT_NEAR(partner->body->GetPosition().y, 1.0 + moved, 1e-4);
+    EXPECT_NEAR(player->body->GetPosition().x, 0.0f, 1e-4f);
 }
 
 TEST_F(FrameRender, ConversationPartnerRemovedMidTalkEndsItAndShowsPlay) {
