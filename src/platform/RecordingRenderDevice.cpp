@@ -90,8 +90,17 @@ int32_t RecordingRenderDevice::doReset(const PresentParameters& params) {
     return D3D_OK;
 }
 
+void RecordingRenderDevice::failBeginScene(int32_t result, int count) {
+    beginSceneFailure_ = result;
+    beginSceneFailures_ = count;
+}
+
 int32_t RecordingRenderDevice::beginScene() {
     if (keepDraws_) calls_.push_back("beginScene");
+    if (beginSceneFailures_ > 0) {
+        --beginSceneFailures_;
+        return beginSceneFailure_;
+    }
     return RenderDeviceBase::beginScene();
 }
 

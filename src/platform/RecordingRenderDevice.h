@@ -47,6 +47,9 @@ public:
     // The next `count` texture creations answer `result` and make nothing; the next
     // `lockCount` texture locks answer `result` too.
     void failTextureCreation(int32_t result, int count = 1, int lockCount = 0);
+    // The next `count` BeginScene calls answer `result` and begin nothing (a device that
+    // cannot draw this frame; GL never fails there).
+    void failBeginScene(int32_t result, int count = 1);
     // Off: draws are counted but neither vertices, states nor the call list are kept
     // (benchmarks).
     void setKeepDraws(bool keep) { keepDraws_ = keep; }
@@ -94,6 +97,8 @@ private:
     int32_t textureFailure_ = 0;
     int textureCreateFailures_ = 0;
     int textureLockFailures_ = 0;
+    int32_t beginSceneFailure_ = 0;
+    int beginSceneFailures_ = 0;
     bool keepDraws_ = true;
     std::vector<uint32_t> backBuffer_;
     std::vector<uint32_t> presented_;

@@ -40,21 +40,6 @@ double SinglePlayer::getPlayTime() const {
     return playTimeStored + elapsed * 0.001;
 }
 
-void SinglePlayer::render(float dt) {
-    ++renders;
-    noteStandInCall("SinglePlayer::render");
-    if (!theView) return;
-    // The camera looks straight down from 25 units over the player, or over the map's
-    // centre without one.
-    float x = 0.0f, y = 0.0f;
-    if (const Actor* player = getPlayer()) {
-        x = player->x;
-        y = player->y;
-    }
-    theView->setCamera(vmath::Vector3{x, y, -25.0f}, vmath::Vector3{x, y, 0.0f}, 0.0f, 0.0f);
-    theView->drawSceneFrame(dt);
-}
-
 Actor* SinglePlayer::getPlayer() const {
     return currentWorld ? currentWorld->getActor(playerId) : nullptr;
 }
@@ -205,17 +190,6 @@ std::string getSaveSlotFolder(int32_t slot) {
     return getUserSavePath(folder);
 }
 
-void server_update_physics(SinglePlayer* session, float dt, Editor* editor) {
-    (void)session;
-    noteStandInCall("server_update_physics");
-    if (!currentWorld) return;
-    // The world's physics tick (deferred deletions and the clock included): no time passes
-    // while the world is paused. The editor has no physics switch yet, so an editor world
-    // is not stepped. The player's movement comes with the session.
-    const bool paused = currentWorld->paused;
-    currentWorld->updatePhysics(paused ? 0.0f : dt, !paused && editor == nullptr);
-}
-
 void SinglePlayer::beginTargetSelection(int32_t requester, const std::string& prompt) {
     targetSelectionRequester = requester;
     targetSelectionPrompt = prompt + " (right click to cancel)";
@@ -263,10 +237,6 @@ void SinglePlayer::openDocument(const std::string& title, const std::string& pic
 }
 
 // ---- used by script actions 0-63 ----
-
-void SinglePlayer::updatePlayerMovement(float seconds, bool immediate) {
-    noteStandInCall("SinglePlayer::updatePlayerMovement " + std::to_string(seconds) + (immediate ? " 1" : " 0"));
-}
 
 // ---- used by script actions 192-254: quests, the screen fade, music ----
 

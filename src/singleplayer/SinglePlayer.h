@@ -29,7 +29,8 @@ public:
 
     // Map scripts, actors, player scripts, audio, map change, autosave.
     void update(float dt);
-    // Draws the session's frame with its windows and presents it.
+    // Draws one frame: its housekeeping, then one screen (screen texts, world map, area map,
+    // menu, conversation or play) and the scene (FrameRender.cpp). Nothing without a view.
     void render(float dt);
     // Binds the session to the view and loads the HUD textures; resets map and player.
     void loadHudIcons();
@@ -404,10 +405,18 @@ public:
     // Removes the player's actor from the live world (the editor starts); no player after.
     void removePlayer();
 
+    // ---- the play frame: camera (SessionCamera.cpp), frame render (FrameRender.cpp) ----
+    // Moves the camera by the frame seconds: focus, height, target elevation, tilt and
+    // screen offset ease toward their goals; snap puts each on its goal at once.
+    void updateCamera(float seconds, bool snap);
+    // Opens the pause menu on its pause page and pauses the sound categories 0 to 2.
+    void openMenu();
+    // The debug give-item picker's own state (the item list panel keeps it between frames).
+    int32_t giveItemPickerState = 0;
+
     // ---- the engine's stand-in counters (its tests read them) ----
     int32_t updates = 0;
     float lastUpdateDt = 0.0f; // the elapsed time the last update got
-    int32_t renders = 0;
 };
 
 // Fills the text macros of a content text shown to the player: the player's name and
@@ -463,5 +472,6 @@ std::string getUserSavePath(const std::string& path);
 // Deletes the files of a session folder, only when it lies inside userFolder (real paths
 // compared, links resolved); false, with a log line, when it does not.
 bool deleteFilesInSaveFolder(const std::string& folder);
-// The world's physics tick, then the player's movement.
+// The world's physics tick, then the camera (SessionCamera.cpp); an editor world is not
+// stepped and has no camera here.
 void server_update_physics(SinglePlayer* session, float dt, Editor* editor);

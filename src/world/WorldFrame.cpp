@@ -386,7 +386,8 @@ void World::updateActors(float dt) {
 
 void World::updatePhysics(float dt, bool stepPhysics) {
     Profiler& profiler = getProfiler();
-    // 1. The visible area comes with the camera.
+    // 1. The visible area of the camera placed in the last frame.
+    if (view) view->updateVisibleArea();
     // 2.
     profiler.beginSection(kSectionPhysicsParticles);
     updateParticleEffects(dt);

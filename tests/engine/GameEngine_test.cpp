@@ -12,6 +12,7 @@
 #include "engine/Profiler.h"
 #include "graphics/View.h"
 #include "graphics/scene/ParticleSceneNode.h"
+#include "platform/RecordingRenderDevice.h"
 #include "platform/UserFolders.h"
 #include "script/ScriptDefinitions.h"
 #include "sound/SoundEngine.h"
@@ -324,13 +325,15 @@ TEST_F(GameEngineTest, FrameRunsTheWorldStepsInOrderAndStopsAWorldThatAskedForIt
     Particle resting;
     resting.lifetime = 100.0f;
     currentWorld->particleNode->addParticle(0, resting);
+    auto* device = dynamic_cast<platform::RecordingRenderDevice*>(theView->device);
+    ASSERT_NE(device, nullptr);
+    const int presented = device->presentCount();
     engine->frame(0.016f);
     // The physics tick ages the particles once (through the particle effects' update).
     EXPECT_EQ(currentWorld->particleNode->particleLists[0].at(0).age, 0.016f);
-    // The session's step feeds the sound engine (0.016 s gathered, no player: the focus point).
-    EXPECT_EQ(calls(), (std::vector<std::string>{"SoundEngine::update 0.00 0.00 0.02", "server_update_physics",
-                                                 "World::animateWorld",
-                                                 "SinglePlayer::render", "DebugView::clear"}));
+    // The session's render comes after the world animation and presents the frame.
+    EXPECT_EQ(calls(), (std::vector<std::string>{"World::animateWorld", "DebugView::clear"}));
+    EXPECT_EQ(device->presentCount(), presented + 1);
     EXPECT_FLOAT_EQ(currentWorld->floor->getLastStep(), 0.016f); // the animation moved the floor's clock
     EXPECT_EQ(engine->physicsFrames, 1);
     EXPECT_EQ(engine->graphicsFrames, 1);
@@ -345,7 +348,7 @@ TEST_F(GameEngineTest, FrameRunsTheWorldStepsInOrderAndStopsAWorldThatAskedForIt
     // Without a world only the render runs.
     clearStandInCalls();
     engine->frame(0.016f);
-    EXPECT_EQ(calls(), (std::vector<std::string>{"SinglePlayer::render", "DebugView::clear"}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"DebugView::clear"}));
 }
 
 struct ReloadCase {
@@ -428,7 +431,6 @@ TEST_F(GameEngineTest, EditorStartAlwaysReloadsAndLoadsTheNamedMap) {
     clearStandInCalls();
     engine->frame(0.016f);
     EXPECT_EQ(count("Editor::runFrame"), 1);
-    EXPECT_EQ(count("SinglePlayer::render"), 0);
 
     // Without a map name: an empty world, nothing loaded.
     clearStandInCalls();

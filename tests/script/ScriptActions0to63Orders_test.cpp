@@ -94,10 +94,11 @@ TEST_F(OrdersTest, MoveToActorAndCopyFacing) {
     Actor* player = makePlayer(7.0f, 8.0f);
     player->angle = 2.0f;
     Actor* target = placed(1, ActorObject, 0.0f, 0.0f);
+    getSinglePlayer().focusX = -50.0;
     action(5, target, {num(-1.0)}); // -1: the player
     EXPECT_FLOAT_EQ(target->x, 7.0001f);
     EXPECT_FLOAT_EQ(target->y, 8.0f);
-    EXPECT_FALSE(called("SinglePlayer::updatePlayerMovement 0.000000 1"));
+    EXPECT_EQ(getSinglePlayer().focusX, -50.0); // not the player: the camera stays
     action(41, target, {num(0.0)});
     EXPECT_FLOAT_EQ(target->angle, 2.0f);
     // No actor: nothing.
@@ -109,7 +110,9 @@ TEST_F(OrdersTest, MoveToActorAndCopyFacing) {
     placed(2, ActorObject, 1.0f, 1.0f);
     action(5, player, {num(2.0)});
     EXPECT_FLOAT_EQ(player->x, 1.0001f);
-    EXPECT_TRUE(called("SinglePlayer::updatePlayerMovement 0.000000 1"));
+    // The camera follows at once.
+    EXPECT_EQ(getSinglePlayer().focusX, player->x);
+    EXPECT_EQ(getSinglePlayer().focusY, player->y);
 }
 
 // ---- animations ----

@@ -10,7 +10,15 @@
 namespace catalogtest {
 namespace {
 
-const std::string kSettled = "SinglePlayer::updatePlayerMovement 0.000000 1";
+// A settled move puts the camera straight onto the player.
+bool cameraOn(const Actor& player) {
+    const SinglePlayer& session = getSinglePlayer();
+    return session.focusX == player.x && session.focusY == player.y;
+}
+void moveCameraAway() {
+    getSinglePlayer().focusX = -50.0;
+    getSinglePlayer().focusY = -50.0;
+}
 
 class MoveActions128 : public Actions128to191 {
 protected:
@@ -49,10 +57,11 @@ TEST_F(MoveActions128, MoveAlongADirection) {
 TEST_F(MoveActions128, MoveAlongTheFacingSettlesThePlayer) {
     Actor* player = makePlayer(1.0f, 1.0f);
     player->setAngle(static_cast<float>(M_PI / 2));
+    moveCameraAway();
     action(138, player, {num(2.0), num(0.0), num(0), num(0)});
     EXPECT_NEAR(player->x, 1.0f, 1e-5f);
     EXPECT_NEAR(player->y, 3.0f, 1e-5f);
-    EXPECT_TRUE(noted(kSettled));
+    EXPECT_TRUE(cameraOn(*player));
 }
 
 TEST_F(MoveActions128, OffsetsTurnsAndPlacesOnOthers) {
@@ -60,10 +69,11 @@ TEST_F(MoveActions128, OffsetsTurnsAndPlacesOnOthers) {
     Actor* target = placed(4, ActorObject, 1.0f, 2.0f);
     Actor* other = placed(6, ActorObject, -3.0f, 5.0f);
 
+    moveCameraAway();
     action(139, target, {num(2.0), num(-1.0)});
     EXPECT_EQ(target->x, 3.0f);
     EXPECT_EQ(target->y, 1.0f);
-    EXPECT_FALSE(noted(kSettled));
+    EXPECT_EQ(getSinglePlayer().focusX, -50.0); // not the player: the camera stays
 
     target->setAngle(1.0f);
     action(155, target, {num(90.0)});
@@ -76,7 +86,7 @@ TEST_F(MoveActions128, OffsetsTurnsAndPlacesOnOthers) {
     EXPECT_EQ(other->y, 1.0f);
     action(173, target, {num(-1)}); // the player, settled
     EXPECT_EQ(player->y, 1.0f);
-    EXPECT_TRUE(noted(kSettled));
+    EXPECT_TRUE(cameraOn(*player));
     action(173, target, {num(77)}); // nobody: nothing
 
     const Params allPlayer = {num(-1), num(-1), num(-1), num(-1), num(-1), num(-1), num(-1), num(-1)};
@@ -86,10 +96,11 @@ TEST_F(MoveActions128, OffsetsTurnsAndPlacesOnOthers) {
     EXPECT_EQ(target->y, 21.0f);
 
     clearStandInCalls();
+    moveCameraAway();
     action(158, target, {num(6)}); // the player to the actor, with its followers
     EXPECT_EQ(player->x, other->x);
     EXPECT_TRUE(noted("SinglePlayer::gatherFollowers"));
-    EXPECT_TRUE(noted(kSettled));
+    EXPECT_TRUE(cameraOn(*player));
 }
 
 TEST_F(MoveActions128, OneOfEightPlacesTakesOnlyRealIds) {
