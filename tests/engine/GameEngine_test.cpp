@@ -332,7 +332,7 @@ TEST_F(GameEngineTest, FrameRunsTheWorldStepsInOrderAndStopsAWorldThatAskedForIt
     // The physics tick ages the particles once (through the particle effects' update).
     EXPECT_EQ(currentWorld->particleNode->particleLists[0].at(0).age, 0.016f);
     // The session's render comes after the world animation and presents the frame.
-    EXPECT_EQ(calls(), (std::vector<std::string>{"World::animateWorld", "DebugView::clear"}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"World::animateWorld", "renderGameMenu 0", "DebugView::clear"}));
     EXPECT_EQ(device->presentCount(), presented + 1);
     EXPECT_FLOAT_EQ(currentWorld->floor->getLastStep(), 0.016f); // the animation moved the floor's clock
     EXPECT_EQ(engine->physicsFrames, 1);
@@ -348,7 +348,7 @@ TEST_F(GameEngineTest, FrameRunsTheWorldStepsInOrderAndStopsAWorldThatAskedForIt
     // Without a world only the render runs.
     clearStandInCalls();
     engine->frame(0.016f);
-    EXPECT_EQ(calls(), (std::vector<std::string>{"DebugView::clear"}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"renderGameMenu 0", "DebugView::clear"}));
 }
 
 struct ReloadCase {

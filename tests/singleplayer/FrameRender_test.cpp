@@ -3,6 +3,7 @@
 // apart, a partner removed mid-talk), death and the returns.
 #include <box2d/box2d.h>
 
+#include "support/SoundsForTests.h"
 #include "PlayFrameFixture.h"
 #include "frontend/GameMenu.h"
 #include "graphics/KeyCodes.h"
@@ -56,7 +57,7 @@ protected:
         return false;
     }
     FerrowsGUI* withGui() {
-        session().gui = new FerrowsGUI();
+        session().gui = new FerrowsGUI(nullptr, kPlayerId);
         return session().gui;
     }
 
@@ -166,11 +167,23 @@ TEST_F(FrameRender, PauseDecision) {
 }
 
 TEST_F(FrameRender, MenuTakesInputAndEscClosesItOnlyWithAPlayer) {
+    // One looping sound in each category.
+    std::vector<int32_t> sounds;
+    for (const char* bus : {"ambient", "ingame", "top", "gui"})
+        testsupport::playableSoundsForTests({std::string("menu_") + bus}, bus);
+    for (const char* bus : {"ambient", "ingame", "top", "gui"})
+        sounds.push_back(getSoundEngine().playSound(std::string("menu_") + bus, true, 1.0f, 1.0f));
+    testsupport::updateSoundsForTests();
+    auto categoryPaused = [&](int category) {
+        for (const auto& sound : getSoundEngine().category(category))
+            if (sound->id == sounds[static_cast<size_t>(category)]) return sound->paused;
+        return false;
+    };
     session().openMenu();
     EXPECT_EQ(session().menu->page, 6);
     EXPECT_EQ(session().menuOpen, 1);
-    for (int category = 0; category < 3; ++category) EXPECT_TRUE(getSoundEngine().categoryPaused(category));
-    EXPECT_FALSE(getSoundEngine().categoryPaused(3)); // the menu's own sounds play on
+    for (int category = 0; category < 3; ++category) EXPECT_TRUE(categoryPaused(category));
+    EXPECT_FALSE(categoryPaused(3)); // the menu's own sounds play on
 
     // The title screen: Esc does not close the menu.
     frame({keys::kEscape});
@@ -190,7 +203,7 @@ TEST_F(FrameRender, MenuTakesInputAndEscClosesItOnlyWithAPlayer) {
     frame({keys::kEscape});
     EXPECT_EQ(session().menuOpen, 0);
     EXPECT_TRUE(view_->inputEnabled);
-    for (int category = 0; category < 3; ++category) EXPECT_FALSE(getSoundEngine().categoryPaused(category));
+    for (int category = 0; category < 3; ++category) EXPECT_FALSE(categoryPaused(category));
 }
 
 TEST_F(FrameRender, TitleScreenNamesAndHighlightsTheUsableActorUnderTheMouse) {
@@ -264,7 +277,7 @@ TEST_F(FrameRender, ConversationAimsPushesApartAndFreezesTheOthers) {
         EXPECT_EQ(player->speedMultiplier, 5.0);
         EXPECT_EQ(partner->speedMultiplier, 5.0);
         EXPECT_TRUE(noted("FerrowsGUI::renderConversation 5 0") || !session().gui);
-        EXPECT_TRUE(noted("SinglePlayer::fadeTerrainNearPlayer"));
+        EXPECT_EQ(session().terrainFadedForPlayer, 1); // the roofs fade while talking
         EXPECT_EQ(notedStartingWith("render_HUD"), 0);
         EXPECT_TRUE(presented());
         EXPECT_TRUE(world_->paused);
@@ -321,7 +334,7 @@ TEST_F(FrameRender, ConversationPartnerRemovedMidTalkEndsItAndShowsPlay) {
     clearStandInCalls();
     frame();
     EXPECT_TRUE(noted("FerrowsGUI::endConversation"));
-    EXPECT_TRUE(noted("SinglePlayer::endConversation"));
+    EXPECT_EQ(session().conversationPartnerId, -1);
     EXPECT_EQ(session().inConversation, 0);
     EXPECT_EQ(notedStartingWith("FerrowsGUI::renderConversation"), 0);
     EXPECT_EQ(notedStartingWith("render_HUD"), 1); // normal play in the same frame

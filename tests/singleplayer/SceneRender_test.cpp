@@ -155,7 +155,7 @@ TEST_F(SceneRender, FadeSnapsHoldsFadesBackAndHidesNearZero) {
         s.fadeDuration = 3.0;
         renderScene(c.t);
         EXPECT_NEAR(s.fadeOpacity, c.expectedOpacity, 1e-6);
-        EXPECT_EQ(noted("SinglePlayer::setScreenFadeTime"), c.fadesBack);
+        EXPECT_EQ(s.fadeTarget == 0.0, c.fadesBack); // faded back toward clear
         if (c.fadesBack) {
             EXPECT_EQ(s.fadeTarget, 0.0);
             EXPECT_EQ(s.fadeTimeLeft, 3.0);
@@ -213,7 +213,7 @@ TEST_F(SceneRender, LowHealthPulseBelowAFifthInPlainPlayOnly) {
 
 TEST_F(SceneRender, MinimapRevealAfterTwoUnitsAndDrawnEveryFrame) {
     Actor* player = makePlayer(10.0f, 0.0f);
-    session().gui = new FerrowsGUI();
+    session().gui = new FerrowsGUI(nullptr, kPlayerId);
     renderScene();
     const float u = static_cast<float>(10.0 / 240.0 + 0.5);
     EXPECT_EQ(notedStartingWith("FerrowsGUI::revealMinimap " + std::to_string(u) + " 0.500000 1.000000"), 1);

@@ -16,6 +16,7 @@ protected:
 };
 
 TEST_F(SessionTimeLapse, ShiftFiveRunsFrameTimeAndWorldClockTwentyTimesFasterOnce) {
+    useStartMaps();
     timeLapseTicks = 10000;
     setWorldTickSourceForTests([]() -> uint32_t { return timeLapseTicks; });
     GameEngine engine(nullptr, 1.006f);
