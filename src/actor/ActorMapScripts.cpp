@@ -392,7 +392,7 @@ void Actor::runScripts(float seconds, int32_t onlyWaitingIndex) {
                 if (const Actor* picked = session.getSelectedTarget()) waiting->targetId = picked->id;
             } else if (actionId == mapscriptid::kWaitForInteraction) {
                 if (session.getInteractionTarget()) break;
-                if (session.interactionCancelled) {
+                if (session.targetChanged) {
                     waiting->components.clear();
                     break;
                 }

@@ -12,6 +12,7 @@
 #include "engine/TextCompressor.h"
 #include "engine/Timer.h"
 #include "frontend/FirstRunDialog.h"
+#include "frontend/GameMenu.h"
 #include "frontend/ModScreen.h"
 #include "frontend/Updater.h"
 #include "graphics/View.h"
@@ -243,7 +244,7 @@ void GameEngine::frame(float dt) {
     }
 
     SinglePlayer& session = getSinglePlayer();
-    if (session.debugMode && theView) {
+    if (session.areDebugKeysEnabled() && theView) {
         const bool shift = theView->isKeyDown(kKeyShift);
         if (shift && theView->isKeyDown('5')) dt *= 20.0f;
         if (shift && theView->isKeyDown('9')) platform::testCrash();
@@ -313,7 +314,7 @@ void start_single_player_game_(GameEngine* engine, const std::string& mapFileNam
 void GameEngine::enterTitleScreen() {
     if (pendingSaveSlot == kNoPendingSaveSlot) {
         start_single_player_game_(this, "menu.map", false, -1, "", 0, 0, 0.0, 0.0);
-        getSinglePlayer().menuPage = 0;
+        if (getSinglePlayer().menu) getSinglePlayer().menu->page = 0;
         state = kEngineTitle;
     } else {
         LoadGame(pendingSaveSlot, &getSinglePlayer());
@@ -370,3 +371,10 @@ int32_t GameEngine::getAverageFps() const {
 std::string GameEngine::getVersionString() const {
     return versionToString(version);
 }
+
+namespace {
+bool engineDebugMode = false;
+} // namespace
+
+bool isDebugMode() { return engineDebugMode; }
+void setDebugMode(bool on) { engineDebugMode = on; }

@@ -77,3 +77,8 @@ constexpr int32_t kNoPendingSaveSlot = -99;
 // startSinglePlayerGame unchanged.
 void start_single_player_game_(GameEngine* engine, const std::string& mapFileName, bool reload, int32_t startKind,
                                const std::string& editorMapName, int32_t a, int32_t b, double x, double y);
+
+// The engine runs in debug mode (a start-up flag): the script runtime then logs every
+// condition and action it runs. Off unless set.
+bool isDebugMode();
+void setDebugMode(bool on);

@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 
@@ -13,9 +14,20 @@ timespec monotonicNow() {
     return now;
 }
 
+std::atomic<bool> tickHeld{false};
+std::atomic<uint32_t> heldTick{0};
+
 } // namespace
 
+void holdTickCountForTests(uint32_t ms) {
+    heldTick.store(ms, std::memory_order_relaxed);
+    tickHeld.store(true, std::memory_order_release);
+}
+
+void releaseTickCountForTests() { tickHeld.store(false, std::memory_order_release); }
+
 uint32_t tickCount() {
+    if (tickHeld.load(std::memory_order_acquire)) return heldTick.load(std::memory_order_relaxed);
     const timespec now = monotonicNow();
     const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);

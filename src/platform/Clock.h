@@ -16,6 +16,10 @@ inline uint32_t ticksBetween(uint32_t earlier, uint32_t later) { return later - 
 inline double secondsSince(uint32_t start) { return static_cast<double>(ticksBetween(start, tickCount())) * 0.001; }
 // Monotonic seconds since an arbitrary start.
 double monotonicSeconds();
+// Tests only: while held, tickCount answers the held value (play time and other clock
+// reads become exact); released, the real clock again.
+void holdTickCountForTests(uint32_t ms);
+void releaseTickCountForTests();
 void sleepMilliseconds(uint32_t ms);
 
 } // namespace platform

@@ -403,19 +403,19 @@ void actorOntoTarget(const ScriptCall& call) {
 // ---- the session ----
 
 void travelAllowed(const ScriptCall& call) { getSinglePlayer().travelAllowed = readFlag(call) ? 1 : 0; }
-void minimapEnabled(const ScriptCall& call) { getSinglePlayer().minimapEnabled = readFlag(call) ? 1 : 0; }
-void revealWhileWalking(const ScriptCall& call) { getSinglePlayer().revealWhileWalking = readFlag(call) ? 1 : 0; }
+void minimapEnabled(const ScriptCall& call) { getSinglePlayer().minimapVisible = readFlag(call) ? 1 : 0; }
+void revealWhileWalking(const ScriptCall& call) { getSinglePlayer().minimapRevealOn = readFlag(call) ? 1 : 0; }
 void returnToTitle(const ScriptCall&) { getSinglePlayer().returnToTitle = 1; }
 void cameraActor(const ScriptCall& call) { getSinglePlayer().cameraActorId = call.target.id; }
 
 void cameraRate(const ScriptCall& call) {
     const double rate = readNumber(call);
     const int32_t mode = readInt(call);
-    getSinglePlayer().cameraFollowRate = static_cast<float>(rate);
-    getSinglePlayer().cameraMode = mode;
+    getSinglePlayer().cameraSpeed = static_cast<float>(rate);
+    getSinglePlayer().cameraSpeedUnlimited = mode;
 }
 
-void cameraHeight(const ScriptCall& call) { getSinglePlayer().cameraHeight = static_cast<float>(readNumber(call)); }
+void cameraHeight(const ScriptCall& call) { getSinglePlayer().cameraHeightOverride = static_cast<float>(readNumber(call)); }
 
 void revealMinimap(const ScriptCall& call) {
     const double radius = readNumber(call);
@@ -437,7 +437,7 @@ void timeScale(const ScriptCall& call) {
 void itemTutorial(const ScriptCall& call) {
     const std::string name = readText(call);
     if (name.empty()) {
-        getSinglePlayer().tutorialItem = -1;
+        getSinglePlayer().tutorialItemType = -1;
         return;
     }
     const int32_t itemTypeId = InfoHandler::getItemTypeIdByName(name);
@@ -445,7 +445,7 @@ void itemTutorial(const ScriptCall& call) {
         reportError("showItemTutorial: unknown item type: " + name, false);
         return;
     }
-    getSinglePlayer().tutorialItem = itemTypeId;
+    getSinglePlayer().tutorialItemType = itemTypeId;
 }
 
 void cameraShake(const ScriptCall& call) {

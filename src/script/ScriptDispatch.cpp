@@ -39,7 +39,7 @@ void clearScriptHandlers() {
 
 Actor* getScriptPlayer() {
     if (!currentWorld || currentWorld->editorFlag) return nullptr;
-    return currentWorld->getActor(getSinglePlayer().playerActorId);
+    return currentWorld->getActor(getSinglePlayer().playerId);
 }
 
 bool dispatchScriptCondition(World& world, Actor* caller, Actor* target, int32_t conditionId,

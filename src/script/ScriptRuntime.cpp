@@ -3,6 +3,7 @@
 #include "actor/Actor.h"
 #include "actor/ActorMapScripts.h"
 #include "content/NamedScript.h"
+#include "engine/GameEngine.h"
 #include "engine/GameLog.h"
 #include "engine/Profiler.h"
 #include "script/ScriptDispatch.h"
@@ -14,7 +15,7 @@ namespace {
 
 scripthooks::TextRunner textRunner;
 
-bool debugLogging() { return getSinglePlayer().debugMode; }
+bool debugLogging() { return isDebugMode(); }
 
 std::string actorIdText(const Actor* actor) { return std::to_string(actor ? actor->id : -1); }
 

@@ -1,7 +1,9 @@
-// The player's last weapon per weapon set, which the weapon switch brings back.
+// The player's last melee and ranged weapon, which the weapon switch brings back.
 #include "content/ItemType.h"
 #include "singleplayer/SinglePlayer.h"
 
 void SinglePlayer::rememberWeapon(const ItemType& itemType) {
-    rememberedWeapons[itemType.weaponSet] = itemType.id;
+    // Only the two weapon sets the player file keeps; other sets are not remembered.
+    if (itemType.weaponSet == "melee") rememberedMeleeWeapon = itemType.id;
+    else if (itemType.weaponSet == "ranged") rememberedRangedWeapon = itemType.id;
 }

@@ -15,10 +15,26 @@
 #include "engine/Options.h"
 #include "engine/StandInCalls.h"
 #include "engine/TextHelpers.h"
+#include "frontend/GameMenu.h"
+#include "gui/FerrowsGUI.h"
+#include "platform/Clock.h"
 #include "graphics/View.h"
 #include "platform/UserFolders.h"
 #include "world/MapPaths.h"
 #include "world/World.h"
+
+SinglePlayer::SinglePlayer() : menu(new GameMenu()) {}
+
+SinglePlayer::~SinglePlayer() {
+    delete gui;
+    delete menu;
+}
+
+double SinglePlayer::getPlayTime() const {
+    // Unsigned 32-bit milliseconds: the difference stays right across the counter's wrap.
+    const uint32_t elapsed = platform::tickCount() - playTimeClockStart;
+    return playTimeStored + elapsed * 0.001;
+}
 
 void SinglePlayer::update(float dt) {
     lastUpdateDt = dt;
@@ -42,11 +58,11 @@ void SinglePlayer::render(float dt) {
 }
 
 Actor* SinglePlayer::getPlayer() const {
-    return currentWorld ? currentWorld->getActor(playerActorId) : nullptr;
+    return currentWorld ? currentWorld->getActor(playerId) : nullptr;
 }
 
 int32_t SinglePlayer::getPlayerId() const {
-    return currentWorld && currentWorld->editorFlag ? -1 : playerActorId;
+    return currentWorld && currentWorld->editorFlag ? -1 : playerId;
 }
 
 void SinglePlayer::startConversation(int32_t actorId) {
@@ -101,7 +117,7 @@ std::string expandTextMacros(const std::string& text, const Actor* speaker) {
 }
 
 void SinglePlayer::loadHudIcons() {
-    currentMap.clear();
+    mapName.clear();
     noteStandInCall("SinglePlayer::loadHudIcons");
 }
 
@@ -126,7 +142,11 @@ void startSinglePlayerGame(SinglePlayer* session, int32_t startKind, const std::
     (void)startKind, (void)zero, (void)reload, (void)a, (void)zero2, (void)b, (void)x, (void)y;
     noteStandInCall("startSinglePlayerGame " + mapFileName);
     clearRecentRandomItems();
-    if (session) session->uniqueItemsFound.clear();
+    if (session) {
+        session->uniqueItemsFound.clear();
+        session->playTimeStored = 0.0;
+        session->playTimeClockStart = platform::tickCount();
+    }
     getOptions().save();
     startWorld(theView, false);
     ModConfig& config = getModConfig();
@@ -140,7 +160,7 @@ void startSinglePlayerGame(SinglePlayer* session, int32_t startKind, const std::
     if (named) shipped = config.contentFilePath(config.resolvePath(shipped));
     if (named && std::filesystem::is_regular_file(saved, ec)) loadWorld(currentWorld, saved);
     else if (named && !shipped.empty()) loadWorld(currentWorld, shipped);
-    if (session) session->currentMap = mapFileName;
+    if (session) session->mapName = mapFileName;
     getGameLog().writeText("Ready to play.\n");
     getGameLog().flush();
 }
@@ -175,8 +195,8 @@ void server_update_physics(SinglePlayer* session, float dt, Editor* editor) {
     currentWorld->updatePhysics(paused ? 0.0f : dt, !paused && editor == nullptr);
 }
 
-void SinglePlayer::beginTargetSelection(int32_t number, const std::string& prompt) {
-    targetSelectionNumber = number;
+void SinglePlayer::beginTargetSelection(int32_t requester, const std::string& prompt) {
+    targetSelectionRequester = requester;
     targetSelectionPrompt = prompt + " (right click to cancel)";
     selectedTargetId = -1;
     targetSelectionState = TargetSelectionWaiting;
@@ -187,17 +207,17 @@ Actor* SinglePlayer::getSelectedTarget() const {
 }
 
 Actor* SinglePlayer::getInteractionTarget() const {
-    return currentWorld ? currentWorld->getActor(interactionTargetId) : nullptr;
+    return currentWorld ? currentWorld->getActor(useTargetId) : nullptr;
 }
 
 void SinglePlayer::setInteractionTarget(int32_t actorId) {
-    interactionTargetId = actorId;
-    interactionCancelled = false;
+    useTargetId = actorId;
+    targetChanged = 0;
 }
 
 void SinglePlayer::clearUseTarget() {
-    if (interactionTargetId >= 0) interactionCancelled = true;
-    interactionTargetId = -1;
+    if (useTargetId >= 0) targetChanged = 1;
+    useTargetId = -1;
 }
 
 // ---- script actions 64-127 (stand-ins: each call is noted) ----
@@ -227,7 +247,8 @@ bool SinglePlayer::isUniqueItemFound(int32_t itemTypeId) const {
 }
 
 void SinglePlayer::markUniqueItemFound(int32_t itemTypeId) {
-    if (!isUniqueItemFound(itemTypeId)) uniqueItemsFound.push_back(itemTypeId);
+    if (itemTypeId < 0 || itemTypeId > 0xFFFF) return; // kept as 16-bit ids, as the player file stores them
+    if (!isUniqueItemFound(itemTypeId)) uniqueItemsFound.push_back(static_cast<uint16_t>(itemTypeId));
 }
 
 void SinglePlayer::openDocument(const std::string& title, const std::string& picture, const std::string& text,
@@ -266,7 +287,7 @@ void SinglePlayer::showWorldMap(bool show) {
     noteStandInCall(std::string("SinglePlayer::showWorldMap ") + (show ? "1" : "0"));
     if (show) {
         for (const MainMapLocation& location : mainMapLocationTable)
-            if (equalsIgnoreCase(location.map, currentMap)) openArea(location.name);
+            if (equalsIgnoreCase(location.map, mapName)) openArea(location.name);
     }
     worldMapOpen = show;
 }
@@ -280,7 +301,12 @@ bool SinglePlayer::openArea(const std::string& locationName) {
 
 void SinglePlayer::addStatusEffect(const std::string& name, const std::string& text, const std::string& picture,
                                    float seconds, const std::string& furtherText, bool replace) {
-    const StatusEffect effect{name, text, "graphics/items/" + picture, seconds, furtherText, false};
+    StatusEffect effect;
+    effect.name = name;
+    effect.text = text;
+    effect.picture = picture;
+    effect.timeLeft = seconds;
+    effect.furtherText = furtherText;
     if (replace) {
         for (StatusEffect& entry : statusEffects) {
             if (entry.name == name) {
@@ -341,13 +367,19 @@ void SinglePlayer::setQuestState(const std::string& questId, const std::string& 
 
 void SinglePlayer::fadeScreen(float seconds, uint32_t colour, double holdTime, const std::string& text) {
     noteStandInCall("SinglePlayer::fadeScreen");
-    screenFade = ScreenFade{seconds, colour, holdTime, text, true};
+    fadeTarget = 1.0;
+    fadeDuration = seconds;
+    fadeTimeLeft = seconds;
+    for (int i = 0; i < 4; ++i) fadeColour[i] = static_cast<uint8_t>(colour >> (8 * i));
+    fadeHoldTime = holdTime;
+    fadeText = text;
 }
 
 void SinglePlayer::setScreenFadeTime(float seconds) {
     noteStandInCall("SinglePlayer::setScreenFadeTime");
-    screenFade.duration = seconds;
-    screenFade.toColour = false;
+    fadeTarget = 0.0;
+    fadeDuration = seconds;
+    fadeTimeLeft = seconds;
 }
 
 void SinglePlayer::playMusicTrack(const std::string& name, bool flag) {
@@ -371,6 +403,6 @@ void SinglePlayer::gatherFollowers() { noteStandInCall("SinglePlayer::gatherFoll
 
 void SinglePlayer::setPlayer(Actor* actor) {
     if (!actor) return;
-    playerActorId = actor->id;
+    playerId = actor->id;
     noteStandInCall("SinglePlayer::setPlayer " + std::to_string(actor->id));
 }

@@ -4,12 +4,16 @@
 // engine's calls are noted for its tests. Main thread only.
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 class Actor;
 class Editor;
 class FerrowsGUI;
+class GameMenu;
+class LoadedTexture;
+class View;
+class b2Joint;
 struct ItemType;
 
 // The player's actor always has this id (World::createBot makes it in slot 0); an actor
@@ -18,6 +22,11 @@ constexpr int32_t kPlayerId = 0;
 
 class SinglePlayer {
 public:
+    SinglePlayer();
+    ~SinglePlayer();
+    SinglePlayer(const SinglePlayer&) = delete;
+    SinglePlayer& operator=(const SinglePlayer&) = delete;
+
     // Map scripts, actors, player scripts, audio, map change, autosave.
     void update(float dt);
     // Draws the session's frame with its windows and presents it.
@@ -29,73 +38,42 @@ public:
     void onDeviceLost() {}
     void onDeviceReset() {}
 
-    int32_t menuPage = 0;    // 0: the title page
-    bool debugMode = false;  // Shift+F1; enables the engine's debug keys
-    int32_t difficulty = 0;  // -1 easy, 0 normal, 1 hard, 2 impossible
-    std::string currentMap;
-    int32_t updates = 0;
-    float lastUpdateDt = 0.0f; // the elapsed time the last update got
-    int32_t renders = 0;
-    // The id of the player's actor while a game runs, -1 outside a game.
-    int32_t playerActorId = -1;
-    // The player's actor in the live world; null outside a game.
-    Actor* getPlayer() const;
-    // The player's actor id; -1 while the live world is an editor world.
-    int32_t getPlayerId() const;
-    // The debug keys are on (the cheat flag; Shift+'5' runs the world clock fast).
-    bool areDebugKeysEnabled() const { return debugMode; }
-    // Set when a bot's path debugging is switched on (Shift+F5).
-    bool pathDebug = false;
-    // Opens the conversation with that actor; the actor's brain gets a talk cooldown of 3 s.
-    // For now the conversation window is not there: the call is noted for the tests.
-    void startConversation(int32_t actorId);
-    // Adds to the player's mana variable (31).
-    void addPlayerMana(double amount);
-    // The play time in seconds.
-    double getPlayTime() const { return playTime; }
-    double playTime = 0.0;
-    // A bot with a pending auto difficulty is scaled to the player's party once it comes
-    // within 100 units of the player; its autoDifficulty is then 0. For now only the
-    // pending value is cleared (the scaling comes with the session) and the call noted.
-    void applyAutoDifficulty(Actor& bot);
-
-    // Records the player's weapon (an item type id) under its weapon set (RememberedWeapons.cpp).
-    void rememberWeapon(const ItemType& itemType);
-    std::unordered_map<std::string, int32_t> rememberedWeapons;
-    // The in-game GUI of the running game; null while there is none.
-    FerrowsGUI* gui = nullptr;
-
-    // The value of the game's global flag of that name; 0 when never set.
-    double getGlobalFlag(const std::string& name) const;
-    void setGlobalFlag(const std::string& name, double value);
-    std::unordered_map<std::string, double> globalFlags;
-
-    // The player picking an actor for a script (the target-picking action).
-    enum TargetSelectionState : int32_t {
-        TargetSelectionNone = 0,
-        TargetSelectionWaiting = 1,   // waiting for a click
-        TargetSelectionCancelled = 2, // right click
-        TargetSelectionPicked = 3,
-    };
-    int32_t getTargetSelectionState() const { return targetSelectionState; }
-    // Stores the number and the prompt with " (right click to cancel)" appended; waits for a click.
-    void beginTargetSelection(int32_t number, const std::string& prompt);
-    void resetTargetSelection() { targetSelectionState = TargetSelectionNone; }
-    // The picked actor, or null when it is gone or nothing was picked.
-    Actor* getSelectedTarget() const;
-    int32_t targetSelectionState = TargetSelectionNone;
-    int32_t targetSelectionNumber = 0;
-    std::string targetSelectionPrompt;
-    int32_t selectedTargetId = -1; // set by the click that picks
-
-    // The actor the player walks to in order to interact with it.
-    Actor* getInteractionTarget() const;
-    // Sets the target (an actor id, -1 none) and clears the cancelled flag.
-    void setInteractionTarget(int32_t actorId);
-    // Clears the target; a target that was set counts as cancelled.
-    void clearUseTarget();
-    int32_t interactionTargetId = -1;
-    bool interactionCancelled = false;
+    // ---- the session's state ----
+    // Every field has the value it gets when the session is built; a game start gives most
+    // of them their start values (startSinglePlayerGame), the player file keeps the rest
+    // ("saved"). Actors are held by id: the world owns them and may remove them between
+    // frames, so every use looks the id up again.
+    uint8_t showDebugInfo = 0;          // the scene render draws its debug overlay
+    uint8_t menuOpen = 0;               // the title/pause menu is open instead of the game windows
+    float cameraSpeed = 1.0f;           // speed factor of the camera's easing; saved
+    int32_t cameraSpeedUnlimited = 1;   // 0: the focus moves at most 10 x cameraSpeed units a second; saved
+    float cameraHeightOverride = -1.0f; // a fixed camera height goal when 0.001 or more; saved
+    int32_t pressedActorId = -1;        // the actor with a use script the left button went down on
+    uint8_t startedFromEditor = 0;      // after death the player returns to the editor
+    double soundUpdateTimer = 0.0;      // frame time gathered for the sound engine's update
+    uint8_t logbookOpen = 0;            // the quest log window is open
+    uint8_t inventoryOpen = 0;          // the inventory window is open
+    uint8_t inConversation = 0;         // a conversation is running
+    double focusX = 0.0, focusY = 0.0;  // the point the camera looks at; the listener without a player
+    double cameraHeight = 0.0;          // current camera height over the camera target
+    double cameraTargetElevation = 0.0; // current elevation of the camera target
+    uint8_t worldPressHeld = 0;         // the mouse is held in the world to walk the player
+    int32_t playerId = -1;              // the player character's actor id (kPlayerId while a game runs)
+    uint8_t inputDisabledBeforeMenu = 0; // the view's input state when the menu opened
+    View* view = nullptr;               // the view the session draws and reads input with
+    FerrowsGUI* gui = nullptr;          // the in-game GUI of the running game (owned); null while none
+    int32_t conversationPartnerId = -1; // the actor the player talks to (no script may remove it)
+    int32_t partnerActorId = -1;        // framed with the player while a window is open; -1 none
+    LoadedTexture* combatModeIcon = nullptr;    // "gui/combatmode.png"
+    LoadedTexture* useTargetIcon = nullptr;     // drawn over the actor the player walks to use
+    LoadedTexture* highlightIcons[5] = {};      // "gui/highlight0.png" to "gui/highlight4.png"
+    LoadedTexture* attackIcons[3] = {};         // "gui/attack0.png" to "gui/attack2.png"
+    LoadedTexture* infinityIcon = nullptr;      // "gui/infinity.png"
+    uint8_t levelUpFlag = 1;            // a delayed level-up was granted; the HUD's level notice; saved
+    uint8_t nextMapFresh = 0;           // the requested map is read from "maps/" even when saved
+    int32_t tutorialItemType = -1;      // the item whose tutorial the HUD and inventory show; -1 none
+    uint8_t reticleShown = 0;           // the combat bar showed the attack reticle in this frame
+    int32_t useTargetId = -1;           // the actor the player walks to use; -1 none
 
     // Read by the script conditions: started quests, the map name, test play, the time scale.
     struct QuestState {
@@ -104,17 +82,197 @@ public:
         bool completed = false;
         bool active = false;
     };
-    std::vector<QuestState> quests; // in start order
+    std::vector<QuestState> quests; // in start order; saved
+
+    uint8_t guiTookMouse = 0;           // the HUD or a window used the mouse in this frame
+    std::string nextMap;                // map file name requested for the next update; empty: none
+    int32_t nextMapEntryItemType = 0;   // item type marking the entry point on it; below 1: none
+    std::string mapName;                // the current map's file name, relative to "maps/"; saved
+    int32_t worldDragItemId = -1;       // item actor dragged from the ground with the mouse
+    b2Joint* dragJoint = nullptr;       // the joint by which the mouse drags an object
+    int32_t dragActorId = -1;           // the dragged object's actor id
+    double dragRadius = 20.0;           // how far from the player an object can be dragged
+    uint8_t windowClicked = 0;          // the inventory or trade window was clicked in this frame
+    int32_t hoveredActorId = -1;        // the actor under the mouse in this frame
+    uint8_t keyboardMoving = 0;         // the movement keys moved the player in this frame
+
+    // The player picking a point for a script (the target-picking action).
+    enum TargetSelectionState : int32_t {
+        TargetSelectionNone = 0,
+        TargetSelectionWaiting = 1,   // waiting for a click
+        TargetSelectionCancelled = 2, // right click
+        TargetSelectionPicked = 3,
+    };
+    int32_t targetSelectionState = TargetSelectionNone;
+    int32_t selectedTargetId = -1;        // the marker actor placed at the picked point
+    int32_t targetSelectionRequester = 0; // the kind of target asked for; only 0, a ground point, is picked
+    std::string targetSelectionPrompt;    // the prompt followed by " (right click to cancel)"
+    uint8_t targetChanged = 0;            // the use target was cleared in this frame
+
+    double hudAnchorX = 0.0, hudAnchorY = 0.0; // HUD layout numbers set by loadHudIcons; saved
+    int32_t containerId = -1;           // the container open in the inventory window; -1 none
+    uint8_t levelUpWindowOpen = 0;      // the level-up window is open
+    std::vector<std::string> talents;   // the talents the player has learned; saved
+    double playerSpeedFactor = 1.0;     // 1 + agility x agilityMultiplier, renewed by every update
+    int32_t combatZoom = 0;             // -1 ranged weapon wielded, 2 melee attack, else 0
+    GameMenu* menu = nullptr;           // the title/pause menu's state (owned)
+    uint8_t pauseOnFirstFrame = 0;      // the first frame after a start keeps the world paused
+    uint8_t returnToEditorPending = 0;  // end the game and start the editor on the next frame
+    double levelUpDelay = 0.0;          // seconds until a pending level-up is granted; 0 none
+    std::string topCaption;             // drawn at the top of the text-message area; saved
+    double soundscapeTimer = 0.0;       // frame time gathered for the soundscape update (every 0.1 s)
+    uint8_t combatPaused = 0;           // the pause key paused the world
+    uint8_t rangedWeaponWielded = 0;    // the wielded weapon is a ranged one
+    uint8_t playerDead = 0;             // the player's health fraction reached 0 or less
+    uint8_t terrainFadedForPlayer = 0;  // every Roof terrain fades out
+    uint8_t playerUpdated = 0;          // the first player update of the run happened
+    // The screen fade: toward 1 covers the screen with the colour, toward 0 clears it.
+    double fadeTarget = 0.0;
+    double fadeDuration = 2.0;
+    double fadeTimeLeft = 2.0;
+    double fadeOpacity = 1.0;
+    uint8_t fadeColour[4] = {0, 0, 0, 255}; // red, green, blue, alpha
+    double fadeHoldTime = 0.0;
+    std::string fadeText;               // shown centred during the fade
+    double cameraOffsetX = 0.0, cameraOffsetY = 0.0; // the camera's screen offset (conversation framing)
+    int32_t cameraActorId = 0;          // the actor the camera follows instead of the player; saved
+    uint8_t showUI = 1;                 // the HUD and the game windows are drawn
+    uint8_t hungerHintShown = 0;        // the hunger hint has been shown
+    double idleTime = 0.0;              // seconds the player has been idle
+    double viewHalfWidth = 0.0, viewHalfHeight = 0.0; // half the visible ground, after every camera update
+    double lastRevealX = 0.0, lastRevealY = 0.0;      // the player's position at the last minimap reveal
+    std::vector<uint16_t> uniqueItemsFound; // item types already handed out as unique items; saved
+    double combatMusicTimer = 0.0;      // seconds of combat music left after the last fight
+    float minimapZoom = 5.0f;           // saved
+    uint8_t minimapVisible = 1;         // the minimap is drawn and its key works; saved
+    uint8_t minimapRevealOn = 1;        // the minimap is revealed around the player every frame; saved
+    uint8_t areaMapOpen = 0;            // the local area map is shown
+    uint8_t worldMapOpen = 0;           // the world map is shown
+    struct OpenedArea {
+        std::string name;    // a world-map location's name
+        uint8_t visited = 0; // set by a start whose map is the location's map
+    };
+    std::vector<OpenedArea> openedAreas; // world-map areas the player may travel to; saved
+    int32_t difficulty = 0;             // -1 easy, 0 normal, 1 hard, 2 impossible; saved
+    double playTimeStored = 0.0;        // play time in seconds up to playTimeClockStart; saved
+    double cameraZoom = 0.0;            // the player's zoom offset of the camera height goal; saved
+    double timedSaveTimer = 0.0;        // seconds of play since the last timed save; saved
+    uint8_t timedSaveAnnounced = 0;     // the timed save's notice was drawn in the previous frame
+    uint8_t giveItemPickerOpen = 0;     // the debug give-item picker is open
+    struct MapMarker {
+        std::string mapFileName; // the map it lies on
+        std::string name;
+        double x = 0.0, y = 0.0;
+        uint8_t silent = 0;      // added without the "Found " notice
+    };
+    std::vector<MapMarker> mapMarkers;  // places found on local maps; saved
+    struct ScreenText {
+        std::string text;        // after the text macros
+        std::string secondText;
+        double first = 0.0, second = 0.0;
+        int32_t number = 0;
+        double shownTime = 0.0;  // 0 when added
+        uint8_t flag = 0;        // set on the first entry: the soundscapes are muted
+        int32_t secondFlag = 0;  // 0 when added
+        std::string thirdText;
+        double third = 0.0, fourth = 0.0, fifth = 0.0;
+    };
+    std::vector<ScreenText> screenTexts; // while not empty the world pauses and combat input is off
+    int32_t conversationPartner = -1;   // the trading partner's actor id; -1 none
+    uint8_t lowHealthPauseDone = 0;     // the low-health pause fired and waits for health to recover
+    uint32_t playTimeClockStart = 0;    // millisecond time at which playTimeStored was taken
+    uint8_t travelAllowed = 1;          // 0: the world map refuses to travel; saved
+    double reticleTime = 0.0;           // seconds the attack reticle has pulsed
+    int32_t flashActorId = 0;           // the actor to highlight briefly on the next frame
+    int32_t rememberedMeleeWeapon = 0;  // item types of the remembered weapons; saved
+    int32_t rememberedRangedWeapon = 0;
+    struct StatusEffect {
+        uint8_t finished = 0;      // over; reused by the next effect added
+        std::string name;          // the key of the operations on it
+        std::string text;          // shown with the icon
+        std::string picture;       // icon file name under "graphics/items/"
+        double timeLeft = 0.0;     // counted down; 0 or less when added: never counts down
+        std::string furtherText;
+        LoadedTexture* icon = nullptr; // "graphics/items/" + picture, else "graphics/default.png"
+    };
+    std::vector<StatusEffect> statusEffects; // timed effects shown on the HUD; saved
+    uint8_t cheatsEnabled = 0;          // the debug keys are enabled (Shift+'5' runs the clock fast)
+    double timeScale = 1.0;             // applied while a time scale runs
+    double timeScaleTimeLeft = 0.0;     // seconds left of the running time scale
+    uint8_t timeScaleCancellable = 0;   // Esc or a nearby enemy ends the running time scale
+    std::string timeScaleText;          // shown while a cancellable time scale runs
+    double timeScaleTextWidth = 0.0;    // measured width of that text; 0 until measured
+    uint8_t highlightToggled = 0;       // the toggle-highlight key turned the name highlight on; saved
+    double cameraFollowBoost = 1.0;     // multiplier of the camera height easing; falls back to 1
+    uint8_t loadMapMusic = 1;           // the start loads the new map's music
+    uint8_t menuResetPending = 0;       // the menu returns to the title page on the next frame
+    uint8_t enterMapScriptsPending = 0; // the next update runs every actor's EnterMap scripts
+    uint8_t dialogueAnimationsOff = 0;  // no dialogue animations in conversations (set by a script)
+    float cameraTilt = 0.0f;            // the tilt chosen with the tilt keys (TiltMin..TiltMax); saved
+    double cameraTiltCurrent = 0.0;     // the current tilt, easing toward the chosen one
+    std::map<std::string, double> globalFlags; // exact, case-sensitive names; saved
+
+    // Set by script action 165: at the next frame the session returns to the title screen.
+    uint8_t returnToTitle = 0;
+    // Set when a bot's path debugging is switched on (Shift+F5).
+    bool pathDebug = false;
+    bool testPlay = false;              // the game was started by the editor's test play
+
+    // The player's actor in the live world; null outside a game.
+    Actor* getPlayer() const;
+    // The player's actor id; -1 while the live world is an editor world.
+    int32_t getPlayerId() const;
+    // The debug keys are on (the cheat flag; Shift+'5' runs the world clock fast).
+    bool areDebugKeysEnabled() const { return cheatsEnabled != 0; }
+    // playTimeStored + the seconds since playTimeClockStart (unsigned 32-bit milliseconds).
+    double getPlayTime() const;
+    std::string getMapName() const { return mapName; }
+    int32_t getDifficulty() const { return difficulty; }
+    void setDifficulty(int32_t value) { difficulty = value; }
+    float getMinimapZoom() const { return minimapZoom; }
+    void setMinimapZoom(float value) { minimapZoom = value; }
+    bool isInventoryOpen() const { return inventoryOpen != 0; }
+    bool getLevelUpFlag() const { return levelUpFlag != 0; }
+    bool wasStartedFromEditor() const { return startedFromEditor != 0; }
+
+    // ---- operations (stand-ins where noted; the calls the scripts, combat and the GUI use) ----
+    // Opens the conversation with that actor; the actor's brain gets a talk cooldown of 3 s.
+    // For now the conversation window is not there: the call is noted for the tests.
+    void startConversation(int32_t actorId);
+    // Adds to the player's mana variable (31).
+    void addPlayerMana(double amount);
+    // A bot with a pending auto difficulty is scaled to the player's party once it comes
+    // within 100 units of the player; its autoDifficulty is then 0. For now only the
+    // pending value is cleared (the scaling comes with the session) and the call noted.
+    void applyAutoDifficulty(Actor& bot);
+    // Records the player's weapon (an item type id) as the remembered melee or ranged weapon:
+    // only the weapon sets "melee" and "ranged" are kept (RememberedWeapons.cpp).
+    void rememberWeapon(const ItemType& itemType);
+
+    // The value of the game's global flag of that name; 0 when never set.
+    double getGlobalFlag(const std::string& name) const;
+    void setGlobalFlag(const std::string& name, double value);
+
+    int32_t getTargetSelectionState() const { return targetSelectionState; }
+    // Stores the requester and the prompt with " (right click to cancel)" appended; waits for a click.
+    void beginTargetSelection(int32_t requester, const std::string& prompt);
+    void resetTargetSelection() { targetSelectionState = TargetSelectionNone; }
+    // The picked actor, or null when it is gone or nothing was picked.
+    Actor* getSelectedTarget() const;
+
+    // The actor the player walks to in order to use it; null when none or gone.
+    Actor* getInteractionTarget() const;
+    // Sets the use target (an actor id, -1 none) and lowers targetChanged.
+    void setInteractionTarget(int32_t actorId);
+    // Clears the use target; when one was set, targetChanged is raised.
+    void clearUseTarget();
+
     // The first state of that quest id (exact); none and `start`: the quest is started
     // (noted for the tests; its message and sound come with the session). Valid until the
     // list changes.
     QuestState* findOrStartQuest(const std::string& questId, bool start);
     bool hasQuest(const std::string& questId) const;
     bool isQuestCompleted(const std::string& questId) const;
-    std::string getMapName() const { return currentMap; }
-    bool testPlay = false;          // the game was started by the editor's test play
-    double timeScale = 1.0;         // applied while the time scale runs
-    double timeScaleTimeLeft = 0.0; // seconds left of the running time scale
 
     // Script actions 64-127: documents, loot windows, map markers, screen texts and the
     // conversation partner they must not remove (stand-ins: each call is noted).
@@ -131,7 +289,6 @@ public:
     bool isUniqueItemFound(int32_t itemTypeId) const;
     // Kept once; emptied when a game starts.
     void markUniqueItemFound(int32_t itemTypeId);
-    std::vector<int32_t> uniqueItemsFound;
     // Opens the document viewer (items' pictures and action 72). For now the viewer is not
     // there: the document is recorded in the fields below, the call is noted, and no file
     // is read for a "file=" text.
@@ -146,45 +303,21 @@ public:
     // Stores the map change for the next frame (the map name as given; the start makes a
     // path of it only through mapNameToPath). Noted for the tests.
     void requestMapChange(const std::string& mapFileName, int32_t entryPoint, bool loadMusic, bool fresh);
-    std::string nextMap;
-    int32_t nextMapEntryItemType = 0;
-    bool loadMapMusic = false;
-    bool nextMapFresh = false;
     // A conversation is running; setConversationPartner sets the partner and marks one running.
-    bool isInConversation() const { return inConversation; }
+    bool isInConversation() const { return inConversation != 0; }
     void setConversationPartner(const Actor& partner);
-    bool inConversation = false;
-    int32_t conversationPartnerId = -1;
-    // Set by the script action that stops an animation of a race's dialogue animations;
-    // cleared when a conversation starts.
-    bool dialogueAnimationsOff = false;
     // Moves the player actor and the camera; for now only noted for the tests.
     void updatePlayerMovement(float seconds, bool immediate);
     // Opens (with the flag, first the areas of the current map) or closes the world map.
     void showWorldMap(bool show);
-    bool worldMapOpen = false;
-    struct OpenedArea {
-        std::string name;
-        uint8_t visited = 0;
-    };
     // Adds the world-map location unless an area of that name is open; whether it was added.
     bool openArea(const std::string& locationName);
-    std::vector<OpenedArea> openedAreas;
-    struct StatusEffect {
-        std::string name;
-        std::string text;
-        std::string iconPicture; // "graphics/items/" + the picture; no file is read here
-        float timeLeft = 0.0f;
-        std::string furtherText;
-        bool finished = false;
-    };
     // Replace: the first entry of that name (finished or not) is overwritten; otherwise the
     // first finished entry is reused, else the list grows.
     void addStatusEffect(const std::string& name, const std::string& text, const std::string& picture, float seconds,
                          const std::string& furtherText, bool replace);
     void endStatusEffect(const std::string& name);
     void addStatusEffectTime(const std::string& name, float seconds);
-    std::vector<StatusEffect> statusEffects;
 
     // ---- used by script actions 192-254: quests, the screen fade, music (stand-ins: noted) ----
     // Starts the quest when needed and marks it completed with that state; a quest completed
@@ -194,39 +327,29 @@ public:
     // Starts the quest when needed and takes the state; forwardOnly: only a state later in the
     // quest's state order than the current one (an unknown state is not taken).
     void setQuestState(const std::string& questId, const std::string& stateKey, bool forwardOnly);
-    struct ScreenFade {
-        float duration = 0.0f;   // of the running fade; 0 at once
-        uint32_t colour = 0;     // four bytes from the lowest up as the script gave them
-        double holdTime = 0.0;
-        std::string text;        // shown in the centre
-        bool toColour = false;   // fading to the colour, else back to clear
-    };
+    // A fade toward the colour (four bytes from the lowest up: red, green, blue, alpha) over
+    // the seconds, with the hold time and a centred text; back to clear over the seconds.
     void fadeScreen(float seconds, uint32_t colour, double holdTime, const std::string& text);
     void setScreenFadeTime(float seconds);
-    ScreenFade screenFade;
     // The music controller's override track and its fade-out (noted only).
     void playMusicTrack(const std::string& name, bool flag);
     void fadeOutMusic();
     std::string overrideMusic;
     bool overrideMusicFlag = false;
 
-    // ---- used by script actions 128-191: travel, minimap, camera, tutorial, time scale ----
-    uint8_t travelAllowed = 1;      // 0: the world map refuses to travel
-    uint8_t minimapEnabled = 1;     // the HUD minimap and its key work only while set
-    uint8_t revealWhileWalking = 0; // the minimap is uncovered around the walking player
-    uint8_t returnToTitle = 0;      // at the next frame the session returns to the title screen
-    int32_t tutorialItem = -1;      // the item whose tutorial the inventory window shows; -1 none
-    int32_t cameraActorId = -1;     // the actor the camera follows; the player when it is missing
-    float cameraFollowRate = 0.0f;
-    int32_t cameraMode = 0;
-    float cameraHeight = 0.0f;      // used in place of the default height while at least 0.001
+    // ---- used by script actions 128-191: time scale, followers, the player actor ----
     // A timed change of the game's speed (the scale and its time left are set); `endEarly`:
     // Esc or an enemy in sight ends it. For now the rest of it is only noted.
     void startTimeScale(double scale, float seconds, bool endEarly, const std::string& text);
     // Brings the player's followers to the player; for now the call is noted.
     void gatherFollowers();
-    // Makes the actor the player's actor; for now the call is noted and the id kept.
+    // Makes the actor the player's actor and its id the player id.
     void setPlayer(Actor* actor);
+
+    // ---- the engine's stand-in counters (its tests read them) ----
+    int32_t updates = 0;
+    float lastUpdateDt = 0.0f; // the elapsed time the last update got
+    int32_t renders = 0;
 };
 
 // Replaces the text macros (#playerFirstLetter, #player, #npc, #timePrecise, #time and

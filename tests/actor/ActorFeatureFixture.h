@@ -15,7 +15,7 @@ protected:
     void SetUp() override {
         ActorFixture::SetUp();
         skillTable.clear();
-        getSinglePlayer().playerActorId = -1;
+        getSinglePlayer().playerId = -1;
         savedReadingSpeed_ = getOptions().readingSpeed;
         getOptions().readingSpeed = 60;
         scripthooks::setConditionTextEvaluator({});
@@ -29,7 +29,7 @@ protected:
         scripthooks::setConditionTextEvaluator({});
         scripthooks::setTextRunner({});
         getOptions().readingSpeed = savedReadingSpeed_;
-        getSinglePlayer().playerActorId = -1;
+        getSinglePlayer().playerId = -1;
         skillTable.clear();
         ActorFixture::TearDown();
     }
@@ -37,7 +37,7 @@ protected:
     // A player bot in slot 0 that the session knows as the player.
     Actor* makePlayer() {
         Actor* player = make(0, ActorBot);
-        getSinglePlayer().playerActorId = 0;
+        getSinglePlayer().playerId = 0;
         return player;
     }
 

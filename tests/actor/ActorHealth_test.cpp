@@ -317,7 +317,7 @@ TEST_F(ActorHealth, FloatingTextColourAndFriendlyBotName) {
     race.textColour = 0xFFABCDEFu;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        getSinglePlayer().playerActorId = -1;
+        getSinglePlayer().playerId = -1;
         view_->clearDrawLayersForTests();
         Actor* actor = make(1, c.type);
         actor->raceId = 1;

@@ -189,9 +189,9 @@ protected:
         session.resetTargetSelection();
         session.selectedTargetId = -1;
         session.targetSelectionPrompt.clear();
-        session.targetSelectionNumber = 0;
-        session.interactionTargetId = -1;
-        session.interactionCancelled = false;
+        session.targetSelectionRequester = 0;
+        session.useTargetId = -1;
+        session.targetChanged = false;
     }
 
     std::string trace() const {
@@ -567,7 +567,7 @@ TEST_F(MapScripts, PlayerPicksTheTarget) {
     owner.queueMapScriptActions(s, nullptr, true, true);
     EXPECT_EQ(session.getTargetSelectionState(), SinglePlayer::TargetSelectionWaiting);
     EXPECT_EQ(session.targetSelectionPrompt, "Choose a door (right click to cancel)");
-    EXPECT_EQ(session.targetSelectionNumber, 3);
+    EXPECT_EQ(session.targetSelectionRequester, 3);
     owner.runScripts(1.0f, -1);
     EXPECT_EQ(trace(), "");
     // The click: the picked actor becomes the target.
@@ -613,7 +613,7 @@ TEST_F(MapScripts, InteractionWait) {
     session.setInteractionTarget(5);
     owner.queueMapScriptActions(s, nullptr, true, true);
     session.clearUseTarget(); // walked away
-    EXPECT_TRUE(session.interactionCancelled);
+    EXPECT_TRUE(session.targetChanged);
     owner.runScripts(0.0f, -1);
     EXPECT_EQ(trace(), "a2@4");
     EXPECT_TRUE(owner.waitingScripts.empty());

@@ -43,7 +43,7 @@ protected:
         ActorFixture::SetUp();
         TextCompressor::addReference();
         clearPreloadedObjFiles();
-        getSinglePlayer().playerActorId = -1;
+        getSinglePlayer().playerId = -1;
         scripthooks::setTextRunner([](int32_t, const std::string&, int32_t) { return true; });
         fs::create_directories("maps");
         fs::create_directories(root_ + "/mainmod/objects");

@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         ActorFixture::SetUp();
         clearPreloadedObjFiles();
-        getSinglePlayer().playerActorId = -1;
+        getSinglePlayer().playerId = -1;
         scripthooks::setTextRunner([](int32_t, const std::string&, int32_t) { return true; });
     }
     void TearDown() override {

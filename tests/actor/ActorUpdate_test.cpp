@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "support/SessionHelpers.h"
 #include "ActorFixture.h"
 #include "combat/ActorReduceHealth.h"
 #include "combat/Brain.h"
@@ -26,13 +27,13 @@ protected:
         ActorFixture::SetUp();
         setStandInRecording(true);
         clearStandInCalls();
-        getSinglePlayer().playerActorId = -1;
-        getSinglePlayer().playTime = 0.0;
+        getSinglePlayer().playerId = -1;
+        testsupport::setPlayTime(0.0);
         CameraBounds = CameraRect{-100.0f, -100.0f, 100.0f, 100.0f};
     }
     void TearDown() override {
         setStandInRecording(false);
-        getSinglePlayer().playerActorId = -1;
+        getSinglePlayer().playerId = -1;
         ActorFixture::TearDown();
     }
 
@@ -66,7 +67,7 @@ protected:
 
     Actor* player() {
         Actor* actor = make(0, ActorBot);
-        getSinglePlayer().playerActorId = 0;
+        getSinglePlayer().playerId = 0;
         return actor;
     }
 
@@ -379,7 +380,7 @@ TEST_F(ActorUpdate, HighlightPulsesAndIsClearedAtTheEnd) {
     Actor* object = make(1, ActorObject);
     BodyPart* part = giveSceneParts(*object);
     object->highlightTime = 0.3f;
-    getSinglePlayer().playTime = 10.0;
+    testsupport::setPlayTime(10.0);
     object->updateHighlight(0.2f);
     const float p0 = static_cast<float>((std::sin(2.0) + 1.0) * 0.25 + 0.5);
     EXPECT_EQ(object->highlightActive, 1);
@@ -387,7 +388,7 @@ TEST_F(ActorUpdate, HighlightPulsesAndIsClearedAtTheEnd) {
     EXPECT_FLOAT_EQ(part->node->emissiveGreen, p0);
     EXPECT_FLOAT_EQ(part->node->emissiveBlue, 1.0f);
     EXPECT_EQ(object->rootBodyPart->node->emissiveRed, 0.0f); // never the root
-    getSinglePlayer().playTime = 10.05;
+    testsupport::setPlayTime(10.05);
     object->updateHighlight(0.05f);
     const float p1 = static_cast<float>((std::sin(10.0 * 0.05 + 2.0) + 1.0) * 0.25 + 0.5);
     EXPECT_NEAR(part->node->emissiveRed, p1, 1e-6);

@@ -20,7 +20,7 @@ protected:
             scriptRuns.push_back(std::to_string(target) + ":" + text);
             return true;
         });
-        getSinglePlayer().playerActorId = -1;
+        getSinglePlayer().playerId = -1;
         ItemType& stackable = addItemType(5, "Arrow", "Arrows");
         stackable.stackable = true;
         addItemType(6, "Sword", "Swords");
@@ -28,12 +28,12 @@ protected:
     void TearDown() override {
         scripthooks::setTextRunner({});
         getSinglePlayer().gui = nullptr;
-        getSinglePlayer().playerActorId = -1;
+        getSinglePlayer().playerId = -1;
         ActorFixture::TearDown();
     }
     Actor* makePlayer() {
         Actor* player = make(0, ActorBot);
-        getSinglePlayer().playerActorId = 0;
+        getSinglePlayer().playerId = 0;
         return player;
     }
     int32_t give(Actor* actor, int32_t type, int32_t count, int32_t wanted = -1, double amount = 1.0,

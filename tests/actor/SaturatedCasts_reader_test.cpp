@@ -79,13 +79,13 @@ TEST_F(SaturatedCastTest, PickupExperienceWithAnExtremeLevelStaysInRange) {
     gem.colletibleCount = 1;
     scripthooks::setTextRunner([](int32_t, const std::string&, int32_t) { return true; });
     Actor* player = make(0, ActorBot);
-    getSinglePlayer().playerActorId = 0;
+    getSinglePlayer().playerId = 0;
     for (double level : {2147483647.0, 1e20, -1e20, std::nan("")}) {
         player->setVariable(VarExperienceLevel, level);
         EXPECT_GE(ActorGiveItem(player, 11, 1, -1, true, false, -1, 1.0, 0.0), 0) << level;
     }
     scripthooks::setTextRunner({});
-    getSinglePlayer().playerActorId = -1;
+    getSinglePlayer().playerId = -1;
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ protected:
             scriptRuns.push_back(std::to_string(target) + ":" + text);
             return true;
         });
-        getSinglePlayer().playerActorId = -1;
+        getSinglePlayer().playerId = -1;
         Race& race = addRace(1, "Human");
         race.endlessAmmo = false;
         race.size = 1.0f;
@@ -57,7 +57,7 @@ protected:
     void TearDown() override {
         scripthooks::setTextRunner({});
         scripthooks::setConditionTextEvaluator({});
-        getSinglePlayer().playerActorId = -1;
+        getSinglePlayer().playerId = -1;
         ActorFixture::TearDown();
     }
     Actor* makeBot(int32_t id) {
@@ -148,7 +148,7 @@ TEST_F(WeaponsTest, BotsWeaponIsItsLastWieldedWeaponSlot) {
 
 TEST_F(WeaponsTest, PlayerWithoutWeaponsWieldsItsShieldsAndGetsNone) {
     Actor* player = makeBot(0);
-    getSinglePlayer().playerActorId = 0;
+    getSinglePlayer().playerId = 0;
     give(player, 23, 4);
     clearStandInCalls();
     EXPECT_EQ(player->wieldWeapon(""), nullptr);
@@ -157,7 +157,7 @@ TEST_F(WeaponsTest, PlayerWithoutWeaponsWieldsItsShieldsAndGetsNone) {
     give(player, 20, 6);
     InventorySlot* weapon = player->wieldWeapon("");
     ASSERT_EQ(weapon, &player->inventory[6]);
-    EXPECT_EQ(getSinglePlayer().rememberedWeapons["melee"], 20);
+    EXPECT_EQ(getSinglePlayer().rememberedMeleeWeapon, 20);
     EXPECT_EQ(player->getWieldedWeapon(false), weapon);
 }
 

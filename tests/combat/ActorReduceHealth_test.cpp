@@ -102,7 +102,7 @@ public:
         a.mapScripts.push_back(script);
     }
     Actor* makePlayer(double health) {
-        getSinglePlayer().playerActorId = 0;
+        getSinglePlayer().playerId = 0;
         Actor* p = bot(0, -1.0f, 0.0f, 1, 1, false);
         p->setVariable(1, health);
         return p;
@@ -166,7 +166,7 @@ TEST_F(HealthTest, HitDamageSumsTypesWithStrengthArmourAndBlocks) {
         view_->floatingTexts[0].clear();
         for (int32_t id : {0, 2, 3})
             if (Actor* a = world_->getActor(id)) world_->destroyActor(a);
-        getSinglePlayer().playerActorId = -1;
+        getSinglePlayer().playerId = -1;
     }
     // Only bots are hit.
     Actor* rock = make(5, ActorObject);

@@ -49,9 +49,9 @@ public:
         walker.useAnimation = -1;
         clearStandInCalls();
         DebugView::clear();
-        getSinglePlayer().debugMode = false;
+        getSinglePlayer().cheatsEnabled = false;
         getSinglePlayer().pathDebug = false;
-        getSinglePlayer().playerActorId = -1;
+        getSinglePlayer().playerId = -1;
     }
     void TearDown() override {
         setWorldTickSourceForTests(nullptr);
@@ -60,8 +60,8 @@ public:
         setStandInRecording(false);
         clearStandInCalls();
         DebugView::clear();
-        getSinglePlayer().debugMode = false;
-        getSinglePlayer().playerActorId = -1;
+        getSinglePlayer().cheatsEnabled = false;
+        getSinglePlayer().playerId = -1;
         ActorFixture::TearDown();
     }
 

@@ -56,10 +56,10 @@ TEST_F(BrainIdleTest, EachStrategyAndActivityGivesItsIdleTasks) {
         SCOPED_TRACE(c.label);
         freshWorld();
         raceTable[1].AIIdleStrategy = c.strategy;
-        getSinglePlayer().playerActorId = -1;
+        getSinglePlayer().playerId = -1;
         if (c.playerFar) {
             bot(0, 16.0f, 0.0f);
-            getSinglePlayer().playerActorId = 0;
+            getSinglePlayer().playerId = 0;
         }
         bot(20, 3.0f, 3.0f);
         bot(21, -3.0f, 3.0f);
@@ -101,7 +101,7 @@ TEST_F(BrainIdleTest, ChoosingAnewDrawsTheActivityAndItsTime) {
 
     // The player more than 15 units away: rest for 3 to 6 seconds.
     bot(0, 15.5f, 0.0f);
-    getSinglePlayer().playerActorId = 0;
+    getSinglePlayer().playerId = 0;
     b.clearTasks();
     b.setIdleActivity(6, 0.0f);
     b.getNewActions();

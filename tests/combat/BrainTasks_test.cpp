@@ -223,7 +223,7 @@ TEST_F(BrainTasksTest, TheConversationWithThePlayerStartsOnlyInSightAndNear) {
         freshWorld();
         if (c.wall) addWall(1.5f, -2, 1.5f, 2);
         Actor* player = bot(0, c.playerX, 0);
-        getSinglePlayer().playerActorId = c.sessionPlayer ? 0 : -1;
+        getSinglePlayer().playerId = c.sessionPlayer ? 0 : -1;
         Actor* a = bot(1, 0, 0);
         Brain& b = brainOf(a);
         clearStandInCalls();

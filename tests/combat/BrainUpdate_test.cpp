@@ -317,7 +317,7 @@ TEST_F(BrainUpdateTest, DebugOverlayWithTheCheatFlag) {
     view_->pressKeyForTests(0x73);
     brain(&b, 0.01f);
     EXPECT_TRUE(texts().empty()); // no cheat flag
-    getSinglePlayer().debugMode = true;
+    getSinglePlayer().cheatsEnabled = true;
     brain(&b, 0.01f);
     const std::vector<GuiDrawCommand> lines = texts();
     ASSERT_EQ(lines.size(), 3u);

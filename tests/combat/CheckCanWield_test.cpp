@@ -61,7 +61,7 @@ TEST_F(WieldCheckTest, MessagesByWhoSeesThem) {
         SCOPED_TRACE(c.name);
         Race& walker = raceTable[1];
         walker.availableWieldSlots = c.slotAvailable ? std::vector<int32_t>{1} : std::vector<int32_t>{2};
-        getSinglePlayer().playerActorId = 0;
+        getSinglePlayer().playerId = 0;
         Actor* player = bot(0, 0.0f, 0.0f, 1, 1, false);
         Actor* a = c.actorId == 0 ? player : bot(c.actorId, 2.0f, 0.0f, 1, 1, false);
         if (c.follower) brainOf(a).leaderId = 0;

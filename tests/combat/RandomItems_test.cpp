@@ -149,7 +149,7 @@ TEST_F(RandomItemTest, MultipliersFollowFoodWhatIsCarriedAndTheLastThree) {
     ItemType& loot = *InfoHandler::getItemTypeIgnoringDifficulty(kLoot);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        getSinglePlayer().playerActorId = 0;
+        getSinglePlayer().playerId = 0;
         Actor* player = bot(0, 0.0f, 0.0f, 1, 1, false);
         player->setVariable(VarFood, c.food);
         int32_t slot = 1;
@@ -163,7 +163,7 @@ TEST_F(RandomItemTest, MultipliersFollowFoodWhatIsCarriedAndTheLastThree) {
             ASSERT_EQ(resolved(kLoot, c.usePlayer).itemTypeId, expected) << "seed " << seed;
         }
         world_->destroyActor(player);
-        getSinglePlayer().playerActorId = -1;
+        getSinglePlayer().playerId = -1;
     }
 }
 

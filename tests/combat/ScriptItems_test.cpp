@@ -62,7 +62,7 @@ public:
     }
     ItemType& potion() { return *InfoHandler::getItemTypeIgnoringDifficulty(kPotion); }
     Actor* makePlayer() {
-        getSinglePlayer().playerActorId = 0;
+        getSinglePlayer().playerId = 0;
         return bot(0, 0.0f, 0.0f, 1, 1, false);
     }
     int32_t soundsNamed(const std::string& name) {

@@ -13,6 +13,7 @@
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
 #include "engine/ProgramStart.h"
+#include "support/SessionHelpers.h"
 #include "engine/StandInCalls.h"
 #include "frontend/ModScreen.h"
 #include "graphics/View.h"
@@ -38,7 +39,7 @@ protected:
         options.modsEnabled = false;
         options.currentSaveSlot = -1;
         SinglePlayer& session = getSinglePlayer();
-        session = SinglePlayer();
+        testsupport::freshSession();
         delta = 0.016;
         GameEngine::setFrameDeltaSourceForTests([this] { return delta; });
         useScripted([](View&) { return true; });

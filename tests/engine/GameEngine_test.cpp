@@ -8,6 +8,7 @@
 
 #include "EngineFixture.h"
 #include "editor/Editor.h"
+#include "frontend/GameMenu.h"
 #include "engine/Profiler.h"
 #include "graphics/View.h"
 #include "graphics/scene/ParticleSceneNode.h"
@@ -66,7 +67,7 @@ TEST_F(GameEngineTest, RunShowsLoadingTextsInOrderAndReachesTheTitle) {
         EXPECT_LT(indexOf("SoundEngine::init"), indexOf("SoundEngine::loadSounds"));
         EXPECT_LT(indexOf("SoundEngine::loadSounds"), indexOf("ScriptDefinitions::load"));
         EXPECT_LT(indexOf("ScriptDefinitions::load"), indexOf("startSinglePlayerGame menu.map"));
-        EXPECT_EQ(getSinglePlayer().menuPage, 0);
+        EXPECT_EQ(getSinglePlayer().menu->page, 0);
         EXPECT_EQ(engine->lastMapName, "menu.map");
         EXPECT_GT(engine->frames, 0);
     }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "support/SessionHelpers.h"
 #include "GuiFixture.h"
 #include "singleplayer/SinglePlayer.h"
 #include "sound/SoundEngine.h"
@@ -154,7 +155,7 @@ TEST_F(GuiWidgets, ButtonsLinksAndMetersQueueWhatTheyShow) {
     LoadedTexture* image = makeTexture(32, 16, 0xFF0000FFu);
     LoadedTexture* hover = makeTexture(32, 16, 0xFF00FF00u);
     // Image button, not hovered, pulsing from the play time.
-    getSinglePlayer().playTime = 0.3;
+    testsupport::setPlayTime(0.3);
     mouse(900, 700, false, false);
     EXPECT_FALSE(view->imageButton(0.1f, 0.1f, 0.2f, 0.2f, image, hover, "tip", true, true));
     auto images = ofKind(GuiDrawKind::Image);

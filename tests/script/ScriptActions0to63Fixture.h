@@ -46,8 +46,8 @@ protected:
         session.worldMapOpen = false;
         session.openedAreas.clear();
         session.statusEffects.clear();
-        session.interactionTargetId = -1;
-        session.currentMap.clear();
+        session.useTargetId = -1;
+        session.mapName.clear();
         session.gui = nullptr;
     }
 

@@ -82,7 +82,7 @@ TEST_F(OrdersTest, ShowWorldMapOpensTheAreasOfTheCurrentMap) {
     Actor* target = placed(1, ActorObject, 0.0f, 0.0f);
     mainMapLocationTable = {MainMapLocation{"Harbour", "", 0, 0, 1, "Harbour", "", nullptr},
                             MainMapLocation{"Woods", "", 0, 0, 1, "woods", "", nullptr}};
-    getSinglePlayer().currentMap = "HARBOUR";
+    getSinglePlayer().mapName = "HARBOUR";
     action(36, target, {num(0.0)});
     ASSERT_EQ(getSinglePlayer().openedAreas.size(), 1u);
     EXPECT_EQ(getSinglePlayer().openedAreas[0].name, "Harbour");
@@ -216,12 +216,12 @@ TEST_F(OrdersTest, LookOrdersClearTheTasks) {
 TEST_F(OrdersTest, PlayerInteractWithTarget) {
     Actor* player = makePlayer();
     player->aiBrain->idleFor(3.0f);
-    getSinglePlayer().interactionCancelled = true;
+    getSinglePlayer().targetChanged = true;
     Actor* chest = placed(1, ActorObject, 2.0f, 0.0f);
     action(22, chest);
     EXPECT_TRUE(player->aiBrain->tasks.empty());
-    EXPECT_EQ(getSinglePlayer().interactionTargetId, 1);
-    EXPECT_FALSE(getSinglePlayer().interactionCancelled);
+    EXPECT_EQ(getSinglePlayer().useTargetId, 1);
+    EXPECT_FALSE(getSinglePlayer().targetChanged);
 }
 
 TEST_F(OrdersTest, AttackActorTurnsHostileAndThePlayerStrikesBackDuringAConversation) {
@@ -498,7 +498,7 @@ TEST_F(OrdersTest, StatusEffectsReplaceReuseAndLengthen) {
     action(42, target, {text("poison"), text("Still"), text("skull.png"), num(5.0), text(""), num(0.0)});
     std::vector<SinglePlayer::StatusEffect>& effects = getSinglePlayer().statusEffects;
     ASSERT_EQ(effects.size(), 2u); // without replace a second one is added
-    EXPECT_EQ(effects[0].iconPicture, "graphics/items/skull.png");
+    EXPECT_EQ(effects[0].picture, "skull.png");
     EXPECT_EQ(effects[0].furtherText, "ouch");
     action(42, target, {text("poison"), text("Again"), text("x.png"), num(1.0), text(""), num(1.0)});
     ASSERT_EQ(effects.size(), 2u);
@@ -521,7 +521,7 @@ TEST_F(OrdersTest, AStatusEffectIconThatClimbsOpensNoFile) {
     EXPECT_EQ(view_->textures.size(), texturesBefore);
     ASSERT_EQ(getSinglePlayer().statusEffects.size(), 1u);
     // The name is only kept; whoever draws it resolves it as content, where ".." is missing.
-    EXPECT_EQ(getModConfig().contentFilePath(getSinglePlayer().statusEffects[0].iconPicture), "");
+    EXPECT_EQ(getModConfig().contentFilePath("graphics/items/" + getSinglePlayer().statusEffects[0].picture), "");
 }
 
 // ---- sounds, particles and lights ----

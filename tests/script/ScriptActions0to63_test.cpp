@@ -62,7 +62,7 @@ TEST_F(ActionsTest, AFailedGuardReadsNothingAndChangesNothing) {
         EXPECT_EQ(getScriptParameterCursor(), 0) << "action " << id;
     }
     EXPECT_EQ(other->getVariable(VarExperiencePoints), 0.0);
-    EXPECT_EQ(getSinglePlayer().interactionTargetId, -1);
+    EXPECT_EQ(getSinglePlayer().useTargetId, -1);
     EXPECT_FALSE(getSinglePlayer().worldMapOpen);
     // Targets without a brain, and (39, 40) targets that are not bots.
     makePlayer(10.0f, 10.0f);

@@ -209,15 +209,15 @@ TEST_F(ActorActions128, BrainOrders) {
     EXPECT_EQ(brain->scanWhileBusy, 0);
 
     action(145, target, {num(0)});
-    EXPECT_EQ(getSinglePlayer().interactionTargetId, 9);
+    EXPECT_EQ(getSinglePlayer().useTargetId, 9);
 
     action(171, target);
-    EXPECT_EQ(getSinglePlayer().playerActorId, 9);
+    EXPECT_EQ(getSinglePlayer().playerId, 9);
 
     Actor* object = placed(20, ActorObject, 0.0f, 0.0f);
     action(171, object); // no brain: nothing, and nothing read
     action(141, object, {num(10.0)});
-    EXPECT_EQ(getSinglePlayer().playerActorId, 9);
+    EXPECT_EQ(getSinglePlayer().playerId, 9);
 }
 
 TEST_F(ActorActions128, SideWithItsRelations) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/SessionHelpers.h"
 #include "ScriptCatalogueFixture.h"
 #include "actor/ActorRecords.h"
 #include "content/ItemType.h"
@@ -29,17 +30,17 @@ protected:
     static void resetSession() {
         SinglePlayer& session = getSinglePlayer();
         session.travelAllowed = 1;
-        session.minimapEnabled = 1;
-        session.revealWhileWalking = 0;
+        session.minimapVisible = 1;
+        session.minimapRevealOn = 0;
         session.returnToTitle = 0;
-        session.tutorialItem = -1;
+        session.tutorialItemType = -1;
         session.cameraActorId = -1;
-        session.cameraFollowRate = 0.0f;
-        session.cameraMode = 0;
-        session.cameraHeight = 0.0f;
-        session.interactionTargetId = -1;
+        session.cameraSpeed = 0.0f;
+        session.cameraSpeedUnlimited = 0;
+        session.cameraHeightOverride = -1.0f;
+        session.useTargetId = -1;
         session.quests.clear();
-        session.playTime = 0.0;
+        testsupport::setPlayTime(0.0);
         session.gui = nullptr;
     }
 

@@ -2,6 +2,7 @@
 // mod variables and the play-time report with its two boxes and the feedback form.
 #include <memory>
 
+#include "support/SessionHelpers.h"
 #include "ScriptActions128to191Fixture.h"
 #include "content/Quest.h"
 #include "engine/ModConfig.h"
@@ -26,30 +27,30 @@ TEST_F(SessionActions128, FieldsWrittenDirectly) {
     action(188, target, {num(2.5), num(3)});
     action(189, target, {num(40.0)});
     EXPECT_EQ(session.travelAllowed, 0);
-    EXPECT_EQ(session.minimapEnabled, 0);
-    EXPECT_EQ(session.revealWhileWalking, 1);
+    EXPECT_EQ(session.minimapVisible, 0);
+    EXPECT_EQ(session.minimapRevealOn, 1);
     EXPECT_EQ(session.returnToTitle, 1);
     EXPECT_EQ(session.cameraActorId, 9);
-    EXPECT_EQ(session.cameraFollowRate, 2.5f);
-    EXPECT_EQ(session.cameraMode, 3);
-    EXPECT_EQ(session.cameraHeight, 40.0f);
+    EXPECT_EQ(session.cameraSpeed, 2.5f);
+    EXPECT_EQ(session.cameraSpeedUnlimited, 3);
+    EXPECT_EQ(session.cameraHeightOverride, 40.0f);
     action(129, target, {num(1)});
     action(144, target, {num(1)});
     EXPECT_EQ(session.travelAllowed, 1);
-    EXPECT_EQ(session.minimapEnabled, 1);
+    EXPECT_EQ(session.minimapVisible, 1);
 }
 
 TEST_F(SessionActions128, TutorialItemByName) {
     Actor* target = placed(9, ActorObject, 0.0f, 0.0f);
     defineItem(4, "lantern");
     action(172, target, {text("lantern")});
-    EXPECT_EQ(getSinglePlayer().tutorialItem, 4);
+    EXPECT_EQ(getSinglePlayer().tutorialItemType, 4);
     action(172, target, {text("lanturn")});
-    EXPECT_EQ(getSinglePlayer().tutorialItem, 4); // unknown: reported, nothing changes
+    EXPECT_EQ(getSinglePlayer().tutorialItemType, 4); // unknown: reported, nothing changes
     ASSERT_EQ(shownErrorBoxes().size(), 1u);
     EXPECT_EQ(shownErrorBoxes()[0], "showItemTutorial: unknown item type: lanturn");
     action(172, target, {text("")});
-    EXPECT_EQ(getSinglePlayer().tutorialItem, -1);
+    EXPECT_EQ(getSinglePlayer().tutorialItemType, -1);
 }
 
 TEST_F(SessionActions128, MinimapRevealTimeScaleMusicAndCameraArea) {
@@ -131,7 +132,7 @@ private:
 
 TEST_F(PlayTimeReport, BothBoxesAndTheFormsText) {
     Actor* target = placed(9, ActorObject, 0.0f, 0.0f);
-    getSinglePlayer().playTime = 2 * 3600 + 5 * 60 + 59.9;
+    testsupport::setPlayTime(2 * 3600 + 5 * 60 + 59.9);
     for (const char* id : {"ferry", "bridge", "well"}) {
         Quest quest;
         quest.id = id;

@@ -44,7 +44,7 @@ TEST_F(SkillActions128, CombatSkillsQueuedOnTheSkillActor) {
     ASSERT_EQ(shownErrorBoxes().size(), 1u);
     EXPECT_EQ(shownErrorBoxes()[0], "activateSkill: Skill not found: Cleve");
 
-    getSinglePlayer().playerActorId = -1; // no player: an object has no skill actor
+    getSinglePlayer().playerId = -1; // no player: an object has no skill actor
     shownErrorBoxes().clear();
     action(135, object, {text("Cleve")});
     EXPECT_TRUE(shownErrorBoxes().empty());

@@ -21,7 +21,8 @@ protected:
     void SetUp() override {
         Actions192to254::SetUp();
         getSinglePlayer().quests.clear();
-        getSinglePlayer().screenFade = SinglePlayer::ScreenFade{};
+        getSinglePlayer().fadeTarget = 0.0;
+        getSinglePlayer().fadeDuration = 0.0;
         Quest quest;
         quest.id = "rescue";
         quest.name = "The Rescue";
@@ -195,14 +196,17 @@ TEST_F(Actions192to254Rest, PortraitNamesOpenOnlyContentPictures) {
 TEST_F(Actions192to254Rest, FadesMusicAndTheInputSwitchReachTheSession) {
     Actor* thing = placed(2, ActorObject, 1.0f, 0.0f);
     action(228, thing, {num(1.5), num(0x11), num(0x22), num(0x133), num(0x44), num(2), text("Later")});
-    const SinglePlayer::ScreenFade& fade = getSinglePlayer().screenFade;
-    EXPECT_EQ(fade.duration, 1.5f);
-    EXPECT_EQ(fade.colour, 0x44332211u); // from the lowest byte up, each kept to 8 bits
-    EXPECT_EQ(fade.holdTime, 2.0);
-    EXPECT_EQ(fade.text, "Later");
+    const SinglePlayer& fade = getSinglePlayer();
+    EXPECT_EQ(fade.fadeDuration, 1.5);
+    EXPECT_EQ(fade.fadeTarget, 1.0);
+    // From the lowest byte up, each kept to 8 bits.
+    EXPECT_EQ((std::vector<int>{fade.fadeColour[0], fade.fadeColour[1], fade.fadeColour[2], fade.fadeColour[3]}),
+              (std::vector<int>{0x11, 0x22, 0x33, 0x44}));
+    EXPECT_EQ(fade.fadeHoldTime, 2.0);
+    EXPECT_EQ(fade.fadeText, "Later");
     action(229, thing, {num(0.5)});
-    EXPECT_EQ(getSinglePlayer().screenFade.duration, 0.5f);
-    EXPECT_FALSE(getSinglePlayer().screenFade.toColour);
+    EXPECT_EQ(fade.fadeDuration, 0.5);
+    EXPECT_EQ(fade.fadeTarget, 0.0);
 
     action(237, thing, {text("battle"), num(1)});
     EXPECT_EQ(getSinglePlayer().overrideMusic, "battle");

@@ -40,7 +40,7 @@ protected:
         getScriptDefinitions().load();
         installScriptCatalogue();
         scriptNestingGuard = false;
-        getSinglePlayer().playerActorId = -1;
+        getSinglePlayer().playerId = -1;
         shownErrorBoxes().clear();
         errorhooks::setErrorBoxHandler([](const std::string& message) { shownErrorBoxes().push_back(message); });
         clearStandInCalls();
@@ -54,7 +54,7 @@ protected:
         errorhooks::setErrorBoxHandler(nullptr);
         clearScriptHandlers();
         scriptNestingGuard = false;
-        getSinglePlayer().playerActorId = -1;
+        getSinglePlayer().playerId = -1;
         getModConfig().exeFolder = oldExeFolder_;
         ActorFixture::TearDown();
     }
@@ -62,7 +62,7 @@ protected:
     // The player: a bot of race 0 in slot kPlayerId at (x, y), known to the session.
     Actor* makePlayer(float x = 0.0f, float y = 0.0f) {
         Actor* player = placed(kPlayerId, ActorBot, x, y);
-        getSinglePlayer().playerActorId = kPlayerId;
+        getSinglePlayer().playerId = kPlayerId;
         return player;
     }
 

@@ -58,7 +58,7 @@ TEST_F(ScriptConditionsCommonTest, GuardsComeBeforeTheReads) {
     EXPECT_TRUE(condition(93, object, {num(0)}));
     EXPECT_EQ(getScriptParameterCursor(), 0);
     // A condition without a guard reads all before it tests: 0 without a player reads d.
-    getSinglePlayer().playerActorId = -1;
+    getSinglePlayer().playerId = -1;
     EXPECT_EQ(readsOf(0, object, {num(5)}), 1);
 }
 

@@ -36,7 +36,7 @@ TEST_F(ScriptConditionsDemoTest, TheMainContentsConditionsRunWithoutAnErrorBox) 
         SCOPED_TRACE(map);
         ASSERT_TRUE(loadWorld(world_, std::string("mainmod/maps/") + map));
         Actor* player = world_->getActor(kPlayerId);
-        getSinglePlayer().playerActorId = player ? kPlayerId : -1;
+        getSinglePlayer().playerId = player ? kPlayerId : -1;
         for (Actor* actor : std::vector<Actor*>(world_->actors)) {
             if (!actor) continue;
             const std::vector<MapScript> scripts = actor->mapScripts;

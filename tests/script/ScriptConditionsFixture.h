@@ -44,7 +44,7 @@ protected:
     static void resetSession() {
         SinglePlayer& session = getSinglePlayer();
         session.quests.clear();
-        session.currentMap.clear();
+        session.mapName.clear();
         session.testPlay = false;
         session.timeScale = 1.0;
         session.timeScaleTimeLeft = 0.0;

@@ -29,7 +29,7 @@ TEST_F(ScriptConditionsSessionTest, TheMapByLocationOrFileNameIgnoringCase) {
     marsh.name = "Marsh";
     marsh.map = "fen.map";
     mainMapLocationTable.push_back(marsh);
-    getSinglePlayer().currentMap = "FEN.map";
+    getSinglePlayer().mapName = "FEN.map";
     EXPECT_FALSE(condition(23, target, {text("Marsh")})); // needs the player
     makePlayer();
     const struct {

@@ -12,6 +12,7 @@
 #include "actor/ActorFixture.h"
 #include "actor/ActorMapScripts.h"
 #include "content/NamedScript.h"
+#include "engine/GameEngine.h"
 #include "engine/GameLog.h"
 #include "engine/Profiler.h"
 #include "script/ConditionText.h"
@@ -51,8 +52,8 @@ protected:
         errorhooks::setErrorBoxHandler(&captureBox);
         boxes.clear();
         namedScriptTable.clear();
-        getSinglePlayer().playerActorId = -1;
-        getSinglePlayer().debugMode = false;
+        getSinglePlayer().playerId = -1;
+        setDebugMode(false);
         scriptNestingGuard = false;
     }
 
@@ -62,8 +63,8 @@ protected:
         getProfiler().setTickSource(nullptr);
         errorhooks::setErrorBoxHandler(nullptr);
         namedScriptTable.clear();
-        getSinglePlayer().playerActorId = -1;
-        getSinglePlayer().debugMode = false;
+        getSinglePlayer().playerId = -1;
+        setDebugMode(false);
         scriptNestingGuard = false;
         getModConfig().exeFolder = oldExeFolder_;
         getScriptDefinitions().load();
@@ -138,7 +139,7 @@ TEST_F(ScriptRuntimeTest, TimesRefusedRunsButNotActionsWithoutTarget) {
     make(3, ActorObject);
     recordAction(21);
     getProfiler().setTickSource(&nextTick);
-    getSinglePlayer().debugMode = true;
+    setDebugMode(true);
     getGameLog().flush();
 
     const int32_t conditionBefore = getProfiler().conditionTime(17);
@@ -258,7 +259,7 @@ TEST_F(ScriptRuntimeTest, DispatcherHeadFillsTheCallAndResetsTheCursor) {
     dispatchScriptAction(*world_, target, 9, parameters, caller, nullptr);
     dispatchScriptAction(*world_, target, 9, parameters, nullptr, nullptr);
     // The player is looked up afresh at every call; none in editor mode.
-    getSinglePlayer().playerActorId = 0;
+    getSinglePlayer().playerId = 0;
     dispatchScriptAction(*world_, target, 9, parameters, nullptr, nullptr);
     EXPECT_TRUE(dispatchScriptCondition(*world_, caller, target, 7, parameters));
     world_->editorFlag = 1;
@@ -323,7 +324,7 @@ TEST_F(ScriptRuntimeTest, ScriptActorMinusOneIsThePlayer) {
     make(0, ActorBot);
     Actor* other = make(3, ActorObject);
     EXPECT_EQ(getScriptActor(-1), nullptr); // outside a game
-    getSinglePlayer().playerActorId = 0;
+    getSinglePlayer().playerId = 0;
     EXPECT_EQ(getScriptActor(-1), world_->getActor(0));
     EXPECT_EQ(getScriptActor(3), other);
     EXPECT_EQ(getScriptActor(4), nullptr);

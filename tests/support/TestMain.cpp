@@ -6,7 +6,15 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/Clock.h"
 #include "support/TempFolder.h"
+
+namespace {
+// A test that held the clock (exact play times) gets the real clock back when it ends.
+class ReleaseHeldClock : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { platform::releaseTickCountForTests(); }
+};
+} // namespace
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
@@ -23,6 +31,7 @@ int main(int argc, char** argv) {
     unsetenv("TALLOWFEN_WEB_SERVER");
 
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ReleaseHeldClock);
     const int result = RUN_ALL_TESTS();
     std::error_code ec;
     if (!std::getenv("TALLOWFEN_KEEP_TEST_HOME")) fs::remove_all(home, ec);

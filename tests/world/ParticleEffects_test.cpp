@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "support/SessionHelpers.h"
 #include "actor/ActorFixture.h"
 #include "actor/BodyPart.h"
 #include "content/ParticleType.h"
@@ -29,13 +30,13 @@ protected:
         ActorFixture::SetUp();
         // Two types from the definitions file, so their names are known.
         writeDefinitions("[smoke]\nid=3\n[spark]\nid=4\n");
-        getSinglePlayer().playTime = 0.0;
+        testsupport::setPlayTime(0.0);
         CameraBounds = CameraRect{-50.0f, -50.0f, 50.0f, 50.0f};
     }
     void TearDown() override {
         writeDefinitions("");
         CameraBounds = CameraRect{};
-        getSinglePlayer().playTime = 0.0;
+        testsupport::setPlayTime(0.0);
         ActorFixture::TearDown();
     }
     void writeDefinitions(const std::string& text) {
@@ -396,7 +397,7 @@ TEST_F(ParticleEffectsTest, OffsetsTurnWithTheActorAndMotionIsInherited) {
     for (const Step& s : steps) {
         const double oldX = actor->x, oldY = actor->y;
         actor->setPosition(actor->x + s.moveX, actor->y + s.moveY);
-        getSinglePlayer().playTime = s.playTime;
+        testsupport::setPlayTime(s.playTime);
         clearEmitted();
         for (int i = 0; i < 60 && emitted().empty(); ++i) world_->updateParticleEffects(1.0f / 60.0f);
         ASSERT_EQ(emitted().size(), 1u);

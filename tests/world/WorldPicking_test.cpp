@@ -42,7 +42,7 @@ protected:
         addRace(2, "Wolf");
         player = bot(0, 1, 20.0f, 0.0f);
         player->side = 1;
-        getSinglePlayer().playerActorId = 0;
+        getSinglePlayer().playerId = 0;
         ItemType& coin = addItemType(5, "Coin", "Coins");
         (void)coin;
         addItemType(6, "Marker", "Markers").onlyInEditor = true;
@@ -52,7 +52,7 @@ protected:
         for (auto& [actor, node] : nodes)
             if (actor && actor->getRootNode()) actor->getRootNode()->removeChild(node.get());
         nodes.clear();
-        getSinglePlayer().playerActorId = -1;
+        getSinglePlayer().playerId = -1;
         ActorFixture::TearDown();
     }
 

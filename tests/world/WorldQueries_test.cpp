@@ -20,10 +20,10 @@ class WorldQueries : public actortest::ActorFixture {
 protected:
     void SetUp() override {
         ActorFixture::SetUp();
-        getSinglePlayer().playerActorId = -1;
+        getSinglePlayer().playerId = -1;
     }
     void TearDown() override {
-        getSinglePlayer().playerActorId = -1;
+        getSinglePlayer().playerId = -1;
         ActorFixture::TearDown();
     }
 
@@ -99,7 +99,7 @@ TEST_F(WorldQueries, NearestEnemyWithinTenUnits) {
     addRace(2, "Bandit").showName = true; // shows its name: its side's relation decides
     Actor* player = placed(0, ActorBot, 50.0f, 50.0f);
     player->side = 4;
-    getSinglePlayer().playerActorId = 0;
+    getSinglePlayer().playerId = 0;
     const auto bot = [&](int32_t id, int32_t race, float x, double towardSide3, double towardPlayer) {
         Actor* b = placed(id, ActorBot, x, 0.0f);
         b->raceId = race;
