@@ -22,6 +22,7 @@
 #include "world/MapFile.h"
 
 class ByteStream;
+class SinglePlayer;
 
 namespace playerfile {
 
@@ -207,3 +208,7 @@ ReadResult readCurrentPayload(const uint8_t* payload, size_t length, PlayerFileD
 ReadResult readOldPayload(const uint8_t* payload, size_t length, PlayerFileData& data);
 
 }  // namespace playerfile
+
+// The running game as a player file (PlayerFileSession.cpp): false without a player or a
+// world. Talents and wielded items are taken off for the variables and put back.
+bool gatherPlayerFile(SinglePlayer& session, playerfile::PlayerFileData& data);

@@ -165,13 +165,6 @@ void startSinglePlayerGame(SinglePlayer* session, int32_t startKind, const std::
     getGameLog().flush();
 }
 
-void LoadGame(int32_t slot, SinglePlayer* session) {
-    (void)session;
-    noteStandInCall("LoadGame " + std::to_string(slot));
-    getOptions().currentSaveSlot = slot;
-    const std::string map = getModConfig().startMap.empty() ? "home" : getModConfig().startMap;
-    start_single_player_game_(theEngine, map + ".map", false, 0, "", 0, 0, 0.0, 0.0);
-}
 
 std::string getSaveSlotFolder(int32_t slot) {
     std::string folder;
