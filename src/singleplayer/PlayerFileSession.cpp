@@ -374,7 +374,7 @@ void apply(SinglePlayer& session, Actor& player, World& world, const PlayerFileD
             slot.wielded = 0;
             player.wieldItem(&slot, true, true);
         }
-    for (ActorSkill& skill : player.skills) skill.unavailable = player.checkSkillConditions(skill) ? 1 : 0;
+    for (ActorSkill& skill : player.skills) player.checkSkillConditions(skill);
     ActorRecreatePhysics(&player);
     getGameLog().writeText("Finished loading player character.\n");
 }
