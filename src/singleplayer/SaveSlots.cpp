@@ -174,7 +174,7 @@ bool SaveGame(SinglePlayer* session, int32_t slot) {
     return true;
 }
 
-bool LoadGame(int32_t slot, SinglePlayer* session) {
+bool LoadGame(SinglePlayer* session, int32_t slot) {
     using namespace saveslots;
     using namespace playerfile;
     ProfilerScope section(kSectionLoadGame);
@@ -227,4 +227,8 @@ bool LoadGame(int32_t slot, SinglePlayer* session) {
     if (theView) theView->clearTextLines();
     start_single_player_game_(theEngine, header.mapName, false, 1, "", 0, 1, header.x, header.y);
     return true;
+}
+
+bool SinglePlayer::canSave() const {
+    return view && view->inputEnabled && !inputDisabledBeforeMenu;
 }

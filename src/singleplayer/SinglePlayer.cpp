@@ -165,7 +165,6 @@ void startSinglePlayerGame(SinglePlayer* session, int32_t startKind, const std::
     getGameLog().flush();
 }
 
-
 std::string getSaveSlotFolder(int32_t slot) {
     std::string folder;
     switch (slot) {

@@ -234,6 +234,9 @@ public:
     bool isInventoryOpen() const { return inventoryOpen != 0; }
     bool getLevelUpFlag() const { return levelUpFlag != 0; }
     bool wasStartedFromEditor() const { return startedFromEditor != 0; }
+    // A game can be saved: the view takes input and did so when the menu opened (not while a
+    // script or a conversation holds the input).
+    bool canSave() const;
 
     // ---- operations (stand-ins where noted; the calls the scripts, combat and the GUI use) ----
     // Opens the conversation with that actor; the actor's brain gets a talk cooldown of 3 s.
@@ -387,7 +390,7 @@ void LoadPlayerData(SinglePlayer* session, const std::string& fileName);
 bool SaveGame(SinglePlayer* session, int32_t slot);
 // Loads a save slot and restarts the game from it; false (the running game and its
 // "tempsave/" untouched) when the slot is missing, damaged, too new or cannot be copied.
-bool LoadGame(int32_t slot, SinglePlayer* session);
+bool LoadGame(SinglePlayer* session, int32_t slot);
 // Stand-in until the session's one save-folder function is public: the session copies'
 // folder, "tempsave/" in the active mod's save folder, ending in "/".
 std::string sessionCopiesFolder();

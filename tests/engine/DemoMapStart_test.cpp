@@ -74,7 +74,7 @@ TEST_F(DemoMapStartTest, TitleLoadsTheMenuMapAndANewGameTheHomeMap) {
     fs::create_directories(getSaveSlotFolder(1));
     std::ofstream(getSaveSlotFolder(1) + "player.dat", std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    ASSERT_TRUE(LoadGame(1, &getSinglePlayer()));
+    ASSERT_TRUE(LoadGame(&getSinglePlayer(), 1));
     EXPECT_EQ(count("loadWorld mainmod/maps/home.map"), 1);
     ASSERT_NE(currentWorld, nullptr);
     EXPECT_EQ(currentWorld->mapPath, "mainmod/maps/home.map");

@@ -214,7 +214,7 @@ TEST_F(SaveSlotsTest, LoadRefusesMissingDamagedAndNewerSlotsTouchingNothing) {
         const std::vector<uint8_t> file = c.file();
         if (!file.empty()) writeSlotFile(slot + "player.dat", file);
         getGameLog().flush();
-        EXPECT_FALSE(LoadGame(6, &getSinglePlayer()));
+        EXPECT_FALSE(LoadGame(&getSinglePlayer(), 6));
         EXPECT_NE(loggedAndFlushed().find(c.message), std::string::npos);
         EXPECT_EQ(testsupport::snapshotFolder(copies), copiesBefore);
         EXPECT_EQ(currentWorld, world_);
@@ -229,7 +229,7 @@ TEST_F(SaveSlotsTest, AFailedLoadCopyLeavesTheSessionCopiesAsTheyWere) {
     const testsupport::FolderSnapshot before = testsupport::snapshotFolder(copies);
     platform::setSafeWritesFailForTests(true);
     getGameLog().flush();
-    EXPECT_FALSE(LoadGame(8, &getSinglePlayer()));
+    EXPECT_FALSE(LoadGame(&getSinglePlayer(), 8));
     platform::setSafeWritesFailForTests(false);
     EXPECT_NE(loggedAndFlushed().find("Error loading game. Please retry. Check that the disk is not full."),
               std::string::npos);
@@ -248,7 +248,7 @@ TEST_F(SaveSlotsTest, AnOldSaveShowsTheCameraNoticeFirst) {
         writeSlotFile(getSaveSlotFolder(9) + "player.dat", playerfiletest::withLength(payload.data(), payload.size()));
         boxes.clear();
         platform::setSafeWritesFailForTests(true);  // stop before the restart
-        EXPECT_FALSE(LoadGame(9, &getSinglePlayer()));
+        EXPECT_FALSE(LoadGame(&getSinglePlayer(), 9));
         platform::setSafeWritesFailForTests(false);
         ASSERT_EQ(boxes.size(), v < 49 ? 1u : 0u);
         if (v < 49) {
@@ -298,7 +298,7 @@ TEST_F(SlotLoadEngineTest, TheSlotsPlainFilesBecomeTheSessionCopiesAndTheGameRes
     const std::string copies = sessionCopiesFolder();
     writeSlotFile(copies + "abandoned.map", {5});
 
-    ASSERT_TRUE(LoadGame(4, &getSinglePlayer()));
+    ASSERT_TRUE(LoadGame(&getSinglePlayer(), 4));
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(copies)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
