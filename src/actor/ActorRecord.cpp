@@ -129,6 +129,27 @@ bool peekActorRecordVersion(ByteStream& in, uint16_t& version) {
     return ok;
 }
 
+RecordReadResult checkActorRecord(ByteStream& in) {
+    using namespace actorrecord;
+    const int32_t start = in.readPosition();
+    DecodedRecord decoded;
+    uint16_t& version = decoded.context.version;
+    RecordReadResult result = RecordReadResult::Done;
+    if (!readVersion(in, version)) {
+        result = RecordReadResult::Damaged;
+    } else if (version > kActorRecordVersion) {
+        result = RecordReadResult::Newer;
+    } else if (version < kOldestByteStreamActorRecord) {
+        result = RecordReadResult::OldFormat;
+    } else {
+        RecordFieldReader reader(in);
+        decodeRecord(reader, decoded);
+        if (!reader.ok()) result = RecordReadResult::Damaged;
+    }
+    if (result != RecordReadResult::Done) in.setReadPosition(start);
+    return result;
+}
+
 RecordReadResult unserialize(Actor& actor, ByteStream& in, bool rebuildPhysics) {
     using namespace actorrecord;
     actorprofile::Section section(kSectionUnserialize);

@@ -33,6 +33,11 @@ void actorSerialize(const Actor& actor, ByteStream& out);
 // were; a newer record is reported through reportError once, here; callers stop reading.
 RecordReadResult unserialize(Actor& actor, ByteStream& in, bool rebuildPhysics);
 
+// Decodes the record at the read position without applying it: Done leaves the read position
+// after the record; any other result leaves it where it was and reports nothing. For readers
+// of enclosing files that check everything before they change anything (the player file).
+RecordReadResult checkActorRecord(ByteStream& in);
+
 // The version of the record at the read position by the first-byte rule (a first byte of
 // 111 is the marker and the u16 version follows; any other first byte is the version,
 // widened with its sign). The read position does not move; false when the bytes are missing.

@@ -154,22 +154,26 @@ bool unserializeMapScript(ByteStream& in, MapScript& script) {
 }
 
 void SerializeWaitingScripts(const Actor& actor, ByteStream& out) {
+    SerializeWaitingScripts(actor.waitingScripts, actor.id, out);
+}
+
+void SerializeWaitingScripts(const std::vector<WaitingScript>& scripts, int32_t ownId, ByteStream& out) {
     actorprofile::Section section(kSectionSerializeWaitingScripts);
-    const uint32_t count = storedCount(actor.waitingScripts.size(), 255, "waiting scripts", actor.id);
+    const uint32_t count = storedCount(scripts.size(), 255, "waiting scripts", ownId);
     out.writeUInt8(static_cast<uint8_t>(count));
     for (uint32_t s = 0; s < count; ++s) {
-        const WaitingScript& script = actor.waitingScripts[s];
+        const WaitingScript& script = scripts[s];
         out.writeInt32(script.callerId);
-        out.writeInt32(script.targetId == actor.id ? kOwnActorTarget : script.targetId);
+        out.writeInt32(script.targetId == ownId ? kOwnActorTarget : script.targetId);
         out.writeDouble(script.elapsed);
-        const uint32_t components = storedCount(script.components.size(), 255, "waiting-script actions", actor.id);
+        const uint32_t components = storedCount(script.components.size(), 255, "waiting-script actions", ownId);
         out.writeUInt8(static_cast<uint8_t>(components));
         for (uint32_t i = 0; i < components; ++i) {
             const ScriptComponent& component = script.components[i];
             out.writeUInt8(static_cast<uint8_t>(component.definitionId));
             out.writeFloat(static_cast<float>(component.waitSeconds));
             writeParameters(out, component.parameters, textLimit(kRecordTextBuffer), "waiting-script parameters",
-                            actor.id);
+                            ownId);
         }
     }
 }

@@ -26,6 +26,8 @@ bool unserializeMapScript(ByteStream& in, MapScript& script);
 
 // Appends the waiting-scripts block; a target that is the actor itself is stored as -2.
 void SerializeWaitingScripts(const Actor& actor, ByteStream& out);
+// The same block from a list of waiting scripts; a target equal to `ownId` is stored as -2.
+void SerializeWaitingScripts(const std::vector<WaitingScript>& scripts, int32_t ownId, ByteStream& out);
 // Replaces the actor's waiting scripts with the block at the read position (-2 becomes the
 // actor's id). False when the block is damaged: then the actor and the read position are
 // as they were.

@@ -1052,6 +1052,18 @@ RecordReadResult unserializeOld(Actor& actor, BitStream& in, bool rebuildPhysics
     return RecordReadResult::Done;
 }
 
+RecordReadResult checkOldActorRecord(BitStream& in) {
+    OldFieldReader reader(in);
+    const uint8_t first = reader.b8();
+    uint16_t version = static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(first)));
+    if (first == 111) version = reader.b16();
+    if (!reader.ok()) return RecordReadResult::Damaged;
+    if (version > kNewestOldReadableVersion) return RecordReadResult::Newer;
+    OldActorValues values;
+    decodeOldActor(reader, version, values);
+    return reader.ok() ? RecordReadResult::Done : RecordReadResult::Damaged;
+}
+
 int32_t unserializeOldFromMemory(Actor& actor, const uint8_t* bytes, int32_t length, bool skipHeader) {
     if (!bytes || length <= 0 || length > INT32_MAX / 8) return -1;
     BitStream in;

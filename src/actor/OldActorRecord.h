@@ -28,6 +28,10 @@ constexpr uint16_t kNewestOldReadableVersion = 195;
 // stop reading the file. Never OldFormat.
 RecordReadResult unserializeOld(Actor& actor, BitStream& in, bool rebuildPhysics);
 
+// Decodes one old record at the read position without applying it or reporting anything:
+// Done leaves the read position after it; Newer or Damaged leave it somewhere inside.
+RecordReadResult checkOldActorRecord(BitStream& in);
+
 // Reads an old record from `length` bytes (not copied). With `skipHeader` the header old
 // object files put before their record (p8, p16 and three b32) is read and dropped first.
 // The physics body is rebuilt. The number of bits consumed, or -1 when the header cannot be

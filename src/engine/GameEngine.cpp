@@ -315,13 +315,13 @@ void start_single_player_game_(GameEngine* engine, const std::string& mapFileNam
 }
 
 void GameEngine::enterTitleScreen() {
-    if (pendingSaveSlot == kNoPendingSaveSlot) {
+    // A pending slot that cannot be loaded (its message was shown) leaves the title screen.
+    const int32_t slot = pendingSaveSlot;
+    pendingSaveSlot = kNoPendingSaveSlot;
+    if (slot == kNoPendingSaveSlot || !LoadGame(&getSinglePlayer(), slot)) {
         start_single_player_game_(this, "menu.map", false, -1, "", 0, 0, 0.0, 0.0);
         if (getSinglePlayer().menu) getSinglePlayer().menu->page = 0;
         state = kEngineTitle;
-    } else {
-        LoadGame(&getSinglePlayer(), pendingSaveSlot);
-        pendingSaveSlot = kNoPendingSaveSlot;
     }
 }
 

@@ -414,6 +414,14 @@ public:
     // The debug give-item picker's own state (the item list panel keeps it between frames).
     int32_t giveItemPickerState = 0;
 
+    // ---- saved games: the talents' scripts, taken off before the player file is written and
+    // put back after it is written and loaded (PlayerFileSession.cpp) ----
+    // Runs the talent's wieldScript on the player when the talent is defined.
+    void applyTalent(const std::string& talentId);
+    // Runs the talent's unWieldScript on the player when the talent is defined; the list of
+    // learned talents is not changed.
+    void removeTalent(const std::string& talentId);
+
     // ---- the engine's stand-in counters (its tests read them) ----
     int32_t updates = 0;
     float lastUpdateDt = 0.0f; // the elapsed time the last update got
@@ -451,10 +459,24 @@ bool SaveGame(SinglePlayer* session, int32_t slot);
 bool LoadGame(SinglePlayer* session, int32_t slot);
 // Writes the player file; true when it was written and put in place. Stand-in: writes
 // nothing, true.
+
+// Starts or resumes a game on the map: a new world, filled from "tempsave/" when the map
+// is there, else from "maps/"; saves the options and flushes the log.
+void startSinglePlayerGame(SinglePlayer* session, int32_t startKind, const std::string& mapFileName, int32_t zero,
+                           bool reload, int32_t a, int32_t zero2, int32_t b, double x, double y);
+// ---- saved games: the player file and the save slots (PlayerFileSession.cpp, SaveSlots.cpp) ----
+// Writes "player.dat" of the running game through the safe write; false (the old file as it
+// was) without a player or when the file could not be written.
 bool SavePlayerData(SinglePlayer* session, const std::string& fileName);
-// Reads the player file into the session and the new player; a missing or unreadable file
-// leaves both as they are. Stand-in: as for a missing file.
+// Reads "player.dat" into the freshly started game; a missing file does nothing, a damaged or
+// newer one shows its message and applies nothing.
 void LoadPlayerData(SinglePlayer* session, const std::string& fileName);
+// Saves the game into the slot; false without a player or when the player gave up after a
+// failure (the slot is then as it was before).
+bool SaveGame(SinglePlayer* session, int32_t slot);
+// Loads a save slot and restarts the game from it; false (the running game and its
+// "tempsave/" untouched) when the slot is missing, damaged, too new or cannot be copied.
+bool LoadGame(SinglePlayer* session, int32_t slot);
 // The folder of a save slot in the active mod's save folder, ending in "/": "slot<n>/"
 // for 0 and above, "autosave/" for -1, "quicksave/" for -2, "timedsave/" for -3.
 std::string getSaveSlotFolder(int32_t slot);

@@ -3,10 +3,12 @@
 // floor and actors, and the title runs frames on its map. Uses a copy of the source
 // tree's mainmod as the content folder.
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "EngineFixture.h"
 #include "actor/Actor.h"
+#include "singleplayer/PlayerFile.h"
 #include "support/TempFolder.h"
 #include "terrain/FloorSceneNode.h"
 
@@ -65,7 +67,14 @@ TEST_F(DemoMapStartTest, TitleLoadsTheMenuMapAndANewGameTheHomeMap) {
     EXPECT_FALSE(quit);
     EXPECT_GT(engine->frames, 0);
 
-    LoadGame(&getSinglePlayer(), 1);
+    // A saved game on the home map: its player file alone (the map comes from "maps/").
+    playerfile::PlayerFileData saved;
+    saved.mapName = "home.map";
+    const std::vector<uint8_t> file = playerfile::playerFileBytes(saved);
+    fs::create_directories(getSaveSlotFolder(1));
+    std::ofstream(getSaveSlotFolder(1) + "player.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    ASSERT_TRUE(LoadGame(&getSinglePlayer(), 1));
     EXPECT_EQ(count("loadWorld mainmod/maps/home.map"), 1);
     ASSERT_NE(currentWorld, nullptr);
     EXPECT_EQ(currentWorld->mapPath, "mainmod/maps/home.map");

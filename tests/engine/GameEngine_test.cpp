@@ -81,7 +81,7 @@ TEST_F(GameEngineTest, RunShowsLoadingTextsInOrderAndReachesTheTitle) {
     std::filesystem::remove_all(logFolder, error);
 }
 
-TEST_F(GameEngineTest, RunLoadsAPendingSlotInsteadOfTheTitleAndClearsIt) {
+TEST_F(GameEngineTest, RunTriesAPendingSlotFirstAndClearsIt) {
     setModScreenRenderForTests([](ModScreen& launcher) {
         if (launcher.renders > 1) return true;
         getModConfig().initializeMod(launcher.mainMod);
@@ -90,11 +90,19 @@ TEST_F(GameEngineTest, RunLoadsAPendingSlotInsteadOfTheTitleAndClearsIt) {
     });
     int passes = 0;
     useScripted([&](View&) { return ++passes < 4; });
+    const std::string logFolder = testsupport::makeTempFolder("engine-log-");
+    getGameLog().setFile(logFolder + "/log.txt");
     auto engine = makeEngine();
     engine->run();
-    EXPECT_EQ(count("LoadGame 3"), 1);
-    EXPECT_EQ(count("startSinglePlayerGame menu.map"), 0);
-    EXPECT_EQ(engine->state, kEngineRunning);
+    // Slot 3 holds no saved game: its message is shown and the title screen comes instead.
+    const std::string log = testsupport::readFile(logFolder + "/log.txt") + getGameLog().text();
+    getGameLog().flush();
+    getGameLog().setFile("");
+    std::error_code error;
+    std::filesystem::remove_all(logFolder, error);
+    EXPECT_NE(log.find("Saved game not found!"), std::string::npos);
+    EXPECT_EQ(count("startSinglePlayerGame menu.map"), 1);
+    EXPECT_EQ(engine->state, kEngineTitle);
     EXPECT_EQ(pendingSaveSlot, kNoPendingSaveSlot);
     EXPECT_EQ(getOptions().currentSaveSlot, 3);
 }

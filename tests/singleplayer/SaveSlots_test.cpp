@@ -1,0 +1,313 @@
+// Save slots: a save holds the player file, the session copies and the live map; a save
+// that fails at any step and is answered No leaves the previous slot byte-identical and no
+// ".tmp" folder, Yes retries; a slot left half-swapped is restored; a load refuses missing,
+// damaged and newer slots and a failed copy with the game's files untouched, shows the
+// camera notice for old saves, and copies only plain files before the restart.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "actor/ActorFixture.h"
+#include "engine/EngineFixture.h"
+#include "engine/Options.h"
+#include "platform/SafeWrite.h"
+#include "singleplayer/PlayerFile.h"
+#include "singleplayer/PlayerFileWriters.h"
+#include "support/FolderSnapshot.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using namespace playerfile;
+namespace fs = std::filesystem;
+
+const char* const kRetryText =
+    "Error saving game. This slot may now be corrupted. Check that the disk is not full. Retry?";
+
+void writeSlotFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::string withoutSlash(const std::string& folder) { return folder.substr(0, folder.size() - 1); }
+
+class SaveSlotsTest : public actortest::ActorFixture {
+protected:
+    void SetUp() override {
+        ActorFixture::SetUp();
+        testsupport::freshSession();
+        // A view whose boxes the test answers.
+        currentWorld = nullptr;
+        delete world_;
+        delete view_;
+        ScriptedView script;
+        script.onMessageBox = [this](const std::string& caption, const std::string& text, bool okOnly) {
+            boxes.push_back(caption + "|" + text);
+            if (okOnly) return true;
+            if (answers.empty()) return false;
+            const bool answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        };
+        useScriptedViewForTests(script);
+        view_ = new View();
+        world_ = new World(view_, false);
+        currentWorld = world_;
+        theView = view_;
+        addRace(1, "Human");
+        Actor* player = world_->createBot(kPlayerId, 1, 1.0, 2.0);
+        getSinglePlayer().setPlayer(player);
+        getSinglePlayer().mapName = "village.map";
+        copies = getUserSavePath("tempsave/");
+        fs::create_directories(copies);
+        writeSlotFile(copies + "visited.map", {1, 2, 3});
+        getGameLog().flush();
+    }
+    void TearDown() override {
+        platform::setSafeWritesFailForTests(false);
+        theView = nullptr;
+        testsupport::freshSession();
+        ActorFixture::TearDown();
+        std::error_code ec;
+        fs::remove_all(fs::path(withoutSlash(copies)).parent_path(), ec);
+    }
+
+    std::string loggedAndFlushed() {
+        const std::string text = getGameLog().text();
+        getGameLog().flush();
+        return text;
+    }
+
+    std::string copies;
+    std::vector<std::string> boxes;
+    std::vector<bool> answers;
+};
+
+TEST_F(SaveSlotsTest, SlotFoldersHaveTheirNames) {
+    EXPECT_TRUE(getSaveSlotFolder(7).ends_with("/mainmod/slot7/"));
+    EXPECT_TRUE(getSaveSlotFolder(-1).ends_with("/mainmod/autosave/"));
+    EXPECT_TRUE(getSaveSlotFolder(-2).ends_with("/mainmod/quicksave/"));
+    EXPECT_TRUE(getSaveSlotFolder(-3).ends_with("/mainmod/timedsave/"));
+    EXPECT_TRUE(copies.ends_with("/mainmod/tempsave/"));
+}
+
+TEST_F(SaveSlotsTest, ASaveHoldsThePlayerFileTheCopiesAndTheLiveMap) {
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 2));
+    const std::string slot = getSaveSlotFolder(2);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(slot)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"player.dat", "village.map", "visited.map"}));
+    EXPECT_EQ(testsupport::readFile(slot + "visited.map"), std::string("\x01\x02\x03", 3));
+    EXPECT_FALSE(fs::exists(withoutSlash(slot) + ".tmp"));
+    EXPECT_FALSE(fs::exists(withoutSlash(slot) + ".old"));
+    EXPECT_EQ(getOptions().currentSaveSlot, 2);
+    EXPECT_EQ(getOptions().lastSaveSlot, 2);
+    EXPECT_TRUE(boxes.empty());
+
+    // Saving into the same slot again replaces it whole.
+    fs::remove(copies + "visited.map");
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 2));
+    EXPECT_FALSE(fs::exists(slot + "visited.map"));
+    EXPECT_TRUE(fs::exists(slot + "player.dat"));
+}
+
+TEST_F(SaveSlotsTest, WithoutAPlayerNothingIsSaved) {
+    getSinglePlayer().playerId = -1;
+    EXPECT_FALSE(SaveGame(&getSinglePlayer(), 1));
+    EXPECT_FALSE(fs::exists(getSaveSlotFolder(1) + "player.dat"));
+}
+
+// Each way a save can fail: answered No, the previous slot is byte-identical and the
+// temporary folder gone; answered Yes once, the step is tried again.
+TEST_F(SaveSlotsTest, AFailedSaveAnsweredNoKeepsThePreviousSlot) {
+    struct FailCase {
+        const char* name;
+        std::function<void()> breakIt;
+        std::function<void()> mendIt;
+    };
+    const std::vector<FailCase> cases = {
+        {"player file", [] { platform::setSafeWritesFailForTests(true); },
+         [] { platform::setSafeWritesFailForTests(false); }},
+        {"map copy", [this] { fs::create_directories(copies + "broken.map"); },
+         [this] { fs::remove_all(copies + "broken.map"); }},
+        {"live map", [] { getSinglePlayer().mapName = "nowhere/inner.map"; },
+         [] { getSinglePlayer().mapName = "village.map"; }},
+    };
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 3));
+    const std::string slot = getSaveSlotFolder(3);
+    const testsupport::FolderSnapshot before = testsupport::snapshotFolder(slot);
+    for (const FailCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        getOptions().currentSaveSlot = -1;
+        boxes.clear();
+        answers = {true, false};  // once more, then give up
+        c.breakIt();
+        EXPECT_FALSE(SaveGame(&getSinglePlayer(), 3));
+        c.mendIt();
+        EXPECT_EQ(boxes, (std::vector<std::string>(2, std::string("Error|") + kRetryText)));
+        EXPECT_EQ(testsupport::snapshotFolder(slot), before);
+        EXPECT_FALSE(fs::exists(withoutSlash(slot) + ".tmp"));
+        EXPECT_EQ(getOptions().currentSaveSlot, 3);  // set first, whatever happens
+    }
+}
+
+TEST_F(SaveSlotsTest, ASlotLeftHalfSwappedIsRestoredFirst) {
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 5));
+    const std::string slot = getSaveSlotFolder(5);
+    const testsupport::FolderSnapshot before = testsupport::snapshotFolder(slot);
+    fs::rename(withoutSlash(slot), withoutSlash(slot) + ".old");  // a swap cut short after its first rename
+    fs::create_directories(withoutSlash(slot) + ".tmp");
+    platform::setSafeWritesFailForTests(true);
+    EXPECT_FALSE(SaveGame(&getSinglePlayer(), 5));
+    platform::setSafeWritesFailForTests(false);
+    EXPECT_EQ(testsupport::snapshotFolder(slot), before);
+    EXPECT_FALSE(fs::exists(withoutSlash(slot) + ".old"));
+    EXPECT_FALSE(fs::exists(withoutSlash(slot) + ".tmp"));
+}
+
+TEST_F(SaveSlotsTest, LoadRefusesMissingDamagedAndNewerSlotsTouchingNothing) {
+    PlayerFileData good;
+    good.mapName = "village.map";
+    struct LoadCase {
+        const char* name;
+        std::function<std::vector<uint8_t>()> file;  // empty: no player file
+        const char* message;
+    };
+    PlayerFileData badName = good;
+    badName.mapName = "../../outside.map";
+    const std::vector<LoadCase> cases = {
+        {"missing", [] { return std::vector<uint8_t>(); }, "Saved game not found!"},
+        {"version 52", [&] {
+             std::vector<uint8_t> f = playerFileBytes(good);
+             f[4] = 52;
+             return f;
+         }, kNewerMessage},
+        {"actor records 196", [&] {
+             std::vector<uint8_t> f = playerFileBytes(good);
+             f[5] = 196;  // the u16 after the version
+             return f;
+         }, kNewerMessage},
+        {"maps 24", [&] {
+             std::vector<uint8_t> f = playerFileBytes(good);
+             f[7] = 24;
+             return f;
+         }, kNewerMessage},
+        {"cut", [&] {
+             std::vector<uint8_t> f = playerFileBytes(good);
+             f.resize(f.size() / 2);
+             return f;
+         }, kBrokenMessage},
+        {"count past the end", [&] {
+             std::vector<uint8_t> f = playerFileBytes(good);
+             f[f.size() - 1] = 9;  // the waiting-script count
+             return f;
+         }, kBrokenMessage},
+        {"map name outside the maps", [&] { return playerFileBytes(badName); }, kBrokenMessage},
+    };
+    const testsupport::FolderSnapshot copiesBefore = testsupport::snapshotFolder(copies);
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string slot = getSaveSlotFolder(6);
+        fs::remove_all(slot);
+        const std::vector<uint8_t> file = c.file();
+        if (!file.empty()) writeSlotFile(slot + "player.dat", file);
+        getGameLog().flush();
+        EXPECT_FALSE(LoadGame(&getSinglePlayer(), 6));
+        EXPECT_NE(loggedAndFlushed().find(c.message), std::string::npos);
+        EXPECT_EQ(testsupport::snapshotFolder(copies), copiesBefore);
+        EXPECT_EQ(currentWorld, world_);
+        EXPECT_FALSE(currentWorld->stopRequest);
+        EXPECT_EQ(getOptions().currentSaveSlot, 6);
+    }
+}
+
+TEST_F(SaveSlotsTest, AFailedLoadCopyLeavesTheSessionCopiesAsTheyWere) {
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 8));
+    writeSlotFile(copies + "other.map", {9, 9});
+    const testsupport::FolderSnapshot before = testsupport::snapshotFolder(copies);
+    platform::setSafeWritesFailForTests(true);
+    getGameLog().flush();
+    EXPECT_FALSE(LoadGame(&getSinglePlayer(), 8));
+    platform::setSafeWritesFailForTests(false);
+    EXPECT_NE(loggedAndFlushed().find("Error loading game. Please retry. Check that the disk is not full."),
+              std::string::npos);
+    EXPECT_EQ(testsupport::snapshotFolder(copies), before);
+    EXPECT_FALSE(fs::exists(withoutSlash(copies) + ".new"));
+    EXPECT_FALSE(currentWorld->stopRequest);
+}
+
+TEST_F(SaveSlotsTest, AnOldSaveShowsTheCameraNoticeFirst) {
+    PlayerFileData d;
+    d.mapName = "village.map";
+    for (uint8_t v : {uint8_t(48), uint8_t(49), uint8_t(30)}) {
+        SCOPED_TRACE(int(v));
+        const std::vector<uint8_t> payload =
+            v >= 43 ? playerfiletest::versionedPayload(d, v) : playerfiletest::oldPayload(d, v);
+        writeSlotFile(getSaveSlotFolder(9) + "player.dat", playerfiletest::withLength(payload.data(), payload.size()));
+        boxes.clear();
+        platform::setSafeWritesFailForTests(true);  // stop before the restart
+        EXPECT_FALSE(LoadGame(&getSinglePlayer(), 9));
+        platform::setSafeWritesFailForTests(false);
+        ASSERT_EQ(boxes.size(), v < 49 ? 1u : 0u);
+        if (v < 49) {
+            EXPECT_EQ(boxes[0].rfind("|This game was saved with a version of the game that didn't yet", 0), 0u);
+        }
+    }
+}
+
+// The whole load on the engine: the slot's plain files become "tempsave/" (links and
+// subfolders stay behind, the abandoned game's copies go) and the game restarts on the
+// saved map.
+class SlotLoadEngineTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        root_ = testsupport::makeTempFolder("tallowfen-slot-load-");
+        fs::copy(fs::path(TALLOWFEN_SOURCE_DIR) / "mainmod", fs::path(root_) / "mainmod", fs::copy_options::recursive);
+        oldCwd_ = fs::current_path();
+        fs::current_path(root_);
+        getModConfig().buildFileIndex();
+    }
+    void TearDown() override {
+        EngineFixture::TearDown();
+        fs::current_path(oldCwd_);
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+        fs::remove_all(fs::path(withoutSlash(getUserSavePath("tempsave/"))).parent_path(), ec);
+    }
+    std::string root_;
+    fs::path oldCwd_;
+};
+
+TEST_F(SlotLoadEngineTest, TheSlotsPlainFilesBecomeTheSessionCopiesAndTheGameRestarts) {
+    auto engine = std::make_unique<GameEngine>(nullptr, 1.006f);
+    theEngine = engine.get();
+    engine->timeScale = 1.0;
+    PlayerFileData d;
+    d.mapName = "home.map";
+    d.x = 3.0;
+    d.y = 4.0;
+    const std::string slot = getSaveSlotFolder(4);
+    writeSlotFile(slot + "player.dat", playerFileBytes(d));
+    writeSlotFile(slot + "visited.map", {7});
+    writeSlotFile(root_ + "/outside.map", {6});
+    testsupport::makeLink(root_ + "/outside.map", slot + "linked.map");
+    fs::create_directories(slot + "sub");
+    const std::string copies = getUserSavePath("tempsave/");
+    writeSlotFile(copies + "abandoned.map", {5});
+
+    ASSERT_TRUE(LoadGame(&getSinglePlayer(), 4));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(copies)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"player.dat", "visited.map"}));
+    EXPECT_FALSE(fs::exists(withoutSlash(copies) + ".new"));
+    EXPECT_FALSE(fs::exists(withoutSlash(copies) + ".old"));
+    EXPECT_EQ(engine->lastMapName, "home.map");
+    EXPECT_EQ(count("startSinglePlayerGame home.map"), 1);
+    EXPECT_EQ(getOptions().currentSaveSlot, 4);
+}
+
+}  // namespace
