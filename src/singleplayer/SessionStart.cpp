@@ -108,8 +108,10 @@ bool saveLeftGame(SinglePlayer& session, View* view) {
     platform::createFolders(folder);
 
     log.writeText("save player data\n");
+    // The title screen's world has no player: there is no player file to keep, and a write
+    // that cannot happen must not hold the start in the retry box.
     const std::string playerFile = folder + "player.dat";
-    while (!SavePlayerData(&session, playerFile))
+    while (session.getPlayer() && !SavePlayerData(&session, playerFile))
         if (!askRetry(view, playerFile)) return false;
 
     log.writeText("save map\n");

@@ -450,20 +450,6 @@ int32_t giveExperience(Actor* actor, int32_t points);
 void startSinglePlayerGame(SinglePlayer* session, int32_t race, const std::string& mapFileName,
                            int32_t entryItemType, bool startedFromEditor, int32_t difficulty, bool fresh,
                            bool resumed, double x, double y);
-// ---- saved games (SaveGameStandIns.cpp until saved games land) ----
-// Saves the running game into the slot (-1 autosave, -2 quicksave, -3 timed save, 0 and up
-// numbered); true when the whole game was written. Stand-in: writes nothing, false.
-bool SaveGame(SinglePlayer* session, int32_t slot);
-// Restarts the game from the slot; false when it is missing, too new or a copy fails.
-// Stand-in: makes the slot current and starts the mod's start map.
-bool LoadGame(SinglePlayer* session, int32_t slot);
-// Writes the player file; true when it was written and put in place. Stand-in: writes
-// nothing, true.
-
-// Starts or resumes a game on the map: a new world, filled from "tempsave/" when the map
-// is there, else from "maps/"; saves the options and flushes the log.
-void startSinglePlayerGame(SinglePlayer* session, int32_t startKind, const std::string& mapFileName, int32_t zero,
-                           bool reload, int32_t a, int32_t zero2, int32_t b, double x, double y);
 // ---- saved games: the player file and the save slots (PlayerFileSession.cpp, SaveSlots.cpp) ----
 // Writes "player.dat" of the running game through the safe write; false (the old file as it
 // was) without a player or when the file could not be written.

@@ -76,9 +76,8 @@ TEST_F(SessionStartTest, ANewGameMakesThePlayerAtTheSpawnPoint) {
     EXPECT_NE(session.gui, nullptr);
     EXPECT_TRUE(currentWorld->paused);
     EXPECT_EQ(session.pauseOnFirstFrame, 1);
-    EXPECT_TRUE(noted("LoadPlayerData " + userTempsave() + "player.dat"));
-    // Nothing was running: nothing was written.
-    EXPECT_TRUE(notedStartingWith("SavePlayerData").empty());
+    // Nothing was running: nothing was written (and nothing read back).
+    EXPECT_FALSE(fs::exists(userTempsave() + "player.dat"));
     EXPECT_FALSE(fs::exists(userTempsave() + "home.map"));
 }
 
@@ -367,7 +366,7 @@ TEST_F(SessionStartTest, AMapLeftIsKeptInTempsaveAndComesBackAsLeft) {
 
     start("field.map");
     EXPECT_TRUE(fs::is_regular_file(userTempsave() + "village.map"));
-    EXPECT_TRUE(noted("SavePlayerData " + userTempsave() + "player.dat"));
+    EXPECT_TRUE(fs::is_regular_file(userTempsave() + "player.dat"));
     EXPECT_EQ(getSinglePlayer().mapName, "field.map");
     EXPECT_EQ(firstItem(*currentWorld, kStone), nullptr);
 

@@ -108,7 +108,7 @@ TEST_F(SessionUpdate, TheLastOfTwoMapRequestsIsLoadedWithItsLogLineAndAutosave) 
     const std::string log = testsupport::readFile(logPath);
     getGameLog().setFile("");
     EXPECT_EQ(notedStartingWith("startSinglePlayerGame"), std::vector<std::string>{"startSinglePlayerGame second.map"});
-    EXPECT_EQ(notedStartingWith("SaveGame"), std::vector<std::string>{"SaveGame -1"});
+    EXPECT_TRUE(std::filesystem::is_regular_file(getSaveSlotFolder(-1) + "player.dat")); // the autosave
     const size_t announced = log.find("Load map on next frame: second.map\n");
     EXPECT_NE(announced, std::string::npos);
     EXPECT_EQ(log.find("first.map"), std::string::npos);
@@ -145,11 +145,13 @@ TEST_F(SessionUpdate, AMapChangeWaitsWhileThePlayerIsDeadAndSavesOnlyWhenAllowed
         session().playerDead = c.dead;
         view_->inputEnabled = c.inputEnabled;
         session().requestMapChange("cave.map", 0, true, false);
+        std::error_code ec;
+        std::filesystem::remove_all(getSaveSlotFolder(-1), ec);
         clearStandInCalls();
         session().update(0.016f);
         adoptNewWorld();
         EXPECT_EQ(notedStartingWith("startSinglePlayerGame").size(), static_cast<size_t>(c.changes)) << c.name;
-        EXPECT_EQ(notedStartingWith("SaveGame").size(), static_cast<size_t>(c.saves)) << c.name;
+        EXPECT_EQ(std::filesystem::is_regular_file(getSaveSlotFolder(-1) + "player.dat"), c.saves == 1) << c.name;
         EXPECT_EQ(session().nextMap.empty(), c.changes == 1) << c.name;
     }
     view_->inputEnabled = true;
