@@ -20,7 +20,6 @@
 
 #include "actor/Actor.h"
 #include "content/Race.h"
-#include "sound/MusicController.h"
 #include "engine/GameEngine.h"
 #include "engine/Options.h"
 #include "engine/Profiler.h"
@@ -34,6 +33,7 @@
 #include "gui/FerrowsGUI.h"
 #include "singleplayer/FrameRender.h"
 #include "singleplayer/SinglePlayer.h"
+#include "sound/MusicController.h"
 #include "sound/SoundEngine.h"
 #include "world/World.h"
 

@@ -17,11 +17,11 @@
 
 #include "actor/Actor.h"
 #include "editor/ItemListEditor.h"
-#include "sound/SoundEngine.h"
 #include "engine/GameEngine.h"
 #include "engine/GameLog.h"
 #include "engine/Profiler.h"
 #include "engine/TextHelpers.h"
+#include "frontend/FeedbackForm.h"
 #include "frontend/GameMenu.h"
 #include "graphics/View.h"
 #include "gui/FerrowsGUI.h"
@@ -29,6 +29,7 @@
 #include "platform/RenderDevice.h"
 #include "singleplayer/FrameRender.h"
 #include "singleplayer/SinglePlayer.h"
+#include "sound/SoundEngine.h"
 #include "world/DebugView.h"
 #include "world/World.h"
 

@@ -40,27 +40,6 @@ View* sessionView(const SinglePlayer& session) { return session.view ? session.v
 // The quest log's scroll bar goes with the window (noted until the quest log lands).
 void closeQuestLog() { noteStandInCall("FerrowsGUI::closeQuestLog"); }
 
-// An object or terrain within 3 units whose scenery top covers the item's point above the
-// item's own elevation hides the item.
-bool itemUnderTerrain(const World& world, Actor& item) {
-    ActorGridIterator it;
-    world.actorGrid.query(it, ActorGrid::kLayerObjectShapes, item.x - 3.0f, item.y - 3.0f, item.x + 3.0f,
-                          item.y + 3.0f);
-    const float elevation = item.getElevation();
-    for (; it.actor; it.next()) {
-        if (it.actor == &item) continue;
-        const LayeringSceneNode* root = it.actor->getRootNode();
-        if (!root) continue;
-        for (const LayeringSceneNode* child : root->getChildren()) {
-            if (child->getType() != SceneNodeScenery) continue;
-            float height = 0.0f;
-            if (static_cast<const ScenerySceneNode*>(child)->getHeightAt(item.x, item.y, height) &&
-                elevation > height + 0.01f)
-                return true;
-        }
-    }
-    return false;
-}
 
 // Shows the actor's name over it when it lies within the radius + 1 with a free line to the
 // player; the strength fades out over the last unit of the radius.
@@ -196,7 +175,7 @@ void SinglePlayer::updateHighlight() {
         if (type && type->onlyInEditor) continue;
         const double dx = item.x - player->x, dy = item.y - player->y;
         if (dx * dx + dy * dy > (radius + 1.0) * (radius + 1.0)) continue;
-        if (sessionwindows::itemUnderTerrain(*world, item)) continue;
+        if (world->isItemUnderScenery(item, 3.0f)) continue; // hidden by a roof or a table top
         sessionwindows::nameIfNear(*world, *player, item, radius);
     }
     world->actorGrid.query(it, ActorGrid::kLayerObjects, x1, y1, x2, y2);

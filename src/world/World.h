@@ -196,6 +196,10 @@ public:
     // The terrain actor whose surface under the mouse is highest (floor-attached ones
     // skipped when asked); null if none.
     Actor* pickTerrainActor(bool skipFloorAttached);
+    // A scenery surface of an object or terrain within the search radius covers the item's
+    // point, the item's elevation lying above it by more than 0.01 (the item itself is
+    // not looked at).
+    bool isItemUnderScenery(Actor& item, float searchRadius) const;
     // The footstep sound of the floor's terrain at a point ("walkdefault" when it has
     // none); empty without a floor.
     std::string getWalkSound(float x, float y) const;

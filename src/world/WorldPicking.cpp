@@ -101,25 +101,6 @@ Actor* pickNearestOnScreen(const World& world, int32_t layer, float h, double x1
     return best;
 }
 
-// The item lies under a scenery surface of a nearby object (its elevation below the
-// surface height there).
-bool itemUnderScenery(const World& world, Actor& item) {
-    ActorGridIterator it;
-    world.actorGrid.query(it, ActorGrid::kLayerObjectShapes, item.x - 10.0f, item.y - 10.0f, item.x + 10.0f, item.y + 10.0f);
-    const float elevation = item.getElevation();
-    for (; it.actor; it.next()) {
-        const LayeringSceneNode* root = it.actor->getRootNode();
-        if (!root) continue;
-        for (const LayeringSceneNode* child : root->getChildren()) {
-            if (child->getType() != SceneNodeScenery) continue;
-            float height = 0.0f;
-            if (static_cast<const ScenerySceneNode*>(child)->getHeightAt(item.x, item.y, height) &&
-                elevation > height + 0.01f)
-                return true;
-        }
-    }
-    return false;
-}
 
 // A body-less object standing on an object whose body holds its position is covered by it.
 bool coveredByBody(const World& world, Actor& object) {
@@ -228,7 +209,7 @@ Actor* World::pickActorAtCursor(Actor* player, bool pickObjects, bool pickBots, 
             if (candidate.type != ActorItem || candidate.isHidden()) return false;
             const ItemType* type = InfoHandler::getItemType(candidate.itemTypeId);
             if (!type || type->onlyInEditor || type->impossibleToPick) return false;
-            return !itemUnderScenery(world, candidate);
+            return !world.isItemUnderScenery(candidate, 10.0f);
         },
         one);
     if (item) answers.push_back(item);
@@ -277,4 +258,24 @@ Actor* World::pickTerrainActor(bool skipFloorAttached) {
         bestZ = hz;
     }
     return best;
+}
+
+bool World::isItemUnderScenery(Actor& item, float searchRadius) const {
+    ActorGridIterator it;
+    actorGrid.query(it, ActorGrid::kLayerObjectShapes, item.x - searchRadius, item.y - searchRadius,
+                    item.x + searchRadius, item.y + searchRadius);
+    const float elevation = item.getElevation();
+    for (; it.actor; it.next()) {
+        if (it.actor == &item) continue;
+        const LayeringSceneNode* root = it.actor->getRootNode();
+        if (!root) continue;
+        for (const LayeringSceneNode* child : root->getChildren()) {
+            if (child->getType() != SceneNodeScenery) continue;
+            float height = 0.0f;
+            if (static_cast<const ScenerySceneNode*>(child)->getHeightAt(item.x, item.y, height) &&
+                elevation > height + 0.01f)
+                return true;
+        }
+    }
+    return false;
 }
