@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/SmallRealWindow.h"
 #include "engine/Options.h"
 #include "graphics/LoadedTexture.h"
 #include "graphics/View.h"
@@ -15,13 +16,7 @@ namespace {
 
 TEST(GuiPixels, RectangleImageLineAndTextReachTheScreen) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    useScriptedViewForTests(std::nullopt);
-    Options& options = getOptions();
-    options.windowed = true;
-    options.fullscreenWindowed = false;
-    options.screenWidth = 320;
-    options.screenHeight = 240;
-    options.fontScale = 0.5;
+    testsupport::useSmallRealWindow();
     View view;
     ASSERT_TRUE(view.ready);
     theView = &view;
@@ -77,8 +72,8 @@ TEST(GuiPixels, RectangleImageLineAndTextReachTheScreen) {
 
     view.device->release(picture.texture);
     theView = nullptr;
-    options.screenWidth = 0;
-    options.screenHeight = 0;
+    getOptions().screenWidth = 0;
+    getOptions().screenHeight = 0;
 }
 
 // The OK box drawn by the game over a cleared scene, answered by Esc after its first frame.
@@ -130,8 +125,8 @@ TEST(GuiPixels, OkBoxShowsItsPanelOutlineAndTitle) {
         theView = nullptr;
     }
     if (noDialogs) setenv("TALLOWFEN_NO_DIALOGS", savedNoDialogs.c_str(), 1);
-    options.screenWidth = 0;
-    options.screenHeight = 0;
+    getOptions().screenWidth = 0;
+    getOptions().screenHeight = 0;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/SmallRealWindow.h"
 #include "actor/Actor.h"
 #include "content/Race.h"
 #include "engine/GameLog.h"
@@ -53,13 +54,7 @@ TEST(MetersPixels, GlobeHalvesShowTheLowerPartOfTheirPicturesUpToTheLevel) {
     write("gui/healthmeter.png", twoBandPng(64, 128, 0x0000FF, 0xFF0000));  // blue over red
     write("gui/manameter.png", twoBandPng(64, 128, 0x0000FF, 0x00FF00));    // blue over green
     testsupport::activateMainModForTests();
-    useScriptedViewForTests(std::nullopt);
-    Options& options = getOptions();
-    options.windowed = true;
-    options.fullscreenWindowed = false;
-    options.screenWidth = 320;
-    options.screenHeight = 240;
-    options.fontScale = 0.5;
+    testsupport::useSmallRealWindow();
     raceTable.assign(1, Race{});
     raceTable[0].isPlaceholder = false;
     raceTable[0].defaultHealth = 100.0f;
@@ -111,8 +106,8 @@ TEST(MetersPixels, GlobeHalvesShowTheLowerPartOfTheirPicturesUpToTheLevel) {
         theView = nullptr;
     }
     raceTable.clear();
-    options.screenWidth = 0;
-    options.screenHeight = 0;
+    getOptions().screenWidth = 0;
+    getOptions().screenHeight = 0;
     getGameLog().flush();
     getModConfig().initializeMod(ModInfo());
     std::filesystem::current_path(oldCwd);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "support/SmallRealWindow.h"
 #include "actor/Actor.h"
 #include "engine/Options.h"
 #include "graphics/View.h"
@@ -15,13 +16,7 @@ namespace {
 
 TEST(FrameRenderPixels, PausedPlayFrameShowsTheRedFrameAndPaused) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    useScriptedViewForTests(std::nullopt);
-    Options& options = getOptions();
-    options.windowed = true;
-    options.fullscreenWindowed = false;
-    options.screenWidth = 320;
-    options.screenHeight = 240;
-    options.fontScale = 0.5;
+    testsupport::useSmallRealWindow();
     View view;
     ASSERT_TRUE(view.ready);
     theView = &view;
@@ -73,8 +68,8 @@ TEST(FrameRenderPixels, PausedPlayFrameShowsTheRedFrameAndPaused) {
     World::stopWorld();
     testsupport::freshSession();
     theView = nullptr;
-    options.screenWidth = 0;
-    options.screenHeight = 0;
+    getOptions().screenWidth = 0;
+    getOptions().screenHeight = 0;
 }
 
 } // namespace

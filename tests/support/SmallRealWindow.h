@@ -1,0 +1,21 @@
+#pragma once
+// The pixel tests' window: the real device (not the scripted view) in a 320 x 240 window
+// with half-size fonts. Call before making the View.
+#include <optional>
+
+#include "engine/Options.h"
+#include "graphics/View.h"
+
+namespace testsupport {
+
+inline void useSmallRealWindow() {
+    useScriptedViewForTests(std::nullopt);
+    Options& options = getOptions();
+    options.windowed = true;
+    options.fullscreenWindowed = false;
+    options.screenWidth = 320;
+    options.screenHeight = 240;
+    options.fontScale = 0.5;
+}
+
+} // namespace testsupport
