@@ -108,6 +108,13 @@ void FerrowsGUI::lookUpScreenTextButtons() {
     }
 }
 
+void FerrowsGUI::endConversation() {
+    portraitPath.clear();
+    if (portraitTexture) portraitTexture->release();
+    portraitTexture = nullptr;
+    removeConversationScrollBar();
+}
+
 void FerrowsGUI::removeConversationScrollBar() {
     if (!conversationScrollBar) return;
     if (view) view->removeScrollBar(conversationScrollBar.get());

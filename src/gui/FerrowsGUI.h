@@ -180,8 +180,8 @@ public:
     void enterDialogueNode(int32_t nodeId, int32_t partnerId, std::vector<ConversationLogEntry>& conversationLog);
     // Draws the window for one frame with the partner's log and handles its input.
     void renderConversation(int32_t partnerId, float frameSeconds, std::vector<ConversationLogEntry>& conversationLog);
-    // Forgets the portrait and removes the conversation scroll bar; the session's end of
-    // the conversation follows.
+    // Forgets the portrait and removes the conversation scroll bar (built: FerrowsGUI.cpp);
+    // the session's end of the conversation follows.
     void endConversation();
 
     // ---- windows the frame render calls (WindowStandIns.cpp until built: calls noted) ----

@@ -26,14 +26,6 @@ void FerrowsGUI::renderConversation(int32_t partnerId, float, std::vector<Conver
                     std::to_string(conversationLog.size()));
 }
 
-void FerrowsGUI::endConversation() {
-    portraitPath.clear();
-    if (portraitTexture) portraitTexture->release();
-    portraitTexture = nullptr;
-    removeConversationScrollBar();
-    noteStandInCall("FerrowsGUI::endConversation");
-}
-
 // ---- screen texts, world map and area map ----
 
 void FerrowsGUI::renderScreenTexts(std::vector<SinglePlayer::ScreenText>& screenTexts, float) {

@@ -61,8 +61,6 @@ constexpr int32_t kVarFoodUse = 24;
 constexpr int32_t kVarSkillPoints = 48;
 constexpr int32_t kVarTalentPoints = 49;
 
-View* sessionView(const SinglePlayer& session) { return session.view ? session.view : theView; }
-
 // The debug keys (Shift+F1 and the rest) are not built yet: nothing happens.
 void runDebugKeys(SinglePlayer&) {}
 
@@ -164,7 +162,7 @@ void SinglePlayer::update(float dt) {
     if (!playerDead && !nextMap.empty()) {
         const std::string map = nextMap;
         getGameLog().writeText("Load map on next frame: " + map + "\n");
-        if (View* v = sessionupdate::sessionView(*this)) v->busy = true;
+        if (View* v = getView()) v->busy = true;
         // Without a player character (a request on the title screen) the change starts as
         // the title screen does: race -1.
         const Actor* player = getPlayer();
@@ -173,9 +171,9 @@ void SinglePlayer::update(float dt) {
                               nextMapFresh, 0, 0.0, 0.0);
         nextMap.clear();
         nextMapFresh = 0;
-        if (View* v = sessionupdate::sessionView(*this)) v->showLoadingProgress("Autosaving", 95);
+        if (View* v = getView()) v->showLoadingProgress("Autosaving", 95);
         if (currentWorld && canSave()) SaveGame(this, -1);
-        if (View* v = sessionupdate::sessionView(*this)) v->busy = false;
+        if (View* v = getView()) v->busy = false;
         cameraActorId = 0;
         world = currentWorld;
         if (!world) return;
@@ -197,7 +195,7 @@ void SinglePlayer::update(float dt) {
 
     // 6. Auto-pickup.
     if (!playerDead)
-        if (Actor* player = getPlayer()) sessionupdate::autoPickup(*world, *player, sessionupdate::sessionView(*this));
+        if (Actor* player = getPlayer()) sessionupdate::autoPickup(*world, *player, getView());
 
     // 7. The combat input, unless a window that takes the player's attention is open (the
     //    inventory and the world map do not stop it).
@@ -298,7 +296,7 @@ bool SinglePlayer::isPlayerIdle() {
 void SinglePlayer::updatePlayerState(float seconds) {
     Actor* player = getPlayer();
     World* world = currentWorld;
-    View* v = sessionupdate::sessionView(*this);
+    View* v = getView();
     if (!world) return;
     const double t = seconds;
 

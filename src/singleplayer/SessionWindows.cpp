@@ -35,8 +35,6 @@ constexpr int32_t kSectionToggleInventory = 315; // ToggleInventory
 constexpr int32_t kVarSeeObjects = 27;
 constexpr float kNameShowSeconds = 0.1f;
 
-View* sessionView(const SinglePlayer& session) { return session.view ? session.view : theView; }
-
 // The quest log's scroll bar goes with the window (noted until the quest log lands).
 void closeQuestLog() { noteStandInCall("FerrowsGUI::closeQuestLog"); }
 
@@ -127,7 +125,7 @@ void SinglePlayer::startConversation(int32_t actorId) {
         if (dragged && dragged->body && world->physicsWorld) world->physicsWorld->DestroyJoint(dragJoint);
         dragJoint = nullptr;
     }
-    if (View* v = sessionwindows::sessionView(*this)) v->clearMouseButtons();
+    if (View* v = getView()) v->clearMouseButtons();
     partnerActorId = actorId;
 
     for (size_t i = 0; i < world->actors.size(); ++i) {
@@ -154,7 +152,7 @@ void SinglePlayer::endConversation() {
 void SinglePlayer::updateHighlight() {
     World* world = currentWorld;
     Actor* player = getPlayer();
-    View* v = sessionwindows::sessionView(*this);
+    View* v = getView();
     if (!world || !player) return;
     const double radius = player->getVariable(sessionwindows::kVarSeeObjects) + getModConfig().seeObjectsStart;
     if (radius <= 0.0) return;

@@ -40,6 +40,8 @@ double SinglePlayer::getPlayTime() const {
     return playTimeStored + elapsed * 0.001;
 }
 
+View* SinglePlayer::getView() const { return view ? view : theView; }
+
 Actor* SinglePlayer::getPlayer() const {
     return currentWorld ? currentWorld->getActor(playerId) : nullptr;
 }

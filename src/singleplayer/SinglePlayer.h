@@ -221,6 +221,9 @@ public:
 
     // The player's actor in the live world; null outside a game.
     Actor* getPlayer() const;
+    // The view the session draws and reads input with: its own, else the global one (a
+    // session no game start has bound yet).
+    View* getView() const;
     // The player's actor id; -1 while the live world is an editor world.
     int32_t getPlayerId() const;
     // The debug keys are on (the cheat flag; Shift+'5' runs the world clock fast).

@@ -1,7 +1,6 @@
 #pragma once
 // A running game for the in-game GUI's tests: a temporary main content with
-// "graphics/default.png", a windowless view on the recording device at 1024 x 768 with
-// font scale 1 (the game's fonts lie beside the test program), a world with the player
+// "graphics/default.png", the GUI tests' windowless view (graphics/GuiFixture.h), a world with the player
 // (id 0, a race of 100 health and 50 mana) and the GUI made for them. Helpers read the
 // view's draw layers and script the mouse.
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include "content/Level.h"
 #include "content/Race.h"
 #include "engine/GameLog.h"
+#include "graphics/GuiFixture.h"
 #include "engine/ModConfig.h"
 #include "engine/ModInfo.h"
 #include "engine/Options.h"
@@ -30,7 +30,7 @@
 
 namespace guiobjecttest {
 
-class GuiObjectFixture : public ::testing::Test {
+class GuiObjectFixture : public guitest::GuiFixture {
 protected:
     void SetUp() override {
         root_ = testsupport::makeTempFolder("tallowfen-gui-");
@@ -38,26 +38,8 @@ protected:
         std::filesystem::current_path(root_);
         writeContent("graphics/default.png", testsupport::solidPng(4, 4, 10, 200, 30, 255));
         testsupport::activateMainModForTests();
-        getGameLog().flush();
-
-        Options& o = getOptions();
-        o.windowed = true;
-        o.fullscreenWindowed = false;
-        o.screenWidth = 1024;
-        o.screenHeight = 768;
-        o.fontScale = 0.5;
-        ScriptedView script;
-        script.screenWidth = 1280;
-        script.screenHeight = 1024;
-        script.onPump = [](View&) { return true; };
-        useScriptedViewForTests(script);
-        view = std::make_unique<View>();
-        ASSERT_TRUE(view->ready);
-        theView = view.get();
-        device = dynamic_cast<platform::RecordingRenderDevice*>(view->device);
-        ASSERT_NE(device, nullptr);
-        ASSERT_EQ(view->width(), 1024);
-        ASSERT_EQ(view->height(), 768);
+        GuiFixture::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_FLOAT_EQ(view->getFontScale(), 1.0f);
 
         raceTable.clear();
@@ -102,12 +84,7 @@ protected:
         raceTable.clear();
         levelTable = savedLevels_;
         finalLevel = savedFinal_;
-        theView = nullptr;
-        view.reset();
-        useScriptedViewForTests(std::nullopt);
-        getOptions().screenWidth = 0;
-        getOptions().screenHeight = 0;
-        getGameLog().flush();
+        GuiFixture::TearDown();
         getModConfig().initializeMod(ModInfo());
         std::filesystem::current_path(oldCwd_);
         std::error_code ec;
@@ -145,8 +122,6 @@ protected:
 
     std::string root_;
     std::filesystem::path oldCwd_;
-    std::unique_ptr<View> view;
-    platform::RecordingRenderDevice* device = nullptr;
     World* world = nullptr;
     Actor* player = nullptr;
     std::unique_ptr<FerrowsGUI> gui;

@@ -331,9 +331,10 @@ TEST_F(FrameRender, ConversationPartnerRemovedMidTalkEndsItAndShowsPlay) {
     EXPECT_TRUE(noted("FerrowsGUI::renderConversation 5 0"));
 
     world_->destroyActor(partner);
+    session().gui->portraitPath = "portraits/ferryman.png"; // the window's partner picture
     clearStandInCalls();
     frame();
-    EXPECT_TRUE(noted("FerrowsGUI::endConversation"));
+    EXPECT_TRUE(session().gui->portraitPath.empty()); // the GUI's half of the ending ran
     EXPECT_EQ(session().conversationPartnerId, -1);
     EXPECT_EQ(session().inConversation, 0);
     EXPECT_EQ(notedStartingWith("FerrowsGUI::renderConversation"), 0);
