@@ -83,7 +83,7 @@ void SinglePlayer::addMapMarker(const std::string& name, bool silent, double x, 
     for (const MapMarker& marker : mapMarkers)
         if (marker.mapFileName == mapName && std::fabs(marker.x - x) < 0.001 && std::fabs(marker.y - y) < 0.001)
             return;
-    if (!silent && theView) theView->addTextMessage("Found " + name, 14);
+    if (View* v = getView(); v && !silent) v->addTextMessage("Found " + name, 14);
     mapMarkers.push_back(MapMarker{mapName, name, x, y, static_cast<uint8_t>(silent ? 1 : 0)});
 }
 
@@ -164,7 +164,7 @@ void SinglePlayer::addStatusEffect(const std::string& name, const std::string& t
     effect.furtherText = furtherText;
     // The picture is content: the texture store resolves it through the mod and draws the
     // default picture when it is missing (or climbs out of the content folders).
-    if (theView) effect.icon = theView->lookForTexture("graphics/items/" + picture, false, "graphics/default.png");
+    if (View* v = getView()) effect.icon = v->lookForTexture("graphics/items/" + picture, false, "graphics/default.png");
 
     auto overwrite = [&effect](StatusEffect& entry) {
         if (entry.icon) entry.icon->release();
