@@ -24,6 +24,7 @@
 
 class Actor;
 class ScrollBar;
+struct InventorySlot;
 class View;
 struct ConversationLogEntry;
 struct MinimapImage;
@@ -41,6 +42,31 @@ struct RevealedCircle {
     double x = 0.0;
     double y = 0.0;
     double radius = 0.0;
+};
+
+// One grid of item slots on screen; the inventory window builds its list of panels anew
+// every frame (index 0 quick bar, 1 bag, 2 the other side: trader, container or skill list).
+enum InventoryPanelKind : int32_t {
+    PanelQuickBar = 0,
+    PanelBag = 1,
+    PanelTrader = 2,
+    PanelContainer = 3,
+    PanelSkillList = 4,
+};
+struct InventoryPanel {
+    int32_t actorId = -1;          // whose slots the panel shows
+    float x = 0.0f, y = 0.0f;      // top left corner, screen fractions
+    int32_t columns = 0, rows = 0;
+    LoadedTexture* background = nullptr;  // the panel's picture; null: none (skill list)
+    float cellPitch = 0.0f;        // px times the font scale between cell origins
+    float cellGap = 0.0f;          // px times the font scale each cell's square is inset
+    float offsetX = 0.0f, offsetY = 0.0f; // the first cell inside the panel, screen fractions
+    int32_t kind = PanelQuickBar;
+    float width = 0.0f, height = 0.0f;    // screen fractions
+};
+// A cell's square on screen (screen fractions).
+struct CellRect {
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
 };
 
 // The pictures of the windows, in the order the GUI registers them.
@@ -205,6 +231,59 @@ public:
     void ToggleInventory();
     bool inventoryOpen = false;
 
+    // ---- the HUD (Hud.cpp) ----
+    // Draws the HUD for one frame and handles its clicks and keys; true when the mouse is
+    // over a HUD element that reacts to it (world clicks are then ignored).
+    bool renderHud(bool inputBlocked, bool questLogOpen, bool inventoryOpen, float frameSeconds,
+                   std::vector<SinglePlayer::StatusEffect>& statusEffects, int32_t tutorialItemType);
+
+    // ---- the inventory window and quick bar (InventoryWindow.cpp, InventoryDragDrop.cpp) ----
+    // Every frame: the meters and the quick bar; with the inventory open the bag and beside
+    // it the character sheet's skill list or the other actor (container or trader). True
+    // when the mouse is over the window, while an item is dragged, and after the window
+    // closed itself.
+    bool renderInventory(int32_t tutorialItemType, int32_t otherActorId, bool worldPressHeld, bool interactionBusy,
+                         int32_t worldDragItemId, float frameSeconds, bool inventoryClosed, bool tradeMode,
+                         bool ownerEquips);
+
+    // ---- containers and traders beside the bag (OtherPanel.cpp) ----
+    // The container's or trader's header, karma line, Take All and Close buttons and the
+    // trader's scroll bar; true when the mouse is over one of them. `frameEnded` is set
+    // when a button ended the window's frame (the window then returns true at once).
+    bool renderOtherPanelControls(const InventoryPanel& panel, bool tradeMode, bool ownerEquips, bool& frameEnded);
+    // The trader's slot shown in the list's cell (from the scroll bar's position, saleable
+    // slots below 151 only); -1 for an empty cell.
+    int32_t traderSlotForCell(const Actor& trader, int32_t cellIndex) const;
+    // The start of a trading frame: the trader's ground stock taken into its inventory and
+    // its slots sorted (unless the sort delay runs).
+    void beginTradeFrame(Actor& trader, float frameSeconds);
+    // The end of a trading frame (and the Close button): the ground stock given back.
+    void settleGroundStock(Actor& trader);
+    // While trading, the cell's not-affordable outline, its price label and (for a game
+    // started from the editor) the price-tuning aid of a hovered trader cell.
+    void drawTradeCellMarks(const InventoryPanel& panel, int32_t slot, const CellRect& cell, bool hovered);
+    // A click (or quick key) on a cell while trading: buying from the trader's panel or
+    // selling from the player's.
+    void activateTradeCell(const InventoryPanel& panel, int32_t slot, Actor& trader);
+    // A dragged item released while trading: from the trader onto a player's cell buys into
+    // that cell; from the player onto the trader's list sells. The drag ends either way.
+    void tradeDrop(const InventoryPanel& fromPanel, int32_t fromSlot, const InventoryPanel* toPanel, int32_t toSlot,
+                   Actor& trader);
+
+    // ---- trade prices, transfers and the modal questions (TradeRules.cpp, TradeDialogs.cpp) ----
+    // Sells `quantity` of the player's slot to the trader ("cash" sounds once).
+    void sellItem(int32_t playerSlot, int32_t quantity, Actor& trader);
+    // Buys `quantity` of the trader's slot into any free place of the player's inventory,
+    // or into `targetSlot` of the player when it is 0 or more.
+    void buyItem(int32_t traderSlot, int32_t quantity, Actor& trader, int32_t targetSlot = -1);
+    // The modal quantity question ("Sell", "Buy", "Move", "Drop"); 0 when cancelled.
+    int32_t askTradeQuantity(const Actor* other, const std::string& verb, const InventorySlot& slot, bool selling,
+                             bool free);
+    // The modal "Steal?" question before taking an item that belongs to the owner.
+    bool askSteal(const Actor& itemActor, const Actor& owner);
+    // The coin picture with the amount, its lower right corner at (x, y).
+    void drawCoins(double amount, float x, float y);
+
     // ---- used by script action 35 (opened areas) and the HUD's text messages ----
     // Shows the world map with the newly opened area until the player dismisses it; for
     // now the call is recorded and returns at once.
@@ -237,3 +316,16 @@ private:
 // The title and the text have their macros expanded; the warning is drawn as given.
 void drawInfoBox(const std::string& title, const std::string& text, float x, float y, bool below,
                  const std::string& warning);
+
+// ---- trade prices (TradeRules.cpp) ----
+// What the player pays the trader for one item (whole-numbered; follows the karma).
+float getBuyPrice(int32_t itemTypeId, const Actor& trader);
+// What the trader pays for one item (whole-numbered); 0 when it cannot be sold.
+float getSellPrice(int32_t itemTypeId, const Actor& trader);
+// The trader's slot order: slots with items first, no-stack slots after the others,
+// dearer before cheaper.
+bool compareTraderSlots(const InventorySlot& a, const InventorySlot& b);
+
+// Uses the items of the actor's slot and advances the world a tiny step so the effect
+// shows in the same frame, even while the game is paused (InventoryWindow.cpp).
+void useInventorySlot(Actor& actor, int32_t slot);

@@ -126,14 +126,14 @@ TEST_F(SessionStartFoldersTest, LoadHudIconsPreparesTheSessionForAStart) {
     SinglePlayer& s = getSinglePlayer();
     s.view = nullptr;
     s.menu->page = 6;
-    s.menu->saveFolder = "old";
+    s.menu->saveBaseFolder = "old";
     s.mapName = "village.map";
     s.playerId = 3;
     s.useTargetIcon = s.highlightIcons[4];
     s.loadHudIcons();
     EXPECT_EQ(s.view, view_);
     EXPECT_EQ(s.menu->page, 0);
-    EXPECT_EQ(s.menu->saveFolder, documents + "/Tallowfen/");
+    EXPECT_EQ(s.menu->saveBaseFolder, documents + "/Tallowfen/");
     EXPECT_EQ(s.menu->modLogo, nullptr);
     EXPECT_EQ(userFolder, documents + "/Tallowfen/");
     EXPECT_TRUE(s.mapName.empty());
