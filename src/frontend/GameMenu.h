@@ -107,3 +107,11 @@ void renderLoadSlotPage(GameMenu& menu);   // pages 8, 9, 10
 void renderAttributesPage(GameMenu& menu); // page 2
 void renderOptionsPage(GameMenu& menu);    // page 14
 void renderKeyBindingsPage(GameMenu& menu); // page 20
+
+// The options page's scroll-bar callbacks (OptionPages.cpp): each takes the bar's new
+// position and writes the option at once; the text size rebuilds the view's fonts only
+// when the scale really changed.
+void onTextSizeChanged(int position);
+void onReadingSpeedChanged(int position);
+void onSoundVolumeChanged(int position);
+void onMusicVolumeChanged(int position);
