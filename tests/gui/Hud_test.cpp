@@ -212,6 +212,30 @@ TEST_F(HudTest, TooltipsNameTheBoundKeysAndTheQuestLogNeedsAQuest) {
     EXPECT_EQ(session().logbookOpen, 0);
 }
 
+TEST_F(HudTest, ClicksReachTheirWindows) {
+    session().quests.push_back(SinglePlayer::QuestState{"well", "", false, true});
+    showMinimap();
+    struct Case {
+        const char* what;
+        int x, y;
+        uint8_t SinglePlayer::*flag;
+    };
+    const Case cases[] = {
+        {"area map", 1000, 20, &SinglePlayer::areaMapOpen},
+        {"menu", 860, 14, &SinglePlayer::menuOpen},
+        {"quest log", 909, 723, &SinglePlayer::logbookOpen},
+        {"inventory", 959, 723, &SinglePlayer::inventoryOpen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(hud(c.x, c.y));
+        EXPECT_EQ(session().*c.flag, 0); // hovering alone does nothing
+        EXPECT_TRUE(hud(c.x, c.y, true));
+        EXPECT_EQ(session().*c.flag, 1);
+        session().*c.flag = 0;
+    }
+}
+
 TEST_F(HudTest, MinimapZoomFollowsKeysAndButtonsWithinItsRange) {
     showMinimap();
     struct Case {
