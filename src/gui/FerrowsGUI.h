@@ -237,6 +237,13 @@ public:
     bool renderHud(bool inputBlocked, bool questLogOpen, bool inventoryOpen, float frameSeconds,
                    std::vector<SinglePlayer::StatusEffect>& statusEffects, int32_t tutorialItemType);
 
+    // ---- documents: the viewer's pages, reset for every document the session opens ----
+    // No pages laid out yet, the first page shown (the viewer lays the text out again).
+    void clearDocumentPages() {
+        documentPages.clear();
+        documentPage = 0;
+    }
+
     // ---- the inventory window and quick bar (InventoryWindow.cpp, InventoryDragDrop.cpp) ----
     // Every frame: the meters and the quick bar; with the inventory open the bag and beside
     // it the character sheet's skill list or the other actor (container or trader). True

@@ -8,3 +8,5 @@ int32_t giveExperience(Actor* actor, int32_t points) {
     actor->setVariable(VarExperiencePoints, actor->getVariable(VarExperiencePoints) + points);
     return points;
 }
+
+void SinglePlayer::openLevelUpWindow() { levelUpWindowOpen = 1; }

@@ -61,12 +61,6 @@ void SinglePlayer::stopDragSounds() {
 
 bool SinglePlayer::hasUseScriptFilter(Actor* actor, void*) { return actor && actor->hasUseScript(); }
 
-void SinglePlayer::closeContainer() {
-    noteStandInCall("SinglePlayer::closeContainer " + std::to_string(containerId));
-    inventoryOpen = 0;
-    containerId = -1;
-}
-
 void SinglePlayer::ToggleInventory() {
     ProfilerScope section(sessionwindows::kSectionToggleInventory);
     stopDragSounds();

@@ -203,39 +203,9 @@ Actor* SinglePlayer::getSelectedTarget() const {
     return currentWorld ? currentWorld->getActor(selectedTargetId) : nullptr;
 }
 
-Actor* SinglePlayer::getInteractionTarget() const {
-    return currentWorld ? currentWorld->getActor(useTargetId) : nullptr;
-}
-
-void SinglePlayer::setInteractionTarget(int32_t actorId) {
-    useTargetId = actorId;
-    targetChanged = 0;
-}
-
 void SinglePlayer::clearUseTarget() {
     if (useTargetId >= 0) targetChanged = 1;
     useTargetId = -1;
-}
-
-// ---- script actions 64-127 (stand-ins: each call is noted) ----
-
-void SinglePlayer::openContainer(Actor* container, int32_t number, bool first, bool second) {
-    noteStandInCall("SinglePlayer::openContainer " + std::to_string(container ? container->id : -1) + "|" +
-                    std::to_string(number) + "|" + (first ? "1" : "0") + "|" + (second ? "1" : "0"));
-}
-
-// Item use: documents.
-void SinglePlayer::openDocument(const std::string& title, const std::string& picture, const std::string& text,
-                                bool flag, int32_t number, double first, double second) {
-    documentTitle = title;
-    documentPicture = picture;
-    documentText = text;
-    documentFlag = flag;
-    documentNumber = number;
-    documentFirst = first;
-    documentSecond = second;
-    noteStandInCall("SinglePlayer::openDocument " + title + "|" + picture + "|" + text + "|" + (flag ? "1" : "0") +
-                    "|" + std::to_string(number) + "|" + doubleToString(first) + "|" + doubleToString(second));
 }
 
 // ---- used by script actions 0-63 ----

@@ -269,7 +269,8 @@ public:
 
     // The actor the player walks to in order to use it; null when none or gone.
     Actor* getInteractionTarget() const;
-    // Sets the use target (an actor id, -1 none) and lowers targetChanged.
+    // Sets the use target (an actor id, -1 none) and lowers targetChanged; ignored while the
+    // player's brain holds a stop task (ContainersAndTargets.cpp).
     void setInteractionTarget(int32_t actorId);
     // Clears the use target; when one was set, targetChanged is raised.
     void clearUseTarget();
@@ -281,11 +282,8 @@ public:
     bool hasQuest(const std::string& questId) const;
     bool isQuestCompleted(const std::string& questId) const;
 
-    // Script actions 64-127: documents, loot windows, map markers, screen texts and the
-    // conversation partner they must not remove (documents and loot windows are stand-ins:
-    // each call is noted).
-    // Opens the actor as a loot window (its random items resolved first).
-    void openContainer(Actor* container, int32_t number, bool first, bool second);
+    // Script actions 64-127: map markers, screen texts and the conversation partner they
+    // must not remove (documents and containers: see below).
     // A marker on the current map unless one lies at that point already (any name); shows
     // "Found " + name unless silent.
     void addMapMarker(const std::string& name, bool silent, double x, double y);
@@ -294,19 +292,10 @@ public:
                        const std::string& thirdText, double first, double second, double third, double fourth,
                        double fifth);
 
-    // Item use: the unique items random items handed out in this game, and documents.
+    // Item use: the unique items random items handed out in this game.
     bool isUniqueItemFound(int32_t itemTypeId) const;
     // Kept once; emptied when a game starts.
     void markUniqueItemFound(int32_t itemTypeId);
-    // Opens the document viewer (items' pictures and action 72). For now the viewer is not
-    // there: the document is recorded in the fields below, the call is noted, and no file
-    // is read for a "file=" text.
-    void openDocument(const std::string& title, const std::string& picture, const std::string& text, bool flag,
-                      int32_t number, double first, double second);
-    std::string documentTitle, documentPicture, documentText;
-    bool documentFlag = false;
-    int32_t documentNumber = 0;
-    double documentFirst = 0.0, documentSecond = 0.0;
 
     // ---- used by script actions 0-63: travel, conversation, world map, status effects ----
     // Stores the map change for the next frame (the map name as given; the start makes a
@@ -388,9 +377,6 @@ public:
     static bool hasUseScriptFilter(Actor* actor, void* userData);
     // The name highlight: names of nearby items, usable objects and bots.
     void updateHighlight();
-    // Closes the loot window (stand-in: the container stays as it is; only the window's
-    // fields are cleared and the call noted until containers land).
-    void closeContainer();
 
     // ---- session services: the area map's markers and travel ----
     // Copies of the current map's markers, x and y turned into map fractions
@@ -424,6 +410,45 @@ public:
     // Runs the talent's unWieldScript on the player when the talent is defined; the list of
     // learned talents is not changed.
     void removeTalent(const std::string& talentId);
+
+    // ---- documents, containers, the target pick and the HUD's session calls
+    // (ContainersAndTargets.cpp, RememberedWeapons.cpp, Experience.cpp) ----
+    // Pauses the world and opens the document viewer with the picture (empty: no document),
+    // its background, the text, the book layout, the font kind and the background's size
+    // factors. A text "file=" + name shows that content file's lines joined by "\n"; the
+    // trimmed name must be a safe relative path and is looked up in the mod's folder, then
+    // "mainmod/"; a refused or unreadable name shows an empty text (logged). A text that
+    // begins with "file" but holds no "=" is shown as written.
+    void openDocument(const std::string& picture, const std::string& background, const std::string& text,
+                      bool bookLayout, int32_t font, double scaleX, double scaleY);
+    std::string documentPicture;        // the open document; empty: none
+    std::string documentBackground;
+    std::string documentText;
+    uint8_t documentBookLayout = 0;     // two pages side by side
+    int32_t documentFont = 0;           // the viewer's font kind
+    double documentScaleX = 1.0, documentScaleY = 1.0; // size factors of the background
+    // Opens the container's items beside the bag (a container already open closes first);
+    // its random-item placeholders become concrete items the first time it opens. The
+    // number is not used.
+    void openContainer(Actor* container, int32_t number, bool removeWhenEmpty, bool ownerEquips);
+    // Closes the inventory window and the container; an emptied remove-when-empty container
+    // leaves the world.
+    void closeContainer();
+    uint8_t containerRemoveWhenEmpty = 0; // the open container goes when closed empty
+    uint8_t containerOwnerEquips = 0;     // handed to the inventory window
+    // One frame of a waiting target pick: the prompt, a right click cancels, and for a
+    // ground point (requester 0) the cursor and, on release, a marker actor at the point.
+    void runTargetSelection();
+    // The player wields a weapon whose weapon set is "ranged" (none is wielded for asking).
+    bool isPlayerWieldingRanged() const;
+    // The remembered weapon of index 0 (melee) or 1 (ranged) while the player carries one of
+    // it; -1 otherwise and for any other index.
+    int32_t getRememberedWeapon(int32_t index) const;
+    // Wields the other remembered weapon; whether one was wielded. Stand-in until the
+    // combat bar lands: the call is noted and nothing is wielded (false).
+    bool switchWeapon();
+    // Opens the level-up window.
+    void openLevelUpWindow();
 
     // ---- the engine's stand-in counters (its tests read them) ----
     int32_t updates = 0;

@@ -47,7 +47,7 @@ public:
             ran.push_back(text + " on " + std::to_string(target) + " by " + std::to_string(other));
             return scriptResult;
         });
-        getSinglePlayer().documentTitle.clear();
+        getSinglePlayer().documentPicture.clear();
     }
     void TearDown() override {
         scripthooks::setTextRunner({});
@@ -365,13 +365,14 @@ TEST_F(ItemUseTest, ADocumentOpensInTheViewer) {
     give(*player, 1, kPotion, 1);
     ScriptItemsActivateItem(player, 1, false, false, false);
     const SinglePlayer& session = getSinglePlayer();
-    EXPECT_EQ(session.documentTitle, "letter.png");
-    EXPECT_EQ(session.documentPicture, "paper.png");
+    EXPECT_EQ(session.documentPicture, "letter.png");
+    EXPECT_EQ(session.documentBackground, "paper.png");
     EXPECT_EQ(session.documentText, "Dear Wren,");
-    EXPECT_TRUE(session.documentFlag);
-    EXPECT_EQ(session.documentNumber, 3);
-    EXPECT_EQ(session.documentFirst, 0.25);
-    EXPECT_EQ(session.documentSecond, 0.5);
+    EXPECT_EQ(session.documentBookLayout, 1);
+    EXPECT_EQ(session.documentFont, 3);
+    EXPECT_EQ(session.documentScaleX, 0.25);
+    EXPECT_EQ(session.documentScaleY, 0.5);
+    EXPECT_TRUE(world_->paused);
     EXPECT_EQ(player->inventory[1].count, 1);
 }
 

@@ -271,13 +271,28 @@ TEST_F(TargetSetters, ParticlesFollowTheTargetWithFixedDrift) {
     EXPECT_DOUBLE_EQ(effect->velocityZ, 0.0004);
 }
 
-TEST_F(TargetSetters, SessionStandInsGetTheValuesInOrder) {
+TEST_F(TargetSetters, SessionServicesGetTheValuesInOrder) {
     Actor* bot = placed(5, ActorBot, 3.0f, -2.0f);
+    SinglePlayer& session = getSinglePlayer();
     action(72, bot, {text("file=../../secret.txt"), text("Letter"), text("letter.png")});
-    // The name goes on as it is; the recorder reads no file.
-    EXPECT_TRUE(noted("SinglePlayer::openDocument Letter|letter.png|file=../../secret.txt|0|2|1.00|1.00"));
+    // The title is the document's picture, the picture its background; a name that leaves
+    // the content reads nothing.
+    EXPECT_EQ(session.documentPicture, "Letter");
+    EXPECT_EQ(session.documentBackground, "letter.png");
+    EXPECT_EQ(session.documentText, "");
+    EXPECT_EQ(session.documentBookLayout, 0);
+    EXPECT_EQ(session.documentFont, 2);
+    EXPECT_EQ(session.documentScaleX, 1.0);
+    EXPECT_EQ(session.documentScaleY, 1.0);
+    EXPECT_TRUE(world_->paused);
+    session.documentPicture.clear();
     action(112, bot, {num(4), num(1)});
-    EXPECT_TRUE(noted("SinglePlayer::openContainer 5|4|1|0"));
+    EXPECT_EQ(session.containerId, 5);
+    EXPECT_EQ(session.containerRemoveWhenEmpty, 1);
+    EXPECT_EQ(session.containerOwnerEquips, 0);
+    EXPECT_TRUE(session.isInventoryOpen());
+    session.closeContainer();
+    EXPECT_FALSE(session.isInventoryOpen());
     std::vector<SinglePlayer::MapMarker>& markers = getSinglePlayer().mapMarkers;
     markers.clear();
     action(123, bot, {text("Old well"), num(1)});

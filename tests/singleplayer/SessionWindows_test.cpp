@@ -51,13 +51,12 @@ TEST_F(SessionWindows, TheInventoryFramesThePlayerAndClosesTheLootWindow) {
     EXPECT_EQ(session().partnerActorId, 0);
     EXPECT_TRUE(crate->loopSounds.empty()); // the drag sound stopped
     session().containerId = 4;
-    clearStandInCalls();
+    session().containerRemoveWhenEmpty = 1;
     session().ToggleInventory();
     EXPECT_EQ(session().inventoryOpen, 0);
     EXPECT_EQ(session().containerId, -1);
     EXPECT_EQ(session().partnerActorId, -1);
-    EXPECT_EQ(notedStartingWith("SinglePlayer::closeContainer"),
-              std::vector<std::string>{"SinglePlayer::closeContainer 4"});
+    EXPECT_EQ(crate->removeRequested, 1); // the empty container closed with the window
 }
 
 TEST_F(SessionWindows, TheGuiKeyTogglesTheSessionsInventory) {
