@@ -7,8 +7,8 @@
 // reputationCostMultiplier, clamped to -1..1) between cost x merchantProfit of the
 // trader's race (good karma) and 2 x cost - cost x merchantProfit (bad karma); the sell
 // price is cost x merchantProfit truncated, at least 1 for an item that costs anything,
-// and 0 for an item that cannot be dropped. Content numbers that are not finite count as
-// no karma effect and as a factor that pays nothing beyond the minimum.
+// and 0 for an item that cannot be dropped. A karma effect that is not a number counts as
+// none; a profit factor that is not finite buys at the cost and sells for the least.
 //
 // The transfers do not test money: the inventory window offers a sale or purchase only
 // when the payer can afford one item, and the quantity question limits the quantity to
