@@ -245,6 +245,10 @@ public:
     // window answers false and leaves the quit for the main loop. Without a window (or
     // with dialogs off) it logs and answers OK, or No for a question, at once.
     bool messageBox(const std::string& caption, const std::string& text, bool okOnly);
+    // The modal boxes answer at once instead of running their loop: no window, dialogs
+    // off, or a scripted view without runModalBoxes. The game's own modal questions ask
+    // it too.
+    bool boxesHeadless() const;
     // Empties the draw layers, then an OK box.
     void showMessage(const std::string& title, const std::string& text);
     // The error box's loop (view_showerror): "Error!" with OK and "Don't show more errors".
@@ -542,7 +546,6 @@ private:
     void setDefaultStates();
     void deleteAllTextures();  // logs each record's release and deletes it (LoadedTexture.cpp)
     void sweepEditBoxes();
-    bool boxesHeadless() const;
     // The modal loop shared by the message and error boxes; errorBox adds the check box.
     bool runBoxLoop(const std::string& title, const std::string& text, bool okOnly, bool errorBox);
     LoadedTexture* checkboxTexture_ = nullptr;  // "ui/checkbox.png", held while the view lives

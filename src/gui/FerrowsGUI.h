@@ -219,8 +219,12 @@ public:
                         std::vector<SinglePlayer::OpenedArea> openedAreas);
     // The area map with the player at (u, v) of the minimap picture and the map's points.
     void renderAreaMap(float u, float v, float frameSeconds, std::vector<SinglePlayer::MapMarker> points);
-    // The trade window with the partner; true when it took a click.
+    // The trade window with the partner (TradeDialogs.cpp): Esc or the inventory key close
+    // it (false); otherwise the inventory window with the partner as trader, true when it
+    // took the mouse.
     bool renderLootWindow(float frameSeconds, int32_t partnerId);
+    // Removes the trader list's scroll bar and ends the trade (the session's trading
+    // partner is cleared; the conversation partner stays).
     void closeTradeWindow();
     // The round minimap around the player at (u, v) of the minimap picture; noClick: the
     // mouse belongs to another window this frame.
@@ -276,6 +280,9 @@ public:
     // that cell; from the player onto the trader's list sells. The drag ends either way.
     void tradeDrop(const InventoryPanel& fromPanel, int32_t fromSlot, const InventoryPanel* toPanel, int32_t toSlot,
                    Actor& trader);
+    // The item actors whose goods beginTradeFrame took into the trader's inventory this
+    // frame; settleGroundStock gives back exactly these and empties the list.
+    std::vector<int32_t> groundStockIds;
 
     // ---- trade prices, transfers and the modal questions (TradeRules.cpp, TradeDialogs.cpp) ----
     // Sells `quantity` of the player's slot to the trader ("cash" sounds once).

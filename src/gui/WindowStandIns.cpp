@@ -44,14 +44,7 @@ void FerrowsGUI::renderAreaMap(float u, float v, float, std::vector<SinglePlayer
                     std::to_string(points.size()));
 }
 
-// ---- the trade window and the minimap ----
-
-bool FerrowsGUI::renderLootWindow(float, int32_t partnerId) {
-    noteStandInCall("FerrowsGUI::renderLootWindow " + std::to_string(partnerId));
-    return false;
-}
-
-void FerrowsGUI::closeTradeWindow() { noteStandInCall("FerrowsGUI::closeTradeWindow"); }
+// ---- the minimap ----
 
 void FerrowsGUI::renderMinimap(float u, float v, bool noClick) {
     noteStandInCall("FerrowsGUI::renderMinimap " + std::to_string(u) + " " + std::to_string(v) +

@@ -350,11 +350,11 @@ TEST_F(FrameRender, TradeWindowClosesOnTheInventoryKey) {
     session().conversationPartnerId = 5;
     session().conversationPartner = 5;
     frame();
-    EXPECT_TRUE(noted("FerrowsGUI::renderLootWindow 5"));
-    EXPECT_FALSE(noted("FerrowsGUI::closeTradeWindow"));
+    EXPECT_EQ(session().conversationPartner, 5); // the trade window stays open
     EXPECT_EQ(notedStartingWith("FerrowsGUI::renderConversation"), 0);
     frame({'I'});
-    EXPECT_TRUE(noted("FerrowsGUI::closeTradeWindow"));
+    EXPECT_EQ(session().conversationPartner, -1);
+    EXPECT_EQ(session().conversationPartnerId, 5); // only the trade ended
 }
 
 TEST_F(FrameRender, DeathThenEscReturnsToTitleOrEditor) {
