@@ -273,7 +273,7 @@ public:
     std::vector<InventoryPanel> inventoryPanels;
     int32_t hoveredPanel = -1;         // index into inventoryPanels; -1 none
     HoveredInventoryItem hoveredItem;
-    std::string cellText_;             // scratch for counts and labels
+    std::string cellTextScratch;             // scratch for counts and labels
     // The square of a cell (the quick bar's right half sits beyond the globe).
     CellRect inventoryCellRect(const InventoryPanel& panel, int32_t row, int32_t column) const;
     // The actor whose slots the panel shows, looked up in the live world; null when gone.

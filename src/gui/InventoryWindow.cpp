@@ -347,7 +347,7 @@ bool FerrowsGUI::renderInventory(int32_t tutorialItemType, int32_t otherActorId,
                 InventorySlot* held = slot >= 0 ? actor->getInventorySlot(slot) : nullptr;
                 const ItemType* item = nullptr;
                 bool unavailable = false;
-                std::string& availability = cellText_;
+                std::string& availability = cellTextScratch;
                 availability.clear();
                 if (held) {
                     // A difficulty replacement takes the slot over for good.

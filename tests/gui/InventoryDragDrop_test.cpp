@@ -254,7 +254,13 @@ TEST_F(InventoryWorldDrop, ABlockedDropKeepsTheItemOnTheMouseUntilAFreeOne) {
     player->x = 6.0f;
     moveTo({kWorldPoint.first + 3, kWorldPoint.second});
     EXPECT_EQ(view->requestedCursor(), 0);
-    release({kWorldPoint.first + 3, kWorldPoint.second});
+    // With the split key the quantity question asks with the verb "Drop".
+    setStandInRecording(true);
+    const int32_t splitKey = getOptions().keyBindings[kBindSplitStack] & 0xFF;
+    release({kWorldPoint.first + 3, kWorldPoint.second}, [&] { view->keys[static_cast<size_t>(splitKey)] = true; });
+    view->keys[static_cast<size_t>(splitKey)] = false;
+    const std::vector<std::string> calls = standInCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "FerrowsGUI::askTradeQuantity Drop"), calls.end());
     EXPECT_EQ(gui->dragSlot, -1);
     EXPECT_EQ(countIn(*player, 1), 0);
     EXPECT_EQ(itemsOnGround(kApple), 3);
@@ -317,6 +323,26 @@ TEST_F(InventoryDragDrop, TradingDragsGoToTheTradeRules) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), "FerrowsGUI::tradeDrop 1 -1"), calls.end());
     EXPECT_EQ(countIn(*player, 1), 2) << "the trade rules decide";
     EXPECT_EQ(gui->dragSlot, -1);
+}
+
+// The trader's goods are bought, never taken: released over a page tab they stay the
+// trader's (the tab only shows its page).
+TEST_F(InventoryDragDrop, ATradersItemOverAPageTabIsNotTakenForNothing) {
+    Actor* trader = makeOtherActor(6);
+    args.otherActorId = trader->id;
+    args.tradeMode = true;
+    put(*trader, 0, kTorch, 2);
+    runFrame();
+    gui->dragSlot = 0;  // a drag from the trader's list
+    gui->dragPanel = 2;
+    const InventoryPanel& bag = gui->inventoryPanels[1];
+    const std::pair<int, int> tab{static_cast<int>(bag.x * 1024.0f) - 5 + 50 + 32, static_cast<int>(bag.y * 768.0f) - 20};
+    moveTo(tab);
+    EXPECT_EQ(gui->inventoryPage, 1);
+    release(tab);
+    EXPECT_EQ(gui->dragSlot, -1);
+    EXPECT_EQ(countIn(*trader, 0), 2);
+    EXPECT_EQ(player->countItems(kTorch), 0);
 }
 
 } // namespace
