@@ -254,10 +254,8 @@ public:
         int32_t worldDragItemId = -1;
         int32_t tutorialSlot = -1;     // the player's first slot of the tutorial item; -1 none
         int32_t chosenQuickSlot = -1;  // the slot a quick key chose this frame; -1 none
-        bool tradeMode = false;
         bool trading = false;          // the trader's panel is shown beside the bag
         bool ownerEquips = false;
-        bool inventoryClosed = true;
         bool overWindow = false;       // the mouse is over a panel, tab, sheet or control
     };
     // The item under the mouse, described by the info box at the frame's end.

@@ -229,9 +229,7 @@ bool FerrowsGUI::renderInventory(int32_t tutorialItemType, int32_t otherActorId,
     InventoryFrame frame;
     frame.otherActorId = otherActorId;
     frame.worldDragItemId = worldDragItemId;
-    frame.tradeMode = tradeMode;
     frame.ownerEquips = ownerEquips;
-    frame.inventoryClosed = inventoryClosed;
     frame.tutorialSlot = tutorialItemType >= 0 ? player->findItemSlot(tutorialItemType) : -1;
     Actor* other = otherActorId >= 0 && currentWorld ? currentWorld->getActor(otherActorId) : nullptr;
 
@@ -310,7 +308,8 @@ bool FerrowsGUI::renderInventory(int32_t tutorialItemType, int32_t otherActorId,
                             1.0f, nullptr, false);
         Actor* owner = panelActor(panel);
         player = getPlayer();
-        if (!owner || !player) break;
+        if (!player) break;
+        if (!owner) continue;
         if (panel.kind == PanelBag || panel.kind == PanelTrader)
             drawCoins(owner->getVariable(VarMoney), panel.x + panel.width + 7.0f * pxW, panel.y);
         if (panel.kind == PanelContainer || panel.kind == PanelTrader) {
@@ -345,7 +344,7 @@ bool FerrowsGUI::renderInventory(int32_t tutorialItemType, int32_t otherActorId,
                     hoveredPanel == index && v.isMouseOver(cell.left, cell.top, cell.right, cell.bottom);
                 const bool ownPanel = panel.actorId == playerId;
                 InventorySlot* held = slot >= 0 ? actor->getInventorySlot(slot) : nullptr;
-                const ItemType* item = nullptr;
+                ItemType* item = nullptr;
                 bool unavailable = false;
                 std::string& availability = cellTextScratch;
                 availability.clear();
@@ -391,7 +390,7 @@ bool FerrowsGUI::renderInventory(int32_t tutorialItemType, int32_t otherActorId,
                     }
                     const bool dragged = dragSlot == slot && dragPanel == index;
                     if (!dragged && item) {
-                        if (LoadedTexture* icon = const_cast<ItemType*>(item)->getIcon())
+                        if (LoadedTexture* icon = item->getIcon())
                             v.drawImageRect(cell.left, cell.top, cell.right, cell.bottom, icon, kWhite, 1.0f, nullptr,
                                             false);
                         if (held->count >= 2) {

@@ -328,6 +328,19 @@ TEST_F(InventoryWindow, OutlinesMarkWieldedNoStackAndNeverUsedItems) {
     args.ownerEquips = true;
     runFrame();
     EXPECT_EQ(outlinesOver(cellRect(2, 0)), (std::vector<uint32_t>{0x461EC81Eu}));
+
+    // The other actor's wielded bow: its chosen ammunition green, the other kind blue.
+    ItemType& bow = addItem(9, "Bow");
+    bow.AIHint = "weapon_ranged";
+    bow.ammoItemIds = {kApple, kTorch};
+    put(*chest, 0, 9, 1).wielded = 1;
+    put(*chest, 1, kApple, 4);
+    put(*chest, 2, kTorch, 4);
+    args.ownerEquips = false;
+    runFrame();
+    EXPECT_EQ(outlinesOver(cellRect(2, 1)), (std::vector<uint32_t>{0x461EC81Eu}));
+    EXPECT_EQ(outlinesOver(cellRect(2, 2)), (std::vector<uint32_t>{0x461E1EC8u}));
+    EXPECT_TRUE(outlinesOver(cellRect(1, 2)).size() == 1) << "the player's own torch keeps only its own mark";
 }
 
 TEST_F(InventoryWindow, AContainersCellIsTakenWholeOrUsedByItsOwner) {
