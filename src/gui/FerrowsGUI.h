@@ -257,6 +257,55 @@ public:
                          int32_t worldDragItemId, float frameSeconds, bool inventoryClosed, bool tradeMode,
                          bool ownerEquips);
 
+    // ---- the inventory window's frame: panels, cells, drag and drop (InventoryWindow.cpp,
+    // InventoryDragDrop.cpp) ----
+    // What one frame of the window works with; made by renderInventory, handed to its steps.
+    struct InventoryFrame {
+        int32_t otherActorId = -1;
+        int32_t worldDragItemId = -1;
+        int32_t tutorialSlot = -1;     // the player's first slot of the tutorial item; -1 none
+        int32_t chosenQuickSlot = -1;  // the slot a quick key chose this frame; -1 none
+        bool trading = false;          // the trader's panel is shown beside the bag
+        bool ownerEquips = false;
+        bool overWindow = false;       // the mouse is over a panel, tab, sheet or control
+    };
+    // The item under the mouse, described by the info box at the frame's end.
+    struct HoveredInventoryItem {
+        int32_t itemTypeId = -1;       // -1: nothing hovered
+        int32_t count = 0;
+        float amount = 0.0f;
+        CellRect cell;
+        std::string availability;
+    };
+    // The frame's panels in drawing order (0 quick bar, 1 bag, 2 the other side); kept
+    // between frames only so its storage is reused.
+    std::vector<InventoryPanel> inventoryPanels;
+    int32_t hoveredPanel = -1;         // index into inventoryPanels; -1 none
+    HoveredInventoryItem hoveredItem;
+    std::string cellTextScratch;             // scratch for counts and labels
+    // The square of a cell (the quick bar's right half sits beyond the globe).
+    CellRect inventoryCellRect(const InventoryPanel& panel, int32_t row, int32_t column) const;
+    // The actor whose slots the panel shows, looked up in the live world; null when gone.
+    Actor* panelActor(const InventoryPanel& panel) const;
+    // A cell's use: by click or by quick key (trading: buying or selling).
+    void activateInventoryCell(const InventoryFrame& frame, const InventoryPanel& panel, int32_t slot,
+                               bool unavailable, bool byRelease);
+    // The drag's start on a cell holding items (the press inside the cell, the mouse moved
+    // beyond the threshold), and the drop rules for a release over the cell. True when the
+    // release was taken by this cell (the drag then ended).
+    void startInventoryDrag(const InventoryFrame& frame, int32_t panelIndex, int32_t slot, const CellRect& cell);
+    bool dropOnInventoryCell(const InventoryFrame& frame, int32_t panelIndex, int32_t slot, bool cellHovered);
+    // A release over a bag page tab while a drag runs: into that page.
+    void dropOnPageTab(const InventoryFrame& frame, int32_t page);
+    // A drag over no part of the window: refused, blocked or dropped into the world.
+    void dropOutsideInventory(const InventoryFrame& frame);
+    // The dragged item's icon on the mouse, or the end of a drag whose item is gone.
+    void drawDraggedItem();
+    // Character sheet (stand-in until that window is built: the call is noted, nothing is
+    // drawn and the mouse is never over it). Draws the sheet beside the bag and handles its
+    // tab clicks; true when the mouse is over the panel or a tab.
+    bool renderCharacterSheet();
+
     // ---- containers and traders beside the bag (OtherPanel.cpp) ----
     // The container's or trader's header, karma line, Take All and Close buttons and the
     // trader's scroll bar; true when the mouse is over one of them. `frameEnded` is set

@@ -1,12 +1,520 @@
-// Stand-in until the inventory window is built: the call is noted.
-#include "engine/StandInCalls.h"
-#include "gui/FerrowsGUI.h"
+// The inventory window and the quick bar.
+//
+// Every frame the window builds a short list of panels, each a grid of item slots of one
+// actor: the quick bar (always), and with the window open the bag and beside it either the
+// skill list, a container or a trader. Slot numbers follow the player's inventory: the bag's
+// three pages are slots 1-50, 51-100 and 101-150, the quick bar 151-164 (165-178 while Shift
+// is held), the skill list 201 and up, rebuilt from the player's learned skills every frame
+// it is shown. A container or trader shows its own slots from 0.
+//
+// The frame runs in a fixed order: meters, flash ageing, the panel list, the hovered panel
+// (tested from the last panel to the first), then each panel with its background, money,
+// controls and cells, the dragged item, and last the info box of the hovered item. A cell
+// does everything in one pass: draws its item, outlines and labels, starts or takes a drag
+// (InventoryDragDrop.cpp), and is used by a click or its quick key. Every change of an
+// inventory goes through the actor's inventory operations and ActorGiveItem.
+//
+// Lengths are designed in px at font scale 1 (n x font scale over the screen's width or
+// height); a few offsets are plain screen pixels. Main thread only.
+#include <algorithm>
+#include <cmath>
+#include <string>
 
-bool FerrowsGUI::renderInventory(int32_t, int32_t otherActorId, bool, bool, int32_t, float, bool inventoryClosed,
-                                 bool tradeMode, bool) {
-    noteStandInCall("FerrowsGUI::renderInventory " + std::to_string(otherActorId) + (inventoryClosed ? " closed" : "") +
-                    (tradeMode ? " trade" : ""));
+#include "actor/Actor.h"
+#include "actor/ActorRecords.h"
+#include "actor/Inventory.h"
+#include "content/ItemType.h"
+#include "content/Skill.h"
+#include "engine/MathHelpers.h"
+#include "engine/StandInCalls.h"
+#include "graphics/KeyCodes.h"
+#include "graphics/View.h"
+#include "gui/FerrowsGUI.h"
+#include "singleplayer/SinglePlayer.h"
+#include "world/World.h"
+
+namespace inventorywindow {
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kAmmoOutline = 0x461E1EC8u;
+constexpr uint32_t kSelectedAmmoOutline = 0x461EC81Eu;
+constexpr uint32_t kNoStackOutline = 0x4600B4B4u;
+constexpr uint32_t kWieldedOutline = 0x461EC81Eu;
+constexpr uint32_t kUnusedOutline = 0xFF35A7E4u;
+constexpr uint32_t kUnavailableOutline = 0xBE460000u;
+constexpr uint32_t kHoverFill = 0xC8FFFFFFu;
+constexpr uint32_t kManaText = 0xFF14B9FFu;
+constexpr uint32_t kManaTextUnavailable = 0xFF146480u;
+constexpr int kCountFont = 3;
+constexpr int kLabelFont = 6;
+constexpr float kFlashSeconds = 1.6f;
+constexpr float kQuickBarGlobeGap = 123.0f;  // px the quick bar's columns 7-13 move right
+constexpr int32_t kQuickBarSecondRow = 14;   // Shift shows and keys the slots 14 higher
+constexpr int32_t kSkillListColumns = 4;
+constexpr int32_t kSkillListRows = 7;
+constexpr int32_t kLastSkillListSlot = kFirstAppendedSlot + kSkillListColumns * kSkillListRows - 1;  // 228
+constexpr int kKeyF1 = 0x70;
+constexpr const char* kTabTooltips[kPageCount] = {"Items", "Messages", "Crafting"};
+
+float screenWidth(const View& view) { return static_cast<float>(std::max(1, view.width())); }
+float screenHeight(const View& view) { return static_cast<float>(std::max(1, view.height())); }
+
+// The bag page a flash's slot lies on, rounded down: food (-1) and slot 0 lie on none.
+int32_t flashPage(int32_t slot) { return slot >= 1 ? (slot - 1) / kSlotsPerPage : -1; }
+
+void addPanel(FerrowsGUI& gui, View& view, int32_t kind, int32_t actorId, float x, float y, int32_t columns,
+              int32_t rows, LoadedTexture* background, float pitch, float gap, float offsetX, float offsetY) {
+    const float s = view.getFontScale();
+    InventoryPanel panel;
+    panel.kind = kind;
+    panel.actorId = actorId;
+    panel.x = x;
+    panel.y = y;
+    panel.columns = columns;
+    panel.rows = rows;
+    panel.background = background;
+    panel.cellPitch = pitch * s;
+    panel.cellGap = gap * s;
+    panel.offsetX = offsetX * s / screenWidth(view);
+    panel.offsetY = offsetY * s / screenHeight(view);
+    if (background) {
+        panel.width = view.getImageWidth(background) * s;
+        panel.height = view.getImageHeight(background) * s;
+    } else {
+        panel.width = static_cast<float>(columns) * panel.cellPitch / screenWidth(view) + panel.offsetX;
+        panel.height = static_cast<float>(rows) * panel.cellPitch / screenHeight(view) + panel.offsetY;
+    }
+    gui.inventoryPanels.push_back(panel);
+}
+
+// The skill list's slots: the player's learned, usable skills with an item, in order, from
+// slot 201; the rest of the list empty.
+void rebuildSkillList(Actor& player) {
+    player.ensureInventorySize(kLastSkillListSlot);
+    int32_t next = kFirstAppendedSlot;
+    for (const ActorSkill& entry : player.skills) {
+        if (next > kLastSkillListSlot) break;
+        if (!entry.learned) continue;
+        const Skill* skill = InfoHandler::getSkill(entry.name);
+        if (!skill || skill->unusable || skill->skillItem < 0) continue;
+        InventorySlot& slot = player.inventory[static_cast<size_t>(next)];
+        slot.itemTypeId = skill->skillItem;
+        slot.count = 1;
+        slot.linkedSlot = -1;
+        slot.wielded = 0;
+        slot.slotIndex = next;
+        ++next;
+    }
+    for (; next <= kLastSkillListSlot; ++next) {
+        InventorySlot& slot = player.inventory[static_cast<size_t>(next)];
+        slot.count = 0;
+        slot.linkedSlot = -1;
+    }
+}
+
+// Whether the item (one that stands for a skill) can be used now; the reason goes to text.
+bool isSkillUnavailable(Actor& player, const ItemType& item, bool recheck, std::string& text) {
+    bool unavailable = false;
+    const Skill* skill = InfoHandler::getSkill(item.skillName);
+    if (skill && skill->manaCost > 0.0f && player.getVariable(VarMana) < static_cast<double>(skill->manaCost)) {
+        unavailable = true;
+        text = "Not enough mana";
+    }
+    ActorSkill* own = nullptr;
+    for (ActorSkill& entry : player.skills)
+        if (entry.name == item.skillName) {
+            own = &entry;
+            break;
+        }
+    if (!own) {
+        text += "Not available";
+        return true;
+    }
+    if (recheck) player.checkSkillConditions(*own);
+    if (own->unavailable) {
+        unavailable = true;
+        text = own->failureMessage;
+    }
+    if (own->cooldown > 0.0) {
+        unavailable = true;
+        text = "Available in " + std::to_string(clampToInt(std::trunc(own->cooldown))) + " seconds";
+    }
+    return unavailable;
+}
+
+} // namespace
+} // namespace inventorywindow
+
+// ---- character sheet: a stand-in until that window is built ----
+
+bool FerrowsGUI::renderCharacterSheet() {
+    noteStandInCall("FerrowsGUI::renderCharacterSheet");
     return false;
 }
 
-void useInventorySlot(Actor&, int32_t slot) { noteStandInCall("useInventorySlot " + std::to_string(slot)); }
+// ---- the window ----
+
+Actor* FerrowsGUI::panelActor(const InventoryPanel& panel) const {
+    return currentWorld ? currentWorld->getActor(panel.actorId) : nullptr;
+}
+
+CellRect FerrowsGUI::inventoryCellRect(const InventoryPanel& panel, int32_t row, int32_t column) const {
+    const float w = view ? inventorywindow::screenWidth(*view) : 1.0f;
+    const float h = view ? inventorywindow::screenHeight(*view) : 1.0f;
+    const float s = view ? view->getFontScale() : 1.0f;
+    float left = panel.x + panel.offsetX + static_cast<float>(column) * panel.cellPitch / w;
+    if (panel.kind == PanelQuickBar && column >= 7) left += inventorywindow::kQuickBarGlobeGap * s / w;
+    const float top = panel.y + panel.offsetY + static_cast<float>(row) * panel.cellPitch / h;
+    CellRect cell;
+    cell.left = left + panel.cellGap / w;
+    cell.right = left + (panel.cellPitch - panel.cellGap) / w;
+    cell.top = top + panel.cellGap / h;
+    cell.bottom = top + (panel.cellPitch - panel.cellGap) / h;
+    return cell;
+}
+
+void FerrowsGUI::activateInventoryCell(const InventoryFrame& frame, const InventoryPanel& panel, int32_t slot,
+                                       bool unavailable, bool byRelease) {
+    Actor* actor = panelActor(panel);
+    Actor* player = getPlayer();
+    if (!actor || !player || !view) return;
+    if (frame.trading) {
+        if (Actor* trader = currentWorld->getActor(frame.otherActorId)) activateTradeCell(panel, slot, *trader);
+        return;
+    }
+    if (unavailable) return;
+    if (panel.kind == PanelContainer) {
+        if (byRelease) view->clearMouseButtons();
+        if (frame.ownerEquips) {
+            useInventorySlot(*actor, slot);
+            return;
+        }
+        const InventorySlot* held = actor->getInventorySlot(slot);
+        if (!held) return;
+        const InventorySlot taken = *held;
+        ActorGiveItem(player, taken.itemTypeId, taken.count, -1, true, taken.noDrop != 0, -1, taken.amount,
+                      taken.value);
+        if (InventorySlot* left = actor->getInventorySlot(slot)) actor->removeItemsFromSlot(left, taken.count, taken.amount);
+        return;
+    }
+    if (panel.actorId != playerId) return;
+    const InventorySlot* held = player->getInventorySlot(slot);
+    const int32_t heldIndex = held ? held->slotIndex : -1;
+    if (byRelease) view->clearMouseButtons();
+    useInventorySlot(*player, slot);
+    if (frame.tutorialSlot >= 0 && (slot == frame.tutorialSlot || heldIndex == frame.tutorialSlot))
+        getSinglePlayer().tutorialItemType = -1;
+    getSinglePlayer().clearUseTarget();
+}
+
+bool FerrowsGUI::renderInventory(int32_t tutorialItemType, int32_t otherActorId, bool worldPressHeld,
+                                 bool interactionBusy, int32_t worldDragItemId, float frameSeconds,
+                                 bool inventoryClosed, bool tradeMode, bool ownerEquips) {
+    using namespace inventorywindow;
+    if (!view) return false;
+    View& v = *view;
+    bool result = false;
+
+    // The meters, and the ageing of the new-item flashes (a page shown ends its flashes).
+    renderMeters();
+    for (NewItemFlash& flash : newItemFlashes) flash.age += frameSeconds;
+    std::erase_if(newItemFlashes, [&](const NewItemFlash& flash) {
+        return flash.age > kFlashSeconds || (!inventoryClosed && flashPage(flash.slot) == inventoryPage);
+    });
+
+    Actor* player = getPlayer();
+    if (!player) return false;
+    InventoryFrame frame;
+    frame.otherActorId = otherActorId;
+    frame.worldDragItemId = worldDragItemId;
+    frame.ownerEquips = ownerEquips;
+    frame.tutorialSlot = tutorialItemType >= 0 ? player->findItemSlot(tutorialItemType) : -1;
+    Actor* other = otherActorId >= 0 && currentWorld ? currentWorld->getActor(otherActorId) : nullptr;
+
+    // The panel list.
+    const float s = v.getFontScale();
+    const float pxW = s / screenWidth(v);
+    const float pxH = s / screenHeight(v);
+    inventoryPanels.clear();
+    addPanel(*this, v, PanelQuickBar, playerId, 0.5f - 512.0f * pxW, 1.0f - 129.0f * pxH, 14, 1,
+             texture(GuiTexture::QuickSlots), 44.0f, 2.0f, 143.0f, 60.0f);
+    if (!inventoryClosed) {
+        if (!tradeMode && !other && renderCharacterSheet()) frame.overWindow = result = true;
+        const float top = 0.5f - 256.0f * pxH;
+        addPanel(*this, v, PanelBag, playerId, 25.6f * pxW, top, 5, 10, texture(GuiTexture::InventoryBack), 49.0f,
+                 4.0f, 6.0f, 11.0f);
+        if (tradeMode && other) {
+            addPanel(*this, v, PanelTrader, other->id, 1.0f - 281.6f * pxW, top, 1, 10, texture(GuiTexture::Shop),
+                     48.0f, 3.0f, 8.0f, 26.0f);
+            frame.trading = true;
+        } else if (!tradeMode && other) {
+            addPanel(*this, v, PanelContainer, other->id, (281.6f + 25.6f) * pxW, top, 5, 4,
+                     texture(GuiTexture::Container), 49.0f, 4.0f, 4.0f, 44.0f);
+        } else if (!other && characterSheetTab == 0) {
+            addPanel(*this, v, PanelSkillList, playerId, 1.0f - 281.6f * pxW, top, kSkillListColumns, kSkillListRows,
+                     nullptr, 55.0f, 5.0f, 16.0f, 86.0f);
+        }
+    }
+    const int32_t panelCount = static_cast<int32_t>(inventoryPanels.size());
+    if (dragSlot >= 0 && (dragPanel < 0 || dragPanel >= panelCount)) dragSlot = -1;
+    if (frame.trading) beginTradeFrame(*other, frameSeconds);
+
+    // The hovered panel: the last one under the mouse.
+    hoveredPanel = -1;
+    if (!worldPressHeld && !interactionBusy) {
+        for (int32_t i = panelCount - 1; i >= 0; --i) {
+            const InventoryPanel& panel = inventoryPanels[static_cast<size_t>(i)];
+            if (!v.isMouseOver(panel.x, panel.y, panel.x + panel.width, panel.y + panel.height)) continue;
+            if (panel.kind == PanelQuickBar &&
+                !v.isMouseOver(panel.x + panel.offsetX, panel.y + panel.offsetY, panel.x + panel.width - panel.offsetX,
+                               panel.y + panel.offsetY + panel.cellPitch / screenHeight(v)))
+                continue;
+            hoveredPanel = i;
+            break;
+        }
+    }
+    if (hoveredPanel >= 0) {
+        v.setCursor(0);
+        frame.overWindow = result = true;
+    }
+
+    // Quick keys: 1-9 and 0 for slots 151-160, F1-F4 for 161-164, the last one down wins;
+    // Shift takes the second row.
+    int chosenKey = 0;
+    if (!interactionBusy) {
+        for (int i = 0; i < 10; ++i) {
+            const int key = i < 9 ? '1' + i : '0';
+            if (v.isKeyPressed(key)) {
+                frame.chosenQuickSlot = kFirstQuickSlot + i;
+                chosenKey = key;
+            }
+        }
+        for (int i = 0; i < 4; ++i)
+            if (v.isKeyPressed(kKeyF1 + i)) {
+                frame.chosenQuickSlot = kFirstQuickSlot + 10 + i;
+                chosenKey = kKeyF1 + i;
+            }
+    }
+    const bool shift = v.isKeyDown(keys::kShift);
+    if (frame.chosenQuickSlot >= 0 && shift) frame.chosenQuickSlot += kQuickBarSecondRow;
+
+    hoveredItem.itemTypeId = -1;
+    for (int32_t index = 0; index < panelCount; ++index) {
+        const InventoryPanel panel = inventoryPanels[static_cast<size_t>(index)];
+        if (panel.background)
+            v.drawImageRect(panel.x, panel.y, panel.x + panel.width, panel.y + panel.height, panel.background, kWhite,
+                            1.0f, nullptr, false);
+        Actor* owner = panelActor(panel);
+        player = getPlayer();
+        if (!player) break;
+        if (!owner) continue;
+        if (panel.kind == PanelBag || panel.kind == PanelTrader)
+            drawCoins(owner->getVariable(VarMoney), panel.x + panel.width + 7.0f * pxW, panel.y);
+        if (panel.kind == PanelContainer || panel.kind == PanelTrader) {
+            bool frameEnded = false;
+            if (renderOtherPanelControls(panel, tradeMode, ownerEquips, frameEnded)) frame.overWindow = result = true;
+            if (frameEnded) return true;
+        }
+        if (panel.kind == PanelSkillList) {
+            rebuildSkillList(*owner);
+            v.drawText(panel.x + 15.0f * pxW, panel.y + 20.0f * pxH, "Skills", kDisplayFont, false, false, kBlack, 0);
+            v.drawTextBox(panel.x + 15.0f * pxW, panel.y + 50.0f * pxH, panel.x + 230.0f * pxW,
+                          panel.y + panel.offsetY, "You can drag skills from this list into your quick use slots.",
+                          kBodyFont, kBlack);
+        }
+
+        // The cells, row by row.
+        for (int32_t row = 0; row < panel.rows; ++row) {
+            for (int32_t column = 0; column < panel.columns; ++column) {
+                // Actors are looked up again for every cell: a use advances the world.
+                Actor* actor = panelActor(panel);
+                player = getPlayer();
+                if (!actor || !player) break;
+                const int32_t cellIndex = row * panel.columns + column;
+                int32_t slot = cellIndex;
+                if (panel.kind == PanelBag) slot = 1 + kSlotsPerPage * inventoryPage + cellIndex;
+                if (panel.kind == PanelQuickBar) slot = kFirstQuickSlot + cellIndex + (shift ? kQuickBarSecondRow : 0);
+                if (panel.kind == PanelSkillList) slot = kFirstAppendedSlot + cellIndex;
+                if (panel.kind == PanelTrader) slot = traderSlotForCell(*actor, cellIndex);
+                if (panel.kind == PanelSkillList && !actor->getInventorySlot(slot)) continue;
+                const CellRect cell = inventoryCellRect(panel, row, column);
+                const bool hovered =
+                    hoveredPanel == index && v.isMouseOver(cell.left, cell.top, cell.right, cell.bottom);
+                const bool ownPanel = panel.actorId == playerId;
+                InventorySlot* held = slot >= 0 ? actor->getInventorySlot(slot) : nullptr;
+                ItemType* item = nullptr;
+                bool unavailable = false;
+                std::string& availability = cellTextScratch;
+                availability.clear();
+                if (held) {
+                    // A difficulty replacement takes the slot over for good.
+                    item = InfoHandler::getItemType(held->itemTypeId);
+                    if (item && item->id != held->itemTypeId) held->itemTypeId = item->id;
+                    if (item && !item->skillName.empty())
+                        unavailable = isSkillUnavailable(*player, *item, !inventoryClosed || getSinglePlayer().combatPaused,
+                                                         availability);
+                    // Outlines: the other actor's ammunition, no-stack, wielded, never used.
+                    if (!ownPanel && item) {
+                        if (InventorySlot* weapon = actor->getWieldedWeapon(false)) {
+                            const int32_t weaponTypeId = weapon->itemTypeId;
+                            if (const ItemType* weaponType = InfoHandler::getItemType(weaponTypeId)) {
+                                const auto& ammo = weaponType->ammoItemIds;
+                                const auto found = std::find(ammo.begin(), ammo.end(), item->id);
+                                if (found != ammo.end()) {
+                                    const bool selected =
+                                        actor->getSelectedAmmoIndex(weaponTypeId) == static_cast<int32_t>(found - ammo.begin());
+                                    v.drawRect(cell.left, cell.top, cell.right, cell.bottom,
+                                               selected ? kSelectedAmmoOutline : kAmmoOutline, 0);
+                                }
+                            }
+                        }
+                    }
+                    if (held->noDrop) v.drawRect(cell.left, cell.top, cell.right, cell.bottom, kNoStackOutline, 0);
+                    if (ownPanel || (panel.kind == PanelContainer && ownerEquips)) {
+                        if (held->wielded) v.drawRect(cell.left, cell.top, cell.right, cell.bottom, kWieldedOutline, 0);
+                        if (item && item->highlightUntilUsed && !held->used)
+                            v.drawRect(cell.left, cell.top, cell.right, cell.bottom, kUnusedOutline, 0);
+                    }
+                    if (panel.kind == PanelSkillList) {
+                        const float gapW = panel.cellGap / screenWidth(v), gapH = panel.cellGap / screenHeight(v);
+                        v.drawImageRect(cell.left - gapW, cell.top - gapH, cell.right + gapW, cell.bottom + gapH,
+                                        texture(hovered && !unavailable ? GuiTexture::InventorySlot1
+                                                                        : GuiTexture::InventorySlot0),
+                                        kWhite, 1.0f, nullptr, false);
+                        const Skill* skill = item ? InfoHandler::getSkill(item->skillName) : nullptr;
+                        if (skill && skill->noncombat)
+                            v.drawImageRect(cell.left, cell.top, cell.right, cell.bottom, texture(GuiTexture::NonCombat),
+                                            kWhite, 1.0f, nullptr, false);
+                    }
+                    const bool dragged = dragSlot == slot && dragPanel == index;
+                    if (!dragged && item) {
+                        if (LoadedTexture* icon = item->getIcon())
+                            v.drawImageRect(cell.left, cell.top, cell.right, cell.bottom, icon, kWhite, 1.0f, nullptr,
+                                            false);
+                        if (held->count >= 2) {
+                            const std::string count = std::to_string(held->count);
+                            v.drawText(cell.right - v.getTextWidth(count, kCountFont),
+                                       cell.bottom - v.getFontHeight(kCountFont), count, kCountFont, false, false,
+                                       kWhite, 0);
+                        }
+                    }
+                    if (ownPanel && frame.tutorialSlot >= 0 &&
+                        (slot == frame.tutorialSlot || held->slotIndex == frame.tutorialSlot))
+                        drawItemPulse((cell.left + cell.right) * 0.5f, (cell.top + cell.bottom) * 0.5f,
+                                      static_cast<float>(getSinglePlayer().getPlayTime()));
+                    startInventoryDrag(frame, index, slot, cell);
+                }
+
+                // Drops onto this cell, then its use by a click or its quick key.
+                if (dropOnInventoryCell(frame, index, slot, hovered)) {
+                    held = nullptr;
+                } else if (held) {
+                    const bool keyed = panel.kind == PanelQuickBar && slot == frame.chosenQuickSlot;
+                    const bool clicked =
+                        hovered && v.wasMouseReleased() && dragSlot < 0 && frame.worldDragItemId < 0;
+                    if (keyed || clicked) {
+                        if (keyed) v.clearKey(chosenKey);
+                        activateInventoryCell(frame, panel, slot, unavailable, clicked && !keyed);
+                    }
+                }
+                actor = panelActor(panel);
+                held = actor && slot >= 0 ? actor->getInventorySlot(slot) : nullptr;
+                if (!held) continue;
+                item = InfoHandler::getItemType(held->itemTypeId);
+                if (!item) continue;
+
+                if (hovered) {
+                    hoveredItem.itemTypeId = item->id;
+                    hoveredItem.count = held->count;
+                    hoveredItem.amount = held->amount;
+                    hoveredItem.cell = cell;
+                    hoveredItem.availability = availability;
+                }
+                if (unavailable) v.drawRect(cell.left, cell.top, cell.right, cell.bottom, kUnavailableOutline, 0);
+                if (frame.trading) {
+                    drawTradeCellMarks(panel, slot, cell, hovered);
+                } else if (!item->skillName.empty()) {
+                    const Skill* skill = InfoHandler::getSkill(item->skillName);
+                    if (skill && skill->manaCost > 0.0f) {
+                        LoadedTexture* mana = texture(GuiTexture::Mana);
+                        const float top = cell.top + 2.0f / screenHeight(v);
+                        v.drawImage(cell.left, top, mana, false, 0.5f * s, 0.0f);
+                        const float textX = cell.left + v.getImageWidth(mana) * 0.5f * s;
+                        const std::string cost = std::to_string(clampToInt(std::trunc(skill->manaCost)));
+                        v.drawText(textX + 1.0f / screenWidth(v), top + 1.0f / screenHeight(v), cost, kLabelFont,
+                                   false, false, kBlack, 0);
+                        v.drawText(textX, top, cost, kLabelFont, false, false,
+                                   unavailable ? kManaTextUnavailable : kManaText, 0);
+                        if (hovered) manaPreview = skill->manaCost;
+                    }
+                }
+                if (hovered) v.drawRect(cell.left, cell.top, cell.right, cell.bottom, 0, kHoverFill);
+            }
+        }
+
+        // The bag's page tabs, with the pulses of new items on pages not shown.
+        if (panel.kind == PanelBag) {
+            for (int32_t page = 0; page < kPageCount; ++page) {
+                const float x1 = panel.x + (-5.0f + 50.0f * static_cast<float>(page)) * pxW;
+                const float x2 = x1 + 64.0f * pxW;
+                const float y2 = panel.y + 3.0f * pxH;
+                const float y1 = y2 - 64.0f * pxH;
+                const int32_t picture = static_cast<int32_t>(GuiTexture::InventoryTab0) + 2 * page +
+                                        (page == inventoryPage ? 0 : 1);
+                v.drawImageRect(x1, y1, x2, y2, texture(static_cast<GuiTexture>(picture)), kWhite, 1.0f, nullptr, true);
+                const float zoneLeft = x1 + 7.0f * pxW, zoneRight = x2 - 7.0f * pxW;
+                if (v.isMouseOver(zoneLeft, y1, zoneRight, y2)) {
+                    v.setCursor(0);
+                    v.setTooltip(kTabTooltips[page]);
+                    frame.overWindow = result = true;
+                    if (dragSlot >= 0) {
+                        inventoryPage = page;
+                        dropOnPageTab(frame, page);
+                    } else if (v.rectClicked(zoneLeft, y1, zoneRight, y2, false, false, "")) {
+                        inventoryPage = page;
+                    }
+                }
+                if (page == inventoryPage) continue;
+                for (const NewItemFlash& flash : newItemFlashes)
+                    if ((flash.slot - 1) / kSlotsPerPage == page)
+                        drawItemPulse(x1 + 32.0f * pxW, panel.y - 16.0f * pxH, flash.age);
+            }
+        }
+    }
+
+    // The dragged item: dropped outside the window, and its icon on the mouse.
+    dropOutsideInventory(frame);
+    drawDraggedItem();
+
+    // The info box of the hovered item; a trading frame gives the ground stock back.
+    if (hoveredItem.itemTypeId >= 0) {
+        if (const ItemType* item = InfoHandler::getItemType(hoveredItem.itemTypeId)) {
+            std::string title = item->visibleName;
+            const bool burns = item->consumeFuelRate != 0.0f || item->wieldConsumeFuelRate != 0.0f;
+            const float amount = hoveredItem.amount;
+            if (burns && amount > 0.0f && amount < static_cast<float>(hoveredItem.count)) {
+                const double left = (static_cast<double>(amount) - hoveredItem.count + 1.0) * 100.0 + 0.5;
+                title += " " + std::to_string(clampToInt(std::trunc(left))) + "%";
+            }
+            drawInfoBox(title, item->description, hoveredItem.cell.left,
+                        hoveredItem.cell.top - 2.0f / screenHeight(v), false, hoveredItem.availability);
+        }
+    }
+    if (frame.trading) {
+        if (Actor* trader = currentWorld ? currentWorld->getActor(otherActorId) : nullptr) settleGroundStock(*trader);
+    }
+    return result || dragSlot >= 0;
+}
+
+void useInventorySlot(Actor& actor, int32_t slot) {
+    if (!actor.getInventorySlot(slot)) return;
+    actor.activateItemInSlot(slot, false, true);
+    actor.runScripts(0.0f, -1);
+    World* world = actor.world ? actor.world : currentWorld;
+    if (!world) return;
+    // A tiny step, so the use shows in this frame even while the game is paused.
+    world->updateActors(0.0001f);
+    world->updatePhysics(0.0001f, true);
+}
