@@ -255,6 +255,15 @@ public:
     // Records the player's weapon (an item type id) as the remembered melee or ranged weapon:
     // only the weapon sets "melee" and "ranged" are kept (RememberedWeapons.cpp).
     void rememberWeapon(const ItemType& itemType);
+    // ---- the combat bar's weapon sets (RememberedWeapons.cpp, CombatBar.cpp) ----
+    // The player's wielded weapon (none is wielded for the question) is a ranged one.
+    bool isPlayerWieldingRanged();
+    // 0 melee, 1 ranged: the remembered weapon's item type while the player still carries
+    // one, else -1 (also for any other index).
+    int32_t getRememberedWeapon(int32_t index);
+    // Wields the other remembered weapon; false when it is not carried or has no ammunition
+    // ("Out of ammo" floats over the player then).
+    bool switchWeapon();
 
     // The value of the game's global flag of that name; 0 when never set.
     double getGlobalFlag(const std::string& name) const;
@@ -374,7 +383,8 @@ public:
     void fadeTerrainNearPlayer(float seconds);
     // Ends a running cancellable time scale at once.
     void cancelTimeScale();
-    // Runs the combat bar (stand-in: does nothing until the combat bar lands).
+    // The combat bar: queued skills, ammunition, the attack reticle, "Cancel Combat", the
+    // ammunition running out and the low-health pause (CombatBar.cpp).
     void updateCombatBar(float seconds);
     // Opens or closes the inventory window (an open loot window closes with it).
     void ToggleInventory();
