@@ -255,6 +255,22 @@ public:
     // Records the player's weapon (an item type id) as the remembered melee or ranged weapon:
     // only the weapon sets "melee" and "ranged" are kept (RememberedWeapons.cpp).
     void rememberWeapon(const ItemType& itemType);
+    // ---- the world mouse: hover, clicks on actors, drags (ActorHover.cpp, WorldMouse.cpp) ----
+    // The pass of every frame: the hover, a dragged body, a ground item on the mouse, the
+    // walk to the interaction target and walking by mouse. Requires a player.
+    void handleWorldMouse();
+    // What lies under the mouse (the world point mx, my) and what a click on it does.
+    void updateHover(double mx, double my);
+    // A mouse joint from the world's ground body to the actor's body, aimed at (x, y); z is
+    // the height of the plane the drag target is taken on.
+    void beginObjectDrag(Actor& actor, float x, float y, float z);
+    // Taking an item the owner (a bot) owns: true at once without an owner or from an enemy;
+    // else the steal question, and a yes makes the owner run its race's stolen-item script
+    // or cry "Thief!" and turn hostile.
+    bool confirmTakeOwnedItem(Actor* owner, Actor& item);
+    float dragElevation = 0.0f;          // the plane height of the running drag
+    double useTargetIconX = 0.0, useTargetIconY = 0.0; // screen point of the use-target icon
+
     // ---- the combat bar's weapon sets (RememberedWeapons.cpp, CombatBar.cpp) ----
     // The player's wielded weapon (none is wielded for the question) is a ranged one.
     bool isPlayerWieldingRanged();
