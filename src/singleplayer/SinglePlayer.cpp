@@ -50,12 +50,6 @@ int32_t SinglePlayer::getPlayerId() const {
     return currentWorld && currentWorld->editorFlag ? -1 : playerId;
 }
 
-void SinglePlayer::applyAutoDifficulty(Actor& bot) {
-    noteStandInCall("SinglePlayer::applyAutoDifficulty " + std::to_string(bot.id));
-    const Actor* player = getPlayer();
-    if (bot.autoDifficulty > 0 && player && bot.distanceSquaredTo(*player) < 100.0f * 100.0f) bot.autoDifficulty = 0;
-}
-
 SinglePlayer::QuestState* SinglePlayer::findOrStartQuest(const std::string& questId, bool start) {
     for (QuestState& quest : quests)
         if (quest.name == questId) return &quest;

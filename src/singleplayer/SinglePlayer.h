@@ -248,9 +248,9 @@ public:
     void startConversation(int32_t actorId);
     // Adds to the player's mana variable (31).
     void addPlayerMana(double amount);
-    // A bot with a pending auto difficulty is scaled to the player's party once it comes
-    // within 100 units of the player; its autoDifficulty is then 0. For now only the
-    // pending value is cleared (the scaling comes with the session) and the call noted.
+    // A bot with a pending auto difficulty is scaled to the player's party (health, maximum
+    // health, experience on death) once it comes within 10 units of the player; its
+    // autoDifficulty is then 0 (AutoDifficulty.cpp).
     void applyAutoDifficulty(Actor& bot);
     // Records the player's weapon (an item type id) as the remembered melee or ranged weapon:
     // only the weapon sets "melee" and "ranged" are kept (RememberedWeapons.cpp).
@@ -497,6 +497,10 @@ bool LoadGame(SinglePlayer* session, int32_t slot);
 std::string getSaveSlotFolder(int32_t slot);
 
 // ---- the save folders (SinglePlayer.cpp) ----
+// The best damage per second of the actor's carried weapons, times its strength bonus; 0
+// without a brain (AutoDifficulty.cpp).
+double estimateDamagePerSecond(Actor& actor);
+
 // The game's folder for the player's files: the documents folder + "/Tallowfen/", or
 // "save/" when the system gives none. Set by initUserFolder (every game start).
 extern std::string userFolder;
