@@ -299,9 +299,8 @@ public:
     // Clears the use target; when one was set, targetChanged is raised.
     void clearUseTarget();
 
-    // The first state of that quest id (exact); none and `start`: the quest is started
-    // (noted for the tests; its message and sound come with the session). Valid until the
-    // list changes.
+    // The state of that quest id (exact); none and `start`: the quest is started with its
+    // message and the sound "questStarted" (Quests.cpp). Valid until the list changes.
     QuestState* findOrStartQuest(const std::string& questId, bool start);
     bool hasQuest(const std::string& questId) const;
     bool isQuestCompleted(const std::string& questId) const;
@@ -353,13 +352,14 @@ public:
     void endStatusEffect(const std::string& name);
     void addStatusEffectTime(const std::string& name, float seconds);
 
-    // ---- used by script actions 192-254: quests, the screen fade, music (stand-ins: noted) ----
-    // Starts the quest when needed and marks it completed with that state; a quest completed
-    // before is left alone. Its message ("Quest completed: " and the title) and the sound
-    // "questComplete" come with the session.
+    // ---- used by script actions 192-254: quests (Quests.cpp), the screen fade, music ----
+    // Starts the quest when needed and marks it completed with that state, announced by
+    // "Quest completed: " and the sound "questComplete"; completed quests move in front of
+    // the others. A quest completed before is left alone.
     void completeQuest(const std::string& questId, const std::string& stateKey);
-    // Starts the quest when needed and takes the state; forwardOnly: only a state later in the
-    // quest's state order than the current one (an unknown state is not taken).
+    // Starts the quest when needed and takes the state with its "<quest>: <state text>"
+    // message (none for the active quest) and "questUpdated"; forwardOnly: only a state
+    // later in the quest's order than the current one (an unknown key counts as the first).
     void setQuestState(const std::string& questId, const std::string& stateKey, bool forwardOnly);
     // A fade toward the colour (four bytes from the lowest up: red, green, blue, alpha) over
     // the seconds, with the hold time and a centred text; back to clear over the seconds.
@@ -497,6 +497,9 @@ bool LoadGame(SinglePlayer* session, int32_t slot);
 std::string getSaveSlotFolder(int32_t slot);
 
 // ---- the save folders (SinglePlayer.cpp) ----
+// Plays "questUpdated" (the quest id is not used; Quests.cpp).
+void playQuestUpdatedSound(const std::string& questId);
+
 // The best damage per second of the actor's carried weapons, times its strength bonus; 0
 // without a brain (AutoDifficulty.cpp).
 double estimateDamagePerSecond(Actor& actor);
