@@ -1,8 +1,9 @@
 // The player's last melee and ranged weapon, which the weapon switch brings back (the
-// HUD's weapon-set button and switch key, the combat bar when the ammunition runs out).
+// HUD's weapon-set button and switch key, the combat bar when the ammunition runs out;
+// the switch itself is CombatBar.cpp's).
 #include "actor/Actor.h"
+#include "actor/ActorRecords.h"
 #include "content/ItemType.h"
-#include "engine/StandInCalls.h"
 #include "singleplayer/SinglePlayer.h"
 
 void SinglePlayer::rememberWeapon(const ItemType& itemType) {
@@ -27,10 +28,4 @@ int32_t SinglePlayer::getRememberedWeapon(int32_t index) const {
     if (!player) return -1;
     const int32_t itemTypeId = index == 0 ? rememberedMeleeWeapon : rememberedRangedWeapon;
     return player->countItems(itemTypeId) > 0 ? itemTypeId : -1;
-}
-
-// ---- stand-in until the combat bar lands: the switch is noted and wields nothing ----
-bool SinglePlayer::switchWeapon() {
-    noteStandInCall("SinglePlayer::switchWeapon");
-    return false;
 }

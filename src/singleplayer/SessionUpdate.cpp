@@ -442,4 +442,3 @@ void SinglePlayer::cancelTimeScale() {
     }
 }
 
-void SinglePlayer::updateCombatBar(float) {}

@@ -50,33 +50,6 @@ int32_t SinglePlayer::getPlayerId() const {
     return currentWorld && currentWorld->editorFlag ? -1 : playerId;
 }
 
-void SinglePlayer::applyAutoDifficulty(Actor& bot) {
-    noteStandInCall("SinglePlayer::applyAutoDifficulty " + std::to_string(bot.id));
-    const Actor* player = getPlayer();
-    if (bot.autoDifficulty > 0 && player && bot.distanceSquaredTo(*player) < 100.0f * 100.0f) bot.autoDifficulty = 0;
-}
-
-SinglePlayer::QuestState* SinglePlayer::findOrStartQuest(const std::string& questId, bool start) {
-    for (QuestState& quest : quests)
-        if (quest.name == questId) return &quest;
-    if (!start) return nullptr;
-    noteStandInCall("SinglePlayer::findOrStartQuest " + questId);
-    quests.push_back(QuestState{questId, std::string(), false, false});
-    return &quests.back();
-}
-
-bool SinglePlayer::hasQuest(const std::string& questId) const {
-    for (const QuestState& quest : quests)
-        if (quest.name == questId) return true;
-    return false;
-}
-
-bool SinglePlayer::isQuestCompleted(const std::string& questId) const {
-    for (const QuestState& quest : quests)
-        if (quest.name == questId) return quest.completed;
-    return false;
-}
-
 void SinglePlayer::loadHudIcons() {
     reportStep("SinglePlayer::loadHudIcons");
     view = theView;
@@ -210,36 +183,7 @@ void SinglePlayer::clearUseTarget() {
 
 // ---- used by script actions 0-63 ----
 
-// ---- used by script actions 192-254: quests, the screen fade, music ----
-
-namespace {
-// The place of a state key in the quest's state order; -1 when the quest or key is unknown.
-int32_t questStateOrder(const std::string& questId, const std::string& key) {
-    const Quest* quest = InfoHandler::getQuest(questId);
-    if (!quest) return -1;
-    for (size_t i = 0; i < quest->states.size(); ++i)
-        if (quest->states[i].key == key) return static_cast<int32_t>(i);
-    return -1;
-}
-} // namespace
-
-void SinglePlayer::completeQuest(const std::string& questId, const std::string& stateKey) {
-    noteStandInCall("SinglePlayer::completeQuest " + questId + " " + stateKey);
-    QuestState* quest = findOrStartQuest(questId, true);
-    if (quest->completed) return;
-    quest->completed = true;
-    quest->state = stateKey;
-}
-
-void SinglePlayer::setQuestState(const std::string& questId, const std::string& stateKey, bool forwardOnly) {
-    noteStandInCall("SinglePlayer::setQuestState " + questId + " " + stateKey + (forwardOnly ? " forward" : ""));
-    QuestState* quest = findOrStartQuest(questId, true);
-    if (forwardOnly) {
-        const int32_t next = questStateOrder(questId, stateKey);
-        if (next < 0 || next <= questStateOrder(questId, quest->state)) return;
-    }
-    quest->state = stateKey;
-}
+// ---- used by script actions 192-254: the screen fade, music ----
 
 // Music: a script's track and fade-out go to the music controller.
 void SinglePlayer::playMusicTrack(const std::string& name, bool flag) {

@@ -248,13 +248,28 @@ public:
     void startConversation(int32_t actorId);
     // Adds to the player's mana variable (31).
     void addPlayerMana(double amount);
-    // A bot with a pending auto difficulty is scaled to the player's party once it comes
-    // within 100 units of the player; its autoDifficulty is then 0. For now only the
-    // pending value is cleared (the scaling comes with the session) and the call noted.
+    // A bot with a pending auto difficulty is scaled to the player's party (health, maximum
+    // health, experience on death) once it comes within 10 units of the player; its
+    // autoDifficulty is then 0 (AutoDifficulty.cpp).
     void applyAutoDifficulty(Actor& bot);
     // Records the player's weapon (an item type id) as the remembered melee or ranged weapon:
     // only the weapon sets "melee" and "ranged" are kept (RememberedWeapons.cpp).
     void rememberWeapon(const ItemType& itemType);
+    // ---- the world mouse: hover, clicks on actors, drags (ActorHover.cpp, WorldMouse.cpp) ----
+    // The pass of every frame: the hover, a dragged body, a ground item on the mouse, the
+    // walk to the interaction target and walking by mouse. Requires a player.
+    void handleWorldMouse();
+    // What lies under the mouse (the world point mx, my) and what a click on it does.
+    void updateHover(double mx, double my);
+    // A mouse joint from the world's ground body to the actor's body, aimed at (x, y); z is
+    // the height of the plane the drag target is taken on.
+    void beginObjectDrag(Actor& actor, float x, float y, float z);
+    // Taking an item the owner (a bot) owns: true at once without an owner or from an enemy;
+    // else the steal question, and a yes makes the owner run its race's stolen-item script
+    // or cry "Thief!" and turn hostile.
+    bool confirmTakeOwnedItem(Actor* owner, Actor& item);
+    float dragElevation = 0.0f;          // the plane height of the running drag
+    double useTargetIconX = 0.0, useTargetIconY = 0.0; // screen point of the use-target icon
 
     // The value of the game's global flag of that name; 0 when never set.
     double getGlobalFlag(const std::string& name) const;
@@ -275,9 +290,8 @@ public:
     // Clears the use target; when one was set, targetChanged is raised.
     void clearUseTarget();
 
-    // The first state of that quest id (exact); none and `start`: the quest is started
-    // (noted for the tests; its message and sound come with the session). Valid until the
-    // list changes.
+    // The state of that quest id (exact); none and `start`: the quest is started with its
+    // message and the sound "questStarted" (Quests.cpp). Valid until the list changes.
     QuestState* findOrStartQuest(const std::string& questId, bool start);
     bool hasQuest(const std::string& questId) const;
     bool isQuestCompleted(const std::string& questId) const;
@@ -317,13 +331,14 @@ public:
     void endStatusEffect(const std::string& name);
     void addStatusEffectTime(const std::string& name, float seconds);
 
-    // ---- used by script actions 192-254: quests, the screen fade, music (stand-ins: noted) ----
-    // Starts the quest when needed and marks it completed with that state; a quest completed
-    // before is left alone. Its message ("Quest completed: " and the title) and the sound
-    // "questComplete" come with the session.
+    // ---- used by script actions 192-254: quests (Quests.cpp), the screen fade, music ----
+    // Starts the quest when needed and marks it completed with that state, announced by
+    // "Quest completed: " and the sound "questComplete"; completed quests move in front of
+    // the others. A quest completed before is left alone.
     void completeQuest(const std::string& questId, const std::string& stateKey);
-    // Starts the quest when needed and takes the state; forwardOnly: only a state later in the
-    // quest's state order than the current one (an unknown state is not taken).
+    // Starts the quest when needed and takes the state with its "<quest>: <state text>"
+    // message (none for the active quest) and "questUpdated"; forwardOnly: only a state
+    // later in the quest's order than the current one (an unknown key counts as the first).
     void setQuestState(const std::string& questId, const std::string& stateKey, bool forwardOnly);
     // A fade toward the colour (four bytes from the lowest up: red, green, blue, alpha) over
     // the seconds, with the hold time and a centred text; back to clear over the seconds.
@@ -363,7 +378,8 @@ public:
     void fadeTerrainNearPlayer(float seconds);
     // Ends a running cancellable time scale at once.
     void cancelTimeScale();
-    // Runs the combat bar (stand-in: does nothing until the combat bar lands).
+    // The combat bar: queued skills, ammunition, the attack reticle, "Cancel Combat", the
+    // ammunition running out and the low-health pause (CombatBar.cpp).
     void updateCombatBar(float seconds);
     // Opens or closes the inventory window (an open loot window closes with it).
     void ToggleInventory();
@@ -444,8 +460,8 @@ public:
     // The remembered weapon of index 0 (melee) or 1 (ranged) while the player carries one of
     // it; -1 otherwise and for any other index.
     int32_t getRememberedWeapon(int32_t index) const;
-    // Wields the other remembered weapon; whether one was wielded. Stand-in until the
-    // combat bar lands: the call is noted and nothing is wielded (false).
+    // Wields the other remembered weapon (CombatBar.cpp); false when it is not carried or
+    // has no ammunition ("Out of ammo" floats over the player then).
     bool switchWeapon();
     // Opens the level-up window.
     void openLevelUpWindow();
@@ -496,6 +512,13 @@ bool LoadGame(SinglePlayer* session, int32_t slot);
 std::string getSaveSlotFolder(int32_t slot);
 
 // ---- the save folders (SinglePlayer.cpp) ----
+// Plays "questUpdated" (the quest id is not used; Quests.cpp).
+void playQuestUpdatedSound(const std::string& questId);
+
+// The best damage per second of the actor's carried weapons, times its strength bonus; 0
+// without a brain (AutoDifficulty.cpp).
+double estimateDamagePerSecond(Actor& actor);
+
 // The game's folder for the player's files: the documents folder + "/Tallowfen/", or
 // "save/" when the system gives none. Set by initUserFolder (every game start).
 extern std::string userFolder;

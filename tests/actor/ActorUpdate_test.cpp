@@ -105,8 +105,8 @@ TEST_F(ActorUpdate, ABotRunsItsStepsInOrder) {
     me->poisonEntries.push_back(PoisonEntry{2.0f, 5.0f, -1});
     me->update(0.25f, 3.5);
     EXPECT_EQ(me->clock, 3.5);
-    const std::vector<std::string> expected{"SinglePlayer::applyAutoDifficulty 0"};
-    EXPECT_EQ(standInCalls(), expected);
+    EXPECT_EQ(me->autoDifficulty, 0);  // scaled: the player stands within 10 units of itself
+    EXPECT_TRUE(standInCalls().empty());
 }
 
 TEST_F(ActorUpdate, FuelBurnsForThePlayerAndItsFollowersOnly) {

@@ -41,12 +41,14 @@ protected:
         sword.id = kSword;
         sword.AIHint = "weapon_melee";
         sword.weaponSet = "melee";
+        sword.wieldSlot = {1};
         itemTypes.store(sword);
         ItemType bow;
         bow.id = kBow;
         bow.AIHint = "weapon_ranged";
         bow.weaponSet = "ranged";
         bow.picture = "bow.png";
+        bow.wieldSlot = {1};
         itemTypes.store(bow);
         player->inventory.resize(10);
         give(1, kSword, true);
@@ -325,7 +327,7 @@ TEST_F(HudTest, ABlockedMouseDrawsButTakesNoClickWhileKeysStillAct) {
     view->pressKeyForTests(kKeyE);
     view->pressKeyForTests(kKeyQ);
     hud(0, 400, false, true);
-    EXPECT_EQ(standInCalls(), std::vector<std::string>{"SinglePlayer::switchWeapon"});
+    EXPECT_TRUE(session().isPlayerWieldingRanged());  // the bow in hand
     EXPECT_EQ(session().logbookOpen, 1);
 
     // Unblocked, the same click opens the inventory.
@@ -334,9 +336,12 @@ TEST_F(HudTest, ABlockedMouseDrawsButTakesNoClickWhileKeysStillAct) {
     EXPECT_TRUE(hud(959, 723, true));
     EXPECT_EQ(session().inventoryOpen, 1);
     EXPECT_TRUE(gui->inventoryOpen);
-    // A click on the switch consumes the mouse and switches once.
+    // A click on the switch consumes the mouse and switches once: the sword again.
     EXPECT_TRUE(hud(114, 723, true));
-    EXPECT_EQ(standInCalls(), std::vector<std::string>{"SinglePlayer::switchWeapon"});
+    EXPECT_FALSE(session().isPlayerWieldingRanged());
+    const InventorySlot* held = player->getWieldedWeapon(false);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->itemTypeId, kSword);
 }
 
 TEST_F(HudTest, TheOpenQuestLogLeavesOnlyItsButton) {

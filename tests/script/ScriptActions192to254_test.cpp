@@ -56,7 +56,6 @@ TEST_F(Actions192to254Rest, QuestStatesMoveForwardOnlyWhenAskedAndCompleteOnce) 
     EXPECT_EQ(quest("rescue")->state, "home");
     action(200, target, {text("rescue"), text("found")}); // completed before: left alone
     EXPECT_EQ(quest("rescue")->state, "home");
-    EXPECT_TRUE(noted("SinglePlayer::completeQuest rescue home"));
 }
 
 TEST_F(Actions192to254Rest, BrainOrdersReplaceTheTasks) {

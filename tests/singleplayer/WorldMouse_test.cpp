@@ -1,0 +1,255 @@
+// The world mouse pass and the hover through the real camera: the eye 25 above the origin,
+// the mouse at the centre of the 1280 x 720 view, so the world point under the mouse is the
+// origin. The player is bot 0 of the walking race on side 1; Box2D runs for real.
+#include <gtest/gtest.h>
+
+#include <box2d/box2d.h>
+
+#include <string>
+#include <vector>
+
+#include "actor/Actor.h"
+#include "actor/ActorRecords.h"
+#include "combat/Brain.h"
+#include "combat/BrainFixture.h"
+#include "content/ItemType.h"
+#include "graphics/View.h"
+#include "singleplayer/SinglePlayer.h"
+#include "support/SessionHelpers.h"
+#include "world/FreeLine.h"
+#include "world/World.h"
+
+namespace {
+
+class WorldMouseTest : public braintest::BrainFixture {
+public:
+    static constexpr int32_t kCoin = 5;
+
+    void SetUp() override {
+        BrainFixture::SetUp();
+        testsupport::freshSession();
+        world_->freeLine->reset(world_);
+        view_->setCamera({0.0f, 0.0f, -25.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
+        view_->setMouseForTests(640, 360);
+        addRace(1, "Walker").showName = true;
+        addItemType(kCoin, "Coin", "Coins");
+        session().view = view_;
+        session().showUI = 1;
+        session().playerUpdated = 1;
+    }
+    void TearDown() override {
+        testsupport::freshSession();
+        BrainFixture::TearDown();
+    }
+    static SinglePlayer& session() { return getSinglePlayer(); }
+
+    Actor* makePlayer(float x, float y = 0.0f) {
+        Actor* p = bot(0, x, y, 1);
+        session().playerId = 0;
+        return p;
+    }
+    Actor* coin(int32_t id, float x, float y, int32_t count = 1) {
+        Actor* item = placed(id, ActorItem, x, y);
+        item->itemTypeId = kCoin;
+        item->itemCount = count;
+        return item;
+    }
+    // One pass with the buttons as given for this frame.
+    void pass(bool pressed = false, bool released = false, bool down = false) {
+        view_->leftPressed = pressed;
+        view_->leftReleased = released;
+        view_->leftDown = down;
+        session().guiTookMouse = 0;
+        session().handleWorldMouse();
+        view_->leftPressed = view_->leftReleased = false;
+    }
+};
+
+TEST_F(WorldMouseTest, AClickOnAnItemInClearLineTakesItAtAnyDistance) {
+    for (float distance : {1.5f, 15.0f}) {
+        SCOPED_TRACE(distance);
+        freshWorld();
+        world_->freeLine->reset(world_);
+        Actor* p = makePlayer(distance);
+        Actor* item = coin(3, 0.0f, 0.0f, 4);
+        pass();
+        EXPECT_EQ(view_->requestedCursor(), 9);
+        EXPECT_EQ(session().hoveredActorId, item->id);
+        EXPECT_EQ(view_->tooltip, "4 Coins");
+        pass(false, true);
+        EXPECT_EQ(p->countItems(kCoin), 4);
+        EXPECT_TRUE(item->removeRequested);
+    }
+}
+
+TEST_F(WorldMouseTest, AWallBetweenKeepsTheItemAndShowsTheBlockedCursor) {
+    Actor* p = makePlayer(3.0f);
+    addWall(1.5f, -5.0f, 1.5f, 5.0f);
+    Actor* item = coin(3, 0.0f, 0.0f);
+    pass(false, true);
+    EXPECT_EQ(view_->requestedCursor(), 13);
+    EXPECT_EQ(p->countItems(kCoin), 0);
+    EXPECT_FALSE(item->removeRequested);
+}
+
+TEST_F(WorldMouseTest, ItemsOfEnemiesOrOfNonBotsAreTakenWithoutAQuestion) {
+    Actor* p = makePlayer(2.0f);
+    Actor* enemy = bot(7, 8.0f, 8.0f, 2);
+    enemy->setRelationToSide(1, false, -1.0);
+    Actor* crate = placed(8, ActorObject, -8.0f, 8.0f);
+    Actor* fromEnemy = coin(3, 0.0f, 0.0f);
+    fromEnemy->ownerId = enemy->id;
+    EXPECT_TRUE(session().confirmTakeOwnedItem(enemy, *fromEnemy));
+    pass(false, true);
+    EXPECT_EQ(p->countItems(kCoin), 1);
+    EXPECT_EQ(enemy->getRelationToSide(1), -1.0);
+
+    Actor* fromCrate = coin(4, 0.0f, 0.0f);
+    fromCrate->ownerId = crate->id;
+    pass(false, true);
+    EXPECT_EQ(p->countItems(kCoin), 2);
+}
+
+TEST_F(WorldMouseTest, AHostileBotIsAttackedOnlyOnThePressFrame) {
+    Actor* p = makePlayer(3.0f);
+    Actor* enemy = bot(2, 0.0f, 0.0f, 2);
+    relate(*p, *enemy, -1.0);
+    pass();
+    EXPECT_EQ(view_->requestedCursor(), 15);
+    EXPECT_TRUE(brainOf(p).tasks.empty());
+    pass(false, false, true);  // held, not pressed this frame
+    EXPECT_TRUE(brainOf(p).tasks.empty());
+    pass(true, false, true);
+    ASSERT_EQ(brainOf(p).tasks.size(), 1u);
+    EXPECT_EQ(brainOf(p).tasks[0].type, TaskAttackSingleHit);
+    EXPECT_EQ(brainOf(p).tasks[0].targetId, enemy->id);
+}
+
+TEST_F(WorldMouseTest, HoldingTheRightButtonWalksTowardTheMouseAndNearThePlayerTheAimIsReset) {
+    Actor* p = makePlayer(4.0f);
+    view_->rightDown = true;
+    pass();
+    EXPECT_EQ(session().worldPressHeld, 1);
+    EXPECT_LT(brainOf(p).moveVectorX, 0.0f);  // toward the origin
+    EXPECT_NEAR(brainOf(p).moveVectorY, 0.0f, 1e-5f);
+    view_->rightDown = false;
+
+    // Within 0.71 units of the player nothing held: no walking, the aim is reset.
+    freshWorld();
+    world_->freeLine->reset(world_);
+    p = makePlayer(0.3f);
+    pass();
+    EXPECT_EQ(session().worldPressHeld, 0);
+    EXPECT_EQ(brainOf(p).moveVectorX, 0.0f);
+    EXPECT_EQ(p->aimX, -9999999.0);
+}
+
+TEST_F(WorldMouseTest, AnItemGivenAsTargetIsTakenWithinFourAndAHalfUnits) {
+    struct Case {
+        float distance;
+        bool taken;
+    };
+    for (const Case& c : {Case{4.0f, true}, Case{5.0f, false}}) {
+        SCOPED_TRACE(c.distance);
+        freshWorld();
+        world_->freeLine->reset(world_);
+        testsupport::freshSession();
+        session().view = view_;
+        session().playerUpdated = 1;
+        view_->setMouseForTests(0, 0);  // the mouse far away: the hover finds nothing
+        Actor* p = makePlayer(0.0f);
+        Actor* item = coin(3, c.distance, 0.0f);
+        session().setInteractionTarget(item->id);
+        pass();
+        EXPECT_EQ(p->countItems(kCoin), c.taken ? 1 : 0);
+        if (!c.taken) {
+            EXPECT_EQ(session().useTargetId, item->id);
+            EXPECT_GT(brainOf(p).moveVectorX, 0.0f);  // walking on toward it
+        }
+    }
+}
+
+TEST_F(WorldMouseTest, AClickOnAFriendlyBotWalksToItAndItTurnsToThePlayer) {
+    Actor* p = makePlayer(5.0f);
+    Actor* friendBot = bot(2, 0.0f, 0.0f, 1);
+    friendBot->dialogue.resize(1);
+    pass();
+    EXPECT_EQ(view_->requestedCursor(), 11);
+    pass(false, true);
+    EXPECT_EQ(session().useTargetId, friendBot->id);
+    ASSERT_FALSE(brainOf(friendBot).tasks.empty());
+    EXPECT_EQ(brainOf(friendBot).tasks[0].type, TaskLookAtActor);
+    EXPECT_LT(brainOf(p).moveVectorX, 0.0f);  // walking to it
+    // The player's ray physics passes through the actor it walks to.
+    EXPECT_EQ(p->rayIgnoredActors, std::vector<int32_t>{friendBot->id});
+}
+
+TEST_F(WorldMouseTest, AFriendlyBotIsTalkedToWithinThreeUnitsButNotWhileItFights) {
+    view_->setMouseForTests(0, 0);
+    Actor* p = makePlayer(0.0f);
+    Actor* friendBot = bot(2, 2.5f, 0.0f, 1);
+    friendBot->dialogue.resize(1);
+    Actor* enemy = bot(3, 6.0f, 0.0f, 2);
+    relate(*friendBot, *enemy, -1.0);
+    brainOf(friendBot).addTask(TaskAttackMelee, enemy, 0.0f, 0.0f, 0.0f, false);
+    session().setInteractionTarget(friendBot->id);
+    pass();
+    EXPECT_EQ(session().useTargetId, -1);
+    EXPECT_FALSE(session().isInConversation());
+    bool refused = false;
+    for (const auto& list : view_->floatingTexts)
+        for (const FloatingText& t : list) refused |= t.text == "Not Possible During Combat";
+    EXPECT_TRUE(refused);
+
+    brainOf(friendBot).clearTasks();
+    session().setInteractionTarget(friendBot->id);
+    pass();
+    EXPECT_TRUE(session().isInConversation());
+    EXPECT_EQ(session().useTargetId, -1);
+    (void)p;
+}
+
+TEST_F(WorldMouseTest, ADraggedBodyFollowsTheMouseAndIsLetGoBeyondTheDragRadius) {
+    view_->setMouseForTests(0, 0);
+    makePlayer(0.0f);
+    Actor* crate = bot(5, 3.0f, 0.0f, 1);
+    session().beginObjectDrag(*crate, 3.0f, 0.0f, 0.0f);
+    ASSERT_NE(session().dragJoint, nullptr);
+    EXPECT_EQ(session().dragJoint->GetBodyB(), crate->body);
+    pass(false, false, true);
+    EXPECT_NE(session().dragJoint, nullptr);
+    EXPECT_EQ(static_cast<b2MouseJoint*>(session().dragJoint)->GetMaxForce(), 80.0f);
+    EXPECT_EQ(session().guiTookMouse, 1);
+
+    crate->setPosition(25.0f, 0.0f);  // beyond 20 units
+    pass(false, false, true);
+    EXPECT_EQ(session().dragJoint, nullptr);
+    EXPECT_EQ(world_->physicsWorld->GetJointCount(), 0);
+}
+
+TEST_F(WorldMouseTest, ACarriedItemGoesIntoThePackNearThePlayerAndBackWhereItLayBehindAWall) {
+    // Released at the player's feet (the mouse point is the origin): into the inventory.
+    Actor* p = makePlayer(0.5f);
+    Actor* item = coin(3, 6.0f, 6.0f);
+    item->setHidden(true);
+    session().worldDragItemId = item->id;
+    pass(false, true);
+    EXPECT_EQ(p->countItems(kCoin), 1);
+    EXPECT_EQ(session().worldDragItemId, -1);
+
+    // Released beyond a wall: shown again where it lay.
+    freshWorld();
+    world_->freeLine->reset(world_);
+    p = makePlayer(4.0f);
+    addWall(2.0f, -5.0f, 2.0f, 5.0f);
+    item = coin(3, 6.0f, 6.0f);
+    item->setHidden(true);
+    session().worldDragItemId = item->id;
+    pass(false, true);
+    EXPECT_EQ(p->countItems(kCoin), 0);
+    EXPECT_FALSE(item->isHidden());
+    EXPECT_EQ(item->x, 6.0f);
+    EXPECT_EQ(session().worldDragItemId, -1);
+}
+
+} // namespace
