@@ -91,7 +91,7 @@ void runPickupEffects(Actor& actor, int32_t count, int32_t slotIndex, bool showE
         const int32_t points =
             clampToInt((static_cast<double>(InfoHandler::getLevel(next).xpRequirement) -
                         static_cast<double>(InfoHandler::getLevel(level).xpRequirement)) * 0.02);
-        const int32_t given = giveExperience(&actor, points);
+        const int32_t given = giveExperience(&getSinglePlayer(), points, true);
         if (given > 0 && theView)
             theView->addTextMessage(itemType->visibleName + " found: " + std::to_string(given) + " xp!", 0);
     }

@@ -89,7 +89,7 @@ void killBot(Actor& bot, Actor* source, const HealthChange& change, double& newH
         const double value = own != 0.0 ? own : (race ? race->xpValue : 0.0);
         const int32_t points = static_cast<int32_t>(value);
         if (points != 0) {
-            const int32_t given = giveExperience(player, points);
+            const int32_t given = giveExperience(&getSinglePlayer(), points, false);
             if (given != 0)
                 floatCombatText(std::to_string(given) + " xp", bot.x, bot.y, bot.getTalkZ(),
                                 combatcolour::kExperience, 0.0f, 2.5f);

@@ -641,7 +641,7 @@ void giveExperiencePoints(const ScriptCall& call) {
     if (!call.player) return;
     const int32_t amount = std::min(readInt(call), kExperienceCap);
     if (amount <= 0) return;
-    giveExperience(call.player, amount);
+    giveExperience(&getSinglePlayer(), amount, true);
 }
 
 // 34: a share of the experience between the player's level and the next.
@@ -666,7 +666,7 @@ void giveExperienceShare(const ScriptCall& call) {
     int32_t amount = truncateToInt(span * factor);
     if (amount <= 0) return;
     amount = truncateToInt(static_cast<float>(amount) * current.xpMultiplier);
-    const int32_t given = giveExperience(&player, amount);
+    const int32_t given = giveExperience(&getSinglePlayer(), amount, true);
     Actor& target = call.target;
     const BodyPart* root = target.getRootBodyPart();
     const bool targetShown = root && root->node && !root->node->getChildren().empty();

@@ -419,6 +419,15 @@ public:
     // The debug give-item picker's own state (the item list panel keeps it between frames).
     int32_t giveItemPickerState = 0;
 
+    // ---- experience, levels and talents (Experience.cpp) ----
+    // The level-up window's end: "levelup", each attribute index 0..4 (strength, dexterity,
+    // agility, constitution, intelligence) raised by 1 with its settings script, one skill
+    // point spent per entry, the level-up flag set when no points are left, the window
+    // closed. The talent is the window's own business.
+    void applyLevelUpChoices(const std::string& talentId, const std::vector<int32_t>& choices);
+    // The talent is among the learned ones (exact).
+    bool hasTalent(const std::string& talentId) const;
+
     // ---- saved games: the talents' scripts, taken off before the player file is written and
     // put back after it is written and loaded (PlayerFileSession.cpp) ----
     // Runs the talent's wieldScript on the player when the talent is defined.
@@ -478,10 +487,11 @@ public:
 std::string expandTextMacros(const std::string& text, const Actor* speaker);
 
 SinglePlayer& getSinglePlayer();
-// Gives the actor experience points; the points actually given. For now the points are
-// added to the experience variable (12) as they are: the intelligence scaling, "gainxp"
-// and the level-ups come with the game's progression (Experience.cpp).
-int32_t giveExperience(Actor* actor, int32_t points);
+// Gives the session's player experience, scaled by its intelligence, with the "gainxp"
+// sound when asked; raises the level when the next requirement is crossed (its scripts at
+// once, its skill and talent point after the level-up delay). The points actually added;
+// 0 at the top level or without a player (Experience.cpp).
+int32_t giveExperience(SinglePlayer* session, int32_t amount, bool playSound);
 
 // Starts a game, the title screen (a negative race: no player character) or a map change
 // on the map (a file name below "maps/"; empty: an empty world): the map being left and
