@@ -1549,7 +1549,7 @@ Sdf handShape(bool closed) {
 }
 
 Sdf crosshair() {
-    return unite(ring(circle(16, 16, 9), 1.2f), unite(unite(segment(16, 2, 16, 10, 1.1f), segment(16, 22, 16, 30, 1.1f)),
+    return unite(unite(ring(circle(16, 16, 9), 1.2f), circle(16, 16, 1.2f)), unite(unite(segment(16, 2, 16, 10, 1.1f), segment(16, 22, 16, 30, 1.1f)),
                                                       unite(segment(2, 16, 10, 16, 1.1f), segment(22, 16, 30, 16, 1.1f))));
 }
 
