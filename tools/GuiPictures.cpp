@@ -965,7 +965,7 @@ Canvas attackIcon(int state) {
     return c;
 }
 
-Canvas infinityIcon(std::string* /*error*/) {
+Canvas infinityIcon() {
     Canvas c(32, 32);
     drawTitle(c, "\xE2\x88\x9E", kSansBold, 30, 16, 25, vertical(kBrassLight, kBrass, 8, 26), withAlpha(kBlack, 0.9f), 1.0f);
     return c;
@@ -1695,7 +1695,7 @@ std::map<std::string, Recipe> allRecipes() {
         add("mainmod/gui/highlight" + std::to_string(i) + ".png", [colour, i] { return highlightIcon(colour, i); });
     }
     for (int i = 0; i < 3; ++i) add("mainmod/gui/attack" + std::to_string(i) + ".png", [i] { return attackIcon(i); });
-    add("mainmod/gui/infinity.png", [] { return infinityIcon(nullptr); });
+    add("mainmod/gui/infinity.png", infinityIcon);
     add("mainmod/gui/attack_reticle.png", reticle);
     add("mainmod/gui/logo.png", logo);
     const char* talentNames[] = {"talentbutton", "talentbutton2", "talentbutton3", "talentbutton4", "talentbutton5", "talentbutton6"};
