@@ -275,36 +275,23 @@ TEST_F(MainContentAssetsTest, TalentAndWorldMapIconsOfTheDefinitionsExist) {
     }
 }
 
-// Drawing the pictures again into a temporary folder gives the committed bytes. Pictures
-// above 256 x 256 pixels (the big panels, the logo and the world map) take most of the
-// generator's time and are left to tools/make_content.sh, whose two runs give the same
-// files; every smaller picture and every cursor is drawn here.
+// Drawing the pictures and cursors again into a temporary folder gives the committed bytes
+// (the whole set takes a second or two).
 TEST(MainContentPictures, GeneratorDrawsTheCommittedFilesAgain) {
     using namespace contentassets;
-    std::vector<ContentRow> subset;
-    for (const ContentRow& row : readTable()) {
-        if (row.generator != kGuiPicturesGenerator) continue;
-        if (row.kind == "picture") {
-            const std::string bytes = testsupport::readFile(committedPath(row));
-            DecodedPicture picture;
-            const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-            const DecodeStatus status = isPngPath(row.path) ? decodePngTexture(data, bytes.size(), picture)
-                                                            : decodeJpegTexture(data, bytes.size(), picture);
-            ASSERT_EQ(status, DecodeStatus::Complete) << row.path;
-            if (picture.width * picture.height > 256 * 256) continue;
-        }
-        subset.push_back(row);
-    }
-    ASSERT_GT(subset.size(), 100u);
+    std::vector<ContentRow> drawn;
+    for (const ContentRow& row : readTable())
+        if (row.generator == kGuiPicturesGenerator) drawn.push_back(row);
+    ASSERT_FALSE(drawn.empty());
     const std::string folder = testsupport::makeTempFolder("tallowfen-pictures-");
     std::string error;
-    ASSERT_TRUE(writeGuiPictures(folder, subset, &error)) << error;
-    for (const ContentRow& row : subset)
+    ASSERT_TRUE(writeGuiPictures(folder, drawn, &error)) << error;
+    for (const ContentRow& row : drawn)
         EXPECT_TRUE(testsupport::readFile(folder + "/" + row.path) == testsupport::readFile(committedPath(row))) << row.path;
     // Nothing is written beside the rows it was given.
     size_t files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) files += entry.is_regular_file();
-    EXPECT_EQ(files, subset.size());
+    EXPECT_EQ(files, drawn.size());
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }
