@@ -729,13 +729,14 @@ Canvas meterBar(int w, int h, Rgba colour, bool empty) {
 Canvas globe(Rgba liquid, uint32_t seed) {
     Canvas c(128, 128);
     Pen pen(c, 128);
-    const Sdf g = circle(64, 64, 53);
+    // The liquid fills the image's lower 106 px: a ball of 53 px resting on the bottom edge.
+    const Sdf g = circle(64, 75, 53);
     pen.fill(g, [=](float x, float y) {
         const float swirl = fbm(x / 18 + 0.3f * std::sin(y / 11), y / 18, seed, 4);
         Rgba base = mix(shade(liquid, 0.55f), shade(liquid, 1.3f), swirl);
-        const float d = std::hypot(x - 64, y - 64) / 53;
+        const float d = std::hypot(x - 64, y - 75) / 53;
         base = shade(base, 1.1f - 0.45f * d * d);
-        const float spot = std::hypot(x - 46, y - 40) / 53;
+        const float spot = std::hypot(x - 46, y - 51) / 53;
         return mix(base, kWhite, 0.45f * (1 - smooth(0.0f, 0.4f, spot)));
     });
     pen.fill(ring(g, 0.7f), withAlpha(kBlack, 0.5f));
@@ -748,10 +749,12 @@ Canvas quickSlots() {
     Pen pen(c, 1024);
     const float top = 54, bottom = 110;
     board(pen, 132, top, 892, bottom, 10, 21);
-    pen.fill(circle(512, 64, 62), sphere(kBrass, 512, 64, 64));
-    pen.fill(circle(512, 64, 56), radial(hex(0x0e0b08), hex(0x2c241b), 505, 56, 60));
-    pen.fill(ring(circle(512, 64, 56.5f), 0.8f), kBrassDark);
-    pen.fill(segment(512, 9, 512, 119, 0.8f), withAlpha(kBrassDark, 0.7f));
+    // The socket of the health and mana globe, whose centre stands 58 px above the
+    // screen's bottom while the bar's top is 129 px above it.
+    pen.fill(circle(512, 71, 59), sphere(kBrass, 512, 71, 61));
+    pen.fill(circle(512, 71, 54), radial(hex(0x0e0b08), hex(0x2c241b), 505, 63, 58));
+    pen.fill(ring(circle(512, 71, 54.5f), 0.8f), kBrassDark);
+    pen.fill(segment(512, 18, 512, 124, 0.8f), withAlpha(kBrassDark, 0.7f));
     for (int col = 0; col < 14; ++col) {
         const float x = 143 + col * 44 + (col >= 7 ? 123 : 0);
         slot(pen, x + 2, 60 + 2, x + 42, 60 + 42, false);
