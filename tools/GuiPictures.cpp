@@ -509,6 +509,15 @@ Glyph glyphBag() {
     };
 }
 
+// Everything into the bag: a bag with an arrow dropping into it.
+Glyph glyphTakeAll() {
+    return [](const Pen& pen, const Paint& paint) {
+        pen.fill(unite(ellipse(32, 42, 13, 9), polygon({{25, 36}, {39, 36}, {36, 30}, {28, 30}})), paint);
+        pen.fill(polygon({{32, 30}, {24, 20}, {29, 20}, {29, 10}, {35, 10}, {35, 20}, {40, 20}}), paint);
+        pen.fill(segment(27, 32, 37, 32, 1.2f), withAlpha(kInk, 0.8f));
+    };
+}
+
 Glyph glyphMap() {
     return [](const Pen& pen, const Paint& paint) {
         pen.fill(polygon({{14, 20}, {24, 16}, {40, 20}, {50, 16}, {50, 44}, {40, 48}, {24, 44}, {14, 48}}), paint);
@@ -1407,17 +1416,18 @@ Canvas feedbackButton(bool hover) {
     return c;
 }
 
+// The maker's mark in the title menu's lower left corner (drawn 105 px above the bottom).
 Canvas makerLogo() {
-    Canvas c(512, 128);
-    Pen pen(c, 512);
-    // A quill across an ink pot beside the name.
-    pen.fill(ellipse(62, 100, 26, 10), withAlpha(kBlack, 0.3f), 4.0f);
-    pen.fill(box(40, 70, 84, 100, 8), sphere(hex(0x2a3a4a), 56, 80, 40));
-    pen.fill(box(50, 62, 74, 72, 3), hex(0x1a2430));
-    pen.fill(polygon({{64, 66}, {120, 10}, {134, 4}, {128, 18}, {70, 70}}), vertical(hex(0xf4efe2), hex(0xb8ae98), 4, 70));
-    pen.fill(segment(64, 70, 128, 8, 0.8f), withAlpha(kInk, 0.6f));
-    drawTitle(c, "Quillwork", kSerifBold, 64, 316, 86, vertical(kParchment, kParchmentDark, 30, 90), withAlpha(kInk, 1.0f), 2.5f);
-    drawText(c, "GAMES", kSansBold, 18, 316, 114, solid(withAlpha(kBrass, 1)), true);
+    Canvas c(256, 64);
+    Pen pen(c, 256);
+    // A quill in an ink pot beside the name.
+    pen.fill(ellipse(31, 56, 14, 5), withAlpha(kBlack, 0.3f), 3.0f);
+    pen.fill(box(19, 38, 43, 55, 5), sphere(hex(0x2a3a4a), 27, 43, 22));
+    pen.fill(box(25, 33, 37, 39, 2), hex(0x1a2430));
+    pen.fill(polygon({{31, 36}, {58, 7}, {66, 3}, {63, 11}, {35, 39}}), vertical(hex(0xf4efe2), hex(0xb8ae98), 3, 39));
+    pen.fill(segment(31, 38, 62, 6, 0.5f), withAlpha(kInk, 0.6f));
+    drawTitle(c, "Quillwork", kSerifBold, 32, 160, 40, vertical(kParchment, kParchmentDark, 14, 42), withAlpha(kInk, 1.0f), 1.5f);
+    drawText(c, "GAMES", kSansBold, 10, 160, 56, solid(kBrass), true);
     return c;
 }
 
@@ -1617,6 +1627,7 @@ std::map<std::string, Recipe> allRecipes() {
     pair("arrowleft", glyphArrow(kPi));
     pair("arrowright", glyphArrow(0));
     pair("exit", glyphCross());
+    pair("takeall", glyphTakeAll());
     pair("menubutton", glyphBars());
     pair("minus", glyphMinus());
     pair("plus", glyphPlus());
@@ -1629,7 +1640,6 @@ std::map<std::string, Recipe> allRecipes() {
         const std::string n = std::to_string(hover);
         add("mainmod/gui/sminus" + n + ".png", [hover] { return plateIcon(32, glyphMinus(), kPeatLight, hover ? kCandle : kParchment, hover); });
         add("mainmod/gui/splus" + n + ".png", [hover] { return plateIcon(32, glyphPlus(), kPeatLight, hover ? kCandle : kParchment, hover); });
-        add("mainmod/gui/takeall" + n + ".png", [hover] { return letteredButton(128, 32, "Take all", hover, false); });
         add("mainmod/gui/button" + n + ".png", [hover] { return letteredButton(128, 32, "", hover, true); });
         add("mainmod/gui/inventoryslot" + n + ".png", [hover] { return slotPicture(hover); });
     }
