@@ -210,6 +210,15 @@ public:
     // the session's end of the conversation follows.
     void endConversation();
 
+    // ---- windows the HUD pass calls (WindowStandIns.cpp until built: calls noted) ----
+    // The level-up window for one frame with its input.
+    void renderLevelUp();
+    // The open document for one frame; false once the player closed it.
+    bool renderDocument(const std::string& picture, const std::string& background, float frameSeconds,
+                        const std::string& text, bool bookLayout, double scaleX, double scaleY, int32_t font);
+    // The quest log for one frame with its input.
+    void renderQuestLog();
+
     // ---- windows the frame render calls (WindowStandIns.cpp until built: calls noted) ----
     // The session's screen texts as a frame of their own; the window's buttons are looked
     // up on its first frame.

@@ -50,3 +50,16 @@ void FerrowsGUI::renderMinimap(float u, float v, bool noClick) {
     noteStandInCall("FerrowsGUI::renderMinimap " + std::to_string(u) + " " + std::to_string(v) +
                     (noClick ? " no click" : ""));
 }
+
+// ---- windows of the HUD pass ----
+
+void FerrowsGUI::renderLevelUp() { noteStandInCall("FerrowsGUI::renderLevelUp"); }
+
+// Until the viewer is built a document closes at once (nothing is shown, nothing waits).
+bool FerrowsGUI::renderDocument(const std::string& picture, const std::string&, float, const std::string&, bool,
+                                double, double, int32_t) {
+    noteStandInCall("FerrowsGUI::renderDocument " + picture);
+    return false;
+}
+
+void FerrowsGUI::renderQuestLog() { noteStandInCall("FerrowsGUI::renderQuestLog"); }

@@ -362,7 +362,4 @@ void SinglePlayer::render(float dt) {
     guiTookMouse = 0;
 }
 
-// ---- entry points of neighbours not built yet ----
-
-void render_HUD(SinglePlayer*, float) { noteStandInCall("render_HUD"); }
 

@@ -38,6 +38,8 @@ protected:
     }
 
     // One frame: the keys pressed for it, the render, the input frame closed.
+    // The last frame ran the HUD pass (it advanced the timed save's clock).
+    bool hudPassRan() const { return session().timedSaveTimer > 0.0; }
     void frame(std::initializer_list<int> pressed = {}, float dt = 0.016f) {
         for (int key : pressed) {
             view_->keys[static_cast<size_t>(key)] = true;
@@ -45,6 +47,7 @@ protected:
         }
         for (auto& layer : queued) layer.clear();
         presentedBefore = device->presentCount();
+        session().timedSaveTimer = 0.0;  // the HUD pass counts play time toward the timed save
         session().render(dt);
         view_->endInputFrame();
         for (int key : pressed) view_->keys[static_cast<size_t>(key)] = false;
@@ -79,7 +82,7 @@ TEST_F(FrameRender, ScreenPrecedence) {
     // A screen text is a frame of its own: no scene, no HUD, the world paused.
     EXPECT_TRUE(noted("FerrowsGUI::renderScreenTexts 1"));
     EXPECT_FALSE(presented());
-    EXPECT_EQ(notedStartingWith("render_HUD"), 0);
+    EXPECT_FALSE(hudPassRan());
     EXPECT_EQ(notedStartingWith("FerrowsGUI::renderWorldMap"), 0);
     EXPECT_TRUE(world_->paused);
 
@@ -101,7 +104,7 @@ TEST_F(FrameRender, ScreenPrecedence) {
     EXPECT_EQ(session().areaMapOpen, 0);
     clearStandInCalls();
     frame();
-    EXPECT_EQ(notedStartingWith("render_HUD"), 1);
+    EXPECT_TRUE(hudPassRan());
     EXPECT_TRUE(presented());
     EXPECT_FALSE(world_->paused);
 
@@ -278,7 +281,7 @@ TEST_F(FrameRender, ConversationAimsPushesApartAndFreezesTheOthers) {
         EXPECT_EQ(partner->speedMultiplier, 5.0);
         EXPECT_TRUE(noted("FerrowsGUI::renderConversation 5 0") || !session().gui);
         EXPECT_EQ(session().terrainFadedForPlayer, 1); // the roofs fade while talking
-        EXPECT_EQ(notedStartingWith("render_HUD"), 0);
+        EXPECT_FALSE(hudPassRan());
         EXPECT_TRUE(presented());
         EXPECT_TRUE(world_->paused);
     }
@@ -338,7 +341,7 @@ TEST_F(FrameRender, ConversationPartnerRemovedMidTalkEndsItAndShowsPlay) {
     EXPECT_EQ(session().conversationPartnerId, -1);
     EXPECT_EQ(session().inConversation, 0);
     EXPECT_EQ(notedStartingWith("FerrowsGUI::renderConversation"), 0);
-    EXPECT_EQ(notedStartingWith("render_HUD"), 1); // normal play in the same frame
+    EXPECT_TRUE(hudPassRan()); // normal play in the same frame
     EXPECT_TRUE(presented());
 }
 
@@ -362,7 +365,7 @@ TEST_F(FrameRender, DeathThenEscReturnsToTitleOrEditor) {
     session().playerDead = 1;
     frame();
     EXPECT_TRUE(anyText("You have died. Press ESC to return to menu."));
-    EXPECT_EQ(notedStartingWith("render_HUD"), 0);
+    EXPECT_FALSE(hudPassRan());
     EXPECT_EQ(view_->requestedCursor(), 0);
 
     // Started from the editor: the next frame ends the game and opens the editor.
