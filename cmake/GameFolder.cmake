@@ -28,6 +28,28 @@ foreach(pair ${_font_map})
   list(APPEND _font_outs ${TALLOWFEN_GAME_DIR}/ui/${dst})
 endforeach()
 
+# The fonts' licence lies beside them: which game font is which DejaVu face, then Debian's
+# copyright file of the package (the Bitstream Vera licence and the DejaVu changes).
+set(_font_names)
+foreach(pair ${_font_map})
+  string(REPLACE "=" " is " pair ${pair})
+  string(APPEND _font_names "  ${pair}\n")
+endforeach()
+file(READ /usr/share/doc/fonts-dejavu-core/copyright _dejavu_copyright)
+set(_licence "The fonts in this folder are DejaVu fonts (https://dejavu-fonts.github.io/) under\nthe game's own file names:\n${_font_names}\n${_dejavu_copyright}")
+set(_licence_file ${PROJECT_BINARY_DIR}/DejaVu-LICENSE.txt)
+set(_old_licence "")
+if(EXISTS ${_licence_file})
+  file(READ ${_licence_file} _old_licence)
+endif()
+if(NOT _old_licence STREQUAL _licence)
+  file(WRITE ${_licence_file} "${_licence}")
+endif()
+add_custom_command(OUTPUT ${TALLOWFEN_GAME_DIR}/ui/DejaVu-LICENSE.txt
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_BINARY_DIR}/DejaVu-LICENSE.txt ${TALLOWFEN_GAME_DIR}/ui/DejaVu-LICENSE.txt
+  DEPENDS ${PROJECT_BINARY_DIR}/DejaVu-LICENSE.txt VERBATIM)
+list(APPEND _font_outs ${TALLOWFEN_GAME_DIR}/ui/DejaVu-LICENSE.txt)
+
 tallowfen_copy_tree(${PROJECT_SOURCE_DIR}/data ${TALLOWFEN_GAME_DIR}/data _data_outs)
 tallowfen_copy_tree(${PROJECT_SOURCE_DIR}/ui ${TALLOWFEN_GAME_DIR}/ui _ui_outs)
 tallowfen_copy_tree(${PROJECT_SOURCE_DIR}/mainmod ${TALLOWFEN_GAME_DIR}/mainmod _mainmod_outs)
