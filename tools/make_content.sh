@@ -25,7 +25,10 @@ python3 tools/make_script_definitions.py data
 "$build/make_gui_pictures" . tools/content_files.tsv
 
 # ---- bodies, item looks, models and sounds: art-bodies' generators go here ----
-
+# The races' bodies, item and prop looks (through the game's object-file writer), their
+# pictures and the OBJ models; the sounds at 44100 Hz are make_fen_sounds above.
+cmake --build "$build" -j4 --target make_fen_bodies
+"$build/make_fen_bodies" mainmod
 # ---- end of bodies, item looks, models and sounds ----
 
 # The demo maps last: they are built from the content above.
