@@ -39,7 +39,7 @@ protected:
 
     // One frame: the keys pressed for it, the render, the input frame closed.
     // The last frame ran the HUD pass (it advanced the timed save's clock).
-    bool hudPassRan() const { return session().timedSaveTimer > 0.0; }
+    bool hudPassRan() { return session().timedSaveTimer > 0.0; }
     void frame(std::initializer_list<int> pressed = {}, float dt = 0.016f) {
         for (int key : pressed) {
             view_->keys[static_cast<size_t>(key)] = true;
