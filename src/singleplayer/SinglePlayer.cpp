@@ -128,8 +128,12 @@ bool realComponents(const std::string& path, std::vector<std::string>& parts) {
 } // namespace singleplayerfolders
 
 std::string getUserSavePath(const std::string& path) {
-    using namespace singleplayerfolders;
     if (userFolder.empty()) initUserFolder();
+    return getSavePathIn(userFolder, path);
+}
+
+std::string getSavePathIn(const std::string& baseFolder, const std::string& path) {
+    using namespace singleplayerfolders;
     std::string part = getModConfig().getModSavePath("");
     if (!part.empty() && part.back() == '/') part.pop_back();
     if (!isPlainFolderName(part)) {
@@ -137,7 +141,7 @@ std::string getUserSavePath(const std::string& path) {
         getGameLog().writeText("The mod's save folder name is not a plain folder name; using ").writeText(part).writeText(
             "\n");
     }
-    return userFolder + part + "/" + path;
+    return baseFolder + part + "/" + path;
 }
 
 bool deleteFilesInSaveFolder(const std::string& folder) {
@@ -154,16 +158,16 @@ bool deleteFilesInSaveFolder(const std::string& folder) {
     return true;
 }
 
-std::string getSaveSlotFolder(int32_t slot) {
-    std::string folder;
+std::string getSaveSlotFolderName(int32_t slot) {
     switch (slot) {
-    case -1: folder = "autosave/"; break;
-    case -2: folder = "quicksave/"; break;
-    case -3: folder = "timedsave/"; break;
-    default: folder = "slot" + std::to_string(slot) + "/"; break;
+    case -1: return "autosave/";
+    case -2: return "quicksave/";
+    case -3: return "timedsave/";
+    default: return "slot" + std::to_string(slot) + "/";
     }
-    return getUserSavePath(folder);
 }
+
+std::string getSaveSlotFolder(int32_t slot) { return getUserSavePath(getSaveSlotFolderName(slot)); }
 
 void SinglePlayer::beginTargetSelection(int32_t requester, const std::string& prompt) {
     targetSelectionRequester = requester;

@@ -538,6 +538,12 @@ void initUserFolder();
 // "..", a NUL byte, a drive letter, nothing) is replaced by a sanitised name, logged.
 // Takes the user folder first when no game has set it yet.
 std::string getUserSavePath(const std::string& path);
+// ---- save paths on a given base folder (the menu's slot captions read through these) ----
+// getUserSavePath's rule with `baseFolder` in place of userFolder.
+std::string getSavePathIn(const std::string& baseFolder, const std::string& path);
+// The slot's folder name alone, as getSaveSlotFolder joins it: "slot<n>/", "autosave/",
+// "quicksave/" or "timedsave/".
+std::string getSaveSlotFolderName(int32_t slot);
 // Deletes the files of a session folder, only when it lies inside userFolder (real paths
 // compared, links resolved); false, with a log line, when it does not.
 bool deleteFilesInSaveFolder(const std::string& folder);
