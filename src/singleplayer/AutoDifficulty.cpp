@@ -38,7 +38,7 @@ double difficultyMultiplier(int32_t difficulty) {
     switch (difficulty) {
     case -1: return 0.6;
     case 1: return 1.2;
-    case 2: return 1.5;
+    case 2: return 1.4;
     default: return 1.0;
     }
 }
@@ -110,11 +110,12 @@ void SinglePlayer::applyAutoDifficulty(Actor& bot) {
     const double strength = playerStrength + weight * (partyStrength - playerStrength);
     double botStrength = estimateDamagePerSecond(bot);
     if (botStrength <= 0.0) botStrength = playerStrength;
-    const double stretched = std::trunc(health * healthFactor);
-    // Nobody on either side carries a weapon: the bot holds out as long as the party.
-    const double newHealth = difficultyMultiplier(difficulty) *
-                             (botStrength > 0.0 ? stretched / botStrength * strength : stretched);
+    bot.setVariable(kVarDeathExperience, experience);
+    // Nobody on either side carries a weapon: no time to defeat the party can be worked
+    // out, so the bot keeps its own health.
+    if (!(botStrength > 0.0)) return;
+    const double newHealth =
+        difficultyMultiplier(difficulty) * std::trunc(health * healthFactor) / botStrength * strength;
     bot.setVariable(VarHealth, newHealth);
     bot.setVariable(VarMaxHealthOverride, newHealth);
-    bot.setVariable(kVarDeathExperience, experience);
 }

@@ -88,6 +88,7 @@ TEST_F(AutoDifficultyTest, HealthAndExperienceFollowTheSettingThePartyAndTheDiff
         {"beyond the editor's settings", 7, 2, 0, 0.0, 280.0 / 15.0 * 45.0, 100.0},
         {"hard", 2, 0, 1, 0.0, 1.2 * 20.0, 0.02 * 1.6 * 100.0},
         {"easy", 2, 0, -1, 0.0, 0.6 * 20.0, 0.02 * 1.6 * 100.0},
+        {"impossible", 2, 0, 2, 0.0, 1.4 * 20.0, 0.02 * 1.6 * 100.0},
         {"armor capped at 0.9", 2, 0, 0, 150.0, 38.0, 0.02 * 1.6 * 100.0},
     };
     for (const Case& c : cases) {
@@ -106,7 +107,7 @@ TEST_F(AutoDifficultyTest, HealthAndExperienceFollowTheSettingThePartyAndTheDiff
     }
 }
 
-TEST_F(AutoDifficultyTest, AnArmedBotUsesItsOwnStrengthAndNobodyArmedGivesFiniteHealth) {
+TEST_F(AutoDifficultyTest, AnArmedBotUsesItsOwnStrengthAndWithNobodyArmedKeepsItsHealth) {
     makePlayer();
     Actor* b = bot(9, 5.0f, 0.0f, 2);
     InfoHandler::getItemType(kSpear)->meleeDamage[0] = 30.0f;  // twice the player's sword
@@ -115,13 +116,17 @@ TEST_F(AutoDifficultyTest, AnArmedBotUsesItsOwnStrengthAndNobodyArmedGivesFinite
     session().applyAutoDifficulty(*b);
     EXPECT_DOUBLE_EQ(b->getVariable(VarHealth), 20.0 / 30.0 * 15.0);
 
-    // Without a weapon anywhere the bot holds out as long as the party: no division by 0.
+    // Without a weapon anywhere the bot keeps its own health (no division by 0), while its
+    // setting is cleared and its experience set.
     freshWorld();
     Actor* p = bot(0, 0.0f, 0.0f, 1);
     p->setVariable(VarMaxHealthOverride, 100.0);
     session().playerId = 0;
     Actor* unarmed = scaledBot(2);
-    EXPECT_DOUBLE_EQ(unarmed->getVariable(VarHealth), 20.0);
+    EXPECT_EQ(unarmed->autoDifficulty, 0);
+    EXPECT_DOUBLE_EQ(unarmed->getVariable(VarHealth), 100.0);
+    EXPECT_DOUBLE_EQ(unarmed->getVariable(VarMaxHealthOverride), 0.0);
+    EXPECT_NEAR(unarmed->getVariable(20), 0.02 * 1.6 * 100.0, 1e-4);
 }
 
 } // namespace
