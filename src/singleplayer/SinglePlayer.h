@@ -2,6 +2,7 @@
 // The single-player session: the running game or the title screen's live world. For now
 // a stand-in: a game is an empty world, a frame is cleared and presented, and the
 // engine's calls are noted for its tests. Main thread only.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <map>
@@ -424,6 +425,12 @@ public:
     // Runs the talent's unWieldScript on the player when the talent is defined; the list of
     // learned talents is not changed.
     void removeTalent(const std::string& talentId);
+
+    // ---- the title menu's new game: the new character (NewCharacter.cpp) ----
+    // Gives the player actor the name, then strength, dexterity, agility, constitution and
+    // intelligence from the five values in that order, then full health (the maximum
+    // follows constitution). Nothing without a player.
+    void initNewCharacter(const std::array<int32_t, 5>& attributes, const std::string& name);
 
     // ---- the engine's stand-in counters (its tests read them) ----
     int32_t updates = 0;
