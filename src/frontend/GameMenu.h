@@ -91,6 +91,14 @@ public:
     bool inGame = false;                 // the pause menu of a running game
     int32_t difficulty = 0;              // -1 easy, 0 normal, 1 hard, 2 impossible
     double veilOpacity = 0.0;            // 0..160
+
+    // ---- the title, pause and new-game pages (GameMenu.cpp) ----
+    // The text the name box was opened with or last committed: the view knows a box by the
+    // text its caller shows, so the box keeps its caret and focus while the name is typed.
+    std::string nameBoxText;
+    // The view is about to go: the option bars leave it and both logos are let go (their
+    // records die with the view; the menu lives on with the session).
+    void releaseViewResources();
 };
 
 // Draws and runs the menu for one frame (the session calls it while its menu is open).

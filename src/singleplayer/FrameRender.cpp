@@ -26,7 +26,6 @@
 #include "engine/RandomGenerator.h"
 #include "engine/StandInCalls.h"
 #include "engine/TextHelpers.h"
-#include "frontend/FeedbackForm.h"
 #include "frontend/GameMenu.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/View.h"
@@ -271,9 +270,12 @@ void SinglePlayer::render(float dt) {
 
     // ---- housekeeping ----
     profiler.beginSection(kSectionHousekeeping);
-    if (menuResetPending) {
+    // The menu's reset and a script's return to the title: the game ends, the title world
+    // starts, and this frame goes on with it.
+    if (menuResetPending || returnToTitle) {
         menuResetPending = 0;
-        returnToTitleScreen();
+        returnToTitle = 0;
+        returnToTitleScreen(menu);
     }
     if (returnToEditorPending) {
         returnToEditorPending = 0;

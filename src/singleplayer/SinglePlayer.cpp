@@ -204,6 +204,7 @@ void SinglePlayer::fadeOutMusic() { getMusicController().fadeOut(); }
 void SinglePlayer::releaseView() {
     delete gui;
     gui = nullptr;
+    if (menu) menu->releaseViewResources();
     view = nullptr;
     combatModeIcon = nullptr;
     useTargetIcon = nullptr;

@@ -2,6 +2,7 @@
 // The single-player session: the running game or the title screen's live world. For now
 // a stand-in: a game is an empty world, a frame is cleared and presented, and the
 // engine's calls are noted for its tests. Main thread only.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <map>
@@ -474,6 +475,12 @@ public:
     bool switchWeapon();
     // Opens the level-up window.
     void openLevelUpWindow();
+
+    // ---- the title menu's new game: the new character (NewCharacter.cpp) ----
+    // Gives the player actor the name, then strength, dexterity, agility, constitution and
+    // intelligence from the five values in that order, then full health (the maximum
+    // follows constitution). Nothing without a player.
+    void initNewCharacter(const std::array<int32_t, 5>& attributes, const std::string& name);
 
     // ---- the engine's stand-in counters (its tests read them) ----
     int32_t updates = 0;

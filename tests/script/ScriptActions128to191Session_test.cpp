@@ -9,6 +9,7 @@
 #include "engine/Options.h"
 #include "graphics/View.h"
 #include "frontend/FeedbackForm.h"
+#include "frontend/GameMenu.h"
 #include "gui/FerrowsGUI.h"
 
 namespace catalogtest {
@@ -170,9 +171,17 @@ TEST_F(PlayTimeReport, NoAtTheFirstBoxOpensNothing) {
                       "playthrough. Completed 0/0 quests.|0"));
 }
 
-TEST_F(SessionActions128, ReturnToTitleScreenStandInRecords) {
-    returnToTitleScreen();
-    EXPECT_TRUE(noted("returnToTitleScreen"));
+TEST_F(SessionActions128, ReturnToTitleScreenEndsTheGameAndShowsTheTitlePage) {
+    SinglePlayer& session = getSinglePlayer();
+    placed(kPlayerId, ActorBot, 0.0f, 0.0f);
+    session.playerId = kPlayerId;
+    session.menu->page = 6;
+    session.menu->inGame = true;
+    returnToTitleScreen(session.menu);
+    EXPECT_EQ(session.getPlayer(), nullptr);
+    EXPECT_TRUE(world_->stopRequest);
+    EXPECT_EQ(session.menu->page, 0);
+    EXPECT_FALSE(session.menu->inGame);
 }
 
 } // namespace

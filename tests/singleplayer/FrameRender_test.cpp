@@ -401,6 +401,8 @@ TEST_F(FrameRender, HousekeepingClearsTheFrameFlagsAndFlashesTheClickedActor) {
     session().flashActorId = 6;
     session().windowClicked = 1;
     session().guiTookMouse = 1;
+    session().menu->page = 6;
+    session().menu->inGame = true;
     session().menuResetPending = 1;
     frame();
     EXPECT_FLOAT_EQ(chest->highlightTime, 0.1f);
@@ -408,7 +410,24 @@ TEST_F(FrameRender, HousekeepingClearsTheFrameFlagsAndFlashesTheClickedActor) {
     EXPECT_EQ(session().windowClicked, 0);
     EXPECT_EQ(session().guiTookMouse, 0);
     EXPECT_EQ(session().menuResetPending, 0);
-    EXPECT_TRUE(noted("returnToTitleScreen"));
+    // The menu's return to the title: the game ends and its world is to stop; the menu is
+    // on the title page.
+    EXPECT_EQ(session().getPlayer(), nullptr);
+    EXPECT_TRUE(world_->stopRequest);
+    EXPECT_EQ(session().menu->page, 0);
+    EXPECT_FALSE(session().menu->inGame);
+
+    // A script's return to the title (action 165) is carried out the same way.
+    world_->stopRequest = false;
+    makePlayer(0.0f, 0.0f);
+    session().menu->page = 6;
+    session().menu->inGame = true;
+    session().returnToTitle = 1;
+    frame();
+    EXPECT_EQ(session().returnToTitle, 0);
+    EXPECT_EQ(session().getPlayer(), nullptr);
+    EXPECT_TRUE(world_->stopRequest);
+    EXPECT_EQ(session().menu->page, 0);
 
     // Without a view the frame is skipped whole.
     session().view = nullptr;
