@@ -99,12 +99,14 @@ TEST_F(InventoryDragDrop, TheSplitKeyAsksHowManyToMove) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         put(*player, 1, kApple, c.count);
-        clearStandInCalls();
+        boxes.clear();
         dragAndDrop(cellPixel(1, 0), cellPixel(1, 3), c.split ? std::function<void()>(holdSplit) : nullptr);
         view->keys[static_cast<size_t>(splitKey & 0xFF)] = false;
-        const std::vector<std::string> calls = standInCalls();
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), "FerrowsGUI::askTradeQuantity Move"), c.asked ? 1 : 0);
-        EXPECT_EQ(countIn(*player, 4), c.count) << "the question's answer (the whole stack) moved";
+        const bool asked = !boxes.empty() && boxes[0].rfind("Move: ", 0) == 0;
+        EXPECT_EQ(asked, c.asked);
+        // The test's yes to the question (asked headless) moves one item; otherwise the stack.
+        EXPECT_EQ(countIn(*player, 4), c.asked ? 1 : c.count);
+        EXPECT_EQ(countIn(*player, 1), c.asked ? c.count - 1 : 0);
         player->inventory[4].count = 0;
     }
 }
@@ -254,16 +256,17 @@ TEST_F(InventoryWorldDrop, ABlockedDropKeepsTheItemOnTheMouseUntilAFreeOne) {
     player->x = 6.0f;
     moveTo({kWorldPoint.first + 3, kWorldPoint.second});
     EXPECT_EQ(view->requestedCursor(), 0);
-    // With the split key the quantity question asks with the verb "Drop".
-    setStandInRecording(true);
+    // With the split key the quantity question asks with the verb "Drop"; the test's yes
+    // drops one.
     const int32_t splitKey = getOptions().keyBindings[kBindSplitStack] & 0xFF;
+    boxes.clear();
     release({kWorldPoint.first + 3, kWorldPoint.second}, [&] { view->keys[static_cast<size_t>(splitKey)] = true; });
     view->keys[static_cast<size_t>(splitKey)] = false;
-    const std::vector<std::string> calls = standInCalls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "FerrowsGUI::askTradeQuantity Drop"), calls.end());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].rfind("Drop: ", 0), 0u);
     EXPECT_EQ(gui->dragSlot, -1);
-    EXPECT_EQ(countIn(*player, 1), 0);
-    EXPECT_EQ(itemsOnGround(kApple), 3);
+    EXPECT_EQ(countIn(*player, 1), 2);
+    EXPECT_EQ(itemsOnGround(kApple), 1);
 }
 
 TEST_F(InventoryWorldDrop, ItemsThatMayNotLeaveAreRefusedInTheWorld) {
@@ -312,16 +315,20 @@ TEST_F(InventoryDragDrop, TradingDragsGoToTheTradeRules) {
     Actor* trader = makeOtherActor(6);
     args.otherActorId = trader->id;
     args.tradeMode = true;
+    itemTypes.find(kApple)->cost = 4;
+    trader->setVariable(VarMoney, 100.0);
     put(*player, 1, kApple, 2);
     put(*trader, 0, kTorch, 1);
-    setStandInRecording(true);
+    getSinglePlayer().conversationPartner = trader->id;
     runFrame();
-    clearStandInCalls();
-    // The player's item released anywhere over the trader's list sells.
+    // The player's item released anywhere over the trader's list sells: the "Sell"
+    // question (the test answers yes: one item) and the sale.
+    boxes.clear();
     dragAndDrop(cellPixel(1, 0), cellPixel(2, 7));
-    std::vector<std::string> calls = standInCalls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "FerrowsGUI::tradeDrop 1 -1"), calls.end());
-    EXPECT_EQ(countIn(*player, 1), 2) << "the trade rules decide";
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].rfind("Sell: ", 0), 0u);
+    EXPECT_EQ(countIn(*player, 1), 1);
+    EXPECT_EQ(trader->countItems(kApple), 1);
     EXPECT_EQ(gui->dragSlot, -1);
 }
 

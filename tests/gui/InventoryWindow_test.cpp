@@ -396,14 +396,21 @@ TEST_F(InventoryWindow, TradingHandsCellUsesToTheTradeRules) {
     put(*player, 1, kApple, 3);
     args.otherActorId = trader->id;
     args.tradeMode = true;
-    setStandInRecording(true);
+    getSinglePlayer().conversationPartner = trader->id;
     runFrame();
-    clearStandInCalls();
+    // An item without a price cannot be sold: the click does nothing, nothing is eaten.
     press(cellPixel(1, 0));
     release(cellPixel(1, 0));
     EXPECT_EQ(countIn(*player, 1), 3) << "nothing is eaten while trading";
-    const std::vector<std::string> calls = standInCalls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "FerrowsGUI::activateTradeCell 1"), calls.end());
+    EXPECT_TRUE(boxes.empty());
+    // With a price and a trader who can pay, the click offers the sale (the test's yes: one).
+    itemTypes.find(kApple)->cost = 4;
+    trader->setVariable(VarMoney, 100.0);
+    press(cellPixel(1, 0));
+    release(cellPixel(1, 0));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].rfind("Sell: ", 0), 0u);
+    EXPECT_EQ(countIn(*player, 1), 2);
 }
 
 } // namespace

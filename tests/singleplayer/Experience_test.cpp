@@ -20,6 +20,8 @@ public:
     void SetUp() override {
         SessionFixture::SetUp();
         savedLevels_ = levelTable;
+        savedFinal_ = finalLevel;
+        finalLevel.isFinal = true;  // the record every number beyond the table gives
         savedMultiplier_ = getModConfig().intelligenceMultiplier;
         getModConfig().intelligenceMultiplier = 0.011;
         levelTable.clear();
@@ -37,6 +39,7 @@ public:
     void TearDown() override {
         scripthooks::setTextRunner({});
         levelTable = savedLevels_;
+        finalLevel = savedFinal_;
         getModConfig().intelligenceMultiplier = savedMultiplier_;
         SessionFixture::TearDown();
     }
@@ -44,6 +47,7 @@ public:
 
     std::vector<std::string> ran;
     std::vector<Level> savedLevels_;
+    Level savedFinal_;
     double savedMultiplier_ = 0.0;
 };
 
