@@ -211,7 +211,7 @@ public:
     void endConversation();
 
     // ---- windows the HUD pass calls (WindowStandIns.cpp until built: calls noted) ----
-    // The level-up window for one frame with its input.
+    // The level-up window for one frame with its input (LevelUpWindow.cpp).
     void renderLevelUp();
     // The open document for one frame; false once the player closed it.
     bool renderDocument(const std::string& picture, const std::string& background, float frameSeconds,
@@ -377,6 +377,35 @@ public:
     // The explored minimap as a picture the caller owns; null while there is no target.
     // Stand-in: always null (no picture).
     std::unique_ptr<MinimapImage> grabMinimap();
+
+    // ---- the level-up window and the talent tree (LevelUpWindow.cpp, TalentTree.cpp) ----
+    // The talent tree centred between left and right (screen fractions), its first row at
+    // top, its buttons 48 x scale px. Selecting (the level-up window): a click on a
+    // learnable talent chooses it; otherwise (the character sheet) it shows what the
+    // player has and nothing can be chosen. Answers the number of shown talents that are
+    // not locked (selecting: the talents that can be learned now).
+    int32_t renderTalentTree(float left, float right, float top, bool selecting, float scale);
+    // One row of the attribute page: label, value with the pending points, the bracketed
+    // temporary part, minus and plus buttons and the description's info box.
+    void renderAttributeRow(int32_t index, float x, float y, const std::string& label, double baseValue,
+                            int32_t temporaryValue, const std::string& description);
+    // Hands copies of the pending choices and the chosen talent to the session, which
+    // applies them and closes the window.
+    void finishLevelUp();
+    // Pictures the two windows look up on first use, each held once until the GUI goes.
+    struct HeldPictures {
+        HeldPictures() = default;
+        HeldPictures(const HeldPictures&) = delete;
+        HeldPictures& operator=(const HeldPictures&) = delete;
+        ~HeldPictures() {
+            for (auto& held : pictures)
+                if (held.second) held.second->release();
+        }
+        std::vector<std::pair<std::string, LoadedTexture*>> pictures;  // content path, record
+    };
+    HeldPictures levelUpPictures;
+    // The record of the content path ("graphics/default.png" when missing); null without a view.
+    LoadedTexture* heldPicture(const std::string& path);
 
 private:
     std::array<LoadedTexture*, kGuiTextureCount> textures_{};

@@ -53,8 +53,6 @@ void FerrowsGUI::renderMinimap(float u, float v, bool noClick) {
 
 // ---- windows of the HUD pass ----
 
-void FerrowsGUI::renderLevelUp() { noteStandInCall("FerrowsGUI::renderLevelUp"); }
-
 // Until the viewer is built a document closes at once (nothing is shown, nothing waits).
 bool FerrowsGUI::renderDocument(const std::string& picture, const std::string&, float, const std::string&, bool,
                                 double, double, int32_t) {

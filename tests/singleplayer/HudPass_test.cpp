@@ -1,6 +1,6 @@
 // The HUD pass with scripted keys and mouse on the play frame's world: which window takes
-// the pass, the window keys, Esc's order and the saves' conditions. The inventory, the HUD
-// and the target pick are the real ones; the level-up window, the document viewer and the
+// the pass, the window keys, Esc's order and the saves' conditions. The inventory, the HUD,
+// the level-up window and the target pick are the real ones; the document viewer and the
 // quest log are still noted calls.
 #include <gtest/gtest.h>
 
@@ -63,14 +63,20 @@ TEST_F(HudPassTest, TheLevelUpWindowThenADocumentThenTheLogbookTakeThePass) {
         void (*open)(SinglePlayer&);
         const char* noted;
         bool playClockRuns;
+        const char* shown;  // a text the pass draws
     };
     const Case cases[] = {
-        {"level-up window", [](SinglePlayer& s) { s.levelUpWindowOpen = 1; s.documentPicture = "letter.png"; },
-         "FerrowsGUI::renderLevelUp", false},
+        {"level-up window",
+         [](SinglePlayer& s) {
+             s.levelUpWindowOpen = 1;
+             s.documentPicture = "letter.png";
+             s.getPlayer()->setVariable(48, 1.0);  // a skill point to spend
+         },
+         "", false, "Select skill to improve:"},
         {"document", [](SinglePlayer& s) { s.documentPicture = "letter.png"; s.logbookOpen = 1; },
-         "FerrowsGUI::renderDocument letter.png", false},
-        {"logbook", [](SinglePlayer& s) { s.logbookOpen = 1; }, "FerrowsGUI::renderQuestLog", false},
-        {"play", [](SinglePlayer&) {}, "", true},
+         "FerrowsGUI::renderDocument letter.png", false, ""},
+        {"logbook", [](SinglePlayer& s) { s.logbookOpen = 1; }, "FerrowsGUI::renderQuestLog", false, ""},
+        {"play", [](SinglePlayer&) {}, "", true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -83,6 +89,11 @@ TEST_F(HudPassTest, TheLevelUpWindowThenADocumentThenTheLogbookTakeThePass) {
         c.open(session());
         pass();
         if (*c.noted) EXPECT_TRUE(noted(c.noted));
+        if (*c.shown) {
+            EXPECT_TRUE(drewText(c.shown));
+            EXPECT_EQ(session().levelUpWindowOpen, 1);  // a point is left to spend
+            EXPECT_FALSE(noted("FerrowsGUI::renderDocument letter.png"));
+        }
         EXPECT_EQ(session().timedSaveTimer > 0.0, c.playClockRuns);
         EXPECT_EQ(noted("FerrowsGUI::renderQuestLog"), std::string(c.label) == "logbook");
     }

@@ -1,0 +1,227 @@
+// The level-up window: a centred dialog over the darkened screen with two pages. On the
+// attribute page each skill point raises one of the five attributes by one; the clicks
+// are only collected in pendingAttributeChoices and nothing changes on the player until
+// the window finishes, when the session applies them (SinglePlayer::applyLevelUpChoices,
+// which also closes the window). On the talent page the talent tree offers what can be
+// learned now; a confirmed talent is learned at once and costs one talent point, even
+// when the definitions no longer know it.
+//
+// Page 0 moves on to page 1 by its button or at once when there are no skill points;
+// page 1 finishes by its button, when no talent points are left or when the tree offers
+// nothing. Both steps run in the same frame one after the other.
+//
+// Lengths are designed in px at font scale 1 (n px across is n x font scale over the
+// screen width, n px down n x font scale over the screen height).
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "actor/Actor.h"
+#include "content/Talent.h"
+#include "engine/ModConfig.h"
+#include "graphics/View.h"
+#include "gui/FerrowsGUI.h"
+#include "script/ScriptRuntime.h"
+#include "singleplayer/SinglePlayer.h"
+
+namespace levelupwindow {
+namespace {
+
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kShade = 0xA0000000u;
+constexpr uint32_t kBonusGreen = 0xFF00B400u;
+constexpr uint32_t kMalusRed = 0xFFFF0000u;
+constexpr int32_t kVarSkillPoints = 48;
+constexpr int32_t kVarTalentPoints = 49;
+constexpr int kTitleFont = 4;
+constexpr int kTextFont = 5;
+constexpr float kButtonWidth = 128.0f, kButtonHeight = 32.0f;  // px
+constexpr float kSmallButton = 32.0f;                          // px
+constexpr float kValueColumn = 120.0f;                         // px
+constexpr float kPlusColumn = 210.0f;                          // px
+constexpr float kInfoColumn = 260.0f;                          // px
+constexpr float kPointsLineRise = 55.0f;                       // px above the dialog's bottom
+
+// An attribute: its label, actor variable, the variable of its temporary part and the
+// mod's description. The index is the one SinglePlayer::applyLevelUpChoices takes.
+struct Attribute {
+    const char* label;
+    int32_t variable;
+    int32_t temporaryVariable;
+    std::string ModConfig::*description;
+};
+const Attribute kAttributes[5] = {
+    {"Strength", VarStrength, 44, &ModConfig::strengthDescription},
+    {"Dexterity", VarDexterity, 43, &ModConfig::dexterityDescription},
+    {"Agility", VarAgility, 46, &ModConfig::agilityDescription},
+    {"Constitution", VarConstitution, 42, &ModConfig::constitutionDescription},
+    {"Intelligence", VarIntelligence, 45, &ModConfig::intelligenceDescription},
+};
+
+// A whole number as the window shows it.
+std::string wholeNumber(double value) {
+    if (!std::isfinite(value)) return "0";
+    return std::to_string(static_cast<long long>(std::llround(value)));
+}
+
+} // namespace
+} // namespace levelupwindow
+
+LoadedTexture* FerrowsGUI::heldPicture(const std::string& path) {
+    if (!view) return nullptr;
+    for (const auto& held : levelUpPictures.pictures)
+        if (held.first == path) return held.second;
+    LoadedTexture* record = view->lookForTexture(path, false, kGuiFallbackTexture);
+    levelUpPictures.pictures.emplace_back(path, record);
+    return record;
+}
+
+void FerrowsGUI::finishLevelUp() {
+    const std::vector<int32_t> choices = pendingAttributeChoices;
+    const std::string talent = chosenTalent;
+    getSinglePlayer().applyLevelUpChoices(talent, choices);
+}
+
+void FerrowsGUI::renderAttributeRow(int32_t index, float x, float y, const std::string& label, double baseValue,
+                                    int32_t temporaryValue, const std::string& description) {
+    using namespace levelupwindow;
+    if (!view) return;
+    View& v = *view;
+    const float pxW = v.getFontScale() / static_cast<float>(std::max(1, v.width()));
+    const float pxH = v.getFontScale() / static_cast<float>(std::max(1, v.height()));
+    Actor* player = getPlayer();
+    const double skillPoints = player ? player->getVariable(kVarSkillPoints) : 0.0;
+
+    const int32_t count =
+        static_cast<int32_t>(std::count(pendingAttributeChoices.begin(), pendingAttributeChoices.end(), index));
+    const float bottom = y + kSmallButton * pxH;
+    if (count >= 1) {
+        const float left = x + (kPlusColumn - 1.1f * kSmallButton) * pxW;
+        const float right = x + (kPlusColumn - 0.1f * kSmallButton) * pxW;
+        if (v.imageButton(left, y, right, bottom, texture(GuiTexture::SkillMinus0), texture(GuiTexture::SkillMinus1),
+                          std::string(), false, false)) {
+            auto first = std::find(pendingAttributeChoices.begin(), pendingAttributeChoices.end(), index);
+            if (first != pendingAttributeChoices.end()) pendingAttributeChoices.erase(first);
+        }
+    }
+    const float plusRight = x + (kPlusColumn + kSmallButton) * pxW;
+    if (static_cast<double>(pendingAttributeChoices.size()) < skillPoints) {
+        if (v.imageButton(x + kPlusColumn * pxW, y, plusRight, bottom, texture(GuiTexture::SkillPlus0),
+                          texture(GuiTexture::SkillPlus1), std::string(), false, false))
+            pendingAttributeChoices.push_back(index);
+    }
+
+    v.drawText(x, y, label, kTextFont, false, false, kBlack, 0);
+    const std::string shown = wholeNumber(baseValue + count);
+    const float valueX = x + kValueColumn * pxW;
+    v.drawText(valueX, y, shown, kTextFont, false, false, kBlack, 0);
+    if (temporaryValue != 0) {
+        const float bracketX = valueX + v.getTextWidth(shown, kTextFont) + 5.0f / static_cast<float>(std::max(1, v.width()));
+        const std::string part = temporaryValue > 0 ? "(+" + std::to_string(temporaryValue) + ")"
+                                                    : "(" + std::to_string(temporaryValue) + ")";
+        v.drawText(bracketX, y, part, kTextFont, false, false, temporaryValue > 0 ? kBonusGreen : kMalusRed, 0);
+    }
+    if (v.isMouseOver(x, y, plusRight, bottom))
+        drawInfoBox(label, description, x + kInfoColumn * pxW, y, true, std::string());
+}
+
+void FerrowsGUI::renderLevelUp() {
+    using namespace levelupwindow;
+    if (!view) return;
+    View& v = *view;
+    SinglePlayer& session = getSinglePlayer();
+    Actor* player = getPlayer();
+    if (!player) {
+        finishLevelUp();
+        return;
+    }
+    const float s = v.getFontScale();
+    const float pxW = s / static_cast<float>(std::max(1, v.width()));
+    const float pxH = s / static_cast<float>(std::max(1, v.height()));
+
+    // 1. The darkened screen and the dialog, centred at its own size times the font scale.
+    v.drawRect(-0.01f, -0.01f, 1.01f, 1.01f, 0, kShade);
+    v.setCursor(0);
+    LoadedTexture* dialog = heldPicture("gui/newleveldialog0.png");
+    v.drawImage(0.5f, 0.5f, dialog, true, s, 0.0f);
+    const float w = v.getImageWidth(dialog) * s, h = v.getImageHeight(dialog) * s;
+    const float top = 0.5f - h * 0.5f, bottom = 0.5f + h * 0.5f;
+    const float innerLeft = 0.5f - 0.4f * w, innerRight = 0.5f + 0.4f * w;
+    const std::string title = "Level " + wholeNumber(player->getVariable(VarExperienceLevel) + 1.0) + " reached!";
+    const float buttonLeft = innerRight - 1.4f * kButtonWidth * pxW;
+    const float buttonTop = bottom - 1.8f * kButtonHeight * pxH;
+    const float pointsY = bottom - kPointsLineRise * pxH;
+    // The OK/Skip button; a click consumes the mouse buttons.
+    auto confirmButton = [&](bool ok) {
+        const bool clicked = v.imageButton(buttonLeft, buttonTop, buttonLeft + kButtonWidth * pxW,
+                                           buttonTop + kButtonHeight * pxH, heldPicture("gui/button0.png"),
+                                           heldPicture("gui/button1.png"), std::string(), false, false);
+        v.drawText(buttonLeft + kButtonWidth * pxW * 0.5f, buttonTop + kButtonHeight * pxH * 0.5f, ok ? "OK" : "Skip",
+                   kTextFont, true, true, kBlack, 0);
+        if (clicked) v.clearMouseButtons();
+        return clicked;
+    };
+
+    // 2. The attribute page.
+    if (levelUpPage == 0) {
+        const double skillPoints = player->getVariable(kVarSkillPoints);
+        if (!(skillPoints > 0.0)) {
+            levelUpPage = 1;
+        } else {
+            v.drawText(0.5f, top + 0.1f * h, title, kTitleFont, true, true, kBlack, 0);
+            v.drawText(0.5f, top + 0.25f * h, "Select skill to improve:", kTextFont, true, true, kBlack, 0);
+            const ModConfig& mod = getModConfig();
+            for (int32_t i = 0; i < 5; ++i) {
+                const Attribute& a = kAttributes[i];
+                // The row reads the player afresh: an earlier row's click changes nothing on it.
+                const double temporary = player->getVariable(a.temporaryVariable);
+                const int32_t shownTemporary = std::isfinite(temporary) && std::fabs(temporary) < 2.0e9
+                                                   ? static_cast<int32_t>(temporary)
+                                                   : 0;
+                renderAttributeRow(i, innerLeft, top + (0.35f + 0.09f * static_cast<float>(i)) * h, a.label,
+                                   player->getVariable(a.variable) - temporary, shownTemporary, mod.*a.description);
+            }
+            v.drawText(innerLeft, pointsY,
+                       "Points left: " +
+                           wholeNumber(skillPoints - static_cast<double>(pendingAttributeChoices.size())),
+                       kTextFont, false, false, kBlack, 0);
+            if (confirmButton(!pendingAttributeChoices.empty())) levelUpPage += 1;
+        }
+    }
+
+    // 3. The talent page.
+    if (levelUpPage != 1) return;
+    double talentPoints = player->getVariable(kVarTalentPoints);
+    if (!(talentPoints > 0.0)) {
+        finishLevelUp();
+        return;
+    }
+    v.drawText(0.5f, top + 0.1f * h, title, kTitleFont, true, true, kBlack, 0);
+    const float chooseY = top + 0.1f * h + v.getFontHeight(kTitleFont);
+    v.drawText(0.5f, chooseY, "Choose a talent:", kTextFont, true, true, kBlack, 0);
+    if (renderTalentTree(innerLeft, innerRight, chooseY + 2.0f * v.getFontHeight(kTextFont), true, 1.0f) == 0) {
+        finishLevelUp();
+        return;
+    }
+    const bool chosen = !chosenTalent.empty();
+    v.drawText(innerLeft, pointsY, "Talents left: " + wholeNumber(talentPoints - (chosen ? 1.0 : 0.0)), kTextFont,
+               false, false, kBlack, 0);
+    if (!confirmButton(chosen)) return;
+    if (!chosen) {
+        finishLevelUp();
+        return;
+    }
+    // A talent the definitions do not know still costs its point but teaches nothing.
+    talentPoints -= 1.0;
+    player->setVariable(kVarTalentPoints, talentPoints);
+    if (const Talent* talent = InfoHandler::getTalent(chosenTalent)) {
+        session.talents.push_back(chosenTalent);
+        runScriptText(*player, talent->initializeScript, player);
+        session.applyTalent(chosenTalent);
+    }
+    if (talentPoints > 0.0) {
+        chosenTalent.clear();
+        return;
+    }
+    finishLevelUp();
+}
