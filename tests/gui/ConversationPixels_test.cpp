@@ -95,7 +95,9 @@ TEST(ConversationPixels, PanelAndPortraitWithTwoReplies) {
             const float portraitX = 82.5f * s, portraitY = top * h + (40.0f + 100.0f) * s;
             EXPECT_TRUE(near(pixel(portraitX, portraitY), 0x00DC00u)) << std::hex << pixel(portraitX, portraitY);
             EXPECT_TRUE(near(pixel(w * 0.7f, h - 3.0f), 0x0000C8u)) << std::hex << pixel(w * 0.7f, h - 3.0f);
-            if (top * h > 6.0f) EXPECT_FALSE(near(pixel(w * 0.7f, top * h - 6.0f), 0x0000C8u)) << "nothing above the panel";
+            if (top * h > 6.0f) {
+                EXPECT_FALSE(near(pixel(w * 0.7f, top * h - 6.0f), 0x0000C8u)) << "nothing above the panel";
+            }
             gui.endConversation();
         }
         currentWorld = nullptr;

@@ -317,6 +317,41 @@ TEST_F(ConversationChoice, AReplyLeadingNowhereEndsTheTalk) {
     }
 }
 
+// Reply n answers key '1' + n - 1 and number pad 1 + n - 1: the tenth answers only the
+// number pad's multiply key (0x6A), the code after '9' being no key at all.
+TEST_F(ConversationWindow, NumberKeysReachNineRepliesAndTheNumberPadTen) {
+    std::vector<int32_t> replies;
+    for (int32_t i = 1; i <= 10; ++i) {
+        replies.push_back(i);
+        node(i, "Reply " + std::to_string(i), {20});
+    }
+    node(0, "Pick one.", replies);
+    node(20, "Noted.", {1});
+    struct Case {
+        int key;
+        int32_t chosen;  // 0: none
+    };
+    const Case cases[] = {{'1', 1}, {'9', 9}, {0x61 + 8, 9}, {0x6A, 10}, {'0', 0}, {0x60, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        log().clear();
+        for (int32_t i = 1; i <= 10; ++i) at(i).secondFlag = 0;
+        start(0);
+        windowFrame();
+        ASSERT_EQ(gui->replyIds.size(), 10u);
+        EXPECT_NE(findText("10:"), nullptr);
+        windowFrame([&] { view->pressKeyForTests(c.key); });
+        if (c.chosen == 0) {
+            EXPECT_EQ(log().size(), 1u);
+            EXPECT_EQ(gui->dialogueNodeId, 0);
+        } else {
+            ASSERT_EQ(log().size(), 3u);
+            EXPECT_EQ(log()[1].text, "Reply " + std::to_string(c.chosen));
+            EXPECT_EQ(at(c.chosen).secondFlag, 1);
+        }
+    }
+}
+
 TEST_F(ConversationWindow, EndConversationByClickSpaceEnterAndEsc) {
     node(0, "Leave me be.");
     const int buttonX = 512, buttonY = static_cast<int>(0.925f * 768);
@@ -485,6 +520,14 @@ TEST_F(ConversationWindow, AReopenedLogIsMeasuredFirstThenShowsTheNewestLineAtTh
     // After the 32 px gap that follows a closed conversation.
     EXPECT_NEAR(newest->y, gui->conversationTop + pxH(5.0f + 32.0f), 1e-4f);
     EXPECT_EQ(findText("First"), nullptr); // scrolled above the panel
+
+    // Another font scale lays the log out again first, drawing none of it.
+    gui->conversationFontScale = 0.5f;
+    windowFrame();
+    EXPECT_EQ(findText("Back"), nullptr);
+    EXPECT_EQ(gui->conversationFontScale, view->getFontScale());
+    windowFrame();
+    EXPECT_NE(findText("Back"), nullptr);
 }
 
 TEST_F(ConversationWindow, ThePanelStartsFourteenLinesHighAndSlidesUpAsTheTalkGrows) {
