@@ -113,6 +113,7 @@ void FerrowsGUI::endConversation() {
     if (portraitTexture) portraitTexture->release();
     portraitTexture = nullptr;
     removeConversationScrollBar();
+    getSinglePlayer().endConversation();
 }
 
 void FerrowsGUI::removeConversationScrollBar() {

@@ -199,15 +199,15 @@ public:
     // The pulsing highlight on a just received item, centred on the point.
     void drawItemPulse(float centreX, float centreY, float age);
 
-    // ---- the conversation window (WindowStandIns.cpp until it is built: calls noted) ----
+    // ---- the conversation window (ConversationWindow.cpp) ----
     // Scroll and panel back to their start (before the first node of a conversation).
     void resetConversation();
     // Enters a dialogue node with the partner and appends the partner's line to the log.
     void enterDialogueNode(int32_t nodeId, int32_t partnerId, std::vector<ConversationLogEntry>& conversationLog);
     // Draws the window for one frame with the partner's log and handles its input.
     void renderConversation(int32_t partnerId, float frameSeconds, std::vector<ConversationLogEntry>& conversationLog);
-    // Forgets the portrait and removes the conversation scroll bar (built: FerrowsGUI.cpp);
-    // the session's end of the conversation follows.
+    // Forgets the portrait, removes the conversation scroll bar and ends the session's
+    // conversation (FerrowsGUI.cpp).
     void endConversation();
 
     // ---- windows the HUD pass calls (WindowStandIns.cpp until built: calls noted) ----
@@ -417,6 +417,10 @@ private:
 // The title and the text have their macros expanded; the warning is drawn as given.
 void drawInfoBox(const std::string& title, const std::string& text, float x, float y, bool below,
                  const std::string& warning);
+
+// ---- the conversation window (ConversationWindow.cpp) ----
+// The log's scroll position in screen heights; the window's scroll bar sets it.
+extern float conversationScroll;
 
 // ---- trade prices (TradeRules.cpp) ----
 // What the player pays the trader for one item (whole-numbered; follows the karma).

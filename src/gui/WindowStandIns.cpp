@@ -8,24 +8,6 @@
 #include "graphics/View.h"
 #include "gui/FerrowsGUI.h"
 
-// ---- the conversation window ----
-
-void FerrowsGUI::resetConversation() {
-    conversationScrollTarget = 0.0f;
-    conversationTop = 1.0f;
-    noteStandInCall("FerrowsGUI::resetConversation");
-}
-
-void FerrowsGUI::enterDialogueNode(int32_t nodeId, int32_t partnerId, std::vector<ConversationLogEntry>&) {
-    dialogueNodeId = nodeId;
-    noteStandInCall("FerrowsGUI::enterDialogueNode " + std::to_string(nodeId) + " " + std::to_string(partnerId));
-}
-
-void FerrowsGUI::renderConversation(int32_t partnerId, float, std::vector<ConversationLogEntry>& conversationLog) {
-    noteStandInCall("FerrowsGUI::renderConversation " + std::to_string(partnerId) + " " +
-                    std::to_string(conversationLog.size()));
-}
-
 // ---- screen texts, world map and area map ----
 
 void FerrowsGUI::renderScreenTexts(std::vector<SinglePlayer::ScreenText>& screenTexts, float) {

@@ -279,7 +279,7 @@ TEST_F(FrameRender, ConversationAimsPushesApartAndFreezesTheOthers) {
         EXPECT_NEAR(partner->getVelocityY(), c.partnerVy, 1e-6);
         EXPECT_EQ(player->speedMultiplier, 5.0);
         EXPECT_EQ(partner->speedMultiplier, 5.0);
-        EXPECT_TRUE(noted("FerrowsGUI::renderConversation 5 0") || !session().gui);
+        EXPECT_EQ(session().inConversation, 1); // no GUI: nothing ends the talk
         EXPECT_EQ(session().terrainFadedForPlayer, 1); // the roofs fade while talking
         EXPECT_FALSE(hudPassRan());
         EXPECT_TRUE(presented());
@@ -328,10 +328,11 @@ TEST_F(FrameRender, ConversationPartnerRemovedMidTalkEndsItAndShowsPlay) {
     makePlayer(0.0f, 0.0f);
     withGui();
     Actor* partner = standing(5, ActorBot, 3.0f, 0.0f);
+    partner->dialogue.push_back(DialogueNode{}); // node 0, the one the window shows
     session().inConversation = 1;
     session().conversationPartnerId = 5;
     frame();
-    EXPECT_TRUE(noted("FerrowsGUI::renderConversation 5 0"));
+    EXPECT_EQ(session().inConversation, 1); // the window found its node and goes on
 
     world_->destroyActor(partner);
     session().gui->portraitPath = "portraits/ferryman.png"; // the window's partner picture
@@ -340,7 +341,7 @@ TEST_F(FrameRender, ConversationPartnerRemovedMidTalkEndsItAndShowsPlay) {
     EXPECT_TRUE(session().gui->portraitPath.empty()); // the GUI's half of the ending ran
     EXPECT_EQ(session().conversationPartnerId, -1);
     EXPECT_EQ(session().inConversation, 0);
-    EXPECT_EQ(notedStartingWith("FerrowsGUI::renderConversation"), 0);
+    EXPECT_TRUE(session().gui->conversationScrollBar == nullptr);
     EXPECT_TRUE(hudPassRan()); // normal play in the same frame
     EXPECT_TRUE(presented());
 }
@@ -354,7 +355,8 @@ TEST_F(FrameRender, TradeWindowClosesOnTheInventoryKey) {
     session().conversationPartner = 5;
     frame();
     EXPECT_EQ(session().conversationPartner, 5); // the trade window stays open
-    EXPECT_EQ(notedStartingWith("FerrowsGUI::renderConversation"), 0);
+    // The conversation window did not run: it would have ended a talk without nodes.
+    EXPECT_EQ(session().inConversation, 1);
     frame({'I'});
     EXPECT_EQ(session().conversationPartner, -1);
     EXPECT_EQ(session().conversationPartnerId, 5); // only the trade ended

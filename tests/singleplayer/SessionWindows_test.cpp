@@ -121,15 +121,18 @@ TEST_F(SessionWindows, TheConversationStartsAtTheFirstStartNode) {
         freshWorld();
         testsupport::freshSession();
         session().view = view_;
-        giveGui();
+        FerrowsGUI& gui = giveGui();
+        gui.conversationTop = 0.3f; // left over from an earlier talk
+        gui.conversationScrollTarget = 0.5f;
         bot(0, 0.0f, 0.0f);
         session().playerId = 0;
-        talker(1, 2.0f, 5, c.flagged);
-        clearStandInCalls();
+        Actor* partner = talker(1, 2.0f, 5, c.flagged);
         session().startConversation(1);
-        EXPECT_EQ(standInCalls(), (std::vector<std::string>{"FerrowsGUI::resetConversation",
-                                                            "FerrowsGUI::enterDialogueNode " +
-                                                                std::to_string(c.expectedNode) + " 1"}));
+        EXPECT_EQ(gui.dialogueNodeId, c.expectedNode);
+        EXPECT_EQ(gui.conversationTop, 1.0f);
+        EXPECT_EQ(gui.conversationScrollTarget, 0.0f);
+        ASSERT_EQ(partner->conversationLog.size(), 1u); // the partner's first line
+        EXPECT_EQ(partner->conversationLog[0].lineFlag, 0);
     }
 }
 
