@@ -310,8 +310,7 @@ public:
     void dropOutsideInventory(const InventoryFrame& frame);
     // The dragged item's icon on the mouse, or the end of a drag whose item is gone.
     void drawDraggedItem();
-    // Character sheet (stand-in until that window is built: the call is noted, nothing is
-    // drawn and the mouse is never over it). Draws the sheet beside the bag and handles its
+    // Character sheet (CharacterSheet.cpp). Draws the sheet beside the bag and handles its
     // tab clicks; true when the mouse is over the panel or a tab.
     bool renderCharacterSheet();
 
@@ -377,6 +376,18 @@ public:
     // The explored minimap as a picture the caller owns; null while there is no target.
     // Stand-in: always null (no picture).
     std::unique_ptr<MinimapImage> grabMinimap();
+
+    // ---- the character sheet's Stats and Talents tabs (CharacterSheet.cpp) ----
+    // One attribute line of the Stats tab: the label, the base value (total minus the
+    // temporary bonus) and, when the bonus is not 0, the bonus in brackets, green when
+    // positive and red when negative. x and y are screen fractions.
+    void drawAttributeRow(float labelX, float valueX, float y, const std::string& label, int32_t total,
+                          int32_t bonus);
+    // The talent tree between left and right (screen fractions) from top down; selecting:
+    // the level-up window's choosing mode; scale sizes the buttons. Answers the number of
+    // visible talents that are not locked. (Stand-in in CharacterSheet.cpp until the tree
+    // is built: the call is noted, nothing is drawn, 0 is answered.)
+    int32_t renderTalentTree(float left, float right, float top, bool selecting, float scale);
 
 private:
     std::array<LoadedTexture*, kGuiTextureCount> textures_{};
