@@ -162,6 +162,14 @@ TEST_F(DebugKeys, TogglesNeedShiftAndFlipBack) {
     EXPECT_EQ(session().showDebugInfo, 1);
     command('2');
     EXPECT_EQ(session().showDebugInfo, 1);
+    // The commands run in their fixed order: 2 before 6, so together with the debug
+    // information off, 2 switches it on and 6 back off.
+    ASSERT_EQ(world_->physicsDebugDraw, 0);
+    session().showDebugInfo = 0;
+    keysFrame({keys::kShift, '2', '6'});
+    keysFrame({});
+    EXPECT_EQ(world_->physicsDebugDraw, 1);
+    EXPECT_EQ(session().showDebugInfo, 0);
     // Vertex lights: the scene's lights are rebuilt.
     view_->rootNode.lightingDirty = false;
     command('7');
