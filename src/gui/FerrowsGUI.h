@@ -310,8 +310,7 @@ public:
     void dropOutsideInventory(const InventoryFrame& frame);
     // The dragged item's icon on the mouse, or the end of a drag whose item is gone.
     void drawDraggedItem();
-    // Character sheet (stand-in until that window is built: the call is noted, nothing is
-    // drawn and the mouse is never over it). Draws the sheet beside the bag and handles its
+    // Character sheet (CharacterSheet.cpp). Draws the sheet beside the bag and handles its
     // tab clicks; true when the mouse is over the panel or a tab.
     bool renderCharacterSheet();
 
@@ -406,6 +405,12 @@ public:
     HeldPictures levelUpPictures;
     // The record of the content path ("graphics/default.png" when missing); null without a view.
     LoadedTexture* heldPicture(const std::string& path);
+    // ---- the character sheet's Stats and Talents tabs (CharacterSheet.cpp) ----
+    // One attribute line of the Stats tab: the label, the base value (total minus the
+    // temporary bonus) and, when the bonus is not 0, the bonus in brackets, green when
+    // positive and red when negative. x and y are screen fractions.
+    void drawAttributeRow(float labelX, float valueX, float y, const std::string& label, int32_t total,
+                          int32_t bonus);
 
 private:
     std::array<LoadedTexture*, kGuiTextureCount> textures_{};

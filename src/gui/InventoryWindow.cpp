@@ -26,7 +26,6 @@
 #include "content/ItemType.h"
 #include "content/Skill.h"
 #include "engine/MathHelpers.h"
-#include "engine/StandInCalls.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/View.h"
 #include "gui/FerrowsGUI.h"
@@ -146,13 +145,6 @@ bool isSkillUnavailable(Actor& player, const ItemType& item, bool recheck, std::
 
 } // namespace
 } // namespace inventorywindow
-
-// ---- character sheet: a stand-in until that window is built ----
-
-bool FerrowsGUI::renderCharacterSheet() {
-    noteStandInCall("FerrowsGUI::renderCharacterSheet");
-    return false;
-}
 
 // ---- the window ----
 

@@ -61,9 +61,6 @@ constexpr int32_t kVarFoodUse = 24;
 constexpr int32_t kVarSkillPoints = 48;
 constexpr int32_t kVarTalentPoints = 49;
 
-// The debug keys (Shift+F1 and the rest) are not built yet: nothing happens.
-void runDebugKeys(SinglePlayer&) {}
-
 // The sound engine's step with the listener at the player (or the camera's focus).
 void updateSoundEngine(double listenerX, double listenerY, double seconds) {
     getSoundEngine().update(static_cast<float>(seconds), static_cast<float>(listenerX), static_cast<float>(listenerY));
@@ -185,7 +182,7 @@ void SinglePlayer::update(float dt) {
     if (!playerDead && getPlayer() && !world->editorFlag) {
         updateHighlight();
         getProfiler().beginSection(sessionupdate::kSectionPlayerScripts);
-        sessionupdate::runDebugKeys(*this);
+        runDebugKeys();
         if (!world->paused) {
             updatePartyNeeds(t);
             updatePlayerState(t);

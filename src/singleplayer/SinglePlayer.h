@@ -482,6 +482,12 @@ public:
     // follows constitution). Nothing without a player.
     void initNewCharacter(const std::array<int32_t, 5>& attributes, const std::string& name);
 
+    // ---- the debug keys (DebugKeys.cpp) ----
+    // One frame of the debug keys: Shift+F1 held switches them on for the rest of the run
+    // and shows their list; afterwards each Shift command runs when its key was pressed.
+    // The session update calls it while the player lives and the world is not an editor's.
+    void runDebugKeys();
+
     // ---- the engine's stand-in counters (its tests read them) ----
     int32_t updates = 0;
     float lastUpdateDt = 0.0f; // the elapsed time the last update got

@@ -41,18 +41,18 @@ TEST_F(InventoryWindow, PanelsFollowTheWindowsState) {
         {"a trader", false, chest->id, true, 0, {PanelQuickBar, PanelBag, PanelTrader}, false},
         {"a container that is gone", false, 99, false, 0, {PanelQuickBar, PanelBag, PanelSkillList}, true},
     };
-    setStandInRecording(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         args.inventoryClosed = c.closed;
         args.otherActorId = c.other;
         args.tradeMode = c.trade;
         gui->characterSheetTab = c.sheetTab;
-        clearStandInCalls();
         runFrame();
         EXPECT_EQ(kindsOf(*gui), c.kinds);
-        const std::vector<std::string> calls = standInCalls();
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), "FerrowsGUI::renderCharacterSheet"), c.sheetDrawn ? 1 : 0);
+        int sheets = 0;
+        for (const GuiDrawCommand& command : ofKind(0, GuiDrawKind::Image))
+            sheets += command.texture == gui->texture(GuiTexture::StatsBack);
+        EXPECT_EQ(sheets, c.sheetDrawn ? 1 : 0) << "the character sheet's panel";
     }
     // Places at font scale 1 on 1024 x 768: the quick bar centred at the bottom, the bag at
     // the left, the trader at the right, a container beside the bag.
