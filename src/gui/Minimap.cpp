@@ -151,7 +151,9 @@ void FerrowsGUI::revealMinimap(float u, float v, float radius) {
 }
 
 void FerrowsGUI::drawRevealedCircles(std::vector<RevealedCircle> circles) {
-    if (!device || !minimapPicture) return;
+    // While the device is lost no target may be made (the reset would fail); the circles
+    // are kept and painted by the reset.
+    if (!device || !minimapPicture || (view && view->deviceLost)) return;
     platform::TextureDesc desc;
     if (device->getTextureDesc(minimapPicture, 0, desc) < 0 || desc.width == 0 || desc.height == 0) return;
     const float w = static_cast<float>(desc.width), h = static_cast<float>(desc.height);

@@ -1,5 +1,5 @@
-// The corner minimap through the real OpenGL device under the test display: a revealed
-// circle of the picture shows in the round map, the unexplored rest stays black.
+// The corner minimap and the area map through the real OpenGL device under the test
+// display: a revealed circle of the picture shows, the unexplored rest stays black.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,7 +22,7 @@
 namespace minimappixels {
 namespace {
 
-TEST(MinimapPixels, RevealedSquareShowsInTheCornerMap) {
+TEST(MinimapPixels, RevealedSquareShowsInTheCornerMapAndTheAreaMap) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     const std::string root = testsupport::makeTempFolder("tallowfen-minimap-pixels-");
     const std::filesystem::path oldCwd = std::filesystem::current_path();
@@ -53,6 +53,14 @@ TEST(MinimapPixels, RevealedSquareShowsInTheCornerMap) {
         Actor* player = world->createActorInSlot(kPlayerId, ActorBot);
         player->setVariable(25, 4.0); // a circle of 5 x 5 % of the width: target pixels 16..48
         getSinglePlayer().minimapZoom = 40.0f; // half-width 0.5: the whole target shows
+        std::vector<uint32_t> argb, areaMap;
+        int w = 0, h = 0;
+        auto near = [](uint32_t a, uint32_t b) {
+            for (int shift = 0; shift < 24; shift += 8)
+                if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 12)
+                    return false;
+            return true;
+        };
         {
             FerrowsGUI gui(&view, kPlayerId);
             gui.loadMinimap("maps/valley.png");
@@ -65,17 +73,12 @@ TEST(MinimapPixels, RevealedSquareShowsInTheCornerMap) {
             view.renderGui();
             device.endScene();
             device.present();
+            ASSERT_TRUE(view.device->readPresentedFrame(argb, w, h));
+            // The area map presents a frame of its own with the whole target in its square.
+            gui.renderAreaMap(0.5f, 0.5f, 0.1f, {});
+            ASSERT_TRUE(view.device->readPresentedFrame(areaMap, w, h));
         }
-        std::vector<uint32_t> argb;
-        int w = 0, h = 0;
-        ASSERT_TRUE(view.device->readPresentedFrame(argb, w, h));
         auto pixel = [&](int x, int y) { return argb[static_cast<size_t>(y) * w + x] & 0xFFFFFFu; };
-        auto near = [](uint32_t a, uint32_t b) {
-            for (int shift = 0; shift < 24; shift += 8)
-                if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 12)
-                    return false;
-            return true;
-        };
         // Font scale 0.5: a square of 110 px from x 215.5, y -5.5; the target's centre at
         // (270.5, 49.5) is explored, a tenth of the way in from its left edge is not.
         const float s = 220.0f * view.getFontScale();
@@ -87,6 +90,11 @@ TEST(MinimapPixels, RevealedSquareShowsInTheCornerMap) {
         EXPECT_TRUE(near(pixel(cx, top + static_cast<int>(0.9f * s)), 0x000000u));
         // Outside the square the background is untouched.
         EXPECT_TRUE(near(pixel(100, 120), 0x3050A0u)) << std::hex << pixel(100, 120);
+
+        // The area map's square: x 160 -+ 0.45 x 240, y 12 .. 228; explored in its middle.
+        auto mapPixel = [&](int x, int y) { return areaMap[static_cast<size_t>(y) * w + x] & 0xFFFFFFu; };
+        EXPECT_TRUE(near(mapPixel(160, 120), 0xE61414u)) << std::hex << mapPixel(160, 120);
+        EXPECT_TRUE(near(mapPixel(52 + 22, 120), 0x000000u)) << std::hex << mapPixel(52 + 22, 120);
         currentWorld = nullptr;
         delete world;
         theView = nullptr;

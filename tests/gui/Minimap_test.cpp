@@ -239,15 +239,22 @@ TEST_F(MinimapTest, RebuiltAfterADeviceReset) {
     ASSERT_TRUE(afterGrab);
     expectSameColours(*afterGrab, *beforeGrab, 0);
 
-    // While lost there is no target: nothing is drawn or grabbed.
+    // While lost there is no target: nothing is drawn or grabbed, and a reveal is only
+    // kept; the reset paints it with the others.
     gui->onDeviceLost();
+    view->deviceLost = true;
     EXPECT_FALSE(gui->minimapTarget);
     EXPECT_FALSE(gui->grabMinimap());
     device->clearRecord();
     renderCorner(0.5f, 0.5f, false);
+    gui->revealMinimap(0.1f, 0.1f, 1.0f);
     EXPECT_TRUE(device->draws().empty());
+    EXPECT_FALSE(gui->minimapTarget);
+    EXPECT_EQ(gui->revealedCircles.size(), 3u);
+    view->deviceLost = false;
     gui->onDeviceReset();
     EXPECT_TRUE(gui->minimapTarget);
+    EXPECT_EQ(circleDraws().size(), 3u);
 }
 
 TEST_F(MinimapTest, CornerMapSizePlaceZoomAndSunAndMoon) {
