@@ -20,7 +20,6 @@
 #include "actor/Actor.h"
 #include "engine/MathHelpers.h"
 #include "engine/ModConfig.h"
-#include "engine/StandInCalls.h"
 #include "graphics/View.h"
 #include "gui/FerrowsGUI.h"
 #include "singleplayer/SinglePlayer.h"

@@ -78,6 +78,7 @@ FerrowsGUI::~FerrowsGUI() {
     if (device) {
         if (minimapPicture) device->release(minimapPicture);
         if (minimapTarget) device->release(minimapTarget);
+        if (minimapSource) device->release(minimapSource);
     }
     // The record only ever lends the target: it must not release it as well.
     minimapTargetRecord.texture = platform::TextureHandle{};
@@ -142,11 +143,4 @@ void FerrowsGUI::showOpenedArea(const std::string& location, const std::vector<s
 void FerrowsGUI::renderTextMessages(float seconds) {
     if (!theView) return;
     for (View::TextMessage& message : theView->textMessages) message.age += seconds;
-}
-
-// ---- used by script action 150 ----
-
-void FerrowsGUI::revealMinimap(float u, float v, float radius) {
-    noteStandInCall("FerrowsGUI::revealMinimap " + std::to_string(u) + " " + std::to_string(v) + " " +
-                    std::to_string(radius));
 }

@@ -28,6 +28,7 @@ struct InventorySlot;
 class View;
 struct ConversationLogEntry;
 struct MinimapImage;
+class World;
 
 // An inventory slot that just received items (-1: food eaten on pickup); it pulses while
 // its age runs (the inventory window ages and removes the entries).
@@ -120,7 +121,7 @@ public:
     // and takes the view's device. Without a view (tests of the game's rules) the GUI
     // holds no pictures and draws nothing.
     FerrowsGUI(View* view, int32_t playerId);
-    // Releases the minimap picture and target, removes the scroll bars from the view and
+    // Releases the minimap picture, target and stored copy, removes the scroll bars from the view and
     // deletes them, and gives the picture references back.
     ~FerrowsGUI();
     FerrowsGUI(const FerrowsGUI&) = delete;
@@ -147,7 +148,7 @@ public:
     std::vector<std::string> documentPages;
     std::vector<NewItemFlash> newItemFlashes;
     // The minimap: the target drawn from (owned), the map's picture (owned) and the
-    // system-memory texture the target was made from (the world's, never released here).
+    // system-memory copy of the world's stored image the target was made from (owned).
     platform::TextureHandle minimapTarget;
     platform::TextureHandle minimapPicture;
     platform::TextureHandle minimapSource;
@@ -363,19 +364,26 @@ public:
     // Draws the view's text messages and ages them by the seconds; for now only the ageing.
     void renderTextMessages(float seconds);
 
-    // Script action 150: uncovers the minimap around (u, v) in minimap coordinates (0..1);
-    // for now the call is recorded and returns.
+    // ---- the minimap and the area map (Minimap.cpp, AreaMap.cpp) ----
+    // Uncovers the minimap around (u, v) in minimap fractions (0..1); ignored while there is
+    // no picture. The circle is kept so a device reset can paint it again.
     void revealMinimap(float u, float v, float radius);
-
-    // ---- the minimap at a game or map start, and when a map is left (stand-ins until the
-    // minimap lands, MinimapStandIns.cpp: each call is noted) ----
-    // Takes the map's minimap picture (content path; empty: none) and forgets what was revealed.
+    // Paints the circles into the target (made black first when there is none).
+    void drawRevealedCircles(std::vector<RevealedCircle> circles);
+    // Takes the map's minimap picture (content path; empty: none) and forgets what was
+    // revealed and the target.
     void loadMinimap(const std::string& picturePath);
-    // Makes the minimap's render target from the world's stored minimap texture (null: none).
-    void createMinimapTarget(LoadedTexture* storedMinimap);
-    // The explored minimap as a picture the caller owns; null while there is no target.
-    // Stand-in: always null (no picture).
+    // Makes the minimap's render target (the picture's size) from the world's stored
+    // minimap image; null or empty: nothing happens. The image is copied into a
+    // system-memory texture the GUI keeps for a device reset.
+    void createMinimapTarget(const MinimapImage* storedMinimap);
+    // The explored minimap as a picture the caller owns (rows top first); null while there
+    // is no target.
     std::unique_ptr<MinimapImage> grabMinimap();
+    // The target goes before a device reset and is made again afterwards from the stored
+    // image and every revealed circle.
+    void onDeviceLost();
+    void onDeviceReset();
 
     // ---- the level-up window and the talent tree (LevelUpWindow.cpp, TalentTree.cpp) ----
     // The talent tree centred between left and right (screen fractions), its first row at
@@ -415,6 +423,17 @@ public:
 private:
     std::array<LoadedTexture*, kGuiTextureCount> textures_{};
 };
+
+// The minimap picture's square when the world fits it to its borders: a fraction f of the
+// whole map lies at (f - offset) x scale of the picture. Off (scale 1, offsets 0) without
+// a world, without the flag or with empty borders.
+struct MinimapFit {
+    bool on = false;
+    double scale = 1.0, offX = 0.0, offY = 0.0;
+    double u(double f) const { return on ? (f - offX) * scale : f; }
+    double v(double f) const { return on ? (f - offY) * scale : f; }
+};
+MinimapFit minimapFitOf(const World* world);
 
 // The game windows' tooltip (InfoBox.cpp): a dark box with the title, an optional warning
 // and the wrapped text beside the point (screen fractions), above it or hanging below it,

@@ -21,18 +21,6 @@ bool FerrowsGUI::renderWorldMap(const std::string& newArea, float, std::vector<S
     return !newArea.empty();
 }
 
-void FerrowsGUI::renderAreaMap(float u, float v, float, std::vector<SinglePlayer::MapMarker> points) {
-    noteStandInCall("FerrowsGUI::renderAreaMap " + std::to_string(u) + " " + std::to_string(v) + " " +
-                    std::to_string(points.size()));
-}
-
-// ---- the minimap ----
-
-void FerrowsGUI::renderMinimap(float u, float v, bool noClick) {
-    noteStandInCall("FerrowsGUI::renderMinimap " + std::to_string(u) + " " + std::to_string(v) +
-                    (noClick ? " no click" : ""));
-}
-
 // ---- windows of the HUD pass ----
 
 // Until the viewer is built a document closes at once (nothing is shown, nothing waits).

@@ -329,11 +329,8 @@ void SinglePlayer::render(float dt) {
         const double size = 2.0 * (currentWorld ? currentWorld->getMapSize() : 1.0f);
         const float u = player ? static_cast<float>(player->x / size + 0.5) : 0.5f;
         const float v = player ? static_cast<float>(player->y / size + 0.5) : 0.5f;
-        std::vector<MapMarker> points;
-        for (const MapMarker& marker : mapMarkers)
-            if (equalsIgnoreCase(marker.mapFileName, mapName)) points.push_back(marker);
         view->drawLayer = 0;
-        if (gui) gui->renderAreaMap(u, v, dt, points);
+        if (gui) gui->renderAreaMap(u, v, dt, getMapMarkersOnMap());
         const int openMap = keyBinding(kBindOpenMap), openInventory = keyBinding(kBindOpenInventory);
         if (view->isKeyPressed(keys::kEscape) || view->isKeyPressed(openMap) || view->isKeyPressed(openInventory)) {
             view->clearKey(keys::kEscape);

@@ -395,7 +395,7 @@ void startSinglePlayerGame(SinglePlayer* session, int32_t race, const std::strin
     showProgress(view, "Loading minimap", 93);
     log.writeText("Load minimap.\n");
     s.gui->loadMinimap(world.minimapImage);
-    s.gui->createMinimapTarget(world.getMinimapTexture());
+    s.gui->createMinimapTarget(world.minimapPicture.empty() ? nullptr : &world.minimapPicture);
 
     if (view) view->clearKeys();
     world.setPaused(true);

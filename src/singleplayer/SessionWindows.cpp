@@ -185,3 +185,13 @@ void SinglePlayer::updateHighlight() {
         sessionwindows::nameIfNear(*world, *player, bot, radius);
     }
 }
+
+// ---- the device reset: the GUI's minimap target is default-pool memory ----
+
+void SinglePlayer::onDeviceLost() {
+    if (gui) gui->onDeviceLost();
+}
+
+void SinglePlayer::onDeviceReset() {
+    if (gui) gui->onDeviceReset();
+}

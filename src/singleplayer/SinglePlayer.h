@@ -35,10 +35,10 @@ public:
     void render(float dt);
     // Binds the session to the view and loads the HUD textures; resets map and player.
     void loadHudIcons();
-    // The view's device is about to be reset, and was reset: the session's own device
-    // objects (none yet) go and come back.
-    void onDeviceLost() {}
-    void onDeviceReset() {}
+    // The view's device is about to be reset, and was reset: the GUI's minimap target
+    // goes and is rebuilt (SessionWindows.cpp).
+    void onDeviceLost();
+    void onDeviceReset();
 
     // ---- the session's state ----
     // Every field has the value it gets when the session is built; a game start gives most

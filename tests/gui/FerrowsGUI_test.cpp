@@ -113,7 +113,7 @@ TEST_F(FerrowsGUIObject, DestructionGivesBackPicturesMinimapTexturesAndScrollBar
     ASSERT_EQ(device->createTexture(8, 8, 1, 0, platform::PixelFormat::X8R8G8B8, platform::Pool::SystemMem, source), 0);
     gui->minimapPicture = picture;
     gui->minimapTarget = target;
-    gui->minimapSource = source;  // the world's: never released by the GUI
+    gui->minimapSource = source;  // the GUI's copy of the world's stored image
     gui->minimapTargetRecord.texture = target;  // lent while the area map draws
     const int before = device->textureCount();
 
@@ -127,9 +127,9 @@ TEST_F(FerrowsGUIObject, DestructionGivesBackPicturesMinimapTexturesAndScrollBar
         view->addScrollBar(bar, 1);
 
     gui.reset();
-    EXPECT_EQ(device->textureCount(), before - 2);
+    EXPECT_EQ(device->textureCount(), before - 3);
     platform::TextureDesc desc;
-    EXPECT_EQ(device->getTextureDesc(source, 0, desc), 0) << "the world's minimap source stays";
+    EXPECT_NE(device->getTextureDesc(source, 0, desc), 0) << "the stored copy goes with the GUI";
     EXPECT_EQ(view->scrollBars, std::vector<ScrollBar*>{other});
     EXPECT_EQ(referencesOfTable(*view), withoutGui);
     view->removeScrollBar(other);

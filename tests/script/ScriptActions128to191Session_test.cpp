@@ -58,12 +58,15 @@ TEST_F(SessionActions128, MinimapRevealTimeScaleMusicAndCameraArea) {
     Actor* target = placed(9, ActorObject, 30.0f, -60.0f);
     FerrowsGUI gui(nullptr, kPlayerId);
     getSinglePlayer().gui = &gui;
+    gui.minimapPicture.id = 1; // a picture to reveal on (no device: nothing is painted)
     const double mapSize = world_->getMapSize();
     action(150, target, {num(0.25)});
     const float u = static_cast<float>(30.0 / (2 * mapSize) + 0.5);
     const float v = static_cast<float>(-60.0 / (2 * mapSize) + 0.5);
-    EXPECT_TRUE(noted("FerrowsGUI::revealMinimap " + std::to_string(u) + " " + std::to_string(v) + " " +
-                      std::to_string(0.25f)));
+    ASSERT_EQ(gui.revealedCircles.size(), 1u);
+    EXPECT_EQ(gui.revealedCircles[0].x, u);
+    EXPECT_EQ(gui.revealedCircles[0].y, v);
+    EXPECT_EQ(gui.revealedCircles[0].radius, 0.25f);
 
     action(152, target, {num(0.5), num(4.0), num(1), text("Slow")});
     const SinglePlayer& session = getSinglePlayer();

@@ -95,11 +95,15 @@ TEST_F(FrameRender, ScreenPrecedence) {
     frame({keys::kEscape});
     EXPECT_EQ(session().worldMapOpen, 0);
     EXPECT_EQ(session().areaMapOpen, 1);
+    // The area map presents a frame of its own (a GUI on the view now).
+    delete session().gui;
+    FerrowsGUI* gui = new FerrowsGUI(view_, kPlayerId);
+    session().gui = gui;
     clearStandInCalls();
     frame();
-    EXPECT_EQ(notedStartingWith("FerrowsGUI::renderAreaMap 0.500000 0.500000 0"), 1);
+    EXPECT_FLOAT_EQ(gui->areaMapBlinkTimer, 0.016f);
     EXPECT_EQ(notedStartingWith("FerrowsGUI::renderWorldMap"), 0);
-    EXPECT_FALSE(presented());
+    EXPECT_TRUE(presented());
     frame({'I'}); // the inventory key closes the area map too
     EXPECT_EQ(session().areaMapOpen, 0);
     clearStandInCalls();

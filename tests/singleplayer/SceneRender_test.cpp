@@ -213,27 +213,46 @@ TEST_F(SceneRender, LowHealthPulseBelowAFifthInPlainPlayOnly) {
 
 TEST_F(SceneRender, MinimapRevealAfterTwoUnitsAndDrawnEveryFrame) {
     Actor* player = makePlayer(10.0f, 0.0f);
-    session().gui = new FerrowsGUI(nullptr, kPlayerId);
+    FerrowsGUI* gui = new FerrowsGUI(view_, kPlayerId);
+    session().gui = gui;
+    ASSERT_GE(device->createTexture(64, 64, 1, 0, platform::PixelFormat::A8R8G8B8, platform::Pool::Managed,
+                                    gui->minimapPicture),
+              0);
+    // The round minimap's draws: the target on stage 0, onto the screen.
+    auto minimapDraws = [&] {
+        int n = 0;
+        for (const platform::RecordedDraw& d : device->draws())
+            if (gui->minimapTarget && d.states.textures[0] == gui->minimapTarget && !d.states.renderTarget) ++n;
+        return n;
+    };
     renderScene();
     const float u = static_cast<float>(10.0 / 240.0 + 0.5);
-    EXPECT_EQ(notedStartingWith("FerrowsGUI::revealMinimap " + std::to_string(u) + " 0.500000 1.000000"), 1);
+    ASSERT_EQ(gui->revealedCircles.size(), 1u);
+    EXPECT_EQ(gui->revealedCircles[0].x, u);
+    EXPECT_EQ(gui->revealedCircles[0].y, 0.5);
+    EXPECT_EQ(gui->revealedCircles[0].radius, 1.0);
     EXPECT_EQ(session().lastRevealX, 10.0);
-    EXPECT_EQ(notedStartingWith("FerrowsGUI::renderMinimap " + std::to_string(u) + " 0.500000"), 1);
+    EXPECT_EQ(minimapDraws(), 1);
 
-    clearStandInCalls();
-    player->setPosition(11.5f, -1.9f); // within 2 units on both axes
+    // Within 2 units on both axes: no reveal. A window took the mouse: a press on the
+    // minimap does not open the area map.
+    player->setPosition(11.5f, -1.9f);
     session().guiTookMouse = 1;
+    const float s = 220.0f * view_->getFontScale();
+    view_->setMouseForTests(static_cast<int>(view_->width() - 0.45f * s), static_cast<int>(0.45f * s));
+    view_->leftPressed = true;
     renderScene();
-    EXPECT_EQ(notedStartingWith("FerrowsGUI::revealMinimap"), 0);
-    EXPECT_EQ(notedStartingWith("FerrowsGUI::renderMinimap"), 1);
-    EXPECT_EQ(standInCalls().back().find(" no click") != std::string::npos, true);
+    view_->leftPressed = false;
+    EXPECT_EQ(gui->revealedCircles.size(), 1u);
+    EXPECT_EQ(minimapDraws(), 1);
+    EXPECT_EQ(session().areaMapOpen, 0);
 
-    clearStandInCalls();
     session().minimapVisible = 0;
     session().minimapRevealOn = 0;
     player->setPosition(30.0f, 0.0f);
     renderScene();
-    EXPECT_EQ(notedStartingWith("FerrowsGUI::"), 0);
+    EXPECT_EQ(gui->revealedCircles.size(), 1u);
+    EXPECT_EQ(minimapDraws(), 0);
 }
 
 TEST_F(SceneRender, GiveItemPickerForThePlayer) {

@@ -333,8 +333,9 @@ TEST_F(SessionStartTest, TheTitleScreenHasNoPlayerButMusicAndMinimap) {
     EXPECT_EQ(s.cameraTargetElevation, 0.0);
     EXPECT_NE(s.gui, nullptr);
     EXPECT_EQ(getMusicController().mapMusicName(), "title theme");
-    EXPECT_TRUE(noted("FerrowsGUI::loadMinimap maps/menu.jpg"));
-    EXPECT_TRUE(noted("FerrowsGUI::createMinimapTarget none"));
+    EXPECT_EQ(s.gui->minimapPicturePath, "maps/menu.jpg");
+    EXPECT_FALSE(s.gui->minimapTarget); // the map stored no explored minimap
+    EXPECT_TRUE(s.gui->revealedCircles.empty());
     EXPECT_TRUE(notedStartingWith("LoadPlayerData").empty());
     for (const Actor* actor : currentWorld->actors) EXPECT_FALSE(actor && actor->type == ActorBot);
 
