@@ -26,12 +26,7 @@ void FerrowsGUI::renderConversation(int32_t partnerId, float, std::vector<Conver
                     std::to_string(conversationLog.size()));
 }
 
-// ---- screen texts, world map and area map ----
-
-void FerrowsGUI::renderScreenTexts(std::vector<SinglePlayer::ScreenText>& screenTexts, float) {
-    lookUpScreenTextButtons();
-    noteStandInCall("FerrowsGUI::renderScreenTexts " + std::to_string(screenTexts.size()));
-}
+// ---- world map and area map ----
 
 // A new area's notice counts as confirmed at once, so the opened-area loop ends.
 bool FerrowsGUI::renderWorldMap(const std::string& newArea, float, std::vector<SinglePlayer::OpenedArea> openedAreas) {
@@ -61,5 +56,3 @@ bool FerrowsGUI::renderDocument(const std::string& picture, const std::string&, 
     noteStandInCall("FerrowsGUI::renderDocument " + picture);
     return false;
 }
-
-void FerrowsGUI::renderQuestLog() { noteStandInCall("FerrowsGUI::renderQuestLog"); }
