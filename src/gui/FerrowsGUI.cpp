@@ -91,7 +91,7 @@ FerrowsGUI::~FerrowsGUI() {
         if (texture) texture->release();
         texture = nullptr;
     }
-    for (LoadedTexture** held : {&portraitTexture, &screenTextPicture}) {
+    for (LoadedTexture** held : {&portraitTexture, &screenTextPicture, &questLogBackground}) {
         if (*held) (*held)->release();
         *held = nullptr;
     }
@@ -133,14 +133,10 @@ void FerrowsGUI::ToggleInventory() {
     inventoryOpen = session.inventoryOpen != 0;
 }
 
-// ---- used by script action 35 and the HUD's text messages ----
+// ---- used by script action 35 ----
 
 void FerrowsGUI::showOpenedArea(const std::string& location, const std::vector<std::string>& openedAreas) {
     noteStandInCall("FerrowsGUI::showOpenedArea " + location + " of " + std::to_string(openedAreas.size()));
     shownOpenedAreas.push_back(location);
 }
 
-void FerrowsGUI::renderTextMessages(float seconds) {
-    if (!theView) return;
-    for (View::TextMessage& message : theView->textMessages) message.age += seconds;
-}

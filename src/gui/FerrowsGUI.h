@@ -217,13 +217,23 @@ public:
     // The open document for one frame; false once the player closed it.
     bool renderDocument(const std::string& picture, const std::string& background, float frameSeconds,
                         const std::string& text, bool bookLayout, double scaleX, double scaleY, int32_t font);
-    // The quest log for one frame with its input.
+
+    // ---- the quest log, the text messages panel and the screen texts (QuestLog.cpp,
+    // TextMessages.cpp, ScreenTexts.cpp) ----
+    // The quest log for one frame with its input (the HUD pass, while the logbook is open).
     void renderQuestLog();
+    // Removes the quest log's scroll bar from the view and deletes it (the logbook closed).
+    void closeQuestLog();
+    // The quest log's background, looked up on its first frame; a reference the GUI holds.
+    LoadedTexture* questLogBackground = nullptr;
+    // Ends the screen texts: resumes the paused sound categories, gives the pictures back,
+    // empties the list and starts again at its first text.
+    void closeScreenTexts(std::vector<SinglePlayer::ScreenText>& screenTexts);
+    // The session's screen texts as a frame of their own (the window's buttons are looked
+    // up on its first frame); closes them after the last one.
+    void renderScreenTexts(std::vector<SinglePlayer::ScreenText>& screenTexts, float frameSeconds);
 
     // ---- windows the frame render calls (WindowStandIns.cpp until built: calls noted) ----
-    // The session's screen texts as a frame of their own; the window's buttons are looked
-    // up on its first frame.
-    void renderScreenTexts(std::vector<SinglePlayer::ScreenText>& screenTexts, float frameSeconds);
     // The world map; with a new area (else empty) its notice, true once it is confirmed.
     bool renderWorldMap(const std::string& newArea, float frameSeconds,
                         std::vector<SinglePlayer::OpenedArea> openedAreas);
@@ -361,7 +371,8 @@ public:
     // now the call is recorded and returns at once.
     void showOpenedArea(const std::string& location, const std::vector<std::string>& openedAreas);
     std::vector<std::string> shownOpenedAreas; // the locations shown, in order
-    // Draws the view's text messages and ages them by the seconds; for now only the ageing.
+    // The text messages panel (TextMessages.cpp): the tracked quest and the view's
+    // messages, aged by the seconds (0 while the world is paused) and expired.
     void renderTextMessages(float seconds);
 
     // ---- the minimap and the area map (Minimap.cpp, AreaMap.cpp) ----

@@ -8,12 +8,7 @@
 #include "graphics/View.h"
 #include "gui/FerrowsGUI.h"
 
-// ---- screen texts, world map and area map ----
-
-void FerrowsGUI::renderScreenTexts(std::vector<SinglePlayer::ScreenText>& screenTexts, float) {
-    lookUpScreenTextButtons();
-    noteStandInCall("FerrowsGUI::renderScreenTexts " + std::to_string(screenTexts.size()));
-}
+// ---- the world map ----
 
 // A new area's notice counts as confirmed at once, so the opened-area loop ends.
 bool FerrowsGUI::renderWorldMap(const std::string& newArea, float, std::vector<SinglePlayer::OpenedArea> openedAreas) {
@@ -29,5 +24,3 @@ bool FerrowsGUI::renderDocument(const std::string& picture, const std::string&, 
     noteStandInCall("FerrowsGUI::renderDocument " + picture);
     return false;
 }
-
-void FerrowsGUI::renderQuestLog() { noteStandInCall("FerrowsGUI::renderQuestLog"); }

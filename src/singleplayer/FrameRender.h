@@ -18,6 +18,8 @@ void client_render_scene(SinglePlayer* session, float seconds);
 // Tests see the frame's queued GUI here, just before the scene render draws it (empty
 // function: none).
 void setBeforeGuiHookForTests(std::function<void(View& view)> hook);
+// Windows that present a frame of their own call the hook (when set) at the same point.
+void runBeforeGuiHook(View& view);
 
 // ---- stand-ins until their owners land ----
 // The HUD pass of a normal play frame.

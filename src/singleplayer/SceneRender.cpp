@@ -167,6 +167,10 @@ void setBeforeGuiHookForTests(std::function<void(View& view)> hook) {
     scenerender::beforeGuiHook = std::move(hook);
 }
 
+void runBeforeGuiHook(View& view) {
+    if (scenerender::beforeGuiHook) scenerender::beforeGuiHook(view);
+}
+
 void client_render_scene(SinglePlayer* session, float t) {
     using namespace scenerender;
     Profiler& profiler = getProfiler();

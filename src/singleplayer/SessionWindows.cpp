@@ -20,7 +20,6 @@
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
 #include "engine/Profiler.h"
-#include "engine/StandInCalls.h"
 #include "graphics/View.h"
 #include "graphics/scene/LayeringSceneNode.h"
 #include "gui/FerrowsGUI.h"
@@ -34,9 +33,6 @@ namespace {
 constexpr int32_t kSectionToggleInventory = 315; // ToggleInventory
 constexpr int32_t kVarSeeObjects = 27;
 constexpr float kNameShowSeconds = 0.1f;
-
-// The quest log's scroll bar goes with the window (noted until the quest log lands).
-void closeQuestLog() { noteStandInCall("FerrowsGUI::closeQuestLog"); }
 
 
 // Shows the actor's name over it when it lies within the radius + 1 with a free line to the
@@ -77,7 +73,7 @@ void SinglePlayer::setLogbookOpen() {
     stopDragSounds();
     if (inventoryOpen) ToggleInventory();
     logbookOpen = logbookOpen ? 0 : 1;
-    if (!logbookOpen && gui) sessionwindows::closeQuestLog();
+    if (!logbookOpen && gui) gui->closeQuestLog();
 }
 
 void SinglePlayer::startConversation(int32_t actorId) {

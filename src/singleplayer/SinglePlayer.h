@@ -178,6 +178,9 @@ public:
         int32_t secondFlag = 0;  // 0 when added
         std::string thirdText;
         double third = 0.0, fourth = 0.0, fifth = 0.0;
+        // The screen-text window's portrait ("graphics/portraits/" + third text), looked up
+        // at its first draw; a reference the window gives back when it closes.
+        LoadedTexture* portrait = nullptr;
     };
     std::vector<ScreenText> screenTexts; // while not empty the world pauses and combat input is off
     int32_t conversationPartner = -1;   // the trading partner's actor id; -1 none

@@ -92,7 +92,6 @@ TEST_F(FerrowsGUIObject, ScreenTextButtonsAreLookedUpOnceOnFirstUse) {
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->requestedPath, kGuiTexturePaths[static_cast<size_t>(b)]);
         EXPECT_EQ(t->referenceCount, 1);
-        EXPECT_FALSE(t->texture);
     }
 }
 

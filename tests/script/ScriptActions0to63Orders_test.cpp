@@ -432,12 +432,12 @@ TEST_F(OrdersTest, ShowMessageUsesCategoryThree) {
     ASSERT_EQ(view_->textMessages.size(), 1u);
     EXPECT_EQ(view_->textMessages[0].text, "The gate opens.");
     EXPECT_EQ(view_->textMessages[0].colour, 0xFF00FFBAu);
-    FerrowsGUI gui(nullptr, kPlayerId);
-    gui.renderTextMessages(0.5f); // no view published: nothing to age
-    theView = view_;
+    FerrowsGUI headless(nullptr, kPlayerId);
+    headless.renderTextMessages(0.5f); // a GUI without a view: nothing to age
+    EXPECT_FLOAT_EQ(view_->textMessages[0].age, 0.0f);
+    FerrowsGUI gui(view_, kPlayerId);
     gui.renderTextMessages(0.5f);
     gui.renderTextMessages(0.25f);
-    theView = nullptr;
     EXPECT_FLOAT_EQ(view_->textMessages[0].age, 0.75f);
 }
 

@@ -74,20 +74,24 @@ private:
 
 TEST_F(FrameRender, ScreenPrecedence) {
     makePlayer(0.0f, 0.0f);
-    withGui();
+    session().gui = new FerrowsGUI(view_, kPlayerId);  // the screen texts draw through the view
     session().screenTexts.push_back(SinglePlayer::ScreenText{});
     session().worldMapOpen = 1;
     session().areaMapOpen = 1;
     frame();
-    // A screen text is a frame of its own: no scene, no HUD, the world paused.
-    EXPECT_TRUE(noted("FerrowsGUI::renderScreenTexts 1"));
-    EXPECT_FALSE(presented());
+    // A screen text is a frame of its own: the window fades its text in and presents, no
+    // HUD, the world paused.
+    ASSERT_EQ(session().screenTexts.size(), 1u);
+    EXPECT_GT(session().screenTexts[0].shownTime, 0.0);
+    EXPECT_TRUE(presented());
     EXPECT_FALSE(hudPassRan());
     EXPECT_EQ(notedStartingWith("FerrowsGUI::renderWorldMap"), 0);
     EXPECT_TRUE(world_->paused);
 
     // The world map wins over the area map; Esc closes it, and the area map follows.
-    session().screenTexts.clear();
+    session().gui->closeScreenTexts(session().screenTexts);
+    delete session().gui;
+    withGui();
     clearStandInCalls();
     frame();
     EXPECT_EQ(notedStartingWith("FerrowsGUI::renderWorldMap"), 1);

@@ -1,7 +1,7 @@
 // The HUD pass with scripted keys and mouse on the play frame's world: which window takes
 // the pass, the window keys, Esc's order and the saves' conditions. The inventory, the HUD,
-// the level-up window and the target pick are the real ones; the document viewer and the
-// quest log are still noted calls.
+// the level-up window, the quest log and the target pick are the real ones; the document
+// viewer is still a noted call.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -75,7 +75,7 @@ TEST_F(HudPassTest, TheLevelUpWindowThenADocumentThenTheLogbookTakeThePass) {
          "", false, "Select skill to improve:"},
         {"document", [](SinglePlayer& s) { s.documentPicture = "letter.png"; s.logbookOpen = 1; },
          "FerrowsGUI::renderDocument letter.png", false, ""},
-        {"logbook", [](SinglePlayer& s) { s.logbookOpen = 1; }, "FerrowsGUI::renderQuestLog", false, ""},
+        {"logbook", [](SinglePlayer& s) { s.logbookOpen = 1; }, "", false, ""},
         {"play", [](SinglePlayer&) {}, "", true, ""},
     };
     for (const Case& c : cases) {
@@ -86,6 +86,7 @@ TEST_F(HudPassTest, TheLevelUpWindowThenADocumentThenTheLogbookTakeThePass) {
         session().timedSaveTimer = 0.0;
         world_->setPaused(false);
         clearStandInCalls();
+        view_->clearDrawLayersForTests();
         c.open(session());
         pass();
         if (*c.noted) EXPECT_TRUE(noted(c.noted));
@@ -95,7 +96,7 @@ TEST_F(HudPassTest, TheLevelUpWindowThenADocumentThenTheLogbookTakeThePass) {
             EXPECT_FALSE(noted("FerrowsGUI::renderDocument letter.png"));
         }
         EXPECT_EQ(session().timedSaveTimer > 0.0, c.playClockRuns);
-        EXPECT_EQ(noted("FerrowsGUI::renderQuestLog"), std::string(c.label) == "logbook");
+        EXPECT_EQ(drewText("Quest Log"), std::string(c.label) == "logbook");
     }
     // The viewer closed the document: its picture is gone and the world was paused for it.
     session().documentPicture = "letter.png";

@@ -6,6 +6,7 @@
 
 #include <box2d/box2d.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "content/ItemType.h"
 #include "content/Race.h"
 #include "graphics/KeyCodes.h"
+#include "graphics/ScrollBar.h"
+#include "graphics/View.h"
 #include "gui/FerrowsGUI.h"
 #include "script/ScriptActivationType.h"
 #include "world/World.h"
@@ -70,15 +73,19 @@ TEST_F(SessionWindows, TheGuiKeyTogglesTheSessionsInventory) {
 }
 
 TEST_F(SessionWindows, TheLogbookClosesTheInventoryFirstAndToggles) {
-    giveGui();
+    session().gui = new FerrowsGUI(view_, kPlayerId); // the session deletes it
+    FerrowsGUI& gui = *session().gui;
     session().ToggleInventory();
     session().setLogbookOpen();
     EXPECT_EQ(session().inventoryOpen, 0);
     EXPECT_EQ(session().logbookOpen, 1);
-    EXPECT_TRUE(notedStartingWith("FerrowsGUI::closeQuestLog").empty());
+    // The quest log's scroll bar stays while the log is open and goes when it closes.
+    gui.questLogScrollBar = std::make_unique<ScrollBar>(view_, false, 0, 8, 0, 9, 0.2, 0.1, 0.22, 0.5, nullptr);
+    view_->addScrollBar(gui.questLogScrollBar.get(), 2);
     session().setLogbookOpen();
     EXPECT_EQ(session().logbookOpen, 0);
-    EXPECT_EQ(notedStartingWith("FerrowsGUI::closeQuestLog").size(), 1u);
+    EXPECT_EQ(gui.questLogScrollBar, nullptr);
+    EXPECT_TRUE(view_->scrollBars.empty());
 }
 
 TEST_F(SessionWindows, NoConversationWithoutDialogueOrPlayer) {
