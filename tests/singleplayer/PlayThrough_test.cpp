@@ -25,6 +25,7 @@
 #include "script/ScriptCatalogue.h"
 #include "script/ScriptDefinitions.h"
 #include "script/ScriptDispatch.h"
+#include "singleplayer/FrameRender.h"
 #include "singleplayer/SessionStartFixture.h"
 #include "singleplayer/SinglePlayer.h"
 #include "support/SoundsForTests.h"
@@ -310,6 +311,34 @@ TEST_F(PlayThroughTest, WalkTakeFightSaveChangeAndLoad) {
 
     EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
     EXPECT_EQ(errorLines(), "") << wholeLog();
+}
+
+// The quick load runs inside the HUD pass: the rest of the pass works on the loaded game and
+// its new GUI, never on the one the load threw away (the sanitizer build sees the old one).
+TEST_F(PlayThroughTest, AQuickLoadFinishesItsHudPassWithTheLoadedGame) {
+    makeMap("fen.map", [](World& w) { item(w, kSpawnPoint, 0.0, 0.0); });
+    makeEngine();
+    answer = [](const std::string& caption, const std::string&, bool okOnly) {
+        return caption == "Quickload" || okOnly;
+    };
+    start("fen.map");
+    engine_->singlePlayerOn = true;
+    SinglePlayer& s = getSinglePlayer();
+    frames(2);
+    ASSERT_NE(s.getPlayer(), nullptr);
+    s.getPlayer()->setPosition(3.0f, 4.0f);
+    ASSERT_TRUE(SaveGame(&s, -2));
+    s.getPlayer()->setPosition(-6.0f, 1.0f);
+
+    view_->pressKeyForTests(kQuickLoadKey);
+    render_HUD(&s, kStep);
+    ASSERT_NE(s.gui, nullptr);
+    ASSERT_NE(s.getPlayer(), nullptr);
+    EXPECT_EQ(s.getPlayer()->x, 3.0f);
+    EXPECT_EQ(s.getPlayer()->y, 4.0f);
+    view_->endInputFrame();
+    frames(2);
+    EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
 }
 
 } // namespace
