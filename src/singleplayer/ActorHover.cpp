@@ -224,7 +224,9 @@ void SinglePlayer::updateHover(double mx, double my) {
             }
             view->clearMouseButtons();
         }
-        if (canBeDragged(*c) && !blocked && !worldPressHeld && view->isMouseDown()) {
+        if (canBeDragged(*c) && !blocked && !worldPressHeld && view->isMouseDown() && !dragJoint) {
+            // A drag that began above in this pass is not pressed again: the press would
+            // outlive it and take the next click for this object.
             if (useScript) pressedActorId = c->id;
             else if (view->hasMouseMoved()) beginObjectDrag(*c, plane.x, plane.y, player->getElevation());
         }

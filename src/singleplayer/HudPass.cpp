@@ -54,8 +54,10 @@ private:
 
 void playClick() { getSoundEngine().playSound("click3", false, 1.0f, 1.0f); }
 
-// Quick save, quick load and the timed save (not in games started from the editor).
-void runSaves(SinglePlayer& session, View& view, float t) {
+// Quick save, quick load and the timed save (not in games started from the editor). True
+// when a quick load started the saved game: the world and the GUI are new ones then.
+bool runSaves(SinglePlayer& session, View& view, float t) {
+    bool loaded = false;
     Section section(kSectionAutosaves);
     if (view.isKeyPressed(binding(kBindQuickSave)) && session.canSave()) {
         view.clearKey(binding(kBindQuickSave));
@@ -63,7 +65,7 @@ void runSaves(SinglePlayer& session, View& view, float t) {
     }
     if (view.isKeyPressed(binding(kBindQuickLoad))) {
         view.clearKey(binding(kBindQuickLoad));
-        if (view.messageBox("Quickload", "Load last quicksave?", false)) LoadGame(&session, kQuickSaveSlot);
+        if (view.messageBox("Quickload", "Load last quicksave?", false)) loaded = LoadGame(&session, kQuickSaveSlot);
     }
     session.timedSaveTimer += t;
     if (session.timedSaveTimer >= kTimedSaveSeconds && session.canSave()) {
@@ -80,6 +82,7 @@ void runSaves(SinglePlayer& session, View& view, float t) {
             session.timedSaveAnnounced = 1;
         }
     }
+    return loaded;
 }
 
 // The inventory, the window keys and the pause toggle (step 4 of the section).
@@ -176,7 +179,11 @@ void render_HUD(SinglePlayer* sessionPointer, float t) {
             }
         } else {
             if (session.showUI) runInventoryAndToggles(session, view, *gui, t);
-            if (!session.startedFromEditor) runSaves(session, view, t);
+            if (!session.startedFromEditor && runSaves(session, view, t)) {
+                // The loaded game brought its own GUI; the one this pass began with is gone.
+                gui = session.gui;
+                if (!gui) return;
+            }
         }
         if (session.showUI) {
             Section section(kSectionGui);

@@ -14,6 +14,7 @@
 #include "combat/BrainFixture.h"
 #include "content/ItemType.h"
 #include "graphics/View.h"
+#include "script/ScriptActivationType.h"
 #include "singleplayer/SinglePlayer.h"
 #include "support/SessionHelpers.h"
 #include "world/FreeLine.h"
@@ -250,6 +251,53 @@ TEST_F(WorldMouseTest, ACarriedItemGoesIntoThePackNearThePlayerAndBackWhereItLay
     EXPECT_FALSE(item->isHidden());
     EXPECT_EQ(item->x, 6.0f);
     EXPECT_EQ(session().worldDragItemId, -1);
+}
+
+// A press on a draggable body with a use script: let go within 11 pixels it is used (here the
+// player walks to it), moved farther while held it is dragged instead and not used.
+TEST_F(WorldMouseTest, APressOnAUsableBodyUsesItOnAClickAndDragsItBeyondElevenPixels) {
+    struct Case {
+        int movedPixels;
+        bool dragged;
+    };
+    for (const Case& c : {Case{0, false}, Case{10, false}, Case{12, true}}) {
+        SCOPED_TRACE(c.movedPixels);
+        freshWorld();
+        world_->freeLine->reset(world_);
+        testsupport::freshSession();
+        session().view = view_;
+        session().showUI = 1;
+        session().playerUpdated = 1;
+        view_->setMouseForTests(640, 360);
+        Actor* p = makePlayer(5.0f);
+        Actor* lever = placed(4, ActorObject, 0.0f, 0.0f);
+        lever->makeCircleShape(0.5f, 0.0f);
+        ActorRecreatePhysics(lever);
+        lever->setPosition(0.0f, 0.0f);
+        lever->mapScripts.resize(1);
+        lever->mapScripts[0].activationType = kActivationUse;
+        ASSERT_TRUE(lever->hasUseScript());
+        ASSERT_GT(lever->getMass(), 0.0);
+
+        view_->pressX = 640;
+        view_->pressY = 360;
+        pass(true, false, true);
+        EXPECT_EQ(session().pressedActorId, lever->id);
+        EXPECT_EQ(session().dragJoint, nullptr);
+
+        view_->setMousePosition(640 + c.movedPixels, 360);
+        if (c.dragged) {
+            pass(false, false, true);  // still held, moved beyond the click's reach
+            ASSERT_NE(session().dragJoint, nullptr);
+            EXPECT_EQ(session().dragJoint->GetBodyB(), lever->body);
+            EXPECT_EQ(session().pressedActorId, -1);
+        }
+        pass(false, true, false);
+        EXPECT_EQ(session().pressedActorId, -1);
+        EXPECT_EQ(session().useTargetId, c.dragged ? -1 : lever->id);
+        EXPECT_EQ(session().dragJoint, nullptr);  // let go with the button
+        if (!c.dragged) EXPECT_LT(brainOf(p).moveVectorX, 0.0f);  // walking to it
+    }
 }
 
 } // namespace
