@@ -55,17 +55,20 @@ void SerializeAnimations(const Actor& actor, ByteStream& out) {
         const Animation& animation = actor.animations[slot];
         out.writeUInt8(animation.playing);
         writeLimitedText(out, animation.name, limit, "animation name", actor.id);
-        out.writeUInt8(static_cast<uint8_t>(slot));
-        out.writeUInt8(animation.loop);
-        out.writeUInt8(animation.linear);
-        out.writeInt16(hundredths16(animation.phase));
-        out.writeInt16(hundredths16(animation.speed));
-        out.writeInt32(animation.followUp);
-        out.writeUInt8(animation.rewind);
-        out.writeUInt8(animation.hold);
-        out.writeDouble(animation.power);
-        out.writeDouble(animation.framesPerSecond);
-        out.writeUInt16(static_cast<uint16_t>(animation.length));
+        {
+            ByteStream::WriteCursor w(out);
+            w.writeUInt8(static_cast<uint8_t>(slot));
+            w.writeUInt8(animation.loop);
+            w.writeUInt8(animation.linear);
+            w.writeInt16(hundredths16(animation.phase));
+            w.writeInt16(hundredths16(animation.speed));
+            w.writeInt32(animation.followUp);
+            w.writeUInt8(animation.rewind);
+            w.writeUInt8(animation.hold);
+            w.writeDouble(animation.power);
+            w.writeDouble(animation.framesPerSecond);
+            w.writeUInt16(static_cast<uint16_t>(animation.length));
+        }
 
         std::vector<size_t> rows;
         for (size_t row = 0; row < animation.tracks.size(); ++row)
@@ -79,15 +82,18 @@ void SerializeAnimations(const Actor& actor, ByteStream& out) {
             out.writeUInt16(static_cast<uint16_t>(keyCount));
             for (uint32_t k = 0; k < keyCount; ++k) {
                 const Keyframe& key = keys[k];
-                out.writeUInt16(static_cast<uint16_t>(key.frame));
-                out.writeInt16(hundredths16(key.x));
-                out.writeInt16(hundredths16(key.y));
-                out.writeFloat(key.z);
-                for (float angle : {key.angleX, key.angleY, key.angleZ})
-                    out.writeUInt16(static_cast<uint16_t>(truncateToInt32(storedAngle(angle) * 100.0f)));
-                out.writeFloat(key.scaleX);
-                out.writeFloat(key.scaleY);
-                out.writeFloat(key.alpha);
+                {
+                    ByteStream::WriteCursor w(out);
+                    w.writeUInt16(static_cast<uint16_t>(key.frame));
+                    w.writeInt16(hundredths16(key.x));
+                    w.writeInt16(hundredths16(key.y));
+                    w.writeFloat(key.z);
+                    for (float angle : {key.angleX, key.angleY, key.angleZ})
+                        w.writeUInt16(static_cast<uint16_t>(truncateToInt32(storedAngle(angle) * 100.0f)));
+                    w.writeFloat(key.scaleX);
+                    w.writeFloat(key.scaleY);
+                    w.writeFloat(key.alpha);
+                }
                 writeLimitedText(out, key.texturePath, limit, "keyframe texture path", actor.id);
             }
         }

@@ -83,33 +83,39 @@ void SerializeBodyPart(const Actor& actor, ByteStream& out, const BodyPart& part
     out.writeUInt8(part.effect3d);
     writeLimitedText(out, part.modelPath, limit, "body-part model path", actor.id, true);
     writeLimitedText(out, part.texturePath, limit, "body-part texture path", actor.id, true);
-    out.writeFloat(part.textureOffsetX);
-    out.writeFloat(part.textureOffsetY);
-    out.writeFloat(part.textureScaleX);
-    out.writeFloat(part.textureScaleY);
-    out.writeUInt8(part.terrainStyle);
-    out.writeUInt8(part.twoSided);
-    out.writeUInt8(part.additive);
-    out.writeUInt8(part.castShadow);
-    out.writeUInt16(part.slotNumber);
-    out.writeUInt8(part.zWrite);
-    out.writeFloat(part.renderOrderBias);
-    out.writeFloat(part.zBias);
-    out.writeUInt8(part.faceCamera);
-    out.writeUInt8(part.smooth);
-    out.writeFloat(static_cast<float>(part.extraValue));
-    for (float value : {part.x, part.y, part.angleX, part.angleY, part.angleZ, part.offsetX, part.offsetY,
-                        part.height, part.altitude, part.size})
-        out.writeFloat(value);
-    out.writeUInt8(part.ownOutline);
+    {
+        ByteStream::WriteCursor w(out);
+        w.writeFloat(part.textureOffsetX);
+        w.writeFloat(part.textureOffsetY);
+        w.writeFloat(part.textureScaleX);
+        w.writeFloat(part.textureScaleY);
+        w.writeUInt8(part.terrainStyle);
+        w.writeUInt8(part.twoSided);
+        w.writeUInt8(part.additive);
+        w.writeUInt8(part.castShadow);
+        w.writeUInt16(part.slotNumber);
+        w.writeUInt8(part.zWrite);
+        w.writeFloat(part.renderOrderBias);
+        w.writeFloat(part.zBias);
+        w.writeUInt8(part.faceCamera);
+        w.writeUInt8(part.smooth);
+        w.writeFloat(static_cast<float>(part.extraValue));
+        for (float value : {part.x, part.y, part.angleX, part.angleY, part.angleZ, part.offsetX, part.offsetY,
+                            part.height, part.altitude, part.size})
+            w.writeFloat(value);
+        w.writeUInt8(part.ownOutline);
+    }
     if (part.ownOutline) {
         const uint32_t count = storedCount(part.outline.vertices.size(), 65535, "body-part outline", actor.id);
         out.writeUInt16(static_cast<uint16_t>(count));
         for (uint32_t i = 0; i < count; ++i) {
             const PolygonVertex& vertex = part.outline.vertices[i];
-            out.writeFloat(vertex.x);
-            out.writeFloat(vertex.y);
-            out.writeFloat(vertex.z);
+            {
+                ByteStream::WriteCursor w(out);
+                w.writeFloat(vertex.x);
+                w.writeFloat(vertex.y);
+                w.writeFloat(vertex.z);
+            }
             writeLimitedText(out, vertex.edgeTexture, limit, "outline texture path", actor.id);
         }
     }

@@ -20,45 +20,50 @@ void writeRecordText(ByteStream& out, const std::string& text, const char* what,
 }
 
 void encodeHeader(const Actor& actor, ByteStream& out) {
-    out.writeUInt8(kActorRecordMarker);
-    out.writeUInt16(kActorRecordVersion);
-    out.writeInt32(actor.getId());
-    out.writeUInt32(static_cast<uint32_t>(actor.key));
-    out.writeUInt8(0);
-    out.writeUInt8(actor.hidden);
-    out.writeUInt8(actor.editorMark);
-    out.writeUInt8(actor.draggable);
-    out.writeUInt8(actor.started);
-    out.writeUInt8(actor.graphicsEffect);
-    out.writeUInt8(actor.fixedElevation);
-    out.writeUInt8(actor.soundscapeId);
-    out.writeFloat(actor.soundscapeStrength);
-    out.writeFloat(actor.pulseDuration);
-    out.writeFloat(actor.pulseFrequency);
-    out.writeUInt8(actor.onMinimap);
-    out.writeFloat(actor.cameraAreaInner);
-    out.writeFloat(actor.cameraAreaOuter);
-    out.writeFloat(actor.cameraAreaAngle);
-    out.writeUInt8(actor.customTextures);
-    const bool shake = actor.shakeTimeLeft >= 0.0f && actor.shakeStrength > 0.0f;
-    out.writeUInt8(shake ? 1 : 0);
-    if (shake) {
-        out.writeFloat(actor.shakeRadius);
-        out.writeFloat(actor.shakeStrength);
-        out.writeFloat(actor.shakeTimeLeft);
-        out.writeFloat(actor.shakeDuration);
+    // The numbers before the label and after it run through a cursor each.
+    {
+        ByteStream::WriteCursor w(out);
+        w.writeUInt8(kActorRecordMarker);
+        w.writeUInt16(kActorRecordVersion);
+        w.writeInt32(actor.getId());
+        w.writeUInt32(static_cast<uint32_t>(actor.key));
+        w.writeUInt8(0);
+        w.writeUInt8(actor.hidden);
+        w.writeUInt8(actor.editorMark);
+        w.writeUInt8(actor.draggable);
+        w.writeUInt8(actor.started);
+        w.writeUInt8(actor.graphicsEffect);
+        w.writeUInt8(actor.fixedElevation);
+        w.writeUInt8(actor.soundscapeId);
+        w.writeFloat(actor.soundscapeStrength);
+        w.writeFloat(actor.pulseDuration);
+        w.writeFloat(actor.pulseFrequency);
+        w.writeUInt8(actor.onMinimap);
+        w.writeFloat(actor.cameraAreaInner);
+        w.writeFloat(actor.cameraAreaOuter);
+        w.writeFloat(actor.cameraAreaAngle);
+        w.writeUInt8(actor.customTextures);
+        const bool shake = actor.shakeTimeLeft >= 0.0f && actor.shakeStrength > 0.0f;
+        w.writeUInt8(shake ? 1 : 0);
+        if (shake) {
+            w.writeFloat(actor.shakeRadius);
+            w.writeFloat(actor.shakeStrength);
+            w.writeFloat(actor.shakeTimeLeft);
+            w.writeFloat(actor.shakeDuration);
+        }
     }
     writeRecordText(out, actor.labelText, "label", actor);
-    out.writeUInt8(actor.labelOn);
-    out.writeInt32(actor.holderId);
     const uint32_t attachments = storedCount(actor.attachments.size(), 65535, "attachments", actor.id);
-    out.writeUInt16(static_cast<uint16_t>(attachments));
+    ByteStream::WriteCursor w(out);
+    w.writeUInt8(actor.labelOn);
+    w.writeInt32(actor.holderId);
+    w.writeUInt16(static_cast<uint16_t>(attachments));
     for (uint32_t i = 0; i < attachments; ++i) {
         const ActorAttachment& attachment = actor.attachments[i];
-        out.writeInt32(attachment.actorId);
-        out.writeFloat(attachment.angleOffset);
-        out.writeFloat(attachment.offsetX);
-        out.writeFloat(attachment.offsetY);
+        w.writeInt32(attachment.actorId);
+        w.writeFloat(attachment.angleOffset);
+        w.writeFloat(attachment.offsetX);
+        w.writeFloat(attachment.offsetY);
     }
 }
 
