@@ -110,17 +110,20 @@ void actorrecord::decodeAnimations(RecordFieldReader& in, int32_t version, Store
         StoredAnimation animation;
         animation.playing = in.u8();
         animation.name = in.text(kNameBuffer);
-        animation.slot = in.i8();
-        animation.loop = in.u8();
-        animation.linear = version >= 177 ? in.u8() : 1;
-        animation.phase = static_cast<float>(in.i16() * 0.01);
-        animation.speed = static_cast<float>(in.i16() * 0.01);
-        animation.followUp = in.i32();
-        animation.rewind = in.u8();
-        animation.hold = in.u8();
-        animation.power = version >= 175 ? static_cast<float>(in.f64()) : 1.0f;
-        animation.framesPerSecond = version >= 178 ? static_cast<float>(in.f64()) : 1.0f;
-        animation.length = in.u16();
+        {
+            RecordFieldRun run(in);
+            animation.slot = run.i8();
+            animation.loop = run.u8();
+            animation.linear = version >= 177 ? run.u8() : 1;
+            animation.phase = static_cast<float>(run.i16() * 0.01);
+            animation.speed = static_cast<float>(run.i16() * 0.01);
+            animation.followUp = run.i32();
+            animation.rewind = run.u8();
+            animation.hold = run.u8();
+            animation.power = version >= 175 ? static_cast<float>(run.f64()) : 1.0f;
+            animation.framesPerSecond = version >= 178 ? static_cast<float>(run.f64()) : 1.0f;
+            animation.length = run.u16();
+        }
 
         const uint8_t tracks = in.u8();
         if (!in.fits(tracks, kMinTrackBytes)) return;
@@ -136,18 +139,21 @@ void actorrecord::decodeAnimations(RecordFieldReader& in, int32_t version, Store
                 key.z = 0.0f;
                 key.scaleX = key.scaleY = 0.0f;
                 key.alpha = 1.0f;
-                key.frame = in.u16();
-                key.x = static_cast<float>(in.i16() * 0.01);
-                key.y = static_cast<float>(in.i16() * 0.01);
-                key.z = in.f32();
-                key.angleX = static_cast<float>(in.u16() * 0.01);
-                key.angleY = static_cast<float>(in.u16() * 0.01);
-                key.angleZ = static_cast<float>(in.u16() * 0.01);
-                while (key.angleZ > 180.0f) key.angleZ -= 360.0f;
-                while (key.angleZ < -180.0f) key.angleZ += 360.0f;
-                key.scaleX = in.f32();
-                key.scaleY = in.f32();
-                key.alpha = in.f32();
+                {
+                    RecordFieldRun run(in);
+                    key.frame = run.u16();
+                    key.x = static_cast<float>(run.i16() * 0.01);
+                    key.y = static_cast<float>(run.i16() * 0.01);
+                    key.z = run.f32();
+                    key.angleX = static_cast<float>(run.u16() * 0.01);
+                    key.angleY = static_cast<float>(run.u16() * 0.01);
+                    key.angleZ = static_cast<float>(run.u16() * 0.01);
+                    while (key.angleZ > 180.0f) key.angleZ -= 360.0f;
+                    while (key.angleZ < -180.0f) key.angleZ += 360.0f;
+                    key.scaleX = run.f32();
+                    key.scaleY = run.f32();
+                    key.alpha = run.f32();
+                }
                 key.texturePath = in.text(kNameBuffer);
                 track.keyframes.push_back(std::move(key));
             }

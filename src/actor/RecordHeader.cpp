@@ -69,31 +69,34 @@ void encodeHeader(const Actor& actor, ByteStream& out) {
 
 void decodeHeader(RecordFieldReader& in, const RecordContext& c, HeaderValues& h) {
     const uint16_t v = c.version;
-    h.storedId = v >= 186 ? in.i32() : in.i16();
-    h.key = in.u32();
-    in.u8();  // always 0
-    h.hidden = in.u8();
-    in.u8();  // the editor's mark: a loaded actor never carries it
-    h.draggable = in.u8();
-    h.started = in.u8();
-    h.graphicsEffect = in.u8();
-    h.fixedElevation = in.u8();
-    h.soundscapeId = in.u8();
-    h.soundscapeStrength = in.f32();
-    h.pulseDuration = in.f32();
-    h.pulseFrequency = in.f32();
-    if (v >= 171) h.onMinimap = in.u8();
-    if (v >= 173) {
-        h.cameraAreaInner = in.f32();
-        h.cameraAreaOuter = in.f32();
-        h.cameraAreaAngle = in.f32();
-    }
-    if (v >= 181) h.customTextures = in.u8();
-    if (in.u8() == 1) {
-        h.shakeRadius = in.f32();
-        h.shakeStrength = in.f32();
-        h.shakeTimeLeft = in.f32();
-        h.shakeDuration = in.f32();
+    {
+        RecordFieldRun run(in);
+        h.storedId = v >= 186 ? run.i32() : run.i16();
+        h.key = run.u32();
+        run.u8();  // always 0
+        h.hidden = run.u8();
+        run.u8();  // the editor's mark: a loaded actor never carries it
+        h.draggable = run.u8();
+        h.started = run.u8();
+        h.graphicsEffect = run.u8();
+        h.fixedElevation = run.u8();
+        h.soundscapeId = run.u8();
+        h.soundscapeStrength = run.f32();
+        h.pulseDuration = run.f32();
+        h.pulseFrequency = run.f32();
+        if (v >= 171) h.onMinimap = run.u8();
+        if (v >= 173) {
+            h.cameraAreaInner = run.f32();
+            h.cameraAreaOuter = run.f32();
+            h.cameraAreaAngle = run.f32();
+        }
+        if (v >= 181) h.customTextures = run.u8();
+        if (run.u8() == 1) {
+            h.shakeRadius = run.f32();
+            h.shakeStrength = run.f32();
+            h.shakeTimeLeft = run.f32();
+            h.shakeDuration = run.f32();
+        }
     }
     h.labelText = in.text(kRecordTextBuffer);
     h.labelOn = in.u8();
