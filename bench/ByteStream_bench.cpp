@@ -9,15 +9,55 @@
 // Typed values and one large block written and read back through ByteStream, against memcpy
 // of the same values into a plain buffer. The "...VsMemcpy" benchmarks run both in every
 // iteration (so a loaded machine slows both alike) and print the counter "ratio", the
-// stream's time over the copies': typed values at most 2x, large blocks about 1x.
+// stream's time over the copies': typed values through cursors at most 2x, large blocks about
+// 1x. The typed values through the stream's own calls, one by one, are printed beside them.
 namespace {
 
 constexpr int kValues = 1000;  // rounds of the mixed values below per iteration
 constexpr int kRoundBytes = 1 + 2 + 4 + 4 + 8 + 8;
 constexpr int32_t kBlockBytes = 1 << 20;
 
-// One round each way: the mixed values written, then read back and summed.
+// One round each way: the mixed values written, then read back and summed, through cursors
+// as the record code writes and reads its sections.
 void streamTypedRound(ByteStream& out) {
+    out.reset();
+    {
+        ByteStream::WriteCursor w(out);
+        for (int i = 0; i < kValues; ++i) {
+            w.writeUInt8(uint8_t(i));
+            w.writeInt16(int16_t(i));
+            w.writeInt32(i);
+            w.writeFloat(float(i));
+            w.writeDouble(double(i));
+            w.writeInt64(i);
+        }
+    }
+    ByteStream in;
+    in.initFromData(out.data(), out.bytesUsed());
+    uint8_t u8 = 0;
+    int16_t i16 = 0;
+    int32_t i32 = 0;
+    float f = 0;
+    double d = 0;
+    int64_t i64 = 0;
+    int64_t sum = 0;
+    {
+        ByteStream::ReadCursor r(in);
+        for (int i = 0; i < kValues; ++i) {
+            r.readUInt8(u8);
+            r.readInt16(i16);
+            r.readInt32(i32);
+            r.readFloat(f);
+            r.readDouble(d);
+            r.readInt64(i64);
+            sum += u8 + i16 + i32 + int64_t(f) + int64_t(d) + i64;
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+// The same through the stream's own calls, value by value.
+void streamDirectTypedRound(ByteStream& out) {
     out.reset();
     for (int i = 0; i < kValues; ++i) {
         out.writeUInt8(uint8_t(i));
@@ -101,6 +141,13 @@ void BM_ByteStreamTypedValues(benchmark::State& state) {
 }
 BENCHMARK(BM_ByteStreamTypedValues);
 
+void BM_ByteStreamDirectTypedValues(benchmark::State& state) {
+    ByteStream out;
+    for (auto _ : state) streamDirectTypedRound(out);
+    state.SetBytesProcessed(state.iterations() * kValues * kRoundBytes * 2);
+}
+BENCHMARK(BM_ByteStreamDirectTypedValues);
+
 void BM_MemcpyTypedValues(benchmark::State& state) {
     std::vector<uint8_t> buffer(size_t(kValues) * kRoundBytes);
     for (auto _ : state) memcpyTypedRound(buffer);
@@ -168,6 +215,14 @@ void BM_ByteStreamTypedValuesVsMemcpy(benchmark::State& state) {
         int64_t(kValues) * kRoundBytes * 2);
 }
 BENCHMARK(BM_ByteStreamTypedValuesVsMemcpy);
+
+void BM_ByteStreamDirectTypedValuesVsMemcpy(benchmark::State& state) {
+    ByteStream out;
+    std::vector<uint8_t> buffer(size_t(kValues) * kRoundBytes);
+    compareInOneRun(state, [&] { streamDirectTypedRound(out); }, [&] { memcpyTypedRound(buffer); },
+        int64_t(kValues) * kRoundBytes * 2);
+}
+BENCHMARK(BM_ByteStreamDirectTypedValuesVsMemcpy);
 
 void BM_ByteStreamLargeBlockVsMemcpy(benchmark::State& state) {
     const std::vector<uint8_t> block(size_t(kBlockBytes), 0x5A);

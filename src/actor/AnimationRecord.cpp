@@ -55,17 +55,20 @@ void SerializeAnimations(const Actor& actor, ByteStream& out) {
         const Animation& animation = actor.animations[slot];
         out.writeUInt8(animation.playing);
         writeLimitedText(out, animation.name, limit, "animation name", actor.id);
-        out.writeUInt8(static_cast<uint8_t>(slot));
-        out.writeUInt8(animation.loop);
-        out.writeUInt8(animation.linear);
-        out.writeInt16(hundredths16(animation.phase));
-        out.writeInt16(hundredths16(animation.speed));
-        out.writeInt32(animation.followUp);
-        out.writeUInt8(animation.rewind);
-        out.writeUInt8(animation.hold);
-        out.writeDouble(animation.power);
-        out.writeDouble(animation.framesPerSecond);
-        out.writeUInt16(static_cast<uint16_t>(animation.length));
+        {
+            ByteStream::WriteCursor w(out);
+            w.writeUInt8(static_cast<uint8_t>(slot));
+            w.writeUInt8(animation.loop);
+            w.writeUInt8(animation.linear);
+            w.writeInt16(hundredths16(animation.phase));
+            w.writeInt16(hundredths16(animation.speed));
+            w.writeInt32(animation.followUp);
+            w.writeUInt8(animation.rewind);
+            w.writeUInt8(animation.hold);
+            w.writeDouble(animation.power);
+            w.writeDouble(animation.framesPerSecond);
+            w.writeUInt16(static_cast<uint16_t>(animation.length));
+        }
 
         std::vector<size_t> rows;
         for (size_t row = 0; row < animation.tracks.size(); ++row)
@@ -79,15 +82,18 @@ void SerializeAnimations(const Actor& actor, ByteStream& out) {
             out.writeUInt16(static_cast<uint16_t>(keyCount));
             for (uint32_t k = 0; k < keyCount; ++k) {
                 const Keyframe& key = keys[k];
-                out.writeUInt16(static_cast<uint16_t>(key.frame));
-                out.writeInt16(hundredths16(key.x));
-                out.writeInt16(hundredths16(key.y));
-                out.writeFloat(key.z);
-                for (float angle : {key.angleX, key.angleY, key.angleZ})
-                    out.writeUInt16(static_cast<uint16_t>(truncateToInt32(storedAngle(angle) * 100.0f)));
-                out.writeFloat(key.scaleX);
-                out.writeFloat(key.scaleY);
-                out.writeFloat(key.alpha);
+                {
+                    ByteStream::WriteCursor w(out);
+                    w.writeUInt16(static_cast<uint16_t>(key.frame));
+                    w.writeInt16(hundredths16(key.x));
+                    w.writeInt16(hundredths16(key.y));
+                    w.writeFloat(key.z);
+                    for (float angle : {key.angleX, key.angleY, key.angleZ})
+                        w.writeUInt16(static_cast<uint16_t>(truncateToInt32(storedAngle(angle) * 100.0f)));
+                    w.writeFloat(key.scaleX);
+                    w.writeFloat(key.scaleY);
+                    w.writeFloat(key.alpha);
+                }
                 writeLimitedText(out, key.texturePath, limit, "keyframe texture path", actor.id);
             }
         }
@@ -104,17 +110,20 @@ void actorrecord::decodeAnimations(RecordFieldReader& in, int32_t version, Store
         StoredAnimation animation;
         animation.playing = in.u8();
         animation.name = in.text(kNameBuffer);
-        animation.slot = in.i8();
-        animation.loop = in.u8();
-        animation.linear = version >= 177 ? in.u8() : 1;
-        animation.phase = static_cast<float>(in.i16() * 0.01);
-        animation.speed = static_cast<float>(in.i16() * 0.01);
-        animation.followUp = in.i32();
-        animation.rewind = in.u8();
-        animation.hold = in.u8();
-        animation.power = version >= 175 ? static_cast<float>(in.f64()) : 1.0f;
-        animation.framesPerSecond = version >= 178 ? static_cast<float>(in.f64()) : 1.0f;
-        animation.length = in.u16();
+        {
+            RecordFieldRun run(in);
+            animation.slot = run.i8();
+            animation.loop = run.u8();
+            animation.linear = version >= 177 ? run.u8() : 1;
+            animation.phase = static_cast<float>(run.i16() * 0.01);
+            animation.speed = static_cast<float>(run.i16() * 0.01);
+            animation.followUp = run.i32();
+            animation.rewind = run.u8();
+            animation.hold = run.u8();
+            animation.power = version >= 175 ? static_cast<float>(run.f64()) : 1.0f;
+            animation.framesPerSecond = version >= 178 ? static_cast<float>(run.f64()) : 1.0f;
+            animation.length = run.u16();
+        }
 
         const uint8_t tracks = in.u8();
         if (!in.fits(tracks, kMinTrackBytes)) return;
@@ -130,18 +139,21 @@ void actorrecord::decodeAnimations(RecordFieldReader& in, int32_t version, Store
                 key.z = 0.0f;
                 key.scaleX = key.scaleY = 0.0f;
                 key.alpha = 1.0f;
-                key.frame = in.u16();
-                key.x = static_cast<float>(in.i16() * 0.01);
-                key.y = static_cast<float>(in.i16() * 0.01);
-                key.z = in.f32();
-                key.angleX = static_cast<float>(in.u16() * 0.01);
-                key.angleY = static_cast<float>(in.u16() * 0.01);
-                key.angleZ = static_cast<float>(in.u16() * 0.01);
-                while (key.angleZ > 180.0f) key.angleZ -= 360.0f;
-                while (key.angleZ < -180.0f) key.angleZ += 360.0f;
-                key.scaleX = in.f32();
-                key.scaleY = in.f32();
-                key.alpha = in.f32();
+                {
+                    RecordFieldRun run(in);
+                    key.frame = run.u16();
+                    key.x = static_cast<float>(run.i16() * 0.01);
+                    key.y = static_cast<float>(run.i16() * 0.01);
+                    key.z = run.f32();
+                    key.angleX = static_cast<float>(run.u16() * 0.01);
+                    key.angleY = static_cast<float>(run.u16() * 0.01);
+                    key.angleZ = static_cast<float>(run.u16() * 0.01);
+                    while (key.angleZ > 180.0f) key.angleZ -= 360.0f;
+                    while (key.angleZ < -180.0f) key.angleZ += 360.0f;
+                    key.scaleX = run.f32();
+                    key.scaleY = run.f32();
+                    key.alpha = run.f32();
+                }
                 key.texturePath = in.text(kNameBuffer);
                 track.keyframes.push_back(std::move(key));
             }

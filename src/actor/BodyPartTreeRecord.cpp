@@ -26,34 +26,37 @@ void decodeSubtree(RecordFieldReader& in, int32_t version, StoredBodyPart& part,
     part.effect3d = in.u8();
     if (version >= 174) part.modelPath = in.text(kNameBuffer);
     part.texturePath = in.text(kNameBuffer);
-    part.textureOffsetX = in.f32();
-    part.textureOffsetY = in.f32();
-    part.textureScaleX = in.f32();
-    part.textureScaleY = 2.0f * part.textureScaleX;
-    if (version >= 176) part.textureScaleY = in.f32();
-    part.terrainStyle = in.u8();
-    part.twoSided = in.u8();
-    if (version < 184) part.twoSided = 0;
-    part.additive = in.u8();
-    part.castShadow = in.u8();
-    part.slotNumber = in.u16();
-    part.zWrite = version >= 179 ? in.u8() : 1;
-    part.renderOrderBias = version >= 183 ? in.f32() : 0.0f;
-    part.zBias = version >= 188 ? in.f32() : part.renderOrderBias;
-    part.faceCamera = version >= 182 ? in.u8() : 0;
-    part.smooth = version >= 180 ? in.u8() : 1;
-    part.extraValue = truncateToInt32(in.f32());
-    part.x = in.f32();
-    part.y = in.f32();
-    part.angleX = in.f32();
-    part.angleY = in.f32();
-    part.angleZ = in.f32();
-    part.offsetX = in.f32();
-    part.offsetY = in.f32();
-    part.height = in.f32();
-    part.altitude = in.f32();
-    part.size = in.f32();
-    part.ownOutline = in.u8();
+    {
+        RecordFieldRun run(in);
+        part.textureOffsetX = run.f32();
+        part.textureOffsetY = run.f32();
+        part.textureScaleX = run.f32();
+        part.textureScaleY = 2.0f * part.textureScaleX;
+        if (version >= 176) part.textureScaleY = run.f32();
+        part.terrainStyle = run.u8();
+        part.twoSided = run.u8();
+        if (version < 184) part.twoSided = 0;
+        part.additive = run.u8();
+        part.castShadow = run.u8();
+        part.slotNumber = run.u16();
+        part.zWrite = version >= 179 ? run.u8() : 1;
+        part.renderOrderBias = version >= 183 ? run.f32() : 0.0f;
+        part.zBias = version >= 188 ? run.f32() : part.renderOrderBias;
+        part.faceCamera = version >= 182 ? run.u8() : 0;
+        part.smooth = version >= 180 ? run.u8() : 1;
+        part.extraValue = truncateToInt32(run.f32());
+        part.x = run.f32();
+        part.y = run.f32();
+        part.angleX = run.f32();
+        part.angleY = run.f32();
+        part.angleZ = run.f32();
+        part.offsetX = run.f32();
+        part.offsetY = run.f32();
+        part.height = run.f32();
+        part.altitude = run.f32();
+        part.size = run.f32();
+        part.ownOutline = run.u8();
+    }
     if (part.ownOutline) {
         const uint16_t count = in.u16();
         if (!in.fits(count, kMinOutlineVertexBytes)) return;
@@ -83,33 +86,39 @@ void SerializeBodyPart(const Actor& actor, ByteStream& out, const BodyPart& part
     out.writeUInt8(part.effect3d);
     writeLimitedText(out, part.modelPath, limit, "body-part model path", actor.id, true);
     writeLimitedText(out, part.texturePath, limit, "body-part texture path", actor.id, true);
-    out.writeFloat(part.textureOffsetX);
-    out.writeFloat(part.textureOffsetY);
-    out.writeFloat(part.textureScaleX);
-    out.writeFloat(part.textureScaleY);
-    out.writeUInt8(part.terrainStyle);
-    out.writeUInt8(part.twoSided);
-    out.writeUInt8(part.additive);
-    out.writeUInt8(part.castShadow);
-    out.writeUInt16(part.slotNumber);
-    out.writeUInt8(part.zWrite);
-    out.writeFloat(part.renderOrderBias);
-    out.writeFloat(part.zBias);
-    out.writeUInt8(part.faceCamera);
-    out.writeUInt8(part.smooth);
-    out.writeFloat(static_cast<float>(part.extraValue));
-    for (float value : {part.x, part.y, part.angleX, part.angleY, part.angleZ, part.offsetX, part.offsetY,
-                        part.height, part.altitude, part.size})
-        out.writeFloat(value);
-    out.writeUInt8(part.ownOutline);
+    {
+        ByteStream::WriteCursor w(out);
+        w.writeFloat(part.textureOffsetX);
+        w.writeFloat(part.textureOffsetY);
+        w.writeFloat(part.textureScaleX);
+        w.writeFloat(part.textureScaleY);
+        w.writeUInt8(part.terrainStyle);
+        w.writeUInt8(part.twoSided);
+        w.writeUInt8(part.additive);
+        w.writeUInt8(part.castShadow);
+        w.writeUInt16(part.slotNumber);
+        w.writeUInt8(part.zWrite);
+        w.writeFloat(part.renderOrderBias);
+        w.writeFloat(part.zBias);
+        w.writeUInt8(part.faceCamera);
+        w.writeUInt8(part.smooth);
+        w.writeFloat(static_cast<float>(part.extraValue));
+        for (float value : {part.x, part.y, part.angleX, part.angleY, part.angleZ, part.offsetX, part.offsetY,
+                            part.height, part.altitude, part.size})
+            w.writeFloat(value);
+        w.writeUInt8(part.ownOutline);
+    }
     if (part.ownOutline) {
         const uint32_t count = storedCount(part.outline.vertices.size(), 65535, "body-part outline", actor.id);
         out.writeUInt16(static_cast<uint16_t>(count));
         for (uint32_t i = 0; i < count; ++i) {
             const PolygonVertex& vertex = part.outline.vertices[i];
-            out.writeFloat(vertex.x);
-            out.writeFloat(vertex.y);
-            out.writeFloat(vertex.z);
+            {
+                ByteStream::WriteCursor w(out);
+                w.writeFloat(vertex.x);
+                w.writeFloat(vertex.y);
+                w.writeFloat(vertex.z);
+            }
             writeLimitedText(out, vertex.edgeTexture, limit, "outline texture path", actor.id);
         }
     }

@@ -89,6 +89,56 @@ private:
     bool ok_ = true;
 };
 
+// A run of numbers read through a stream cursor (engine/ByteStream.h), for the long runs of
+// a section: the same reads and the same rule as the field reader it is opened on (once a
+// read fails, every later one gives 0 and the stream is not read again), with the counters
+// and the failed mark in locals until the run ends and hands them back. Nothing else reads
+// from the field reader while a run is open.
+class RecordFieldRun {
+public:
+    [[gnu::always_inline]] explicit RecordFieldRun(RecordFieldReader& reader)
+        : reader_(reader), cursor_(reader.stream()), ok_(reader.ok()) {}
+    [[gnu::always_inline]] ~RecordFieldRun() {
+        if (!ok_) reader_.fail();
+    }
+    RecordFieldRun(const RecordFieldRun&) = delete;
+    RecordFieldRun& operator=(const RecordFieldRun&) = delete;
+
+    [[gnu::always_inline]] uint8_t u8() {
+        uint8_t value = 0;
+        if (ok_ && !cursor_.readUInt8(value)) ok_ = false;
+        return ok_ ? value : 0;
+    }
+    [[gnu::always_inline]] int8_t i8() { return static_cast<int8_t>(u8()); }
+    [[gnu::always_inline]] uint16_t u16() {
+        uint16_t value = 0;
+        if (ok_ && !cursor_.readUInt16(value)) ok_ = false;
+        return ok_ ? value : 0;
+    }
+    [[gnu::always_inline]] int16_t i16() { return static_cast<int16_t>(u16()); }
+    [[gnu::always_inline]] int32_t i32() {
+        int32_t value = 0;
+        if (ok_ && !cursor_.readInt32(value)) ok_ = false;
+        return ok_ ? value : 0;
+    }
+    [[gnu::always_inline]] uint32_t u32() { return static_cast<uint32_t>(i32()); }
+    [[gnu::always_inline]] float f32() {
+        float value = 0.0f;
+        if (ok_ && !cursor_.readFloat(value)) ok_ = false;
+        return ok_ ? value : 0.0f;
+    }
+    [[gnu::always_inline]] double f64() {
+        double value = 0.0;
+        if (ok_ && !cursor_.readDouble(value)) ok_ = false;
+        return ok_ ? value : 0.0;
+    }
+
+private:
+    RecordFieldReader& reader_;
+    ByteStream::ReadCursor cursor_;
+    bool ok_;
+};
+
 // Writes a text cut to `limit` bytes; a longer text is logged with `what` and the owner
 // (ownerId -1: none). With `stopAtZero` only the text before its first zero byte is written.
 void writeLimitedText(ByteStream& out, const std::string& text, int32_t limit, const char* what, int32_t ownerId,

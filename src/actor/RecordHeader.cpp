@@ -20,75 +20,83 @@ void writeRecordText(ByteStream& out, const std::string& text, const char* what,
 }
 
 void encodeHeader(const Actor& actor, ByteStream& out) {
-    out.writeUInt8(kActorRecordMarker);
-    out.writeUInt16(kActorRecordVersion);
-    out.writeInt32(actor.getId());
-    out.writeUInt32(static_cast<uint32_t>(actor.key));
-    out.writeUInt8(0);
-    out.writeUInt8(actor.hidden);
-    out.writeUInt8(actor.editorMark);
-    out.writeUInt8(actor.draggable);
-    out.writeUInt8(actor.started);
-    out.writeUInt8(actor.graphicsEffect);
-    out.writeUInt8(actor.fixedElevation);
-    out.writeUInt8(actor.soundscapeId);
-    out.writeFloat(actor.soundscapeStrength);
-    out.writeFloat(actor.pulseDuration);
-    out.writeFloat(actor.pulseFrequency);
-    out.writeUInt8(actor.onMinimap);
-    out.writeFloat(actor.cameraAreaInner);
-    out.writeFloat(actor.cameraAreaOuter);
-    out.writeFloat(actor.cameraAreaAngle);
-    out.writeUInt8(actor.customTextures);
-    const bool shake = actor.shakeTimeLeft >= 0.0f && actor.shakeStrength > 0.0f;
-    out.writeUInt8(shake ? 1 : 0);
-    if (shake) {
-        out.writeFloat(actor.shakeRadius);
-        out.writeFloat(actor.shakeStrength);
-        out.writeFloat(actor.shakeTimeLeft);
-        out.writeFloat(actor.shakeDuration);
+    // The numbers before the label and after it run through a cursor each.
+    {
+        ByteStream::WriteCursor w(out);
+        w.writeUInt8(kActorRecordMarker);
+        w.writeUInt16(kActorRecordVersion);
+        w.writeInt32(actor.getId());
+        w.writeUInt32(static_cast<uint32_t>(actor.key));
+        w.writeUInt8(0);
+        w.writeUInt8(actor.hidden);
+        w.writeUInt8(actor.editorMark);
+        w.writeUInt8(actor.draggable);
+        w.writeUInt8(actor.started);
+        w.writeUInt8(actor.graphicsEffect);
+        w.writeUInt8(actor.fixedElevation);
+        w.writeUInt8(actor.soundscapeId);
+        w.writeFloat(actor.soundscapeStrength);
+        w.writeFloat(actor.pulseDuration);
+        w.writeFloat(actor.pulseFrequency);
+        w.writeUInt8(actor.onMinimap);
+        w.writeFloat(actor.cameraAreaInner);
+        w.writeFloat(actor.cameraAreaOuter);
+        w.writeFloat(actor.cameraAreaAngle);
+        w.writeUInt8(actor.customTextures);
+        const bool shake = actor.shakeTimeLeft >= 0.0f && actor.shakeStrength > 0.0f;
+        w.writeUInt8(shake ? 1 : 0);
+        if (shake) {
+            w.writeFloat(actor.shakeRadius);
+            w.writeFloat(actor.shakeStrength);
+            w.writeFloat(actor.shakeTimeLeft);
+            w.writeFloat(actor.shakeDuration);
+        }
     }
     writeRecordText(out, actor.labelText, "label", actor);
-    out.writeUInt8(actor.labelOn);
-    out.writeInt32(actor.holderId);
     const uint32_t attachments = storedCount(actor.attachments.size(), 65535, "attachments", actor.id);
-    out.writeUInt16(static_cast<uint16_t>(attachments));
+    ByteStream::WriteCursor w(out);
+    w.writeUInt8(actor.labelOn);
+    w.writeInt32(actor.holderId);
+    w.writeUInt16(static_cast<uint16_t>(attachments));
     for (uint32_t i = 0; i < attachments; ++i) {
         const ActorAttachment& attachment = actor.attachments[i];
-        out.writeInt32(attachment.actorId);
-        out.writeFloat(attachment.angleOffset);
-        out.writeFloat(attachment.offsetX);
-        out.writeFloat(attachment.offsetY);
+        w.writeInt32(attachment.actorId);
+        w.writeFloat(attachment.angleOffset);
+        w.writeFloat(attachment.offsetX);
+        w.writeFloat(attachment.offsetY);
     }
 }
 
 void decodeHeader(RecordFieldReader& in, const RecordContext& c, HeaderValues& h) {
     const uint16_t v = c.version;
-    h.storedId = v >= 186 ? in.i32() : in.i16();
-    h.key = in.u32();
-    in.u8();  // always 0
-    h.hidden = in.u8();
-    in.u8();  // the editor's mark: a loaded actor never carries it
-    h.draggable = in.u8();
-    h.started = in.u8();
-    h.graphicsEffect = in.u8();
-    h.fixedElevation = in.u8();
-    h.soundscapeId = in.u8();
-    h.soundscapeStrength = in.f32();
-    h.pulseDuration = in.f32();
-    h.pulseFrequency = in.f32();
-    if (v >= 171) h.onMinimap = in.u8();
-    if (v >= 173) {
-        h.cameraAreaInner = in.f32();
-        h.cameraAreaOuter = in.f32();
-        h.cameraAreaAngle = in.f32();
-    }
-    if (v >= 181) h.customTextures = in.u8();
-    if (in.u8() == 1) {
-        h.shakeRadius = in.f32();
-        h.shakeStrength = in.f32();
-        h.shakeTimeLeft = in.f32();
-        h.shakeDuration = in.f32();
+    {
+        RecordFieldRun run(in);
+        h.storedId = v >= 186 ? run.i32() : run.i16();
+        h.key = run.u32();
+        run.u8();  // always 0
+        h.hidden = run.u8();
+        run.u8();  // the editor's mark: a loaded actor never carries it
+        h.draggable = run.u8();
+        h.started = run.u8();
+        h.graphicsEffect = run.u8();
+        h.fixedElevation = run.u8();
+        h.soundscapeId = run.u8();
+        h.soundscapeStrength = run.f32();
+        h.pulseDuration = run.f32();
+        h.pulseFrequency = run.f32();
+        if (v >= 171) h.onMinimap = run.u8();
+        if (v >= 173) {
+            h.cameraAreaInner = run.f32();
+            h.cameraAreaOuter = run.f32();
+            h.cameraAreaAngle = run.f32();
+        }
+        if (v >= 181) h.customTextures = run.u8();
+        if (run.u8() == 1) {
+            h.shakeRadius = run.f32();
+            h.shakeStrength = run.f32();
+            h.shakeTimeLeft = run.f32();
+            h.shakeDuration = run.f32();
+        }
     }
     h.labelText = in.text(kRecordTextBuffer);
     h.labelOn = in.u8();

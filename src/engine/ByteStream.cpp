@@ -54,6 +54,14 @@ void ByteStream::grow(int32_t count) {
     allocated_ = int32_t(size);
 }
 
+uint8_t* ByteStream::growAndWriteAt(Counter used, int32_t count, const void* source) {
+    used_ = used;
+    grow(count);
+    std::memcpy(data_ + used, source, size_t(count));
+    used_ = used + count;
+    return data_;
+}
+
 void ByteStream::writeString(std::string_view text) {
     if (text.size() > size_t(std::numeric_limits<int32_t>::max()) - 4) throw std::bad_alloc();
     writeUInt32(uint32_t(text.size()));

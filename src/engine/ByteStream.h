@@ -129,6 +129,29 @@ public:
     int32_t bytesLeft() const { return int32_t(used_ - position_); }
     bool ownsData() const { return ownsData_; }
 
+    // Cursors: a run of values written or read through locals. Every typed call on the stream
+    // loads its counters and stores them back through the stream object, because the call
+    // that grows the buffer can see that object (and a single byte stored into a caller's
+    // field could be any object). A cursor copies the counters into a small value of its own
+    // that nothing else can see, so across a whole run they stay in registers; it hands them
+    // back when it goes out of scope. Record code opens one per section for its runs of
+    // numbers:
+    //
+    //     {
+    //         ByteStream::WriteCursor w(out);
+    //         w.writeInt32(actor.id);
+    //         w.writeFloat(actor.x);
+    //     }  // out now holds both values
+    //
+    // Same bytes, same checks and same growth as the stream's own calls: a read that does not
+    // fit returns false and changes nothing. While a cursor is open the stream itself is not
+    // used (its counters are handed back only at the cursor's end); texts and blocks are
+    // written outside the run or through the cursor's own calls. Never kept past the
+    // function that opens it, never passed by reference to a call that is not inlined (its
+    // counters would have to live in memory again).
+    class WriteCursor;
+    class ReadCursor;
+
 private:
     // Makes room for `count` more bytes: twice the allocation or allocation + count, whichever
     // is larger; a view becomes an owning copy first. Throws std::bad_alloc when memory cannot
@@ -181,9 +204,167 @@ private:
         return true;
     }
 
+    // A cursor's rare path: grows the buffer for `used` bytes plus this value, stores the
+    // value after them and returns the (possibly moved) buffer. The value is taken along so
+    // that nothing of the cursor's common path has to live across the call.
+    template <class T>
+    [[gnu::noinline, gnu::cold]] uint8_t* growAndStoreAt(Counter used, T value) {
+        used_ = used;
+        grow(int32_t(sizeof(T)));
+        storeValue(used, value);
+        return data_;
+    }
+    // The same for a block of bytes.
+    [[gnu::noinline, gnu::cold]] uint8_t* growAndWriteAt(Counter used, int32_t count, const void* source);
+
     Counter used_ = 0;
     Counter allocated_ = 0;
     Counter position_ = 0;
     bool ownsData_ = true;
     uint8_t* data_ = nullptr;
+};
+
+class ByteStream::WriteCursor {
+public:
+    [[gnu::always_inline]] explicit WriteCursor(ByteStream& stream)
+        : stream_(stream), data_(stream.data_), used_(stream.used_), allocated_(stream.allocated_) {}
+    [[gnu::always_inline]] ~WriteCursor() { stream_.used_ = used_; }
+    WriteCursor(const WriteCursor&) = delete;
+    WriteCursor& operator=(const WriteCursor&) = delete;
+
+    [[gnu::always_inline]] void writeBool(bool value) { writeValue(uint8_t(value ? 1 : 0)); }
+    [[gnu::always_inline]] void writeInt8(int8_t value) { writeValue(value); }
+    [[gnu::always_inline]] void writeUInt8(uint8_t value) { writeValue(value); }
+    [[gnu::always_inline]] void writeInt16(int16_t value) { writeValue(value); }
+    [[gnu::always_inline]] void writeUInt16(uint16_t value) { writeValue(value); }
+    [[gnu::always_inline]] void writeInt32(int32_t value) { writeValue(value); }
+    [[gnu::always_inline]] void writeUInt32(uint32_t value) { writeValue(value); }
+    [[gnu::always_inline]] void writeInt64(int64_t value) { writeValue(value); }
+    [[gnu::always_inline]] void writeUInt64(uint64_t value) { writeValue(value); }
+    [[gnu::always_inline]] void writeFloat(float value) { writeValue(value); }
+    [[gnu::always_inline]] void writeDouble(double value) { writeValue(value); }
+
+    // Appends `count` bytes, as ByteStream::write.
+    [[gnu::always_inline]] void write(int32_t count, const void* source) {
+        if (count <= 0) return;
+        if (used_ + count >= allocated_) [[unlikely]] {
+            data_ = stream_.growAndWriteAt(used_, count, source);
+            allocated_ = stream_.allocated_;
+        } else {
+            std::memcpy(data_ + used_, source, size_t(count));
+        }
+        used_ += count;
+    }
+    // The length as u32, then the bytes (ByteStream::writeString).
+    void writeString(std::string_view text) {
+        withStream([&](ByteStream& stream) { stream.writeString(text); });
+    }
+    // Hands the counters back, lets `use` write into the stream itself (a text cut to its
+    // limit, a nested record) and takes them up again.
+    template <class Use>
+    [[gnu::always_inline]] void withStream(Use&& use) {
+        stream_.used_ = used_;
+        use(stream_);
+        data_ = stream_.data_;
+        used_ = stream_.used_;
+        allocated_ = stream_.allocated_;
+    }
+    // The bytes written so far, this cursor's included.
+    int32_t bytesUsed() const { return int32_t(used_); }
+
+private:
+    template <class T>
+    [[gnu::always_inline]] void writeValue(T value) {
+        // The same test as the stream's: a view (allocated <= used) always takes the grow path.
+        if (used_ + Counter(sizeof(T)) >= allocated_) [[unlikely]] {
+            data_ = stream_.growAndStoreAt(used_, value);
+            allocated_ = stream_.allocated_;
+        } else {
+            reinterpret_cast<Unaligned<T>*>(data_ + used_)->value = value;
+        }
+        used_ += Counter(sizeof(T));
+    }
+
+    ByteStream& stream_;
+    uint8_t* data_;
+    Counter used_;
+    Counter allocated_;
+};
+
+class ByteStream::ReadCursor {
+public:
+    [[gnu::always_inline]] explicit ReadCursor(ByteStream& stream)
+        : stream_(stream), data_(stream.data_), position_(stream.position_), used_(stream.used_) {}
+    [[gnu::always_inline]] ~ReadCursor() { stream_.position_ = position_; }
+    ReadCursor(const ReadCursor&) = delete;
+    ReadCursor& operator=(const ReadCursor&) = delete;
+
+    // Any byte other than 0 reads as true.
+    [[gnu::always_inline]] bool readBool(bool& value) {
+        uint8_t byte;
+        if (!readValue(byte)) return false;
+        value = byte != 0;
+        return true;
+    }
+    [[gnu::always_inline]] bool readInt8(int8_t& value) { return readValue(value); }
+    [[gnu::always_inline]] bool readUInt8(uint8_t& value) { return readValue(value); }
+    [[gnu::always_inline]] bool readInt16(int16_t& value) { return readValue(value); }
+    [[gnu::always_inline]] bool readUInt16(uint16_t& value) { return readValue(value); }
+    [[gnu::always_inline]] bool readInt32(int32_t& value) { return readValue(value); }
+    [[gnu::always_inline]] bool readUInt32(uint32_t& value) { return readValue(value); }
+    [[gnu::always_inline]] bool readInt64(int64_t& value) { return readValue(value); }
+    [[gnu::always_inline]] bool readUInt64(uint64_t& value) { return readValue(value); }
+    [[gnu::always_inline]] bool readFloat(float& value) { return readValue(value); }
+    [[gnu::always_inline]] bool readDouble(double& value) { return readValue(value); }
+
+    // Copies `count` bytes out when that many remain, as ByteStream::read.
+    [[gnu::always_inline]] bool read(int32_t count, void* destination) {
+        if (count < 0 || count > used_ - position_) return false;
+        if (count > 0) std::memcpy(destination, data_ + position_, size_t(count));
+        position_ += count;
+        return true;
+    }
+    // As ByteStream::readString (same limits; untouched on false).
+    bool readString(std::string& text, int32_t bufferSize) {
+        bool read = false;
+        withStream([&](ByteStream& stream) { read = stream.readString(text, bufferSize); });
+        return read;
+    }
+    bool readString(char* buffer, int32_t bufferSize) {
+        bool read = false;
+        withStream([&](ByteStream& stream) { read = stream.readString(buffer, bufferSize); });
+        return read;
+    }
+    // Hands the read position back, lets `use` read from the stream itself and takes the
+    // position up again.
+    template <class Use>
+    [[gnu::always_inline]] void withStream(Use&& use) {
+        stream_.position_ = position_;
+        use(stream_);
+        data_ = stream_.data_;
+        position_ = stream_.position_;
+        used_ = stream_.used_;
+    }
+    // As ByteStream::canHold, from this cursor's position.
+    bool canHold(uint64_t count, uint32_t bytesPerEntry) const {
+        const uint64_t per = bytesPerEntry == 0 ? 1 : bytesPerEntry;
+        return count <= uint64_t(used_ - position_) / per;
+    }
+    int32_t readPosition() const { return int32_t(position_); }
+    int32_t bytesLeft() const { return int32_t(used_ - position_); }
+
+private:
+    template <class T>
+    [[gnu::always_inline]] bool readValue(T& value) {
+        // Both counters are within 0..2^31 in a 64-bit type, so the sum cannot overflow.
+        if (position_ + Counter(sizeof(T)) > used_) return false;
+        value = reinterpret_cast<const Unaligned<T>*>(data_ + position_)->value;
+        position_ += Counter(sizeof(T));
+        return true;
+    }
+
+    ByteStream& stream_;
+    const uint8_t* data_;
+    Counter position_;
+    Counter used_;
 };

@@ -226,25 +226,30 @@ void writeWorldBlock(const World& world, ByteStream& out) {
     for (const ParticleEffectRecord& effect : effects) writeParticleEffect(out, effect);
     out.writeInt32(world.defaultSoundscape);
     const std::vector<uint8_t> cells = soundscapeCells(world);
-    for (size_t i = 0; i < cells.size();) {
-        size_t run = 1;
-        while (run < 255 && i + run < cells.size() && cells[i + run] == cells[i]) ++run;
-        out.writeUInt8(static_cast<uint8_t>(run));
-        out.writeUInt8(cells[i]);
-        i += run;
+    // The long runs of small values go through a cursor.
+    {
+        ByteStream::WriteCursor w(out);
+        for (size_t i = 0; i < cells.size();) {
+            size_t run = 1;
+            while (run < 255 && i + run < cells.size() && cells[i + run] == cells[i]) ++run;
+            w.writeUInt8(static_cast<uint8_t>(run));
+            w.writeUInt8(cells[i]);
+            i += run;
+        }
     }
     // The live permanent nodes in slot order; a removed node's slot is not saved.
     const PathFinder& paths = world.pathFinder;
     std::vector<const PathNode*> nodes;
     for (int32_t slot = 0; slot < paths.used; ++slot)
         if (!paths.nodes[size_t(slot)].isFree()) nodes.push_back(&paths.nodes[size_t(slot)]);
-    out.writeInt32(static_cast<int32_t>(nodes.size()));
+    ByteStream::WriteCursor w(out);
+    w.writeInt32(static_cast<int32_t>(nodes.size()));
     for (const PathNode* node : nodes) {
-        out.writeDouble(node->x);
-        out.writeDouble(node->y);
+        w.writeDouble(node->x);
+        w.writeDouble(node->y);
     }
-    out.writeInt32(static_cast<int32_t>(world.freeActorIds.size()));
-    for (int32_t id : world.freeActorIds) out.writeInt32(id);
+    w.writeInt32(static_cast<int32_t>(world.freeActorIds.size()));
+    for (int32_t id : world.freeActorIds) w.writeInt32(id);
 }
 
 bool isSavedWithMap(const Actor* actor) {

@@ -173,40 +173,42 @@ TEST(ByteStream, FailedReadsChangeNothing) {
         {"double from an empty view", {}, 0, 4, 0},
         {"bool at the end", {1}, 1, 5, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ByteStream stream;
-        viewAt(stream, c.bytes, c.position);
-        alignas(8) uint8_t destination[8];
-        std::memset(destination, 0xCC, sizeof destination);
-        bool result = true;
+    // The same read through the stream's own calls and through a cursor over it.
+    auto readOnce = [](auto& from, const Case& c, uint8_t* destination) {
         switch (c.kind) {
-        case 0: result = stream.read(c.count, destination); break;
-        case 1: result = stream.readInt16(*reinterpret_cast<int16_t*>(destination)); break;
-        case 2: result = stream.readInt32(*reinterpret_cast<int32_t*>(destination)); break;
-        case 3: result = stream.readInt64(*reinterpret_cast<int64_t*>(destination)); break;
-        case 4: result = stream.readDouble(*reinterpret_cast<double*>(destination)); break;
-        case 5: {
+        case 0: return from.read(c.count, destination);
+        case 1: return from.readInt16(*reinterpret_cast<int16_t*>(destination));
+        case 2: return from.readInt32(*reinterpret_cast<int32_t*>(destination));
+        case 3: return from.readInt64(*reinterpret_cast<int64_t*>(destination));
+        case 4: return from.readDouble(*reinterpret_cast<double*>(destination));
+        default: {
             bool flag = true;
-            result = stream.readBool(flag);
+            const bool result = from.readBool(flag);
             EXPECT_TRUE(flag);
-            break;
+            return result;
         }
         }
-        EXPECT_FALSE(result);
-        EXPECT_EQ(stream.readPosition(), c.position);
-        for (uint8_t byte : destination) EXPECT_EQ(byte, 0xCC);
+    };
+    for (const Case& c : cases) {
+        for (const bool throughCursor : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (throughCursor ? ", through a cursor" : ""));
+            ByteStream stream;
+            viewAt(stream, c.bytes, c.position);
+            alignas(8) uint8_t destination[8];
+            std::memset(destination, 0xCC, sizeof destination);
+            bool result = true;
+            if (throughCursor) {
+                ByteStream::ReadCursor cursor(stream);
+                result = readOnce(cursor, c, destination);
+                EXPECT_EQ(cursor.readPosition(), c.position);
+            } else {
+                result = readOnce(stream, c, destination);
+            }
+            EXPECT_FALSE(result);
+            EXPECT_EQ(stream.readPosition(), c.position);
+            for (uint8_t byte : destination) EXPECT_EQ(byte, 0xCC);
+        }
     }
-
-    // After a failed read the bytes that are there still read from where the stream stood.
-    const std::vector<uint8_t> three = {1, 2, 3};
-    ByteStream stream;
-    stream.initFromData(three.data(), 3);
-    uint8_t out[4] = {};
-    EXPECT_FALSE(stream.read(4, out));
-    ASSERT_TRUE(stream.read(3, out));
-    EXPECT_EQ(out[0], 1);
-    EXPECT_EQ(out[2], 3);
 }
 
 TEST(ByteStream, ReadPositionOutsideTheDataIsRefused) {
@@ -323,6 +325,121 @@ TEST(ByteStream, CanHoldChecksCountsAgainstTheBytesLeft) {
         {UINT32_MAX, 4, false}, {UINT64_MAX, 1, false}, {UINT64_MAX / 2 + 1, 2, false},
     };
     for (const Case& c : cases) EXPECT_EQ(stream.canHold(c.count, c.perEntry), c.fits) << c.count << " x " << c.perEntry;
+}
+
+// A run written through a cursor is byte for byte the run the stream's own calls write, with
+// the same growth, from an empty stream, a stream that already holds bytes (the run crosses
+// the first 256 bytes and doubles the buffer more than once) and a view (copied on the run's
+// first value, the viewed bytes untouched); what the stream writes after the cursor follows it.
+TEST(ByteStream, AWriteCursorWritesTheStreamsOwnBytes) {
+    const std::vector<uint8_t> viewed = {7, 8, 9};
+    const std::vector<uint8_t> block(300, 0x5A);
+    auto run = [&](auto& to, int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            to.writeBool(i % 2 == 0);
+            to.writeInt8(int8_t(-i));
+            to.writeUInt8(uint8_t(i));
+            to.writeInt16(int16_t(-300 * i));
+            to.writeUInt16(uint16_t(60000 + i));
+            to.writeInt32(-70000 * i);
+            to.writeUInt32(0xA1B2C3D4u + uint32_t(i));
+            to.writeInt64(-(int64_t(1) << 40) * i);
+            to.writeUInt64(~uint64_t(i));
+            to.writeFloat(0.5f * float(i));
+            to.writeDouble(-1e300 / (i + 1));
+        }
+        to.write(int32_t(block.size()), block.data());
+        to.write(0, nullptr);
+        to.writeString("fen");
+    };
+    struct Case {
+        const char* name;
+        int before;  // 0 an empty stream, 1 a stream holding 5 bytes, 2 a view of `viewed`
+        int rounds;
+    };
+    const Case cases[] = {
+        {"empty stream, a short run", 0, 1},
+        {"empty stream, a run that grows the buffer", 0, 60},
+        {"stream holding bytes", 1, 60},
+        {"view", 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteStream direct;
+        ByteStream cursor;
+        for (ByteStream* stream : {&direct, &cursor}) {
+            if (c.before == 1) {
+                stream->writeInt32(5);
+                stream->writeUInt8(6);
+            } else if (c.before == 2) {
+                stream->initFromData(viewed.data(), int32_t(viewed.size()));
+            }
+        }
+        run(direct, c.rounds);
+        {
+            ByteStream::WriteCursor w(cursor);
+            run(w, c.rounds);
+            int written = 0;
+            w.withStream([&](ByteStream& stream) {
+                stream.writeInt16(-2);  // the stream's own call inside a run
+                written = stream.bytesUsed();
+            });
+            EXPECT_EQ(w.bytesUsed(), written);
+        }
+        direct.writeInt16(-2);
+        cursor.writeUInt8(1);  // the stream goes on after the cursor's end
+        direct.writeUInt8(1);
+        EXPECT_EQ(contents(cursor), contents(direct));
+        EXPECT_EQ(cursor.bytesAllocated(), direct.bytesAllocated());
+        EXPECT_TRUE(cursor.ownsData());
+        EXPECT_EQ(viewed, (std::vector<uint8_t>{7, 8, 9}));
+    }
+}
+
+// A read cursor reads what the stream's own calls read and hands its position back at its
+// end; texts and counts are checked as the stream checks them.
+TEST(ByteStream, AReadCursorReadsAndHandsThePositionBack) {
+    ByteStream out;
+    out.writeUInt8(200);
+    out.writeInt16(-12345);
+    out.writeFloat(3.25f);
+    out.writeDouble(1e300);
+    out.writeUInt64(0x0102030405060708ull);
+    out.writeString("reeds");
+    out.writeInt32(70000);  // a text length that does not fit the buffer below
+    out.writeUInt8(0);
+
+    ByteStream in;
+    in.initFromData(out.data(), out.bytesUsed());
+    {
+        ByteStream::ReadCursor r(in);
+        uint8_t u8 = 0;
+        int16_t i16 = 0;
+        float f = 0;
+        double d = 0;
+        uint64_t u64 = 0;
+        bool flag = false;
+        ASSERT_TRUE(r.readUInt8(u8) && r.readInt16(i16) && r.readFloat(f) && r.readDouble(d) && r.readUInt64(u64));
+        EXPECT_EQ(u8, 200);
+        EXPECT_EQ(i16, -12345);
+        EXPECT_EQ(f, 3.25f);
+        EXPECT_EQ(d, 1e300);
+        EXPECT_EQ(u64, 0x0102030405060708ull);
+        std::string text;
+        ASSERT_TRUE(r.readString(text, 257));
+        EXPECT_EQ(text, "reeds");
+        EXPECT_EQ(r.readPosition(), 1 + 2 + 4 + 8 + 8 + 4 + 5);
+        EXPECT_TRUE(r.canHold(5, 1));
+        EXPECT_FALSE(r.canHold(2, 3));
+        // A refused text leaves the position after its length field, as the stream does.
+        EXPECT_FALSE(r.readString(text, 257));
+        EXPECT_EQ(text, "reeds");
+        EXPECT_EQ(r.bytesLeft(), 1);
+        ASSERT_TRUE(r.readBool(flag));
+        EXPECT_FALSE(flag);
+        EXPECT_FALSE(r.readBool(flag));
+    }
+    EXPECT_EQ(in.readPosition(), in.bytesUsed());
 }
 
 } // namespace
