@@ -228,6 +228,7 @@ bool renderNormalScreen(SinglePlayer& session, View& view, float dt) {
     profiler.endSection();
     if (world && session.inventoryOpen) world->updateParticleEffects(dt);
     if (!session.playerDead && player) render_HUD(&session, dt);
+    world = currentWorld;  // a quick load in the HUD pass replaces the world
     if (world && session.flashActorId != 0) {
         if (Actor* flashed = world->getActor(session.flashActorId)) flashed->highlightTime = kClickFlashSeconds;
         session.flashActorId = 0;
