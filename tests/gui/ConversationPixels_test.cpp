@@ -18,6 +18,7 @@
 #include "singleplayer/SinglePlayer.h"
 #include "support/PictureFiles.h"
 #include "support/SessionHelpers.h"
+#include "support/PixelTestContent.h"
 #include "support/TempFolder.h"
 #include "support/TestMods.h"
 #include "world/World.h"
@@ -27,14 +28,8 @@ namespace {
 
 TEST(ConversationPixels, PanelAndPortraitWithTwoReplies) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    const std::string root = testsupport::makeTempFolder("tallowfen-conversation-pixels-");
-    const std::filesystem::path oldCwd = std::filesystem::current_path();
-    std::filesystem::current_path(root);
-    auto write = [&](const std::string& relative, const std::string& bytes) {
-        const std::string path = root + "/mainmod/" + relative;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        testsupport::writeFile(path, bytes);
-    };
+    const testsupport::PixelTestContent content("tallowfen-conversation-pixels-");
+    auto write = [&content](const std::string& relative, const std::string& bytes) { content.write(relative, bytes); };
     write("graphics/default.png", testsupport::solidPng(4, 4, 0, 0, 0, 0));
     write("gui/dialogueback.png", testsupport::solidPng(8, 8, 0, 0, 200, 255));
     write("graphics/portraits/marl.png", testsupport::solidPng(16, 16, 0, 220, 0, 255));
@@ -109,9 +104,6 @@ TEST(ConversationPixels, PanelAndPortraitWithTwoReplies) {
     getOptions().screenHeight = 0;
     getGameLog().flush();
     getModConfig().initializeMod(ModInfo());
-    std::filesystem::current_path(oldCwd);
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
 }
 
 } // namespace

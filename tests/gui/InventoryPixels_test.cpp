@@ -18,6 +18,7 @@
 #include "singleplayer/SinglePlayer.h"
 #include "support/PictureFiles.h"
 #include "support/SmallRealWindow.h"
+#include "support/PixelTestContent.h"
 #include "support/TempFolder.h"
 #include "support/TestMods.h"
 #include "world/World.h"
@@ -27,14 +28,8 @@ namespace {
 
 TEST(InventoryPixels, TheOpenWindowShowsBagItemAndTraderPanels) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    const std::string root = testsupport::makeTempFolder("tallowfen-inventory-pixels-");
-    const std::filesystem::path oldCwd = std::filesystem::current_path();
-    std::filesystem::current_path(root);
-    auto write = [&](const std::string& relative, const std::string& bytes) {
-        const std::string path = root + "/mainmod/" + relative;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        testsupport::writeFile(path, bytes);
-    };
+    const testsupport::PixelTestContent content("tallowfen-inventory-pixels-");
+    auto write = [&content](const std::string& relative, const std::string& bytes) { content.write(relative, bytes); };
     write("graphics/default.png", testsupport::solidPng(4, 4, 0, 0, 0, 0));
     write("gui/inventoryback.png", testsupport::solidPng(256, 512, 200, 40, 40, 255));
     write("gui/shop.png", testsupport::solidPng(256, 512, 40, 200, 40, 255));
@@ -109,9 +104,6 @@ TEST(InventoryPixels, TheOpenWindowShowsBagItemAndTraderPanels) {
     getOptions().screenHeight = 0;
     getGameLog().flush();
     getModConfig().initializeMod(ModInfo());
-    std::filesystem::current_path(oldCwd);
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
 }
 
 } // namespace

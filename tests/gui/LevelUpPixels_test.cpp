@@ -19,6 +19,7 @@
 #include "singleplayer/SinglePlayer.h"
 #include "support/PictureFiles.h"
 #include "support/SessionHelpers.h"
+#include "support/PixelTestContent.h"
 #include "support/TempFolder.h"
 #include "support/TestMods.h"
 #include "world/World.h"
@@ -33,14 +34,8 @@ struct LevelUpPixelPoint {
 
 TEST(LevelUpPixels, TheDialogAndItsPlusButtonsShowOverTheDarkenedScreen) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    const std::string root = testsupport::makeTempFolder("tallowfen-levelup-pixels-");
-    const std::filesystem::path oldCwd = std::filesystem::current_path();
-    std::filesystem::current_path(root);
-    auto write = [&](const std::string& relative, const std::string& bytes) {
-        const std::string path = root + "/mainmod/" + relative;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        testsupport::writeFile(path, bytes);
-    };
+    const testsupport::PixelTestContent content("tallowfen-levelup-pixels-");
+    auto write = [&content](const std::string& relative, const std::string& bytes) { content.write(relative, bytes); };
     write("graphics/default.png", testsupport::solidPng(4, 4, 0, 0, 0, 0));
     write("gui/newleveldialog0.png", testsupport::solidPng(256, 256, 200, 180, 120, 255));
     write("gui/splus0.png", testsupport::solidPng(32, 32, 0, 255, 0, 255));
@@ -115,9 +110,6 @@ TEST(LevelUpPixels, TheDialogAndItsPlusButtonsShowOverTheDarkenedScreen) {
     getOptions().screenHeight = 0;
     getGameLog().flush();
     getModConfig().initializeMod(ModInfo());
-    std::filesystem::current_path(oldCwd);
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "gui/FerrowsGUI.h"
 #include "singleplayer/SinglePlayer.h"
 #include "support/PictureFiles.h"
+#include "support/PixelTestContent.h"
 #include "support/TempFolder.h"
 #include "support/TestMods.h"
 #include "world/World.h"
@@ -42,14 +43,8 @@ std::string twoBandPng(int w, int h, uint32_t upperRgb, uint32_t lowerRgb) {
 
 TEST(MetersPixels, GlobeHalvesShowTheLowerPartOfTheirPicturesUpToTheLevel) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    const std::string root = testsupport::makeTempFolder("tallowfen-gui-pixels-");
-    const std::filesystem::path oldCwd = std::filesystem::current_path();
-    std::filesystem::current_path(root);
-    auto write = [&](const std::string& relative, const std::string& bytes) {
-        const std::string path = root + "/mainmod/" + relative;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        testsupport::writeFile(path, bytes);
-    };
+    const testsupport::PixelTestContent content("tallowfen-gui-pixels-");
+    auto write = [&content](const std::string& relative, const std::string& bytes) { content.write(relative, bytes); };
     write("graphics/default.png", testsupport::solidPng(4, 4, 0, 0, 0, 0));
     write("gui/healthmeter.png", twoBandPng(64, 128, 0x0000FF, 0xFF0000));  // blue over red
     write("gui/manameter.png", twoBandPng(64, 128, 0x0000FF, 0x00FF00));    // blue over green
@@ -110,9 +105,6 @@ TEST(MetersPixels, GlobeHalvesShowTheLowerPartOfTheirPicturesUpToTheLevel) {
     getOptions().screenHeight = 0;
     getGameLog().flush();
     getModConfig().initializeMod(ModInfo());
-    std::filesystem::current_path(oldCwd);
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
 }
 
 } // namespace

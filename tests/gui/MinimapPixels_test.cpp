@@ -15,6 +15,7 @@
 #include "gui/FerrowsGUI.h"
 #include "singleplayer/SinglePlayer.h"
 #include "support/PictureFiles.h"
+#include "support/PixelTestContent.h"
 #include "support/TempFolder.h"
 #include "support/TestMods.h"
 #include "world/World.h"
@@ -24,14 +25,8 @@ namespace {
 
 TEST(MinimapPixels, RevealedSquareShowsInTheCornerMapAndTheAreaMap) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    const std::string root = testsupport::makeTempFolder("tallowfen-minimap-pixels-");
-    const std::filesystem::path oldCwd = std::filesystem::current_path();
-    std::filesystem::current_path(root);
-    auto write = [&](const std::string& relative, const std::string& bytes) {
-        const std::string path = root + "/mainmod/" + relative;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        testsupport::writeFile(path, bytes);
-    };
+    const testsupport::PixelTestContent content("tallowfen-minimap-pixels-");
+    auto write = [&content](const std::string& relative, const std::string& bytes) { content.write(relative, bytes); };
     write("graphics/default.png", testsupport::solidPng(4, 4, 0, 0, 0, 0));
     write("maps/valley.png", testsupport::solidPng(64, 64, 230, 20, 20, 255));
     // Masks that let everything through, and an empty frame.
@@ -104,9 +99,6 @@ TEST(MinimapPixels, RevealedSquareShowsInTheCornerMapAndTheAreaMap) {
     getOptions().screenHeight = 0;
     getGameLog().flush();
     getModConfig().initializeMod(ModInfo());
-    std::filesystem::current_path(oldCwd);
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
 }
 
 } // namespace
