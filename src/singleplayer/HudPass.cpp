@@ -41,16 +41,7 @@ constexpr int kSavedMessageCategory = 9;
 
 int32_t binding(int action) { return getOptions().keyBindings[static_cast<size_t>(action)]; }
 
-class Section {
-public:
-    explicit Section(int32_t id) : id_(id) { getProfiler().beginSection(id_); }
-    ~Section() { getProfiler().endSection(); }
-    Section(const Section&) = delete;
-    Section& operator=(const Section&) = delete;
-
-private:
-    int32_t id_;
-};
+using Section = ProfilerScope;
 
 void playClick() { getSoundEngine().playSound("click3", false, 1.0f, 1.0f); }
 
