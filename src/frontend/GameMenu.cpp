@@ -162,6 +162,25 @@ void drawLogos(GameMenu& menu, View& view, const Layout& l) {
 
 // ---- the pages ----
 
+// The rows the title and pause pages share: "Load Game", "Options", "Send Feedback"; y
+// moves past them. True when a button left the page.
+bool loadOptionsAndFeedback(GameMenu& menu, View& view, const Layout& l, float& y, float row) {
+    if (mainButton(view, l, y, "Load Game")) {
+        menu.refreshSaveSlotCaptions();
+        menu.page = LoadSlots;
+        return true;
+    }
+    y += row;
+    if (mainButton(view, l, y, "Options")) {
+        menu.page = OptionsPage;
+        return true;
+    }
+    y += row;
+    if (mainButton(view, l, y, "Send Feedback")) openFeedbackForm("", true);
+    y += row;
+    return false;
+}
+
 void titlePage(GameMenu& menu, View& view, const Layout& l) {
     menu.inGame = false;
     const ModConfig& config = getModConfig();
@@ -184,19 +203,7 @@ void titlePage(GameMenu& menu, View& view, const Layout& l) {
         }
         y += row;
     }
-    if (mainButton(view, l, y, "Load Game")) {
-        menu.refreshSaveSlotCaptions();
-        menu.page = LoadSlots;
-        return;
-    }
-    y += row;
-    if (mainButton(view, l, y, "Options")) {
-        menu.page = OptionsPage;
-        return;
-    }
-    y += row;
-    if (mainButton(view, l, y, "Send Feedback")) openFeedbackForm("", true);
-    y += row;
+    if (loadOptionsAndFeedback(menu, view, l, y, row)) return;
     if (!config.activeMod.isMainMod || isDevVersion()) {
         if (mainButton(view, l, y, "Editor")) {
             if (!canWriteFolder(editorFolder())) {
@@ -295,19 +302,7 @@ void pausePage(GameMenu& menu, View& view, const Layout& l) {
         }
         y += row;
     }
-    if (mainButton(view, l, y, "Load Game")) {
-        menu.refreshSaveSlotCaptions();
-        menu.page = LoadSlots;
-        return;
-    }
-    y += row;
-    if (mainButton(view, l, y, "Options")) {
-        menu.page = OptionsPage;
-        return;
-    }
-    y += row;
-    if (mainButton(view, l, y, "Send Feedback")) openFeedbackForm("", true);
-    y += row;
+    if (loadOptionsAndFeedback(menu, view, l, y, row)) return;
     if (session.wasStartedFromEditor()) {
         if (mainButton(view, l, y, "Return to Editor")) session.returnToEditorPending = 1;
     } else if (mainButton(view, l, y, "Quit Game")) {
