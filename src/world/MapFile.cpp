@@ -184,10 +184,20 @@ std::string mapBackupPath(const std::string& name, const std::string& documents,
     return documents + "/Tallowfen/map_backup/" + fileName;
 }
 
+namespace mapfile {
+namespace {
+std::string pinnedDateStamp;
+} // namespace
+} // namespace mapfile
+
+void setMapDateStamp(const std::string& stamp) {
+    mapfile::pinnedDateStamp = stamp;
+}
+
 namespace {
 
 void writeWorldBlock(const World& world, ByteStream& out) {
-    out.writeString(__DATE__); // "Mmm dd yyyy"
+    out.writeString(mapfile::pinnedDateStamp.empty() ? std::string(__DATE__) : mapfile::pinnedDateStamp); // "Mmm dd yyyy"
     out.writeDouble(world.getClock());
     out.writeUInt8(world.startScriptsDone);
     out.writeDouble(world.mapSize);

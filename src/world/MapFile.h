@@ -46,6 +46,12 @@ bool readParticleEffectBits(BitStream& stream, ParticleEffectRecord& effect);
 // the place of the old one; on false the old file is as it was.
 bool saveWorld(World* world, const std::string& name, bool makeBackup, const MinimapImage* minimap);
 
+// The date stamp saveWorld writes at the head of the world block ("Mmm dd yyyy"): the
+// program's build date unless pinned. The content generator pins it, so the shipped maps
+// come out the same whatever day the tool was built; an empty stamp returns to the build
+// date.
+void setMapDateStamp(const std::string& stamp);
+
 // The backup path saveWorld copies to; `documents` empty: beside the map.
 std::string mapBackupPath(const std::string& name, const std::string& documents, const std::string& date,
                           const std::string& time);
