@@ -4,7 +4,6 @@
 #include <string>
 
 #include "actor/Actor.h"
-#include "engine/StandInCalls.h"
 #include "graphics/ScrollBar.h"
 #include "graphics/View.h"
 #include "singleplayer/SinglePlayer.h"
@@ -132,11 +131,3 @@ void FerrowsGUI::ToggleInventory() {
     session.ToggleInventory();
     inventoryOpen = session.inventoryOpen != 0;
 }
-
-// ---- used by script action 35 ----
-
-void FerrowsGUI::showOpenedArea(const std::string& location, const std::vector<std::string>& openedAreas) {
-    noteStandInCall("FerrowsGUI::showOpenedArea " + location + " of " + std::to_string(openedAreas.size()));
-    shownOpenedAreas.push_back(location);
-}
-

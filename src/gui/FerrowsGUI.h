@@ -233,8 +233,9 @@ public:
     // up on its first frame); closes them after the last one.
     void renderScreenTexts(std::vector<SinglePlayer::ScreenText>& screenTexts, float frameSeconds);
 
-    // ---- windows the frame render calls (WindowStandIns.cpp until built: calls noted) ----
-    // The world map; with a new area (else empty) its notice, true once it is confirmed.
+    // ---- windows the frame render calls ----
+    // The world map as a frame of its own (WorldMap.cpp); with a new area (else empty) its
+    // notice, true once it is confirmed.
     bool renderWorldMap(const std::string& newArea, float frameSeconds,
                         std::vector<SinglePlayer::OpenedArea> openedAreas);
     // The area map with the player at (u, v) of the minimap picture and the map's points.
@@ -367,10 +368,9 @@ public:
     void drawCoins(double amount, float x, float y);
 
     // ---- used by script action 35 (opened areas) and the HUD's text messages ----
-    // Shows the world map with the newly opened area until the player dismisses it; for
-    // now the call is recorded and returns at once.
-    void showOpenedArea(const std::string& location, const std::vector<std::string>& openedAreas);
-    std::vector<std::string> shownOpenedAreas; // the locations shown, in order
+    // The world map with the "New Area!" notice for the location, as a loop of its own
+    // until the player confirms it (WorldMap.cpp); the world stands still meanwhile.
+    void showOpenedArea(const std::string& location);
     // The text messages panel (TextMessages.cpp): the tracked quest and the view's
     // messages, aged by the seconds (0 while the world is paused) and expired.
     void renderTextMessages(float seconds);

@@ -8,14 +8,6 @@
 #include "graphics/View.h"
 #include "gui/FerrowsGUI.h"
 
-// ---- the world map ----
-
-// A new area's notice counts as confirmed at once, so the opened-area loop ends.
-bool FerrowsGUI::renderWorldMap(const std::string& newArea, float, std::vector<SinglePlayer::OpenedArea> openedAreas) {
-    noteStandInCall("FerrowsGUI::renderWorldMap " + newArea + " of " + std::to_string(openedAreas.size()));
-    return !newArea.empty();
-}
-
 // ---- windows of the HUD pass ----
 
 // Until the viewer is built a document closes at once (nothing is shown, nothing waits).

@@ -686,11 +686,7 @@ void openArea(const ScriptCall& call) {
     SinglePlayer& session = getSinglePlayer();
     if (!session.openArea(name) || !show) return;
     getSoundEngine().playSound("openArea", false, 1.0f, 1.0f);
-    if (session.gui) {
-        std::vector<std::string> opened;
-        for (const SinglePlayer::OpenedArea& area : session.openedAreas) opened.push_back(area.name);
-        session.gui->showOpenedArea(name, opened);
-    }
+    if (session.gui) session.gui->showOpenedArea(name);
 }
 
 // ---- status effects ----

@@ -1,7 +1,8 @@
 // The screen texts with scripted keys and mouse, each frame presented by the window itself
 // (its queued GUI is read just before it is drawn): fade speeds for one and several texts,
 // forward and back by buttons and keys during and outside a cross-fade, the close after the
-// last text, the picture kept for texts in a row that share it, and the portrait quad.
+// last text, the picture kept for texts in a row that share it, the portrait quad, and the
+// world's sound categories waiting while the texts show.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -10,6 +11,8 @@
 
 #include "GuiObjectFixture.h"
 #include "singleplayer/FrameRender.h"
+#include "sound/SoundEngine.h"
+#include "support/SoundsForTests.h"
 
 namespace guiobjecttest {
 namespace {
@@ -218,6 +221,44 @@ TEST_F(ScreenTextsWindow, ThePortraitIsAQuadWithoutItsTopRows) {
     const int held = portrait->referenceCount;
     gui->closeScreenTexts(texts);
     EXPECT_EQ(portrait->referenceCount, held - 1) << "the portrait is given back at the close";
+}
+
+TEST_F(ScreenTextsWindow, SoundCategoriesWaitWhileTheTextsShowAndResumeAtTheClose) {
+    // One looping sound on each category's bus (0 ambient, 1 default, 2 top, 3 gui).
+    const char* const buses[] = {"ambient", "ingame", "top", "gui"};
+    for (const char* bus : buses) testsupport::playableSoundsForTests({std::string("screentexts_") + bus}, bus);
+    std::vector<int32_t> sounds;
+    for (const char* bus : buses)
+        sounds.push_back(getSoundEngine().playSound(std::string("screentexts_") + bus, true, 1.0f, 1.0f));
+    testsupport::updateSoundsForTests();
+    auto paused = [&](int category) {
+        for (const auto& sound : getSoundEngine().category(category))
+            if (sound->id == sounds[static_cast<size_t>(category)]) {
+                EXPECT_EQ(sound->voice->paused(), sound->paused) << "the voice follows its sound";
+                return sound->paused;
+            }
+        ADD_FAILURE() << "sound of category " << category << " is gone";
+        return false;
+    };
+    auto expectPaused = [&](const char* when, bool worldSounds) {
+        SCOPED_TRACE(when);
+        EXPECT_FALSE(paused(0)) << "the ambient sounds play on";
+        for (int category = 1; category <= 3; ++category) EXPECT_EQ(paused(category), worldSounds) << category;
+    };
+
+    add("First", "pics/hall.png");
+    add("Second", "pics/field.png");
+    frame(1.0f);
+    expectPaused("the first text", true);
+    frame(0.0f, kSpace);
+    frame(1.5f);
+    ASSERT_EQ(gui->screenTextIndex, 1);
+    expectPaused("the second text", true);
+    frame(0.0f, kSpace);
+    frame(1.5f);
+    ASSERT_TRUE(texts.empty());
+    expectPaused("closed after the last text", false);
+    getSoundEngine().releaseAll();
 }
 
 } // namespace

@@ -382,16 +382,20 @@ TEST_F(OrdersTest, OpenAreaShowsOnlyANewAreaAndOnlyWithTheFlag) {
     // Without the in-game GUI the area still opens.
     action(35, target, {text("Harbour"), num(1.0)});
     ASSERT_EQ(getSinglePlayer().openedAreas.size(), 1u);
+    EXPECT_TRUE(getSoundEngine().isDefinitionPlaying("openArea"));
+    getSoundEngine().releaseAll();
+    // The notice (a GUI without a view shows nothing and returns at once) and its sound
+    // come only with a new area and the flag.
     FerrowsGUI gui(nullptr, kPlayerId);
     getSinglePlayer().gui = &gui;
     action(35, target, {text("Harbour"), num(1.0)}); // already open: nothing shown
     action(35, target, {text("Woods"), num(0.0)});   // new, not shown
-    EXPECT_TRUE(gui.shownOpenedAreas.empty());
+    EXPECT_FALSE(getSoundEngine().isDefinitionPlaying("openArea"));
+    ASSERT_EQ(getSinglePlayer().openedAreas.size(), 2u);
     getSinglePlayer().openedAreas.pop_back();
     action(35, target, {text("Woods"), num(1.0)});
-    EXPECT_EQ(gui.shownOpenedAreas, std::vector<std::string>{"Woods"});
+    EXPECT_EQ(getSinglePlayer().openedAreas.size(), 2u);
     EXPECT_TRUE(getSoundEngine().isDefinitionPlaying("openArea"));
-    EXPECT_TRUE(called("FerrowsGUI::showOpenedArea Woods of 2"));
     getSinglePlayer().gui = nullptr;
 }
 

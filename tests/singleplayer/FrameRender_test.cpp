@@ -85,17 +85,24 @@ TEST_F(FrameRender, ScreenPrecedence) {
     EXPECT_GT(session().screenTexts[0].shownTime, 0.0);
     EXPECT_TRUE(presented());
     EXPECT_FALSE(hudPassRan());
-    EXPECT_EQ(notedStartingWith("FerrowsGUI::renderWorldMap"), 0);
+    LoadedTexture* worldPicture = session().gui->texture(GuiTexture::WorldMapBack);
+    auto worldMapQueued = [&] {
+        for (const auto& layer : queued)
+            for (const GuiDrawCommand& c : layer)
+                if (c.kind == GuiDrawKind::Image && c.texture == worldPicture) return true;
+        return false;
+    };
+    EXPECT_FALSE(worldMapQueued());
     EXPECT_TRUE(world_->paused);
 
-    // The world map wins over the area map; Esc closes it, and the area map follows.
+    // The world map wins over the area map and presents a frame of its own; Esc closes
+    // it, and the area map follows.
     session().gui->closeScreenTexts(session().screenTexts);
-    delete session().gui;
-    withGui();
-    clearStandInCalls();
     frame();
-    EXPECT_EQ(notedStartingWith("FerrowsGUI::renderWorldMap"), 1);
-    EXPECT_EQ(notedStartingWith("FerrowsGUI::renderAreaMap"), 0);
+    EXPECT_TRUE(presented());
+    EXPECT_TRUE(worldMapQueued());
+    EXPECT_FLOAT_EQ(session().gui->areaMapBlinkTimer, 0.0f);  // the area map did not run
+    EXPECT_FALSE(hudPassRan());
     frame({keys::kEscape});
     EXPECT_EQ(session().worldMapOpen, 0);
     EXPECT_EQ(session().areaMapOpen, 1);
@@ -106,7 +113,6 @@ TEST_F(FrameRender, ScreenPrecedence) {
     clearStandInCalls();
     frame();
     EXPECT_FLOAT_EQ(gui->areaMapBlinkTimer, 0.016f);
-    EXPECT_EQ(notedStartingWith("FerrowsGUI::renderWorldMap"), 0);
     EXPECT_TRUE(presented());
     frame({'I'}); // the inventory key closes the area map too
     EXPECT_EQ(session().areaMapOpen, 0);

@@ -1,0 +1,265 @@
+// The world map: the areas the player has opened, each at its place on the world picture
+// with its icon, name and quest progress. The picture is 1.34 screen heights tall and
+// centred, so it reaches a little past the top and bottom of the screen. A click on an
+// area travels there (the session's map change on the next frame; the name goes as the
+// location gives it, the start alone makes a path of it); a click on the area of the
+// current map, the close button, Esc or the map key close it. The window draws, clears
+// and presents a frame of its own.
+//
+// When a script opens an area, showOpenedArea runs the same window as a loop of its own
+// with a "New Area!" notice: the map fades in over the last world picture within a second,
+// the new area's icon and name within about 6.7 s, nothing can be clicked, and OK, Enter
+// or Space end it. The world, its scripts and physics stand still meanwhile. Where the
+// view's boxes answer at once (no window, dialogs off) the notice counts as confirmed at
+// once, as the game's modal questions do, so nothing waits for a player who cannot answer.
+//
+// An area's quests are the quest definitions that name the area in belongsToMap, by the
+// location's map or by its name; the quest definitions name it by the location's name,
+// the world map by the map. Icons are looked up once per location and kept in its record.
+//
+// Lengths are designed in px at font scale 1, except the icons, whose size is a multiple of
+// 128 px of the screen's width. Main thread only.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "content/MainMapLocation.h"
+#include "content/Quest.h"
+#include "engine/TextHelpers.h"
+#include "engine/Timer.h"
+#include "frontend/FeedbackForm.h"
+#include "graphics/View.h"
+#include "gui/FerrowsGUI.h"
+#include "singleplayer/FrameRender.h"
+#include "singleplayer/SinglePlayer.h"
+#include "sound/SoundEngine.h"
+
+namespace worldmap {
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kClearBlack = 0xFF000000u;
+constexpr uint32_t kNoticeFill = 0xFF685745u;
+constexpr uint32_t kNoticeOutline = 0x801A0F04u;
+constexpr uint32_t kNoticeTitleColour = 0xFFA5A62Eu;
+constexpr uint32_t kNoticeTextColour = 0x80FFFFFFu;
+constexpr uint32_t kOkColour = 0xFFD6CDBCu;
+constexpr uint32_t kCurrentAreaRgb = 0xFFC819u;
+constexpr uint32_t kUnvisitedAreaRgb = 0x00C8FFu;
+constexpr uint32_t kVisitedAreaRgb = 0xD6CDBCu;
+constexpr int kFont = 1;
+constexpr int kKeyEnter = 0x0D, kKeySpace = 0x20;
+constexpr float kPictureHeight = 1.34f;     // screen heights
+constexpr float kPictureTop = -0.17f;
+constexpr float kIconUnit = 128.0f;         // px of the screen's width per unit of icon size
+constexpr float kIconInset = 0.003f;        // screen fractions on each side
+constexpr float kNewIconFadeSpeed = 0.15f;  // per second
+constexpr float kCloseButtonSize = 48.0f;   // px
+constexpr float kShadowOffset = 2.0f;       // px
+constexpr float kLabelGap = 2.0f;           // px between the name and the icon
+constexpr float kCompleteOffset = 27.0f;    // px from the symbol's left edge to the name's
+constexpr float kNoticeMinWidth = 100.0f;   // px inside the margins
+constexpr float kNoticeTextWidth = 320.0f;  // px at most before the text wraps
+constexpr float kNoticeMargin = 10.0f;      // px
+constexpr float kNoticeTop = 0.08f;         // screen fraction
+constexpr const char* kOkSound = "click2";
+
+uint32_t withAlpha(uint32_t rgb, float alpha) {
+    return (rgb & 0x00FFFFFFu) | (static_cast<uint32_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f) << 24);
+}
+
+// How many quests name the location, and how many of them the player completed.
+struct QuestProgress {
+    int32_t total = 0;
+    int32_t done = 0;
+};
+
+QuestProgress questProgressOf(const MainMapLocation& location, const std::vector<SinglePlayer::QuestState>& states) {
+    QuestProgress progress;
+    for (const Quest& quest : questTable) {
+        if (quest.belongsToMap.empty()) continue;
+        if (quest.belongsToMap != location.map && quest.belongsToMap != location.name) continue;
+        ++progress.total;
+        for (const SinglePlayer::QuestState& state : states)
+            if (state.name == quest.id && state.completed) {
+                ++progress.done;
+                break;
+            }
+    }
+    return progress;
+}
+
+} // namespace
+} // namespace worldmap
+
+bool FerrowsGUI::renderWorldMap(const std::string& newArea, float frameSeconds,
+                                std::vector<SinglePlayer::OpenedArea> openedAreas) {
+    using namespace worldmap;
+    if (!view) return false;
+    View& v = *view;
+    SinglePlayer& session = getSinglePlayer();
+    const bool notice = !newArea.empty();
+
+    // 1. The fade: the new-area notice fades the map in over a second.
+    v.setCursor(0);
+    const float fade = notice ? std::clamp(worldMapTimer, 0.0f, 1.0f) : 1.0f;
+    const float sw = static_cast<float>(std::max(1, v.width()));
+    const float sh = static_cast<float>(std::max(1, v.height()));
+    const float aspect = sw / sh;
+    const float fontScale = v.getFontScale();
+
+    // 2. Black over the screen, the picture over it.
+    v.drawRect(0.0f, 0.0f, 1.0f, 1.0f, 0, withAlpha(0, fade));
+    v.drawImageRect(0.5f - kPictureHeight * 0.5f / aspect, kPictureTop, 0.5f + kPictureHeight * 0.5f / aspect,
+                    kPictureTop + kPictureHeight, texture(GuiTexture::WorldMapBack), kWhite, fade, nullptr, true);
+
+    // 3. The notice, or the close button.
+    bool confirmed = false;
+    bool acted = false;  // a click closed the map or asked for travel in this frame
+    if (notice) {
+        worldMapTimer += frameSeconds;
+        const MainMapLocation* location = InfoHandler::getMainMapLocation(newArea);
+        const std::string title = "New Area!";
+        const std::string text = "Opened new area: " + (location ? location->visibleName : newArea);
+        const float marginX = kNoticeMargin * fontScale / sw, marginY = kNoticeMargin * fontScale / sh;
+        const float textWidth =
+            std::min(v.getTextWidth(text, kFont), kNoticeTextWidth * fontScale / sw);
+        const float innerWidth =
+            std::max({kNoticeMinWidth * fontScale / sw, v.getTextWidth(title, kFont), textWidth});
+        const float textHeight = v.getTextHeight(text, kFont, innerWidth);
+        const float rowHeight = v.getFontHeight(kFont);
+        const float left = 0.5f - innerWidth * 0.5f - marginX, right = 0.5f + innerWidth * 0.5f + marginX;
+        const float titleTop = kNoticeTop + marginY;
+        const float textTop = titleTop + rowHeight + marginY;
+        const float buttonTop = textTop + textHeight + marginY;
+        const float bottom = buttonTop + rowHeight + marginY;
+        v.drawRect(left, kNoticeTop, right, bottom, kNoticeOutline, kNoticeFill);
+        v.drawText(0.5f, titleTop, title, kFont, true, false, kNoticeTitleColour, 0);
+        v.drawTextBox(0.5f - innerWidth * 0.5f, textTop, 0.5f + innerWidth * 0.5f, textTop + textHeight, text, kFont,
+                      kNoticeTextColour);
+        const float okHalf = v.getTextWidth("OK", kFont) * 0.5f + marginX;
+        const bool ok = v.menuButton(0.5f - okHalf, buttonTop, 0.5f + okHalf, buttonTop + rowHeight, "OK", kFont,
+                                     kOkColour, kWhite, kOkSound, std::string());
+        if (ok || v.isKeyPressed(kKeyEnter) || v.isKeyPressed(kKeySpace)) {
+            v.clearKeys();
+            v.clearMouseButtons();
+            confirmed = true;
+        }
+    } else {
+        const float bw = fontScale * kCloseButtonSize / sw, bh = fontScale * kCloseButtonSize / sh;
+        if (v.imageButton(1.0f - 0.95f * bw, -0.05f * bh, 1.0f + 0.05f * bw, 0.95f * bh,
+                          texture(GuiTexture::MapButton0), texture(GuiTexture::MapButton1), std::string(), false,
+                          false)) {
+            session.showWorldMap(false);
+            acted = true;
+        }
+    }
+
+    // 4. The areas.
+    const float newIconAlpha = std::min(worldMapTimer * kNewIconFadeSpeed, 1.0f);
+    for (const SinglePlayer::OpenedArea& area : openedAreas) {
+        MainMapLocation* location = InfoHandler::getMainMapLocation(area.name);
+        if (!location) continue;
+        if (!location->iconTexture)
+            location->iconTexture = v.lookForTexture("mainmap/" + location->icon, false, kGuiFallbackTexture);
+
+        const float x = (location->x - 0.5f) * kPictureHeight / aspect + 0.5f;
+        const float y = location->y * kPictureHeight + kPictureTop;
+        const float iconWidth = location->iconsize / sw * kIconUnit;
+        const float iconHeight = iconWidth * aspect;
+        const float x1 = x - iconWidth * 0.5f, x2 = x + iconWidth * 0.5f;
+        const float y1 = y - iconHeight * 0.5f, y2 = y + iconHeight * 0.5f;
+        const bool current = equalsIgnoreCase(location->map, session.mapName);
+        const QuestProgress progress = questProgressOf(*location, session.quests);
+        const bool complete = progress.done == progress.total && area.visited;
+        const bool isNew = notice && area.name == newArea;
+        const float iconAlpha = isNew ? newIconAlpha : 1.0f;
+
+        v.drawImageRect(x1 + kIconInset, y1 + kIconInset, x2 - kIconInset, y2 - kIconInset, location->iconTexture,
+                        kWhite, iconAlpha, nullptr, false);
+        if (notice) {
+            v.drawImageRect(x1, y1, x2, y2, texture(GuiTexture::AreaCircle1), kWhite, iconAlpha, nullptr, false);
+        } else {
+            const std::string tooltip =
+                progress.total > 0 ? "Completed " + std::to_string(progress.done) + "/" +
+                                         std::to_string(progress.total) + " quests."
+                                   : std::string();
+            if (v.imageButton(x1, y1, x2, y2, texture(GuiTexture::AreaCircle1), texture(GuiTexture::AreaCircle2),
+                              tooltip, false, false) &&
+                !acted) {
+                acted = true;
+                if (current)
+                    session.showWorldMap(false);
+                else
+                    session.requestMapChange(location->map, -1, true, false);
+            }
+        }
+
+        // The name above the icon with its shadow; the complete symbol before it.
+        const float nameAlpha = isNew ? std::min(fade, newIconAlpha) : fade;
+        const uint32_t rgb = current ? kCurrentAreaRgb : (!area.visited ? kUnvisitedAreaRgb : kVisitedAreaRgb);
+        const float labelTop = y1 - v.getFontHeight(kFont) - kLabelGap * fontScale / sh;
+        const float shadowX = kShadowOffset * fontScale / sw, shadowY = kShadowOffset * fontScale / sh;
+        v.drawText(x + shadowX, labelTop + shadowY, location->visibleName, kFont, true, false, withAlpha(0, nameAlpha),
+                   0);
+        v.drawText(x, labelTop, location->visibleName, kFont, true, false, withAlpha(rgb, nameAlpha), 0);
+        if (complete) {
+            const float nameLeft = x - v.getTextWidth(location->visibleName, kFont) * 0.5f;
+            v.drawImage(nameLeft - kCompleteOffset * fontScale / sw, labelTop, texture(GuiTexture::AreaComplete), false,
+                        fontScale, 0.0f);
+        }
+    }
+
+    // 5. The frame of its own; while the map fades in, the world shows through.
+    runFeedbackForm(&v);
+    bool drawn = false;
+    if (device && !v.deviceLost) {
+        device->clear({}, platform::ClearTarget | platform::ClearZBuffer, kClearBlack, 1.0f, 0);
+        if (device->beginScene() >= 0) {
+            if (fade < 1.0f) v.renderScene(frameSeconds);
+            runBeforeGuiHook(v);
+            v.renderGui();
+            v.applyCursor();
+            drawn = true;
+        }
+        device->endScene();
+        device->present();
+        ++v.framesPresented;
+    }
+    if (!drawn) {
+        // Nothing drawn: the queued GUI goes, so it cannot pile up.
+        v.clearDrawLayers();
+        v.tooltip.clear();
+    }
+    return confirmed;
+}
+
+void FerrowsGUI::showOpenedArea(const std::string& location) {
+    if (!view) return;
+    View& v = *view;
+    // 1. The window takes over.
+    removeConversationScrollBar();
+    v.endInputFrame();
+    if (v.boxesHeadless()) return;
+    Timer timer;
+    timer.start();
+    v.setCursor(0);
+    worldMapTimer = 0.0f;
+
+    // 2. One frame of the map with the notice per pass, until the player confirms it or
+    // the window closes (the quit is left for the main loop).
+    for (bool done = false; !done;) {
+        const float seconds = static_cast<float>(timer.getDelta());
+        const bool quit = !v.pumpMessages();
+        std::vector<SinglePlayer::OpenedArea> areas = getSinglePlayer().openedAreas;
+        done = renderWorldMap(location, seconds, std::move(areas));
+        v.endInputFrame();
+        getSoundEngine().update(seconds, v.getCenterWorldX(), v.getCenterWorldY());
+        if (quit) done = true;
+    }
+
+    // 3. Nothing of the loop's input reaches the world.
+    v.clearKeys();
+    v.clearMouseButtons();
+}
