@@ -349,5 +349,36 @@ TEST_F(DemoCoverageTest, TheContentAndItsMapsUseEveryFamilyCategoryRoleAndQuestS
     if (!awaiting.empty()) std::cout << awaiting.size() << " rows await the maps.\n";
 }
 
+// A random encounter on the shipped content: the bot a marker becomes (here a Mireling
+// archer, as a map's encounter list would name it) stands on the side "Evildoers", hostile
+// to the player, the Fenfolk and the Reedcutters, and carries its bow.
+TEST_F(DemoCoverageTest, RandomEncountersJoinTheEvildoersAgainstThePlayer) {
+    ASSERT_EQ(reports(), std::vector<std::string>{});
+    const int32_t mireling = InfoHandler::getRaceIdByName("Mireling");
+    ASSERT_GT(mireling, 0);
+    World world(nullptr, false);
+    currentWorld = &world;
+    world.normalEncounterRaces = {static_cast<int16_t>(mireling)};
+    const size_t before = world.actors.size();
+    world.spawnRandomEncounter(false, 2.0, 3.0);
+    Actor* bot = nullptr;
+    for (size_t id = before; id < world.actors.size(); ++id)
+        if (world.actors[id] && world.actors[id]->type == ActorBot) bot = world.actors[id];
+    ASSERT_NE(bot, nullptr);
+    EXPECT_EQ(bot->getRaceId(), mireling);
+    const Side* evildoers = InfoHandler::getSide(bot->side);
+    ASSERT_NE(evildoers, nullptr);
+    EXPECT_EQ(evildoers->name, "Evildoers");
+    for (const char* side : {"Player", "Fenfolk", "Reedcutters"}) {
+        EXPECT_LT(bot->getRelationToSide(InfoHandler::getSideIndex(side)), 0.0) << side;
+        // Both ways: the other side's own table says the same.
+        EXPECT_LT(InfoHandler::getSide(InfoHandler::getSideIndex(side))->relations[bot->side], 0.0f) << side;
+    }
+    const int32_t bow = InfoHandler::getItemTypeIdByName("Weapons|Reed Bow");
+    EXPECT_GT(bot->countItems(bow), 0);
+    currentWorld = nullptr;
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
 } // namespace
 } // namespace democoverage
