@@ -81,6 +81,7 @@ struct Coverage {
     std::set<int32_t> itemsOnMaps;       // item types on the ground or in any inventory
     bool encounterListsAndMarker = false; // a map with encounter races and an encounter marker
     std::set<std::string> questStates;   // "quest/state" named by a script component
+    std::set<std::string> flagsNamed;    // global flags named by a script component
     std::vector<std::string> scriptProblems;
 };
 
@@ -112,39 +113,51 @@ int32_t actionId(const char* name) {
     return definition ? definition->id : -1;
 }
 
-// Notes the quest states a component names: its first two parameters are a quest's id
-// and one of that quest's states.
-void noteQuestStates(const std::vector<ScriptComponent>& components, Coverage& coverage) {
+// Notes what a component names by its parameters' kinds: a quest and one of its states,
+// a global flag.
+void noteComponents(const std::vector<ScriptComponent>& components, bool conditions, Coverage& coverage) {
+    const ScriptDefinitions& definitions = getScriptDefinitions();
     for (const ScriptComponent& component : components) {
-        if (component.parameters.size() < 2) continue;
-        const std::string& quest = component.parameters[0].text;
-        const std::string& state = component.parameters[1].text;
-        for (const Quest& q : questTable)
-            if (q.id == quest && q.getStateText(state)) coverage.questStates.insert(quest + "/" + state);
+        const ScriptDefinition* definition =
+            conditions ? definitions.getCondition(component.definitionId) : definitions.getAction(component.definitionId);
+        if (!definition) continue;
+        std::string quest, state;
+        for (size_t i = 0; i < definition->parameters.size() && i < component.parameters.size(); ++i) {
+            const std::string& kind = definition->parameters[i].kind;
+            const std::string& text = component.parameters[i].text;
+            if (kind == "questName") quest = text;
+            if (kind == "questState") state = text;
+            if (kind == "globalflag") coverage.flagsNamed.insert(text);
+        }
+        if (!quest.empty() && !state.empty()) coverage.questStates.insert(quest + "/" + state);
     }
 }
 
 void noteScript(const MapScript& script, Coverage& coverage, std::set<int32_t>* actions) {
-    for (const ScriptConditionGroup& group : script.conditionGroups) noteQuestStates(group.components, coverage);
-    noteQuestStates(script.actions, coverage);
-    noteQuestStates(script.elseActions, coverage);
+    for (const ScriptConditionGroup& group : script.conditionGroups) noteComponents(group.components, true, coverage);
+    noteComponents(script.actions, false, coverage);
+    noteComponents(script.elseActions, false, coverage);
     if (!actions) return;
     for (const auto* list : {&script.actions, &script.elseActions})
         for (const ScriptComponent& component : *list) actions->insert(component.definitionId);
 }
 
-// The scripts the item types carry in their text form, as the game parses them.
-void noteItemScripts(Coverage& coverage) {
-    for (const auto& [id, item] : itemTypes) {
+// A script of the content in its text form, parsed as the game parses it.
+void noteScriptText(const std::string& owner, const std::string& text, Coverage& coverage) {
+    if (text.empty()) return;
+    reports().clear();
+    noteScript(parseScriptText(text), coverage, nullptr);
+    for (const std::string& report : reports()) coverage.scriptProblems.push_back(owner + ": " + report);
+}
+
+// The scripts the item types and the named scripts carry in their text form.
+void noteContentScripts(Coverage& coverage) {
+    for (const auto& [id, item] : itemTypes)
         for (const std::string* text : {&item.activateScript, &item.pickupScript, &item.dropScript,
                                         &item.itemOnGroundScript, &item.wieldScript, &item.unWieldScript,
-                                        &item.outOfFuelScript}) {
-            if (text->empty()) continue;
-            reports().clear();
-            noteScript(parseScriptText(*text), coverage, nullptr);
-            for (const std::string& report : reports()) coverage.scriptProblems.push_back(item.sectionName + ": " + report);
-        }
-    }
+                                        &item.outOfFuelScript})
+            noteScriptText(item.sectionName, *text, coverage);
+    for (const auto& [name, named] : namedScriptTable) noteScriptText(name, named.script, coverage);
 }
 
 void noteMap(World& world, const std::string& file, Coverage& coverage) {
@@ -189,7 +202,7 @@ bool anyBot(const Coverage& c, const std::function<bool(const PlacedBot&)>& test
     return std::any_of(c.bots.begin(), c.bots.end(), test);
 }
 
-std::vector<Row> coverageRows() {
+std::vector<Row> coverageRows(const Coverage& coverage) {
     std::vector<Row> rows;
     auto family = [&](const char* name, std::function<bool()> filled) {
         rows.push_back({"family", name, false, [filled](const Coverage&) { return filled(); }});
@@ -264,12 +277,17 @@ std::vector<Row> coverageRows() {
     rows.push_back({"race role", "random encounter (lists and marker on a map)", true,
                     [](const Coverage& c) { return c.encounterListsAndMarker; }});
 
-    // Quest states: named by a script of a map's actors or dialogue, or of an item type.
+    // Quest states: named by a script of a map's actors or dialogue, of an item type or a
+    // named script.
     for (const Quest& quest : questTable)
         for (const QuestStateText& state : quest.states) {
             const std::string key = quest.id + "/" + state.key;
             rows.push_back({"quest state", key, true, [key](const Coverage& c) { return c.questStates.count(key) != 0; }});
         }
+    // Every global flag a script names is documented, so playing never asks about one.
+    for (const std::string& flag : coverage.flagsNamed)
+        rows.push_back({"global flag", flag + " (documented)", false,
+                        [flag](const Coverage&) { return globalFlagNames.count(flag) != 0; }});
     // The world map's places lead to shipped maps.
     for (const MainMapLocation& place : mainMapLocationTable) {
         const std::string file = place.map + ".map";
@@ -305,7 +323,7 @@ TEST_F(DemoCoverageTest, TheContentAndItsMapsUseEveryFamilyCategoryRoleAndQuestS
     Coverage coverage;
     const IniFile settings = IniFile::open("mainmod/script/settings.ini");
     for (const std::string& key : settings.getKeys("Setting")) coverage.settingsWritten.insert(key);
-    noteItemScripts(coverage);
+    noteContentScripts(coverage);
     EXPECT_EQ(coverage.scriptProblems, std::vector<std::string>{});
 
     std::vector<std::string> files;
@@ -333,7 +351,7 @@ TEST_F(DemoCoverageTest, TheContentAndItsMapsUseEveryFamilyCategoryRoleAndQuestS
     for (const MainMapLocation& place : mainMapLocationTable)
         mapsLanded = mapsLanded && std::count(files.begin(), files.end(), place.map + ".map") != 0;
 
-    const std::vector<Row> rows = coverageRows();
+    const std::vector<Row> rows = coverageRows(coverage);
     std::vector<std::string> awaiting;
     std::cout << "Demo coverage (" << (mapsLanded ? "every map shipped" : "maps not all shipped yet") << "):\n";
     for (const Row& row : rows) {
