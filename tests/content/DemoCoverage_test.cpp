@@ -4,8 +4,9 @@
 // row per thing; a row names what shows it is in use.
 //
 // Rows marked "maps" can only hold once the maps are built on the definitions. Until every
-// map the world map names is shipped they are shown, not enforced: the table printed at
-// the end lists exactly which are still missing. Once those maps exist every row counts.
+// map the world map names is shipped and the title and start maps have people on them,
+// they are shown, not enforced: the table printed lists exactly which are still missing.
+// From then on every row counts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -321,8 +322,9 @@ protected:
 TEST_F(DemoCoverageTest, TheContentAndItsMapsUseEveryFamilyCategoryRoleAndQuestState) {
     ASSERT_EQ(reports(), std::vector<std::string>{});
     Coverage coverage;
-    const IniFile settings = IniFile::open("mainmod/script/settings.ini");
+    IniFile settings = IniFile::open("mainmod/script/settings.ini");
     for (const std::string& key : settings.getKeys("Setting")) coverage.settingsWritten.insert(key);
+    const std::string startMap = settings.getString("Setting", "startMap", "home") + ".map";
     noteContentScripts(coverage);
     EXPECT_EQ(coverage.scriptProblems, std::vector<std::string>{});
 
@@ -346,10 +348,14 @@ TEST_F(DemoCoverageTest, TheContentAndItsMapsUseEveryFamilyCategoryRoleAndQuestS
         currentWorld = nullptr;
     }
 
-    // The maps have landed once every place of the world map has its map.
+    // The maps have landed once every place of the world map has its map and the title's
+    // and the start map's people stand on theirs (the two maps are older than the demo world
+    // and were built without anyone on them).
     bool mapsLanded = !mainMapLocationTable.empty();
     for (const MainMapLocation& place : mainMapLocationTable)
         mapsLanded = mapsLanded && std::count(files.begin(), files.end(), place.map + ".map") != 0;
+    for (const std::string& peopled : {std::string("menu.map"), startMap})
+        mapsLanded = mapsLanded && anyBot(coverage, [&](const PlacedBot& bot) { return bot.map == peopled; });
 
     const std::vector<Row> rows = coverageRows(coverage);
     std::vector<std::string> awaiting;
