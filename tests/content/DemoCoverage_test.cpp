@@ -291,7 +291,7 @@ std::vector<Row> coverageRows(const Coverage& coverage) {
                         [flag](const Coverage&) { return globalFlagNames.count(flag) != 0; }});
     // The world map's places lead to shipped maps.
     for (const MainMapLocation& place : mainMapLocationTable) {
-        const std::string file = place.map + ".map";
+        const std::string& file = place.map;
         rows.push_back({"map", file + " (" + place.name + ")", true, [file](const Coverage& c) {
                             return std::find(c.maps.begin(), c.maps.end(), file) != c.maps.end();
                         }});
@@ -353,7 +353,7 @@ TEST_F(DemoCoverageTest, TheContentAndItsMapsUseEveryFamilyCategoryRoleAndQuestS
     // and were built without anyone on them).
     bool mapsLanded = !mainMapLocationTable.empty();
     for (const MainMapLocation& place : mainMapLocationTable)
-        mapsLanded = mapsLanded && std::count(files.begin(), files.end(), place.map + ".map") != 0;
+        mapsLanded = mapsLanded && std::count(files.begin(), files.end(), place.map) != 0;
     for (const std::string& peopled : {std::string("menu.map"), startMap})
         mapsLanded = mapsLanded && anyBot(coverage, [&](const PlacedBot& bot) { return bot.map == peopled; });
 
