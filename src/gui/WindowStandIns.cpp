@@ -15,12 +15,3 @@ bool FerrowsGUI::renderWorldMap(const std::string& newArea, float, std::vector<S
     noteStandInCall("FerrowsGUI::renderWorldMap " + newArea + " of " + std::to_string(openedAreas.size()));
     return !newArea.empty();
 }
-
-// ---- windows of the HUD pass ----
-
-// Until the viewer is built a document closes at once (nothing is shown, nothing waits).
-bool FerrowsGUI::renderDocument(const std::string& picture, const std::string&, float, const std::string&, bool,
-                                double, double, int32_t) {
-    noteStandInCall("FerrowsGUI::renderDocument " + picture);
-    return false;
-}
