@@ -193,7 +193,7 @@ TEST_F(DocumentViewer, PaginationCountsLinkLinesAsOneLine) {
     EXPECT_FALSE(text("L" + std::to_string(perPage))) << "the second page waits";
 }
 
-TEST_F(DocumentViewer, SlashNAndBackslashNBreakLinesAndWordsWrapAtTheRightEdge) {
+TEST_F(DocumentViewer, SlashNAndBackslashNBreakLinesMacrosAreFilledAndWordsWrap) {
     openText("one/ntwo\\nthree\nfour");
     ASSERT_TRUE(frame());
     ASSERT_EQ(gui->documentPages.size(), 1u);
@@ -204,6 +204,13 @@ TEST_F(DocumentViewer, SlashNAndBackslashNBreakLinesAndWordsWrapAtTheRightEdge) 
         ASSERT_TRUE(word);
         EXPECT_NEAR(word->points[0].y, kAreaTopPx / 768.0f + i * h, 1e-5f);
     }
+
+    // Macros are filled in when the pages are laid out.
+    player->name = "Wren";
+    openText("Dear #player,");
+    ASSERT_TRUE(frame());
+    ASSERT_EQ(gui->documentPages.size(), 1u);
+    EXPECT_EQ(gui->documentPages[0], "Dear Wren,\n");
 
     // A line of words wider than the page continues at the left edge one line down;
     // each word follows the last by its width and a space.
