@@ -232,6 +232,43 @@ TEST_F(DocumentViewer, SlashNAndBackslashNBreakLinesMacrosAreFilledAndWordsWrap)
     EXPECT_GT(rows, 1);
 }
 
+TEST_F(DocumentViewer, LinesTallerThanAPageLeaveNoEmptyPage) {
+    // A page lower than one line of the font (0.8 x 512 x 0.05 = 20.48 px): each line gets
+    // a page of its own and none is left empty before the first.
+    ASSERT_GT(lineHeightPx(5), 20.48f);
+    openText("first\nsecond\n\nfourth", false, 0, 1.0, 0.05);
+    ASSERT_TRUE(frame());
+    EXPECT_EQ(gui->documentPages, (std::vector<std::string>{"first\n", "second\n", "\n", "fourth\n"}));
+    // A word wider than the page is drawn on the page's first line, not below it.
+    openText("Unbreakableword", false, 0, 0.05, 1.0);
+    ASSERT_TRUE(frame());
+    const std::optional<GuiDrawCommand> word = text("Unbreakableword");
+    ASSERT_TRUE(word);
+    EXPECT_NEAR(word->points[0].y * 768.0f, kAreaTopPx, 0.5f);
+}
+
+TEST_F(DocumentViewer, BackgroundFactorsThatAreNoSizeCountAsOne) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const struct {
+        double x, y;
+        float widthPx, heightPx;
+    } cases[] = {{nan, 1.0, 512, 512}, {inf, -inf, 512, 512}, {0.0, -2.0, 512, 512}, {1.5, 0.5, 768, 256},
+                 {1e9, 1.0, 51200, 512}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + " x " + std::to_string(c.y));
+        openText("Words on a page.", false, 0, c.x, c.y);
+        ASSERT_TRUE(frame());
+        std::optional<GuiDrawCommand> back;
+        for (const GuiDrawCommand& cmd : ofKind(0, GuiDrawKind::Image))
+            if (cmd.texture && cmd.texture->requestedPath == "gui/paper.png") back = cmd;
+        ASSERT_TRUE(back);
+        EXPECT_NEAR((back->points[1].x - back->points[0].x) * 1024.0f, c.widthPx, 0.6f);
+        EXPECT_NEAR((back->points[0].y - back->points[2].y) * 768.0f, c.heightPx, 0.6f);
+        EXPECT_EQ(gui->documentPages.size(), 1u);
+        EXPECT_TRUE(text("Words"));
+    }
+}
+
 TEST_F(DocumentViewer, AOnePageTextShowsNoArrowsAndTheExitButtonCloses) {
     openText("Just a note.");
     ASSERT_TRUE(frame());
