@@ -7,7 +7,9 @@
 //
 // Pages: the first frame of a text lays it out into `documentPages` (the session empties
 // them for every document it opens, so a link's document is laid out on the next frame).
-// A link line counts one line of the font when paginating, whatever its link text.
+// A link line counts one line of the font when paginating, whatever its link text. Besides
+// newlines, the written breaks backslash-n and "/n" end lines, except inside a link line's
+// file name, where they belong to the name ("documents/notes.txt").
 //
 // Link lines: a line that starts with "[", is at least 7 characters long and holds a "]"
 // at or after position 6. The five characters after the "[" are not read; the name runs
@@ -77,9 +79,41 @@ LinkLine parseLinkLine(const std::string& line) {
     return link;
 }
 
-void replaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+// The written line breaks (backslash-n and "/n") made newlines. One inside the file name of
+// a link line ("[link=documents/notes.txt]", "[link=documents\\notes.txt]": the line's
+// first "]" after the name's start) is part of the name, not a break. One pass over the text.
+std::string breakLines(const std::string& text) {
+    const size_t npos = std::string::npos;
+    // The next written break ("/n" or backslash-n) at or after `from`.
+    auto findWritten = [&text](size_t from) {
+        for (size_t at = text.find_first_of("/\\", from); at != npos; at = text.find_first_of("/\\", at + 1))
+            if (at + 1 < text.size() && text[at + 1] == 'n') return at;
+        return npos;
+    };
+    std::string out;
+    out.reserve(text.size());
+    size_t start = 0;  // the start of the current line
+    // The next "]", newline and written break at or after the line's start, each found
+    // again only once the line has passed it.
+    size_t nextClose = text.find(']'), nextNewline = text.find('\n'), nextSlash = findWritten(0);
+    while (true) {
+        if (nextClose != npos && nextClose < start) nextClose = text.find(']', start);
+        if (nextNewline != npos && nextNewline < start) nextNewline = text.find('\n', start);
+        if (nextSlash != npos && nextSlash < start) nextSlash = findWritten(start);
+        const bool linkLine = start < text.size() && text[start] == '[' && nextClose != npos &&
+                              nextClose < nextNewline && nextClose >= start + kLinkNameStart;
+        if (linkLine && nextSlash != npos && nextSlash > start + kLinkNameStart && nextSlash < nextClose)
+            nextSlash = findWritten(nextClose + 1);
+        if (nextSlash == npos && nextNewline == npos) {
+            out.append(text, start, npos);
+            return out;
+        }
+        const bool atSlash = nextNewline == npos || (nextSlash != npos && nextSlash < nextNewline);
+        const size_t at = atSlash ? nextSlash : nextNewline;
+        out.append(text, start, at - start);
+        out += '\n';
+        start = at + (atSlash ? 2 : 1);
+    }
 }
 
 // The text's lines; a newline at the very end starts no further line.
@@ -212,10 +246,7 @@ bool FerrowsGUI::renderDocument(const std::string& picture, const std::string& b
 
         // The layout, once per document.
         if (documentPages.empty()) {
-            std::string laidOut = text;
-            replaceAll(laidOut, "\\n", "\n");
-            replaceAll(laidOut, "/n", "\n");
-            laidOut = expandTextMacros(laidOut, nullptr);
+            const std::string laidOut = expandTextMacros(breakLines(text), nullptr);
             std::string page;
             float running = 0.0f;
             for (const std::string& line : splitLines(laidOut)) {

@@ -468,6 +468,41 @@ TEST_F(DocumentViewer, MalformedLinkLinesArePlainText) {
     }
 }
 
+TEST_F(DocumentViewer, WrittenBreaksInsideALinksFileNameBelongToTheName) {
+    writeContent("documents/notes.txt", "Notes");
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"[link=documents/notes.txt]Notes/nafter", {"[link=documents/notes.txt]Notes", "after"}},
+        {"[link=documents\\notes.txt]Notes\\nafter", {"[link=documents\\notes.txt]Notes", "after"}},
+        {"before/n[link=documents/notes.txt]Notes", {"before", "[link=documents/notes.txt]Notes"}},
+        // Not link lines: every written break counts.
+        {"[note]/nsome text]", {"[note]", "some text]"}},
+        {"[link=documents/notes.txt", {"[link=documents", "otes.txt"}},
+        {"[link/n=a.txt]Go", {"[link", "=a.txt]Go"}},
+        {"[link=/nx.txt]Go", {"[link=", "x.txt]Go"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        openText(c.text);
+        ASSERT_TRUE(frame());
+        std::string expected;
+        for (const std::string& line : c.lines) expected += line + "\n";
+        ASSERT_EQ(gui->documentPages.size(), 1u);
+        EXPECT_EQ(gui->documentPages[0], expected);
+    }
+    // The link opens its file.
+    openText("[link=documents/notes.txt]Open the notes[/link]");
+    ASSERT_TRUE(frameAt(0, 0));
+    const std::optional<GuiDrawCommand> link = text("Open the notes");
+    ASSERT_TRUE(link);
+    ASSERT_TRUE(releaseAt(static_cast<int>(link->points[0].x * 1024.0f) + 3,
+                          static_cast<int>(link->points[0].y * 768.0f) + 3));
+    EXPECT_EQ(getSinglePlayer().documentText, "Notes");
+}
+
 TEST_F(DocumentViewer, LinksLeavingTheContentReadNothing) {
     testsupport::writeFile(root_ + "/x.txt", "secret beside the content");
     writeContent("x.txt", "main content");
