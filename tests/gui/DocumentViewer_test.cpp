@@ -1,10 +1,11 @@
 // The document viewer on the View's draw layers with scripted mouse and keys, opened the
 // way scripts and items open documents (SinglePlayer::openDocument) and shown the way the
-// HUD pass shows them: pagination (link lines one line high), the book layout, page arrows
-// and keys with the "changepage" sound, closing by other keys, the right button and the
-// exit button (not by the feedback key), the picture's drag, turn and zoom with their
-// clamps, link colours and clicks, fonts by kind, malformed link lines, and links whose
-// names leave the content reading nothing.
+// HUD pass shows them: pagination (link lines one line high, no empty pages), written line
+// breaks (kept inside a link's file name) and macros, the book layout, page arrows and keys
+// with the "changepage" sound, closing by other keys, the right button and the exit button
+// (not by the feedback key), the picture's drag, turn and zoom with their clamps, link
+// colours and clicks, fonts by kind, malformed link lines, background factors that are no
+// size, and links whose names leave the content reading nothing.
 //
 // The background "gui/paper.png" is 512 x 512 px at font scale 1 on a 1024 x 768 screen:
 // its corners lie at pixels (256, 128) and (768, 640); the text area runs from x 307.2 to
