@@ -211,10 +211,11 @@ public:
     // conversation (FerrowsGUI.cpp).
     void endConversation();
 
-    // ---- windows the HUD pass calls (WindowStandIns.cpp until built: calls noted) ----
+    // ---- windows the HUD pass calls ----
     // The level-up window for one frame with its input (LevelUpWindow.cpp).
     void renderLevelUp();
-    // The open document for one frame; false once the player closed it.
+    // The open document for one frame with its input (DocumentViewer.cpp); false once the
+    // player closed it.
     bool renderDocument(const std::string& picture, const std::string& background, float frameSeconds,
                         const std::string& text, bool bookLayout, double scaleX, double scaleY, int32_t font);
 
@@ -268,6 +269,13 @@ public:
         documentPages.clear();
         documentPage = 0;
     }
+    // The document viewer (DocumentViewer.cpp): one page of text from (left, top), words
+    // wrapped at the right edge (screen fractions), link lines as links; a clicked link
+    // opens its document with the same picture, background, layout, scales and font kind
+    // and answers true (the pages are then gone, so nothing more is drawn this frame).
+    bool drawDocumentText(float left, float top, float right, const std::string& pageText,
+                          const std::string& picture, const std::string& background, bool bookLayout, double scaleX,
+                          double scaleY, int32_t font);
 
     // ---- the inventory window and quick bar (InventoryWindow.cpp, InventoryDragDrop.cpp) ----
     // Every frame: the meters and the quick bar; with the inventory open the bag and beside

@@ -1,7 +1,7 @@
 // The HUD pass with scripted keys and mouse on the play frame's world: which window takes
 // the pass, the window keys, Esc's order and the saves' conditions. The inventory, the HUD,
-// the level-up window, the quest log and the target pick are the real ones; the document
-// viewer is still a noted call.
+// the level-up window, the quest log, the document viewer and the target pick are the
+// real ones.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,7 +61,7 @@ TEST_F(HudPassTest, TheLevelUpWindowThenADocumentThenTheLogbookTakeThePass) {
     struct Case {
         const char* label;
         void (*open)(SinglePlayer&);
-        const char* noted;
+        bool documentShown;
         bool playClockRuns;
         const char* shown;  // a text the pass draws
     };
@@ -70,37 +70,46 @@ TEST_F(HudPassTest, TheLevelUpWindowThenADocumentThenTheLogbookTakeThePass) {
          [](SinglePlayer& s) {
              s.levelUpWindowOpen = 1;
              s.documentPicture = "letter.png";
+             s.documentText = "Unread";
              s.getPlayer()->setVariable(48, 1.0);  // a skill point to spend
          },
-         "", false, "Select skill to improve:"},
-        {"document", [](SinglePlayer& s) { s.documentPicture = "letter.png"; s.logbookOpen = 1; },
-         "FerrowsGUI::renderDocument letter.png", false, ""},
-        {"logbook", [](SinglePlayer& s) { s.logbookOpen = 1; }, "", false, ""},
-        {"play", [](SinglePlayer&) {}, "", true, ""},
+         false, false, "Select skill to improve:"},
+        {"document",
+         [](SinglePlayer& s) {
+             s.documentPicture = "letter.png";
+             s.documentText = "Unread";
+             s.logbookOpen = 1;
+         },
+         true, false, ""},
+        {"logbook", [](SinglePlayer& s) { s.logbookOpen = 1; }, false, false, ""},
+        {"play", [](SinglePlayer&) {}, false, true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         session().levelUpWindowOpen = 0;
         session().documentPicture.clear();
+        session().documentText.clear();
         session().logbookOpen = 0;
         session().timedSaveTimer = 0.0;
         world_->setPaused(false);
-        clearStandInCalls();
         view_->clearDrawLayersForTests();
         c.open(session());
         pass();
-        if (*c.noted) EXPECT_TRUE(noted(c.noted));
+        EXPECT_EQ(drewText("Unread"), c.documentShown);
+        if (c.documentShown) {
+            EXPECT_EQ(session().documentPicture, "letter.png") << "it stays open";
+        }
         if (*c.shown) {
             EXPECT_TRUE(drewText(c.shown));
             EXPECT_EQ(session().levelUpWindowOpen, 1);  // a point is left to spend
-            EXPECT_FALSE(noted("FerrowsGUI::renderDocument letter.png"));
         }
         EXPECT_EQ(session().timedSaveTimer > 0.0, c.playClockRuns);
         EXPECT_EQ(drewText("Quest Log"), std::string(c.label) == "logbook");
     }
-    // The viewer closed the document: its picture is gone and the world was paused for it.
+    // The viewer closed the document (a letter key): its picture is gone and the world was
+    // paused for it.
     session().documentPicture = "letter.png";
-    pass();
+    pass({'Q'});
     EXPECT_TRUE(session().documentPicture.empty());
     EXPECT_TRUE(world_->paused);
 }

@@ -1,0 +1,386 @@
+// The document viewer: letters, books, notes and drawings the player found. A document is
+// either a picture alone, which the player drags, turns and zooms, or a text laid out in
+// pages on a background picture, one page or two side by side (book layout), with page
+// arrows and links to other document files. The session keeps the open document and the
+// HUD pass calls renderDocument every frame while one is open, with the world paused;
+// false closes it.
+//
+// Pages: the first frame of a text lays it out into `documentPages` (the session empties
+// them for every document it opens, so a link's document is laid out on the next frame).
+// A link line counts one line of the font when paginating, whatever its link text. Besides
+// newlines, the written breaks backslash-n and "/n" end lines, except inside a link line's
+// file name, where they belong to the name ("documents/notes.txt").
+//
+// Link lines: a line that starts with "[", is at least 7 characters long and holds a "]"
+// at or after position 6. The five characters after the "[" are not read; the name runs
+// from position 6 to that "]" and the shown text from there to "[/link]" (the rest of the
+// line without one). Any other line is plain text. A clicked link opens "file=" + name
+// through the session's openDocument, which alone decides what may be read: a name that
+// leaves the content folders opens an empty text and reads nothing.
+//
+// The picture's pan, zoom and turn persist across frames of a picture document; any text
+// document and the reset button put them back. Lengths are px at font scale 1.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Options.h"
+#include "graphics/View.h"
+#include "gui/FerrowsGUI.h"
+#include "singleplayer/SinglePlayer.h"
+#include "sound/SoundEngine.h"
+
+namespace documentviewer {
+namespace {
+
+constexpr uint32_t kWhite = 0xffffffffu;
+constexpr uint32_t kTextColour = 0xff000000u;
+constexpr uint32_t kLinkColour = 0xff752a21u;
+constexpr uint32_t kLinkHoverColour = 0xff993327u;
+constexpr int kKeyLeft = 0x25, kKeyRight = 0x27;
+constexpr float kExitSize = 64.0f;
+constexpr float kArrowWidth = 64.0f, kArrowHeight = 32.0f;
+constexpr float kControlSize = 64.0f, kControlPitch = 1.1f;
+constexpr float kMinZoom = 0.3f, kMaxZoom = 2.0f;
+constexpr float kMaxPan = 0.5f;
+constexpr float kWheelZoom = 0.1f;
+// The background's size factors come from content: a factor that is not a finite positive
+// number is taken as 1, and none grows the background beyond this.
+constexpr double kMaxBackgroundScale = 100.0;
+constexpr size_t kLinkNameStart = 6;
+constexpr size_t kShortestLinkLine = 7;
+
+// The font slot of a document's font kind.
+int fontSlot(int32_t kind) { return kind == 1 ? 6 : kind == 3 ? 4 : 5; }
+
+double backgroundScale(double factor) {
+    if (!std::isfinite(factor) || factor <= 0.0) return 1.0;
+    return std::min(factor, kMaxBackgroundScale);
+}
+
+// A link line's parts; `isLink` false for plain text.
+struct LinkLine {
+    bool isLink = false;
+    std::string name;
+    std::string shown;
+};
+
+LinkLine parseLinkLine(const std::string& line) {
+    LinkLine link;
+    if (line.size() < kShortestLinkLine || line[0] != '[') return link;
+    const size_t close = line.find(']', kLinkNameStart);
+    if (close == std::string::npos) return link;
+    link.isLink = true;
+    link.name = line.substr(kLinkNameStart, close - kLinkNameStart);
+    const size_t end = line.find("[/link]", close + 1);
+    link.shown = line.substr(close + 1, end == std::string::npos ? std::string::npos : end - close - 1);
+    return link;
+}
+
+// The written line breaks (backslash-n and "/n") made newlines. One inside the file name of
+// a link line ("[link=documents/notes.txt]", "[link=documents\\notes.txt]": the line's
+// first "]" after the name's start) is part of the name, not a break. One pass over the text.
+std::string breakLines(const std::string& text) {
+    const size_t npos = std::string::npos;
+    // The next written break ("/n" or backslash-n) at or after `from`.
+    auto findWritten = [&text](size_t from) {
+        for (size_t at = text.find_first_of("/\\", from); at != npos; at = text.find_first_of("/\\", at + 1))
+            if (at + 1 < text.size() && text[at + 1] == 'n') return at;
+        return npos;
+    };
+    std::string out;
+    out.reserve(text.size());
+    size_t start = 0;  // the start of the current line
+    // The next "]", newline and written break at or after the line's start, each found
+    // again only once the line has passed it.
+    size_t nextClose = text.find(']'), nextNewline = text.find('\n'), nextSlash = findWritten(0);
+    while (true) {
+        if (nextClose != npos && nextClose < start) nextClose = text.find(']', start);
+        if (nextNewline != npos && nextNewline < start) nextNewline = text.find('\n', start);
+        if (nextSlash != npos && nextSlash < start) nextSlash = findWritten(start);
+        const bool linkLine = start < text.size() && text[start] == '[' && nextClose != npos &&
+                              nextClose < nextNewline && nextClose >= start + kLinkNameStart;
+        if (linkLine && nextSlash != npos && nextSlash > start + kLinkNameStart && nextSlash < nextClose)
+            nextSlash = findWritten(nextClose + 1);
+        if (nextSlash == npos && nextNewline == npos) {
+            out.append(text, start, npos);
+            return out;
+        }
+        const bool atSlash = nextNewline == npos || (nextSlash != npos && nextSlash < nextNewline);
+        const size_t at = atSlash ? nextSlash : nextNewline;
+        out.append(text, start, at - start);
+        out += '\n';
+        start = at + (atSlash ? 2 : 1);
+    }
+}
+
+// The text's lines; a newline at the very end starts no further line.
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// A page's words split at single spaces (two spaces give an empty word between them).
+std::vector<std::string> splitWords(const std::string& line) {
+    std::vector<std::string> words;
+    size_t start = 0;
+    while (true) {
+        const size_t end = line.find(' ', start);
+        words.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return words;
+}
+
+} // namespace
+} // namespace documentviewer
+
+bool FerrowsGUI::drawDocumentText(float left, float top, float right, const std::string& pageText,
+                                  const std::string& picture, const std::string& background, bool bookLayout,
+                                  double scaleX, double scaleY, int32_t font) {
+    using namespace documentviewer;
+    View& v = *view;
+    const int slot = fontSlot(font);
+    const float spaceWidth = v.getTextWidth(" ", slot);
+    const float lineHeight = v.getFontHeight(slot);
+    float x = left, y = top;
+    for (const std::string& line : splitLines(pageText)) {
+        const LinkLine link = parseLinkLine(line);
+        const std::vector<std::string> words = link.isLink ? std::vector<std::string>{link.shown} : splitWords(line);
+        for (const std::string& word : words) {
+            const float width = v.getTextWidth(word, slot);
+            // A word wider than the page starts at the left edge and is not moved down again.
+            if (x + width > right && x > left) {
+                x = left;
+                y += lineHeight;
+            }
+            if (link.isLink) {
+                if (v.textLink(x, y, std::min(x + width, right), word, slot, true, kLinkColour, kLinkHoverColour,
+                               nullptr)) {
+                    v.clearMouseButtons();
+                    getSinglePlayer().openDocument(picture, background, "file=" + link.name, bookLayout, font, scaleX,
+                                                   scaleY);
+                    return true;
+                }
+            } else {
+                v.drawText(x, y, word, slot, false, false, kTextColour, 0);
+            }
+            x += width + spaceWidth;
+        }
+        x = left;
+        y += lineHeight;
+    }
+    return false;
+}
+
+bool FerrowsGUI::renderDocument(const std::string& picture, const std::string& background, float frameSeconds,
+                                const std::string& text, bool bookLayout, double scaleX, double scaleY, int32_t font) {
+    using namespace documentviewer;
+    // Without a view nothing can show the document, so it closes.
+    if (!view) return false;
+    View& v = *view;
+    const int32_t pageAtStart = documentPage;
+    const float s = v.getFontScale();
+    const float W = static_cast<float>(std::max(1, v.width())), H = static_cast<float>(std::max(1, v.height()));
+    const float pxW = s / W, pxH = s / H;
+
+    // The right button closes the document.
+    if (v.isRightMouseDown()) {
+        v.clearMouseButtons();
+        documentDragging = false;
+        return false;
+    }
+
+    // A text resets the picture's view.
+    if (!text.empty()) {
+        documentRotation = 0.0f;
+        documentZoom = 1.0f;
+        documentPanX = documentPanY = 0.0f;
+        documentDragging = false;
+    }
+
+    const float mouseX = v.getMouseX(), mouseY = v.getMouseY();
+    if (text.empty()) {
+        // The picture alone, following the mouse while dragged.
+        float centreX = 0.5f + documentPanX, centreY = 0.5f + documentPanY;
+        if (documentDragging) {
+            centreX = std::clamp(mouseX - dragGrabX + documentPanX + 0.5f, 0.0f, 1.0f);
+            centreY = std::clamp(mouseY - dragGrabY + documentPanY + 0.5f, 0.0f, 1.0f);
+        }
+        v.drawImage(centreX, centreY, heldPicture(picture), true, documentZoom, documentRotation);
+    } else {
+        // The background, centred.
+        LoadedTexture* back = heldPicture(background);
+        const float bw = v.getImageWidth(back) * s * static_cast<float>(backgroundScale(scaleX));
+        const float bh = v.getImageHeight(back) * s * static_cast<float>(backgroundScale(scaleY));
+        const float backLeft = 0.5f - bw * 0.5f, backTop = 0.5f - bh * 0.5f;
+        const float backRight = backLeft + bw, backBottom = backTop + bh;
+        v.drawImageRect(backLeft, backTop, backRight, backBottom, back, kWhite, 1.0f, nullptr, true);
+
+        // The exit button at the background's bottom right corner, kept on the screen.
+        const float exitW = kExitSize * pxW, exitH = kExitSize * pxH;
+        const float exitLeft = std::min(backRight - 0.3f * exitW, 0.995f - exitW);
+        const float exitTop = std::min(backBottom - 1.2f * exitH, 1.0f - 1.2f * exitH);
+        if (v.imageButton(exitLeft, exitTop, exitLeft + exitW, exitTop + exitH, texture(GuiTexture::Exit0),
+                          texture(GuiTexture::Exit1), std::string(), false, true)) {
+            v.clearMouseButtons();
+            return false;
+        }
+
+        // The text area (the left page in the book layout).
+        const float areaTop = 0.5f - 0.4f * bh, areaBottom = 0.5f + 0.4f * bh;
+        const float areaLeft = 0.5f - 0.4f * bw;
+        const float areaRight = bookLayout ? 0.5f - 0.01f * bw : 0.5f + 0.4f * bw;
+        const float pageWidth = areaRight - areaLeft, pageHeight = areaBottom - areaTop;
+        const int slot = fontSlot(font);
+
+        // The layout, once per document.
+        if (documentPages.empty()) {
+            const std::string laidOut = expandTextMacros(breakLines(text), nullptr);
+            std::string page;
+            float running = 0.0f;
+            for (const std::string& line : splitLines(laidOut)) {
+                float lineHeight = v.getFontHeight(slot);
+                if (!line.empty() && !parseLinkLine(line).isLink) lineHeight = v.getTextHeight(line, slot, pageWidth);
+                // A line taller than a whole page starts a page, but no page is left empty.
+                if (running + lineHeight > pageHeight && !page.empty()) {
+                    documentPages.push_back(page);
+                    page.clear();
+                    running = 0.0f;
+                }
+                page += line;
+                page += '\n';
+                running += lineHeight;
+            }
+            if (!page.empty() || documentPages.empty()) documentPages.push_back(page);
+        }
+
+        // The shown page, and the next one beside it in the book layout.
+        const int32_t count = static_cast<int32_t>(std::min<size_t>(documentPages.size(), INT32_MAX));
+        documentPage = std::clamp(documentPage, 0, count - 1);
+        // Copies: a clicked link replaces the document and empties the pages.
+        const std::string leftPage = documentPages[static_cast<size_t>(documentPage)];
+        const std::string rightPage =
+            bookLayout && documentPage + 1 < count ? documentPages[static_cast<size_t>(documentPage) + 1] : "";
+        if (drawDocumentText(areaLeft, areaTop, areaRight, leftPage, picture, background, bookLayout, scaleX, scaleY,
+                             font))
+            return true;
+        if (bookLayout && documentPage + 1 < count &&
+            drawDocumentText(0.51f, areaTop, 0.51f + pageWidth, rightPage, picture, background, bookLayout, scaleX,
+                             scaleY, font))
+            return true;
+
+        // The page arrows near the background's bottom corners.
+        const int32_t step = bookLayout ? 2 : 1;
+        const float arrowW = kArrowWidth * pxW, arrowH = kArrowHeight * pxH;
+        const float arrowTop = 0.5f + 0.45f * bh - 0.5f * arrowH;
+        if (documentPage > 0) {
+            const bool clicked = v.imageButton(areaLeft, arrowTop, areaLeft + arrowW, arrowTop + arrowH,
+                                               texture(GuiTexture::ArrowLeft0), texture(GuiTexture::ArrowLeft1),
+                                               std::string(), false, true);
+            if (clicked || v.isKeyPressed(kKeyLeft)) {
+                v.clearKey(kKeyLeft);
+                documentPage = std::max(0, documentPage - step);
+            }
+        }
+        const bool further = bookLayout ? count > 1 && documentPage < count - 2 : documentPage < count - 1;
+        if (further) {
+            const float arrowRight = 0.5f + 0.4f * bw;
+            const bool clicked = v.imageButton(arrowRight - arrowW, arrowTop, arrowRight, arrowTop + arrowH,
+                                               texture(GuiTexture::ArrowRight0), texture(GuiTexture::ArrowRight1),
+                                               std::string(), false, true);
+            if (clicked || v.isKeyPressed(kKeyRight)) {
+                v.clearKey(kKeyRight);
+                documentPage += step;
+            }
+        }
+    }
+
+    if (text.empty()) {
+        // The picture's controls in a row at the bottom right, acting while held.
+        struct Control {
+            const char* normal;
+            const char* hover;
+        };
+        static const Control kControls[] = {
+            {"gui/rotatecw0.png", "gui/rotatecw1.png"}, {"gui/rotateccw0.png", "gui/rotateccw1.png"},
+            {"gui/reset0.png", "gui/reset1.png"},       {"gui/plus0.png", "gui/plus1.png"},
+            {"gui/minus0.png", "gui/minus1.png"},
+        };
+        constexpr int kControlCount = 5;
+        const float controlW = kControlSize * pxW, controlH = kControlSize * pxH;
+        const float rowRight = 0.995f, controlTop = 0.995f - controlH;
+        bool overControl = false;
+        const bool held = v.isMouseDown();
+        for (int i = 0; i < kControlCount; ++i) {
+            const float x1 = rowRight - controlW - static_cast<float>(kControlCount - 1 - i) * kControlPitch * controlW;
+            const bool hovered = v.isMouseOver(x1, controlTop, x1 + controlW, controlTop + controlH);
+            v.drawImageRect(x1, controlTop, x1 + controlW, controlTop + controlH,
+                            heldPicture(hovered ? kControls[i].hover : kControls[i].normal), kWhite, 1.0f, nullptr,
+                            true);
+            if (!hovered) continue;
+            overControl = true;
+            v.setCursor(0);
+            if (!held) continue;
+            switch (i) {
+            case 0: documentRotation += frameSeconds; break;
+            case 1: documentRotation -= frameSeconds; break;
+            case 2:
+                documentRotation = 0.0f;
+                documentZoom = 1.0f;
+                documentPanX = documentPanY = 0.0f;
+                break;
+            case 3: documentZoom += frameSeconds; break;
+            default: documentZoom -= frameSeconds; break;
+            }
+        }
+        if (v.inputEnabled && v.wheel != 0.0f) {
+            documentZoom += kWheelZoom * v.wheel;
+            v.wheel = 0.0f;
+        }
+        documentZoom = std::clamp(documentZoom, kMinZoom, kMaxZoom);
+
+        // The drag: it starts where the held button moved off the controls and pans by
+        // how far the mouse went when the button comes up.
+        if (documentDragging) {
+            if (!held) {
+                documentPanX += mouseX - dragGrabX;
+                documentPanY += mouseY - dragGrabY;
+                documentDragging = false;
+            }
+        } else if (held && v.hasMouseMoved() && !overControl) {
+            documentDragging = true;
+            dragGrabX = mouseX;
+            dragGrabY = mouseY;
+        }
+        documentPanX = std::clamp(documentPanX, -kMaxPan, kMaxPan);
+        documentPanY = std::clamp(documentPanY, -kMaxPan, kMaxPan);
+    }
+
+    // A turned page rustles.
+    if (documentPage != pageAtStart) getSoundEngine().playSound("changepage", false, 1.0f, 1.0f);
+
+    // Any other key closes the document (the arrows turn pages, the feedback key is the
+    // feedback form's); mouse buttons are no keys here.
+    const int feedbackKey = getOptions().keyBindings[kBindFeedback];
+    for (int code = 0; code < 255; ++code) {
+        if (code == 1 || code == 2 || code == 4) continue;
+        if (code == kKeyLeft || code == kKeyRight || code == feedbackKey) continue;
+        if (v.isKeyPressed(code)) {
+            v.clearKeys();
+            documentDragging = false;
+            return false;
+        }
+    }
+    return true;
+}
