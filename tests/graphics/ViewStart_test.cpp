@@ -387,6 +387,40 @@ TEST(ViewInput, PushedEventsFollowTheQueryTableAndTheEndOfFrame) {
     useScriptedViewForTests(std::nullopt);
 }
 
+// Injected keys are virtual-key codes: every code the window layer can map back arrives at
+// the view as that same code, and the keys the game names all have a symbol.
+TEST(ViewInput, EveryInjectedVirtualKeyArrivesAsItself) {
+    ScriptedView script;
+    script.onPump = [](View&) { return true; };
+    useScriptedViewForTests(script);
+    View view;
+    ASSERT_TRUE(view.ready);
+    const int named[] = {0x08, 0x09, 0x0D, 0x10, 0x11, 0x12, 0x1B, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26,
+                         0x27, 0x28, 0x2E, 'A', 'Z', '0', '9', 0x60, 0x69, 0x70, 0x7B, 0x91, 0xBA, 0xDE};
+    for (const int code : named) EXPECT_NE(platform::sdlKeycodeFromVirtualKey(code), 0) << code;
+    int mapped = 0;
+    for (int code = 1; code < 256; ++code) {
+        const int symbol = platform::sdlKeycodeFromVirtualKey(code);
+        if (symbol == 0) continue;
+        ++mapped;
+        EXPECT_EQ(platform::virtualKeyFromSdl(symbol), code) << code;
+        platform::pushKeyEvent(code, true);
+        ASSERT_TRUE(view.pumpMessages());
+        EXPECT_TRUE(view.isKeyDown(code)) << code;
+        platform::pushKeyEvent(code, false);
+        ASSERT_TRUE(view.pumpMessages());
+        EXPECT_FALSE(view.isKeyDown(code)) << code;
+        view.endInputFrame();
+    }
+    EXPECT_GT(mapped, 60);
+    // A code without a symbol is dropped, not sent as some other key.
+    EXPECT_EQ(platform::sdlKeycodeFromVirtualKey(0x07), 0);
+    platform::pushKeyEvent(0x07, true);
+    ASSERT_TRUE(view.pumpMessages());
+    EXPECT_FALSE(view.isAnyKeyPressed());
+    useScriptedViewForTests(std::nullopt);
+}
+
 TEST(TextEncoding, TypedTextBecomesLatin1AndPathsGoBackToUtf8) {
     EXPECT_EQ(platform::utf8ToLatin1("a\xC3\xA9" "b\xE2\x82\xAC" "c\xC3"), "a\xE9" "bc");
     EXPECT_EQ(platform::latin1ToUtf8("M\xF6we"), "M\xC3\xB6we");
