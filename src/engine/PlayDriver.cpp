@@ -223,11 +223,15 @@ struct Driver {
     int clickX = 0, clickY = 0;
     int key = 0;
     uint64_t settleFrom = 0;  // the GUI pass count when the last input went out
+    uint32_t settleTick = 0;
     // The log as the driver saw it: the in-memory log is emptied at every flush.
     std::string log;
     size_t liveOffset = 0;   // how much of the in-memory log is in `log`
     size_t logCursor = 0;    // wait-log searches from here
     size_t errorScanFrom = 0;
+    bool errorBoxSeen = false;
+    uint64_t errorBoxPasses = 0;
+    std::string errorBoxText;
     bool walkStart = false;  // where the player stood when the last input command began
     float walkX = 0.0f, walkY = 0.0f;
 };
@@ -381,8 +385,11 @@ enum class Turn { Again, Done };
 
 // Input is taken at the pump it was pushed in; two drawn frames later the screens have
 // acted on it and drawn their answer.
-Turn settled(const View& view) {
-    return view.guiPassCount() >= driver->settleFrom + 2 ? Turn::Done : Turn::Again;
+Turn settled(View& view, const Command& command) {
+    if (view.guiPassCount() >= driver->settleFrom + 2) return Turn::Done;
+    if (static_cast<double>(platform::tickCount() - driver->settleTick) / 1000.0 >= command.timeout)
+        fail(view, "no frame was drawn after the input");
+    return Turn::Again;
 }
 
 // One pump's work on the current command: Again keeps it for the next pump (its input
@@ -410,9 +417,10 @@ Turn runCommand(View& view, const Command& command) {
             platform::pushMouseButton(1, false, driver->clickX, driver->clickY);
             driver->phase = 3;
             driver->settleFrom = view.guiPassCount();
+            driver->settleTick = platform::tickCount();
             return Turn::Again;
         }
-        return settled(view);
+        return settled(view, command);
     case Kind::Key:
     case Kind::Hold:
         if (driver->phase == 0) {
@@ -428,17 +436,19 @@ Turn runCommand(View& view, const Command& command) {
             platform::pushKeyEvent(driver->key, false);
             driver->phase = 2;
             driver->settleFrom = view.guiPassCount();
+            driver->settleTick = platform::tickCount();
             return Turn::Again;
         }
-        return settled(view);
+        return settled(view, command);
     case Kind::Type:
         if (driver->phase == 0) {
             pushTextInPieces(command.text);
             driver->phase = 1;
             driver->settleFrom = view.guiPassCount();
+            driver->settleTick = platform::tickCount();
             return Turn::Again;
         }
-        return settled(view);
+        return settled(view, command);
     case Kind::WaitLog: {
         const size_t at = driver->log.find(command.text, driver->logCursor);
         if (at != std::string::npos) {
@@ -630,7 +640,21 @@ void stepAtPump(View& view) {
     }
     const size_t keep = std::char_traits<char>::length(kLoggedError) - 1;
     driver->errorScanFrom = driver->log.size() > keep ? driver->log.size() - keep : 0;
-    if (view.errorBoxOpen) fail(view, "an error box is shown");
+    // An error box fails once it has been drawn, so the picture shows it; its text is the
+    // log's last line (the box logs it as it opens).
+    if (view.errorBoxOpen) {
+        if (!driver->errorBoxSeen) {
+            driver->errorBoxSeen = true;
+            driver->errorBoxPasses = view.guiPassCount();
+            const size_t end = driver->log.find_last_not_of('\n');
+            const size_t start = end == std::string::npos ? 0 : driver->log.rfind('\n', end);
+            driver->errorBoxText =
+                end == std::string::npos ? "" : driver->log.substr(start == std::string::npos ? 0 : start + 1,
+                                                                   end - (start == std::string::npos ? 0 : start + 1) + 1);
+        }
+        if (view.guiPassCount() > driver->errorBoxPasses) fail(view, "an error box is shown: " + driver->errorBoxText);
+        return;
+    }
 
     // Commands that finish without input (checks, pictures) let the next one start in the
     // same turn; a command that injected input waits for the next pump.

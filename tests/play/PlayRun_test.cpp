@@ -3,6 +3,7 @@
 // logs in build/test-artefacts/play/<name>/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -87,6 +88,41 @@ TEST(PlayRun, ALineThatNeverComesFailsInItsTimeoutWithAPictureAndTheLine) {
     EXPECT_EQ(fail.width, 1280);
     EXPECT_NE(testsupport::readFile(r.artefacts + "/log.txt").find("Play test failed at line 4"), std::string::npos);
     fs::remove_all(folder);
+}
+
+// The line of the script that holds the text, from 1; 0 when none does.
+int lineHolding(const std::string& script, const std::string& text) {
+    const std::string all = testsupport::readFile(script);
+    int line = 1;
+    for (size_t start = 0; start < all.size(); ++line) {
+        const size_t end = std::min(all.find('\n', start), all.size());
+        if (all.compare(start, end - start, text) == 0) return line;
+        start = end + 1;
+    }
+    return 0;
+}
+
+// A game copy without its start map: the new game's start shows the error box, and the run
+// fails there, in step 2, with a picture of the box.
+TEST(PlayRun, AGameWithoutItsStartMapFailsAtTheNewGameOnTheShownError) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    playtest::PlayRun run;
+    run.script = kScripts + "title.play";
+    run.name = "no_home_map";
+    run.prepareGame = [](const std::string& game) { fs::remove(game + "/mainmod/maps/home.map"); };
+    const playtest::PlayResult r = playtest::runPlay(run);
+    ASSERT_TRUE(r.exited) << describe(r);
+    EXPECT_EQ(r.exitCode, 3) << describe(r);
+    const int line = lineHolding(run.script, "wait-log \"startSinglePlayerGame home.map\" timeout 60");
+    ASSERT_GT(line, 0);
+    EXPECT_NE(r.errors.find("Play test failed at line " + std::to_string(line) +
+                            ": wait-log \"startSinglePlayerGame home.map\" timeout 60: an error box is shown"),
+              std::string::npos)
+        << describe(r);
+    EXPECT_TRUE(fs::exists(r.artefacts + "/01_title.png"));
+    const playtest::PictureFacts fail = readPicture(r.artefacts + "/fail_02.png");
+    ASSERT_TRUE(fail.read) << r.artefacts;
+    EXPECT_FALSE(fail.uniform);
 }
 
 // A script the driver cannot read stops the program at its first bad line, before any
