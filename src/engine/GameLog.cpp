@@ -109,6 +109,7 @@ void GameLog::setFile(const std::string& path) {
 }
 
 void GameLog::flush() {
+    if (flushObserver_) flushObserver_(text_);
     if (!fileName_.empty()) {
         if (std::FILE* file = std::fopen(fileName_.c_str(), "a")) {
             std::fwrite(text_.data(), 1, text_.size(), file);

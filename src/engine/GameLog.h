@@ -29,11 +29,16 @@ public:
     const std::string& fileName() const { return fileName_; }
     // Appends the text to the file, then empties the text, also when the file won't open.
     void flush();
+    // Called with the text just before each flush empties it (the play driver follows the
+    // whole log through it); nullptr detaches. A plain function, main thread.
+    using FlushObserver = void (*)(const std::string& text);
+    void setFlushObserver(FlushObserver observer) { flushObserver_ = observer; }
     const std::string& text() const { return text_; }
 
 private:
     std::string fileName_;
     std::string text_;
+    FlushObserver flushObserver_ = nullptr;
 };
 
 // The log; the first call also routes the platform's message boxes into it.

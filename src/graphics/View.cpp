@@ -1,5 +1,6 @@
 #include "graphics/KeyCodes.h"
 #include "graphics/View.h"
+#include "engine/PlayDriver.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -384,6 +385,9 @@ View::~View() {
 }
 
 bool View::pumpMessages() {
+    // The play driver takes its turn before the window's events are taken, so what it
+    // injects is handled in this pump, in this loop (the main loop's or a modal box's).
+    if (playdriver::isOn()) playdriver::stepAtPump(*this);
     // The test's script runs at every pump; it cannot undo a quit already seen.
     if (script_ && script_->onPump && !script_->onPump(*this)) quitPosted_ = true;
     if (quitSeen) return false;

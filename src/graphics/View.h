@@ -11,7 +11,7 @@
 // recording device (platform::RecordingRenderDevice) on a described display; each
 // pumpMessages runs the test's callback, which presses keys, switches the window's
 // activity or answers the quit message, then takes the window-system events that tests
-// pushed (platform::push...ForTests).
+// pushed (platform::pushKeyEvent and the other injection calls).
 // Main thread only.
 #include <array>
 #include <cstdint>
@@ -428,6 +428,26 @@ public:
                           bool quartic);
     int activeSlider = -1;  // the slider being dragged; -1 none
 
+    // ---- clickable regions (the play driver's targets) ----
+    // While recording is on, every widget that takes a click notes its rectangle under its
+    // label (buttons, check boxes, links: their text; picture buttons: their tooltip, or
+    // the picture's path without one; the game windows add their cells and replies). The
+    // GUI pass closes the frame: its regions become the last drawn frame's. Off unless the
+    // play driver runs, which costs each widget one test of the flag.
+    struct ClickRegion {
+        std::string label;
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // pixels
+    };
+    void setRecordingClickRegions(bool on);
+    bool recordingClickRegions() const { return recordingRegions_; }
+    // The rectangle in fractions of the screen, as the widgets take theirs.
+    void recordClickRegion(const std::string& label, float x1, float y1, float x2, float y2) {
+        if (recordingRegions_) addClickRegion(label, x1, y1, x2, y2);
+    }
+    const std::vector<ClickRegion>& lastFrameClickRegions() const { return lastFrameRegions_; }
+    // GUI passes since the program started (each drawn frame, a modal box's included).
+    uint64_t guiPassCount() const { return guiPasses_; }
+
     // ---- edit boxes (ViewEditBox.cpp) ----
     // The text-entry widget. A box is known by its order among the frame's boxes, the text
     // shown and its place; its editing state lives in the pool until the first frame
@@ -529,6 +549,11 @@ public:
     }
 
 private:
+    void addClickRegion(const std::string& label, float x1, float y1, float x2, float y2);
+    bool recordingRegions_ = false;
+    std::vector<ClickRegion> frameRegions_;      // this frame's, so far
+    std::vector<ClickRegion> lastFrameRegions_;  // the last drawn frame's
+    uint64_t guiPasses_ = 0;
     // The scene graph and the shared state blocks of its nodes (ViewScene.cpp).
     void makeSceneGraph();
     void createNodeStateBlocks();

@@ -220,6 +220,12 @@ void View::releaseGuiVolatiles() {
 
 void View::renderGui() {
     Profiler& profiler = getProfiler();
+    ++guiPasses_;
+    // The frame's widgets have all been laid out: their regions are the drawn frame's now.
+    if (recordingRegions_) {
+        lastFrameRegions_.swap(frameRegions_);
+        frameRegions_.clear();
+    }
     const float w = safeSize(width()), h = safeSize(height());
     profiler.beginSection(kSectionGui1);
     if (device) device->setRenderState(platform::RenderState::Lighting, 0);

@@ -140,11 +140,32 @@ bool View::rectClicked(float x1, float y1, float x2, float y2, bool onRelease, b
     return true;
 }
 
+// ---- clickable regions ----
+
+void View::setRecordingClickRegions(bool on) {
+    recordingRegions_ = on;
+    frameRegions_.clear();
+    lastFrameRegions_.clear();
+}
+
+void View::addClickRegion(const std::string& label, float x1, float y1, float x2, float y2) {
+    const float W = safeSize(width()), H = safeSize(height());
+    ClickRegion region;
+    region.label = label;
+    region.x1 = static_cast<int>(std::lround(std::min(x1, x2) * W));
+    region.y1 = static_cast<int>(std::lround(std::min(y1, y2) * H));
+    region.x2 = static_cast<int>(std::lround(std::max(x1, x2) * W));
+    region.y2 = static_cast<int>(std::lround(std::max(y1, y2) * H));
+    // A screen that lays out thousands of cells must not grow this without end.
+    if (frameRegions_.size() < 4096) frameRegions_.push_back(std::move(region));
+}
+
 // ---- widgets ----
 
 bool View::checkbox(float x1, float y1, float x2, float y2, bool value, const std::string& tooltipText,
                     const std::string& label, int font, uint32_t colour) {
     const float W = safeSize(width()), H = safeSize(height());
+    recordClickRegion(label.empty() ? tooltipText : label, x1, y1, x2, y2);
     const bool hovered = isMouseOver(x1, y1, x2, y2);
     if (hovered) {
         setCursor(0);
@@ -166,6 +187,8 @@ bool View::checkbox(float x1, float y1, float x2, float y2, bool value, const st
 
 bool View::imageButton(float x1, float y1, float x2, float y2, LoadedTexture* image, LoadedTexture* hoverImage,
                        const std::string& tooltipText, bool pulse, bool onRelease) {
+    if (recordingClickRegions())
+        addClickRegion(!tooltipText.empty() ? tooltipText : image ? image->requestedPath : std::string(), x1, y1, x2, y2);
     const bool hovered = isMouseOver(x1, y1, x2, y2);
     if (hovered) {
         setCursor(0);
@@ -191,6 +214,8 @@ bool View::imageButton(float x1, float y1, float x2, float y2, LoadedTexture* im
 
 bool View::iconButton(float x1, float y1, float x2, float y2, LoadedTexture* icon, uint32_t fill, bool onRelease,
                       const std::string& tooltipText) {
+    if (recordingClickRegions())
+        addClickRegion(!tooltipText.empty() ? tooltipText : icon ? icon->requestedPath : std::string(), x1, y1, x2, y2);
     const bool hovered = isMouseOver(x1, y1, x2, y2);
     if (hovered) {
         setCursor(0);
@@ -204,6 +229,7 @@ bool View::iconButton(float x1, float y1, float x2, float y2, LoadedTexture* ico
 bool View::textButton(float x1, float y1, float x2, float y2, const std::string& label, int font, bool onRelease,
                       uint32_t fill, bool centred, bool doubleClickOnly, uint32_t textColour,
                       const std::string& tooltipText, uint32_t outline) {
+    recordClickRegion(label.empty() ? tooltipText : label, x1, y1, x2, y2);
     const bool hovered = isMouseOver(x1, y1, x2, y2);
     if (hovered) {
         setCursor(0);
@@ -223,6 +249,7 @@ bool View::textLink(float x1, float y1, float x2, const std::string& text, int f
     const float w = std::min(getTextWidth(text, font), x2 - x1);
     const float h = getTextHeight(text, font, w);
     if (height) *height = h;
+    recordClickRegion(text, x1, y1, x1 + w, y1 + h);
     const bool hovered = isMouseOver(x1, y1, x2, y1 + h);
     if (hovered) setCursor(0);
     drawTextBox(x1, y1, x1 + w, y1 + h, text, font, hovered ? hoverColour : colour);
@@ -238,6 +265,7 @@ bool View::menuButton(float x1, float y1, float x2, float y2, const std::string&
         x1 -= extra;
         x2 += extra;
     }
+    recordClickRegion(label, x1, y1, x2, y2);
     const bool hovered = isMouseOver(x1, y1, x2, y2);
     if (hovered) {
         setCursor(0);

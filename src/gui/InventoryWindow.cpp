@@ -344,6 +344,10 @@ bool FerrowsGUI::renderInventory(int32_t tutorialItemType, int32_t otherActorId,
                     // A difficulty replacement takes the slot over for good.
                     item = InfoHandler::getItemType(held->itemTypeId);
                     if (item && item->id != held->itemTypeId) held->itemTypeId = item->id;
+                    // The play driver aims at cells by the item's name.
+                    if (item && v.recordingClickRegions())
+                        v.recordClickRegion(item->visibleName.empty() ? item->name : item->visibleName, cell.left,
+                                            cell.top, cell.right, cell.bottom);
                     if (item && !item->skillName.empty())
                         unavailable = isSkillUnavailable(*player, *item, !inventoryClosed || getSinglePlayer().combatPaused,
                                                          availability);

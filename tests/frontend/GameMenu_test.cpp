@@ -379,12 +379,12 @@ TEST_F(GameMenuTest, NewGameAsksForANameAndGoesOnOnlyWithOne) {
     EXPECT_EQ(menu().page, NewGameName); // an empty name cannot go on
 
     // Typed over two frames: every keystroke reaches the box.
-    platform::pushTextForTests("Va");
+    platform::pushText("Va");
     frame();
     EXPECT_EQ(menu().nameInput, "Va");
     EXPECT_EQ(menu().playerName, "Va");
     EXPECT_TRUE(shows("Continue"));
-    platform::pushTextForTests("di");
+    platform::pushText("di");
     frame();
     EXPECT_EQ(menu().nameInput, "Vadi");
     frame({keys::kEnter});

@@ -122,9 +122,9 @@ protected:
         menuFrame(page);
     }
     void pressEscape(void (*page)(GameMenu&)) {
-        pushKey(platform::TestKey::Escape, true);
+        pushKey(TestKey::Escape, true);
         menuFrame(page);
-        pushKey(platform::TestKey::Escape, false);
+        pushKey(TestKey::Escape, false);
     }
 
     // The texts of the last frame, in drawing order.
@@ -560,15 +560,15 @@ TEST_F(OptionPagesTest, ACaptureEndsByKeyByMouseButtonOrEsc) {
         case End::Letter: pressLetter(renderKeyBindingsPage, 'X'); break;
         case End::LeftClick: click(renderKeyBindingsPage, 900, 700); break;
         case End::RightButton:
-            platform::pushMouseButtonForTests(3, true, 900, 700);
+            platform::pushMouseButton(3, true, 900, 700);
             menuFrame(renderKeyBindingsPage);
-            platform::pushMouseButtonForTests(3, false, 900, 700);
+            platform::pushMouseButton(3, false, 900, 700);
             menuFrame(renderKeyBindingsPage);
             break;
         case End::MiddleButton:
-            platform::pushMouseButtonForTests(2, true, 900, 700);
+            platform::pushMouseButton(2, true, 900, 700);
             menuFrame(renderKeyBindingsPage);
-            platform::pushMouseButtonForTests(2, false, 900, 700);
+            platform::pushMouseButton(2, false, 900, 700);
             menuFrame(renderKeyBindingsPage);
             break;
         }

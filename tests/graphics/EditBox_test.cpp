@@ -8,7 +8,6 @@
 namespace {
 
 using guitest::GuiFixture;
-using platform::TestKey;
 
 constexpr float kEditScreenW = 1024.0f;
 
@@ -41,7 +40,7 @@ protected:
     void focusedWith(Box& b, const std::string& text) {
         show({&b}, true);
         show({&b});
-        platform::pushTextForTests(text);
+        platform::pushText(text);
         show({&b});
     }
     // The key goes down in this frame and up in the next one.
@@ -61,7 +60,7 @@ protected:
         show({&b});
     }
     void type(Box& b, const std::string& typed) {
-        platform::pushTextForTests(typed);
+        platform::pushText(typed);
         show({&b});
     }
     // The state of the (only) registered box.
@@ -96,7 +95,7 @@ TEST_F(EditBoxTest, ClickingAnotherBoxCommitsTheFirstInTheNextFrame) {
     second.y2 = 0.33f;
     show({&first, &second}, true);
     show({&first, &second});
-    platform::pushTextForTests("xy");
+    platform::pushText("xy");
     show({&first, &second});
     pushLeft(true, 300, 240);
     pushLeft(false, 300, 240);

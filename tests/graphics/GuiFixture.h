@@ -19,6 +19,7 @@
 #include "platform/RecordingRenderDevice.h"
 #include "platform/gl/GlWindow.h"
 #include "support/TempFolder.h"
+#include "support/TestKeys.h"
 
 namespace guitest {
 
@@ -82,14 +83,14 @@ protected:
     }
     // The left button going down or up at a pixel, as the window system reports it.
     static void pushLeft(bool down, int x, int y) {
-        platform::pushMouseMoveForTests(x, y);
-        platform::pushMouseButtonForTests(1, down, x, y);
+        platform::pushMouseMove(x, y);
+        platform::pushMouseButton(1, down, x, y);
     }
-    static void pushKey(platform::TestKey key, bool down) {
-        platform::pushKeyEventForTests(platform::sdlKeycodeForTests(key), down);
+    static void pushKey(TestKey key, bool down) {
+        platform::pushKeyEvent(virtualKeyOf(key), down);
     }
     static void pushLetter(char letter, bool down) {
-        platform::pushKeyEventForTests(platform::sdlKeycodeForTests(letter), down);
+        platform::pushKeyEvent(letter, down);
     }
 
     // A picture of w x h pixels already on the device, all of one BGRA colour.

@@ -11,6 +11,7 @@
 #include "graphics/View.h"
 #include "platform/DirectXErrors.h"
 #include "platform/gl/GlWindow.h"
+#include "support/TestKeys.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST(GuiPixels, OkBoxShowsItsPanelOutlineAndTitle) {
         View view;
         ASSERT_TRUE(view.ready);
         theView = &view;
-        platform::pushKeyEventForTests(platform::sdlKeycodeForTests(platform::TestKey::Escape), true);
+        platform::pushKeyEvent(virtualKeyOf(TestKey::Escape), true);
         EXPECT_TRUE(view.messageBox("Notice", "Short text.", true));
         std::vector<uint32_t> argb;
         int w = 0, h = 0;

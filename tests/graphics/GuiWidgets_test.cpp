@@ -310,7 +310,7 @@ TEST_F(GuiWidgets, SlidersKeepTheirDragByNumberAndMapQuartically) {
     pushLeft(true, static_cast<int>(0.3f * kWidgetScreenW), 84);
     scriptedFrame(screen);
     EXPECT_NEAR(a, 5.0f, 0.02f);
-    platform::pushMouseMoveForTests(1000, 235);
+    platform::pushMouseMove(1000, 235);
     scriptedFrame(screen);
     EXPECT_EQ(a, 10.0f);
     EXPECT_EQ(b, 0.0f);
@@ -353,16 +353,16 @@ TEST_F(GuiWidgets, FloatSliderFieldTakesATypedNumber) {
         pushLeft(true, boxX, 90);
         pushLeft(false, boxX, 90);
         scriptedFrame(screen);
-        pushKey(platform::TestKey::Ctrl, true);
+        pushKey(TestKey::Ctrl, true);
         pushLetter('A', true);
         scriptedFrame(screen);
         pushLetter('A', false);
-        pushKey(platform::TestKey::Ctrl, false);
-        platform::pushTextForTests(typed);
+        pushKey(TestKey::Ctrl, false);
+        platform::pushText(typed);
         scriptedFrame(screen);
-        pushKey(platform::TestKey::Enter, true);
+        pushKey(TestKey::Enter, true);
         scriptedFrame(screen);
-        pushKey(platform::TestKey::Enter, false);
+        pushKey(TestKey::Enter, false);
         scriptedFrame(screen);
     };
     scriptedFrame(screen);
@@ -423,6 +423,57 @@ TEST_F(GuiWidgets, LinesCirclesQuadsAndTheTextureSum) {
     EXPECT_GT(tick->byteCount, 16 * 16 * 4 - 1);
     EXPECT_EQ(view->getTextureMemory(), before + tick->byteCount);
     tick->release();
+}
+
+} // namespace
+
+namespace {
+
+// What the play driver aims at: each clickable widget's rectangle in pixels under its
+// label, the frame's list taking over at the GUI pass, nothing kept while recording is off.
+TEST_F(GuiWidgets, ClickableRegionsAreRecordedOnlyWhileOnAndTurnOverAtTheGuiPass) {
+    auto screen = [&] {
+        view->textButton(0.1f, 0.1f, 0.2f, 0.15f, "Trade", 0, true, 0, true, false, 0xFFFFFFFFu, "", 0);
+        view->checkbox(0.1f, 0.2f, 0.12f, 0.22f, false, "", "Show helmet", 0, 0xFFFFFFFFu);
+        LoadedTexture* picture = makeTexture(4, 4, 0xFF808080u);
+        picture->requestedPath = "gui/splus0.png";
+        view->imageButton(0.5f, 0.5f, 0.55f, 0.55f, picture, nullptr, "", false, true);
+        view->iconButton(0.6f, 0.5f, 0.65f, 0.55f, picture, 0, true, "Close");
+        view->menuButton(0.4f, 0.7f, 0.6f, 0.75f, "New Game", 0, 0xFFFFFFFFu, 0xFFFFFFFFu, "", "");
+    };
+    // Off (the game without the driver): nothing is noted.
+    screen();
+    frame();
+    EXPECT_FALSE(view->recordingClickRegions());
+    EXPECT_TRUE(view->lastFrameClickRegions().empty());
+
+    view->setRecordingClickRegions(true);
+    screen();
+    EXPECT_TRUE(view->lastFrameClickRegions().empty()) << "the frame is not drawn yet";
+    const uint64_t passes = view->guiPassCount();
+    frame();
+    EXPECT_EQ(view->guiPassCount(), passes + 1);
+    const auto& regions = view->lastFrameClickRegions();
+    ASSERT_EQ(regions.size(), 5u);
+    const std::vector<std::string> labels = {regions[0].label, regions[1].label, regions[2].label, regions[3].label,
+                                             regions[4].label};
+    EXPECT_EQ(labels, (std::vector<std::string>{"Trade", "Show helmet", "gui/splus0.png", "Close", "New Game"}));
+    // Pixels of the 1024 x 768 view.
+    EXPECT_EQ(regions[0].x1, 102);
+    EXPECT_EQ(regions[0].y1, 77);
+    EXPECT_EQ(regions[0].x2, 205);
+    EXPECT_EQ(regions[0].y2, 115);
+    EXPECT_EQ(regions[4].y1, 538);
+    EXPECT_LE(regions[4].x1, 410);  // widened to its label when narrower
+    EXPECT_GE(regions[4].x2, 614);
+
+    // A frame without widgets leaves an empty list; switching off forgets everything.
+    frame();
+    EXPECT_TRUE(view->lastFrameClickRegions().empty());
+    screen();
+    view->setRecordingClickRegions(false);
+    frame();
+    EXPECT_TRUE(view->lastFrameClickRegions().empty());
 }
 
 } // namespace

@@ -14,7 +14,6 @@
 namespace {
 
 using guitest::GuiFixture;
-using platform::TestKey;
 
 constexpr int kBoxScreenW = 1024, kBoxScreenH = 768;
 

@@ -117,10 +117,10 @@ TEST_F(ScrollBarTest, ATrackClickPutsTheKnobUnderTheMouseAndADragRoundsToTheEnd)
     pushLeft(true, x, grab);
     scriptedFrame(nullptr);
     EXPECT_TRUE(bar->dragging);
-    platform::pushMouseMoveForTests(x, 760);
+    platform::pushMouseMove(x, 760);
     scriptedFrame(nullptr);
     EXPECT_EQ(bar->getPosition(), 91);
-    platform::pushMouseMoveForTests(200, 0);  // anywhere: the drag keeps the bar
+    platform::pushMouseMove(200, 0);  // anywhere: the drag keeps the bar
     scriptedFrame(nullptr);
     EXPECT_EQ(bar->getPosition(), 0);
     EXPECT_TRUE(bar->isHovered());
@@ -136,7 +136,7 @@ TEST_F(ScrollBarTest, ATrackClickPutsTheKnobUnderTheMouseAndADragRoundsToTheEnd)
     for (const int y : {middle, 200, 600}) {
         pushLeft(true, x, y);
         scriptedFrame(nullptr);
-        platform::pushMouseMoveForTests(x, y + 100);
+        platform::pushMouseMove(x, y + 100);
         scriptedFrame(nullptr);
         pushLeft(false, x, y + 100);
         scriptedFrame(nullptr);
@@ -170,24 +170,24 @@ TEST_F(ScrollBarTest, TheFirstBarDrawnTakesTheWholeWheel) {
     auto second = std::make_unique<ScrollBar>(view.get(), false, 0, 10, 0, 100, 0.1, 0.1, 0.12, 0.9, nullptr);
     view->addScrollBar(second.get(), 0);
     view->setMouseForTests(500, 400);  // over neither
-    platform::pushWheelForTests(-3);    // three notches down
+    platform::pushWheel(-3);    // three notches down
     scriptedFrame(nullptr);
     EXPECT_EQ(first->getPosition(), 3);
     EXPECT_EQ(second->getPosition(), 0);
     scriptedFrame(nullptr);
     EXPECT_EQ(first->getPosition(), 3);
-    platform::pushWheelForTests(1);
+    platform::pushWheel(1);
     scriptedFrame(nullptr);
     EXPECT_EQ(first->getPosition(), 2);
     // While input is off the wheel moves nothing.
     view->inputEnabled = false;
-    platform::pushWheelForTests(-2);
+    platform::pushWheel(-2);
     scriptedFrame(nullptr);
     EXPECT_EQ(first->getPosition(), 2);
     view->inputEnabled = true;
     // An unregistered bar is not drawn; the next takes the wheel.
     view->removeScrollBar(first.get());
-    platform::pushWheelForTests(-1);
+    platform::pushWheel(-1);
     scriptedFrame(nullptr);
     EXPECT_EQ(second->getPosition(), 1);
     EXPECT_EQ(first->getPosition(), 2);

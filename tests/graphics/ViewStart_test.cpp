@@ -14,6 +14,7 @@
 #include "platform/RecordingRenderDevice.h"
 #include "platform/TextEncoding.h"
 #include "platform/gl/GlWindow.h"
+#include "support/TestKeys.h"
 
 namespace {
 
@@ -233,24 +234,24 @@ TEST_F(ViewStart, FullScreenClipsAgainAtTheFirstMouseMoveAfterActivation) {
             ASSERT_TRUE(view.ready);
             EXPECT_EQ(view.windowed, !c.fullScreen);
             EXPECT_TRUE(view.reclipPending);
-            platform::pushMouseMoveForTests(10, 10);
+            platform::pushMouseMove(10, 10);
             ASSERT_TRUE(view.pumpMessages());
             EXPECT_EQ(view.reclipPending, c.reclipAfterMove);
             // Losing and regaining the focus: the clip is set again at the next move, not
             // while the device is lost.
-            platform::pushFocusEventForTests(false);
-            platform::pushFocusEventForTests(true);
+            platform::pushFocusEvent(false);
+            platform::pushFocusEvent(true);
             ASSERT_TRUE(view.pumpMessages());
             EXPECT_TRUE(view.reclipPending);
             EXPECT_FALSE(view.deviceLost);
             view.forceDeviceLoss(2);
-            platform::pushMouseMoveForTests(20, 20);
+            platform::pushMouseMove(20, 20);
             ASSERT_TRUE(view.pumpMessages());
             EXPECT_TRUE(view.reclipPending);
             ASSERT_TRUE(view.pumpMessages());  // reset
             ASSERT_TRUE(view.pumpMessages());
             EXPECT_FALSE(view.deviceLost);
-            platform::pushMouseMoveForTests(30, 30);
+            platform::pushMouseMove(30, 30);
             ASSERT_TRUE(view.pumpMessages());
             EXPECT_EQ(view.reclipPending, c.reclipAfterMove);
         }
@@ -260,20 +261,19 @@ TEST_F(ViewStart, FullScreenClipsAgainAtTheFirstMouseMoveAfterActivation) {
 }
 
 TEST(ViewInput, PushedEventsFollowTheQueryTableAndTheEndOfFrame) {
-    using platform::TestKey;
     ScriptedView script;
     script.onPump = [](View&) { return true; };
     useScriptedViewForTests(script);
     View view;
     ASSERT_TRUE(view.ready);
-    const int esc = platform::sdlKeycodeForTests(TestKey::Escape);
-    const int a = platform::sdlKeycodeForTests('A');
+    const int esc = virtualKeyOf(TestKey::Escape);
+    const int a = 'A';
 
     // Input off: Esc alone answers; getPressedKey and isAnyKeyPressed still see keys.
     view.setInputEnabled(false);
-    platform::pushKeyEventForTests(esc, true);
-    platform::pushKeyEventForTests(a, true);
-    platform::pushMouseButtonForTests(1, true, 10, 10);
+    platform::pushKeyEvent(esc, true);
+    platform::pushKeyEvent(a, true);
+    platform::pushMouseButton(1, true, 10, 10);
     ASSERT_TRUE(view.pumpMessages());
     EXPECT_TRUE(view.isKeyPressed(27));
     EXPECT_TRUE(view.isKeyDown(27));
@@ -291,15 +291,15 @@ TEST(ViewInput, PushedEventsFollowTheQueryTableAndTheEndOfFrame) {
     view.clearKey('A');
     view.endInputFrame();
     EXPECT_FALSE(view.isKeyDown('A'));
-    platform::pushMouseButtonForTests(1, false, 10, 10);
-    platform::pushKeyEventForTests(esc, false);
+    platform::pushMouseButton(1, false, 10, 10);
+    platform::pushKeyEvent(esc, false);
     ASSERT_TRUE(view.pumpMessages());
     view.endInputFrame();
 
     // Press and release between two frames: pressed, released and down in the next frame.
-    platform::pushMouseMoveForTests(100, 100);
-    platform::pushMouseButtonForTests(1, true, 100, 100);
-    platform::pushMouseButtonForTests(1, false, 100, 100);
+    platform::pushMouseMove(100, 100);
+    platform::pushMouseButton(1, true, 100, 100);
+    platform::pushMouseButton(1, false, 100, 100);
     ASSERT_TRUE(view.pumpMessages());
     EXPECT_TRUE(view.wasMousePressed());
     EXPECT_TRUE(view.wasMouseReleased());
@@ -308,82 +308,116 @@ TEST(ViewInput, PushedEventsFollowTheQueryTableAndTheEndOfFrame) {
     view.endInputFrame();
     EXPECT_FALSE(view.isMouseDown());
     // A second click 9 pixels away is a double click; 10 away is not.
-    platform::pushMouseMoveForTests(109, 100);
-    platform::pushMouseButtonForTests(1, true, 109, 100);
-    platform::pushMouseButtonForTests(1, false, 109, 100);
+    platform::pushMouseMove(109, 100);
+    platform::pushMouseButton(1, true, 109, 100);
+    platform::pushMouseButton(1, false, 109, 100);
     ASSERT_TRUE(view.pumpMessages());
     EXPECT_TRUE(view.doubleClick);
     view.endInputFrame();
     EXPECT_FALSE(view.doubleClick);
-    platform::pushMouseMoveForTests(119, 100);
-    platform::pushMouseButtonForTests(1, true, 119, 100);
-    platform::pushMouseButtonForTests(1, false, 119, 100);
+    platform::pushMouseMove(119, 100);
+    platform::pushMouseButton(1, true, 119, 100);
+    platform::pushMouseButton(1, false, 119, 100);
     ASSERT_TRUE(view.pumpMessages());
     EXPECT_FALSE(view.doubleClick);
     view.endInputFrame();
 
     // Dragging: more than 11 pixels from where the button went down.
-    platform::pushMouseButtonForTests(1, true, 200, 200);
-    platform::pushMouseMoveForTests(211, 200);
+    platform::pushMouseButton(1, true, 200, 200);
+    platform::pushMouseMove(211, 200);
     ASSERT_TRUE(view.pumpMessages());
     EXPECT_FALSE(view.isDragging());
     EXPECT_EQ(view.getDragOriginX(), 200);
-    platform::pushMouseMoveForTests(209, 208);
+    platform::pushMouseMove(209, 208);
     ASSERT_TRUE(view.pumpMessages());
     EXPECT_TRUE(view.isDragging());
     view.clearMouseButtons();
     EXPECT_FALSE(view.isDragging());
     EXPECT_FALSE(view.isMouseDown());
-    platform::pushMouseButtonForTests(1, false, 209, 208);
+    platform::pushMouseButton(1, false, 209, 208);
     ASSERT_TRUE(view.pumpMessages());
     view.endInputFrame();
 
     // Two wheel messages in a frame: the last counts; the end of frame clears it.
-    platform::pushWheelForTests(2);
-    platform::pushWheelForTests(-1);
+    platform::pushWheel(2);
+    platform::pushWheel(-1);
     ASSERT_TRUE(view.pumpMessages());
     EXPECT_EQ(view.wheel, -1.0f);
     view.endInputFrame();
     EXPECT_EQ(view.wheel, 0.0f);
 
     // Right and middle buttons.
-    platform::pushMouseButtonForTests(3, true, 0, 0);
-    platform::pushMouseButtonForTests(2, true, 0, 0);
+    platform::pushMouseButton(3, true, 0, 0);
+    platform::pushMouseButton(2, true, 0, 0);
     ASSERT_TRUE(view.pumpMessages());
     EXPECT_TRUE(view.isRightButtonPressed());
     EXPECT_TRUE(view.isMiddleButtonPressed());
     EXPECT_TRUE(view.keys[2]);
     EXPECT_TRUE(view.keys[4]);
     view.endInputFrame();
-    platform::pushMouseButtonForTests(3, false, 0, 0);
+    platform::pushMouseButton(3, false, 0, 0);
     ASSERT_TRUE(view.pumpMessages());
     EXPECT_TRUE(view.isRightButtonReleased());
     view.endInputFrame();
     EXPECT_FALSE(view.isRightButtonReleased());
 
     // Alt Gr comes as Ctrl and Alt; Alt going up clears Ctrl as well.
-    platform::pushKeyEventForTests(platform::sdlKeycodeForTests(TestKey::Ctrl), true);
-    platform::pushKeyEventForTests(platform::sdlKeycodeForTests(TestKey::Alt), true);
+    platform::pushKeyEvent(virtualKeyOf(TestKey::Ctrl), true);
+    platform::pushKeyEvent(virtualKeyOf(TestKey::Alt), true);
     ASSERT_TRUE(view.pumpMessages());
     EXPECT_TRUE(view.isControlDown());
-    platform::pushKeyEventForTests(platform::sdlKeycodeForTests(TestKey::Alt), false);
+    platform::pushKeyEvent(virtualKeyOf(TestKey::Alt), false);
     ASSERT_TRUE(view.pumpMessages());
     EXPECT_FALSE(view.isControlDown());
     EXPECT_FALSE(view.isKeyDown(18));
 
     // The '5' key going up is the one released key the world asks for.
-    platform::pushKeyEventForTests(platform::sdlKeycodeForTests('5'), true);
+    platform::pushKeyEvent('5', true);
     ASSERT_TRUE(view.pumpMessages());
     view.endInputFrame();
-    platform::pushKeyEventForTests(platform::sdlKeycodeForTests('5'), false);
+    platform::pushKeyEvent('5', false);
     ASSERT_TRUE(view.pumpMessages());
     EXPECT_TRUE(view.isKeyReleased('5'));
 
     // Closing posts quit code 18; from then on pumpMessages answers false.
-    platform::pushQuitForTests();
+    platform::pushQuit();
     EXPECT_FALSE(view.pumpMessages());
     EXPECT_EQ(view.quitExitCode, 18);
     EXPECT_FALSE(view.pumpMessages());
+    useScriptedViewForTests(std::nullopt);
+}
+
+// Injected keys are virtual-key codes: every code the window layer can map back arrives at
+// the view as that same code, and the keys the game names all have a symbol.
+TEST(ViewInput, EveryInjectedVirtualKeyArrivesAsItself) {
+    ScriptedView script;
+    script.onPump = [](View&) { return true; };
+    useScriptedViewForTests(script);
+    View view;
+    ASSERT_TRUE(view.ready);
+    const int named[] = {0x08, 0x09, 0x0D, 0x10, 0x11, 0x12, 0x1B, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26,
+                         0x27, 0x28, 0x2E, 'A', 'Z', '0', '9', 0x60, 0x69, 0x70, 0x7B, 0x91, 0xBA, 0xDE};
+    for (const int code : named) EXPECT_NE(platform::sdlKeycodeFromVirtualKey(code), 0) << code;
+    int mapped = 0;
+    for (int code = 1; code < 256; ++code) {
+        const int symbol = platform::sdlKeycodeFromVirtualKey(code);
+        if (symbol == 0) continue;
+        ++mapped;
+        EXPECT_EQ(platform::virtualKeyFromSdl(symbol), code) << code;
+        platform::pushKeyEvent(code, true);
+        ASSERT_TRUE(view.pumpMessages());
+        EXPECT_TRUE(view.isKeyDown(code)) << code;
+        platform::pushKeyEvent(code, false);
+        ASSERT_TRUE(view.pumpMessages());
+        EXPECT_FALSE(view.isKeyDown(code)) << code;
+        view.endInputFrame();
+    }
+    EXPECT_GT(mapped, 60);
+    // A code without a symbol is dropped, not sent as some other key.
+    EXPECT_EQ(platform::sdlKeycodeFromVirtualKey(0x07), 0);
+    platform::pushKeyEvent(0x07, true);
+    ASSERT_TRUE(view.pumpMessages());
+    EXPECT_FALSE(view.isAnyKeyPressed());
     useScriptedViewForTests(std::nullopt);
 }
 

@@ -127,10 +127,10 @@ TEST(View, FullScreenStepsAsideOnFocusLossAndKeepsDrawing) {
     getOptions().windowed = true;
     ASSERT_TRUE(view.ready);
     ASSERT_FALSE(view.windowed);
-    platform::pushFocusEventForTests(false);
+    platform::pushFocusEvent(false);
     EXPECT_TRUE(view.pumpMessages());
-    platform::pushFocusEventForTests(true);
-    platform::pushMouseMoveForTests(5, 5);
+    platform::pushFocusEvent(true);
+    platform::pushMouseMove(5, 5);
     EXPECT_TRUE(view.pumpMessages());
     EXPECT_FALSE(view.deviceLost);
     EXPECT_FALSE(view.reclipPending);

@@ -157,7 +157,7 @@ protected:
         runFrame();
     }
     void moveTo(std::pair<int, int> at, const std::function<void()>& input = {}) {
-        platform::pushMouseMoveForTests(at.first, at.second);
+        platform::pushMouseMove(at.first, at.second);
         runFrame(input);
     }
     bool release(std::pair<int, int> at, const std::function<void()>& input = {}) {

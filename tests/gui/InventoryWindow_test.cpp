@@ -415,3 +415,36 @@ TEST_F(InventoryWindow, TradingHandsCellUsesToTheTradeRules) {
 
 } // namespace
 } // namespace inventorytest
+
+namespace inventorytest {
+namespace {
+
+// While the play driver runs, the bag's and the trader's cells are clickable regions under
+// their items' names, where the cells lie; empty cells are not.
+TEST_F(InventoryWindow, CellsAreClickableRegionsUnderTheirItemsNamesWhileRecording) {
+    Actor* trader = makeOtherActor(6);
+    args.otherActorId = trader->id;
+    args.tradeMode = true;
+    trader->setVariable(VarMoney, 100.0);
+    put(*player, 1, kApple, 2);
+    put(*trader, 0, kTorch, 1);
+    getSinglePlayer().conversationPartner = trader->id;
+    view->setRecordingClickRegions(true);
+    runFrame();
+    frame();
+    std::vector<View::ClickRegion> cells;
+    for (const View::ClickRegion& region : view->lastFrameClickRegions())
+        if (region.label == "Apple" || region.label == "Torch") cells.push_back(region);
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[0].label, "Apple");
+    EXPECT_EQ(cells[1].label, "Torch");
+    const auto apple = cellPixel(1, 0), torch = cellPixel(2, 0);
+    EXPECT_NEAR((cells[0].x1 + cells[0].x2) / 2, apple.first, 1);
+    EXPECT_NEAR((cells[0].y1 + cells[0].y2) / 2, apple.second, 1);
+    EXPECT_NEAR((cells[1].x1 + cells[1].x2) / 2, torch.first, 1);
+    EXPECT_NEAR((cells[1].y1 + cells[1].y2) / 2, torch.second, 1);
+    view->setRecordingClickRegions(false);
+}
+
+} // namespace
+} // namespace inventorytest

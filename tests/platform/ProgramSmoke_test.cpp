@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/PlayRunner.h"
 #include "support/TempFolder.h"
 
 extern char** environ;
@@ -105,4 +106,56 @@ TEST(ProgramSmoke, StartsShowsWindowAndStopsOnSigterm) {
     EXPECT_EQ(tail, text.substr(text.size() - tail.size())) << text;
     EXPECT_TRUE(fs::exists(home + "/.config/Tallowfen")) << "the options store should land under the test HOME";
     fs::remove_all(work);
+}
+
+namespace {
+
+// The indented command under the README's "Play" paragraph, as a reader would copy it.
+std::string readmePlayCommand() {
+    const std::string readme = testsupport::readFile(std::string(TALLOWFEN_SOURCE_DIR) + "/README.md");
+    const size_t play = readme.find("\nPlay ");
+    if (play == std::string::npos) return "";
+    size_t line = readme.find("\n    ", play);
+    if (line == std::string::npos) return "";
+    line += 5;
+    return readme.substr(line, readme.find('\n', line) - line);
+}
+
+} // namespace
+
+// The README's play command as written, from the source folder with a fresh HOME under the
+// test display: it builds (nothing left to do), starts the game on the bundled content,
+// reaches the title, takes a picture there and leaves by "Exit" with exit code 0.
+TEST(ProgramSmoke, TheReadmePlayCommandReachesTheTitleAndExits) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const std::string source = TALLOWFEN_SOURCE_DIR;
+    if (fs::path(TALLOWFEN_GAME_DIR) != fs::path(source) / "build" / "game")
+        GTEST_SKIP() << "the README's command starts build/game; this build is " << TALLOWFEN_GAME_DIR;
+    const std::string command = readmePlayCommand();
+    ASSERT_EQ(command, "scripts/play.sh") << "the README's play command changed: update this check";
+
+    const std::string folder = testsupport::makeTempFolder("readme-play-");
+    const std::string script = folder + "/title.play";
+    testsupport::writeFile(script,
+                           "wait-log \"startSinglePlayerGame menu.map\" timeout 120\n"
+                           "wait-log \"Ready to play.\" timeout 60\n"
+                           "expect-shown \"New Game\"\n"
+                           "picture title\n"
+                           "click \"Exit\"\n");
+    playtest::PlayRun run;
+    run.script = script;
+    run.name = "readme";
+    run.command = {"bash", "-c", command};
+    run.workingFolder = source;
+    run.secondsAllowed = 300;
+    const playtest::PlayResult r = playtest::runPlay(run);
+    ASSERT_TRUE(r.exited) << r.errors << "\nartefacts: " << r.artefacts;
+    EXPECT_EQ(r.exitCode, 0) << r.errors << "\nartefacts: " << r.artefacts;
+    const playtest::PictureFacts title = playtest::readPicture(r.artefacts + "/01_title.png");
+    ASSERT_TRUE(title.read) << r.artefacts;
+    EXPECT_FALSE(title.uniform);
+    const std::string tail = "Game engine: Stopped\n";
+    ASSERT_GE(r.log.size(), tail.size()) << r.log;
+    EXPECT_EQ(tail, r.log.substr(r.log.size() - tail.size()));
+    fs::remove_all(folder);
 }

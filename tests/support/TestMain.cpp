@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
     setenv("TALLOWFEN_NO_DIALOGS", "1", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("TALLOWFEN_WEB_SERVER");
+    // Test programs are never played by the play driver (only the programs they start are).
+    unsetenv("TALLOWFEN_PLAY_SCRIPT");
 
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ReleaseHeldClock);

@@ -3,6 +3,7 @@
 #include "platform/TextEncoding.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include <SDL2/SDL.h>
@@ -332,15 +333,51 @@ void pushEvent(SDL_Event& e) {
 }
 } // namespace
 
-void pushKeyEventForTests(int sdlKeycode, bool down) {
+int sdlKeycodeFromVirtualKey(int virtualKey) {
+    if (virtualKey >= 'A' && virtualKey <= 'Z') return SDLK_a + (virtualKey - 'A');
+    if (virtualKey >= '0' && virtualKey <= '9') return SDLK_0 + (virtualKey - '0');
+    if (virtualKey <= 0 || virtualKey > 255) return 0;
+    // The rest by search: the table is virtualKeyFromSdl's, so the two cannot drift apart.
+    // The first (left, main-block) symbol of a code wins.
+    static const std::array<int, 256> table = [] {
+        std::array<int, 256> out{};
+        static const int symbols[] = {
+            SDLK_BACKSPACE, SDLK_TAB, SDLK_RETURN, SDLK_LSHIFT, SDLK_LCTRL, SDLK_LALT, SDLK_PAUSE,
+            SDLK_CAPSLOCK, SDLK_ESCAPE, SDLK_SPACE, SDLK_PAGEUP, SDLK_PAGEDOWN, SDLK_END, SDLK_HOME,
+            SDLK_LEFT, SDLK_UP, SDLK_RIGHT, SDLK_DOWN, SDLK_PRINTSCREEN, SDLK_INSERT, SDLK_DELETE,
+            SDLK_KP_0, SDLK_KP_1, SDLK_KP_2, SDLK_KP_3, SDLK_KP_4, SDLK_KP_5, SDLK_KP_6, SDLK_KP_7,
+            SDLK_KP_8, SDLK_KP_9, SDLK_KP_MULTIPLY, SDLK_KP_PLUS, SDLK_KP_MINUS, SDLK_KP_PERIOD,
+            SDLK_KP_DIVIDE, SDLK_F1, SDLK_F2, SDLK_F3, SDLK_F4, SDLK_F5, SDLK_F6, SDLK_F7, SDLK_F8,
+            SDLK_F9, SDLK_F10, SDLK_F11, SDLK_F12, SDLK_NUMLOCKCLEAR, SDLK_SCROLLLOCK, SDLK_SEMICOLON,
+            SDLK_EQUALS, SDLK_COMMA, SDLK_MINUS, SDLK_PERIOD, SDLK_SLASH, SDLK_BACKQUOTE,
+            SDLK_LEFTBRACKET, SDLK_BACKSLASH, SDLK_RIGHTBRACKET, SDLK_QUOTE};
+        for (const int symbol : symbols) {
+            const int code = virtualKeyFromSdl(symbol);
+            if (code > 0 && code < 256 && out[static_cast<size_t>(code)] == 0) out[static_cast<size_t>(code)] = symbol;
+        }
+        return out;
+    }();
+    return table[static_cast<size_t>(virtualKey)];
+}
+
+void pushKeyEvent(int virtualKey, bool down) {
+    const int symbol = sdlKeycodeFromVirtualKey(virtualKey);
+    if (symbol == 0) return;
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = sdlKeycode;
+    e.key.keysym.sym = symbol;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(symbol);
     pushEvent(e);
 }
 
-void pushMouseMoveForTests(int x, int y) {
+void pushMouseMove(int x, int y) {
+    // The system pointer goes there too, so SDL's own mouse state (and the cursor drawn)
+    // agrees with the motion the game is told of.
+    // The game has one window: the one its context draws into.
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_WarpMouseInWindow(window, x, y);
+    }
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.x = x;
@@ -348,7 +385,7 @@ void pushMouseMoveForTests(int x, int y) {
     pushEvent(e);
 }
 
-void pushMouseButtonForTests(int button, bool down, int x, int y) {
+void pushMouseButton(int button, bool down, int x, int y) {
     SDL_Event e{};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.button = static_cast<Uint8>(button);
@@ -359,57 +396,31 @@ void pushMouseButtonForTests(int button, bool down, int x, int y) {
     pushEvent(e);
 }
 
-void pushWheelForTests(int steps) {
+void pushWheel(int steps) {
     SDL_Event e{};
     e.type = SDL_MOUSEWHEEL;
     e.wheel.y = steps;
     pushEvent(e);
 }
 
-void pushTextForTests(const std::string& utf8) {
+void pushText(const std::string& utf8) {
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
     std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8.c_str());
     pushEvent(e);
 }
 
-void pushQuitForTests() {
+void pushQuit() {
     SDL_Event e{};
     e.type = SDL_QUIT;
     pushEvent(e);
 }
 
-void pushFocusEventForTests(bool gained) {
+void pushFocusEvent(bool gained) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
     pushEvent(e);
-}
-
-int sdlKeycodeForTests(char c) {
-    if (c >= 'A' && c <= 'Z') return SDLK_a + (c - 'A');
-    if (c >= 'a' && c <= 'z') return SDLK_a + (c - 'a');
-    if (c >= '0' && c <= '9') return SDLK_0 + (c - '0');
-    return SDLK_UNKNOWN;
-}
-
-int sdlKeycodeForTests(TestKey key) {
-    switch (key) {
-    case TestKey::Escape: return SDLK_ESCAPE;
-    case TestKey::Alt: return SDLK_RALT;
-    case TestKey::Ctrl: return SDLK_LCTRL;
-    case TestKey::Shift: return SDLK_LSHIFT;
-    case TestKey::ScrollLock: return SDLK_SCROLLLOCK;
-    case TestKey::F1: return SDLK_F1;
-    case TestKey::Enter: return SDLK_RETURN;
-    case TestKey::Backspace: return SDLK_BACKSPACE;
-    case TestKey::Delete: return SDLK_DELETE;
-    case TestKey::Left: return SDLK_LEFT;
-    case TestKey::Right: return SDLK_RIGHT;
-    case TestKey::Home: return SDLK_HOME;
-    case TestKey::End: return SDLK_END;
-    }
-    return SDLK_UNKNOWN;
 }
 
 } // namespace platform

@@ -44,20 +44,21 @@ DisplayInfo primaryDisplay();
 // arrived since the last call.
 bool pumpWindowEvents(const std::function<void(const WindowEvent&)>& sink);
 
-// Test hooks: put an event on the window system's queue as the player would (the event
-// queue is started when needed). Mouse buttons: 1 left, 2 middle, 3 right (SDL's numbers).
-void pushKeyEventForTests(int sdlKeycode, bool down);
-void pushMouseMoveForTests(int x, int y);
-void pushMouseButtonForTests(int button, bool down, int x, int y);
-void pushWheelForTests(int steps);
-void pushTextForTests(const std::string& utf8);
-void pushQuitForTests();
+// Input injection: put an event on the window system's queue as the player's own input
+// arrives (the event queue is started when needed); everything above the queue runs as in
+// play. The play driver and the tests use these and nothing else. Keys are the game's
+// virtual-key codes, mapped back to the window system's key symbols here; a code without
+// a symbol is dropped. Mouse buttons: 1 left, 2 middle, 3 right (SDL's numbers). A pointer
+// move also warps the system pointer inside the game window (when one is open), so the
+// window system's own mouse state follows.
+void pushKeyEvent(int virtualKey, bool down);
+void pushMouseMove(int x, int y);
+void pushMouseButton(int button, bool down, int x, int y);
+void pushWheel(int steps);
+void pushText(const std::string& utf8);
+void pushQuit();
 // The window system telling the game window it gained or lost the focus.
-void pushFocusEventForTests(bool gained);
-// SDL's key code of a letter or digit key, for the key hook.
-int sdlKeycodeForTests(char letterOrDigit);
-enum class TestKey { Escape, Alt, Ctrl, Shift, ScrollLock, F1, Enter, Backspace, Delete, Left, Right, Home, End };
-int sdlKeycodeForTests(TestKey key);
+void pushFocusEvent(bool gained);
 
 class GlWindow {
 public:
@@ -100,5 +101,7 @@ private:
 
 // Translates an SDL key code to the Windows virtual-key code the game stores; 0 if none.
 int virtualKeyFromSdl(int sdlKeycode);
+// The SDL key code that virtualKeyFromSdl turns into the code; 0 if none.
+int sdlKeycodeFromVirtualKey(int virtualKey);
 
 } // namespace platform

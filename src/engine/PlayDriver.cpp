@@ -1,0 +1,674 @@
+#include "engine/PlayDriver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "actor/Actor.h"
+#include "engine/GameLog.h"
+#include "engine/Options.h"
+#include "graphics/PngWriter.h"
+#include "graphics/View.h"
+#include "platform/Clock.h"
+#include "platform/SafeWrite.h"
+#include "platform/UserFolders.h"
+#include "platform/WholeFile.h"
+#include "platform/gl/GlWindow.h"
+#include "script/ConditionText.h"
+#include "singleplayer/SinglePlayer.h"
+#include "world/World.h"
+
+namespace playdriver {
+namespace {
+
+constexpr uint64_t kMaxScriptBytes = 1 << 20;
+constexpr double kLongestWait = 600.0;
+constexpr const char* kLoggedError = "Info Handler: ERROR";
+
+std::string trim(const std::string& s) {
+    const size_t first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return "";
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+
+// Words and "quoted texts"; false on a quote left open.
+bool tokenize(const std::string& line, std::vector<Token>& out) {
+    size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == ' ' || line[i] == '\t') {
+            ++i;
+            continue;
+        }
+        Token token;
+        if (line[i] == '"') {
+            const size_t end = line.find('"', i + 1);
+            if (end == std::string::npos) return false;
+            token.text = line.substr(i + 1, end - i - 1);
+            token.quoted = true;
+            i = end + 1;
+        } else {
+            size_t end = i;
+            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '"') ++end;
+            token.text = line.substr(i, end - i);
+            i = end;
+        }
+        out.push_back(std::move(token));
+    }
+    return true;
+}
+
+bool parseNumber(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(value);
+}
+
+bool parseIndex(const std::string& text, int& value) {
+    double v = 0.0;
+    if (!parseNumber(text, v) || v < 1.0 || v > 10000.0 || v != std::floor(v)) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+bool isPictureName(const std::string& name) {
+    if (name.empty() || name.size() > 40) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    });
+}
+
+// A path below the save folder: relative, no "..", no backslashes.
+bool isSavePath(const std::string& path) {
+    if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos || path.find(':') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        if (path.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// The key-binding row a key text names ("keybindWalkUp" or "WalkUp", any case); -1 none.
+int bindingIndexOf(const std::string& key) {
+    const std::string wanted = lower(key);
+    for (int i = 0; i < kKeyBindingCount; ++i) {
+        const std::string name = lower(Options::kKeyBindingNames[i]);
+        if (wanted == name || "keybind" + wanted == name) return i;
+    }
+    return -1;
+}
+
+// Parses one line's tokens after the command word into `command`; the reason on failure.
+std::string parseArguments(Command& command, std::vector<Token> args) {
+    using Kind = Command::Kind;
+    // A trailing "timeout <seconds>" on the commands that wait.
+    const bool waits = command.kind == Kind::Click || command.kind == Kind::WaitLog || command.kind == Kind::Expect ||
+                       command.kind == Kind::ExpectMoved || command.kind == Kind::ExpectFile ||
+                       command.kind == Kind::ExpectShown;
+    if (args.size() >= 2 && !args[args.size() - 2].quoted && args[args.size() - 2].text == "timeout") {
+        if (!waits) return "this command does not wait";
+        double seconds = 0.0;
+        if (!parseNumber(args.back().text, seconds) || seconds <= 0.0 || seconds > kLongestWait)
+            return "the timeout is not a number of seconds from 0 to 600";
+        command.timeout = seconds;
+        args.resize(args.size() - 2);
+    }
+    auto quotedAt = [&](size_t i) { return i < args.size() && args[i].quoted; };
+    switch (command.kind) {
+    case Kind::Click:
+        if (quotedAt(0)) {
+            command.target = Command::Target::Label;
+            command.text = args[0].text;
+            if (args.size() == 2 && !parseIndex(args[1].text, command.index)) return "the index is not a number from 1";
+            if (args.size() > 2) return "too many arguments";
+            if (command.text.empty()) return "the label is empty";
+            return "";
+        }
+        if (!args.empty() && args[0].text == "actor") {
+            if (!quotedAt(1) || args[1].text.empty()) return "the actor's name is missing";
+            command.target = Command::Target::Actor;
+            command.text = args[1].text;
+            if (args.size() == 3 && !parseIndex(args[2].text, command.index)) return "the index is not a number from 1";
+            if (args.size() > 3) return "too many arguments";
+            return "";
+        }
+        if (!args.empty() && args[0].text == "ground") {
+            double x = 0.0, y = 0.0;
+            if (args.size() != 3 || !parseNumber(args[1].text, x) || !parseNumber(args[2].text, y) ||
+                std::fabs(x) > 1e6 || std::fabs(y) > 1e6)
+                return "the ground point needs two coordinates";
+            command.target = Command::Target::Ground;
+            command.x = static_cast<float>(x);
+            command.y = static_cast<float>(y);
+            return "";
+        }
+        return "click needs \"<label>\", actor \"<name>\" or ground <x> <y>";
+    case Kind::Key:
+    case Kind::Hold: {
+        const size_t wanted = command.kind == Kind::Key ? 1 : 2;
+        if (args.size() != wanted) return command.kind == Kind::Key ? "key needs one key" : "hold needs a key and seconds";
+        command.text = args[0].text;
+        // A binding is known by its name, whatever key it holds now.
+        if (bindingIndexOf(command.text) < 0 && keyCodeOf(command.text) == 0)
+            return "no such key or binding: " + command.text;
+        if (command.kind == Kind::Hold &&
+            (!parseNumber(args[1].text, command.seconds) || command.seconds <= 0.0 || command.seconds > 60.0))
+            return "the time held is not a number of seconds from 0 to 60";
+        return "";
+    }
+    case Kind::Type:
+    case Kind::WaitLog:
+    case Kind::ExpectShown:
+        if (args.size() != 1 || !args[0].quoted || args[0].text.empty()) return "one non-empty text in quotes";
+        command.text = args[0].text;
+        return "";
+    case Kind::Expect:
+        if (!quotedAt(0)) return "the condition text in quotes is missing";
+        command.text = args[0].text;
+        if (args.size() == 1) return "";
+        if (args.size() == 3 && !args[1].quoted && args[1].text == "on" && args[2].quoted && !args[2].text.empty()) {
+            command.actor = args[2].text;
+            return "";
+        }
+        return "after the condition only on \"<actor>\" may follow";
+    case Kind::ExpectFile:
+        if (args.size() != 1 || !args[0].quoted) return "one path in quotes";
+        if (!isSavePath(args[0].text)) return "the path must lie below the save folder";
+        command.text = args[0].text;
+        return "";
+    case Kind::Picture:
+        if (args.size() != 1 || args[0].quoted || !isPictureName(args[0].text))
+            return "the picture needs a name of letters, digits, '_' and '-'";
+        command.text = args[0].text;
+        return "";
+    case Kind::Wait:
+        if (args.size() != 1 || !parseNumber(args[0].text, command.seconds) || command.seconds <= 0.0 ||
+            command.seconds > 60.0)
+            return "wait needs a number of seconds from 0 to 60";
+        return "";
+    case Kind::ExpectMoved:
+    case Kind::Quit:
+        return args.empty() ? "" : "no arguments";
+    }
+    return "unknown command";
+}
+
+// ---- the running driver ----
+
+struct Driver {
+    Script script;
+    std::string folder;
+    size_t pc = 0;
+    int phase = 0;
+    uint32_t commandStart = 0;
+    bool finished = false;
+    int pictures = 0;
+    int clickX = 0, clickY = 0;
+    int key = 0;
+    uint64_t settleFrom = 0;  // the GUI pass count when the last input went out
+    uint32_t settleTick = 0;
+    // The log as the driver saw it: the in-memory log is emptied at every flush.
+    std::string log;
+    size_t liveOffset = 0;   // how much of the in-memory log is in `log`
+    size_t logCursor = 0;    // wait-log searches from here
+    size_t errorScanFrom = 0;
+    bool errorBoxSeen = false;
+    uint64_t errorBoxPasses = 0;
+    std::string errorBoxText;
+    bool walkStart = false;  // where the player stood when the last input command began
+    float walkX = 0.0f, walkY = 0.0f;
+};
+
+Driver* driver = nullptr;
+
+void absorbLog() {
+    const std::string& live = getGameLog().text();
+    if (live.size() < driver->liveOffset) driver->liveOffset = 0;  // emptied without a flush
+    driver->log.append(live, driver->liveOffset, std::string::npos);
+    driver->liveOffset = live.size();
+}
+
+void writeLogFile() {
+    platform::safeWriteFile(driver->folder + "/log.txt", driver->log);
+}
+
+void onLogFlush(const std::string& text) {
+    if (!driver) return;
+    if (text.size() >= driver->liveOffset) driver->log.append(text, driver->liveOffset, std::string::npos);
+    driver->liveOffset = 0;
+    writeLogFile();
+}
+
+std::string twoDigits(int n) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d", n);
+    return buffer;
+}
+
+// The last presented frame as a PNG in the artefact folder; the reason on failure.
+std::string savePicture(View& view, const std::string& fileName) {
+    const ScreenCapture capture = view.captureScreen();
+    if (capture.width <= 0 || capture.height <= 0) return "no frame to take a picture of";
+    std::vector<uint8_t> rgb(static_cast<size_t>(capture.width) * capture.height * 3);
+    for (size_t i = 0, n = rgb.size() / 3; i < n; ++i) {
+        rgb[i * 3] = capture.pixels[i * 4 + 2];
+        rgb[i * 3 + 1] = capture.pixels[i * 4 + 1];
+        rgb[i * 3 + 2] = capture.pixels[i * 4];
+    }
+    if (!writePngFile(driver->folder + "/" + fileName, rgb.data(), capture.width, capture.height))
+        return "the picture could not be written";
+    return "";
+}
+
+[[noreturn]] void fail(View& view, const std::string& reason) {
+    const Command* command = driver->pc < driver->script.commands.size() ? &driver->script.commands[driver->pc] : nullptr;
+    const int line = command ? command->line : driver->script.errorLine;
+    const std::string what = command ? command->source : std::string("script");
+    savePicture(view, "fail_" + twoDigits(driver->pictures + 1) + ".png");
+    absorbLog();
+    const std::string message = "Play test failed at line " + std::to_string(line) + ": " + what + ": " + reason;
+    driver->log += message + "\n";
+    writeLogFile();
+    getGameLog().setFlushObserver(nullptr);
+    getGameLog().writeLine(message);
+    getGameLog().flush();
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+    std::_Exit(3);
+}
+
+Actor* playerActor() { return getSinglePlayer().getPlayer(); }
+
+Actor* actorNamed(const std::string& name, int index) {
+    if (!currentWorld) return nullptr;
+    int seen = 0;
+    for (Actor* actor : currentWorld->actors)
+        if (actor && actor->getDisplayName(true) == name && ++seen == index) return actor;
+    return nullptr;
+}
+
+std::string formatPoint(float x, float y) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f %.2f", static_cast<double>(x), static_cast<double>(y));
+    return buffer;
+}
+
+// The labels of the last drawn frame, for a failure's reason.
+std::string shownLabels(const View& view) {
+    std::string out;
+    for (const View::ClickRegion& region : view.lastFrameClickRegions()) {
+        if (out.size() > 400) {
+            out += ", ...";
+            break;
+        }
+        out += (out.empty() ? " (shown: \"" : ", \"") + region.label + "\"";
+    }
+    return out.empty() ? " (none shown)" : out + ")";
+}
+
+bool onScreen(const View& view, int x, int y) { return x >= 0 && y >= 0 && x < view.width() && y < view.height(); }
+
+// Where the click goes, from the last drawn frame; the reason when there is no such place.
+std::string findClickPoint(View& view, const Command& command, int& x, int& y) {
+    switch (command.target) {
+    case Command::Target::Label: {
+        const std::vector<View::ClickRegion>& regions = view.lastFrameClickRegions();
+        const std::string wanted = trim(command.text);
+        // Exact labels first; a label holding the text (a marker or a count beside it) only
+        // when no label is exactly the text.
+        for (const bool exact : {true, false}) {
+            int seen = 0;
+            for (const View::ClickRegion& region : regions) {
+                const std::string label = trim(region.label);
+                const bool match = exact ? label == wanted : label.find(wanted) != std::string::npos;
+                if (!match || ++seen != command.index) continue;
+                x = (region.x1 + region.x2) / 2;
+                y = (region.y1 + region.y2) / 2;
+                if (!onScreen(view, x, y)) return "the region \"" + command.text + "\" lies outside the window";
+                return "";
+            }
+        }
+        return "no region \"" + command.text + "\" in the last drawn frame" + shownLabels(view);
+    }
+    case Command::Target::Actor: {
+        const Actor* actor = actorNamed(command.text, command.index);
+        if (!actor) return "no actor \"" + command.text + "\" in the world";
+        view.worldToPixel(vmath::Vector3{actor->x, actor->y, 0.0f}, x, y);
+        if (!onScreen(view, x, y)) return "the actor \"" + command.text + "\" is not on the screen";
+        return "";
+    }
+    case Command::Target::Ground:
+        if (!currentWorld) return "no world to click on";
+        view.worldToPixel(vmath::Vector3{command.x, command.y, 0.0f}, x, y);
+        if (!onScreen(view, x, y)) {
+            const Actor* player = playerActor();
+            return "the ground point is not on the screen" +
+                   (player ? " (the player stands at " + formatPoint(player->x, player->y) + ")" : std::string());
+        }
+        return "";
+    }
+    return "no target";
+}
+
+void noteWalkStart() {
+    const Actor* player = playerActor();
+    driver->walkStart = player != nullptr;
+    if (player) {
+        driver->walkX = player->x;
+        driver->walkY = player->y;
+    }
+}
+
+void pushTextInPieces(const std::string& text) {
+    // The window layer's text events carry a few characters each, as typing does.
+    for (size_t i = 0; i < text.size(); i += 8) platform::pushText(text.substr(i, 8));
+}
+
+enum class Turn { Again, Done };
+
+// Input is taken at the pump it was pushed in; two drawn frames later the screens have
+// acted on it and drawn their answer.
+Turn settled(View& view, const Command& command) {
+    if (view.guiPassCount() >= driver->settleFrom + 2) return Turn::Done;
+    if (static_cast<double>(platform::tickCount() - driver->settleTick) / 1000.0 >= command.timeout)
+        fail(view, "no frame was drawn after the input");
+    return Turn::Again;
+}
+
+// One pump's work on the current command: Again keeps it for the next pump (its input
+// must be taken first, or it waits), Done moves on. Timeouts fail here.
+Turn runCommand(View& view, const Command& command) {
+    using Kind = Command::Kind;
+    const double waited = static_cast<double>(platform::tickCount() - driver->commandStart) / 1000.0;
+    std::string reason;
+    switch (command.kind) {
+    case Kind::Click:
+        if (driver->phase == 0) {
+            reason = findClickPoint(view, command, driver->clickX, driver->clickY);
+            if (!reason.empty()) break;
+            noteWalkStart();
+            platform::pushMouseMove(driver->clickX, driver->clickY);
+            driver->phase = 1;
+            return Turn::Again;
+        }
+        if (driver->phase == 1) {
+            platform::pushMouseButton(1, true, driver->clickX, driver->clickY);
+            driver->phase = 2;
+            return Turn::Again;
+        }
+        if (driver->phase == 2) {
+            platform::pushMouseButton(1, false, driver->clickX, driver->clickY);
+            driver->phase = 3;
+            driver->settleFrom = view.guiPassCount();
+            driver->settleTick = platform::tickCount();
+            return Turn::Again;
+        }
+        return settled(view, command);
+    case Kind::Key:
+    case Kind::Hold:
+        if (driver->phase == 0) {
+            driver->key = keyCodeOf(command.text);
+            if (driver->key == 0) fail(view, "the binding holds no key");
+            noteWalkStart();
+            platform::pushKeyEvent(driver->key, true);
+            driver->phase = 1;
+            return Turn::Again;
+        }
+        if (driver->phase == 1) {
+            if (command.kind == Kind::Hold && waited < command.seconds) return Turn::Again;
+            platform::pushKeyEvent(driver->key, false);
+            driver->phase = 2;
+            driver->settleFrom = view.guiPassCount();
+            driver->settleTick = platform::tickCount();
+            return Turn::Again;
+        }
+        return settled(view, command);
+    case Kind::Type:
+        if (driver->phase == 0) {
+            pushTextInPieces(command.text);
+            driver->phase = 1;
+            driver->settleFrom = view.guiPassCount();
+            driver->settleTick = platform::tickCount();
+            return Turn::Again;
+        }
+        return settled(view, command);
+    case Kind::WaitLog: {
+        const size_t at = driver->log.find(command.text, driver->logCursor);
+        if (at != std::string::npos) {
+            driver->logCursor = at + command.text.size();
+            return Turn::Done;
+        }
+        reason = "\"" + command.text + "\" did not come in the log";
+        break;
+    }
+    case Kind::Expect: {
+        Actor* actor = command.actor.empty() ? playerActor() : actorNamed(command.actor, 1);
+        if (!actor) {
+            reason = command.actor.empty() ? "there is no player" : "no actor \"" + command.actor + "\" in the world";
+            break;
+        }
+        if (evaluateConditionText(*actor, command.text, nullptr)) return Turn::Done;
+        reason = "the condition does not hold";
+        break;
+    }
+    case Kind::ExpectMoved: {
+        const Actor* player = playerActor();
+        if (!driver->walkStart) {
+            reason = "no click, key or hold began with a player in the world";
+            break;
+        }
+        if (player && std::hypot(player->x - driver->walkX, player->y - driver->walkY) > 0.5f) return Turn::Done;
+        reason = "the player did not move from " + formatPoint(driver->walkX, driver->walkY);
+        break;
+    }
+    case Kind::ExpectFile: {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(getUserSavePath(command.text), ec)) return Turn::Done;
+        reason = "no file \"" + command.text + "\" in the save folder";
+        break;
+    }
+    case Kind::Picture: {
+        ++driver->pictures;
+        reason = savePicture(view, twoDigits(driver->pictures) + "_" + command.text + ".png");
+        if (!reason.empty()) fail(view, reason);
+        absorbLog();
+        writeLogFile();
+        return Turn::Done;
+    }
+    case Kind::Wait:
+        return waited >= command.seconds ? Turn::Done : Turn::Again;
+    case Kind::Quit:
+        if (driver->phase == 0) {
+            platform::pushQuit();
+            driver->phase = 1;
+            return Turn::Again;
+        }
+        return Turn::Done;
+    case Kind::ExpectShown: {
+        for (const View::ClickRegion& region : view.lastFrameClickRegions())
+            if (trim(region.label) == trim(command.text)) return Turn::Done;
+        reason = "no region \"" + command.text + "\" in the last drawn frame" + shownLabels(view);
+        break;
+    }
+    }
+    if (waited >= command.timeout) {
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g", command.timeout);
+        fail(view, reason + " within " + limit + " s");
+    }
+    return Turn::Again;
+}
+
+void start(View& view) {
+    const char* scriptPath = std::getenv("TALLOWFEN_PLAY_SCRIPT");
+    const std::string path = scriptPath ? scriptPath : "";
+    const char* artefacts = std::getenv("TALLOWFEN_PLAY_ARTEFACTS");
+    driver = new Driver;
+    if (artefacts && *artefacts) {
+        driver->folder = artefacts;
+    } else {
+        const std::filesystem::path p(path);
+        driver->folder = (p.parent_path() / (p.stem().string() + "-artefacts")).string();
+    }
+    platform::createFolders(driver->folder);
+    getGameLog().setFlushObserver(onLogFlush);
+    absorbLog();
+    view.setRecordingClickRegions(true);
+    driver->commandStart = platform::tickCount();
+
+    std::vector<uint8_t> bytes;
+    if (platform::readWholeFile(path, kMaxScriptBytes, bytes) != platform::WholeFileRead::Read) {
+        driver->script.errorLine = 0;
+        fail(view, "the script \"" + path + "\" could not be read");
+    }
+    driver->script = parseScript(std::string(bytes.begin(), bytes.end()));
+    if (driver->script.errorLine != 0) {
+        driver->script.commands.clear();
+        fail(view, driver->script.error);
+    }
+}
+
+} // namespace
+
+Script parseScript(const std::string& text) {
+    static const struct {
+        const char* word;
+        Command::Kind kind;
+    } kWords[] = {
+        {"click", Command::Kind::Click},         {"key", Command::Kind::Key},
+        {"hold", Command::Kind::Hold},           {"type", Command::Kind::Type},
+        {"wait-log", Command::Kind::WaitLog},    {"expect", Command::Kind::Expect},
+        {"expect-moved", Command::Kind::ExpectMoved}, {"expect-file", Command::Kind::ExpectFile},
+        {"expect-shown", Command::Kind::ExpectShown},
+        {"picture", Command::Kind::Picture},     {"wait", Command::Kind::Wait},     {"quit", Command::Kind::Quit},
+    };
+    Script script;
+    size_t start = 0;
+    int lineNumber = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = trim(text.substr(start, end - start));
+        start = end + 1;
+        ++lineNumber;
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<Token> tokens;
+        std::string reason;
+        Command command;
+        command.line = lineNumber;
+        command.source = line;
+        if (!tokenize(line, tokens)) {
+            reason = "a quote is left open";
+        } else if (tokens[0].quoted) {
+            reason = "a line starts with its command";
+        } else {
+            bool known = false;
+            for (const auto& word : kWords) {
+                if (tokens[0].text != word.word) continue;
+                known = true;
+                command.kind = word.kind;
+                reason = parseArguments(command, std::vector<Token>(tokens.begin() + 1, tokens.end()));
+            }
+            if (!known) reason = "unknown command \"" + tokens[0].text + "\"";
+        }
+        if (!reason.empty()) {
+            script.errorLine = lineNumber;
+            script.error = reason;
+            script.commands.clear();
+            return script;
+        }
+        script.commands.push_back(std::move(command));
+    }
+    return script;
+}
+
+int keyCodeOf(const std::string& key) {
+    if (key.empty()) return 0;
+    const std::string wanted = lower(key);
+    const int binding = bindingIndexOf(key);
+    if (binding >= 0) return getOptions().keyBindings[static_cast<size_t>(binding)];
+    if (key.size() == 1 && ((key[0] >= 'a' && key[0] <= 'z') || (key[0] >= 'A' && key[0] <= 'Z')))
+        return lower(key)[0] - 'a' + 'A';
+    if (key.size() == 1 && key[0] >= '0' && key[0] <= '9') return key[0];
+    double number = 0.0;
+    if (key.size() > 2 && key[0] == '0' && (key[1] == 'x' || key[1] == 'X')) {
+        char* end = nullptr;
+        const long value = std::strtol(key.c_str() + 2, &end, 16);
+        return end && *end == '\0' && value > 0 && value < 256 ? static_cast<int>(value) : 0;
+    }
+    if (parseNumber(key, number)) return number >= 1 && number < 256 && number == std::floor(number) ? static_cast<int>(number) : 0;
+    for (int code = 1; code < 256; ++code)
+        if (lower(getKeyName(code)) == wanted) return code;
+    return 0;
+}
+
+bool isOn() {
+    static const bool on = [] {
+        const char* path = std::getenv("TALLOWFEN_PLAY_SCRIPT");
+        return path != nullptr && *path != '\0';
+    }();
+    return on;
+}
+
+void stepAtPump(View& view) {
+    if (!driver) start(view);
+    absorbLog();
+    if (driver->finished) return;
+    // An error reported since the last look fails the command being run.
+    const size_t hit = driver->log.find(kLoggedError, driver->errorScanFrom);
+    if (hit != std::string::npos) {
+        const size_t lineEnd = driver->log.find('\n', hit);
+        fail(view, "the log reports an error: " +
+                       driver->log.substr(hit, lineEnd == std::string::npos ? std::string::npos : lineEnd - hit));
+    }
+    const size_t keep = std::char_traits<char>::length(kLoggedError) - 1;
+    driver->errorScanFrom = driver->log.size() > keep ? driver->log.size() - keep : 0;
+    // An error box fails once it has been drawn, so the picture shows it; its text is the
+    // log's last line (the box logs it as it opens).
+    if (view.errorBoxOpen) {
+        if (!driver->errorBoxSeen) {
+            driver->errorBoxSeen = true;
+            driver->errorBoxPasses = view.guiPassCount();
+            const size_t end = driver->log.find_last_not_of('\n');
+            const size_t start = end == std::string::npos ? 0 : driver->log.rfind('\n', end);
+            driver->errorBoxText =
+                end == std::string::npos ? "" : driver->log.substr(start == std::string::npos ? 0 : start + 1,
+                                                                   end - (start == std::string::npos ? 0 : start + 1) + 1);
+        }
+        if (view.guiPassCount() > driver->errorBoxPasses) fail(view, "an error box is shown: " + driver->errorBoxText);
+        return;
+    }
+
+    // Commands that finish without input (checks, pictures) let the next one start in the
+    // same turn; a command that injected input waits for the next pump.
+    for (int guard = 0; guard < 64 && driver->pc < driver->script.commands.size(); ++guard) {
+        if (runCommand(view, driver->script.commands[driver->pc]) == Turn::Again) return;
+        ++driver->pc;
+        driver->phase = 0;
+        driver->commandStart = platform::tickCount();
+    }
+    if (driver->pc >= driver->script.commands.size()) {
+        driver->finished = true;
+        view.setRecordingClickRegions(false);
+        writeLogFile();
+    }
+}
+
+} // namespace playdriver

@@ -1,0 +1,87 @@
+#pragma once
+// The play driver: plays the real program from a script, as a player would, for the
+// end-to-end play tests. Off unless the environment variable TALLOWFEN_PLAY_SCRIPT names a
+// script; then it takes a turn at every View::pumpMessages (so also inside modal loops),
+// injects its input through the window layer's queue (platform::pushKeyEvent and friends)
+// and checks what it is told to check. Everything above the queue runs as in play.
+//
+// A script has one command a line; blank lines and lines starting with '#' are skipped.
+// Texts stand in double quotes.
+//   click "<label>" [<n>]          the n-th (from 1) clickable region of the last drawn
+//                                  frame with that label (exact, else containing it)
+//   click actor "<name>" [<n>]     the n-th actor with that display name, through the camera
+//   click ground <x> <y>           the ground point at world coordinates x, y
+//   key <key>                      a press and release: a binding name ("keybindWalkUp" or
+//                                  "WalkUp"), a key name as the key page shows it ("ESC"),
+//                                  a letter or digit, or a virtual-key number
+//   hold <key> <seconds>           the key held down that long
+//   type "<text>"                  typed text
+//   wait-log "<text>"              waits for the text in the log after the last match
+//   expect "<condition>" [on "<actor>"]
+//                                  waits until the condition text holds on the actor (the
+//                                  player without "on"); only conditions are evaluated
+//   expect-moved                   waits until the player stands away from where it stood
+//                                  when the last click, key or hold began
+//   expect-file "<path>"           waits for a file under the player's save folder
+//   expect-shown "<label>"         waits until the last drawn frame has a clickable region
+//                                  with that label (a screen is up)
+//   picture <name>                 the last presented frame as NN_<name>.png
+//   wait <seconds>                 lets the game run that long (a fade settles)
+//   quit                           the quit message, as closing the window
+// Every waiting command (clicks wait for their target) ends with a failure after 20 s, or
+// after `timeout <seconds>` given at the end of its line. A command that injects input ends
+// once two frames have been drawn after its last event, so the next one sees their result.
+//
+// Artefacts go to the folder TALLOWFEN_PLAY_ARTEFACTS names (default: beside the script,
+// "<script name>-artefacts"): the pictures and "log.txt", the log as the driver saw it. A
+// failure writes "fail_NN.png" and the log, prints "Play test failed at line N: <command>:
+// <reason>" on stderr and ends the program with exit code 3. An error box or a log line
+// "Info Handler: ERROR" fails the command being run. The driver reads only its script and
+// writes only into its artefact folder. Give both paths absolute: the program makes its
+// own folder the working folder at start.
+//
+// Main thread only.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class View;
+
+namespace playdriver {
+
+struct Command {
+    enum class Kind {
+        Click, Key, Hold, Type, WaitLog, Expect, ExpectMoved, ExpectFile, ExpectShown, Picture, Wait, Quit
+    };
+    enum class Target { Label, Actor, Ground };
+    Kind kind = Kind::Quit;
+    int line = 0;            // in the script, from 1
+    std::string source;      // the line as written, without surrounding blanks
+    Target target = Target::Label;
+    std::string text;        // label, actor name, key, typed text, log text, condition, path, picture name
+    std::string actor;       // expect ... on "<actor>"
+    int index = 1;           // among equal labels or names, from 1
+    float x = 0.0f, y = 0.0f;  // click ground
+    double seconds = 0.0;    // hold, wait
+    double timeout = 20.0;   // seconds
+};
+
+struct Script {
+    std::vector<Command> commands;
+    int errorLine = 0;       // 0: the script parsed
+    std::string error;
+};
+
+// Parses a whole script; the first bad line stops it with its line number and reason.
+Script parseScript(const std::string& text);
+
+// The virtual-key code a key text names (binding names through the current options); 0
+// when it names none.
+int keyCodeOf(const std::string& key);
+
+// Whether TALLOWFEN_PLAY_SCRIPT was set when the program first asked (read once).
+bool isOn();
+// The driver's turn, from View::pumpMessages; starts the driver at its first call.
+void stepAtPump(View& view);
+
+} // namespace playdriver

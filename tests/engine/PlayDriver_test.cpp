@@ -1,0 +1,173 @@
+// The play driver's script reader and key names, and that the driver stays out of the
+// game without its variable. Its runs of the real program are in tests/play/.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/GameLog.h"
+#include "engine/Options.h"
+#include "engine/PlayDriver.h"
+#include "graphics/View.h"
+
+namespace {
+
+using playdriver::Command;
+using playdriver::parseScript;
+
+TEST(PlayDriverScript, ReadsEveryCommandWithItsArgumentsAndLine) {
+    const playdriver::Script script = parseScript(
+        "# the title\n"
+        "\n"
+        "wait-log \"Ready to play.\"\n"
+        "click \"New Game\"\n"
+        "  click \"Continue\" 2   \n"
+        "click actor \"Old Marra\" timeout 5\n"
+        "click ground 12.5 -3\n"
+        "key ESC\n"
+        "hold keybindWalkUp 1.5\n"
+        "type \"Wren of the Fen\"\n"
+        "expect \"playerIsNear(1)\" on \"Wren\" timeout 60\n"
+        "expect \"\"\n"
+        "expect-moved\n"
+        "expect-file \"quicksave/player.dat\"\n"
+        "expect-shown \"Exit\"\n"
+        "picture title_menu\n"
+        "wait 0.5\n"
+        "quit\n");
+    ASSERT_EQ(script.errorLine, 0) << script.error;
+    const std::vector<Command>& c = script.commands;
+    ASSERT_EQ(c.size(), 16u);
+    EXPECT_EQ(c[0].kind, Command::Kind::WaitLog);
+    EXPECT_EQ(c[0].text, "Ready to play.");
+    EXPECT_EQ(c[0].line, 3);
+    EXPECT_EQ(c[0].timeout, 20.0);
+    EXPECT_EQ(c[1].target, Command::Target::Label);
+    EXPECT_EQ(c[1].index, 1);
+    EXPECT_EQ(c[2].text, "Continue");
+    EXPECT_EQ(c[2].index, 2);
+    EXPECT_EQ(c[2].source, "click \"Continue\" 2");
+    EXPECT_EQ(c[3].target, Command::Target::Actor);
+    EXPECT_EQ(c[3].text, "Old Marra");
+    EXPECT_EQ(c[3].timeout, 5.0);
+    EXPECT_EQ(c[4].target, Command::Target::Ground);
+    EXPECT_EQ(c[4].x, 12.5f);
+    EXPECT_EQ(c[4].y, -3.0f);
+    EXPECT_EQ(c[5].kind, Command::Kind::Key);
+    EXPECT_EQ(c[6].kind, Command::Kind::Hold);
+    EXPECT_EQ(c[6].seconds, 1.5);
+    EXPECT_EQ(c[7].text, "Wren of the Fen");
+    EXPECT_EQ(c[8].kind, Command::Kind::Expect);
+    EXPECT_EQ(c[8].actor, "Wren");
+    EXPECT_EQ(c[8].timeout, 60.0);
+    EXPECT_EQ(c[9].actor, "");
+    EXPECT_EQ(c[10].kind, Command::Kind::ExpectMoved);
+    EXPECT_EQ(c[11].kind, Command::Kind::ExpectFile);
+    EXPECT_EQ(c[12].kind, Command::Kind::ExpectShown);
+    EXPECT_EQ(c[13].text, "title_menu");
+    EXPECT_EQ(c[14].kind, Command::Kind::Wait);
+    EXPECT_EQ(c[14].seconds, 0.5);
+    EXPECT_EQ(c[15].kind, Command::Kind::Quit);
+}
+
+TEST(PlayDriverScript, ABadLineStopsTheScriptWithItsNumberAndReason) {
+    struct Case {
+        const char* line;
+        const char* reason;  // a part of the reason
+    };
+    const Case cases[] = {
+        {"jump \"x\"", "unknown command \"jump\""},
+        {"\"click\"", "starts with its command"},
+        {"click \"New Game", "quote is left open"},
+        {"click", "click needs"},
+        {"click New", "click needs"},
+        {"click \"\"", "label is empty"},
+        {"click \"A\" 0", "index"},
+        {"click \"A\" 1.5", "index"},
+        {"click \"A\" 1 2", "too many"},
+        {"click actor", "name is missing"},
+        {"click ground 1", "two coordinates"},
+        {"click ground nan 1", "two coordinates"},
+        {"click ground 1 inf", "two coordinates"},
+        {"key", "one key"},
+        {"key NOSUCHKEY", "no such key or binding"},
+        {"key 300", "no such key"},
+        {"key A timeout 3", "does not wait"},
+        {"hold W", "a key and seconds"},
+        {"hold W -1", "seconds from 0 to 60"},
+        {"hold W 61", "seconds from 0 to 60"},
+        {"type hello", "in quotes"},
+        {"type \"\"", "non-empty"},
+        {"wait-log \"a\" \"b\"", "one non-empty"},
+        {"wait-log \"a\" timeout 0", "timeout"},
+        {"wait-log \"a\" timeout 601", "timeout"},
+        {"wait-log \"a\" timeout soon", "timeout"},
+        {"expect", "condition text"},
+        {"expect \"x\" on", "on \"<actor>\""},
+        {"expect \"x\" at \"Wren\"", "on \"<actor>\""},
+        {"expect-file \"/etc/passwd\"", "below the save folder"},
+        {"expect-file \"../../x\"", "below the save folder"},
+        {"expect-file \"a/../../x\"", "below the save folder"},
+        {"expect-file \"a\\\\b\"", "below the save folder"},
+        {"picture", "needs a name"},
+        {"picture ../up", "needs a name"},
+        {"picture \"title\"", "needs a name"},
+        {"picture a b", "needs a name"},
+        {"quit now", "no arguments"},
+        {"expect-moved 3", "no arguments"},
+        {"wait", "seconds from 0 to 60"},
+        {"wait 0", "seconds from 0 to 60"},
+        {"wait 2 timeout 3", "does not wait"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = "wait-log \"Ready\"\n# fine so far\n" + std::string(c.line) + "\nquit\n";
+        const playdriver::Script script = parseScript(text);
+        EXPECT_EQ(script.errorLine, 3) << c.line;
+        EXPECT_NE(script.error.find(c.reason), std::string::npos) << c.line << " -> " << script.error;
+        EXPECT_TRUE(script.commands.empty()) << c.line;
+    }
+}
+
+TEST(PlayDriverScript, KeysByBindingNameKeyNameLetterOrCode) {
+    Options& options = getOptions();
+    const auto saved = options.keyBindings;
+    options.keyBindings[kBindWalkUp] = 'I';
+    const struct {
+        const char* key;
+        int code;
+    } cases[] = {
+        {"keybindWalkUp", 'I'}, {"WalkUp", 'I'},  {"walkup", 'I'}, {"ESC", 0x1B}, {"esc", 0x1B},
+        {"UP ARROW", 0x26},     {"a", 'A'},       {"Z", 'Z'},      {"7", '7'},    {"27", 27},
+        {"0x70", 0x70},         {"keybind", 0},   {"", 0},         {"0x100", 0},  {"-5", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(playdriver::keyCodeOf(c.key), c.code) << c.key;
+    options.keyBindings = saved;
+}
+
+// Without TALLOWFEN_PLAY_SCRIPT the pumps run no driver: the widgets record nothing and
+// the log has no observer.
+TEST(PlayDriverOff, WithoutTheVariableNothingOfTheDriverRuns) {
+    ASSERT_EQ(std::getenv("TALLOWFEN_PLAY_SCRIPT"), nullptr);
+    EXPECT_FALSE(playdriver::isOn());
+    ScriptedView script;
+    script.onPump = [](View&) { return true; };
+    useScriptedViewForTests(script);
+    {
+        View view;
+        ASSERT_TRUE(view.ready);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(view.pumpMessages());
+            view.menuButton(0.4f, 0.4f, 0.6f, 0.45f, "New Game", 0, 0xFFFFFFFFu, 0xFFFFFFFFu, "", "");
+            view.device->beginScene();
+            view.renderGui();
+            view.device->endScene();
+            view.endInputFrame();
+        }
+        EXPECT_FALSE(view.recordingClickRegions());
+        EXPECT_TRUE(view.lastFrameClickRegions().empty());
+    }
+    useScriptedViewForTests(std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+// The real program played from scripts under the play driver: the title, a new game and a
+// walk (title.play), and the driver's own failure path. Each run keeps its pictures and
+// logs in build/test-artefacts/play/<name>/.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/PlayRunner.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using playtest::readPicture;
+
+const std::string kScripts = std::string(TALLOWFEN_SOURCE_DIR) + "/tests/play/";
+
+std::string describe(const playtest::PlayResult& r) {
+    return "exit " + std::to_string(r.exitCode) + (r.exited ? "" : " (did not end by itself)") + "\nstderr:\n" +
+           r.errors + "\nartefacts: " + r.artefacts;
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+double meanBrightness(const playtest::PictureFacts& p) {
+    double sum = 0.0;
+    for (size_t i = 0; i + 3 < p.bgra.size(); i += 4) sum += p.bgra[i] + p.bgra[i + 1] + p.bgra[i + 2];
+    return p.bgra.empty() ? 0.0 : sum / static_cast<double>(p.bgra.size() / 4 * 3);
+}
+
+TEST(PlayRun, TitleNewGameWalkAndBackToTheTitle) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    playtest::PlayRun run;
+    run.script = kScripts + "title.play";
+    run.name = "title";
+    const playtest::PlayResult r = playtest::runPlay(run);
+    ASSERT_TRUE(r.exited) << describe(r);
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describe(r);
+    EXPECT_TRUE(endsWith(r.log, "Game engine: Stopped\n")) << r.log;
+    // The driver's copy of the log beside the pictures ends the same way.
+    EXPECT_TRUE(endsWith(testsupport::readFile(r.artefacts + "/log.txt"), "Game engine: Stopped\n"));
+
+    // Each picture is a whole window's frame with something drawn on it.
+    const char* const pictures[] = {"01_title.png", "02_home.png", "03_walked.png", "04_pause.png"};
+    for (const char* name : pictures) {
+        const playtest::PictureFacts p = readPicture(r.artefacts + "/" + name);
+        ASSERT_TRUE(p.read) << name << " in " << r.artefacts;
+        EXPECT_EQ(p.width, 1280) << name;
+        EXPECT_EQ(p.height, 720) << name;
+        EXPECT_FALSE(p.uniform) << name;
+    }
+    EXPECT_NE(readPicture(r.artefacts + "/01_title.png").bgra, readPicture(r.artefacts + "/02_home.png").bgra)
+        << "the title and the start map look the same";
+    EXPECT_LT(meanBrightness(readPicture(r.artefacts + "/04_pause.png")),
+              meanBrightness(readPicture(r.artefacts + "/03_walked.png")))
+        << "the pause menu should darken the game behind it";
+}
+
+TEST(PlayRun, ALineThatNeverComesFailsInItsTimeoutWithAPictureAndTheLine) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const std::string folder = testsupport::makeTempFolder("play-script-");
+    const std::string script = folder + "/never.play";
+    testsupport::writeFile(script,
+                           "# a line the game never writes\n"
+                           "wait-log \"Ready to play.\" timeout 60\n"
+                           "picture title\n"
+                           "wait-log \"The fen is dry today\" timeout 2\n"
+                           "click \"Exit\"\n");
+    playtest::PlayRun run;
+    run.script = script;
+    run.name = "never";
+    const playtest::PlayResult r = playtest::runPlay(run);
+    ASSERT_TRUE(r.exited) << describe(r);
+    EXPECT_EQ(r.exitCode, 3) << describe(r);
+    EXPECT_NE(r.errors.find("Play test failed at line 4: wait-log \"The fen is dry today\" timeout 2: \"The fen is "
+                            "dry today\" did not come in the log within 2 s"),
+              std::string::npos)
+        << describe(r);
+    EXPECT_TRUE(fs::exists(r.artefacts + "/01_title.png"));
+    const playtest::PictureFacts fail = readPicture(r.artefacts + "/fail_02.png");
+    ASSERT_TRUE(fail.read) << r.artefacts;
+    EXPECT_EQ(fail.width, 1280);
+    EXPECT_NE(testsupport::readFile(r.artefacts + "/log.txt").find("Play test failed at line 4"), std::string::npos);
+    fs::remove_all(folder);
+}
+
+// The line of the script that holds the text, from 1; 0 when none does.
+int lineHolding(const std::string& script, const std::string& text) {
+    const std::string all = testsupport::readFile(script);
+    int line = 1;
+    for (size_t start = 0; start < all.size(); ++line) {
+        const size_t end = std::min(all.find('\n', start), all.size());
+        if (all.compare(start, end - start, text) == 0) return line;
+        start = end + 1;
+    }
+    return 0;
+}
+
+// A game copy without its start map: the new game's start shows the error box, and the run
+// fails there, in step 2, with a picture of the box.
+TEST(PlayRun, AGameWithoutItsStartMapFailsAtTheNewGameOnTheShownError) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    playtest::PlayRun run;
+    run.script = kScripts + "title.play";
+    run.name = "no_home_map";
+    run.prepareGame = [](const std::string& game) { fs::remove(game + "/mainmod/maps/home.map"); };
+    const playtest::PlayResult r = playtest::runPlay(run);
+    ASSERT_TRUE(r.exited) << describe(r);
+    EXPECT_EQ(r.exitCode, 3) << describe(r);
+    const int line = lineHolding(run.script, "wait-log \"startSinglePlayerGame home.map\" timeout 60");
+    ASSERT_GT(line, 0);
+    EXPECT_NE(r.errors.find("Play test failed at line " + std::to_string(line) +
+                            ": wait-log \"startSinglePlayerGame home.map\" timeout 60: an error box is shown"),
+              std::string::npos)
+        << describe(r);
+    EXPECT_TRUE(fs::exists(r.artefacts + "/01_title.png"));
+    const playtest::PictureFacts fail = readPicture(r.artefacts + "/fail_02.png");
+    ASSERT_TRUE(fail.read) << r.artefacts;
+    EXPECT_FALSE(fail.uniform);
+}
+
+// A script the driver cannot read stops the program at its first bad line, before any
+// input is made up from it.
+TEST(PlayRun, ABadScriptLineStopsTheProgramAtThatLine) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const std::string folder = testsupport::makeTempFolder("play-script-");
+    const std::string script = folder + "/bad.play";
+    testsupport::writeFile(script, "wait-log \"Ready to play.\"\n\nclick ground 3\n");
+    playtest::PlayRun run;
+    run.script = script;
+    run.name = "bad_line";
+    const playtest::PlayResult r = playtest::runPlay(run);
+    ASSERT_TRUE(r.exited) << describe(r);
+    EXPECT_EQ(r.exitCode, 3) << describe(r);
+    EXPECT_NE(r.errors.find("Play test failed at line 3: script: the ground point needs two coordinates"),
+              std::string::npos)
+        << describe(r);
+    fs::remove_all(folder);
+}
+
+} // namespace
