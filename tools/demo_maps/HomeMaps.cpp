@@ -10,7 +10,7 @@
 // - Warden Hesk joins the player's party, announced.
 // - The Shed Chest holds a random bundle, decided the first time it is opened.
 // - The Causeway Notice on its post opens the wardens' notice.
-// - One weak Bog Hound prowls the yard behind the shed.
+// - One weak Bog Hound prowls the yard behind the shed; toads sit at the pools' edges.
 // - The east gate travels to the Eelmarsh Landing through the session's map change.
 // - The map's first EnterMap gives the player a Reed Knife and 20 Tallow Coins.
 #include "DemoMapKit.h"
@@ -75,6 +75,9 @@ void placeTobin(World& world) {
     giveItems(tobin, "Food|Rush Bread", 8);
     giveItems(tobin, "Misc|Tallow Candle", 12);
     giveItems(tobin, "Food|Smoked Eel", 4);
+    giveItems(tobin, "Lights|Rush Torch", 3);
+    giveItems(tobin, "Remedies|Marsh Salve", 4);
+    giveItems(tobin, "Ammo|Reed Arrow", 30);
     tobin.setVariable(VarMoney, 200.0);
     // His table: goods he owns lying beside him.
     for (const auto& [item, count, x, y] :
@@ -95,6 +98,7 @@ void placeTobin(World& world) {
 
 void placeHesk(World& world) {
     Actor& hesk = placeBot(world, "Marsh Warden", "Fenfolk", "Warden Hesk", 16.0f, 1.0f, 180.0f);
+    giveItems(hesk, "Armor|Reed Shield", 1);
     addDialogue(hesk, {{"greet",
                         "Warden Hesk leans on his spear. \"The lanterns out east want tending, and the hounds "
                         "are bold this year.\"",
@@ -122,6 +126,8 @@ bool populateHome(World& world) {
     giveItems(chest, "Loot|Shed Bundle", 1);
 
     Actor& notice = placeProp(world, "props/lantern_post", "Causeway Notice", -8.0f, 3.5f, 0.0f);
+    // A copy of the notice lies at the foot of the post for the taking.
+    placeItem(world, "Documents|Causeway Notice", 1, -7.4f, 2.8f);
     addScript(notice, "read", "Use", "IF THEN openDocument(\"file=documents/notice.txt\",\"graphics/documents/notice_paper.png\","
               "\"graphics/documents/notice_paper.png\")");
 
@@ -132,6 +138,10 @@ bool populateHome(World& world) {
     Actor& hound = placeBot(world, "Bog Hound", "Bog Beasts", "", 16.0f, -24.0f, 120.0f);
     hound.setVariable(VarMaxHealthOverride, 14.0);
     hound.setVariable(VarHealth, 14.0);
+
+    // Toads at the edges of the pools; nobody minds them.
+    placeBot(world, "Mire Toad", "Bog Beasts", "", -27.0f, -11.0f, 40.0f);
+    placeBot(world, "Mire Toad", "Bog Beasts", "", 22.0f, -3.0f, 300.0f);
 
     // Candles at the chandler's, the notice and the gate.
     for (const auto& [x, y] : {std::pair{4.5f, -12.0f}, std::pair{-8.0f, 4.0f}, std::pair{54.0f, 5.0f}})
