@@ -1233,6 +1233,63 @@ Glyph glyphFist() {
     };
 }
 
+// ---------------------------------------------------------------- item icons of the demo world
+
+Glyph glyphRoundShield() {
+    return [](const Pen& pen, const Paint& paint) {
+        pen.fill(circle(32, 32, 21), paint);
+        pen.fill(ring(circle(32, 32, 20), 1.4f), withAlpha(kInk, 0.8f));
+        for (int i = -3; i <= 3; ++i) {
+            const float x = 32 + i * 5.0f, h = std::sqrt(std::max(0.0f, 18.0f * 18.0f - (i * 5.0f) * (i * 5.0f)));
+            pen.fill(segment(x, 32 - h, x, 32 + h, 0.5f), withAlpha(kInk, 0.45f)); // the bundled reed
+        }
+        pen.fill(circle(32, 32, 6), sphere(kBrass, 30, 30, 6)); // the boss
+    };
+}
+
+Glyph glyphSalvePot() {
+    return [](const Pen& pen, const Paint& paint) {
+        pen.fill(unite(ellipse(32, 40, 17, 12), box(20, 24, 44, 34, 3)), paint);
+        pen.fill(box(18, 20, 46, 26, 2), paint); // the lid
+        pen.fill(segment(22, 38, 42, 38, 0.6f), withAlpha(kInk, 0.5f));
+        pen.fill(ellipse(40, 14, 7, 3.5f), kMoss); // a sprig of bog myrtle
+        pen.fill(segment(34, 18, 44, 11, 0.8f), shade(kMoss, 0.6f));
+    };
+}
+
+Glyph glyphEelBasket() {
+    return [](const Pen& pen, const Paint& paint) {
+        const Sdf cone = polygon({{12, 22}, {46, 14}, {52, 40}, {18, 50}});
+        pen.fill(cone, paint);
+        for (int i = 1; i < 5; ++i) {
+            const float t = i / 5.0f;
+            pen.fill(intersect(cone, segment(12 + 34 * t, 22 - 8 * t, 18 + 34 * t, 50 - 10 * t, 0.6f)), withAlpha(kInk, 0.55f));
+        }
+        pen.fill(intersect(cone, segment(14, 36, 50, 27, 0.6f)), withAlpha(kInk, 0.55f));
+        pen.fill(ellipse(49, 27, 4, 13), withAlpha(kInk, 0.8f)); // the mouth
+        pen.fill(polyline({{50, 30}, {56, 34}, {58, 42}}, 1.8f), kWater); // an eel's tail
+        pen.fill(box(10, 30, 16, 36, 1), kBlood); // Marra's red rag
+    };
+}
+
+Glyph glyphRushTorch() {
+    return [](const Pen& pen, const Paint& paint) {
+        pen.fill(segment(18, 54, 38, 22, 3.0f), paint);
+        pen.fill(segment(35, 27, 41, 17, 4.5f), withAlpha(kInk, 0.85f)); // the tallowed rush
+        pen.fill(flameShape(42, 12, 0.55f), kCandle);
+    };
+}
+
+Glyph glyphPelt() {
+    return [](const Pen& pen, const Paint& paint) {
+        const Sdf hide = polygon({{20, 12}, {32, 16}, {44, 12}, {50, 22}, {44, 30}, {50, 46}, {40, 54}, {32, 50},
+                                  {24, 54}, {14, 46}, {20, 30}, {14, 22}});
+        pen.fill(hide, paint);
+        pen.fill(segment(32, 18, 32, 48, 0.8f), withAlpha(kInk, 0.35f)); // the spine
+        for (float y : {20.0f, 30.0f, 40.0f}) pen.fill(segment(26, y, 38, y + 2, 0.4f), withAlpha(kInk, 0.3f));
+    };
+}
+
 // ---------------------------------------------------------------- editor and launcher icons
 
 Glyph glyphDoor() {
@@ -1731,6 +1788,18 @@ std::map<std::string, Recipe> allRecipes() {
         const auto a = art;
         add("mainmod/graphics/items/" + std::string(name) + ".png", [a] { return talentIcon(a.first, a.second); });
     }
+    // The demo world: the icons of its shield, salve, basket, torch and pelt, and the
+    // paper the Causeway Notice is read on.
+    const std::pair<const char*, std::pair<Glyph, Rgba>> demoItems[] = {
+        {"reed_shield", {glyphRoundShield(), hex(0xb0964e)}}, {"marsh_salve", {glyphSalvePot(), hex(0xa87a52)}},
+        {"eel_basket", {glyphEelBasket(), hex(0xc09a5a)}},    {"rush_torch", {glyphRushTorch(), hex(0x8a6038)}},
+        {"hound_pelt", {glyphPelt(), hex(0x8a6a48)}},
+    };
+    for (const auto& [name, art] : demoItems) {
+        const auto a = art;
+        add("mainmod/graphics/items/" + std::string(name) + ".png", [a] { return talentIcon(a.first, a.second); });
+    }
+    add("mainmod/graphics/documents/notice_paper.png", [] { return parchmentPanel(512, 512, 67, false); });
     add("mainmod/graphics/bodypartNotFound.png", bodyPartNotFound);
     add("mainmod/graphics/object/default.png", crate);
     add("mainmod/graphics/portraits/default.jpg", portrait);

@@ -258,6 +258,29 @@ std::vector<Picture> pictures() {
         return Rgba{0.9 * g, 1.0 * g, 0.95 * g, 1.0};
     }});
 
+
+    // Mireling: small and grey-green, a reed-woven hood, long thin arms for the bow.
+    const Rgba mireSkin{0.52, 0.58, 0.50, 1};
+    const Rgba reedWeave{0.55, 0.50, 0.28, 1};
+    list.push_back({"mireling_head.png", 64, [=](double u, double v) {
+        Rgba c = over(clear, surface(mireSkin, fine, u, v, 0.3), ellipse(u, v, 0.5, 0.5, 0.4, 0.36));
+        // The hood of woven reed over the back of the head, its strands across.
+        const double hood = ellipse(u, v, 0.4, 0.5, 0.36, 0.38) * clamp01((0.58 - u) * 10.0);
+        c = over(c, surface(reedWeave, fine, u * 4, v * 0.5, 0.6), hood);
+        c = over(c, Rgba{0.9, 0.75, 0.25, 1}, ellipse(u, v, 0.78, 0.36, 0.06, 0.05)); // eyes
+        return over(c, Rgba{0.9, 0.75, 0.25, 1}, ellipse(u, v, 0.78, 0.64, 0.06, 0.05));
+    }});
+    list.push_back({"mireling_torso.png", 128, [=](double u, double v) {
+        Rgba c = over(clear, surface(reedWeave, coarse, u * 2, v * 0.5, 0.45), ellipse(u, v, 0.5, 0.5, 0.26, 0.4));
+        // The quiver slung across the back.
+        c = over(c, surface(Rgba{0.35, 0.24, 0.14, 1}, fine, u, v, 0.3), capsule(u, v, 0.3, 0.25, 0.38, 0.75, 0.05));
+        return over(c, Rgba{0.8, 0.8, 0.78, 1}, capsule(u, v, 0.24, 0.22, 0.3, 0.3, 0.02)); // fletchings
+    }});
+    list.push_back({"mireling_arm.png", 64, [=](double u, double v) {
+        Rgba c = over(clear, surface(mireSkin, fine, u, v, 0.3), capsule(u, v, 0.15, 0.5, 0.75, 0.5, 0.1));
+        return over(c, shade(mireSkin, 0.8), ellipse(u, v, 0.82, 0.5, 0.1, 0.1)); // the hand
+    }});
+
     // Item and prop looks.
     list.push_back({"reed_bow.png", 128, [=](double u, double v) {
         // An arc of laminated reed opening toward -u, and its string.
@@ -488,6 +511,33 @@ Body wisp() {
         {"stand", 40, true, {{5, 0, 0, 0, 0, 0, 1}, {5, 20, 0, 0, 0, 0.15f, 0.8f}}},
         {"death", 20, true, {{5, 0, 0, 0, 0, 0, 1}, {5, 19, 0, 0, 0, 1.0f, 0}, {2, 0, 0, 0, 0, 0, 1}, {2, 19, 0, 0, 0, 0, 0},
                              {0, 0, 0, 0, 0, 0, 1}, {0, 19, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 1}, {1, 19, 0, 0, 0, 0, 0}}},
+    };
+    return body;
+}
+
+Body mireling() {
+    // The fenfolk layout on a smaller frame: 0 right hand (draws the string), 1 left hand
+    // (holds the bow), 2 head, 3 right foot, 4 left foot, 5 torso.
+    Body body{"bots/mireling.ob2", "Mireling", 0.25f, {}, {}};
+    body.parts = {
+        {3, -1, 3, "fenfolk_foot.png", 0.22f, 0.04f, 0.11f, 0, -0.02f},
+        {4, -1, 4, "fenfolk_foot.png", 0.22f, 0.04f, -0.11f, 0, -0.02f},
+        {5, -1, 5, "mireling_torso.png", 0.5f, 0.0f, 0.0f, 0, -0.8f},
+        {0, -1, 0, "mireling_arm.png", 0.32f, 0.1f, 0.26f, 0, -0.95f},
+        {1, -1, 1, "mireling_arm.png", 0.32f, 0.1f, -0.26f, 0, -0.95f},
+        {2, -1, 2, "mireling_head.png", 0.26f, 0.02f, 0.0f, 0, -1.25f},
+    };
+    body.motions = {
+        {"walk", 20, true, join({gait(3, 4, 0, 1, 0.14f, 0.08f), {{2, 0, 0, 0, 5, 0, 1}, {2, 10, 0, 0, -5, 0, 1}}})},
+        {"attack", 12, true, join({{{0, 0, 0, 0, 0, 0, 1}, {0, 4, 0.04f, 0.04f, 60, 0, 1}, {0, 7, 0.2f, -0.1f, -40, 0, 1}},
+                                   swing(5, 6, 0.03f, 0, -12)})},
+        {"thrust", 12, true, join({swing(0, 5, 0.26f, -0.05f, -10), swing(5, 5, 0.04f, 0, -8)})},
+        // The bow arm goes out and the string hand comes back to the cheek.
+        {"shoot", 16, true, join({swing(1, 6, 0.26f, 0.14f, -25), swing(0, 6, -0.16f, -0.08f, 15), swing(2, 6, 0, 0, -12),
+                                  swing(5, 6, 0, 0, -10)})},
+        {"stand", 40, true, {{2, 0, 0, 0, -6, 0, 1}, {2, 20, 0, 0, 6, 0, 1}, {5, 0, 0, 0, 0, 0, 1}, {5, 20, 0, 0, 0, 0.05f, 1}}},
+        {"death", 20, true, {{2, 0, 0, 0, 0, 0, 1}, {2, 19, -0.35f, -0.05f, -25, 0, 1}, {5, 0, 0, 0, 0, 0, 1}, {5, 19, -0.15f, 0, -8, 0, 1},
+                             {0, 0, 0, 0, 0, 0, 1}, {0, 19, -0.1f, 0.15f, 50, 0, 1}, {1, 0, 0, 0, 0, 0, 1}, {1, 19, -0.1f, -0.15f, -50, 0, 1}}},
     };
     return body;
 }
@@ -742,5 +792,10 @@ int main(int argc, char** argv) {
         ok = writeBody(world, folder, body) && ok;
     }
     for (const Body& look : looks()) ok = writeBody(world, folder, look) && ok;
+    // Bodies added later come after the looks, so the files written before them stay as
+    // they were.
+    Body later = mireling();
+    later.scale = 2.0f;
+    ok = writeBody(world, folder, later) && ok;
     return ok ? 0 : 1;
 }
