@@ -2,12 +2,30 @@
 #include "DemoMapKit.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 
+#include <filesystem>
+#include <map>
+
 #include "actor/Actor.h"
+#include "actor/ActorLoadFile.h"
 #include "actor/BodyPart.h"
+#include "actor/Inventory.h"
+#include "content/ItemType.h"
+#include "content/LoadInfo.h"
+#include "content/Terrain.h"
+#include "engine/ModInfo.h"
+#include "engine/RandomGenerator.h"
+#include "content/Quest.h"
+#include "content/Race.h"
+#include "content/Side.h"
+#include "engine/GameLog.h"
 #include "terrain/FloorSceneNode.h"
 #include "engine/ModConfig.h"
+#include "script/ScriptActivationType.h"
+#include "script/ScriptDefinitions.h"
+#include "script/ScriptTextForm.h"
 #include "world/MapFile.h"
 #include "world/World.h"
 
@@ -52,7 +70,212 @@ float distanceToCauseway(const Causeway& causeway, float x, float y) {
     return best;
 }
 
+// What the script parser reported while the kit checked a script text.
+std::vector<std::string>& parserReports() {
+    static std::vector<std::string> reports;
+    return reports;
+}
+
+void checkParameterNames(const ScriptComponent& component, const ScriptDefinition& definition,
+                         const std::string& text) {
+    for (size_t i = 0; i < component.parameters.size() && i < definition.parameters.size(); ++i) {
+        const std::string& kind = definition.parameters[i].kind;
+        const std::string& value = component.parameters[i].text;
+        if (value.empty()) continue;
+        try {
+            if (kind == "items") itemNamed(value);
+            else if (kind == "races") raceNamed(value);
+            else if (kind == "sides") sideNamed(value);
+            else if (kind == "questName") checkQuest(value, {});
+        } catch (const KitError& error) {
+            throw KitError(std::string(error.what()) + " (in the script \"" + text + "\")");
+        }
+    }
+}
+
+void checkComponents(const std::vector<ScriptComponent>& components, bool isCondition, const std::string& text) {
+    const ScriptDefinitions& definitions = getScriptDefinitions();
+    for (const ScriptComponent& component : components) {
+        const ScriptDefinition* definition =
+            isCondition ? definitions.getCondition(component.definitionId) : definitions.getAction(component.definitionId);
+        if (!definition) throw KitError("a script names no known condition or action: \"" + text + "\"");
+        checkParameterNames(component, *definition, text);
+    }
+}
+
 } // namespace
+
+// ---- definitions by name ----
+
+int32_t raceNamed(const std::string& name) {
+    const int32_t id = InfoHandler::getRaceIdByName(name);
+    if (id < 0 || !InfoHandler::getRace(id, false)) throw KitError("the main content has no race \"" + name + "\"");
+    return id;
+}
+
+uint8_t sideNamed(const std::string& name) {
+    const uint8_t index = InfoHandler::getSideIndex(name);
+    const Side* side = InfoHandler::getSide(index);
+    if (!side || side->name != name || side->isPlaceholder)
+        throw KitError("the main content has no side \"" + name + "\"");
+    return index;
+}
+
+int32_t itemNamed(const std::string& section) {
+    const int32_t id = InfoHandler::getItemTypeIdByName(section);
+    if (id < 0 || !InfoHandler::getItemTypeIgnoringDifficulty(id))
+        throw KitError("the main content has no item \"" + section + "\"");
+    return id;
+}
+
+void checkQuest(const std::string& id, const std::vector<std::string>& states) {
+    const Quest* quest = InfoHandler::getQuest(id);
+    if (!quest) throw KitError("the main content has no quest \"" + id + "\"");
+    for (const std::string& state : states)
+        if (!quest->getStateText(state))
+            throw KitError("the quest \"" + id + "\" has no state \"" + state + "\"");
+}
+
+// ---- placing ----
+
+Actor& placeBot(World& world, const std::string& race, const std::string& side, const std::string& name, float x,
+                float y, float facingDegrees) {
+    const int32_t raceId = raceNamed(race);
+    const uint8_t sideIndex = sideNamed(side);
+    Actor* bot = world.createBot(-1, raceId, x, y);
+    if (!bot) throw KitError("no actor id left for the bot \"" + name + "\"");
+    bot->setName(name);
+    bot->side = sideIndex;
+    if (const Side* record = InfoHandler::getSide(sideIndex)) {
+        const size_t count = std::min<size_t>(record->relations.size(), 256);
+        for (size_t i = 0; i < count; ++i) bot->setRelationToSide(static_cast<uint8_t>(i), true, record->relations[i]);
+    }
+    bot->setAngleDegrees(facingDegrees);
+    return *bot;
+}
+
+Actor& placeItem(World& world, const std::string& item, int32_t count, float x, float y) {
+    const int32_t id = itemNamed(item);
+    if (count < 1) throw KitError("no pieces of \"" + item + "\" to place");
+    Actor* actor = world.createItemOnGround(id, count, count, x, y, 0.0);
+    if (!actor || actor->removeRequested) throw KitError("the item \"" + item + "\" could not be placed");
+    return *actor;
+}
+
+void giveItems(Actor& actor, const std::string& item, int32_t count) {
+    const int32_t id = itemNamed(item);
+    if (count < 1) throw KitError("no pieces of \"" + item + "\" to give");
+    if (ActorGiveItem(&actor, id, count, -1, false, false, -1, count, 0.0) < 0)
+        throw KitError("\"" + actor.name + "\" took no \"" + item + "\"");
+}
+
+Actor& placeProp(World& world, const std::string& objectFile, const std::string& name, float x, float y,
+                 float facingDegrees) {
+    const std::string path = "objects/" + objectFile + ".ob2";
+    if (getModConfig().contentFilePath(getModConfig().resolvePath(path)).empty())
+        throw KitError("the main content has no object file \"" + path + "\"");
+    Actor* actor = world.createActor(ActorObject, true);
+    if (!actor) throw KitError("no actor id left for \"" + name + "\"");
+    if (!ActorLoadFile(actor, path, true)) throw KitError("the object file \"" + path + "\" did not load");
+    actor->setType(ActorObject);
+    actor->setName(name);
+    actor->setPosition(x, y);
+    actor->setAngleDegrees(facingDegrees);
+    actor->updateTransform(true);
+    return *actor;
+}
+
+Actor& placeContainer(World& world, const std::string& objectFile, const std::string& name, float x, float y) {
+    Actor& container = placeProp(world, objectFile, name, x, y, 0.0f);
+    addScript(container, "open", "Use", "IF THEN openContainer(0,0,0)");
+    return container;
+}
+
+Actor& placeLight(World& world, float x, float y, int32_t red, int32_t green, int32_t blue, float radius,
+                  float height) {
+    if (red < -255 || red > 255 || green < -255 || green > 255 || blue < -255 || blue > 255 || !(radius > 0.0f))
+        throw KitError("a light's colour or radius is out of range");
+    Actor* light = world.createActor(ActorLight, true);
+    if (!light) throw KitError("no actor id left for a light");
+    light->lightRed = red;
+    light->lightGreen = green;
+    light->lightBlue = blue;
+    light->lightArea = radius;
+    light->setAltitude(height);
+    light->setPosition(x, y);
+    return *light;
+}
+
+void addPathNodes(World& world, const std::vector<std::pair<float, float>>& points) {
+    for (const auto& [x, y] : points) {
+        if (std::fabs(x) >= world.getMapSize() || std::fabs(y) >= world.getMapSize())
+            throw KitError("a path node lies outside the map");
+        world.pathFinder.addNode(x, y);
+    }
+}
+
+Actor& placeMapScripts(World& world, const std::string& name) {
+    Actor* actor = world.createActor(ActorObject, true);
+    if (!actor) throw KitError("no actor id left for the map's scripts");
+    actor->setName(name);
+    actor->setHidden(true);
+    return *actor;
+}
+
+// ---- scripts and dialogue ----
+
+MapScript checkedScript(const std::string& text) {
+    parserReports().clear();
+    errorhooks::setErrorBoxHandler([](const std::string& message) { parserReports().push_back(message); });
+    MapScript script = parseScriptText(text);
+    const std::string printed = scriptToText(script);
+    const std::string again = scriptToText(parseScriptText(printed));
+    errorhooks::setErrorBoxHandler(nullptr);
+    if (!parserReports().empty()) throw KitError("the script \"" + text + "\" does not parse: " + parserReports().front());
+    if (script.actions.empty() && script.elseActions.empty() && script.conditionGroups.empty())
+        throw KitError("the script \"" + text + "\" holds nothing");
+    if (printed != again) throw KitError("the script \"" + text + "\" does not print back to itself");
+    for (const ScriptConditionGroup& group : script.conditionGroups) checkComponents(group.components, true, text);
+    checkComponents(script.actions, false, text);
+    checkComponents(script.elseActions, false, text);
+    return script;
+}
+
+MapScript& addScript(Actor& actor, const std::string& name, const std::string& activation, const std::string& text,
+                     int32_t runLimit) {
+    const int32_t type = getScriptActivationType(activation);
+    if (getScriptActivationTypeName(type) != activation)
+        throw KitError("no script activation type \"" + activation + "\"");
+    MapScript script = checkedScript(text);
+    script.name = name;
+    script.activationType = type;
+    script.runLimit = runLimit;
+    actor.mapScripts.push_back(std::move(script));
+    return actor.mapScripts.back();
+}
+
+void addDialogue(Actor& actor, const std::vector<DialogueLine>& lines) {
+    if (lines.empty()) throw KitError("an empty dialogue for \"" + actor.name + "\"");
+    std::map<std::string, int32_t> ids;
+    std::vector<int32_t> added;
+    for (const DialogueLine& line : lines) {
+        DialogueNode node;
+        node.text = line.text;
+        if (!line.script.empty()) node.scripts.push_back(checkedScript(line.script));
+        const int32_t id = actor.addDialogueNode(std::move(node));
+        if (!ids.emplace(line.key, id).second) throw KitError("the dialogue line \"" + line.key + "\" is given twice");
+        added.push_back(id);
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        DialogueNode* node = actor.getDialogueNode(added[i]);
+        for (const std::string& key : lines[i].next) {
+            const auto found = ids.find(key);
+            if (found == ids.end()) throw KitError("the dialogue line \"" + key + "\" is missing");
+            node->replyIds.push_back(found->second);
+        }
+    }
+    actor.getDialogueNode(added.front())->editorFlag = 1; // the talk starts here
+}
 
 Ground groundAt(const DemoMap& map, float x, float y) {
     // The marsh rolls a little.
@@ -127,8 +350,13 @@ bool writeDemoMap(const DemoMap& map) {
 
     for (const Post& post : map.posts)
         if (!placeModel(world, post)) return false;
-    if (map.populate && !map.populate(world)) {
-        std::fprintf(stderr, "%s: the recipe names something the main content lacks\n", map.file);
+    try {
+        if (map.populate && !map.populate(world)) {
+            std::fprintf(stderr, "%s: the recipe names something the main content lacks\n", map.file);
+            return false;
+        }
+    } catch (const KitError& error) {
+        std::fprintf(stderr, "%s: %s\n", map.file, error.what());
         return false;
     }
 
@@ -137,6 +365,52 @@ bool writeDemoMap(const DemoMap& map) {
     std::printf("%s %s: %d x %d vertices, %zu textures\n", saved ? "wrote" : "FAILED", path.c_str(), side, side,
                 floor.getTextures().size());
     return saved;
+}
+
+int makeDemoMaps(const std::string& root) {
+    std::error_code ec;
+    std::filesystem::current_path(root, ec);
+    if (ec || !std::filesystem::is_directory("mainmod/script")) return 2;
+    std::filesystem::create_directories("mainmod/maps", ec);
+
+    ModInfo mod;
+    mod.isMainMod = true;
+    mod.isInstalled = true;
+    mod.name = "mainmod";
+    mod.folder = "mainmod";
+    getModConfig().initializeMod(mod);
+    getModConfig().buildFileIndex();
+    // The script definitions ship beside the program; the generator reads those of the folder.
+    getModConfig().exeFolder = std::filesystem::current_path().string() + "/";
+    getScriptDefinitions().load();
+    // No message box in a tool: a report goes to the error stream and fails the run.
+    static bool reported;
+    reported = false;
+    errorhooks::setErrorBoxHandler([](const std::string& message) {
+        std::fprintf(stderr, "%s\n", message.c_str());
+        reported = true;
+    });
+    load_info();
+    errorhooks::setErrorBoxHandler(nullptr);
+    if (reported) return 1;
+    for (const char* name : {kMarsh, kReeds, kWater, kWillows, kGravel})
+        if (!InfoHandler::getTerrainSet(name)) {
+            std::fprintf(stderr, "the main content has no terrain set \"%s\"\n", name);
+            return 1;
+        }
+
+    // The maps carry a date; pinned, so a rebuilt tool writes the same bytes.
+    setMapDateStamp("Dec 12 2026");
+
+    bool ok = true;
+    std::vector<DemoMap> maps = homeMaps();
+    for (DemoMap& map : marshMaps()) maps.push_back(std::move(map));
+    for (const DemoMap& map : maps) {
+        seedRandom(20261212); // the floor's seed comes from the game's generator
+        ok = writeDemoMap(map) && ok;
+    }
+    getGameLog().flush();
+    return ok ? 0 : 1;
 }
 
 } // namespace demomaps

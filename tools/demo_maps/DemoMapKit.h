@@ -12,9 +12,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "actor/ActorRecords.h"
 
 class Actor;
 class World;
@@ -79,6 +82,68 @@ Actor* placeModel(World& world, const Post& post);
 // Builds the map headless and writes it to "mainmod/maps/<file>" below the working folder
 // (make_demo_maps moves into the output folder it is given before the first map).
 bool writeDemoMap(const DemoMap& map);
+
+// ---- placing the people, items and scripts of a recipe ----
+// Every helper checks what it names against the loaded definitions and throws a KitError
+// with a message naming the missing thing; writeDemoMap reports it and writes no map.
+struct KitError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The ids of definitions by their names in the .ini files: a race's or side's section
+// name, an item's "Category|Name".
+int32_t raceNamed(const std::string& name);
+uint8_t sideNamed(const std::string& name);
+int32_t itemNamed(const std::string& section);
+// A quest id of quests.ini (checked only).
+void checkQuest(const std::string& id, const std::vector<std::string>& states);
+
+// A bot of the race on the side (with the side's relations), shown with the name, at the
+// point, facing the angle (degrees).
+Actor& placeBot(World& world, const std::string& race, const std::string& side, const std::string& name, float x,
+                float y, float facingDegrees);
+// Items lying on the ground.
+Actor& placeItem(World& world, const std::string& item, int32_t count, float x, float y);
+// Items into the actor's inventory.
+void giveItems(Actor& actor, const std::string& item, int32_t count);
+// An object made from an object file below "objects/" (without ".ob2"), named.
+Actor& placeProp(World& world, const std::string& objectFile, const std::string& name, float x, float y,
+                 float facingDegrees);
+// A container: a prop whose Use script opens it beside the player's bag.
+Actor& placeContainer(World& world, const std::string& objectFile, const std::string& name, float x, float y);
+// A light actor of the colour and radius, at the height.
+Actor& placeLight(World& world, float x, float y, int32_t red, int32_t green, int32_t blue, float radius,
+                  float height);
+// Path nodes for the bots' path finder.
+void addPathNodes(World& world, const std::vector<std::pair<float, float>>& points);
+// An invisible actor at the map's origin that carries the map's own scripts (EnterMap).
+Actor& placeMapScripts(World& world, const std::string& name);
+
+// A script from its text form. Throws when the text does not parse cleanly: an unknown
+// name, a dropped element, or a print that does not parse back to the same script.
+MapScript checkedScript(const std::string& text);
+// Adds a script of the activation type ("Use", "EnterMap", ...) to the actor; runLimit
+// -1 runs it every time.
+MapScript& addScript(Actor& actor, const std::string& name, const std::string& activation, const std::string& text,
+                     int32_t runLimit = -1);
+
+// A dialogue as a table. A line is the partner's or the player's: its text, an optional
+// script (a reply's conditions decide whether it is offered; a partner line's actions run
+// when it is said) and the keys of the lines that follow (the partner's line: the
+// player's replies; a reply: the partner's answer). The first line starts the talk.
+struct DialogueLine {
+    std::string key;
+    std::string text;
+    std::string script;
+    std::vector<std::string> next;
+};
+void addDialogue(Actor& actor, const std::vector<DialogueLine>& lines);
+
+// The whole generator: moves into the folder (which holds mainmod/ and data/), loads the
+// main content's definitions and the script definitions from there, and writes every
+// map of the recipe groups below it with the fixed seed and date stamp. 0 when every map
+// was written, 1 when one failed, 2 when the folder holds no main content.
+int makeDemoMaps(const std::string& root);
 
 // The recipe groups.
 std::vector<DemoMap> homeMaps();
