@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "content/ContentFixture.h"
 #include "content/LoadInfo.h"
 #include "content/ObjectCache.h"
 #include "content/ParticleType.h"
 #include "content/SoundDefinition.h"
+#include "content/ItemType.h"
 #include "content/MainMapLocation.h"
 #include "content/Talent.h"
 #include "content/Terrain.h"
@@ -273,6 +275,60 @@ TEST_F(MainContentAssetsTest, TalentAndWorldMapIconsOfTheDefinitionsExist) {
         expectOwnPicture(texture);
         texture->release();
     }
+}
+
+// The pictures and documents the item types name: icons below "graphics/items/", the
+// document pictures, and a "file=" document's text together with every document its link
+// lines open.
+TEST_F(MainContentAssetsTest, EveryPictureAndDocumentAnItemNamesLoads) {
+    std::filesystem::current_path(TALLOWFEN_SOURCE_DIR);
+    activateMainContent();
+    errorhooks::setDeveloperModeQuery([] { return true; });
+    load_info();
+    ModConfig& config = getModConfig();
+    auto documentText = [&](const std::string& name) {
+        const std::string file = config.contentFilePath(config.resolvePath(name));
+        return file.empty() ? std::string() : testsupport::readFile(file);
+    };
+    size_t pictures = 0, documents = 0;
+    for (const auto& [id, item] : itemTypes) {
+        SCOPED_TRACE(item.sectionName);
+        std::vector<std::string> paths;
+        if (!item.picture.empty()) paths.push_back("graphics/items/" + item.picture);
+        for (const std::string* path : {&item.showImage, &item.showImageAlpha, &item.wieldPicture, &item.pictureOnGround})
+            if (!path->empty()) paths.push_back(*path);
+        for (const std::string& path : paths) {
+            LoadedTexture* texture = view_->lookForTexture(path, false, "graphics/default.png");
+            ASSERT_NE(texture, nullptr) << path;
+            expectOwnPicture(texture);
+            texture->release();
+            ++pictures;
+        }
+        const std::string prefix = "file=";
+        if (item.showImageText.rfind(prefix, 0) != 0) continue;
+        std::vector<std::string> pending = {item.showImageText.substr(prefix.size())};
+        std::set<std::string> read;
+        while (!pending.empty()) {
+            const std::string name = pending.back();
+            pending.pop_back();
+            if (!read.insert(name).second) continue;
+            const std::string text = documentText(name);
+            ASSERT_GT(text.size(), 200u) << name; // a written document, not a stub
+            ++documents;
+            // A link line: "[link=" (its first six characters), the file name, "]", the text, "[/link]".
+            std::istringstream lines(text);
+            for (std::string line; std::getline(lines, line);) {
+                if (line.empty() || line[0] != '[') continue;
+                const size_t close = line.find(']');
+                ASSERT_NE(close, std::string::npos) << line;
+                ASSERT_GT(close, 6u) << line;
+                EXPECT_NE(line.find("[/link]"), std::string::npos) << line;
+                pending.push_back(line.substr(6, close - 6));
+            }
+        }
+    }
+    EXPECT_GT(pictures, 0u);
+    EXPECT_GT(documents, 1u); // the notice and the document it links to
 }
 
 // Drawing the pictures and cursors again into a temporary folder gives the committed bytes

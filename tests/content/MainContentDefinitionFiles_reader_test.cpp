@@ -105,6 +105,7 @@ TEST_F(MainContentDefinitionFilesTest, RacesHaveBodiesThatStandWalkAttackAndDie)
             for (const AnimationTrack& track : animation.tracks) keys += track.keyframes.size();
             EXPECT_GE(keys, 2u) << race.name << " " << layout[i];
         }
+        EXPECT_EQ(race.animationStand, 4) << race.name; // every race stands with the shared stand animation
         for (int32_t animation : {race.animationWalk, race.animationStand, race.combatAnimation, race.randomSoundAnimation})
             if (animation >= 0) EXPECT_TRUE(body->animationExists(animation)) << race.name << " " << animation;
         // The wield slots the race's default weapons go to name parts of the body.

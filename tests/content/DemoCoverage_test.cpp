@@ -1,0 +1,408 @@
+// The demo world's coverage table: the main content and every map under mainmod/maps/,
+// loaded through the game's own loaders, must between them use every definition family,
+// every settings key, every item category, every race role and every quest state. One
+// row per thing; a row names what shows it is in use.
+//
+// Rows marked "maps" can only hold once the maps are built on the definitions. Until every
+// map the world map names is shipped and the title and start maps have people on them,
+// they are shown, not enforced: the table printed lists exactly which are still missing.
+// From then on every row counts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "actor/Actor.h"
+#include "content/AssetCaches.h"
+#include "content/ContentFixture.h"
+#include "content/GlobalFlag.h"
+#include "content/ItemType.h"
+#include "content/Level.h"
+#include "content/LoadInfo.h"
+#include "content/MainMapLocation.h"
+#include "content/NamedScript.h"
+#include "content/ObjectCache.h"
+#include "content/ParticleType.h"
+#include "content/Quest.h"
+#include "content/Race.h"
+#include "content/Side.h"
+#include "content/Skill.h"
+#include "content/SoundDefinition.h"
+#include "content/SoundScape.h"
+#include "content/Talent.h"
+#include "content/Terrain.h"
+#include "engine/IniFile.h"
+#include "engine/ModConfig.h"
+#include "script/ScriptDefinitions.h"
+#include "script/ScriptTextForm.h"
+#include "world/World.h"
+
+namespace democoverage {
+namespace {
+
+namespace fs = std::filesystem;
+using contenttest::reports;
+
+// Every key of "script/settings.ini" the game reads.
+std::vector<std::string> settingsKeys() {
+    std::vector<std::string> keys = {
+        "DefaultGravityX", "DefaultGravityY", "TiltMin", "TiltMax", "TiltDefault", "worldSize", "startMap",
+        "shopKarma", "karmaShopEffect", "statScreenGlobalFlags", "dayLength", "dayR", "dayG", "dayB",
+        "levelUpObject", "manaName", "strengthMultiplier", "dexterityMultiplier", "agilityMultiplier",
+        "constitutionMultiplier", "intelligenceMultiplier", "seeObjectsStart", "strengthScript", "dexterityScript",
+        "agilityScript", "constitutionScript", "intelligenceScript", "strengthDescription", "dexterityDescription",
+        "agilityDescription", "constitutionDescription", "intelligenceDescription", "easyDescription",
+        "normalDescription", "hardDescription", "impossibleDescription", "easyName", "normalName", "hardName",
+        "impossibleName", "nameDescription", "easySkillPoints", "normalSkillPoints", "hardSkillPoints",
+        "impossibleSkillPoints", "useOldLightSystemByDefault"};
+    for (int i = 0; i < 20; ++i) keys.push_back("damageType" + std::to_string(i));
+    return keys;
+}
+
+// One bot found on a map, with what its scripts and dialogue do.
+struct PlacedBot {
+    std::string map;
+    int32_t raceId = -1;
+    uint8_t side = 0;
+    std::set<int32_t> actions; // action definition ids of its scripts and dialogue
+    bool holdsGoods = false;   // an item with a price in its inventory
+};
+
+// What the content and the maps hold, gathered once.
+struct Coverage {
+    std::set<std::string> settingsWritten;
+    std::vector<std::string> maps; // file names under mainmod/maps/
+    std::vector<PlacedBot> bots;
+    std::set<int32_t> itemsOnMaps;       // item types on the ground or in any inventory
+    bool encounterListsAndMarker = false; // a map with encounter races and an encounter marker
+    std::set<std::string> questStates;   // "quest/state" named by a script component
+    std::set<std::string> flagsNamed;    // global flags named by a script component
+    std::vector<std::string> scriptProblems;
+};
+
+bool isHostileToPlayer(uint8_t side) {
+    const Side* own = InfoHandler::getSide(side);
+    return own && !own->relations.empty() && own->relations[0] < 0.0f;
+}
+
+const ItemType* firstWeapon(const Race& race) {
+    return race.defaultWeaponIds.empty() ? nullptr : InfoHandler::getItemTypeIgnoringDifficulty(race.defaultWeaponIds[0]);
+}
+
+bool raceIs(int32_t raceId, const std::function<bool(const Race&)>& test) {
+    const Race* race = InfoHandler::getRace(raceId, false);
+    return race && test(*race);
+}
+
+bool isMeleeRace(const Race& race) {
+    const ItemType* weapon = firstWeapon(race);
+    return weapon && weapon->AIHint == "weapon_melee";
+}
+bool isRangedRace(const Race& race) {
+    const ItemType* weapon = firstWeapon(race);
+    return weapon && weapon->AIHint == "weapon_ranged" && !weapon->ammoItemIds.empty() && race.endlessAmmo;
+}
+
+int32_t actionId(const char* name) {
+    const ScriptDefinition* definition = getScriptDefinitions().findActionByName(name);
+    return definition ? definition->id : -1;
+}
+
+// Notes what a component names by its parameters' kinds: a quest and one of its states,
+// a global flag.
+void noteComponents(const std::vector<ScriptComponent>& components, bool conditions, Coverage& coverage) {
+    const ScriptDefinitions& definitions = getScriptDefinitions();
+    for (const ScriptComponent& component : components) {
+        const ScriptDefinition* definition =
+            conditions ? definitions.getCondition(component.definitionId) : definitions.getAction(component.definitionId);
+        if (!definition) continue;
+        std::string quest, state;
+        for (size_t i = 0; i < definition->parameters.size() && i < component.parameters.size(); ++i) {
+            const std::string& kind = definition->parameters[i].kind;
+            const std::string& text = component.parameters[i].text;
+            if (kind == "questName") quest = text;
+            if (kind == "questState") state = text;
+            if (kind == "globalflag") coverage.flagsNamed.insert(text);
+        }
+        if (!quest.empty() && !state.empty()) coverage.questStates.insert(quest + "/" + state);
+    }
+}
+
+void noteScript(const MapScript& script, Coverage& coverage, std::set<int32_t>* actions) {
+    for (const ScriptConditionGroup& group : script.conditionGroups) noteComponents(group.components, true, coverage);
+    noteComponents(script.actions, false, coverage);
+    noteComponents(script.elseActions, false, coverage);
+    if (!actions) return;
+    for (const auto* list : {&script.actions, &script.elseActions})
+        for (const ScriptComponent& component : *list) actions->insert(component.definitionId);
+}
+
+// A script of the content in its text form, parsed as the game parses it.
+void noteScriptText(const std::string& owner, const std::string& text, Coverage& coverage) {
+    if (text.empty()) return;
+    reports().clear();
+    noteScript(parseScriptText(text), coverage, nullptr);
+    for (const std::string& report : reports()) coverage.scriptProblems.push_back(owner + ": " + report);
+}
+
+// The scripts the item types and the named scripts carry in their text form.
+void noteContentScripts(Coverage& coverage) {
+    for (const auto& [id, item] : itemTypes)
+        for (const std::string* text : {&item.activateScript, &item.pickupScript, &item.dropScript,
+                                        &item.itemOnGroundScript, &item.wieldScript, &item.unWieldScript,
+                                        &item.outOfFuelScript})
+            noteScriptText(item.sectionName, *text, coverage);
+    for (const auto& [name, named] : namedScriptTable) noteScriptText(name, named.script, coverage);
+}
+
+void noteMap(World& world, const std::string& file, Coverage& coverage) {
+    bool marker = false;
+    for (Actor* actor : world.actors) {
+        if (!actor) continue;
+        for (const InventorySlot& slot : actor->inventory)
+            if (slot.count > 0) coverage.itemsOnMaps.insert(slot.itemTypeId);
+        if (actor->type == ActorItem) {
+            coverage.itemsOnMaps.insert(actor->itemTypeId);
+            const ItemType* type = InfoHandler::getItemTypeIgnoringDifficulty(actor->itemTypeId);
+            if (type && (type->spawnNormalEnemy || type->spawnHardEnemy)) marker = true;
+        }
+        std::set<int32_t> actions;
+        for (const MapScript& script : actor->mapScripts) noteScript(script, coverage, &actions);
+        for (const DialogueNode& node : actor->dialogue)
+            for (const MapScript& script : node.scripts) noteScript(script, coverage, &actions);
+        if (actor->type != ActorBot) continue;
+        PlacedBot bot;
+        bot.map = file;
+        bot.raceId = actor->getRaceId();
+        bot.side = actor->side;
+        bot.actions = std::move(actions);
+        for (const InventorySlot& slot : actor->inventory) {
+            const ItemType* type = InfoHandler::getItemTypeIgnoringDifficulty(slot.itemTypeId);
+            if (slot.count > 0 && type && type->cost > 0 && type->droppable) bot.holdsGoods = true;
+        }
+        coverage.bots.push_back(std::move(bot));
+    }
+    if (marker && !(world.normalEncounterRaces.empty() && world.hardEncounterRaces.empty()))
+        coverage.encounterListsAndMarker = true;
+}
+
+struct Row {
+    const char* kind;
+    std::string name;
+    bool needsMaps;
+    std::function<bool(const Coverage&)> found;
+};
+
+bool anyBot(const Coverage& c, const std::function<bool(const PlacedBot&)>& test) {
+    return std::any_of(c.bots.begin(), c.bots.end(), test);
+}
+
+std::vector<Row> coverageRows(const Coverage& coverage) {
+    std::vector<Row> rows;
+    auto family = [&](const char* name, std::function<bool()> filled) {
+        rows.push_back({"family", name, false, [filled](const Coverage&) { return filled(); }});
+    };
+    family("sound definitions", [] { return !soundDefinitions.empty(); });
+    family("item types", [] { return itemTypes.size() > 1; });
+    family("races", [] { return raceTable.size() > 1; });
+    family("sides", [] { return sideTable.size() > 1; });
+    family("levels", [] { return levelTable.size() > 1; });
+    family("talents", [] { return !talentTable.empty(); });
+    family("terrains", [] { return !terrains.empty(); });
+    family("terrain props", [] {
+        return std::any_of(terrains.begin(), terrains.end(), [](const Terrain& t) { return !t.props.empty(); });
+    });
+    family("terrain sets", [] { return !terrainSets.empty(); });
+    family("skills", [] { return !skillTable.empty(); });
+    family("particle types", [] { return particleTypeTable.size() > 1; });
+    for (int32_t blend : {0, 1, 2})
+        family(("particle blend kind " + std::to_string(blend)).c_str(), [blend] {
+            return std::any_of(particleTypeTable.begin(), particleTypeTable.end(),
+                               [blend](const auto& entry) { return entry.first >= 0 && entry.second.blend_type == blend; });
+        });
+    family("sound scapes", [] { return !soundScapeTable.empty(); });
+    family("named scripts", [] { return !namedScriptTable.empty(); });
+    family("object files", [] { return !preloadedObjFiles.empty(); });
+    family("models", [] { return !preloadedModels.empty(); });
+    family("world-map locations", [] { return !mainMapLocationTable.empty(); });
+    family("quests", [] { return !questTable.empty(); });
+    family("global flags", [] { return !globalFlagTable.empty(); });
+    for (const std::string& key : settingsKeys())
+        rows.push_back({"setting", key, false, [key](const Coverage& c) { return c.settingsWritten.count(key) != 0; }});
+
+    // Item categories: each defined by the content and found on some map (on the ground or
+    // carried). Skill items and the template are the game's own.
+    for (const NamedIdList& category : itemCategories) {
+        const bool ordinary = std::any_of(category.ids.begin(), category.ids.end(), [](int32_t id) {
+            const ItemType* type = InfoHandler::getItemTypeIgnoringDifficulty(id);
+            return id > 0 && type && type->skillName.empty();
+        });
+        if (!ordinary) continue;
+        const std::vector<int32_t> ids = category.ids;
+        rows.push_back({"item category", category.name, true, [ids](const Coverage& c) {
+                            return std::any_of(ids.begin(), ids.end(), [&](int32_t id) { return c.itemsOnMaps.count(id) != 0; });
+                        }});
+    }
+
+    // Race roles: a race of the content plays it, and a bot on some map does.
+    auto role = [&](const char* name, std::function<bool(const Race&)> raceTest,
+                    std::function<bool(const PlacedBot&)> botTest) {
+        rows.push_back({"race role", std::string(name) + " (race)", false, [raceTest](const Coverage&) {
+                            return std::any_of(raceTable.begin(), raceTable.end(),
+                                               [&](const Race& r) { return !r.isPlaceholder && r.id > 0 && raceTest(r); });
+                        }});
+        rows.push_back({"race role", std::string(name) + " (on a map)", true, [raceTest, botTest](const Coverage& c) {
+                            return anyBot(c, [&](const PlacedBot& b) { return raceIs(b.raceId, raceTest) && botTest(b); });
+                        }});
+    };
+    const auto hostile = [](const PlacedBot& b) { return isHostileToPlayer(b.side); };
+    const auto any = [](const PlacedBot&) { return true; };
+    role("melee fighter", isMeleeRace, hostile);
+    role("ranged archer with endless ammunition", isRangedRace, hostile);
+    role("animal, not hostile", [](const Race& r) { return r.nonHostile; }, any);
+    role("ghost", [](const Race& r) { return r.ghost; }, any);
+    role("companion", [](const Race& r) { return r.companion; },
+         [](const PlacedBot& b) { return b.actions.count(actionId("joinParty")) != 0; });
+    role("trader", [](const Race& r) { return r.merchantProfit > 0.0f; },
+         [](const PlacedBot& b) { return b.holdsGoods && b.actions.count(actionId("startConversation")) != 0; });
+    rows.push_back({"race role", "random encounter (side Evildoers)", false, [](const Coverage&) {
+                        return std::any_of(sideTable.begin(), sideTable.end(),
+                                           [](const Side& s) { return !s.isPlaceholder && s.name == "Evildoers"; });
+                    }});
+    rows.push_back({"race role", "random encounter (lists and marker on a map)", true,
+                    [](const Coverage& c) { return c.encounterListsAndMarker; }});
+
+    // Quest states: named by a script of a map's actors or dialogue, of an item type or a
+    // named script.
+    for (const Quest& quest : questTable)
+        for (const QuestStateText& state : quest.states) {
+            const std::string key = quest.id + "/" + state.key;
+            rows.push_back({"quest state", key, true, [key](const Coverage& c) { return c.questStates.count(key) != 0; }});
+        }
+    // Every global flag a script names is documented, so playing never asks about one.
+    for (const std::string& flag : coverage.flagsNamed)
+        rows.push_back({"global flag", flag + " (documented)", false,
+                        [flag](const Coverage&) { return globalFlagNames.count(flag) != 0; }});
+    // The world map's places lead to shipped maps.
+    for (const MainMapLocation& place : mainMapLocationTable) {
+        const std::string file = place.map + ".map";
+        rows.push_back({"map", file + " (" + place.name + ")", true, [file](const Coverage& c) {
+                            return std::find(c.maps.begin(), c.maps.end(), file) != c.maps.end();
+                        }});
+    }
+    return rows;
+}
+
+class DemoCoverageTest : public contenttest::ContentFixture {
+protected:
+    void SetUp() override {
+        ContentFixture::SetUp();
+        fs::current_path(TALLOWFEN_SOURCE_DIR);
+        activateMainContent();
+        errorhooks::setDeveloperModeQuery([] { return true; });
+        ModConfig& config = getModConfig();
+        const std::string savedExe = config.exeFolder;
+        config.exeFolder = std::string(TALLOWFEN_SOURCE_DIR) + "/";
+        getScriptDefinitions().load();
+        config.exeFolder = savedExe;
+        load_info();
+    }
+    void TearDown() override {
+        clearAssetCaches();
+        ContentFixture::TearDown();
+    }
+};
+
+TEST_F(DemoCoverageTest, TheContentAndItsMapsUseEveryFamilyCategoryRoleAndQuestState) {
+    ASSERT_EQ(reports(), std::vector<std::string>{});
+    Coverage coverage;
+    IniFile settings = IniFile::open("mainmod/script/settings.ini");
+    for (const std::string& key : settings.getKeys("Setting")) coverage.settingsWritten.insert(key);
+    const std::string startMap = settings.getString("Setting", "startMap", "home") + ".map";
+    noteContentScripts(coverage);
+    EXPECT_EQ(coverage.scriptProblems, std::vector<std::string>{});
+
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator("mainmod/maps"))
+        if (entry.path().extension() == ".map") files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        World world(nullptr, false);
+        currentWorld = &world;
+        reports().clear();
+        const bool loaded = loadWorld(&world, "mainmod/maps/" + file);
+        EXPECT_TRUE(loaded);
+        EXPECT_EQ(reports(), std::vector<std::string>{});
+        if (loaded) {
+            coverage.maps.push_back(file);
+            noteMap(world, file, coverage);
+        }
+        currentWorld = nullptr;
+    }
+
+    // The maps have landed once every place of the world map has its map and the title's
+    // and the start map's people stand on theirs (the two maps are older than the demo world
+    // and were built without anyone on them).
+    bool mapsLanded = !mainMapLocationTable.empty();
+    for (const MainMapLocation& place : mainMapLocationTable)
+        mapsLanded = mapsLanded && std::count(files.begin(), files.end(), place.map + ".map") != 0;
+    for (const std::string& peopled : {std::string("menu.map"), startMap})
+        mapsLanded = mapsLanded && anyBot(coverage, [&](const PlacedBot& bot) { return bot.map == peopled; });
+
+    const std::vector<Row> rows = coverageRows(coverage);
+    std::vector<std::string> awaiting;
+    std::cout << "Demo coverage (" << (mapsLanded ? "every map shipped" : "maps not all shipped yet") << "):\n";
+    for (const Row& row : rows) {
+        const bool found = row.found(coverage);
+        std::cout << "  " << (found ? "yes    " : row.needsMaps && !mapsLanded ? "AWAITS " : "NO     ") << row.kind
+                  << ": " << row.name << (row.needsMaps ? "  [maps]" : "") << "\n";
+        if (found) continue;
+        if (row.needsMaps && !mapsLanded)
+            awaiting.push_back(std::string(row.kind) + ": " + row.name);
+        else
+            ADD_FAILURE() << "not in use: " << row.kind << ": " << row.name;
+    }
+    if (!awaiting.empty()) std::cout << awaiting.size() << " rows await the maps.\n";
+}
+
+// A random encounter on the shipped content: the bot a marker becomes (here a Mireling
+// archer, as a map's encounter list would name it) stands on the side "Evildoers", hostile
+// to the player, the Fenfolk and the Reedcutters, and carries its bow.
+TEST_F(DemoCoverageTest, RandomEncountersJoinTheEvildoersAgainstThePlayer) {
+    ASSERT_EQ(reports(), std::vector<std::string>{});
+    const int32_t mireling = InfoHandler::getRaceIdByName("Mireling");
+    ASSERT_GT(mireling, 0);
+    World world(nullptr, false);
+    currentWorld = &world;
+    world.normalEncounterRaces = {static_cast<int16_t>(mireling)};
+    const size_t before = world.actors.size();
+    world.spawnRandomEncounter(false, 2.0, 3.0);
+    Actor* bot = nullptr;
+    for (size_t id = before; id < world.actors.size(); ++id)
+        if (world.actors[id] && world.actors[id]->type == ActorBot) bot = world.actors[id];
+    ASSERT_NE(bot, nullptr);
+    EXPECT_EQ(bot->getRaceId(), mireling);
+    const Side* evildoers = InfoHandler::getSide(bot->side);
+    ASSERT_NE(evildoers, nullptr);
+    EXPECT_EQ(evildoers->name, "Evildoers");
+    for (const char* side : {"Player", "Fenfolk", "Reedcutters"}) {
+        EXPECT_LT(bot->getRelationToSide(InfoHandler::getSideIndex(side)), 0.0) << side;
+        // Both ways: the other side's own table says the same.
+        EXPECT_LT(InfoHandler::getSide(InfoHandler::getSideIndex(side))->relations[bot->side], 0.0f) << side;
+    }
+    const int32_t bow = InfoHandler::getItemTypeIdByName("Weapons|Reed Bow");
+    EXPECT_GT(bot->countItems(bow), 0);
+    currentWorld = nullptr;
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
+} // namespace
+} // namespace democoverage
