@@ -3,7 +3,9 @@
 // was read into a value of its own (the fingerprints below), and so does such a save read
 // back and saved again. The build date the writer stamps is blanked first. A loaded
 // object's ground height moves slightly on load, so a save is compared with what the writer
-// gave, not with the committed file, and a second save equals the first only for home.map.
+// gave, not with the committed file; a second save is pinned on its own (the maps' people
+// and props settle again on each load). Loading draws from the game's generator, which the
+// test seeds.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
 #include "engine/ModInfo.h"
+#include "engine/RandomGenerator.h"
 #include "support/TempFolder.h"
 #include "support/TestMods.h"
 #include "world/MapFile.h"
@@ -65,6 +68,9 @@ protected:
 
     // The bytes saveWorld writes for the map `from` read into a fresh world.
     static std::string loadAndSave(const std::string& from, const std::string& to) {
+        // A loaded bot draws from the game's generator: the same seed gives the same bytes
+        // whatever ran before.
+        seedRandom(20261212);
         World* world = new World(nullptr, false);
         currentWorld = world;
         const bool loaded = loadWorld(world, from);
@@ -88,11 +94,10 @@ TEST_F(DemoMapBytesTest, SavedDemoMapsKeepTheirBytes) {
         uint64_t savedAgain; // the save read back and saved again
     };
     const Case cases[] = {
-        // The floor works out the terrain each cell shows when a map loads, and the writer
-        // stores that list: the committed maps were written before the floor did, so their
-        // first save is 66 bytes longer than the file.
-        {"home.map", 24425, 0x6b42ec2d2d3497e6ull, 0x6b42ec2d2d3497e6ull},
-        {"menu.map", 10758, 0x20db0e1f8c3aab9cull, 0xc9f2896fdf94880bull},
+        // The maps as tools/make_demo_maps writes them, with their people, props, lights,
+        // scripts and dialogues.
+        {"home.map", 32527, 0x728812f3f063ab29ull, 0x6d123590c2dacc16ull},
+        {"menu.map", 12452, 0xd71eb5f6b66f94c2ull, 0x2991c1d350227759ull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -1,4 +1,5 @@
-// The demo maps the main content ships (written by tools/make_demo_maps): both load with
+// The demo maps the main content ships (written by tools/make_demo_maps): every one loads
+// and its actors' scripts print and parse back; the title and start maps load with
 // the game's map reader from a copy of the source tree's mainmod and carry the real floor:
 // its size, the painted terrain sets at known places (causeway, pool, marsh), heights at
 // their levels, the water settings, and the model actors beside the water. Every painted
@@ -12,12 +13,16 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
 #include "actor/Actor.h"
 #include "content/Terrain.h"
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
 #include "engine/ModInfo.h"
 #include "graphics/TextureDecoder.h"
+#include "script/ScriptDefinitions.h"
+#include "script/ScriptTextForm.h"
 #include "support/TempFolder.h"
 #include "support/TestMods.h"
 #include "terrain/FloorSceneNode.h"
@@ -149,10 +154,12 @@ TEST_F(DemoMapsTest, BothMapsLoadWithTheirFloorWaterAndActors) {
 
         int32_t posts = 0, eelTraps = 0;
         for (const Actor* actor : world_->actors) {
-            if (!actor || actor->type != ActorObject) continue;
-            // One model part under the actor's root.
-            ASSERT_NE(actor->rootBodyPart, nullptr);
-            ASSERT_EQ(actor->rootBodyPart->children.size(), 1u);
+            if (!actor || actor->type != ActorObject || actor->isHidden()) continue;
+            ASSERT_NE(actor->rootBodyPart, nullptr) << actor->name;
+            // The model props: one model part under the actor's root (the others are made
+            // from object files).
+            if (actor->rootBodyPart->children.size() != 1u || actor->rootBodyPart->children.front()->modelPath.empty())
+                continue;
             const BodyPart& part = *actor->rootBodyPart->children.front();
             const std::string model = part.modelPath;
             EXPECT_NE(getModConfig().contentFilePath("mainmod/models/" + model), "") << model;
@@ -200,6 +207,52 @@ TEST_F(DemoMapsTest, PaintedSetsExistAndTheirTerrainsHaveGroundPictures) {
     }
 }
 
+// Every map the main content ships loads, and every script its actors carry (their own
+// scripts and those of their dialogue lines) prints in the text form and parses back to the
+// same script, with every condition and action known to the shipped definitions.
+TEST_F(DemoMapsTest, EveryShippedMapLoadsAndItsScriptsPrintAndParseBack) {
+    const std::string exeFolder = getModConfig().exeFolder;
+    getModConfig().exeFolder = std::string(TALLOWFEN_SOURCE_DIR) + "/";
+    getScriptDefinitions().load();
+    getModConfig().exeFolder = exeFolder;
+    std::vector<std::string> reported;
+    static std::vector<std::string>* sink = nullptr;
+    sink = &reported;
+    errorhooks::setErrorBoxHandler([](const std::string& message) { sink->push_back(message); });
+
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator("mainmod/maps"))
+        if (entry.path().extension() == ".map") files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_GE(files.size(), 2u);
+    size_t scripts = 0;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(loadWorld(world_, "mainmod/maps/" + file));
+        for (const Actor* actor : world_->actors) {
+            if (!actor) continue;
+            std::vector<const MapScript*> carried;
+            for (const MapScript& script : actor->mapScripts) carried.push_back(&script);
+            for (const DialogueNode& node : actor->dialogue)
+                for (const MapScript& script : node.scripts) carried.push_back(&script);
+            for (const MapScript* script : carried) {
+                SCOPED_TRACE(actor->name + ": " + script->name);
+                const std::string printed = scriptToText(*script);
+                EXPECT_NE(printed, "");
+                const MapScript parsed = parseScriptText(printed);
+                EXPECT_EQ(scriptToText(parsed), printed);
+                EXPECT_EQ(parsed.actions.size(), script->actions.size()) << printed;
+                EXPECT_EQ(parsed.elseActions.size(), script->elseActions.size()) << printed;
+                EXPECT_EQ(parsed.conditionGroups.size(), script->conditionGroups.size()) << printed;
+                ++scripts;
+            }
+        }
+    }
+    EXPECT_GT(scripts, 0u);
+    EXPECT_EQ(reported, std::vector<std::string>{});
+    errorhooks::setErrorBoxHandler(nullptr);
+    getScriptDefinitions().load();
+}
 
 // ---- demo-marsh: the Eelmarsh and the far places ----
 // The maps out on the fen load with the whole main content: the Eelmarsh's people on their

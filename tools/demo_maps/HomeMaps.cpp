@@ -1,8 +1,160 @@
 // The title screen's backdrop, "menu.map", and a new game's start map, "home.map": the
 // village of Tallowfen on its rise beside the causeway.
+//
+// home.map's people and what they offer:
+// - Marra, the eel catcher by the west moorings, gives "eeltraps": accepted, the quest
+//   starts; her hand-in reply shows only in the state "collected" with the three baskets
+//   carried, and pays candles, coins, experience and her eel spear ("done").
+// - Tobin the Chandler trades from his pack and from the goods on his table (his own
+//   items on the ground), and has coin enough to buy what a Bog Hound drops.
+// - Warden Hesk joins the player's party, announced.
+// - The Shed Chest holds a random bundle, decided the first time it is opened.
+// - The Causeway Notice on its post opens the wardens' notice.
+// - One weak Bog Hound prowls the yard behind the shed; toads sit at the pools' edges.
+// - The east gate travels to the Eelmarsh Landing through the session's map change.
+// - The map's first EnterMap gives the player a Reed Knife and 20 Tallow Coins.
 #include "DemoMapKit.h"
 
+#include <tuple>
+#include <utility>
+
+#include "actor/Actor.h"
+#include "world/World.h"
+
 namespace demomaps {
+namespace home {
+namespace {
+
+bool populateMenu(World& world) {
+    // Villagers on the causeway at dusk, candles lit along it.
+    placeBot(world, "Fenfolk", "Fenfolk", "Reed Cutter", -9.0f, 0.5f, 80.0f);
+    placeBot(world, "Fenfolk", "Fenfolk", "Peat Digger", -6.5f, 1.5f, 250.0f);
+    placeBot(world, "Eel Catcher", "Fenfolk", "Eel Catcher", 8.0f, 0.0f, 190.0f);
+    for (const auto& [x, y] : {std::pair{-14.0f, -6.0f}, std::pair{6.0f, 5.0f}, std::pair{-3.0f, 3.0f}})
+        placeLight(world, x, y, 255, 170, 90, 7.0f, 2.5f);
+    addPathNodes(world, {{-30.0f, -1.5f}, {-12.0f, 1.0f}, {4.0f, 0.0f}, {22.0f, 1.5f}});
+    return true;
+}
+
+void placeMarra(World& world) {
+    Actor& marra = placeBot(world, "Eel Catcher", "Fenfolk", "Marra", -25.0f, -13.0f, 210.0f);
+    addDialogue(marra,
+                {{"greet",
+                  "Old Marra's Eel Traps, the village calls them, as if I'd nothing else to my name. Three "
+                  "baskets out on the Eelmarsh, and these knees won't wade that far any more.",
+                  "",
+                  {"accept", "refuse", "pending", "handIn", "bye"}},
+                 {"accept", "I'll wade out and empty them for you.", "IF NOT hasQuest(\"eeltraps\") THEN", {"accepted"}},
+                 {"refuse", "Not today, Marra.", "IF NOT hasQuest(\"eeltraps\") THEN", {"refused"}},
+                 {"pending", "I haven't found your traps yet.", "IF questStateIs(\"eeltraps\",\"start\") THEN",
+                  {"directions"}},
+                 {"handIn", "Here are your baskets, all three, and heavy with it.",
+                  "IF questStateIs(\"eeltraps\",\"collected\") AND Playerhasitem(\"Quest|Marra's Eel Basket\",3) THEN",
+                  {"paid"}},
+                 {"bye", "Goodbye, Marra.", "", {}},
+                 {"accepted",
+                  "Bless you. Out the east gate and along the causeway to the Landing. The baskets sit where "
+                  "the reeds grow thick. Mind the hounds, and don't follow the lights.",
+                  "IF THEN setQuestState(\"eeltraps\",\"start\")",
+                  {"bye"}},
+                 {"refused", "Suit yourself. The eels won't mind waiting. I will.", "", {}},
+                 {"directions", "East gate, then the causeway to the Landing. Three baskets, tied to stakes.", "",
+                  {"bye"}},
+                 {"paid",
+                  "Full, every one. Take these candles and the coin, and my old spear. I'll not be wading "
+                  "again, and it's a shame to let it rust.",
+                  "IF THEN removePlayerItem(\"Quest|Marra's Eel Basket\",3) AND givePlayerItem(\"Misc|Tallow "
+                  "Candle\",5,-1) AND givePlayerItem(\"Misc|Tallow Coin\",30,-1) AND giveExperience(150) AND "
+                  "givePlayerItem(\"Weapons|Eel Spear\",1,-1) AND completeQuest(\"eeltraps\",\"done\")",
+                  {}}});
+}
+
+void placeTobin(World& world) {
+    Actor& tobin = placeBot(world, "Fenfolk", "Fenfolk", "Tobin the Chandler", 4.0f, -10.0f, 90.0f);
+    // His pack, and coin to buy with.
+    giveItems(tobin, "Food|Rush Bread", 8);
+    giveItems(tobin, "Misc|Tallow Candle", 12);
+    giveItems(tobin, "Food|Smoked Eel", 4);
+    giveItems(tobin, "Lights|Rush Torch", 3);
+    giveItems(tobin, "Remedies|Marsh Salve", 4);
+    giveItems(tobin, "Ammo|Reed Arrow", 30);
+    tobin.setVariable(VarMoney, 200.0);
+    // His table: goods he owns lying beside him.
+    for (const auto& [item, count, x, y] :
+         {std::tuple{"Misc|Tallow Candle", 6, 5.5f, -11.5f}, std::tuple{"Food|Rush Bread", 4, 6.5f, -11.0f}}) {
+        Actor& good = placeItem(world, item, count, x, y);
+        good.ownerId = tobin.id;
+    }
+    addDialogue(tobin, {{"greet",
+                         "Tobin scrapes a thumb of wax from his apron. \"Candles, bread, and a fair price for "
+                         "hound pelts. What'll it be?\"",
+                         "",
+                         {"wares", "bye"}},
+                        {"wares", "Show me what you have.", "", {"trade"}},
+                        {"bye", "Another time.", "", {}},
+                        {"trade", "He turns back the oilcloth over his pack.", "IF THEN startConversation()",
+                         {"wares", "bye"}}});
+}
+
+void placeHesk(World& world) {
+    Actor& hesk = placeBot(world, "Marsh Warden", "Fenfolk", "Warden Hesk", 16.0f, 1.0f, 180.0f);
+    giveItems(hesk, "Armor|Reed Shield", 1);
+    addDialogue(hesk, {{"greet",
+                        "Warden Hesk leans on his spear. \"The lanterns out east want tending, and the hounds "
+                        "are bold this year.\"",
+                        "",
+                        {"join", "bye"}},
+                       {"join", "Walk the causeway with me.", "IF NOT playerHasFollower(\"Warden Hesk\") THEN", {"joined"}},
+                       {"bye", "Keep your lantern lit, Warden.", "", {}},
+                       {"joined", "\"Aye. Two spears are better than one out there.\"", "IF THEN joinParty(0,1)", {}}});
+}
+
+bool populateHome(World& world) {
+    // The map's own scripts: the first arrival gets a knife and a little money.
+    Actor& scripts = placeMapScripts(world, "Tallowfen");
+    addScript(scripts, "welcome", "EnterMap",
+              "IF THEN givePlayerItem(\"Weapons|Reed Knife\",1,-1) AND givePlayerItem(\"Misc|Tallow Coin\",20,-1)", 1);
+
+    // Where a new game puts the player: on the causeway, west of the yard.
+    placeItem(world, "Markers|Spawn Point", 1, -14.0f, 1.0f);
+
+    placeMarra(world);
+    placeTobin(world);
+    placeHesk(world);
+
+    Actor& chest = placeContainer(world, "props/peat_stack", "Shed Chest", 10.0f, -14.0f);
+    giveItems(chest, "Loot|Shed Bundle", 1);
+
+    Actor& notice = placeProp(world, "props/lantern_post", "Causeway Notice", -8.0f, 3.5f, 0.0f);
+    // A copy of the notice lies at the foot of the post for the taking.
+    placeItem(world, "Documents|Causeway Notice", 1, -7.4f, 2.8f);
+    addScript(notice, "read", "Use", "IF THEN openDocument(\"file=documents/notice.txt\",\"graphics/documents/notice_paper.png\","
+              "\"graphics/documents/notice_paper.png\")");
+
+    Actor& gate = placeProp(world, "props/lantern_post", "East Gate", 54.0f, 4.5f, 0.0f);
+    addScript(gate, "travel", "Use", "IF THEN travelToMap(\"eelmarsh\",0,0,0)");
+
+    // One weak hound in the yard behind the shed, well away from the villagers.
+    Actor& hound = placeBot(world, "Bog Hound", "Bog Beasts", "", 16.0f, -24.0f, 120.0f);
+    hound.setVariable(VarMaxHealthOverride, 14.0);
+    hound.setVariable(VarHealth, 14.0);
+
+    // Toads at the edges of the pools; nobody minds them.
+    placeBot(world, "Mire Toad", "Bog Beasts", "", -27.0f, -11.0f, 40.0f);
+    placeBot(world, "Mire Toad", "Bog Beasts", "", 22.0f, -3.0f, 300.0f);
+
+    // Candles at the chandler's, the notice and the gate.
+    for (const auto& [x, y] : {std::pair{4.5f, -12.0f}, std::pair{-8.0f, 4.0f}, std::pair{54.0f, 5.0f}})
+        placeLight(world, x, y, 255, 175, 95, 8.0f, 2.5f);
+
+    addPathNodes(world, {{-40.0f, 3.0f}, {-25.0f, 1.5f}, {-12.0f, 0.5f}, {0.0f, -2.0f}, {4.0f, -12.0f},
+                         {12.0f, -18.0f}, {16.0f, -26.0f}, {-24.0f, -10.0f}, {14.0f, 0.5f}, {28.0f, 2.0f},
+                         {42.0f, 3.5f}, {52.0f, 4.0f}, {20.0f, 16.0f}, {34.0f, 36.0f}});
+    return true;
+}
+
+} // namespace
+} // namespace home
 
 std::vector<DemoMap> homeMaps() {
     DemoMap menu;
@@ -16,15 +168,20 @@ std::vector<DemoMap> homeMaps() {
                   {6.0f, 7.0f, "mooring_post.obj", "Mooring post"}};
     menu.cameraX = 0.0;
     menu.cameraY = 0.0;
+    // Dusk: the day's clock a little past seven in the evening.
+    menu.clock = 221.0f;
+    menu.populate = home::populateMenu;
 
     DemoMap home;
     home.file = "home.map";
     home.size = 60;
     // The causeway comes in from the west to a gravel yard at the middle, then runs on
-    // north-east; the village stands on a rise south of the yard.
+    // north-east, with a spur east to the gate; the village stands on a rise south of the
+    // yard.
     home.causeways = {{{{-100.0f, 10.0f}, {-50.0f, 4.0f}, {-12.0f, 0.0f}, {0.0f, 0.0f}}, 2.0f},
                       {{{0.0f, 0.0f}, {22.0f, 18.0f}, {40.0f, 48.0f}, {60.0f, 100.0f}}, 1.5f},
-                      {{{-6.0f, -4.0f}, {6.0f, -4.0f}}, 5.0f}};
+                      {{{-6.0f, -4.0f}, {6.0f, -4.0f}}, 5.0f},
+                      {{{6.0f, -2.0f}, {26.0f, 2.0f}, {60.0f, 4.5f}}, 1.5f}};
     home.pools = {{-36.0f, -22.0f, 12.0f}, {-30.0f, 30.0f, 9.0f}, {30.0f, -10.0f, 10.0f},
                   {44.0f, 26.0f, 8.0f}, {-62.0f, 44.0f, 14.0f}, {58.0f, -52.0f, 16.0f}};
     home.rises = {{8.0f, -30.0f, 16.0f}, {-58.0f, -56.0f, 14.0f}};
@@ -35,6 +192,7 @@ std::vector<DemoMap> homeMaps() {
                   {-24.0f, 24.0f, "fen/eel_trap.obj", "Eel trap"}};
     home.cameraX = 0.0;
     home.cameraY = -4.0;
+    home.populate = home::populateHome;
     return {menu, home};
 }
 

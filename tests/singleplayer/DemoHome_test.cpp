@@ -1,0 +1,486 @@
+// The title world and the start map of the main content, played headless on the real
+// content (a copy of mainmod/ with every definition loaded, the shipped script definitions
+// and the real actions) through the engine's whole frame, with a fixed seed and fixed
+// steps: the title starts without a player; a new game starts at the spawn point and the
+// map's first EnterMap gives a knife and coins; the notice opens its file; the shed chest's
+// random bundle is decided once; Marra's quest is offered, refused or taken, and handed in
+// only in the state "collected" with the baskets; Warden Hesk joins, announced; the yard's
+// Bog Hound strikes the player; a slain hound's drop is bought by the chandler.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "actor/Actor.h"
+#include "actor/Inventory.h"
+#include "combat/ActorReduceHealth.h"
+#include "combat/Brain.h"
+#include "content/ItemType.h"
+#include "content/LoadInfo.h"
+#include "content/ObjectCache.h"
+#include "content/ParticleType.h"
+#include "content/Skill.h"
+#include "content/Quest.h"
+#include "content/Race.h"
+#include "content/Side.h"
+#include "content/Terrain.h"
+#include "engine/GameEngine.h"
+#include "engine/GameLog.h"
+#include "engine/ModConfig.h"
+#include "engine/ModInfo.h"
+#include "engine/RandomGenerator.h"
+#include "engine/StandInCalls.h"
+#include "graphics/View.h"
+#include "gui/FerrowsGUI.h"
+#include "script/ScriptCatalogue.h"
+#include "script/ScriptDefinitions.h"
+#include "script/ScriptDispatch.h"
+#include "singleplayer/SinglePlayer.h"
+#include "support/SessionHelpers.h"
+#include "support/TempFolder.h"
+#include "support/TestMods.h"
+#include "world/World.h"
+
+namespace demohome {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kStep = 0.02f;
+constexpr int kDigitOne = '1';
+
+class DemoHomeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = testsupport::makeTempFolder("tallowfen-demo-home-");
+        fs::copy(fs::path(TALLOWFEN_SOURCE_DIR) / "mainmod", fs::path(root_) / "mainmod", fs::copy_options::recursive);
+        oldCwd_ = fs::current_path();
+        fs::current_path(root_);
+        testsupport::activateMainModForTests();
+        savedDayLength_ = getModConfig().dayLength;
+        savedWorldSize_ = getModConfig().worldSize;
+        savedTiltDefault_ = getModConfig().tiltDefault;
+        getModConfig().loadModSettings(); // the day's length, the start map
+        // The shipped script definitions; the program folder stays the test's (its fonts).
+        const std::string exeFolder = getModConfig().exeFolder;
+        getModConfig().exeFolder = std::string(TALLOWFEN_SOURCE_DIR) + "/";
+        getScriptDefinitions().load();
+        getModConfig().exeFolder = exeFolder;
+        installScriptCatalogue();
+
+        useScriptedViewForTests(ScriptedView{});
+        view_ = new View();
+        theView = view_;
+        getGameLog().setFile(root_ + "/log.txt");
+        const char* documents = std::getenv("XDG_DOCUMENTS_DIR");
+        documents_ = documents ? documents : root_;
+        std::error_code ec;
+        fs::remove_all(documents_ + "/Tallowfen", ec);
+        reports().clear();
+        errorhooks::setErrorBoxHandler([](const std::string& message) { reports().push_back(message); });
+
+        testsupport::freshSession();
+        load_info();
+        getSinglePlayer().loadHudIcons();
+        seedRandom(20261213);
+    }
+
+    void TearDown() override {
+        World::stopWorld();
+        if (engine_) {
+            theView = new View();
+            engine_.reset();
+        }
+        testsupport::freshSession();
+        // The content's pictures go back to the view's store before the store goes.
+        for (Terrain& terrain : terrains) terrain.releaseTextures();
+        particleTypeTable.clear();
+        clearPreloadedModels();
+        clearPreloadedObjFiles();
+        itemTypes.clear();
+        raceTable.clear();
+        skillTable.clear();
+        terrainSets.clear();
+        terrains.clear();
+        questTable.clear();
+        theView = nullptr;
+        delete view_;
+        useScriptedViewForTests(std::nullopt);
+        clearScriptHandlers();
+        getScriptDefinitions().load();
+        errorhooks::setErrorBoxHandler(nullptr);
+        getGameLog().flush();
+        getGameLog().setFile("");
+        getModConfig().initializeMod(ModInfo());
+        fs::current_path(oldCwd_);
+        getModConfig().loadModSettings(); // no settings file here: every setting at its default
+        getModConfig().dayLength = savedDayLength_;
+        getModConfig().worldSize = savedWorldSize_;
+        getModConfig().tiltDefault = savedTiltDefault_;
+        fs::current_path(oldCwd_);
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+        fs::remove_all(documents_ + "/Tallowfen", ec);
+    }
+
+    static std::vector<std::string>& reports() {
+        static std::vector<std::string> messages;
+        return messages;
+    }
+
+    // The engine whose frame the test runs; it draws into the fixture's view.
+    void makeEngine() {
+        View* fixtureView = theView;
+        engine_ = std::make_unique<GameEngine>(nullptr, 1.006f);
+        delete theView;
+        theView = fixtureView;
+        theEngine = engine_.get();
+        engine_->timeScale = 1.0;
+    }
+
+    void frames(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            engine_->frame(kStep);
+            view_->endInputFrame();
+        }
+    }
+
+    // A new game on the start map as the front end starts it: a fenfolk player, the map
+    // read fresh, the spawn point looked for.
+    void startNewGame() {
+        makeEngine();
+        startSinglePlayerGame(&getSinglePlayer(), InfoHandler::getRaceIdByName("Fenfolk"), "home.map", 0, false, 0,
+                              true, false, 0.0, 0.0);
+        ASSERT_NE(currentWorld, nullptr);
+        engine_->singlePlayerOn = true;
+        ASSERT_NE(player(), nullptr);
+        frames(3); // the first frame after a start waits; the next runs the EnterMap scripts
+    }
+
+    static SinglePlayer& session() { return getSinglePlayer(); }
+    static Actor* player() { return getSinglePlayer().getPlayer(); }
+    static int32_t item(const std::string& section) {
+        const int32_t id = InfoHandler::getItemTypeIdByName(section);
+        EXPECT_GE(id, 0) << section;
+        return id;
+    }
+    static Actor* named(const std::string& name) {
+        for (Actor* actor : currentWorld->actors)
+            if (actor && !actor->removeRequested && actor->name == name) return actor;
+        return nullptr;
+    }
+    static const SinglePlayer::QuestState* quest() {
+        for (const SinglePlayer::QuestState& state : getSinglePlayer().quests)
+            if (state.name == "eeltraps") return &state;
+        return nullptr;
+    }
+
+    // Talks to the partner as the player does: the conversation starts, a frame shows it.
+    void talkTo(const Actor& partner) {
+        session().startConversation(partner.id);
+        ASSERT_TRUE(session().inConversation);
+        frames();
+    }
+    // The texts of the replies the conversation window offers now.
+    std::vector<std::string> offered() const {
+        std::vector<std::string> texts;
+        if (!session().inConversation || !session().gui) return texts;
+        Actor* partner = currentWorld->getActor(session().conversationPartnerId);
+        if (!partner) return texts;
+        for (int32_t id : session().gui->replyIds)
+            if (const DialogueNode* node = partner->getDialogueNode(id)) texts.push_back(node->text);
+        return texts;
+    }
+    // Chooses the offered reply with its number key, as the player does.
+    void choose(const std::string& reply) {
+        const std::vector<std::string> texts = offered();
+        const auto found = std::find(texts.begin(), texts.end(), reply);
+        ASSERT_NE(found, texts.end()) << reply;
+        view_->pressKeyForTests(kDigitOne + static_cast<int>(found - texts.begin()));
+        frames(2);
+    }
+    bool messageShown(const std::string& text) const {
+        return std::any_of(view_->textMessages.begin(), view_->textMessages.end(),
+                           [&](const View::TextMessage& m) { return m.text == text; });
+    }
+
+    int32_t savedDayLength_ = 0;
+    double savedWorldSize_ = 0.0;
+    double savedTiltDefault_ = 0.0;
+    std::string root_;
+    std::string documents_;
+    fs::path oldCwd_;
+    View* view_ = nullptr;
+    std::unique_ptr<GameEngine> engine_;
+};
+
+TEST_F(DemoHomeTest, TheTitleStartsOnItsMapWithoutAPlayer) {
+    makeEngine();
+    startSinglePlayerGame(&getSinglePlayer(), -1, "menu.map", 0, false, 0, false, false, 0.0, 0.0);
+    ASSERT_NE(currentWorld, nullptr);
+    frames(3);
+    EXPECT_EQ(player(), nullptr);
+    EXPECT_TRUE(session().menuOpen);
+    EXPECT_EQ(session().mapName, "menu.map");
+    EXPECT_EQ(currentWorld->getMusic(), "tallow_theme");
+    // Dusk, candles lit, villagers of the fen on the causeway.
+    EXPECT_GE(currentWorld->getTimeOfDay(), 18.0f);
+    EXPECT_LE(currentWorld->getTimeOfDay(), 21.0f);
+    int villagers = 0, lights = 0;
+    for (const Actor* actor : currentWorld->actors) {
+        if (!actor) continue;
+        if (actor->type == ActorLight) ++lights;
+        if (actor->type == ActorBot && actor->side == InfoHandler::getSideIndex("Fenfolk")) ++villagers;
+    }
+    EXPECT_GE(villagers, 3);
+    EXPECT_GE(lights, 3);
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
+TEST_F(DemoHomeTest, ANewGameStartsAtTheSpawnPointAndTheFirstArrivalGetsAKnifeAndCoins) {
+    // Where the spawn point lies on the map.
+    float spawnX = 0.0f, spawnY = 0.0f;
+    {
+        startWorld(view_, false);
+        ASSERT_TRUE(loadWorld(currentWorld, "mainmod/maps/home.map"));
+        const Actor* marker = currentWorld->findItemOnGround(item("Markers|Spawn Point"), 0);
+        ASSERT_NE(marker, nullptr);
+        spawnX = marker->x;
+        spawnY = marker->y;
+        World::stopWorld();
+    }
+    // The fenfolk carry a reed knife of their own; the arrival adds one.
+    const int32_t knife = item("Weapons|Reed Knife");
+    const std::vector<int32_t>& raceWeapons = InfoHandler::getRace(InfoHandler::getRaceIdByName("Fenfolk"), false)->defaultWeaponIds;
+    const int32_t ownKnives = static_cast<int32_t>(std::count(raceWeapons.begin(), raceWeapons.end(), knife));
+
+    startNewGame();
+    EXPECT_NEAR(player()->x, spawnX, 0.3f);
+    EXPECT_NEAR(player()->y, spawnY, 0.3f);
+    EXPECT_EQ(player()->countItems(knife), ownKnives + 1);
+    EXPECT_EQ(player()->getVariable(VarMoney), 20.0); // coins are money at once
+
+    // Only the first arrival: the EnterMap scripts run again give nothing.
+    session().enterMapScriptsPending = 1;
+    frames(2);
+    EXPECT_EQ(player()->countItems(knife), ownKnives + 1);
+    EXPECT_EQ(player()->getVariable(VarMoney), 20.0);
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
+TEST_F(DemoHomeTest, TheNoticeOpensItsFile) {
+    startNewGame();
+    Actor* notice = named("Causeway Notice");
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(notice->hasUseScript());
+    notice->activateUseScripts(player());
+    frames();
+    std::string expected = testsupport::readFile(root_ + "/mainmod/documents/notice.txt");
+    expected.erase(std::remove(expected.begin(), expected.end(), '\r'), expected.end());
+    while (!expected.empty() && expected.back() == '\n') expected.pop_back();
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(session().documentText, expected);
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
+TEST_F(DemoHomeTest, TheShedChestDecidesItsBundleOnce) {
+    startNewGame();
+    Actor* chest = named("Shed Chest");
+    ASSERT_NE(chest, nullptr);
+    const int32_t chestId = chest->id;
+    const int32_t bundle = item("Loot|Shed Bundle");
+    ASSERT_FALSE(InfoHandler::getItemType(bundle)->randomItemFromCategory.empty());
+    EXPECT_EQ(chest->countItems(bundle), 1); // still a placeholder before the first look
+
+    const auto contents = [&] {
+        std::vector<std::pair<int32_t, int32_t>> held;
+        for (const InventorySlot& slot : currentWorld->getActor(chestId)->inventory)
+            if (slot.count > 0) held.emplace_back(slot.itemTypeId, slot.count);
+        return held;
+    };
+    chest->activateUseScripts(player());
+    frames();
+    EXPECT_EQ(session().containerId, chestId);
+    const auto first = contents();
+    ASSERT_FALSE(first.empty());
+    for (const auto& [type, count] : first) EXPECT_NE(type, bundle);
+
+    session().closeContainer();
+    frames();
+    EXPECT_EQ(session().containerId, -1);
+    currentWorld->getActor(chestId)->activateUseScripts(player());
+    frames();
+    EXPECT_EQ(session().containerId, chestId);
+    EXPECT_EQ(contents(), first);
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
+TEST_F(DemoHomeTest, MarraOffersHerTrapsAndPaysOnlyForTheCatch) {
+    startNewGame();
+    Actor* marra = named("Marra");
+    ASSERT_NE(marra, nullptr);
+    EXPECT_EQ(marra->raceId, InfoHandler::getRaceIdByName("Eel Catcher"));
+    const int32_t basket = item("Quest|Marra's Eel Basket");
+    const std::string accept = "I'll wade out and empty them for you.";
+    const std::string refuse = "Not today, Marra.";
+    const std::string handIn = "Here are your baskets, all three, and heavy with it.";
+
+    // Refused: no quest, and the offer stands at the next talk.
+    talkTo(*marra);
+    ASSERT_NE(session().gui, nullptr);
+    const DialogueNode* first = marra->getDialogueNode(session().gui->dialogueNodeId);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text.rfind("Old Marra's Eel Traps", 0), 0u) << first->text;
+    std::vector<std::string> replies = offered();
+    EXPECT_NE(std::find(replies.begin(), replies.end(), accept), replies.end());
+    EXPECT_EQ(std::find(replies.begin(), replies.end(), handIn), replies.end());
+    choose(refuse);
+    frames(2);
+    EXPECT_EQ(quest(), nullptr);
+    if (session().inConversation) session().endConversation();
+
+    // Taken: the quest starts; neither the offer nor the hand-in shows now.
+    talkTo(*marra);
+    choose(accept);
+    ASSERT_NE(quest(), nullptr);
+    EXPECT_EQ(quest()->state, "start");
+    session().endConversation();
+    frames();
+    talkTo(*marra);
+    replies = offered();
+    EXPECT_EQ(std::find(replies.begin(), replies.end(), accept), replies.end());
+    EXPECT_EQ(std::find(replies.begin(), replies.end(), handIn), replies.end());
+    session().endConversation();
+
+    // Two baskets leave the quest where it is; "collected" without all three offers no
+    // hand-in either.
+    ASSERT_GE(ActorGiveItem(player(), basket, 2, -1, false, false, -1, 2.0, 0.0), 0);
+    frames();
+    EXPECT_EQ(quest()->state, "start");
+    session().setQuestState("eeltraps", "collected", true);
+    talkTo(*marra);
+    replies = offered();
+    EXPECT_EQ(std::find(replies.begin(), replies.end(), handIn), replies.end());
+    session().endConversation();
+    session().setQuestState("eeltraps", "start", false);
+
+    // The third basket moves the quest to "collected" (the basket's pickup script); then the
+    // hand-in is offered, and pays.
+    ASSERT_GE(ActorGiveItem(player(), basket, 1, -1, false, false, -1, 1.0, 0.0), 0);
+    frames();
+    ASSERT_EQ(player()->countItems(basket), 3);
+    EXPECT_EQ(quest()->state, "collected");
+    const double money = player()->getVariable(VarMoney);
+    const double experience = player()->getVariable(VarExperiencePoints);
+    const int32_t candles = player()->countItems(item("Misc|Tallow Candle"));
+    frames();
+    talkTo(*marra);
+    choose(handIn);
+    frames(2);
+    EXPECT_EQ(player()->countItems(basket), 0);
+    EXPECT_GT(player()->countItems(item("Misc|Tallow Candle")), candles);
+    EXPECT_GT(player()->getVariable(VarMoney), money);
+    EXPECT_GT(player()->getVariable(VarExperiencePoints), experience);
+    EXPECT_EQ(player()->countItems(item("Weapons|Eel Spear")), 1);
+    ASSERT_NE(quest(), nullptr);
+    EXPECT_EQ(quest()->state, "done");
+    EXPECT_TRUE(quest()->completed);
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
+TEST_F(DemoHomeTest, WardenHeskJoinsThePartyAnnounced) {
+    startNewGame();
+    Actor* hesk = named("Warden Hesk");
+    ASSERT_NE(hesk, nullptr);
+    EXPECT_EQ(hesk->raceId, InfoHandler::getRaceIdByName("Marsh Warden"));
+    ASSERT_NE(hesk->getBrain(), nullptr);
+    EXPECT_NE(hesk->getBrain()->leaderId, player()->id);
+    talkTo(*hesk);
+    choose("Walk the causeway with me.");
+    EXPECT_EQ(hesk->getBrain()->leaderId, player()->id);
+    EXPECT_TRUE(messageShown("Warden Hesk has joined the party."));
+    if (session().inConversation) session().endConversation();
+    // A follower is not offered to join again.
+    talkTo(*hesk);
+    const std::vector<std::string> replies = offered();
+    EXPECT_EQ(std::find(replies.begin(), replies.end(), "Walk the causeway with me."), replies.end());
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
+// The yard's hound, a player beside it: it finds him, turns on him and closes to the
+// reach of its jaws.
+TEST_F(DemoHomeTest, TheYardsBogHoundGoesForThePlayer) {
+    startNewGame();
+    Actor* hound = nullptr;
+    for (Actor* actor : currentWorld->actors)
+        if (actor && actor->type == ActorBot && actor->raceId == InfoHandler::getRaceIdByName("Bog Hound"))
+            hound = actor;
+    ASSERT_NE(hound, nullptr);
+    EXPECT_LT(hound->getMaxHealth(), InfoHandler::getRace(hound->raceId, false)->defaultHealth); // a weak one
+    const int32_t houndId = hound->id;
+    // Out of its sight at the start: it leaves the new player alone.
+    frames(50);
+    ASSERT_NE(hound->getBrain(), nullptr);
+    EXPECT_NE(hound->getBrain()->getAttackTargetId(), player()->id);
+
+    player()->setPosition(hound->x - 2.5f, hound->y);
+    const InventorySlot* jaws = hound->getWieldedWeapon(false);
+    ASSERT_NE(jaws, nullptr);
+    const float reach = InfoHandler::getItemType(jaws->itemTypeId)->meleeRange;
+    bool closed = false;
+    for (int i = 0; i < 600 && !closed; ++i) {
+        frames();
+        hound = currentWorld->getActor(houndId);
+        ASSERT_NE(hound, nullptr);
+        closed = hound->getBrain()->getAttackTargetId() == player()->id &&
+                 std::sqrt(hound->distanceSquaredTo(*player())) < reach;
+    }
+    EXPECT_TRUE(closed) << "the hound never went for the player";
+}
+
+// A slain hound drops what the chandler buys; selling it to him pays.
+TEST_F(DemoHomeTest, ASlainHoundsDropSellsToTheChandler) {
+    startNewGame();
+    Actor* hound = nullptr;
+    for (Actor* actor : currentWorld->actors)
+        if (actor && actor->type == ActorBot && actor->raceId == InfoHandler::getRaceIdByName("Bog Hound"))
+            hound = actor;
+    ASSERT_NE(hound, nullptr);
+    const float houndX = hound->x, houndY = hound->y;
+    HealthChange blow;
+    blow.amount = 1000.0;
+    ActorReduceHealth(*hound, player(), blow);
+    frames(2);
+
+    Actor* drop = nullptr;
+    for (Actor* actor : currentWorld->getActorsInRadius(ActorGrid::kLayerItems, houndX, houndY, 4.0f, nullptr))
+        if (actor->type == ActorItem && !actor->removeRequested) drop = actor;
+    ASSERT_NE(drop, nullptr) << "the hound dropped nothing";
+    const int32_t dropType = drop->itemTypeId;
+    ASSERT_GE(ActorGiveItem(player(), dropType, drop->itemCount, -1, false, false, -1, drop->itemCount, 0.0), 0);
+    currentWorld->removeActor(drop);
+
+    Actor* tobin = named("Tobin the Chandler");
+    ASSERT_NE(tobin, nullptr);
+    talkTo(*tobin);
+    choose("Show me what you have.");
+    EXPECT_EQ(session().conversationPartner, tobin->id); // the trade window is open
+    // His pack and his table: bread and candles on offer.
+    frames();
+    EXPECT_GT(tobin->countItems(item("Food|Rush Bread")), 0);
+    EXPECT_GT(tobin->countItems(item("Misc|Tallow Candle")), 0);
+
+    const double money = player()->getVariable(VarMoney);
+    const int32_t held = player()->countItems(dropType);
+    session().gui->sellItem(player()->findItemSlot(dropType), 1, *tobin);
+    EXPECT_EQ(player()->countItems(dropType), held - 1);
+    EXPECT_EQ(tobin->countItems(dropType), 1);
+    EXPECT_GT(player()->getVariable(VarMoney), money);
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
+} // namespace
+} // namespace demohome

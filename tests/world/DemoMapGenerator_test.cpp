@@ -1,0 +1,72 @@
+// The demo map generator (tools/demo_maps) writes the maps the main content ships byte for
+// byte: run into a temporary folder that holds a copy of the content's definitions, object
+// files and models and of the script definitions, every map it writes equals the committed
+// file of that name, and it writes every committed map. The generator writes only below the
+// folder it is given.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "content/ItemType.h"
+#include "content/Race.h"
+#include "demo_maps/DemoMapKit.h"
+#include "engine/GameLog.h"
+#include "engine/ModConfig.h"
+#include "engine/ModInfo.h"
+#include "script/ScriptDefinitions.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> mapFiles(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".map") names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(DemoMapGeneratorTest, WritesTheCommittedMapsByteForByte) {
+    const fs::path source = TALLOWFEN_SOURCE_DIR;
+    const fs::path root = testsupport::makeTempFolder("tallowfen-demo-map-generator-");
+    // What the generator reads: the definitions and every file they name, and the script
+    // definitions beside the program. The committed maps are left behind.
+    fs::create_directories(root / "mainmod");
+    for (const char* folder : {"script", "objects", "models", "graphics", "sound", "documents"})
+        if (fs::exists(source / "mainmod" / folder))
+            fs::copy(source / "mainmod" / folder, root / "mainmod" / folder, fs::copy_options::recursive);
+    fs::copy(source / "data", root / "data", fs::copy_options::recursive);
+    const fs::path oldCwd = fs::current_path();
+    const std::string oldExeFolder = getModConfig().exeFolder;
+
+    const int result = demomaps::makeDemoMaps(root.string());
+
+    fs::current_path(oldCwd);
+    getModConfig().exeFolder = oldExeFolder;
+    getModConfig().initializeMod(ModInfo());
+    getScriptDefinitions().load();
+    raceTable.clear();
+    itemTypes.clear();
+    getGameLog().flush();
+
+    EXPECT_EQ(result, 0);
+    const std::set<std::string> committed = mapFiles(source / "mainmod" / "maps");
+    EXPECT_EQ(mapFiles(root / "mainmod" / "maps"), committed);
+    for (const std::string& name : committed) {
+        SCOPED_TRACE(name);
+        const fs::path written = root / "mainmod" / "maps" / name;
+        ASSERT_TRUE(fs::exists(written));
+        EXPECT_TRUE(testsupport::readFile(written.string()) == testsupport::readFile((source / "mainmod/maps" / name).string()))
+            << "the generator's " << name << " differs from the committed file";
+    }
+    // Nothing beside the maps: the generator wrote below its folder only what it should.
+    for (const fs::directory_entry& entry : fs::directory_iterator(root))
+        EXPECT_TRUE(entry.path().filename() == "mainmod" || entry.path().filename() == "data") << entry.path();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+} // namespace
