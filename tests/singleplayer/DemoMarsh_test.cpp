@@ -39,6 +39,8 @@
 #include "script/ScriptTextForm.h"
 #include "singleplayer/SessionStartFixture.h"
 #include "singleplayer/SinglePlayer.h"
+#include "gui/FerrowsGUI.h"
+#include "support/SessionHelpers.h"
 
 namespace demomarsh {
 namespace {
@@ -193,6 +195,55 @@ protected:
         frames(3);
     }
 
+    static Actor* named(const std::string& name) {
+        for (Actor* actor : currentWorld->actors)
+            if (actor && !actor->removeRequested && actor->name == name) return actor;
+        return nullptr;
+    }
+    // The player walks up to the gate and uses it; the map changes on a coming frame.
+    void throughTheGate(const std::string& gateName, const std::string& nextMap) {
+        Actor* gate = named(gateName);
+        ASSERT_NE(gate, nullptr) << gateName;
+        player()->setPosition(gate->x - 1.0f, gate->y - 1.0f);
+        session().focusX = gate->x;
+        session().focusY = gate->y;
+        frames(2);
+        named(gateName)->activateUseScripts(player());
+        ASSERT_GE(framesUntil(20, [&] { return session().mapName == nextMap; }), 0) << "still on " << session().mapName;
+        frames(3);
+        ASSERT_NE(player(), nullptr);
+    }
+    // A conversation as the player holds it: started with the partner, replies chosen
+    // with their number keys among those the window offers.
+    void talkTo(const std::string& partner) {
+        Actor* actor = named(partner);
+        ASSERT_NE(actor, nullptr) << partner;
+        session().startConversation(actor->id);
+        ASSERT_TRUE(session().inConversation);
+        frames();
+    }
+    std::vector<std::string> offered() const {
+        std::vector<std::string> texts;
+        if (!session().inConversation || !session().gui) return texts;
+        const Actor* partner = currentWorld->getActor(session().conversationPartnerId);
+        if (!partner) return texts;
+        for (int32_t id : session().gui->replyIds)
+            for (const DialogueNode& node : partner->dialogue)
+                if (node.id == id) texts.push_back(node.text);
+        return texts;
+    }
+    void choose(const std::string& reply) {
+        const std::vector<std::string> texts = offered();
+        const auto found = std::find(texts.begin(), texts.end(), reply);
+        ASSERT_NE(found, texts.end()) << reply;
+        view_->pressKeyForTests('1' + static_cast<int>(found - texts.begin()));
+        frames(2);
+    }
+    void endTalk() {
+        if (session().inConversation) session().endConversation();
+        frames(2);
+    }
+
     std::unique_ptr<GameEngine> engine_;
 };
 
@@ -341,6 +392,99 @@ TEST_F(DemoMarshTest, WorldMapTravelReachesTheEelmarshAndTheWestGateBringsTallow
     for (const Actor* actor : currentWorld->actors)
         if (actor && actor != player() && !actor->removeRequested) back.insert({actor->id, actor->type, actor->name});
     EXPECT_EQ(back, homeActors);
+    EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
+}
+
+TEST_F(DemoMarshTest, WardenHeskKeepsHisIdsThroughTheEastGateTheEelmarshAndBack) {
+    play("home.map");
+    Actor* hesk = named("Warden Hesk");
+    ASSERT_NE(hesk, nullptr);
+    const int32_t homeId = hesk->id;
+    const int32_t key = hesk->key;
+    talkTo("Warden Hesk");
+    choose("Walk the causeway with me.");
+    endTalk();
+    ASSERT_NE(named("Warden Hesk"), nullptr);
+    ASSERT_EQ(named("Warden Hesk")->aiBrain->leaderId, player()->id);
+
+    // Each map keeps its own id for him: the one he had at home, the one the landing gave
+    // him on his first visit.
+    int32_t marshId = -1;
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        throughTheGate("East Gate", "eelmarsh.map");
+        Actor* inMarsh = named("Warden Hesk");
+        ASSERT_NE(inMarsh, nullptr);
+        EXPECT_EQ(inMarsh->key, key);
+        EXPECT_EQ(inMarsh->aiBrain->leaderId, player()->id);
+        EXPECT_LT(std::hypot(inMarsh->x - player()->x, inMarsh->y - player()->y), 3.0f); // at the player's side
+        if (visit == 0) marshId = inMarsh->id;
+        EXPECT_EQ(inMarsh->id, marshId);
+        EXPECT_EQ(currentWorld->getReservedActorId(key), marshId);
+
+        throughTheGate("West Gate", "home.map");
+        Actor* atHome = named("Warden Hesk");
+        ASSERT_NE(atHome, nullptr);
+        EXPECT_EQ(atHome->id, homeId);
+        EXPECT_EQ(atHome->key, key);
+        EXPECT_EQ(atHome->aiBrain->leaderId, player()->id);
+        // One of him, wherever he goes.
+        int32_t wardens = 0;
+        for (const Actor* actor : currentWorld->actors)
+            if (actor && !actor->removeRequested && actor->name == "Warden Hesk") ++wardens;
+        EXPECT_EQ(wardens, 1);
+    }
+    EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
+}
+
+TEST_F(DemoMarshTest, MarrasQuestFromHerFirstLineToTheReward) {
+    play("home.map");
+    const int32_t basket = InfoHandler::getItemTypeIdByName(kBasket);
+    const int32_t candle = InfoHandler::getItemTypeIdByName("Misc|Tallow Candle");
+    const int32_t spear = InfoHandler::getItemTypeIdByName("Weapons|Eel Spear");
+    const std::string accept = "I'll wade out and empty them for you.";
+    const std::string handIn = "Here are your baskets, all three, and heavy with it.";
+
+    talkTo("Marra");
+    const std::vector<std::string> first = offered();
+    EXPECT_NE(std::find(first.begin(), first.end(), accept), first.end());
+    EXPECT_EQ(std::find(first.begin(), first.end(), handIn), first.end()); // only with the catch
+    choose(accept);
+    endTalk();
+    EXPECT_EQ(questState("eeltraps"), "start");
+
+    // Out of the east gate to the landing, the three baskets off the banks.
+    throughTheGate("East Gate", "eelmarsh.map");
+    player()->invulnerable = 1; // the errand, not the fights, is under test here
+    std::vector<int32_t> ids;
+    for (Actor* item : groundItems(kBasket)) ids.push_back(item->id);
+    ASSERT_EQ(ids.size(), 3u);
+    for (int32_t id : ids) {
+        Actor* item = currentWorld->getActor(id);
+        ASSERT_NE(item, nullptr);
+        takeFromTheGround(*item);
+    }
+    EXPECT_EQ(player()->countItems(basket), 3);
+    EXPECT_EQ(questState("eeltraps"), "collected");
+    player()->invulnerable = 0;
+
+    // Home through the west gate; Marra takes the baskets and pays.
+    throughTheGate("West Gate", "home.map");
+    EXPECT_EQ(player()->countItems(basket), 3);
+    const int32_t candles = player()->countItems(candle);
+    const int32_t spears = player()->countItems(spear);
+    const double money = player()->getVariable(VarMoney);
+    const double experience = player()->getVariable(VarExperiencePoints);
+    talkTo("Marra");
+    choose(handIn);
+    endTalk();
+    EXPECT_EQ(questState("eeltraps"), "done");
+    EXPECT_TRUE(session().isQuestCompleted("eeltraps"));
+    EXPECT_EQ(player()->countItems(basket), 0);
+    EXPECT_GT(player()->countItems(candle), candles);
+    EXPECT_EQ(player()->countItems(spear), spears + 1);
+    EXPECT_GT(player()->getVariable(VarMoney), money);
+    EXPECT_GT(player()->getVariable(VarExperiencePoints), experience);
     EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
 }
 

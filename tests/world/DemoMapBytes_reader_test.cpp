@@ -96,7 +96,7 @@ TEST_F(DemoMapBytesTest, SavedDemoMapsKeepTheirBytes) {
     const Case cases[] = {
         // The maps as tools/make_demo_maps writes them, with their people, props, lights,
         // scripts and dialogues.
-        {"home.map", 32527, 0x728812f3f063ab29ull, 0x6d123590c2dacc16ull},
+        {"home.map", 32551, 0x2f5c6d8302eedd5aull, 0x5cb27c51e622c3a9ull},
         {"menu.map", 12452, 0xd71eb5f6b66f94c2ull, 0x2991c1d350227759ull},
     };
     for (const Case& c : cases) {
