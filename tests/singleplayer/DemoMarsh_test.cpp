@@ -3,7 +3,10 @@
 // fixed steps: the Mireling archers shoot a player who stands among them and the Bog Hounds
 // strike one who walks into their lair; Marra's third basket taken from the ground moves
 // her quest to "collected" (only once she has asked); travel on the world map reaches the
-// Eelmarsh and its west gate brings the player back to Tallowfen as it was left.
+// Eelmarsh and its west gate brings the player back to Tallowfen as it was left (without a
+// second copy of the player); Warden Hesk, once he has joined, keeps his id in each map
+// through Tallowfen's east gate and back; and Marra's quest runs from her first line to
+// the reward across both maps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
