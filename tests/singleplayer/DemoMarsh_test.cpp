@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "actor/Inventory.h"
+#include "combat/ActorReduceHealth.h"
 #include "combat/Brain.h"
 #include "content/ItemType.h"
 #include "content/LoadInfo.h"
@@ -488,6 +489,51 @@ TEST_F(DemoMarshTest, MarrasQuestFromHerFirstLineToTheReward) {
     EXPECT_EQ(player()->countItems(spear), spears + 1);
     EXPECT_GT(player()->getVariable(VarMoney), money);
     EXPECT_GT(player()->getVariable(VarExperiencePoints), experience);
+    EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
+}
+
+// The far places of the world map: arriving opens the place and starts its quest, the
+// places on the map move it on, and it ends where its last state says.
+TEST_F(DemoMarshTest, TheFarPlacesStartTheirQuestsAndSeeThemDone) {
+    // Sedge Hollow: the jammed sluice is found, then shut.
+    play("sedgehollow.map");
+    EXPECT_EQ(questState("peatstack"), "start");
+    const auto opened = [](const std::string& place) {
+        return std::any_of(session().openedAreas.begin(), session().openedAreas.end(),
+                           [&](const SinglePlayer::OpenedArea& area) { return area.name == place; });
+    };
+    EXPECT_TRUE(opened("Sedge Hollow"));
+    Actor* sluice = named("Sluice");
+    ASSERT_NE(sluice, nullptr);
+    sluice->activateUseScripts(player()); // from afar: nothing to shut yet
+    frames(2);
+    EXPECT_EQ(questState("peatstack"), "start");
+    player()->setPosition(sluice->x - 2.0f, sluice->y);
+    ASSERT_GE(framesUntil(100, [] { return questState("peatstack") == "sluice"; }), 0);
+    const double experience = player()->getVariable(VarExperiencePoints);
+    named("Sluice")->activateUseScripts(player());
+    frames(2);
+    EXPECT_EQ(questState("peatstack"), "done");
+    EXPECT_GT(player()->getVariable(VarExperiencePoints), experience);
+
+    // The Drowned Abbey: the tower is reached, and the bell falls silent with its wisp.
+    World::stopWorld();
+    testsupport::freshSession();
+    getSinglePlayer().loadHudIcons();
+    play("drownedabbey.map");
+    EXPECT_EQ(questState("abbeybell"), "start");
+    EXPECT_TRUE(opened("Drowned Abbey"));
+    Actor* tower = named("Bell tower");
+    ASSERT_NE(tower, nullptr);
+    player()->invulnerable = 1;
+    player()->setPosition(tower->x - 2.5f, tower->y - 1.0f);
+    ASSERT_GE(framesUntil(100, [] { return questState("abbeybell") == "tower"; }), 0);
+    Actor* wisp = named("Bell Wisp");
+    ASSERT_NE(wisp, nullptr);
+    HealthChange blow;
+    blow.amount = 1000.0;
+    ActorReduceHealth(*wisp, player(), blow);
+    ASSERT_GE(framesUntil(100, [] { return questState("abbeybell") == "done"; }), 0);
     EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
 }
 
