@@ -5,8 +5,8 @@
 // her quest to "collected" (only once she has asked); travel on the world map reaches the
 // Eelmarsh and its west gate brings the player back to Tallowfen as it was left (without a
 // second copy of the player); Warden Hesk, once he has joined, keeps his id in each map
-// through Tallowfen's east gate and back; and Marra's quest runs from her first line to
-// the reward across both maps.
+// through Tallowfen's east gate and back; Marra's quest runs from her first line to the
+// reward across both maps; and the far places start their quests and see them done.
 #include <gtest/gtest.h>
 
 #include <algorithm>
