@@ -509,6 +509,8 @@ TEST_F(DemoMarshTest, TheFarPlacesStartTheirQuestsAndSeeThemDone) {
     frames(2);
     EXPECT_EQ(questState("peatstack"), "start");
     player()->setPosition(sluice->x - 2.0f, sluice->y);
+    session().focusX = sluice->x;
+    session().focusY = sluice->y;
     ASSERT_GE(framesUntil(100, [] { return questState("peatstack") == "sluice"; }), 0);
     const double experience = player()->getVariable(VarExperiencePoints);
     named("Sluice")->activateUseScripts(player());
@@ -527,6 +529,8 @@ TEST_F(DemoMarshTest, TheFarPlacesStartTheirQuestsAndSeeThemDone) {
     ASSERT_NE(tower, nullptr);
     player()->invulnerable = 1;
     player()->setPosition(tower->x - 2.5f, tower->y - 1.0f);
+    session().focusX = tower->x;
+    session().focusY = tower->y;
     ASSERT_GE(framesUntil(100, [] { return questState("abbeybell") == "tower"; }), 0);
     Actor* wisp = named("Bell Wisp");
     ASSERT_NE(wisp, nullptr);

@@ -346,6 +346,9 @@ TEST_F(MarshMapsTest, TheEelmarshHoldsItsPeopleTrapsWaysAndScenery) {
         if (actor && actor->name == "Eelmarsh Landing") landingScripts = printedScripts(*actor);
     }
     ASSERT_EQ(gateScripts.size(), 2u);
+    for (const Actor* actor : world_->actors)
+        if (actor && (actor->name == "West Gate" || actor->name == "Waymark"))
+            EXPECT_EQ(actor->density, 0.0f) << actor->name << " stands fast";
     for (const std::string& script : gateScripts) EXPECT_NE(script.find("travelToMap(\"home\""), std::string::npos);
     ASSERT_EQ(landingScripts.size(), 1u);
     EXPECT_NE(landingScripts[0].find("openArea(\"Eelmarsh Landing\""), std::string::npos);

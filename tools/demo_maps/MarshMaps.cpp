@@ -42,6 +42,16 @@ Actor& item(World& world, const DemoMap& map, const std::string& type, int32_t c
     return placeItem(world, type, count, x, y);
 }
 
+// A prop standing fast on dry ground: posts and stacks are not pushed about by walkers.
+Actor& fixedProp(World& world, const DemoMap& map, const std::string& objectFile, const std::string& name, float x,
+                 float y, float facing) {
+    checkDry(map, x, y, name);
+    Actor& prop = placeProp(world, objectFile, name, x, y, facing);
+    prop.density = 0.0f;
+    ActorRecreatePhysics(&prop);
+    return prop;
+}
+
 // The path graph of a headless world has no room for nodes until it is made anew; then
 // every node must have been taken.
 void pathNodes(World& world, const std::vector<std::pair<float, float>>& points) {
@@ -98,8 +108,7 @@ void hut(World& world, const DemoMap& map, const std::string& name, float x, flo
 // The way back: a gate post whose scripts travel to the map when the player comes close
 // or uses it.
 Actor& gate(World& world, const DemoMap& map, const std::string& name, const std::string& toMap, float x, float y) {
-    checkDry(map, x, y, name);
-    Actor& post = placeProp(world, "props/lantern_post", name, x, y, 0.0f);
+    Actor& post = fixedProp(world, map, "props/lantern_post", name, x, y, 0.0f);
     const std::string travel = "travelToMap(\"" + toMap + "\",0,0,0)";
     MapScript& near = addScript(post, "travel when near", "Timed", "IF playerIsNear(2.5) THEN " + travel);
     near.minInterval = near.maxInterval = 0.25f;
@@ -109,8 +118,7 @@ Actor& gate(World& world, const DemoMap& map, const std::string& name, const std
 
 // A waymark post whose use opens the far places on the world map and shows it.
 Actor& waymark(World& world, const DemoMap& map, float x, float y) {
-    checkDry(map, x, y, "waymark");
-    Actor& post = placeProp(world, "props/lantern_post", "Waymark", x, y, 0.0f);
+    Actor& post = fixedProp(world, map, "props/lantern_post", "Waymark", x, y, 0.0f);
     addScript(post, "the fen's ways", "Use",
               "IF THEN openArea(\"Sedge Hollow\",0) AND openArea(\"Drowned Abbey\",0) AND showWorldMap(0)");
     return post;
@@ -196,7 +204,7 @@ DemoMap eelmarsh() {
         hummock.elevation = groundAt(map, hummock.x, hummock.y).height;
         hummock.outline = {{-2.0f, -1.0f}, {0.0f, -2.2f}, {2.2f, -0.6f}, {1.4f, 1.8f}, {-1.6f, 1.6f}};
         placeTerrain(world, hummock);
-        placeProp(world, "props/peat_stack", "Peat stack", -28.0f, 5.0f, 20.0f);
+        fixedProp(world, map, "props/peat_stack", "Peat stack", -28.0f, 5.0f, 20.0f);
 
         // Mist and marsh gas over the water.
         Actor& mist = placeMapScripts(world, "Eel Water mist");
@@ -240,14 +248,14 @@ DemoMap sedgeHollow() {
                   "IF NOT hasQuest(\"peatstack\") THEN openArea(\"Sedge Hollow\",0) AND "
                   "setQuestState(\"peatstack\",\"start\")");
         // The hamlet on its rise: the soaked peat stacks, two reedcutters.
-        placeProp(world, "props/peat_stack", "Soaked peat stack", 4.0f, -10.0f, 10.0f);
-        placeProp(world, "props/peat_stack", "Soaked peat stack", 8.0f, -14.0f, 70.0f);
+        fixedProp(world, map, "props/peat_stack", "Soaked peat stack", 4.0f, -10.0f, 10.0f);
+        fixedProp(world, map, "props/peat_stack", "Soaked peat stack", 8.0f, -14.0f, 70.0f);
         bot(world, map, "Fenfolk", "Reedcutters", "Reedcutter Aldo", 2.0f, -6.0f, 270.0f);
         bot(world, map, "Fenfolk", "Reedcutters", "Reedcutter Wenna", 9.0f, -8.0f, 200.0f);
         hut(world, map, "Cutters' hut", 10.0f, -16.0f, 1.8f);
         placeLight(world, 6.0f, -9.0f, 255, 190, 120, 6.0f, 2.0f).setName("Hollow lamp");
         // The sluice above the cuttings, jammed open.
-        Actor& sluice = placeProp(world, "props/lantern_post", "Sluice", 10.0f, 6.0f, 0.0f);
+        Actor& sluice = fixedProp(world, map, "props/lantern_post", "Sluice", 10.0f, 6.0f, 0.0f);
         MapScript& jammed = addScript(sluice, "jammed open", "Timed",
                                       "IF playerIsNear(3) AND questStateIs(\"peatstack\",\"start\") THEN "
                                       "setQuestState(\"peatstack\",\"sluice\")");
@@ -299,7 +307,7 @@ DemoMap drownedAbbey() {
         wall.outline = {{4.6f, -3.4f}, {5.0f, -3.4f}, {5.0f, 1.0f}, {4.6f, 1.0f}};
         placeTerrain(world, wall);
         // The flooded bell tower out in the water, and what rings the bell.
-        Actor& tower = placeProp(world, "props/lantern_post", "Bell tower", 2.0f, 0.5f, 0.0f);
+        Actor& tower = fixedProp(world, map, "props/lantern_post", "Bell tower", 2.0f, 0.5f, 0.0f);
         MapScript& climb = addScript(tower, "the tower", "Timed",
                                      "IF playerIsNear(4) AND questStateIs(\"abbeybell\",\"start\") THEN "
                                      "setQuestState(\"abbeybell\",\"tower\")");
