@@ -79,7 +79,9 @@ TEST_F(DemoMapStartTest, TitleLoadsTheMenuMapAndANewGameTheHomeMap) {
     ASSERT_NE(currentWorld, nullptr);
     EXPECT_EQ(currentWorld->mapPath, "mainmod/maps/home.map");
     EXPECT_EQ(currentWorld->floor->getSize(), 60);
-    EXPECT_EQ(countObjects(*currentWorld), 5);
+    // The four mooring posts and the eel trap's model, the notice's post, the east gate, the
+    // shed chest and the carrier of the map's own scripts.
+    EXPECT_EQ(countObjects(*currentWorld), 9);
     EXPECT_EQ(engine->state, kEngineRunning);
 }
 

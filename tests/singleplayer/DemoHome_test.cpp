@@ -410,9 +410,9 @@ TEST_F(DemoHomeTest, WardenHeskJoinsThePartyAnnounced) {
     EXPECT_EQ(reports(), std::vector<std::string>{});
 }
 
-// The yard's hound, a player beside it: it finds him, turns on him and closes to the
-// reach of its jaws.
-TEST_F(DemoHomeTest, TheYardsBogHoundGoesForThePlayer) {
+// The yard's hound, a player beside it: it finds him, turns on him, closes to the reach of
+// its jaws and bites.
+TEST_F(DemoHomeTest, TheYardsBogHoundStrikesThePlayer) {
     startNewGame();
     Actor* hound = nullptr;
     for (Actor* actor : currentWorld->actors)
@@ -430,15 +430,18 @@ TEST_F(DemoHomeTest, TheYardsBogHoundGoesForThePlayer) {
     const InventorySlot* jaws = hound->getWieldedWeapon(false);
     ASSERT_NE(jaws, nullptr);
     const float reach = InfoHandler::getItemType(jaws->itemTypeId)->meleeRange;
-    bool closed = false;
-    for (int i = 0; i < 600 && !closed; ++i) {
+    const double health = player()->getVariable(VarHealth);
+    bool closed = false, struck = false;
+    for (int i = 0; i < 600 && !struck; ++i) {
         frames();
         hound = currentWorld->getActor(houndId);
         ASSERT_NE(hound, nullptr);
-        closed = hound->getBrain()->getAttackTargetId() == player()->id &&
-                 std::sqrt(hound->distanceSquaredTo(*player())) < reach;
+        closed = closed || (hound->getBrain()->getAttackTargetId() == player()->id &&
+                            std::sqrt(hound->distanceSquaredTo(*player())) < reach);
+        struck = player()->getVariable(VarHealth) < health;
     }
     EXPECT_TRUE(closed) << "the hound never went for the player";
+    EXPECT_TRUE(struck) << "the hound never bit";
 }
 
 // A slain hound drops what the chandler buys; selling it to him pays.

@@ -96,8 +96,8 @@ TEST_F(DemoMapBytesTest, SavedDemoMapsKeepTheirBytes) {
     const Case cases[] = {
         // The maps as tools/make_demo_maps writes them, with their people, props, lights,
         // scripts and dialogues.
-        {"home.map", 32551, 0x2f5c6d8302eedd5aull, 0x5cb27c51e622c3a9ull},
-        {"menu.map", 12452, 0xd71eb5f6b66f94c2ull, 0x2991c1d350227759ull},
+        {"home.map", 32647, 0xf7e0fb5899faa713ull, 0xd7716f470bf1fc1cull},
+        {"menu.map", 12512, 0x2467c2b0a32fef93ull, 0x5ad852667e9204acull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
