@@ -410,6 +410,19 @@ TEST_F(DemoHomeTest, WardenHeskJoinsThePartyAnnounced) {
     EXPECT_EQ(reports(), std::vector<std::string>{});
 }
 
+// The east gate asks the session for the Eelmarsh by its map name; the change happens at
+// the next update.
+TEST_F(DemoHomeTest, TheEastGateAsksForTheEelmarsh) {
+    startNewGame();
+    Actor* gate = named("East Gate");
+    ASSERT_NE(gate, nullptr);
+    ASSERT_TRUE(gate->hasUseScript());
+    gate->activateUseScripts(player());
+    EXPECT_EQ(session().nextMap, "eelmarsh.map");
+    EXPECT_EQ(session().nextMapEntryItemType, 0);
+    session().nextMap.clear(); // the Eelmarsh is another map's business
+}
+
 // The yard's hound, a player beside it: it finds him, turns on him, closes to the reach of
 // its jaws and bites.
 TEST_F(DemoHomeTest, TheYardsBogHoundStrikesThePlayer) {
