@@ -293,6 +293,9 @@ void makePlayer(SinglePlayer& session, World& world, int32_t race, double x, dou
     player->setVariable(VarFood, 100.0);
     session.minimapZoom = 5.0f;
     LoadPlayerData(&session, getUserSavePath(std::string(kTempSave) + "player.dat"));
+    // The player lives in the player file: a map it leaves must not keep a copy of it,
+    // which the next visit would bring back as a second character.
+    player->savedWithMap = 0;
     session.gatherFollowers();
 }
 

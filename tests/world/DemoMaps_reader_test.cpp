@@ -27,6 +27,21 @@
 #include "support/TestMods.h"
 #include "terrain/FloorSceneNode.h"
 #include "world/World.h"
+// demo-marsh
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "content/ItemType.h"
+#include "content/LoadInfo.h"
+#include "content/MainMapLocation.h"
+#include "content/ParticleType.h"
+#include "content/Quest.h"
+#include "content/Race.h"
+#include "content/Side.h"
+#include "script/ScriptDefinitions.h"
+#include "script/ScriptTextForm.h"
+#include "world/MapFile.h"
 
 namespace {
 
@@ -237,6 +252,181 @@ TEST_F(DemoMapsTest, EveryShippedMapLoadsAndItsScriptsPrintAndParseBack) {
     EXPECT_EQ(reported, std::vector<std::string>{});
     errorhooks::setErrorBoxHandler(nullptr);
     getScriptDefinitions().load();
+}
+
+// ---- demo-marsh: the Eelmarsh and the far places ----
+// The maps out on the fen load with the whole main content: the Eelmarsh's people on their
+// sides, Marra's three baskets, the ways in and out, the scenery pieces, lights, effects,
+// path nodes, sound scapes and encounter markers; every actor script prints and parses back
+// to itself; and every place of the world map names a map that ships and loads.
+class MarshMapsTest : public DemoMapsTest {
+protected:
+    void SetUp() override {
+        DemoMapsTest::SetUp();
+        const std::string exeFolder = getModConfig().exeFolder;
+        getModConfig().exeFolder = std::string(TALLOWFEN_SOURCE_DIR) + "/";
+        getScriptDefinitions().load();
+        getModConfig().exeFolder = exeFolder;
+        reports().clear();
+        errorhooks::setErrorBoxHandler([](const std::string& message) { reports().push_back(message); });
+        load_info();
+    }
+    void TearDown() override {
+        errorhooks::setErrorBoxHandler(nullptr);
+        DemoMapsTest::TearDown();
+    }
+
+    // The map's actors of a kind, by a key the test picks.
+    std::map<std::string, int32_t> count(int32_t type, const std::function<std::string(const Actor&)>& key) const {
+        std::map<std::string, int32_t> found;
+        for (const Actor* actor : world_->actors)
+            if (actor && actor->type == type) ++found[key(*actor)];
+        return found;
+    }
+    // Every script of an actor and of its dialogue, as printed.
+    static std::vector<std::string> printedScripts(const Actor& actor) {
+        std::vector<std::string> printed;
+        for (const MapScript& script : actor.mapScripts) printed.push_back(scriptToText(script));
+        for (const DialogueNode& node : actor.dialogue)
+            for (const MapScript& script : node.scripts) printed.push_back(scriptToText(script));
+        return printed;
+    }
+
+    // The error boxes shown while the test runs.
+    static std::vector<std::string>& reports() {
+        static std::vector<std::string> shown;
+        return shown;
+    }
+};
+
+TEST_F(MarshMapsTest, TheEelmarshHoldsItsPeopleTrapsWaysAndScenery) {
+    ASSERT_TRUE(loadWorld(world_, "mainmod/maps/eelmarsh.map"));
+    EXPECT_EQ(world_->mapSize, 48.0f);
+    const FloorSceneNode& floor = *world_->floor;
+
+    // People and beasts on their sides.
+    const auto raceAndSide = [](const Actor& a) {
+        return InfoHandler::getRace(a.raceId, false)->name + "/" +
+               sideTable.at(a.side).name;
+    };
+    EXPECT_EQ(count(ActorBot, raceAndSide),
+              (std::map<std::string, int32_t>{{"Bog Hound/Bog Beasts", 5},
+                                               {"Grey Heron/Bog Beasts", 3},
+                                               {"Mire Toad/Bog Beasts", 1},
+                                               {"Mireling/Mirelings", 3}}));
+    for (const Actor* actor : world_->actors) {
+        if (!actor || actor->type != ActorBot) continue;
+        SCOPED_TRACE(actor->name);
+        // The side's relations came along: the archers and the hounds are hostile to the player.
+        const bool hostile = actor->raceId == InfoHandler::getRaceIdByName("Mireling") ||
+                             actor->raceId == InfoHandler::getRaceIdByName("Bog Hound");
+        if (hostile) {
+            EXPECT_LT(actor->getRelationToSide(InfoHandler::getSideIndex("Player")), 0.0);
+        }
+        EXPECT_LT(floor.getHeightAt(actor->x, actor->y), FloorSceneNode::kSeaLevel);
+    }
+
+    // Items: Marra's three baskets on dry ground, the spawn point, two encounter markers.
+    const auto itemName = [](const Actor& a) { return InfoHandler::getItemType(a.itemTypeId)->sectionName; };
+    const std::map<std::string, int32_t> items = count(ActorItem, itemName);
+    EXPECT_EQ(items.at("Quest|Marra's Eel Basket"), 3);
+    EXPECT_EQ(items.at("Markers|Spawn Point"), 1);
+    EXPECT_EQ(items.at("Markers|Encounter Point"), 2);
+    for (const Actor* actor : world_->actors)
+        if (actor && actor->type == ActorItem)
+            EXPECT_LT(floor.getHeightAt(actor->x, actor->y), FloorSceneNode::kSeaLevel) << itemName(*actor);
+    EXPECT_EQ(world_->normalEncounterRaces,
+              (std::vector<int16_t>{int16_t(InfoHandler::getRaceIdByName("Bog Hound")), int16_t(InfoHandler::getRaceIdByName("Mire Toad"))}));
+    EXPECT_EQ(world_->hardEncounterRaces, std::vector<int16_t>{int16_t(InfoHandler::getRaceIdByName("Mireling"))});
+
+    // The west gate goes home, near or used; the map's own script opens the landing.
+    std::vector<std::string> gateScripts, landingScripts;
+    for (const Actor* actor : world_->actors) {
+        if (actor && actor->name == "West Gate") gateScripts = printedScripts(*actor);
+        if (actor && actor->name == "Eelmarsh Landing") landingScripts = printedScripts(*actor);
+    }
+    ASSERT_EQ(gateScripts.size(), 2u);
+    for (const Actor* actor : world_->actors)
+        if (actor && (actor->name == "West Gate" || actor->name == "Waymark"))
+            EXPECT_EQ(actor->density, 0.0f) << actor->name << " stands fast";
+    for (const std::string& script : gateScripts) EXPECT_NE(script.find("travelToMap(\"home\""), std::string::npos);
+    ASSERT_EQ(landingScripts.size(), 1u);
+    EXPECT_NE(landingScripts[0].find("openArea(\"Eelmarsh Landing\""), std::string::npos);
+
+    // Scenery: the hut's walls under its roof, the jetty as a bridge, the hummock a bump.
+    int32_t walls = 0, roofs = 0, bridges = 0, bumps = 0;
+    for (const Actor* actor : world_->actors) {
+        if (!actor || actor->type != ActorTerrain) continue;
+        SCOPED_TRACE(actor->name);
+        ASSERT_NE(actor->rootBodyPart, nullptr);
+        ASSERT_EQ(actor->rootBodyPart->children.size(), 1u);
+        EXPECT_GE(actor->getTerrainVertices().vertices.size(), 4u);
+        EXPECT_NE(getModConfig().contentFilePath(getModConfig().resolvePath(actor->rootBodyPart->texturePath)), "");
+        const uint8_t form = actor->rootBodyPart->children.front()->effect3d;
+        if (actor->roof) ++roofs;
+        else if (actor->bridge) ++bridges;
+        else if (form == 2) ++walls;
+        else if (form == 1) ++bumps;
+    }
+    EXPECT_EQ(walls, 5);
+    EXPECT_EQ(roofs, 1);
+    EXPECT_EQ(bridges, 1);
+    EXPECT_EQ(bumps, 1);
+
+    // Lights, effects, path nodes, sound scapes.
+    EXPECT_EQ(count(ActorLight, [](const Actor&) { return std::string("light"); }).at("light"), 3);
+    std::set<std::string> effects;
+    for (const auto& effect : world_->particleEffects)
+        if (effect) effects.insert(InfoHandler::getParticleType(effect->particleTypeId)->name);
+    EXPECT_EQ(effects, (std::set<std::string>{"fen_mist", "marsh_gas", "peat_fire_ember"}));
+    EXPECT_EQ(world_->pathFinder.used, 18);
+    const uint8_t reedbeds = 2;
+    EXPECT_NE(std::count(world_->soundscapeGrid.begin(), world_->soundscapeGrid.end(), reedbeds), 0);
+    EXPECT_EQ(world_->getMusic(), "tallow_theme");
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
+TEST_F(MarshMapsTest, EveryScriptPrintsAndParsesBackAndEveryPlaceHasItsMap) {
+    InfoHandler::loadMainMapLocations();
+    ASSERT_FALSE(mainMapLocationTable.empty());
+    for (const MainMapLocation& location : mainMapLocationTable) {
+        SCOPED_TRACE(location.name);
+        const std::string path = "mainmod/maps/" + location.map + ".map";
+        ASSERT_TRUE(fs::is_regular_file(path));
+    }
+    for (const char* file : {"eelmarsh.map", "sedgehollow.map", "drownedabbey.map"}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(loadWorld(world_, std::string("mainmod/maps/") + file));
+        int32_t scripts = 0, spawnPoints = 0;
+        for (const Actor* actor : world_->actors) {
+            if (!actor) continue;
+            if (actor->type == ActorItem &&
+                InfoHandler::getItemType(actor->itemTypeId)->sectionName == "Markers|Spawn Point")
+                ++spawnPoints;
+            for (const std::string& printed : printedScripts(*actor)) {
+                SCOPED_TRACE(actor->name + ": " + printed);
+                EXPECT_EQ(scriptToText(parseScriptText(printed)), printed);
+                ++scripts;
+            }
+        }
+        EXPECT_EQ(spawnPoints, 1);
+        EXPECT_GE(scripts, 3);
+        // The far places carry their quests' states.
+        if (std::string(file) != "eelmarsh.map") {
+            std::string all;
+            for (const Actor* actor : world_->actors)
+                if (actor)
+                    for (const std::string& printed : printedScripts(*actor)) all += printed + "\n";
+            const std::string quest = std::string(file) == "sedgehollow.map" ? "peatstack" : "abbeybell";
+            const Quest* record = nullptr;
+            for (const Quest& q : questTable)
+                if (q.id == quest) record = &q;
+            ASSERT_NE(record, nullptr);
+            for (const auto& state : record->states)
+                EXPECT_NE(all.find("\"" + quest + "\",\"" + state.key + "\""), std::string::npos) << state.key;
+        }
+    }
+    EXPECT_EQ(reports(), std::vector<std::string>{});
 }
 
 } // namespace

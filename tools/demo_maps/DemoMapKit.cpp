@@ -414,3 +414,74 @@ int makeDemoMaps(const std::string& root) {
 }
 
 } // namespace demomaps
+
+// ---- demo-marsh ----
+#include "content/ParticleType.h"
+#include "content/SoundScape.h"
+
+namespace demomaps {
+
+Actor& placeTerrain(World& world, const TerrainPiece& piece) {
+    if (piece.outline.size() < 3) throw KitError("the terrain \"" + piece.name + "\" needs three points or more");
+    const std::string picture = "graphics/terrain/" + piece.picture;
+    if (getModConfig().contentFilePath(getModConfig().resolvePath(picture)).empty())
+        throw KitError("the main content has no picture \"" + picture + "\"");
+    if (!(piece.height > 0.0f) || !std::isfinite(piece.elevation))
+        throw KitError("the terrain \"" + piece.name + "\" has no height");
+    Actor* terrain = world.createActor(ActorTerrain, true);
+    if (!terrain) throw KitError("no actor id left for \"" + piece.name + "\"");
+    terrain->setName(piece.name);
+    Polygon outline;
+    for (const auto& [px, py] : piece.outline) outline.addVertex(px, py, 0.0f);
+    outline.addVertex(piece.outline.front().first, piece.outline.front().second, 0.0f); // closed
+    terrain->makeChainShape(outline, 1.0f);
+    terrain->roof = piece.roof ? 1 : 0;
+    terrain->bridge = piece.bridge ? 1 : 0;
+    // Roofs and bridges are walked under and over; walls and bumps stand in the way.
+    terrain->terrainPhysics = piece.roof || piece.bridge ? 0 : 1;
+    terrain->tallObject = piece.form == TerrainForm::Wall && !piece.bridge ? 1 : 0;
+    // The root part holds the look the terrain's graphics are rebuilt from.
+    BodyPart& root = *terrain->rootBodyPart;
+    root.texturePath = picture;
+    root.effect3d = static_cast<uint8_t>(piece.form);
+    root.height = piece.height;
+    root.textureScaleX = root.textureScaleY = 0.25f;
+    terrain->rebuildTerrainGraphics();
+    terrain->setAltitude(-piece.elevation);
+    terrain->setPosition(piece.x, piece.y);
+    terrain->updateTransform(true);
+    return *terrain;
+}
+
+void paintSoundscape(World& world, const std::string& soundscape, float x, float y, float radius) {
+    const SoundScape* found = nullptr;
+    for (const SoundScape& entry : soundScapeTable)
+        if (entry.name == soundscape) found = &entry;
+    if (!found || found->id > 255) throw KitError("the main content has no sound scape \"" + soundscape + "\"");
+    if (world.soundscapeHalfCells == 0) world.resizeSoundscapeGrid(static_cast<int32_t>(world.getMapSize()));
+    // Every cell whose centre lies within the radius.
+    constexpr float kCell = 6.0f;
+    for (float cx = x - radius; cx <= x + radius; cx += kCell)
+        for (float cy = y - radius; cy <= y + radius; cy += kCell)
+            if (std::hypot(cx - x, cy - y) <= radius) world.setSoundscapeAt(static_cast<uint8_t>(found->id), cx, cy);
+}
+
+void addEffect(World& world, const std::string& particleType, const Actor& actor, float offsetZ) {
+    const int32_t id = InfoHandler::getParticleTypeId(particleType);
+    const ParticleType* type = id > 0 ? InfoHandler::getParticleType(id) : nullptr;
+    if (!type || type->name != particleType) throw KitError("the main content has no particle type \"" + particleType + "\"");
+    const size_t before = world.particleEffects.size();
+    world.addParticleEffect(particleType, actor.id, 0.0f, -1, 0.0, 0.0, offsetZ, 0.0, 0.0, 0.0);
+    if (world.particleEffects.size() == before && std::none_of(world.particleEffects.begin(), world.particleEffects.end(),
+                                                               [&](const auto& e) { return e && e->actorId == actor.id; }))
+        throw KitError("the effect \"" + particleType + "\" did not start");
+}
+
+void setEncounterRaces(World& world, const std::vector<std::string>& normal, const std::vector<std::string>& hard) {
+    world.normalEncounterRaces.clear();
+    world.hardEncounterRaces.clear();
+    for (const std::string& race : normal) world.normalEncounterRaces.push_back(static_cast<int16_t>(raceNamed(race)));
+    for (const std::string& race : hard) world.hardEncounterRaces.push_back(static_cast<int16_t>(raceNamed(race)));
+}
+
+} // namespace demomaps

@@ -150,3 +150,40 @@ std::vector<DemoMap> homeMaps();
 std::vector<DemoMap> marshMaps();
 
 } // namespace demomaps
+
+// ---- demo-marsh ----
+// The scenery, sounds and effects of the maps out on the fen.
+namespace demomaps {
+
+// The 3D form of a terrain outline.
+enum class TerrainForm : uint8_t { Sheet = 0, Bump = 1, Wall = 2 };
+
+// A terrain actor: the outline (points around the actor's place, closed by the helper)
+// drawn with the picture below "graphics/terrain/" in the form, `height` high, standing at
+// `elevation` (the floor's scale: smaller is higher, the ground's own height puts it on the
+// ground). A roof hangs over the ground and fades while the player stands under it; a
+// bridge carries walkers over the water. Walls and bumps block; roofs and bridges do not.
+struct TerrainPiece {
+    std::string name;
+    float x, y;
+    std::vector<std::pair<float, float>> outline;
+    TerrainForm form = TerrainForm::Wall;
+    float height = 2.0f;
+    std::string picture;
+    bool roof = false;
+    bool bridge = false;
+    float elevation = 0.0f;
+};
+Actor& placeTerrain(World& world, const TerrainPiece& piece);
+
+// Paints the sound scape (soundscapes.ini by name) into the cells of the grid within the
+// radius of the point; the grid is sized for the map on first use.
+void paintSoundscape(World& world, const std::string& soundscape, float x, float y, float radius);
+
+// A particle effect of the type (particles.ini by name) bound to the actor for good.
+void addEffect(World& world, const std::string& particleType, const Actor& actor, float offsetZ);
+
+// The map's random encounters: the races the encounter markers draw from (normal and hard).
+void setEncounterRaces(World& world, const std::vector<std::string>& normal, const std::vector<std::string>& hard);
+
+} // namespace demomaps

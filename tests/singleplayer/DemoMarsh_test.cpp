@@ -1,0 +1,545 @@
+// The Eelmarsh played headless on the shipped main content (its definitions, scripts and
+// maps, the real script catalogue), through the engine's whole frame with a fixed seed and
+// fixed steps: the Mireling archers shoot a player who stands among them and the Bog Hounds
+// strike one who walks into their lair; Marra's third basket taken from the ground moves
+// her quest to "collected" (only once she has asked); travel on the world map reaches the
+// Eelmarsh and its west gate brings the player back to Tallowfen as it was left (without a
+// second copy of the player); Warden Hesk, once he has joined, keeps his id in each map
+// through Tallowfen's east gate and back; Marra's quest runs from her first line to the
+// reward across both maps; and the far places start their quests and see them done.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "actor/Inventory.h"
+#include "combat/ActorReduceHealth.h"
+#include "combat/Brain.h"
+#include "content/ItemType.h"
+#include "content/LoadInfo.h"
+#include "content/MainMapLocation.h"
+#include "content/ObjectCache.h"
+#include "content/ParticleType.h"
+#include "content/Quest.h"
+#include "content/Side.h"
+#include "content/Skill.h"
+#include "content/SoundScape.h"
+#include "content/Terrain.h"
+#include "content/Race.h"
+#include "engine/GameEngine.h"
+#include "engine/GameLog.h"
+#include "engine/ModConfig.h"
+#include "engine/RandomGenerator.h"
+#include "graphics/View.h"
+#include "script/ScriptCatalogue.h"
+#include "script/ScriptDefinitions.h"
+#include "script/ScriptDispatch.h"
+#include "script/ScriptTextForm.h"
+#include "singleplayer/SessionStartFixture.h"
+#include "singleplayer/SinglePlayer.h"
+#include "gui/FerrowsGUI.h"
+#include "support/SessionHelpers.h"
+
+namespace demomarsh {
+namespace {
+
+using namespace sessionstarttest;
+
+constexpr float kStep = 0.02f;
+constexpr const char* kBasket = "Quest|Marra's Eel Basket";
+
+class DemoMarshTest : public SessionStartFixture {
+protected:
+    void SetUp() override {
+        SessionStartFixture::SetUp();
+        // The shipped content in place of the fixture's small mod.
+        fs::copy(fs::path(TALLOWFEN_SOURCE_DIR) / "mainmod", fs::path(root_) / "mainmod",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        getModConfig().buildFileIndex();
+        const std::string exeFolder = getModConfig().exeFolder;
+        getModConfig().exeFolder = std::string(TALLOWFEN_SOURCE_DIR) + "/";
+        getScriptDefinitions().load();
+        getModConfig().exeFolder = exeFolder;
+        installScriptCatalogue();
+        reportedErrors().clear();
+        errorhooks::setErrorBoxHandler([](const std::string& message) { reportedErrors().push_back(message); });
+        load_info();
+        // The engine whose frame the test runs; it draws into the fixture's view.
+        View* fixtureView = theView;
+        engine_ = std::make_unique<GameEngine>(nullptr, 1.006f);
+        delete theView;
+        theView = fixtureView;
+        theEngine = engine_.get();
+        engine_->timeScale = 1.0;
+        answer = [](const std::string&, const std::string&, bool okOnly) { return okOnly; };
+    }
+
+    void TearDown() override {
+        World::stopWorld();
+        // The loaded content lets go of the view's textures before the view goes.
+        for (Terrain& terrain : terrains) terrain.releaseTextures();
+        terrains.clear();
+        terrainSets.clear();
+        particleTypeTable.clear();
+        skillTable.clear();
+        clearPreloadedModels();
+        sideTable.clear();
+        questTable.clear();
+        soundScapeTable.clear();
+        mainMapLocationTable.clear();
+        if (engine_) {
+            theView = new View();
+            engine_.reset();
+        }
+        clearScriptHandlers();
+        getScriptDefinitions().load();
+        errorhooks::setErrorBoxHandler(nullptr);
+        reportedErrors().clear();
+        SessionStartFixture::TearDown();
+        std::error_code ec;
+        fs::remove_all(documents + "/Tallowfen", ec);
+    }
+
+    static std::vector<std::string>& reportedErrors() {
+        static std::vector<std::string> messages;
+        return messages;
+    }
+
+    // A new game of a Fenfolk player on the map, running.
+    void play(const std::string& map) {
+        seedRandom(20261213);
+        start(map, InfoHandler::getRaceIdByName("Fenfolk"));
+        ASSERT_NE(currentWorld, nullptr);
+        engine_->singlePlayerOn = true;
+        ASSERT_NE(player(), nullptr);
+        frames(3); // the first frame after a start waits
+    }
+
+    void frames(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            engine_->frame(kStep);
+            view_->endInputFrame();
+        }
+    }
+    // Frames until the test holds, at most `limit`; the frames it took, or -1.
+    int framesUntil(int limit, const std::function<bool()>& done) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return i;
+            frames();
+        }
+        return done() ? limit : -1;
+    }
+
+    static SinglePlayer& session() { return getSinglePlayer(); }
+    static Actor* player() { return session().getPlayer(); }
+
+    static std::vector<Actor*> botsOf(const std::string& race) {
+        std::vector<Actor*> found;
+        const int32_t raceId = InfoHandler::getRaceIdByName(race);
+        for (Actor* actor : currentWorld->actors)
+            if (actor && actor->type == ActorBot && actor->raceId == raceId && actor != player() &&
+                !actor->removeRequested)
+                found.push_back(actor);
+        return found;
+    }
+    static std::vector<Actor*> groundItems(const std::string& section) {
+        std::vector<Actor*> found;
+        const int32_t id = InfoHandler::getItemTypeIdByName(section);
+        for (Actor* actor : currentWorld->actors)
+            if (actor && actor->type == ActorItem && actor->itemTypeId == id && !actor->removeRequested &&
+                actor->ownerId < 0)
+                found.push_back(actor);
+        return found;
+    }
+    static std::string questState(const std::string& id) {
+        for (const SinglePlayer::QuestState& quest : session().quests)
+            if (quest.name == id) return quest.state;
+        return "(none)";
+    }
+
+    // The mouse over a world point, as the window reports it.
+    void mouseOver(const Actor& actor) {
+        const ScreenPoint p = view_->worldToScreen(vmath::Vector3{static_cast<float>(actor.getNodeX()),
+                                                                  static_cast<float>(actor.getNodeY()),
+                                                                  static_cast<float>(actor.nodeZ)});
+        view_->setMousePosition(static_cast<int>(p.x * static_cast<float>(view_->width())),
+                                static_cast<int>(p.y * static_cast<float>(view_->height())));
+    }
+    void click() {
+        view_->leftPressed = view_->leftDown = true;
+        view_->pressX = view_->mouseX;
+        view_->pressY = view_->mouseY;
+        frames();
+        view_->leftReleased = true;
+        view_->leftDown = false;
+        frames();
+    }
+    // The player steps beside the item and clicks it, as a player takes it from the bank.
+    void takeFromTheGround(Actor& item) {
+        const int32_t itemId = item.id;
+        player()->setPosition(item.x - 1.5f, item.y);
+        session().focusX = item.x - 1.5f;
+        session().focusY = item.y;
+        frames(5);
+        Actor* target = currentWorld->getActor(itemId);
+        ASSERT_NE(target, nullptr);
+        mouseOver(*target);
+        frames();
+        ASSERT_EQ(session().hoveredActorId, itemId)
+            << "player at " << player()->x << ", " << player()->y << "; item at " << target->x << ", " << target->y
+            << "; mouse " << view_->mouseX << ", " << view_->mouseY << " of " << view_->width() << " x "
+            << view_->height();
+        click();
+        frames(3);
+    }
+
+    static Actor* named(const std::string& name) {
+        for (Actor* actor : currentWorld->actors)
+            if (actor && !actor->removeRequested && actor->name == name) return actor;
+        return nullptr;
+    }
+    // The player walks up to the gate and uses it; the map changes on a coming frame.
+    void throughTheGate(const std::string& gateName, const std::string& nextMap) {
+        Actor* gate = named(gateName);
+        ASSERT_NE(gate, nullptr) << gateName;
+        player()->setPosition(gate->x - 1.0f, gate->y - 1.0f);
+        session().focusX = gate->x;
+        session().focusY = gate->y;
+        frames(2);
+        named(gateName)->activateUseScripts(player());
+        ASSERT_GE(framesUntil(20, [&] { return session().mapName == nextMap; }), 0) << "still on " << session().mapName;
+        frames(3);
+        ASSERT_NE(player(), nullptr);
+    }
+    // A conversation as the player holds it: started with the partner, replies chosen
+    // with their number keys among those the window offers.
+    void talkTo(const std::string& partner) {
+        Actor* actor = named(partner);
+        ASSERT_NE(actor, nullptr) << partner;
+        session().startConversation(actor->id);
+        ASSERT_TRUE(session().inConversation);
+        frames();
+    }
+    std::vector<std::string> offered() const {
+        std::vector<std::string> texts;
+        if (!session().inConversation || !session().gui) return texts;
+        const Actor* partner = currentWorld->getActor(session().conversationPartnerId);
+        if (!partner) return texts;
+        for (int32_t id : session().gui->replyIds)
+            for (const DialogueNode& node : partner->dialogue)
+                if (node.id == id) texts.push_back(node.text);
+        return texts;
+    }
+    void choose(const std::string& reply) {
+        const std::vector<std::string> texts = offered();
+        const auto found = std::find(texts.begin(), texts.end(), reply);
+        ASSERT_NE(found, texts.end()) << reply;
+        view_->pressKeyForTests('1' + static_cast<int>(found - texts.begin()));
+        frames(2);
+    }
+    void endTalk() {
+        if (session().inConversation) session().endConversation();
+        frames(2);
+    }
+
+    std::unique_ptr<GameEngine> engine_;
+};
+
+TEST_F(DemoMarshTest, MirelingArchersShootAPlayerAmongThemAndBogHoundsStrike) {
+    play("eelmarsh.map");
+    const std::vector<Actor*> archers = botsOf("Mireling");
+    ASSERT_EQ(archers.size(), 3u);
+    std::set<int32_t> archerIds;
+    for (const Actor* archer : archers) archerIds.insert(archer->id);
+    // The two packs on their side, and the two encounter markers turned into hounds or
+    // toads of the side the encounters put their bots on.
+    int32_t packHounds = 0, encounters = 0;
+    for (Actor* actor : currentWorld->actors) {
+        if (!actor || actor->type != ActorBot || actor == player()) continue;
+        if (actor->encounterSpawn) {
+            ++encounters;
+            EXPECT_EQ(actor->side, InfoHandler::getSideIndex("Evildoers"));
+            EXPECT_TRUE(actor->raceId == InfoHandler::getRaceIdByName("Bog Hound") ||
+                        actor->raceId == InfoHandler::getRaceIdByName("Mire Toad"))
+                << actor->raceId;
+        } else if (actor->raceId == InfoHandler::getRaceIdByName("Bog Hound")) {
+            ++packHounds;
+            EXPECT_EQ(actor->side, InfoHandler::getSideIndex("Bog Beasts"));
+        }
+    }
+    EXPECT_EQ(packHounds, 5);
+    EXPECT_EQ(encounters, 2);
+
+    struct Ambush {
+        const char* name;
+        float x, y;           // where the player stands
+        bool byArrows;        // an archer's arrow must have flown
+    };
+    // Among the archers by their fire; in the hounds' lair by the first trap (beyond the
+    // archers' sight).
+    for (const Ambush& ambush : {Ambush{"archers' camp", 26.0f, -28.5f, true},
+                                 Ambush{"hounds' lair", -4.0f, -13.0f, false}}) {
+        SCOPED_TRACE(ambush.name);
+        Actor* you = player();
+        you->setPosition(ambush.x, ambush.y);
+        you->setVariable(VarHealth, 50.0);
+        session().focusX = ambush.x;
+        session().focusY = ambush.y;
+        // Arrows of an earlier ambush (lying about as props) are not this one's.
+        std::set<int32_t> earlierArrows;
+        for (const Actor* actor : currentWorld->actors)
+            if (actor && actor->firedProjectile) earlierArrows.insert(actor->id);
+        std::set<int32_t> shooters;
+        bool houndClose = false;
+        const int took = framesUntil(600, [&] {
+            for (Actor* actor : currentWorld->actors)
+                if (actor && actor->firedProjectile && !earlierArrows.count(actor->id))
+                    shooters.insert(static_cast<int32_t>(actor->getVariable(VarShooterId)));
+            Actor* p = player();
+            for (Actor* hound : botsOf("Bog Hound"))
+                if (std::hypot(hound->x - p->x, hound->y - p->y) < 2.0f) houndClose = true;
+            return p->getVariable(VarHealth) < 50.0;
+        });
+        ASSERT_GE(took, 0) << "nobody harmed the player";
+        if (ambush.byArrows) {
+            bool archerShot = false;
+            for (int32_t id : shooters) archerShot = archerShot || archerIds.count(id) > 0;
+            EXPECT_TRUE(archerShot);
+        } else {
+            EXPECT_TRUE(houndClose);
+            for (int32_t id : shooters) EXPECT_EQ(archerIds.count(id), 0u) << "an arrow reached the lair";
+        }
+    }
+    EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
+}
+
+TEST_F(DemoMarshTest, TheThirdBasketTakenMovesMarrasQuestToCollectedOnceSheAsked) {
+    struct Case {
+        const char* name;
+        bool asked; // Marra gave the quest before the baskets were taken
+        const char* afterTwo;
+        const char* afterThree;
+    };
+    for (const Case& c : {Case{"asked first", true, "start", "collected"},
+                          Case{"not asked", false, "(none)", "(none)"}}) {
+        SCOPED_TRACE(c.name);
+        play("eelmarsh.map");
+        session().quests.clear();
+        if (c.asked) session().setQuestState("eeltraps", "start", false);
+        std::vector<Actor*> baskets = groundItems(kBasket);
+        ASSERT_EQ(baskets.size(), 3u);
+        std::vector<int32_t> ids;
+        for (Actor* basket : baskets) ids.push_back(basket->id);
+        const int32_t basketType = InfoHandler::getItemTypeIdByName(kBasket);
+        for (size_t i = 0; i < ids.size(); ++i) {
+            Actor* basket = currentWorld->getActor(ids[i]);
+            ASSERT_NE(basket, nullptr);
+            takeFromTheGround(*basket);
+            EXPECT_EQ(player()->countItems(basketType), static_cast<int32_t>(i + 1));
+            if (i == 1) EXPECT_EQ(questState("eeltraps"), c.afterTwo);
+        }
+        EXPECT_EQ(questState("eeltraps"), c.afterThree);
+        EXPECT_TRUE(groundItems(kBasket).empty());
+        World::stopWorld();
+        testsupport::freshSession();
+        getSinglePlayer().loadHudIcons();
+    }
+    EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
+}
+
+TEST_F(DemoMarshTest, WorldMapTravelReachesTheEelmarshAndTheWestGateBringsTallowfenBackAsLeft) {
+    play("home.map");
+    ASSERT_EQ(session().mapName, "home.map");
+    // Something of the player's left in Tallowfen, and what stood there.
+    const int32_t brick = InfoHandler::getItemTypeIdByName("Misc|Peat Brick");
+    Actor* left = currentWorld->createItemOnGround(brick, 1, 1.0, player()->x + 2.0, player()->y + 1.0, 0.0);
+    ASSERT_NE(left, nullptr);
+    const int32_t leftId = left->id;
+    const float leftX = left->x, leftY = left->y;
+    std::set<std::tuple<int32_t, int32_t, std::string>> homeActors;
+    for (const Actor* actor : currentWorld->actors)
+        if (actor && actor != player()) homeActors.insert({actor->id, actor->type, actor->name});
+
+    // The world map's travel to the landing: its location's map, no entry item.
+    const MainMapLocation* landing = InfoHandler::getMainMapLocation("Eelmarsh Landing");
+    ASSERT_NE(landing, nullptr);
+    session().requestMapChange(landing->map + ".map", -1, true, false);
+    frames(3);
+    ASSERT_EQ(session().mapName, "eelmarsh.map");
+    ASSERT_NE(player(), nullptr);
+    // The player stands on the landing's spawn point by the west gate, and the map opened
+    // its place on the world map.
+    EXPECT_NEAR(player()->x, -38.0f, 0.01f);
+    EXPECT_NEAR(player()->y, 0.0f, 0.01f);
+    ASSERT_FALSE(groundItems(kBasket).empty());
+    frames(5);
+    EXPECT_TRUE(std::any_of(session().openedAreas.begin(), session().openedAreas.end(),
+                            [](const SinglePlayer::OpenedArea& area) { return area.name == "Eelmarsh Landing"; }));
+
+    // Walking up to the west gate takes the player home.
+    player()->setPosition(-43.5f, 0.0f);
+    ASSERT_GE(framesUntil(200, [] { return session().mapName == "home.map"; }), 0);
+    frames(3);
+    ASSERT_NE(player(), nullptr);
+    const Actor* kept = currentWorld->getActor(leftId);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->itemTypeId, brick);
+    EXPECT_EQ(kept->x, leftX);
+    EXPECT_EQ(kept->y, leftY);
+    std::set<std::tuple<int32_t, int32_t, std::string>> back;
+    for (const Actor* actor : currentWorld->actors)
+        if (actor && actor != player() && !actor->removeRequested) back.insert({actor->id, actor->type, actor->name});
+    EXPECT_EQ(back, homeActors);
+    EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
+}
+
+TEST_F(DemoMarshTest, WardenHeskKeepsHisIdsThroughTheEastGateTheEelmarshAndBack) {
+    play("home.map");
+    Actor* hesk = named("Warden Hesk");
+    ASSERT_NE(hesk, nullptr);
+    const int32_t homeId = hesk->id;
+    const int32_t key = hesk->key;
+    talkTo("Warden Hesk");
+    choose("Walk the causeway with me.");
+    endTalk();
+    ASSERT_NE(named("Warden Hesk"), nullptr);
+    ASSERT_EQ(named("Warden Hesk")->aiBrain->leaderId, player()->id);
+
+    // Each map keeps its own id for him: the one he had at home, the one the landing gave
+    // him on his first visit.
+    int32_t marshId = -1;
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        throughTheGate("East Gate", "eelmarsh.map");
+        Actor* inMarsh = named("Warden Hesk");
+        ASSERT_NE(inMarsh, nullptr);
+        EXPECT_EQ(inMarsh->key, key);
+        EXPECT_EQ(inMarsh->aiBrain->leaderId, player()->id);
+        EXPECT_LT(std::hypot(inMarsh->x - player()->x, inMarsh->y - player()->y), 3.0f); // at the player's side
+        if (visit == 0) marshId = inMarsh->id;
+        EXPECT_EQ(inMarsh->id, marshId);
+        EXPECT_EQ(currentWorld->getReservedActorId(key), marshId);
+
+        throughTheGate("West Gate", "home.map");
+        Actor* atHome = named("Warden Hesk");
+        ASSERT_NE(atHome, nullptr);
+        EXPECT_EQ(atHome->id, homeId);
+        EXPECT_EQ(atHome->key, key);
+        EXPECT_EQ(atHome->aiBrain->leaderId, player()->id);
+        // One of him, wherever he goes.
+        int32_t wardens = 0;
+        for (const Actor* actor : currentWorld->actors)
+            if (actor && !actor->removeRequested && actor->name == "Warden Hesk") ++wardens;
+        EXPECT_EQ(wardens, 1);
+    }
+    EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
+}
+
+TEST_F(DemoMarshTest, MarrasQuestFromHerFirstLineToTheReward) {
+    play("home.map");
+    const int32_t basket = InfoHandler::getItemTypeIdByName(kBasket);
+    const int32_t candle = InfoHandler::getItemTypeIdByName("Misc|Tallow Candle");
+    const int32_t spear = InfoHandler::getItemTypeIdByName("Weapons|Eel Spear");
+    const std::string accept = "I'll wade out and empty them for you.";
+    const std::string handIn = "Here are your baskets, all three, and heavy with it.";
+
+    talkTo("Marra");
+    const std::vector<std::string> first = offered();
+    EXPECT_NE(std::find(first.begin(), first.end(), accept), first.end());
+    EXPECT_EQ(std::find(first.begin(), first.end(), handIn), first.end()); // only with the catch
+    choose(accept);
+    endTalk();
+    EXPECT_EQ(questState("eeltraps"), "start");
+
+    // Out of the east gate to the landing, the three baskets off the banks.
+    throughTheGate("East Gate", "eelmarsh.map");
+    player()->invulnerable = 1; // the errand, not the fights, is under test here
+    std::vector<int32_t> ids;
+    for (Actor* item : groundItems(kBasket)) ids.push_back(item->id);
+    ASSERT_EQ(ids.size(), 3u);
+    for (int32_t id : ids) {
+        Actor* item = currentWorld->getActor(id);
+        ASSERT_NE(item, nullptr);
+        takeFromTheGround(*item);
+    }
+    EXPECT_EQ(player()->countItems(basket), 3);
+    EXPECT_EQ(questState("eeltraps"), "collected");
+    player()->invulnerable = 0;
+
+    // Home through the west gate; Marra takes the baskets and pays.
+    throughTheGate("West Gate", "home.map");
+    EXPECT_EQ(player()->countItems(basket), 3);
+    const int32_t candles = player()->countItems(candle);
+    const int32_t spears = player()->countItems(spear);
+    const double money = player()->getVariable(VarMoney);
+    const double experience = player()->getVariable(VarExperiencePoints);
+    talkTo("Marra");
+    choose(handIn);
+    endTalk();
+    EXPECT_EQ(questState("eeltraps"), "done");
+    EXPECT_TRUE(session().isQuestCompleted("eeltraps"));
+    EXPECT_EQ(player()->countItems(basket), 0);
+    EXPECT_GT(player()->countItems(candle), candles);
+    EXPECT_EQ(player()->countItems(spear), spears + 1);
+    EXPECT_GT(player()->getVariable(VarMoney), money);
+    EXPECT_GT(player()->getVariable(VarExperiencePoints), experience);
+    EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
+}
+
+// The far places of the world map: arriving opens the place and starts its quest, the
+// places on the map move it on, and it ends where its last state says.
+TEST_F(DemoMarshTest, TheFarPlacesStartTheirQuestsAndSeeThemDone) {
+    // Sedge Hollow: the jammed sluice is found, then shut.
+    play("sedgehollow.map");
+    EXPECT_EQ(questState("peatstack"), "start");
+    const auto opened = [](const std::string& place) {
+        return std::any_of(session().openedAreas.begin(), session().openedAreas.end(),
+                           [&](const SinglePlayer::OpenedArea& area) { return area.name == place; });
+    };
+    EXPECT_TRUE(opened("Sedge Hollow"));
+    Actor* sluice = named("Sluice");
+    ASSERT_NE(sluice, nullptr);
+    sluice->activateUseScripts(player()); // from afar: nothing to shut yet
+    frames(2);
+    EXPECT_EQ(questState("peatstack"), "start");
+    player()->setPosition(sluice->x - 2.0f, sluice->y);
+    session().focusX = sluice->x;
+    session().focusY = sluice->y;
+    ASSERT_GE(framesUntil(100, [] { return questState("peatstack") == "sluice"; }), 0);
+    const double experience = player()->getVariable(VarExperiencePoints);
+    named("Sluice")->activateUseScripts(player());
+    frames(2);
+    EXPECT_EQ(questState("peatstack"), "done");
+    EXPECT_GT(player()->getVariable(VarExperiencePoints), experience);
+
+    // The Drowned Abbey: the tower is reached, and the bell falls silent with its wisp.
+    World::stopWorld();
+    testsupport::freshSession();
+    getSinglePlayer().loadHudIcons();
+    play("drownedabbey.map");
+    EXPECT_EQ(questState("abbeybell"), "start");
+    EXPECT_TRUE(opened("Drowned Abbey"));
+    Actor* tower = named("Bell tower");
+    ASSERT_NE(tower, nullptr);
+    player()->invulnerable = 1;
+    player()->setPosition(tower->x - 2.5f, tower->y - 1.0f);
+    session().focusX = tower->x;
+    session().focusY = tower->y;
+    ASSERT_GE(framesUntil(100, [] { return questState("abbeybell") == "tower"; }), 0);
+    Actor* wisp = named("Bell Wisp");
+    ASSERT_NE(wisp, nullptr);
+    HealthChange blow;
+    blow.amount = 1000.0;
+    ActorReduceHealth(*wisp, player(), blow);
+    ASSERT_GE(framesUntil(100, [] { return questState("abbeybell") == "done"; }), 0);
+    EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
+}
+
+} // namespace
+} // namespace demomarsh
