@@ -1,12 +1,8 @@
 // The demo world's coverage table: the main content and every map under mainmod/maps/,
 // loaded through the game's own loaders, must between them use every definition family,
 // every settings key, every item category, every race role and every quest state. One
-// row per thing; a row names what shows it is in use.
-//
-// Rows marked "maps" can only hold once the maps are built on the definitions. Until every
-// map the world map names is shipped and the title and start maps have people on them,
-// they are shown, not enforced: the table printed lists exactly which are still missing.
-// From then on every row counts.
+// row per thing; a row names what shows it is in use (rows marked "maps" are found on the
+// maps). The whole table is printed, so a failure shows every missing row at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -348,29 +344,18 @@ TEST_F(DemoCoverageTest, TheContentAndItsMapsUseEveryFamilyCategoryRoleAndQuestS
         currentWorld = nullptr;
     }
 
-    // The maps have landed once every place of the world map has its map and the title's
-    // and the start map's people stand on theirs (the two maps are older than the demo world
-    // and were built without anyone on them).
-    bool mapsLanded = !mainMapLocationTable.empty();
-    for (const MainMapLocation& place : mainMapLocationTable)
-        mapsLanded = mapsLanded && std::count(files.begin(), files.end(), place.map) != 0;
+    // The title and the start map have their people.
     for (const std::string& peopled : {std::string("menu.map"), startMap})
-        mapsLanded = mapsLanded && anyBot(coverage, [&](const PlacedBot& bot) { return bot.map == peopled; });
+        EXPECT_TRUE(anyBot(coverage, [&](const PlacedBot& bot) { return bot.map == peopled; })) << peopled;
 
     const std::vector<Row> rows = coverageRows(coverage);
-    std::vector<std::string> awaiting;
-    std::cout << "Demo coverage (" << (mapsLanded ? "every map shipped" : "maps not all shipped yet") << "):\n";
+    std::cout << "Demo coverage:\n";
     for (const Row& row : rows) {
         const bool found = row.found(coverage);
-        std::cout << "  " << (found ? "yes    " : row.needsMaps && !mapsLanded ? "AWAITS " : "NO     ") << row.kind
-                  << ": " << row.name << (row.needsMaps ? "  [maps]" : "") << "\n";
-        if (found) continue;
-        if (row.needsMaps && !mapsLanded)
-            awaiting.push_back(std::string(row.kind) + ": " + row.name);
-        else
-            ADD_FAILURE() << "not in use: " << row.kind << ": " << row.name;
+        std::cout << "  " << (found ? "yes " : "NO  ") << row.kind << ": " << row.name << (row.needsMaps ? "  [maps]" : "")
+                  << "\n";
+        if (!found) ADD_FAILURE() << "not in use: " << row.kind << ": " << row.name;
     }
-    if (!awaiting.empty()) std::cout << awaiting.size() << " rows await the maps.\n";
 }
 
 // A random encounter on the shipped content: the bot a marker becomes (here a Mireling

@@ -369,7 +369,7 @@ TEST_F(DemoMarshTest, WorldMapTravelReachesTheEelmarshAndTheWestGateBringsTallow
     // The world map's travel to the landing: its location's map, no entry item.
     const MainMapLocation* landing = InfoHandler::getMainMapLocation("Eelmarsh Landing");
     ASSERT_NE(landing, nullptr);
-    session().requestMapChange(landing->map + ".map", -1, true, false);
+    session().requestMapChange(landing->map, -1, true, false);
     frames(3);
     ASSERT_EQ(session().mapName, "eelmarsh.map");
     ASSERT_NE(player(), nullptr);

@@ -96,8 +96,8 @@ TEST_F(DemoMapBytesTest, SavedDemoMapsKeepTheirBytes) {
     const Case cases[] = {
         // The maps as tools/make_demo_maps writes them, with their people, props, lights,
         // scripts and dialogues.
-        {"home.map", 32647, 0xf7e0fb5899faa713ull, 0xd7716f470bf1fc1cull},
-        {"menu.map", 12512, 0x2467c2b0a32fef93ull, 0x5ad852667e9204acull},
+        {"home.map", 32871, 0xc3ed4284cba31f1eull, 0x9c1a7cc58c01138dull},
+        {"menu.map", 12576, 0xc1cae934a9b91832ull, 0xfeeb5c09765f10a9ull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

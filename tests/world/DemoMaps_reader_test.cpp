@@ -391,7 +391,7 @@ TEST_F(MarshMapsTest, EveryScriptPrintsAndParsesBackAndEveryPlaceHasItsMap) {
     ASSERT_FALSE(mainMapLocationTable.empty());
     for (const MainMapLocation& location : mainMapLocationTable) {
         SCOPED_TRACE(location.name);
-        const std::string path = "mainmod/maps/" + location.map + ".map";
+        const std::string path = "mainmod/maps/" + location.map;
         ASSERT_TRUE(fs::is_regular_file(path));
     }
     for (const char* file : {"eelmarsh.map", "sedgehollow.map", "drownedabbey.map"}) {

@@ -207,10 +207,14 @@ Actor& placeLight(World& world, float x, float y, int32_t red, int32_t green, in
 }
 
 void addPathNodes(World& world, const std::vector<std::pair<float, float>>& points) {
+    // A fresh world's path graph has no room until it is made.
+    if (world.pathFinder.capacity == 0) world.pathFinder.newPaths({}, 0);
     for (const auto& [x, y] : points) {
         if (std::fabs(x) >= world.getMapSize() || std::fabs(y) >= world.getMapSize())
             throw KitError("a path node lies outside the map");
+        const int32_t before = world.pathFinder.used;
         world.pathFinder.addNode(x, y);
+        if (world.pathFinder.used != before + 1) throw KitError("the path graph refused a node");
     }
 }
 

@@ -52,16 +52,6 @@ Actor& fixedProp(World& world, const DemoMap& map, const std::string& objectFile
     return prop;
 }
 
-// The path graph of a headless world has no room for nodes until it is made anew; then
-// every node must have been taken.
-void pathNodes(World& world, const std::vector<std::pair<float, float>>& points) {
-    if (world.pathFinder.capacity == 0) world.pathFinder.newPaths({}, 0);
-    const int32_t before = world.pathFinder.used;
-    addPathNodes(world, points);
-    if (world.pathFinder.used != before + static_cast<int32_t>(points.size()))
-        throw KitError("the path graph refused a node");
-}
-
 // A square of four walls (a gap in the south wall for the door) under a roof, on the
 // ground at the point.
 void hut(World& world, const DemoMap& map, const std::string& name, float x, float y, float half) {
@@ -215,7 +205,7 @@ DemoMap eelmarsh() {
         addEffect(world, "marsh_gas", gas, 0.0f);
 
         // Where the bots find their ways, the sounds of the reeds, random encounters.
-        pathNodes(world, {{-40.0f, 0.0f}, {-30.0f, -1.5f}, {-20.0f, -3.0f}, {-10.0f, -1.5f}, {0.0f, 0.0f},
+        addPathNodes(world, {{-40.0f, 0.0f}, {-30.0f, -1.5f}, {-20.0f, -3.0f}, {-10.0f, -1.5f}, {0.0f, 0.0f},
                              {8.0f, 3.0f}, {16.0f, 6.0f}, {24.0f, 6.0f}, {30.0f, 6.0f}, {5.0f, -6.0f},
                              {10.0f, -12.0f}, {14.0f, -18.0f}, {18.0f, -24.0f}, {24.0f, -28.0f}, {-4.0f, -10.0f},
                              {-6.0f, 8.0f}, {-12.0f, 11.0f}, {4.0f, 12.0f}});
@@ -264,7 +254,7 @@ DemoMap sedgeHollow() {
                   "IF questStateIs(\"peatstack\",\"sluice\") THEN setQuestState(\"peatstack\",\"done\") AND "
                   "giveExperience(40)");
         bot(world, map, "Mireling", "Mirelings", "Mireling Skulker", 16.0f, 2.0f, 180.0f);
-        pathNodes(world, {{-20.0f, 3.0f}, {-12.0f, 2.0f}, {0.0f, 0.0f}, {6.0f, -4.0f}, {10.0f, 4.0f}});
+        addPathNodes(world, {{-20.0f, 3.0f}, {-12.0f, 2.0f}, {0.0f, 0.0f}, {6.0f, -4.0f}, {10.0f, 4.0f}});
         paintSoundscape(world, "Open Fen", 6.0f, -12.0f, 8.0f);
         return true;
     };
@@ -317,7 +307,7 @@ DemoMap drownedAbbey() {
         addScript(wisp, "the bell is silent", "Death",
                   "IF hasQuest(\"abbeybell\") THEN setQuestState(\"abbeybell\",\"done\") AND giveExperience(60)");
         placeLight(world, -4.0f, -12.0f, 120, 220, 200, 8.0f, 1.5f).setName("Cold light");
-        pathNodes(world, {{-20.0f, -5.0f}, {-14.0f, -4.0f}, {-6.0f, -2.0f}, {0.0f, 0.0f}, {-4.0f, -12.0f}});
+        addPathNodes(world, {{-20.0f, -5.0f}, {-14.0f, -4.0f}, {-6.0f, -2.0f}, {0.0f, 0.0f}, {-4.0f, -12.0f}});
         paintSoundscape(world, "Reedbeds", 12.0f, 10.0f, 12.0f);
         setEncounterRaces(world, {"Marsh Wisp"}, {"Mireling"});
         item(world, map, "Markers|Encounter Point", 1, -12.0f, -16.0f);
