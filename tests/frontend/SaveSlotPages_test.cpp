@@ -20,6 +20,7 @@
 #include "singleplayer/PlayerFile.h"
 #include "singleplayer/SessionStartFixture.h"
 #include "singleplayer/SinglePlayer.h"
+#include "support/EngineOnFixtureView.h"
 
 namespace saveslotpagestest {
 namespace {
@@ -43,10 +44,7 @@ protected:
     }
     void TearDown() override {
         World::stopWorld();
-        if (engine_) {
-            theView = new View();  // the engine goes with its own view
-            engine_.reset();
-        }
+        testsupport::endEngineOnFixtureView(engine_);
         SessionStartFixture::TearDown();
         std::error_code ec;
         fs::remove_all(documents + "/Tallowfen", ec);
@@ -55,12 +53,7 @@ protected:
     // A game on the marsh with the player "Mira", its menu on the pause page's road. A load
     // restarts the game through the engine, which keeps the fixture's view.
     void startGame() {
-        View* fixtureView = theView;
-        engine_ = std::make_unique<GameEngine>(nullptr, 1.006f);
-        delete theView;
-        theView = fixtureView;
-        theEngine = engine_.get();
-        engine_->timeScale = 1.0;
+        engine_ = testsupport::makeEngineOnFixtureView();
         start("marsh.map");
         ASSERT_NE(getSinglePlayer().getPlayer(), nullptr);
         getSinglePlayer().getPlayer()->setName("Mira");

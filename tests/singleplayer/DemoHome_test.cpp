@@ -39,6 +39,7 @@
 #include "script/ScriptDefinitions.h"
 #include "script/ScriptDispatch.h"
 #include "singleplayer/SinglePlayer.h"
+#include "support/EngineOnFixtureView.h"
 #include "support/SessionHelpers.h"
 #include "support/TempFolder.h"
 #include "support/TestMods.h"
@@ -90,10 +91,7 @@ protected:
 
     void TearDown() override {
         World::stopWorld();
-        if (engine_) {
-            theView = new View();
-            engine_.reset();
-        }
+        testsupport::endEngineOnFixtureView(engine_);
         testsupport::freshSession();
         // The content's pictures go back to the view's store before the store goes.
         for (Terrain& terrain : terrains) terrain.releaseTextures();
@@ -133,12 +131,7 @@ protected:
 
     // The engine whose frame the test runs; it draws into the fixture's view.
     void makeEngine() {
-        View* fixtureView = theView;
-        engine_ = std::make_unique<GameEngine>(nullptr, 1.006f);
-        delete theView;
-        theView = fixtureView;
-        theEngine = engine_.get();
-        engine_->timeScale = 1.0;
+        engine_ = testsupport::makeEngineOnFixtureView();
     }
 
     void frames(int count = 1) {

@@ -44,6 +44,7 @@
 #include "singleplayer/SessionStartFixture.h"
 #include "singleplayer/SinglePlayer.h"
 #include "gui/FerrowsGUI.h"
+#include "support/EngineOnFixtureView.h"
 #include "support/SessionHelpers.h"
 
 namespace demomarsh {
@@ -71,12 +72,7 @@ protected:
         errorhooks::setErrorBoxHandler([](const std::string& message) { reportedErrors().push_back(message); });
         load_info();
         // The engine whose frame the test runs; it draws into the fixture's view.
-        View* fixtureView = theView;
-        engine_ = std::make_unique<GameEngine>(nullptr, 1.006f);
-        delete theView;
-        theView = fixtureView;
-        theEngine = engine_.get();
-        engine_->timeScale = 1.0;
+        engine_ = testsupport::makeEngineOnFixtureView();
         answer = [](const std::string&, const std::string&, bool okOnly) { return okOnly; };
     }
 
@@ -93,10 +89,7 @@ protected:
         questTable.clear();
         soundScapeTable.clear();
         mainMapLocationTable.clear();
-        if (engine_) {
-            theView = new View();
-            engine_.reset();
-        }
+        testsupport::endEngineOnFixtureView(engine_);
         clearScriptHandlers();
         getScriptDefinitions().load();
         errorhooks::setErrorBoxHandler(nullptr);

@@ -28,6 +28,7 @@
 #include "singleplayer/FrameRender.h"
 #include "singleplayer/SessionStartFixture.h"
 #include "singleplayer/SinglePlayer.h"
+#include "support/EngineOnFixtureView.h"
 #include "support/SoundsForTests.h"
 
 namespace playthrough {
@@ -92,10 +93,7 @@ protected:
 
     void TearDown() override {
         World::stopWorld();
-        if (engine_) {
-            theView = new View();
-            engine_.reset();
-        }
+        testsupport::endEngineOnFixtureView(engine_);
         clearScriptHandlers();
         skillTable.clear();
         getScriptDefinitions().load();
@@ -109,12 +107,7 @@ protected:
 
     // The engine whose frame the test runs; it draws into the fixture's view.
     void makeEngine() {
-        View* fixtureView = theView;
-        engine_ = std::make_unique<GameEngine>(nullptr, 1.006f);
-        delete theView;
-        theView = fixtureView;
-        theEngine = engine_.get();
-        engine_->timeScale = 1.0;
+        engine_ = testsupport::makeEngineOnFixtureView();
         // The error boxes of this game, recorded in place of the view's.
         reportedErrors().clear();
         errorhooks::setErrorBoxHandler([](const std::string& message) { reportedErrors().push_back(message); });

@@ -10,6 +10,7 @@
 #include "engine/GameEngine.h"
 #include "singleplayer/SessionStartFixture.h"
 #include "singleplayer/SinglePlayer.h"
+#include "support/EngineOnFixtureView.h"
 
 namespace saveloadroundtrip {
 namespace {
@@ -32,10 +33,7 @@ protected:
     void TearDown() override {
         // The engine goes with its own view, after the world that may draw into the fixture's.
         World::stopWorld();
-        if (engine_) {
-            theView = new View();
-            engine_.reset();
-        }
+        testsupport::endEngineOnFixtureView(engine_);
         SessionStartFixture::TearDown();
         std::error_code ec;
         fs::remove_all(documents + "/Tallowfen", ec);
@@ -43,12 +41,7 @@ protected:
 
     // A load restarts the game through the engine; its view is dropped for the fixture's.
     void makeEngine() {
-        View* fixtureView = theView;
-        engine_ = std::make_unique<GameEngine>(nullptr, 1.006f);
-        delete theView;
-        theView = fixtureView;
-        theEngine = engine_.get();
-        engine_->timeScale = 1.0;
+        engine_ = testsupport::makeEngineOnFixtureView();
     }
 
     std::unique_ptr<GameEngine> engine_;
