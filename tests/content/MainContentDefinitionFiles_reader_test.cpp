@@ -15,10 +15,12 @@
 #include "content/ContentFixture.h"
 #include "content/ItemType.h"
 #include "content/LoadInfo.h"
+#include "content/ParticleType.h"
 #include "content/AssetCaches.h"
 #include "content/ObjectCache.h"
 #include "content/Race.h"
 #include "content/SoundDefinition.h"
+#include "content/Terrain.h"
 #include "graphics/LoadedTexture.h"
 #include "graphics/View.h"
 #include "sound/SoundSample.h"
@@ -39,6 +41,10 @@ protected:
         view_.emplace();
     }
     static void TearDownTestSuite() {
+        // The loaded content lets go of the view's pictures before the view goes, so the next
+        // suite's load does not release them a second time.
+        for (Terrain& terrain : terrains) terrain.releaseTextures();
+        particleTypeTable.clear();
         view_.reset();
         useScriptedViewForTests(std::nullopt);
     }
