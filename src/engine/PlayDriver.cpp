@@ -348,9 +348,10 @@ std::string findClickPoint(View& view, const Command& command, int& x, int& y) {
         return "no region \"" + command.text + "\" in the last drawn frame" + shownLabels(view);
     }
     case Command::Target::Actor: {
-        const Actor* actor = actorNamed(command.text, command.index);
+        Actor* actor = actorNamed(command.text, command.index);
         if (!actor) return "no actor \"" + command.text + "\" in the world";
-        view.worldToPixel(vmath::Vector3{actor->x, actor->y, 0.0f}, x, y);
+        // Aimed at the middle of its body, where the game's picking measures it from.
+        view.worldToPixel(vmath::Vector3{actor->x, actor->y, actor->getElevation() + actor->getCenterHeight()}, x, y);
         if (!onScreen(view, x, y)) return "the actor \"" + command.text + "\" is not on the screen";
         return "";
     }
