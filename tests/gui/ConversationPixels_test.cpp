@@ -100,10 +100,6 @@ TEST(ConversationPixels, PanelAndPortraitWithTwoReplies) {
         theView = nullptr;
     }
     testsupport::freshSession();
-    getOptions().screenWidth = 0;
-    getOptions().screenHeight = 0;
-    getGameLog().flush();
-    getModConfig().initializeMod(ModInfo());
 }
 
 } // namespace

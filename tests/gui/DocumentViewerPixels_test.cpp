@@ -60,10 +60,6 @@ TEST(DocumentViewerPixels, AQuarterTurnStandsThePictureUprightWhereThePanPutsIt)
         delete world;
         theView = nullptr;
     }
-    getOptions().screenWidth = 0;
-    getOptions().screenHeight = 0;
-    getGameLog().flush();
-    getModConfig().initializeMod(ModInfo());
 }
 
 } // namespace

@@ -100,10 +100,6 @@ TEST(InventoryPixels, TheOpenWindowShowsBagItemAndTraderPanels) {
     itemTypes.clear();
     raceTable.clear();
     getSinglePlayer().playerId = -1;
-    getOptions().screenWidth = 0;
-    getOptions().screenHeight = 0;
-    getGameLog().flush();
-    getModConfig().initializeMod(ModInfo());
 }
 
 } // namespace

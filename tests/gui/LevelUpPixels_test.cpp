@@ -106,10 +106,6 @@ TEST(LevelUpPixels, TheDialogAndItsPlusButtonsShowOverTheDarkenedScreen) {
     }
     raceTable.clear();
     testsupport::freshSession();
-    getOptions().screenWidth = 0;
-    getOptions().screenHeight = 0;
-    getGameLog().flush();
-    getModConfig().initializeMod(ModInfo());
 }
 
 } // namespace

@@ -101,10 +101,6 @@ TEST(MetersPixels, GlobeHalvesShowTheLowerPartOfTheirPicturesUpToTheLevel) {
         theView = nullptr;
     }
     raceTable.clear();
-    getOptions().screenWidth = 0;
-    getOptions().screenHeight = 0;
-    getGameLog().flush();
-    getModConfig().initializeMod(ModInfo());
 }
 
 } // namespace

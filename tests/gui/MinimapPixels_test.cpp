@@ -95,10 +95,6 @@ TEST(MinimapPixels, RevealedSquareShowsInTheCornerMapAndTheAreaMap) {
         theView = nullptr;
     }
     getSinglePlayer().minimapZoom = savedZoom;
-    getOptions().screenWidth = 0;
-    getOptions().screenHeight = 0;
-    getGameLog().flush();
-    getModConfig().initializeMod(ModInfo());
 }
 
 } // namespace

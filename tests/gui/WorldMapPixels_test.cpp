@@ -70,10 +70,6 @@ TEST(WorldMapPixels, PictureAndAnAreaIconShow) {
     EXPECT_TRUE(near(pixel(2, 2), 0x285AC8u)) << std::hex << pixel(2, 2);
     EXPECT_TRUE(near(pixel(80, 120 + 24), 0x285AC8u)) << std::hex << pixel(80, 144);
     mainMapLocationTable = savedLocations;
-    getOptions().screenWidth = 0;
-    getOptions().screenHeight = 0;
-    getGameLog().flush();
-    getModConfig().initializeMod(ModInfo());
 }
 
 } // namespace

@@ -1,11 +1,17 @@
 #pragma once
 // A pixel test's own game folder: a temporary folder made the working folder for the
-// test, into whose "mainmod/" the test writes its pictures; the old working folder comes
-// back and the folder is removed when the object goes, also when the test stops early.
+// test, into whose "mainmod/" the test writes its pictures. When the object goes, also when
+// the test stops early, the old working folder comes back, the folder is removed, and what
+// a pixel test sets up around it is put back: the window size options, the log and the
+// active mod.
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "engine/GameLog.h"
+#include "engine/ModConfig.h"
+#include "engine/ModInfo.h"
+#include "engine/Options.h"
 #include "support/TempFolder.h"
 
 namespace testsupport {
@@ -17,6 +23,10 @@ public:
         std::filesystem::current_path(root);
     }
     ~PixelTestContent() {
+        getOptions().screenWidth = 0;
+        getOptions().screenHeight = 0;
+        getGameLog().flush();
+        getModConfig().initializeMod(ModInfo());
         std::error_code ec;
         std::filesystem::current_path(oldCwd_, ec);
         std::filesystem::remove_all(root, ec);
