@@ -98,6 +98,14 @@ bool takeKey(View& view, int key) {
 
 int32_t pageBehindLists(const GameMenu& menu) { return menu.inGame ? PauseMain : TitleMain; }
 
+// The lists' Back button and Esc: back to the page behind the lists; true when taken.
+bool leaveListOnBack(GameMenu& menu, View& view, const Layout& l, float y) {
+    if (!backButton(view, l, y, "Back") && !takeKey(view, keys::kEscape)) return false;
+    view.clearKey(keys::kEscape);
+    menu.page = pageBehindLists(menu);
+    return true;
+}
+
 // Whether a save into the slot with this caption may go ahead: a free slot, the player's
 // own game, or the player said Yes.
 bool mayOverwrite(View& view, const std::string& caption) {
@@ -111,11 +119,7 @@ bool mayOverwrite(View& view, const std::string& caption) {
 void runSaveList(GameMenu& menu, View& view) {
     const Layout l = layoutOf(view);
     float y = l.firstRow;
-    if (backButton(view, l, y, "Back") || takeKey(view, keys::kEscape)) {
-        view.clearKey(keys::kEscape);
-        menu.page = pageBehindLists(menu);
-        return;
-    }
+    if (leaveListOnBack(menu, view, l, y)) return;
     y += 30.0f * l.down;
     drawTitle(view, y, "Save Game");
     y += 30.0f * l.down;
@@ -131,11 +135,7 @@ void runSaveList(GameMenu& menu, View& view) {
 void runLoadList(GameMenu& menu, View& view) {
     const Layout l = layoutOf(view);
     float y = l.firstRow;
-    if (backButton(view, l, y, "Back") || takeKey(view, keys::kEscape)) {
-        view.clearKey(keys::kEscape);
-        menu.page = pageBehindLists(menu);
-        return;
-    }
+    if (leaveListOnBack(menu, view, l, y)) return;
     y += 40.0f * l.down;
     drawTitle(view, y, "Load Game");
     y += 20.0f * l.down;
