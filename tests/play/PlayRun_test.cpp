@@ -90,6 +90,32 @@ TEST(PlayRun, ALineThatNeverComesFailsInItsTimeoutWithAPictureAndTheLine) {
     fs::remove_all(folder);
 }
 
+TEST(PlayRun, MarrasQuestTakenByHerRepliesShowsInTheQuestLog) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    playtest::PlayRun run;
+    run.script = kScripts + "demo.play";
+    run.name = "demo";
+    const playtest::PlayResult r = playtest::runPlay(run);
+    ASSERT_TRUE(r.exited) << describe(r);
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describe(r);
+    EXPECT_TRUE(endsWith(r.log, "Game engine: Stopped\n")) << r.log;
+
+    const char* const pictures[] = {"01_home.png", "02_marra_talks.png", "03_quest_taken.png", "04_quest_log.png"};
+    for (const char* name : pictures) {
+        const playtest::PictureFacts p = readPicture(r.artefacts + "/" + name);
+        ASSERT_TRUE(p.read) << name << " in " << r.artefacts;
+        EXPECT_EQ(p.width, 1280) << name;
+        EXPECT_EQ(p.height, 720) << name;
+        EXPECT_FALSE(p.uniform) << name;
+    }
+    // The talk covers the game; the answer to the reply and the quest log each change it.
+    const auto talks = readPicture(r.artefacts + "/02_marra_talks.png").bgra;
+    EXPECT_NE(readPicture(r.artefacts + "/01_home.png").bgra, talks);
+    EXPECT_NE(readPicture(r.artefacts + "/03_quest_taken.png").bgra, talks);
+    EXPECT_NE(readPicture(r.artefacts + "/04_quest_log.png").bgra, readPicture(r.artefacts + "/03_quest_taken.png").bgra);
+}
+
 // The line of the script that holds the text, from 1; 0 when none does.
 int lineHolding(const std::string& script, const std::string& text) {
     const std::string all = testsupport::readFile(script);
@@ -143,5 +169,6 @@ TEST(PlayRun, ABadScriptLineStopsTheProgramAtThatLine) {
         << describe(r);
     fs::remove_all(folder);
 }
+
 
 } // namespace
