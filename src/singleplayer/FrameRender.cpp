@@ -198,9 +198,12 @@ void renderConversationScreen(SinglePlayer& session, View& view, Actor& partner,
             session.windowClicked = 1;
             session.guiTookMouse = 1;
         }
+        // Only a click made while the window is shown closes it: a reply chosen by a press
+        // would otherwise close the trade at its own release.
+        if (view.wasMousePressed()) session.tradePressSeen = 1;
         const Actor* hovered = world.getActor(session.hoveredActorId);
-        const bool releasedOnNothing =
-            view.wasMouseReleased() && !session.guiTookMouse && !(hovered && hovered->type == ActorItem);
+        const bool releasedOnNothing = view.wasMouseReleased() && session.tradePressSeen && !session.guiTookMouse &&
+                                       !(hovered && hovered->type == ActorItem);
         const bool rightPressed = view.inputEnabled && view.isRightButtonPressed();
         if (view.isKeyPressed(keyBinding(kBindOpenInventory)) || rightPressed || releasedOnNothing) {
             if (session.gui) session.gui->closeTradeWindow();

@@ -137,6 +137,9 @@ void SinglePlayer::setConversationPartner(const Actor& partner) {
     conversationPartner = partner.id;
     inConversation = 1;
     conversationPartnerId = partner.id;
+    // The click that chose the trading reply is still going on: its release is not the
+    // player's click beside the window.
+    tradePressSeen = 0;
 }
 
 void SinglePlayer::addPlayerMana(double amount) {

@@ -95,6 +95,7 @@ public:
     int32_t dragActorId = -1;           // the dragged object's actor id
     double dragRadius = 20.0;           // how far from the player an object can be dragged
     uint8_t windowClicked = 0;          // the inventory or trade window was clicked in this frame
+    uint8_t tradePressSeen = 0;         // the left button went down while the trade window was shown
     int32_t hoveredActorId = -1;        // the actor under the mouse in this frame
     uint8_t keyboardMoving = 0;         // the movement keys moved the player in this frame
 

@@ -403,6 +403,42 @@ TEST_F(DemoHomeTest, WardenHeskJoinsThePartyAnnounced) {
     EXPECT_EQ(reports(), std::vector<std::string>{});
 }
 
+// "Show me what you have." chosen with the mouse: the reply goes at the press, and the
+// release a frame later falls where the reply was, beside the trade window. The trade
+// stays open; a click of its own beside the window closes it.
+TEST_F(DemoHomeTest, TheChandlersTradeChosenByAClickStaysOpenUntilAClickBesideIt) {
+    startNewGame();
+    Actor* tobin = named("Tobin the Chandler");
+    ASSERT_NE(tobin, nullptr);
+    view_->setRecordingClickRegions(true);
+    talkTo(*tobin);
+    choose("Show me what you have.");
+    if (session().conversationPartner >= 0) session().gui->closeTradeWindow();
+    frames();
+    // The trade reply again, now by the mouse.
+    const View::ClickRegion* reply = nullptr;
+    for (const View::ClickRegion& region : view_->lastFrameClickRegions())
+        if (region.label == "Show me what you have.") reply = &region;
+    ASSERT_NE(reply, nullptr);
+    view_->setMousePosition((reply->x1 + reply->x2) / 2, (reply->y1 + reply->y2) / 2);
+    view_->leftPressed = view_->leftDown = true;
+    frames();
+    ASSERT_EQ(session().conversationPartner, tobin->id);
+    view_->leftReleased = true;
+    view_->leftDown = false;
+    frames(2);
+    EXPECT_EQ(session().conversationPartner, tobin->id) << "the reply's own release closed the trade";
+
+    view_->leftPressed = view_->leftDown = true;
+    frames();
+    view_->leftReleased = true;
+    view_->leftDown = false;
+    frames();
+    EXPECT_EQ(session().conversationPartner, -1);
+    view_->setRecordingClickRegions(false);
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
 // The east gate asks the session for the Eelmarsh by its map name; the change happens at
 // the next update.
 TEST_F(DemoHomeTest, TheEastGateAsksForTheEelmarsh) {
