@@ -267,12 +267,16 @@ def reed_clump(x, y):
 
 
 def willow_foliage(x, y, noise=smooth_noise(23, 128, 8)):
+    # The floor stretches a crown's picture over eight times the tree's size, so the crown
+    # itself fills only the middle fifth: a tree of size 3 spreads about five units, and
+    # whoever walks under the carr's edge stays in sight.
     half = 63.5
-    d = math.hypot(x - half, y - half) / half
-    n = noise(x, y)
-    if d > 0.95 or n < 0.25 + d * 0.5:
+    d = math.hypot(x - half, y - half) / (half * 0.2)
+    n = noise((x - half) * 3 + half, (y - half) * 3 + half)
+    if d > 1.0 or n < d * d * 0.6:
         return 0, 0, 0, 0
-    return 70 + 60 * n, 110 + 60 * n, 60 + 30 * n, 255
+    shade = 1.0 - 0.35 * d
+    return (70 + 60 * n) * shade, (110 + 60 * n) * shade, (60 + 30 * n) * shade, 255
 
 
 def willow_trunk(x, y, noise=smooth_noise(31, 128, 16)):
