@@ -121,7 +121,8 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
     // A trailing "timeout <seconds>" on the commands that wait.
     const bool waits = command.kind == Kind::Click || command.kind == Kind::WaitLog || command.kind == Kind::Expect ||
                        command.kind == Kind::ExpectMoved || command.kind == Kind::ExpectFile ||
-                       command.kind == Kind::ExpectShown;
+                       command.kind == Kind::ExpectShown || command.kind == Kind::ExpectCentred ||
+                       command.kind == Kind::WalkTo;
     if (args.size() >= 2 && !args[args.size() - 2].quoted && args[args.size() - 2].text == "timeout") {
         if (!waits) return "this command does not wait";
         double seconds = 0.0;
@@ -131,7 +132,46 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
         args.resize(args.size() - 2);
     }
     auto quotedAt = [&](size_t i) { return i < args.size() && args[i].quoted; };
+    // click ... until "<condition>" [on "<actor>"]
+    for (size_t i = 0; command.kind == Kind::Click && i < args.size(); ++i) {
+        if (args[i].quoted || args[i].text != "until") continue;
+        if (!quotedAt(i + 1) || args[i + 1].text.empty()) return "until needs a condition text in quotes";
+        command.until = args[i + 1].text;
+        if (args.size() == i + 4 && !args[i + 2].quoted && args[i + 2].text == "on" && quotedAt(i + 3) &&
+            !args[i + 3].text.empty()) {
+            command.actor = args[i + 3].text;
+        } else if (args.size() != i + 2) {
+            return "after the condition only on \"<actor>\" may follow";
+        }
+        args.resize(i);
+        break;
+    }
     switch (command.kind) {
+    case Kind::WalkTo: {
+        if (args.size() >= 2 && !args[args.size() - 2].quoted && args[args.size() - 2].text == "within") {
+            double within = 0.0;
+            if (!parseNumber(args.back().text, within) || within <= 0.0 || within > 100.0)
+                return "within needs a distance from 0 to 100";
+            command.within = static_cast<float>(within);
+            args.resize(args.size() - 2);
+        }
+        if (!args.empty() && !args[0].quoted && args[0].text == "actor") {
+            if (!quotedAt(1) || args[1].text.empty()) return "the actor's name is missing";
+            command.target = Command::Target::Actor;
+            command.text = args[1].text;
+            if (args.size() == 3 && !parseIndex(args[2].text, command.index)) return "the index is not a number from 1";
+            if (args.size() > 3) return "too many arguments";
+            return "";
+        }
+        double x = 0.0, y = 0.0;
+        if (args.size() != 2 || !parseNumber(args[0].text, x) || !parseNumber(args[1].text, y) || std::fabs(x) > 1e6 ||
+            std::fabs(y) > 1e6)
+            return "walk-to needs <x> <y> or actor \"<name>\"";
+        command.target = Command::Target::Ground;
+        command.x = static_cast<float>(x);
+        command.y = static_cast<float>(y);
+        return "";
+    }
     case Kind::Click:
         if (quotedAt(0)) {
             command.target = Command::Target::Label;
@@ -176,6 +216,7 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
     case Kind::Type:
     case Kind::WaitLog:
     case Kind::ExpectShown:
+    case Kind::ExpectCentred:
         if (args.size() != 1 || !args[0].quoted || args[0].text.empty()) return "one non-empty text in quotes";
         command.text = args[0].text;
         return "";
@@ -234,6 +275,7 @@ struct Driver {
     std::string errorBoxText;
     bool walkStart = false;  // where the player stood when the last input command began
     float walkX = 0.0f, walkY = 0.0f;
+    int walkKeys = 0;        // the walk keys walk-to holds down, as kWalk* bits
 };
 
 Driver* driver = nullptr;
@@ -325,6 +367,11 @@ std::string shownLabels(const View& view) {
 
 bool onScreen(const View& view, int x, int y) { return x >= 0 && y >= 0 && x < view.width() && y < view.height(); }
 
+// Where an actor is aimed at on the screen: the middle of its body, where picking measures from.
+void actorToPixel(View& view, Actor& actor, int& x, int& y) {
+    view.worldToPixel(vmath::Vector3{actor.x, actor.y, actor.getElevation() + actor.getCenterHeight()}, x, y);
+}
+
 // Where the click goes, from the last drawn frame; the reason when there is no such place.
 std::string findClickPoint(View& view, const Command& command, int& x, int& y) {
     switch (command.target) {
@@ -350,8 +397,7 @@ std::string findClickPoint(View& view, const Command& command, int& x, int& y) {
     case Command::Target::Actor: {
         Actor* actor = actorNamed(command.text, command.index);
         if (!actor) return "no actor \"" + command.text + "\" in the world";
-        // Aimed at the middle of its body, where the game's picking measures it from.
-        view.worldToPixel(vmath::Vector3{actor->x, actor->y, actor->getElevation() + actor->getCenterHeight()}, x, y);
+        actorToPixel(view, *actor, x, y);
         if (!onScreen(view, x, y)) return "the actor \"" + command.text + "\" is not on the screen";
         return "";
     }
@@ -384,6 +430,40 @@ void pushTextInPieces(const std::string& text) {
 
 enum class Turn { Again, Done };
 
+// The walk keys as bits, in the order of kWalkBindings.
+constexpr int kWalkUp = 1, kWalkDown = 2, kWalkLeft = 4, kWalkRight = 8;
+constexpr KeyBindingAction kWalkBindings[4] = {kBindWalkUp, kBindWalkDown, kBindWalkLeft, kBindWalkRight};
+
+// Presses and releases walk keys until exactly `wanted` are held.
+void holdWalkKeys(int wanted) {
+    for (int k = 0; k < 4; ++k) {
+        const int bit = 1 << k;
+        if ((wanted & bit) == (driver->walkKeys & bit)) continue;
+        platform::pushKeyEvent(getOptions().keyBindings[static_cast<size_t>(kWalkBindings[k])], (wanted & bit) != 0);
+    }
+    driver->walkKeys = wanted;
+}
+
+// The keys of the one of the eight directions the keys give nearest to (dx, dy); up is +y.
+int walkKeysToward(float dx, float dy) {
+    static const int kSectors[8] = {kWalkRight,           kWalkRight | kWalkUp,  kWalkUp,   kWalkUp | kWalkLeft,
+                                    kWalkLeft,            kWalkLeft | kWalkDown, kWalkDown, kWalkDown | kWalkRight};
+    const double quarterTurns = std::round(std::atan2(static_cast<double>(dy), static_cast<double>(dx)) / (M_PI / 4.0));
+    return kSectors[((static_cast<int>(quarterTurns) % 8) + 8) % 8];
+}
+
+// Whether a click's `until` condition holds (on the player, or on the actor named).
+bool untilHolds(const Command& command, std::string& reason) {
+    Actor* actor = command.actor.empty() ? playerActor() : actorNamed(command.actor, 1);
+    if (!actor) {
+        reason = command.actor.empty() ? "there is no player" : "no actor \"" + command.actor + "\" in the world";
+        return false;
+    }
+    if (evaluateConditionText(*actor, command.until, nullptr)) return true;
+    reason = "the condition does not hold";
+    return false;
+}
+
 // Input is taken at the pump it was pushed in; two drawn frames later the screens have
 // acted on it and drawn their answer.
 Turn settled(View& view, const Command& command) {
@@ -402,6 +482,7 @@ Turn runCommand(View& view, const Command& command) {
     switch (command.kind) {
     case Kind::Click:
         if (driver->phase == 0) {
+            if (!command.until.empty() && untilHolds(command, reason)) return Turn::Done;
             reason = findClickPoint(view, command, driver->clickX, driver->clickY);
             if (!reason.empty()) break;
             noteWalkStart();
@@ -421,7 +502,46 @@ Turn runCommand(View& view, const Command& command) {
             driver->settleTick = platform::tickCount();
             return Turn::Again;
         }
-        return settled(view, command);
+        if (command.until.empty()) return settled(view, command);
+        if (driver->phase == 3) {
+            if (settled(view, command) == Turn::Again) return Turn::Again;
+            driver->phase = 4;
+            driver->settleTick = platform::tickCount();
+        }
+        // The click was taken; the next one goes half a second later unless the condition
+        // holds by then.
+        if (untilHolds(command, reason)) return Turn::Done;
+        if (platform::tickCount() - driver->settleTick >= 500) driver->phase = 0;
+        break;
+    case Kind::WalkTo: {
+        if (driver->phase == 0) {
+            noteWalkStart();
+            driver->phase = 1;
+        }
+        if (driver->phase == 2) return settled(view, command);
+        const Actor* player = playerActor();
+        Actor* target = command.target == Command::Target::Actor ? actorNamed(command.text, command.index) : nullptr;
+        if (!player || (command.target == Command::Target::Actor && !target)) {
+            holdWalkKeys(0);
+            reason = !player ? "there is no player" : "no actor \"" + command.text + "\" in the world";
+            break;
+        }
+        const float tx = target ? target->x : command.x, ty = target ? target->y : command.y;
+        const float dx = tx - player->x, dy = ty - player->y;
+        if (std::hypot(dx, dy) <= command.within) {
+            holdWalkKeys(0);
+            driver->phase = 2;
+            driver->settleFrom = view.guiPassCount();
+            driver->settleTick = platform::tickCount();
+            return Turn::Again;
+        }
+        holdWalkKeys(walkKeysToward(dx, dy));
+        char distance[32];
+        std::snprintf(distance, sizeof distance, "%.2f", static_cast<double>(std::hypot(dx, dy)));
+        reason = "the player stands at " + formatPoint(player->x, player->y) + ", " + distance + " from " +
+                 formatPoint(tx, ty);
+        break;
+    }
     case Kind::Key:
     case Kind::Hold:
         if (driver->phase == 0) {
@@ -502,6 +622,19 @@ Turn runCommand(View& view, const Command& command) {
             return Turn::Again;
         }
         return Turn::Done;
+    case Kind::ExpectCentred: {
+        Actor* actor = actorNamed(command.text, 1);
+        if (!actor) {
+            reason = "no actor \"" + command.text + "\" in the world";
+            break;
+        }
+        int x = 0, y = 0;
+        actorToPixel(view, *actor, x, y);
+        if (std::abs(2 * x - view.width()) <= view.width() / 5 && std::abs(2 * y - view.height()) <= view.height() / 5)
+            return Turn::Done;
+        reason = "\"" + command.text + "\" is drawn at " + std::to_string(x) + ", " + std::to_string(y);
+        break;
+    }
     case Kind::ExpectShown: {
         for (const View::ClickRegion& region : view.lastFrameClickRegions())
             if (trim(region.label) == trim(command.text)) return Turn::Done;
@@ -557,7 +690,8 @@ Script parseScript(const std::string& text) {
         {"hold", Command::Kind::Hold},           {"type", Command::Kind::Type},
         {"wait-log", Command::Kind::WaitLog},    {"expect", Command::Kind::Expect},
         {"expect-moved", Command::Kind::ExpectMoved}, {"expect-file", Command::Kind::ExpectFile},
-        {"expect-shown", Command::Kind::ExpectShown},
+        {"expect-shown", Command::Kind::ExpectShown}, {"expect-centred", Command::Kind::ExpectCentred},
+        {"walk-to", Command::Kind::WalkTo},
         {"picture", Command::Kind::Picture},     {"wait", Command::Kind::Wait},     {"quit", Command::Kind::Quit},
     };
     Script script;

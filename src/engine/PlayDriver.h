@@ -11,6 +11,12 @@
 //                                  frame with that label (exact, else containing it)
 //   click actor "<name>" [<n>]     the n-th actor with that display name, through the camera
 //   click ground <x> <y>           the ground point at world coordinates x, y
+//   click ... until "<condition>" [on "<actor>"]
+//                                  clicks again, each time the last click has been taken,
+//                                  until the condition holds (an attack, one blow a click)
+//   walk-to <x> <y> [within <r>]   walks by the walk keys straight toward the point, steering
+//   walk-to actor "<name>" [<n>] [within <r>]
+//                                  as it goes, until the player is within r (default 1.5)
 //   key <key>                      a press and release: a binding name ("keybindWalkUp" or
 //                                  "WalkUp"), a key name as the key page shows it ("ESC"),
 //                                  a letter or digit, or a virtual-key number
@@ -25,6 +31,8 @@
 //   expect-file "<path>"           waits for a file under the player's save folder
 //   expect-shown "<label>"         waits until the last drawn frame has a clickable region
 //                                  with that label (a screen is up)
+//   expect-centred "<actor>"       waits until the actor is drawn in the middle fifth of the
+//                                  window both ways (the camera follows it)
 //   picture <name>                 the last presented frame as NN_<name>.png
 //   wait <seconds>                 lets the game run that long (a fade settles)
 //   quit                           the quit message, as closing the window
@@ -51,7 +59,8 @@ namespace playdriver {
 
 struct Command {
     enum class Kind {
-        Click, Key, Hold, Type, WaitLog, Expect, ExpectMoved, ExpectFile, ExpectShown, Picture, Wait, Quit
+        Click, Key, Hold, Type, WaitLog, Expect, ExpectMoved, ExpectFile, ExpectShown, ExpectCentred, WalkTo,
+        Picture, Wait, Quit
     };
     enum class Target { Label, Actor, Ground };
     Kind kind = Kind::Quit;
@@ -59,9 +68,11 @@ struct Command {
     std::string source;      // the line as written, without surrounding blanks
     Target target = Target::Label;
     std::string text;        // label, actor name, key, typed text, log text, condition, path, picture name
-    std::string actor;       // expect ... on "<actor>"
+    std::string actor;       // expect ... on "<actor>", click ... until ... on "<actor>"
+    std::string until;       // click ... until "<condition>"
     int index = 1;           // among equal labels or names, from 1
-    float x = 0.0f, y = 0.0f;  // click ground
+    float x = 0.0f, y = 0.0f;  // click ground, walk-to
+    float within = 1.5f;     // walk-to
     double seconds = 0.0;    // hold, wait
     double timeout = 20.0;   // seconds
 };

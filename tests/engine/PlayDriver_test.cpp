@@ -71,6 +71,41 @@ TEST(PlayDriverScript, ReadsEveryCommandWithItsArgumentsAndLine) {
     EXPECT_EQ(c[15].kind, Command::Kind::Quit);
 }
 
+TEST(PlayDriverScript, ReadsWalksRepeatedClicksAndTheCentredActor) {
+    const playdriver::Script script = parseScript(
+        "walk-to -4 1.5\n"
+        "walk-to 10 -20 within 3 timeout 40\n"
+        "walk-to actor \"Tobin the Chandler\" within 4\n"
+        "walk-to actor \"Mire Toad\" 2\n"
+        "click actor \"Bog Hound\" until \"healthPercentBelow(1)\" on \"Bog Hound\" timeout 60\n"
+        "click \"Rush Bread\" until \"Playerhasitem(Food|Rush Bread,1)\"\n"
+        "expect-centred \"Wren\"\n");
+    ASSERT_EQ(script.errorLine, 0) << script.error;
+    const std::vector<Command>& c = script.commands;
+    ASSERT_EQ(c.size(), 7u);
+    EXPECT_EQ(c[0].kind, Command::Kind::WalkTo);
+    EXPECT_EQ(c[0].target, Command::Target::Ground);
+    EXPECT_EQ(c[0].x, -4.0f);
+    EXPECT_EQ(c[0].y, 1.5f);
+    EXPECT_EQ(c[0].within, 1.5f);
+    EXPECT_EQ(c[1].within, 3.0f);
+    EXPECT_EQ(c[1].timeout, 40.0);
+    EXPECT_EQ(c[2].target, Command::Target::Actor);
+    EXPECT_EQ(c[2].text, "Tobin the Chandler");
+    EXPECT_EQ(c[2].within, 4.0f);
+    EXPECT_EQ(c[3].index, 2);
+    EXPECT_EQ(c[4].target, Command::Target::Actor);
+    EXPECT_EQ(c[4].text, "Bog Hound");
+    EXPECT_EQ(c[4].until, "healthPercentBelow(1)");
+    EXPECT_EQ(c[4].actor, "Bog Hound");
+    EXPECT_EQ(c[4].timeout, 60.0);
+    EXPECT_EQ(c[5].text, "Rush Bread");
+    EXPECT_EQ(c[5].until, "Playerhasitem(Food|Rush Bread,1)");
+    EXPECT_EQ(c[5].actor, "");
+    EXPECT_EQ(c[6].kind, Command::Kind::ExpectCentred);
+    EXPECT_EQ(c[6].text, "Wren");
+}
+
 TEST(PlayDriverScript, ABadLineStopsTheScriptWithItsNumberAndReason) {
     struct Case {
         const char* line;
@@ -119,6 +154,20 @@ TEST(PlayDriverScript, ABadLineStopsTheScriptWithItsNumberAndReason) {
         {"wait", "seconds from 0 to 60"},
         {"wait 0", "seconds from 0 to 60"},
         {"wait 2 timeout 3", "does not wait"},
+        {"walk-to", "walk-to needs"},
+        {"walk-to 1", "walk-to needs"},
+        {"walk-to 1 nan", "walk-to needs"},
+        {"walk-to 1 2 3", "walk-to needs"},
+        {"walk-to 1 2 within 0", "within needs a distance"},
+        {"walk-to 1 2 within 101", "within needs a distance"},
+        {"walk-to actor", "name is missing"},
+        {"walk-to actor \"A\" 0", "index"},
+        {"click actor \"A\" until", "until needs a condition"},
+        {"click actor \"A\" until \"\"", "until needs a condition"},
+        {"click actor \"A\" until \"x\" at \"B\"", "on \"<actor>\""},
+        {"click actor \"A\" until \"x\" on", "on \"<actor>\""},
+        {"expect-centred", "one non-empty"},
+        {"expect-centred Wren", "in quotes"},
     };
     for (const Case& c : cases) {
         const std::string text = "wait-log \"Ready\"\n# fine so far\n" + std::string(c.line) + "\nquit\n";
