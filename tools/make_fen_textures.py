@@ -252,17 +252,21 @@ def ripple(x, y):
     return 200, 220, 235, 255 * ring * (1.0 if d < 1 else 0.0)
 
 
-def reed_clump(x, y):
-    # Upright stalks, darker at the foot, on a 64 x 128 picture.
-    stalks = (6, 13, 19, 24, 31, 37, 42, 50, 57)
-    for i, sx in enumerate(stalks):
-        lean = (i % 3 - 1) * (127 - y) / 40.0
-        top = 20 + (i * 37) % 40
-        if abs(x - (sx + lean)) < 1.6 and y > top:
-            shade = 0.6 + 0.4 * (127 - y) / 127.0
-            return 150 * shade, 140 * shade, 70 * shade, 255
-        if y < top and y > top - 14 and abs(x - (sx + lean)) < 2.6:
-            return 110, 70, 40, 255  # the brown seed head
+def reed_clump(x, y, blades=[(k * 0.53 + (k % 3) * 0.21, 0.35 + 0.25 * ((k * 37) % 11) / 10.0) for k in range(23)]):
+    # A tussock of reeds seen from above, lying flat on the floor: blades fanning out from
+    # the root, on a 64 x 128 picture the floor stretches to a square of four sizes. The
+    # tuft keeps to the middle so that it does not bury whoever stands beside it.
+    u, v = (x - 31.5) / 32.0, (y - 63.5) / 64.0
+    r = math.hypot(u, v)
+    if r < 0.08:
+        return 90, 75, 45, 255
+    angle = math.atan2(v, u)
+    for a, length in blades:
+        off = math.atan2(math.sin(angle - a), math.cos(angle - a))
+        width = 0.09 * (1.0 - r / length)
+        if r < length and abs(off) * r < width * 0.9:
+            shade = 0.55 + 0.45 * r / length
+            return 150 * shade, 145 * shade, 70 * shade, 255
     return 0, 0, 0, 0
 
 

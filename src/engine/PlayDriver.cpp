@@ -121,7 +121,8 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
     // A trailing "timeout <seconds>" on the commands that wait.
     const bool waits = command.kind == Kind::Click || command.kind == Kind::WaitLog || command.kind == Kind::Expect ||
                        command.kind == Kind::ExpectMoved || command.kind == Kind::ExpectFile ||
-                       command.kind == Kind::ExpectShown || command.kind == Kind::ExpectCentred ||
+                       command.kind == Kind::ExpectShown || command.kind == Kind::ExpectMessage ||
+                       command.kind == Kind::ExpectCentred ||
                        command.kind == Kind::WalkTo;
     if (args.size() >= 2 && !args[args.size() - 2].quoted && args[args.size() - 2].text == "timeout") {
         if (!waits) return "this command does not wait";
@@ -216,6 +217,7 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
     case Kind::Type:
     case Kind::WaitLog:
     case Kind::ExpectShown:
+    case Kind::ExpectMessage:
     case Kind::ExpectCentred:
         if (args.size() != 1 || !args[0].quoted || args[0].text.empty()) return "one non-empty text in quotes";
         command.text = args[0].text;
@@ -276,6 +278,10 @@ struct Driver {
     bool walkStart = false;  // where the player stood when the last input command began
     float walkX = 0.0f, walkY = 0.0f;
     int walkKeys = 0;        // the walk keys walk-to holds down, as kWalk* bits
+    float walkBest = 0.0f;   // walk-to: the nearest the player has come to the target
+    uint32_t walkProgressTick = 0;  // when it last came a little nearer
+    uint32_t detourUntil = 0;       // while ahead of this tick, the player steps around
+    int detours = 0;
 };
 
 Driver* driver = nullptr;
@@ -399,6 +405,10 @@ std::string findClickPoint(View& view, const Command& command, int& x, int& y) {
         if (!actor) return "no actor \"" + command.text + "\" in the world";
         actorToPixel(view, *actor, x, y);
         if (!onScreen(view, x, y)) return "the actor \"" + command.text + "\" is not on the screen";
+        // A player does not click a bot through a button or a window lying over it.
+        for (const View::ClickRegion& region : view.lastFrameClickRegions())
+            if (x >= region.x1 && x < region.x2 && y >= region.y1 && y < region.y2)
+                return "the actor \"" + command.text + "\" lies under \"" + region.label + "\"";
         return "";
     }
     case Command::Target::Ground:
@@ -514,9 +524,14 @@ Turn runCommand(View& view, const Command& command) {
         if (platform::tickCount() - driver->settleTick >= 500) driver->phase = 0;
         break;
     case Kind::WalkTo: {
+        const uint32_t now = platform::tickCount();
         if (driver->phase == 0) {
             noteWalkStart();
             driver->phase = 1;
+            driver->walkBest = 1e30f;
+            driver->walkProgressTick = now;
+            driver->detourUntil = 0;
+            driver->detours = 0;
         }
         if (driver->phase == 2) return settled(view, command);
         const Actor* player = playerActor();
@@ -535,10 +550,27 @@ Turn runCommand(View& view, const Command& command) {
             driver->settleTick = platform::tickCount();
             return Turn::Again;
         }
-        holdWalkKeys(walkKeysToward(dx, dy));
-        char distance[32];
-        std::snprintf(distance, sizeof distance, "%.2f", static_cast<double>(std::hypot(dx, dy)));
-        reason = "the player stands at " + formatPoint(player->x, player->y) + ", " + distance + " from " +
+        // Straight on while the player comes nearer; a player held up by a tree or a post
+        // steps sideways for a moment, to one side and then the other, as a person would.
+        const float distance = std::hypot(dx, dy);
+        if (distance < driver->walkBest - 0.25f) {
+            driver->walkBest = distance;
+            driver->walkProgressTick = now;
+        } else if (now - driver->walkProgressTick > 1000 && now >= driver->detourUntil) {
+            ++driver->detours;
+            driver->detourUntil = now + 700 + 200 * static_cast<uint32_t>(driver->detours % 4);
+            driver->walkProgressTick = driver->detourUntil;
+            driver->walkBest = 1e30f;
+        }
+        if (now < driver->detourUntil) {
+            const float side = driver->detours % 2 ? 1.0f : -1.0f;
+            holdWalkKeys(walkKeysToward(-dy * side + dx * 0.3f, dx * side + dy * 0.3f));
+        } else {
+            holdWalkKeys(walkKeysToward(dx, dy));
+        }
+        char away[32];
+        std::snprintf(away, sizeof away, "%.2f", static_cast<double>(distance));
+        reason = "the player stands at " + formatPoint(player->x, player->y) + ", " + away + " from " +
                  formatPoint(tx, ty);
         break;
     }
@@ -622,6 +654,12 @@ Turn runCommand(View& view, const Command& command) {
             return Turn::Again;
         }
         return Turn::Done;
+    case Kind::ExpectMessage: {
+        for (const View::TextMessage& message : view.textMessages)
+            if (message.text == command.text) return Turn::Done;
+        reason = "no message \"" + command.text + "\" on the screen";
+        break;
+    }
     case Kind::ExpectCentred: {
         Actor* actor = actorNamed(command.text, 1);
         if (!actor) {
@@ -691,7 +729,7 @@ Script parseScript(const std::string& text) {
         {"wait-log", Command::Kind::WaitLog},    {"expect", Command::Kind::Expect},
         {"expect-moved", Command::Kind::ExpectMoved}, {"expect-file", Command::Kind::ExpectFile},
         {"expect-shown", Command::Kind::ExpectShown}, {"expect-centred", Command::Kind::ExpectCentred},
-        {"walk-to", Command::Kind::WalkTo},
+        {"walk-to", Command::Kind::WalkTo},           {"expect-message", Command::Kind::ExpectMessage},
         {"picture", Command::Kind::Picture},     {"wait", Command::Kind::Wait},     {"quit", Command::Kind::Quit},
     };
     Script script;

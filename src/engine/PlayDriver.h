@@ -31,6 +31,8 @@
 //   expect-file "<path>"           waits for a file under the player's save folder
 //   expect-shown "<label>"         waits until the last drawn frame has a clickable region
 //                                  with that label (a screen is up)
+//   expect-message "<text>"        waits until the message appears among the screen's text
+//                                  messages ("Game saved!")
 //   expect-centred "<actor>"       waits until the actor is drawn in the middle fifth of the
 //                                  window both ways (the camera follows it)
 //   picture <name>                 the last presented frame as NN_<name>.png
@@ -59,7 +61,7 @@ namespace playdriver {
 
 struct Command {
     enum class Kind {
-        Click, Key, Hold, Type, WaitLog, Expect, ExpectMoved, ExpectFile, ExpectShown, ExpectCentred, WalkTo,
+        Click, Key, Hold, Type, WaitLog, Expect, ExpectMoved, ExpectFile, ExpectShown, ExpectMessage, ExpectCentred, WalkTo,
         Picture, Wait, Quit
     };
     enum class Target { Label, Actor, Ground };

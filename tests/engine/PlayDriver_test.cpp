@@ -79,10 +79,11 @@ TEST(PlayDriverScript, ReadsWalksRepeatedClicksAndTheCentredActor) {
         "walk-to actor \"Mire Toad\" 2\n"
         "click actor \"Bog Hound\" until \"healthPercentBelow(1)\" on \"Bog Hound\" timeout 60\n"
         "click \"Rush Bread\" until \"Playerhasitem(Food|Rush Bread,1)\"\n"
-        "expect-centred \"Wren\"\n");
+        "expect-centred \"Wren\"\n"
+        "expect-message \"Game saved!\" timeout 5\n");
     ASSERT_EQ(script.errorLine, 0) << script.error;
     const std::vector<Command>& c = script.commands;
-    ASSERT_EQ(c.size(), 7u);
+    ASSERT_EQ(c.size(), 8u);
     EXPECT_EQ(c[0].kind, Command::Kind::WalkTo);
     EXPECT_EQ(c[0].target, Command::Target::Ground);
     EXPECT_EQ(c[0].x, -4.0f);
@@ -104,6 +105,9 @@ TEST(PlayDriverScript, ReadsWalksRepeatedClicksAndTheCentredActor) {
     EXPECT_EQ(c[5].actor, "");
     EXPECT_EQ(c[6].kind, Command::Kind::ExpectCentred);
     EXPECT_EQ(c[6].text, "Wren");
+    EXPECT_EQ(c[7].kind, Command::Kind::ExpectMessage);
+    EXPECT_EQ(c[7].text, "Game saved!");
+    EXPECT_EQ(c[7].timeout, 5.0);
 }
 
 TEST(PlayDriverScript, ABadLineStopsTheScriptWithItsNumberAndReason) {
@@ -168,6 +172,7 @@ TEST(PlayDriverScript, ABadLineStopsTheScriptWithItsNumberAndReason) {
         {"click actor \"A\" until \"x\" on", "on \"<actor>\""},
         {"expect-centred", "one non-empty"},
         {"expect-centred Wren", "in quotes"},
+        {"expect-message \"\"", "non-empty"},
     };
     for (const Case& c : cases) {
         const std::string text = "wait-log \"Ready\"\n# fine so far\n" + std::string(c.line) + "\nquit\n";

@@ -1,5 +1,5 @@
-// The real program played from scripts under the play driver: the title, a new game and a
-// walk (title.play), and the driver's own failure path. Each run keeps its pictures and
+// The real program played from scripts under the play driver: the road of a new game
+// (road.play), and the driver's own failure paths. Each run keeps its pictures and
 // logs in build/test-artefacts/play/<name>/.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "support/PlayRunner.h"
 #include "support/TempFolder.h"
@@ -33,11 +34,26 @@ double meanBrightness(const playtest::PictureFacts& p) {
     return p.bgra.empty() ? 0.0 : sum / static_cast<double>(p.bgra.size() / 4 * 3);
 }
 
-TEST(PlayRun, TitleNewGameWalkAndBackToTheTitle) {
+// Pixels of skin, leather and hair in the square of the picture around (cx, cy): red well
+// above blue and above green. The ground of the causeway and the fallback picture (grey and
+// green squares) have none.
+int warmPixels(const playtest::PictureFacts& p, int cx, int cy, int half) {
+    int count = 0;
+    for (int y = std::max(0, cy - half); y < std::min(p.height, cy + half); ++y) {
+        for (int x = std::max(0, cx - half); x < std::min(p.width, cx + half); ++x) {
+            const size_t i = (static_cast<size_t>(y) * p.width + x) * 4;
+            const int b = p.bgra[i], g = p.bgra[i + 1], r = p.bgra[i + 2];
+            if (r > b + 60 && r > g + 15) ++count;
+        }
+    }
+    return count;
+}
+
+TEST(PlayRun, TheRoadOfANewGameFromTheTitleToAQuickLoadAndBackOut) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     playtest::PlayRun run;
-    run.script = kScripts + "title.play";
-    run.name = "title";
+    run.script = kScripts + "road.play";
+    run.name = "road";
     const playtest::PlayResult r = playtest::runPlay(run);
     ASSERT_TRUE(r.exited) << describe(r);
     EXPECT_EQ(r.exitCode, 0) << describe(r);
@@ -47,7 +63,10 @@ TEST(PlayRun, TitleNewGameWalkAndBackToTheTitle) {
     EXPECT_TRUE(endsWith(testsupport::readFile(r.artefacts + "/log.txt"), "Game engine: Stopped\n"));
 
     // Each picture is a whole window's frame with something drawn on it.
-    const char* const pictures[] = {"01_title.png", "02_home.png", "03_walked.png", "04_pause.png"};
+    const char* const pictures[] = {"01_title.png",  "02_home.png",   "03_walked.png",    "04_marra_talks.png",
+                                    "05_quest_log.png", "06_yard.png", "07_fought.png",    "08_trade.png",
+                                    "09_traded.png", "10_saved.png",  "11_loaded.png",    "12_eelmarsh.png",
+                                    "13_home_again.png", "14_pause.png"};
     for (const char* name : pictures) {
         const playtest::PictureFacts p = readPicture(r.artefacts + "/" + name);
         ASSERT_TRUE(p.read) << name << " in " << r.artefacts;
@@ -57,8 +76,15 @@ TEST(PlayRun, TitleNewGameWalkAndBackToTheTitle) {
     }
     EXPECT_NE(readPicture(r.artefacts + "/01_title.png").bgra, readPicture(r.artefacts + "/02_home.png").bgra)
         << "the title and the start map look the same";
-    EXPECT_LT(meanBrightness(readPicture(r.artefacts + "/04_pause.png")),
-              meanBrightness(readPicture(r.artefacts + "/03_walked.png")))
+    EXPECT_NE(readPicture(r.artefacts + "/04_marra_talks.png").bgra, readPicture(r.artefacts + "/05_quest_log.png").bgra);
+    // The camera followed the player to the middle of the window, where its body is drawn
+    // from its own pictures: skin and leather there, none on the gravel around it.
+    const playtest::PictureFacts walked = readPicture(r.artefacts + "/03_walked.png");
+    EXPECT_GE(warmPixels(walked, 640, 360, 20), 40) << "no body in the middle of 03_walked.png";
+    for (const auto& [x, y] : {std::pair{540, 360}, std::pair{740, 360}, std::pair{640, 260}, std::pair{640, 460}})
+        EXPECT_LT(warmPixels(walked, x, y, 20), 10) << x << ", " << y << " in 03_walked.png";
+    EXPECT_LT(meanBrightness(readPicture(r.artefacts + "/14_pause.png")),
+              meanBrightness(readPicture(r.artefacts + "/13_home_again.png")))
         << "the pause menu should darken the game behind it";
 }
 
@@ -90,36 +116,6 @@ TEST(PlayRun, ALineThatNeverComesFailsInItsTimeoutWithAPictureAndTheLine) {
     fs::remove_all(folder);
 }
 
-TEST(PlayRun, MarrasQuestTakenByHerRepliesShowsInTheQuestLog) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    playtest::PlayRun run;
-    run.script = kScripts + "demo.play";
-    run.name = "demo";
-    const playtest::PlayResult r = playtest::runPlay(run);
-    ASSERT_TRUE(r.exited) << describe(r);
-    EXPECT_EQ(r.exitCode, 0) << describe(r);
-    EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describe(r);
-    EXPECT_TRUE(endsWith(r.log, "Game engine: Stopped\n")) << r.log;
-
-    // Whole frames of one window, each with something drawn on it. (The window has been
-    // seen to come up 1024 wide under load, so the width is held to the first frame's.)
-    const char* const pictures[] = {"01_home.png", "02_marra_talks.png", "03_quest_taken.png", "04_quest_log.png"};
-    const int width = readPicture(r.artefacts + "/01_home.png").width;
-    EXPECT_GE(width, 1024);
-    for (const char* name : pictures) {
-        const playtest::PictureFacts p = readPicture(r.artefacts + "/" + name);
-        ASSERT_TRUE(p.read) << name << " in " << r.artefacts;
-        EXPECT_EQ(p.width, width) << name;
-        EXPECT_EQ(p.height, 720) << name;
-        EXPECT_FALSE(p.uniform) << name;
-    }
-    // The talk covers the game; the answer to the reply and the quest log each change it.
-    const auto talks = readPicture(r.artefacts + "/02_marra_talks.png").bgra;
-    EXPECT_NE(readPicture(r.artefacts + "/01_home.png").bgra, talks);
-    EXPECT_NE(readPicture(r.artefacts + "/03_quest_taken.png").bgra, talks);
-    EXPECT_NE(readPicture(r.artefacts + "/04_quest_log.png").bgra, readPicture(r.artefacts + "/03_quest_taken.png").bgra);
-}
-
 // The line of the script that holds the text, from 1; 0 when none does.
 int lineHolding(const std::string& script, const std::string& text) {
     const std::string all = testsupport::readFile(script);
@@ -137,7 +133,7 @@ int lineHolding(const std::string& script, const std::string& text) {
 TEST(PlayRun, AGameWithoutItsStartMapFailsAtTheNewGameOnTheShownError) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     playtest::PlayRun run;
-    run.script = kScripts + "title.play";
+    run.script = kScripts + "road.play";
     run.name = "no_home_map";
     run.prepareGame = [](const std::string& game) { fs::remove(game + "/mainmod/maps/home.map"); };
     const playtest::PlayResult r = playtest::runPlay(run);
@@ -173,6 +169,5 @@ TEST(PlayRun, ABadScriptLineStopsTheProgramAtThatLine) {
         << describe(r);
     fs::remove_all(folder);
 }
-
 
 } // namespace
