@@ -279,7 +279,11 @@ TEST_F(MainContentAssetsTest, TalentAndWorldMapIconsOfTheDefinitionsExist) {
 
 // The pictures and documents the item types name: icons below "graphics/items/", the
 // document pictures, and a "file=" document's text together with every document its link
-// lines open.
+// lines open. Every item a player can come across has an icon: without one it would lie
+// on the ground as the stand-by checker square and show nothing in the bag, the quick bar
+// or a trader's list. Only the template (id 0), which lends its values to the other
+// sections, and the editor's markers (onlyInEditor, hidden in play) go without; the
+// skills' items carry onlyInEditor too and take their pictures from the skills.
 TEST_F(MainContentAssetsTest, EveryPictureAndDocumentAnItemNamesLoads) {
     std::filesystem::current_path(TALLOWFEN_SOURCE_DIR);
     activateMainContent();
@@ -293,6 +297,11 @@ TEST_F(MainContentAssetsTest, EveryPictureAndDocumentAnItemNamesLoads) {
     size_t pictures = 0, documents = 0;
     for (const auto& [id, item] : itemTypes) {
         SCOPED_TRACE(item.sectionName);
+        if (item.id != 0 && !item.onlyInEditor) {
+            EXPECT_FALSE(item.picture.empty()) << "no icon";
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::string(TALLOWFEN_SOURCE_DIR) + "/mainmod/graphics/items/" + item.picture))
+                << item.picture;
+        }
         std::vector<std::string> paths;
         if (!item.picture.empty()) paths.push_back("graphics/items/" + item.picture);
         for (const std::string* path : {&item.showImage, &item.showImageAlpha, &item.wieldPicture, &item.pictureOnGround})
