@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 namespace guipictures {
@@ -1619,6 +1620,105 @@ Glyph glyphJaws() {
     };
 }
 
+// ---------------------------------------------------------------- icons of the skills
+
+// An eye over rippling water: feeling where the water moves under the reeds.
+Glyph glyphEyeOverWater() {
+    return [](const Pen& pen, const Paint& paint) {
+        pen.fill(intersect(circle(32, 39, 24), circle(32, 5, 24)), paint); // the eye
+        pen.fill(circle(32, 22, 6.5f), hex(0x3f6266));                     // a water-green iris
+        pen.fill(ellipse(32, 22, 1.8f, 5.0f), kInk);                        // its slit, like a fish's
+        pen.fill(circle(29.8f, 19.8f, 1.3f), kWhite);
+        for (int i = 0; i < 3; ++i) { // the ripples, shorter further down
+            const float y = 39 + i * 7.0f, half = 21 - i * 3.5f;
+            std::vector<Pt> wave;
+            for (int j = 0; j <= 16; ++j) {
+                const float x = 32 - half + 2 * half * j / 16.0f;
+                wave.push_back({x, y + 1.6f * std::sin((x + i * 5) * 0.42f)});
+            }
+            pen.fill(polyline(wave, 1.5f - i * 0.2f), paint);
+        }
+    };
+}
+
+// A shield with a candle flame burning on it.
+Glyph glyphFlameShield() {
+    return [](const Pen& pen, const Paint& paint) {
+        const Sdf shield = polygon({{14, 11}, {32, 8}, {50, 11}, {50, 30}, {47, 40}, {40, 49}, {32, 56}, {24, 49}, {17, 40}, {14, 30}});
+        pen.fill(shield, paint);
+        pen.fill(ring(grow(shield, -3.0f), 0.7f), withAlpha(kInk, 0.55f)); // the rim
+        pen.fill(flameShape(32, 30, 0.9f), radial(kWhite, kCandle, 32, 34, 12)); // the flame
+        pen.fill(flameShape(32, 33, 0.38f), withAlpha(kWhite, 0.8f));
+        pen.fill(segment(32, 38, 32, 44, 0.8f), kInk); // the wick
+        pen.fill(box(27, 44, 37, 50, 1.5f), withAlpha(kWhite, 0.55f)); // the tallow under it
+    };
+}
+
+// A spear driven forward, with the rush of the lunge behind it.
+Glyph glyphSpearThrust() {
+    return [](const Pen& pen, const Paint& paint) {
+        const Slant k(6, 47, 56, 25);
+        pen.fill(k.bar(6, 32, 2.8f), paint); // the haft
+        pen.fill(k.bar(30, 34, 3.7f), paint); // the socket
+        pen.fill(k.shape({{33, -4.2f}, {40, -5.0f}, {51, 0}, {40, 5.0f}, {33, 4.2f}}), paint); // the head
+        const Pt a = k.at(35, 0), b = k.at(48, 0);
+        pen.fill(segment(a.x, a.y, b.x, b.y, 0.5f), withAlpha(kWhite, 0.6f));
+        for (const auto& [s0, s1, t] : std::initializer_list<std::tuple<float, float, float>>{
+                 {0, 14, -8.0f}, {4, 22, 7.5f}, {-4, 6, -14.0f}, {2, 12, 13.5f}}) { // the rush of the lunge
+            const Pt p = k.at(s0, t), q = k.at(s1, t);
+            pen.fill(segment(p.x, p.y, q.x, q.y, 1.0f), withAlpha(kParchment, 0.75f));
+        }
+        for (int i = 0; i < 3; ++i) { // the strike at the point
+            const float a0 = -0.5f + i * 0.5f;
+            const Pt p = k.at(52 + 2 * std::cos(a0), 5 * std::sin(a0)), q = k.at(52 + 7 * std::cos(a0), 12 * std::sin(a0));
+            pen.fill(segment(p.x, p.y, q.x, q.y, 1.1f), kCandle);
+        }
+    };
+}
+
+// Reed stalks with a line of footprints passing between them.
+Glyph glyphReedsAndFootprints() {
+    return [](const Pen& pen, const Paint& paint) {
+        for (const auto& [x, top, lean] : std::initializer_list<std::tuple<float, float, float>>{
+                 {10, 14, -2.0f}, {16, 20, 1.5f}, {52, 12, 2.0f}, {57, 22, -1.0f}}) {
+            pen.fill(segment(x, 58, x + lean, top + 8, 1.2f), paint);
+            pen.fill(ellipse(x + lean, top + 4, 2.1f, 5.5f), paint); // the seed head
+            pen.fill(segment(x + lean, top - 1, x + lean, top - 4, 0.5f), paint);
+        }
+        for (int i = 0; i < 3; ++i) { // left, right, left, climbing the picture
+            const float side = i % 2 ? 1.0f : -1.0f, cx = 32 + 4.5f * side, cy = 50 - i * 15.0f;
+            pen.fill(ellipse(cx, cy - 2.0f, 3.4f, 4.6f), paint);             // the ball of the foot
+            pen.fill(ellipse(cx + 0.6f * side, cy + 6.4f, 2.5f, 3.0f), paint); // the heel
+            for (int toe = 0; toe < 5; ++toe) { // the big toe on the inner side
+                const float a = -kPi * 0.5f + side * (-0.95f + toe * 0.45f);
+                const float r = toe == 0 ? 1.4f : 1.15f - toe * 0.1f;
+                pen.fill(circle(cx + 5.2f * std::cos(a) - 0.4f * side, cy - 2.6f + 6.4f * std::sin(a), r), paint);
+            }
+        }
+    };
+}
+
+// A bow drawn to the ear with an arrow on the string.
+Glyph glyphDrawnBow() {
+    return [](const Pen& pen, const Paint& paint) {
+        const Slant k(30, 34, 52, 12); // along the arrow's flight
+        std::vector<Pt> limb;
+        for (int i = -12; i <= 12; ++i) {
+            const float t = i * 2.0f, q = t / 24.0f;
+            limb.push_back(k.at(9 * (1 - q * q), t));
+        }
+        const Pt top = limb.front(), bottom = limb.back(), nock = k.at(-13, 0);
+        pen.fill(polyline({top, nock, bottom}, 0.6f), kParchment); // the string pulled back
+        pen.fill(polyline(limb, 2.3f), paint);
+        pen.fill(k.shape({{6, -3.5f}, {11, -3.5f}, {11, 3.5f}, {6, 3.5f}}), paint); // the grip
+        for (const Pt& tip : {top, bottom}) pen.fill(circle(tip.x, tip.y, 2.0f), paint);
+        pen.fill(k.bar(-14, 20, 1.1f), paint); // the arrow
+        pen.fill(k.shape({{18, -3.6f}, {27, 0}, {18, 3.6f}, {19.5f, 0}}), paint);
+        for (float t : {-1.0f, 1.0f})
+            pen.fill(k.shape({{-13, 0.8f * t}, {-11, 4.5f * t}, {-4, 4.0f * t}, {-3, 0.8f * t}}), hex(0xc4ccd2));
+    };
+}
+
 // ---------------------------------------------------------------- editor and launcher icons
 
 Glyph glyphDoor() {
@@ -2118,7 +2218,8 @@ std::map<std::string, Recipe> allRecipes() {
         add("mainmod/graphics/items/" + std::string(name) + ".png", [a] { return talentIcon(a.first, a.second); });
     }
     // The item icons: the demo world's shield, salve, basket, torch and pelt, then the
-    // fen's everyday things; and the paper the Causeway Notice is read on.
+    // fen's everyday things, then the skills (Strike shows the talents' fist); and the
+    // paper the Causeway Notice is read on.
     const std::pair<const char*, std::pair<Glyph, Rgba>> demoItems[] = {
         {"reed_shield", {glyphRoundShield(), hex(0xb0964e)}}, {"marsh_salve", {glyphSalvePot(), hex(0xa87a52)}},
         {"eel_basket", {glyphEelBasket(), hex(0xc09a5a)}},    {"rush_torch", {glyphRushTorch(), hex(0x8a6038)}},
@@ -2132,6 +2233,9 @@ std::map<std::string, Recipe> allRecipes() {
         {"heron_feather", {glyphFeather(), hex(0x9aa4ae)}},       {"tallow_coin", {glyphTallowCoin(), hex(0xd8c48a)}},
         {"fen_bundle", {glyphClothBundle(), hex(0x8a8a52)}},      {"shed_bundle", {glyphSackParcel(), hex(0xb09868)}},
         {"causeway_notice", {glyphNotice(), hex(0xe0d0a0)}},      {"hound_jaws", {glyphJaws(), hex(0x8a6a4a)}},
+        {"eel_sense", {glyphEyeOverWater(), hex(0x7aa4a8)}},      {"tallow_ward", {glyphFlameShield(), hex(0xb89a62)}},
+        {"spear_lunge", {glyphSpearThrust(), hex(0xa89878)}},     {"reed_walk", {glyphReedsAndFootprints(), hex(0x9aac66)}},
+        {"loose", {glyphDrawnBow(), hex(0xb08a50)}},
     };
     for (const auto& [name, art] : demoItems) {
         const auto a = art;
