@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 namespace guipictures {
@@ -1290,6 +1291,434 @@ Glyph glyphPelt() {
     };
 }
 
+// ---------------------------------------------------------------- icons of the fen's everyday items
+
+// A frame along a slanted axis: `at(s, t)` is the point s units along the axis from its
+// origin and t units across it (positive t to the right of the direction of travel).
+struct Slant {
+    float ox, oy, ux, uy;
+    Slant(float x0, float y0, float x1, float y1) : ox(x0), oy(y0) {
+        const float len = std::hypot(x1 - x0, y1 - y0);
+        ux = (x1 - x0) / len;
+        uy = (y1 - y0) / len;
+    }
+    Pt at(float s, float t) const { return {ox + ux * s - uy * t, oy + uy * s + ux * t}; }
+    Sdf bar(float s0, float s1, float halfWidth) const {
+        const Pt a = at(s0, 0), b = at(s1, 0);
+        return segment(a.x, a.y, b.x, b.y, halfWidth);
+    }
+    Sdf shape(std::initializer_list<std::pair<float, float>> st) const {
+        std::vector<Pt> p;
+        for (const auto& [s, t] : st) p.push_back(at(s, t));
+        return polygon(std::move(p));
+    }
+};
+
+Glyph glyphReedKnife() {
+    return [](const Pen& pen, const Paint& paint) {
+        const Slant k(12, 52, 54, 10);
+        pen.fill(k.bar(0, 17, 3.6f), vertical(hex(0xa07a48), hex(0x5e4226), 30, 54)); // the reed-bound grip
+        for (float s : {4.0f, 8.0f, 12.0f}) {
+            const Pt a = k.at(s, -3.6f), b = k.at(s + 1.5f, 3.6f);
+            pen.fill(segment(a.x, a.y, b.x, b.y, 0.6f), withAlpha(kInk, 0.6f));
+        }
+        pen.fill(k.bar(19, 19, 5.2f), paint); // the bolster
+        const Sdf blade = k.shape({{20, -3.2f}, {50, -2.6f}, {58, -3.4f}, {52, 0.5f}, {40, 4.2f}, {20, 4.6f}});
+        pen.fill(blade, paint);
+        std::vector<Pt> edge;
+        for (const auto& [s, t] : std::initializer_list<std::pair<float, float>>{{21, 3.6f}, {40, 3.2f}, {52, -0.3f}, {57, -3.0f}})
+            edge.push_back(k.at(s, t));
+        pen.fill(polyline(edge, 0.6f), withAlpha(kWhite, 0.75f)); // the whetted edge
+    };
+}
+
+// The eel spear: 0 new with its barbs, 1 old with the barbs rusted to stubs, 2 with the
+// haft split and bound with twine.
+Glyph glyphEelSpear(int kind) {
+    return [kind](const Pen& pen, const Paint& paint) {
+        const Slant k(9, 57, 57, 9);
+        pen.fill(k.bar(0, 46, 2.3f), paint); // the ash haft
+        for (float s : {6.0f, 9.0f}) {        // tarred bands
+            const Pt a = k.at(s, -2.3f), b = k.at(s, 2.3f);
+            pen.fill(segment(a.x, a.y, b.x, b.y, 0.8f), withAlpha(kInk, 0.7f));
+        }
+        pen.fill(k.bar(44, 50, 3.2f), paint); // the socket
+        pen.fill(k.shape({{49, -3.4f}, {58, -3.6f}, {68, 0}, {58, 3.6f}, {49, 3.4f}}), paint);
+        if (kind == 1) {
+            for (float t : {-1.0f, 1.0f}) pen.fill(k.shape({{50, 3.2f * t}, {48, 5.5f * t}, {53, 3.4f * t}}), paint);
+            for (const auto& [s, t] : std::initializer_list<std::pair<float, float>>{{55, -1.2f}, {60, 1.0f}, {52, 1.6f}, {47, -1.4f}}) {
+                const Pt p = k.at(s, t);
+                pen.fill(circle(p.x, p.y, 1.3f), withAlpha(hex(0x7a3416), 0.85f)); // rust
+            }
+        } else {
+            for (float t : {-1.0f, 1.0f}) pen.fill(k.shape({{51, 3.0f * t}, {44, 9.0f * t}, {56, 3.4f * t}}), paint);
+            const Pt a = k.at(52, 0), b = k.at(66, 0);
+            pen.fill(segment(a.x, a.y, b.x, b.y, 0.5f), withAlpha(kWhite, 0.6f)); // the ridge of the head
+        }
+        if (kind == 2) {
+            std::vector<Pt> crack;
+            for (int i = 0; i <= 12; ++i) crack.push_back(k.at(13 + i * 2.5f, i % 2 ? 1.2f : -1.2f));
+            pen.fill(polyline(crack, 0.7f), withAlpha(kInk, 0.9f));
+            for (float s : {23.0f, 26.0f, 29.0f, 32.0f}) { // the twine over the split
+                const Pt a = k.at(s - 1.2f, -3.2f), b = k.at(s + 1.2f, 3.2f);
+                pen.fill(segment(a.x, a.y, b.x, b.y, 0.8f), hex(0xd8c48a));
+            }
+        }
+    };
+}
+
+Glyph glyphReedBow() {
+    return [](const Pen& pen, const Paint& paint) {
+        const Slant k(36, 36, 60, 12); // along the string, toward the upper tip
+        std::vector<Pt> limb;
+        for (int i = -12; i <= 12; ++i) {
+            const float s = i * 2.6f, q = s / 31.2f;
+            limb.push_back(k.at(s, -13 * (1 - q * q)));
+        }
+        const Pt top = limb.back(), bottom = limb.front();
+        pen.fill(segment(top.x, top.y, bottom.x, bottom.y, 0.6f), kParchment); // the gut string
+        pen.fill(polyline(limb, 2.3f), paint);
+        pen.fill(k.shape({{-5, -10.5f}, {5, -10.5f}, {5, -16.5f}, {-5, -16.5f}}), paint); // the grip
+        for (float s : {-3.0f, 0.0f, 3.0f}) {
+            const Pt a = k.at(s, -10.5f), b = k.at(s, -16.5f);
+            pen.fill(segment(a.x, a.y, b.x, b.y, 0.5f), withAlpha(kInk, 0.6f)); // its binding
+        }
+        for (const Pt& tip : {top, bottom}) pen.fill(circle(tip.x, tip.y, 2.2f), paint);
+    };
+}
+
+Glyph glyphReedArrow() {
+    return [](const Pen& pen, const Paint& paint) {
+        const Slant k(10, 54, 54, 10);
+        pen.fill(k.bar(2, 52, 1.3f), paint); // the reed shaft
+        pen.fill(k.shape({{48, -4.2f}, {62, 0}, {48, 4.2f}, {50, 0}}), paint); // the head
+        for (float t : {-1.0f, 1.0f}) // heron-feather fletching
+            pen.fill(k.shape({{2, 1.0f * t}, {5, 6.0f * t}, {17, 5.0f * t}, {19, 1.0f * t}}), hex(0xc4ccd2));
+        for (float s : {7.0f, 11.0f, 15.0f})
+            for (float t : {-1.0f, 1.0f}) {
+                const Pt a = k.at(s, 1.5f * t), b = k.at(s - 2.5f, 5.0f * t);
+                pen.fill(segment(a.x, a.y, b.x, b.y, 0.4f), withAlpha(kInk, 0.45f));
+            }
+        pen.fill(k.bar(0, 2, 1.8f), withAlpha(kInk, 0.8f)); // the nock
+    };
+}
+
+Glyph glyphCoat() {
+    return [](const Pen& pen, const Paint& paint) {
+        const Sdf coat = polygon({{26, 9}, {38, 9}, {48, 14}, {57, 40}, {50, 42}, {44, 26}, {46, 56}, {18, 56},
+                                  {20, 26}, {14, 42}, {7, 40}, {16, 14}});
+        pen.fill(coat, paint);
+        pen.fill(polyline({{26, 9}, {32, 20}, {38, 9}}, 0.8f), withAlpha(kInk, 0.75f)); // the collar
+        pen.fill(segment(32, 20, 32, 56, 0.7f), withAlpha(kInk, 0.7f));                   // the front
+        for (float y : {26.0f, 34.0f, 42.0f}) pen.fill(circle(35, y, 1.4f), withAlpha(kInk, 0.85f));
+        pen.fill(intersect(coat, segment(22, 18, 26, 52, 1.2f)), withAlpha(kWhite, 0.35f)); // the oiled sheen
+        pen.fill(segment(20, 26, 18, 34, 0.5f), withAlpha(kInk, 0.5f));
+        pen.fill(segment(44, 26, 46, 34, 0.5f), withAlpha(kInk, 0.5f));
+    };
+}
+
+Glyph glyphCloak() {
+    return [](const Pen& pen, const Paint& paint) {
+        const Sdf cape = polygon({{21, 22}, {43, 22}, {54, 51}, {43, 55}, {32, 56}, {21, 55}, {10, 51}});
+        const Sdf hood = unite(circle(32, 19, 10), polygon({{23.5f, 14}, {32, 4}, {40.5f, 14}}));
+        pen.fill(unite(cape, hood), paint);
+        pen.fill(ellipse(32, 21, 5, 6), withAlpha(kInk, 0.85f)); // inside the hood
+        pen.fill(polygon({{32, 30}, {37, 55.5f}, {27, 55.5f}}), withAlpha(kInk, 0.55f)); // open at the front
+        for (const auto& [x0, x1] : std::initializer_list<std::pair<float, float>>{{27, 19}, {37, 45}})
+            pen.fill(segment(x0, 30, x1, 51, 0.6f), withAlpha(kInk, 0.45f)); // folds
+        pen.fill(circle(32, 27, 3.2f), sphere(kBrass, 31, 26, 3.5f)); // the warden's brooch
+    };
+}
+
+Glyph glyphSmokedEel() {
+    return [](const Pen& pen, const Paint& paint) {
+        std::vector<Pt> body;
+        for (int i = 0; i <= 20; ++i) {
+            const float t = i / 20.0f;
+            body.push_back({12 + 38 * t, 42 - 8 * std::sin(t * kPi)});
+        }
+        for (size_t i = 0; i + 1 < body.size(); ++i) { // thick at the head, thin to the tail
+            const float w = 1.4f + 4.4f * (i / 20.0f);
+            pen.fill(segment(body[i].x, body[i].y, body[i + 1].x, body[i + 1].y, w), paint);
+        }
+        pen.fill(polygon({{46, 37}, {58, 40}, {59, 43}, {46, 47.5f}}), paint); // the head
+        pen.fill(circle(53, 40.5f, 1.2f), kInk);
+        std::vector<Pt> fin; // along the back, from behind the head to the tail
+        for (int i = 2; i <= 16; ++i) {
+            const float t = i / 20.0f;
+            fin.push_back({12 + 38 * t, 42 - 8 * std::sin(t * kPi) - (1.4f + 4.4f * t) + 0.6f});
+        }
+        pen.fill(polyline(fin, 0.5f), withAlpha(kInk, 0.55f));
+        for (int i = 0; i < 4; ++i) { // the scores the smoke went in by
+            const float x = 24 + i * 6.5f, y = 42 - 8 * std::sin((x - 12) / 38 * kPi);
+            pen.fill(segment(x - 1.5f, y - 2.5f, x + 1.5f, y + 2.5f, 0.5f), withAlpha(kInk, 0.6f));
+        }
+        for (int i = 0; i < 3; ++i) { // smoke curling up
+            const float x = 22 + i * 10.0f;
+            pen.fill(polyline({{x, 28}, {x - 3, 23}, {x + 1, 18}, {x - 2, 12}}, 1.2f), withAlpha(hex(0xc8c4bc), 0.7f));
+        }
+    };
+}
+
+Glyph glyphFlatBread() {
+    return [](const Pen& pen, const Paint& paint) {
+        pen.fill(ellipse(32, 38, 23, 13), withAlpha(kInk, 0.5f)); // the underside
+        pen.fill(ellipse(32, 35, 23, 13), paint);
+        pen.fill(ring(ellipse(32, 35, 19, 10), 0.6f), withAlpha(kInk, 0.35f)); // the raised rim
+        for (const Pt& d : {Pt{24, 32}, Pt{32, 30}, Pt{40, 33}, Pt{27, 39}, Pt{36, 39}, Pt{44, 37}, Pt{20, 37}})
+            pen.fill(circle(d.x, d.y, 1.2f), withAlpha(kInk, 0.55f)); // docking pricks
+        pen.fill(ellipse(28, 29, 7, 2.5f), withAlpha(kWhite, 0.3f));
+    };
+}
+
+// A pair of tallow candles hanging from their joined wick.
+Glyph glyphCandlePair() {
+    return [](const Pen& pen, const Paint& paint) {
+        pen.fill(polyline({{23, 18}, {27, 9}, {32, 7}, {37, 9}, {41, 18}}, 0.9f), withAlpha(kInk, 0.85f));
+        for (const auto& [x, tilt] : std::initializer_list<std::pair<float, float>>{{22, -2.5f}, {42, 2.5f}}) {
+            const Sdf candle = polygon({{x - 5, 18}, {x + 5, 18}, {x + 5 + tilt, 54}, {x - 5 + tilt, 54}});
+            pen.fill(candle, paint);
+            pen.fill(ellipse(x, 18, 5, 1.6f), withAlpha(kWhite, 0.45f));
+            pen.fill(intersect(candle, segment(x - 2, 20, x - 2 + tilt, 52, 1.0f)), withAlpha(kWhite, 0.3f));
+            pen.fill(ellipse(x + 3.5f + tilt * 0.3f, 26, 1.3f, 3.5f), paint); // a drip
+        }
+    };
+}
+
+Glyph glyphPeatBrick() {
+    return [](const Pen& pen, const Paint& paint) {
+        const Sdf top = polygon({{10, 26}, {36, 16}, {54, 24}, {28, 34}});
+        const Sdf front = polygon({{10, 26}, {28, 34}, {28, 50}, {10, 42}});
+        const Sdf side = polygon({{28, 34}, {54, 24}, {54, 40}, {28, 50}});
+        pen.fill(unite(unite(top, front), side), paint);
+        pen.fill(top, withAlpha(kWhite, 0.18f));
+        pen.fill(side, withAlpha(kInk, 0.3f));
+        pen.fill(front, withAlpha(kInk, 0.5f));
+        for (int i = 0; i < 9; ++i) { // fibres of the dried peat
+            const float u = (hash3(i, 1, 91) % 100) / 100.0f, v = (hash3(i, 2, 91) % 100) / 100.0f;
+            const float x = 31 + 20 * u, y = 36 + 10 * v - 10 * u;
+            pen.fill(segment(x, y, x + 3, y - 1, 0.4f), withAlpha(kInk, 0.5f));
+            const float fx = 13 + 12 * u, fy = 30 + 12 * v + 4 * u;
+            pen.fill(segment(fx, fy, fx + 2.5f, fy + 1, 0.4f), withAlpha(kInk, 0.5f));
+        }
+        pen.fill(ring(unite(unite(top, front), side), 0.5f), withAlpha(kInk, 0.6f));
+    };
+}
+
+Glyph glyphFeather() {
+    return [](const Pen& pen, const Paint& paint) {
+        const Slant k(12, 54, 52, 10);
+        std::vector<Pt> vane;
+        for (int i = 0; i <= 12; ++i) { // down one side of the vane and back up the other
+            const float s = 14 + 44 * i / 12.0f;
+            vane.push_back(k.at(s, 7.5f * std::sin(kPi * i / 12.0f * 0.9f + 0.25f)));
+        }
+        for (int i = 12; i >= 0; --i) {
+            const float s = 14 + 44 * i / 12.0f;
+            vane.push_back(k.at(s, -5.5f * std::sin(kPi * i / 12.0f * 0.9f + 0.25f)));
+        }
+        const Sdf body = polygon(vane);
+        pen.fill(body, paint);
+        for (float s : {28.0f, 37.0f}) { // splits in the vane
+            const Pt a = k.at(s, 8), b = k.at(s + 5, 1);
+            pen.fill(intersect(grow(body, 1), segment(a.x, a.y, b.x, b.y, 0.8f)), withAlpha(kInk, 0.8f));
+        }
+        for (int i = 0; i < 5; ++i) {
+            const float s = 20 + i * 7.0f;
+            const Pt a = k.at(s, 0), b = k.at(s - 4, -4);
+            pen.fill(segment(a.x, a.y, b.x, b.y, 0.35f), withAlpha(kInk, 0.35f));
+        }
+        pen.fill(k.bar(0, 58, 0.9f), withAlpha(kParchment, 1.0f)); // the quill
+    };
+}
+
+Glyph glyphTallowCoin() {
+    return [](const Pen& pen, const Paint& paint) {
+        pen.fill(circle(32, 32, 20), paint);
+        pen.fill(ring(circle(32, 32, 17), 0.8f), withAlpha(kInk, 0.5f));
+        // The guild's seal of red wax, pressed with a candle.
+        const Sdf wax = polygon({{32, 20}, {38, 22}, {44, 28}, {43, 36}, {38, 43}, {31, 44}, {24, 41}, {20, 34}, {22, 25}});
+        pen.fill(wax, sphere(hex(0xa82a20), 30, 30, 14));
+        pen.fill(ring(circle(32, 32, 8.5f), 0.6f), withAlpha(kInk, 0.5f));
+        pen.fill(box(30, 31, 34, 39, 0.8f), withAlpha(kCandle, 0.8f));
+        pen.fill(flameShape(32, 27, 0.28f), withAlpha(kCandle, 0.9f));
+    };
+}
+
+// A bundle of oilcloth knotted over a carrying stick.
+Glyph glyphClothBundle() {
+    return [](const Pen& pen, const Paint& paint) {
+        pen.fill(segment(8, 14, 56, 38, 1.8f), vertical(hex(0xa07a48), hex(0x5e4226), 14, 38)); // the stick
+        const Sdf body = unite(box(12, 30, 48, 56, 11), polygon({{22, 32}, {38, 32}, {34, 24}, {26, 24}}));
+        pen.fill(body, paint);
+        pen.fill(polygon({{28, 24}, {16, 14}, {20, 22}}), paint); // the knot's ears
+        pen.fill(polygon({{32, 24}, {44, 12}, {42, 22}}), paint);
+        pen.fill(ellipse(30, 24, 4, 2.6f), shade(hex(0x8a8a52), 0.6f));
+        pen.fill(intersect(body, arc(30, 20, 18, kPi * 0.55f, kPi * 0.8f, 0.6f)), withAlpha(kInk, 0.45f)); // folds
+        pen.fill(intersect(body, arc(30, 20, 20, kPi * 0.2f, kPi * 0.42f, 0.6f)), withAlpha(kInk, 0.45f));
+        pen.fill(ellipse(22, 40, 4, 6), withAlpha(kWhite, 0.3f)); // the oiled sheen
+    };
+}
+
+// A parcel of sacking tied up with cord.
+Glyph glyphSackParcel() {
+    return [](const Pen& pen, const Paint& paint) {
+        const Sdf parcel = grow(polygon({{15, 25}, {47, 21}, {50, 43}, {18, 47}}), 3.5f);
+        pen.fill(parcel, paint);
+        for (int i = 0; i < 14; ++i) { // the coarse weave, both ways
+            const float y = 18 + i * 2.5f, x = 10 + i * 3.4f;
+            pen.fill(intersect(parcel, segment(8, y, 58, y - 4, 0.25f)), withAlpha(kInk, 0.18f));
+            pen.fill(intersect(parcel, segment(x, 14, x + 4, 58, 0.25f)), withAlpha(kInk, 0.18f));
+        }
+        const Rgba cord = hex(0x5a3c1e);
+        pen.fill(intersect(grow(parcel, 0.5f), segment(30, 10, 33, 56, 1.4f)), cord);
+        pen.fill(intersect(grow(parcel, 0.5f), segment(4, 37, 60, 30, 1.4f)), cord);
+        pen.fill(circle(31.5f, 33.5f, 2.8f), cord); // the knot
+        pen.fill(polyline({{32, 34}, {37, 40}, {36, 47}}, 1.0f), cord);
+        pen.fill(polyline({{31, 34}, {25, 39}, {23, 45}}, 1.0f), cord);
+        pen.fill(ring(parcel, 0.5f), withAlpha(kInk, 0.6f));
+    };
+}
+
+// A sheet nailed up, with a heading and lines of writing.
+Glyph glyphNotice() {
+    return [](const Pen& pen, const Paint& paint) {
+        const Sdf sheet = cut(polygon({{15, 12}, {49, 10}, {51, 54}, {17, 56}}), polygon({{51, 44}, {51, 56}, {40, 57}}));
+        pen.fill(sheet, paint);
+        pen.fill(polygon({{51, 44}, {40, 55}, {43, 46}}), shade(hex(0xe0d0a0), 0.75f)); // the corner curled up
+        pen.fill(segment(22, 22, 42, 21, 1.4f), withAlpha(kInk, 0.85f)); // the heading
+        for (int i = 0; i < 5; ++i) {
+            const float y = 29 + i * 4.5f, end = i == 4 ? 32.0f : 43.0f - (i % 2) * 3.0f;
+            pen.fill(segment(21, y, end, y - 0.4f, 0.6f), withAlpha(kInk, 0.6f));
+        }
+        pen.fill(circle(32, 15, 2.0f), sphere(hex(0x8a8a8a), 31, 14, 2.5f)); // the nail
+    };
+}
+
+// Open jaws with their teeth.
+Glyph glyphJaws() {
+    return [](const Pen& pen, const Paint& paint) {
+        constexpr float r = 26, upperY = 45, lowerY = 19, a0 = 0.17f * kPi, a1 = 0.83f * kPi;
+        pen.fill(intersect(circle(32, upperY, r), circle(32, lowerY, r)), hex(0x3a1410)); // the maw
+        const Rgba teethColour = hex(0xd8c49a); // stained the colour of peat
+        auto teeth = [&](float cy, float sign, int count) {
+            for (int i = 0; i < count; ++i) {
+                const float a = sign * (a0 + (a1 - a0) * (i + 0.5f) / count);
+                const float x = 32 + r * std::cos(a), y = cy + r * std::sin(a);
+                const float nx = (32 - x) / r, ny = (cy - y) / r, tx = -ny, ty = nx;
+                const bool fang = i == 1 || i == count - 2;
+                const float len = fang ? 11.0f : 6.5f, w = fang ? 2.8f : 2.2f;
+                pen.fill(polygon({{x + tx * w, y + ty * w}, {x - tx * w, y - ty * w}, {x + nx * len, y + ny * len}}), teethColour);
+            }
+        };
+        teeth(upperY, -1, 6);
+        teeth(lowerY, 1, 5);
+        pen.fill(arc(32, upperY, r + 2.5f, -a1, -a0, 3.0f), paint); // the upper jaw
+        pen.fill(arc(32, lowerY, r + 2.5f, a0, a1, 3.0f), paint);   // the lower jaw
+        pen.fill(arc(32, upperY, r - 0.2f, -a1 + 0.12f, -a0 - 0.12f, 0.5f), withAlpha(kInk, 0.5f)); // the gum lines
+        pen.fill(arc(32, lowerY, r - 0.2f, a0 + 0.12f, a1 - 0.12f, 0.5f), withAlpha(kInk, 0.5f));
+    };
+}
+
+// ---------------------------------------------------------------- icons of the skills
+
+// An eye over rippling water: feeling where the water moves under the reeds.
+Glyph glyphEyeOverWater() {
+    return [](const Pen& pen, const Paint& paint) {
+        pen.fill(intersect(circle(32, 39, 24), circle(32, 5, 24)), paint); // the eye
+        pen.fill(circle(32, 22, 6.5f), hex(0x3f6266));                     // a water-green iris
+        pen.fill(ellipse(32, 22, 1.8f, 5.0f), kInk);                        // its slit, like a fish's
+        pen.fill(circle(29.8f, 19.8f, 1.3f), kWhite);
+        for (int i = 0; i < 3; ++i) { // the ripples, shorter further down
+            const float y = 39 + i * 7.0f, half = 21 - i * 3.5f;
+            std::vector<Pt> wave;
+            for (int j = 0; j <= 16; ++j) {
+                const float x = 32 - half + 2 * half * j / 16.0f;
+                wave.push_back({x, y + 1.6f * std::sin((x + i * 5) * 0.42f)});
+            }
+            pen.fill(polyline(wave, 1.5f - i * 0.2f), paint);
+        }
+    };
+}
+
+// A shield with a candle flame burning on it.
+Glyph glyphFlameShield() {
+    return [](const Pen& pen, const Paint& paint) {
+        const Sdf shield = polygon({{14, 11}, {32, 8}, {50, 11}, {50, 30}, {47, 40}, {40, 49}, {32, 56}, {24, 49}, {17, 40}, {14, 30}});
+        pen.fill(shield, paint);
+        pen.fill(ring(grow(shield, -3.0f), 0.7f), withAlpha(kInk, 0.55f)); // the rim
+        pen.fill(flameShape(32, 30, 0.9f), radial(kWhite, kCandle, 32, 34, 12)); // the flame
+        pen.fill(flameShape(32, 33, 0.38f), withAlpha(kWhite, 0.8f));
+        pen.fill(segment(32, 38, 32, 44, 0.8f), kInk); // the wick
+        pen.fill(box(27, 44, 37, 50, 1.5f), withAlpha(kWhite, 0.55f)); // the tallow under it
+    };
+}
+
+// A spear driven forward, with the rush of the lunge behind it.
+Glyph glyphSpearThrust() {
+    return [](const Pen& pen, const Paint& paint) {
+        const Slant k(6, 47, 56, 25);
+        pen.fill(k.bar(6, 32, 2.8f), paint); // the haft
+        pen.fill(k.bar(30, 34, 3.7f), paint); // the socket
+        pen.fill(k.shape({{33, -4.2f}, {40, -5.0f}, {51, 0}, {40, 5.0f}, {33, 4.2f}}), paint); // the head
+        const Pt a = k.at(35, 0), b = k.at(48, 0);
+        pen.fill(segment(a.x, a.y, b.x, b.y, 0.5f), withAlpha(kWhite, 0.6f));
+        for (const auto& [s0, s1, t] : std::initializer_list<std::tuple<float, float, float>>{
+                 {0, 14, -8.0f}, {4, 22, 7.5f}, {-4, 6, -14.0f}, {2, 12, 13.5f}}) { // the rush of the lunge
+            const Pt p = k.at(s0, t), q = k.at(s1, t);
+            pen.fill(segment(p.x, p.y, q.x, q.y, 1.0f), withAlpha(kParchment, 0.75f));
+        }
+        for (int i = 0; i < 3; ++i) { // the strike at the point
+            const float a0 = -0.5f + i * 0.5f;
+            const Pt p = k.at(52 + 2 * std::cos(a0), 5 * std::sin(a0)), q = k.at(52 + 7 * std::cos(a0), 12 * std::sin(a0));
+            pen.fill(segment(p.x, p.y, q.x, q.y, 1.1f), kCandle);
+        }
+    };
+}
+
+// Reed stalks with a line of footprints passing between them.
+Glyph glyphReedsAndFootprints() {
+    return [](const Pen& pen, const Paint& paint) {
+        for (const auto& [x, top, lean] : std::initializer_list<std::tuple<float, float, float>>{
+                 {10, 14, -2.0f}, {16, 20, 1.5f}, {52, 12, 2.0f}, {57, 22, -1.0f}}) {
+            pen.fill(segment(x, 58, x + lean, top + 8, 1.2f), paint);
+            pen.fill(ellipse(x + lean, top + 4, 2.1f, 5.5f), paint); // the seed head
+            pen.fill(segment(x + lean, top - 1, x + lean, top - 4, 0.5f), paint);
+        }
+        for (int i = 0; i < 3; ++i) { // left, right, left, climbing the picture
+            const float side = i % 2 ? 1.0f : -1.0f, cx = 32 + 4.5f * side, cy = 50 - i * 15.0f;
+            pen.fill(ellipse(cx, cy - 2.0f, 3.4f, 4.6f), paint);             // the ball of the foot
+            pen.fill(ellipse(cx + 0.6f * side, cy + 6.4f, 2.5f, 3.0f), paint); // the heel
+            for (int toe = 0; toe < 5; ++toe) { // the big toe on the inner side
+                const float a = -kPi * 0.5f + side * (-0.95f + toe * 0.45f);
+                const float r = toe == 0 ? 1.4f : 1.15f - toe * 0.1f;
+                pen.fill(circle(cx + 5.2f * std::cos(a) - 0.4f * side, cy - 2.6f + 6.4f * std::sin(a), r), paint);
+            }
+        }
+    };
+}
+
+// A bow drawn to the ear with an arrow on the string.
+Glyph glyphDrawnBow() {
+    return [](const Pen& pen, const Paint& paint) {
+        const Slant k(30, 34, 52, 12); // along the arrow's flight
+        std::vector<Pt> limb;
+        for (int i = -12; i <= 12; ++i) {
+            const float t = i * 2.0f, q = t / 24.0f;
+            limb.push_back(k.at(9 * (1 - q * q), t));
+        }
+        const Pt top = limb.front(), bottom = limb.back(), nock = k.at(-13, 0);
+        pen.fill(polyline({top, nock, bottom}, 0.6f), kParchment); // the string pulled back
+        pen.fill(polyline(limb, 2.3f), paint);
+        pen.fill(k.shape({{6, -3.5f}, {11, -3.5f}, {11, 3.5f}, {6, 3.5f}}), paint); // the grip
+        for (const Pt& tip : {top, bottom}) pen.fill(circle(tip.x, tip.y, 2.0f), paint);
+        pen.fill(k.bar(-14, 20, 1.1f), paint); // the arrow
+        pen.fill(k.shape({{18, -3.6f}, {27, 0}, {18, 3.6f}, {19.5f, 0}}), paint);
+        for (float t : {-1.0f, 1.0f})
+            pen.fill(k.shape({{-13, 0.8f * t}, {-11, 4.5f * t}, {-4, 4.0f * t}, {-3, 0.8f * t}}), hex(0xc4ccd2));
+    };
+}
+
 // ---------------------------------------------------------------- editor and launcher icons
 
 Glyph glyphDoor() {
@@ -1788,12 +2217,25 @@ std::map<std::string, Recipe> allRecipes() {
         const auto a = art;
         add("mainmod/graphics/items/" + std::string(name) + ".png", [a] { return talentIcon(a.first, a.second); });
     }
-    // The demo world: the icons of its shield, salve, basket, torch and pelt, and the
+    // The item icons: the demo world's shield, salve, basket, torch and pelt, then the
+    // fen's everyday things, then the skills (Strike shows the talents' fist); and the
     // paper the Causeway Notice is read on.
     const std::pair<const char*, std::pair<Glyph, Rgba>> demoItems[] = {
         {"reed_shield", {glyphRoundShield(), hex(0xb0964e)}}, {"marsh_salve", {glyphSalvePot(), hex(0xa87a52)}},
         {"eel_basket", {glyphEelBasket(), hex(0xc09a5a)}},    {"rush_torch", {glyphRushTorch(), hex(0x8a6038)}},
         {"hound_pelt", {glyphPelt(), hex(0x8a6a48)}},
+        {"reed_knife", {glyphReedKnife(), hex(0xa8b0b4)}},         {"eel_spear", {glyphEelSpear(0), hex(0xa89878)}},
+        {"old_eel_spear", {glyphEelSpear(1), hex(0x9a7458)}},     {"cracked_eel_spear", {glyphEelSpear(2), hex(0x8a7a64)}},
+        {"reed_bow", {glyphReedBow(), hex(0xb08a50)}},            {"reed_arrow", {glyphReedArrow(), hex(0xb8a070)}},
+        {"oilskin_coat", {glyphCoat(), hex(0xa89a58)}},           {"wardens_cloak", {glyphCloak(), hex(0x7a8c6a)}},
+        {"smoked_eel", {glyphSmokedEel(), hex(0xb07a3a)}},        {"rush_bread", {glyphFlatBread(), hex(0xc89a5c)}},
+        {"tallow_candle", {glyphCandlePair(), hex(0xb8a470)}},    {"peat_brick", {glyphPeatBrick(), hex(0x7a5a3c)}},
+        {"heron_feather", {glyphFeather(), hex(0x9aa4ae)}},       {"tallow_coin", {glyphTallowCoin(), hex(0xd8c48a)}},
+        {"fen_bundle", {glyphClothBundle(), hex(0x8a8a52)}},      {"shed_bundle", {glyphSackParcel(), hex(0xb09868)}},
+        {"causeway_notice", {glyphNotice(), hex(0xe0d0a0)}},      {"hound_jaws", {glyphJaws(), hex(0x8a6a4a)}},
+        {"eel_sense", {glyphEyeOverWater(), hex(0x7aa4a8)}},      {"tallow_ward", {glyphFlameShield(), hex(0xb89a62)}},
+        {"spear_lunge", {glyphSpearThrust(), hex(0xa89878)}},     {"reed_walk", {glyphReedsAndFootprints(), hex(0x9aac66)}},
+        {"loose", {glyphDrawnBow(), hex(0xb08a50)}},
     };
     for (const auto& [name, art] : demoItems) {
         const auto a = art;

@@ -8,6 +8,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -279,7 +280,14 @@ TEST_F(MainContentAssetsTest, TalentAndWorldMapIconsOfTheDefinitionsExist) {
 
 // The pictures and documents the item types name: icons below "graphics/items/", the
 // document pictures, and a "file=" document's text together with every document its link
-// lines open.
+// lines open. Every item a player can come across has an icon: without one it would lie
+// on the ground as the stand-by checker square and show nothing in the bag, the quick bar
+// or a trader's list. Only the template (id 0), which lends its values to the other
+// sections, and the editor's markers (onlyInEditor, hidden in play) go without. The
+// skills' items carry onlyInEditor too, yet a skill given to the player (Strike by every
+// race, the others by scripts) sits in the skill list and the skill quick slots as its
+// item, so each needs an icon of its own: a skill without a "picture=" line would quietly
+// show the first skill's.
 TEST_F(MainContentAssetsTest, EveryPictureAndDocumentAnItemNamesLoads) {
     std::filesystem::current_path(TALLOWFEN_SOURCE_DIR);
     activateMainContent();
@@ -291,8 +299,19 @@ TEST_F(MainContentAssetsTest, EveryPictureAndDocumentAnItemNamesLoads) {
         return file.empty() ? std::string() : testsupport::readFile(file);
     };
     size_t pictures = 0, documents = 0;
+    std::map<std::string, std::string> skillOfPicture;
     for (const auto& [id, item] : itemTypes) {
-        SCOPED_TRACE(item.sectionName);
+        const bool skillItem = !item.skillName.empty();
+        SCOPED_TRACE(skillItem ? "the item of the skill " + item.skillName : item.sectionName);
+        if (skillItem) {
+            const auto [shown, first] = skillOfPicture.emplace(item.picture, item.skillName);
+            EXPECT_TRUE(first) << item.skillName << " shows the icon of " << shown->second;
+        }
+        if (item.id != 0 && (!item.onlyInEditor || skillItem)) {
+            EXPECT_FALSE(item.picture.empty()) << "no icon";
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::string(TALLOWFEN_SOURCE_DIR) + "/mainmod/graphics/items/" + item.picture))
+                << item.picture;
+        }
         std::vector<std::string> paths;
         if (!item.picture.empty()) paths.push_back("graphics/items/" + item.picture);
         for (const std::string* path : {&item.showImage, &item.showImageAlpha, &item.wieldPicture, &item.pictureOnGround})
