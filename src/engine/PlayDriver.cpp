@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "actor/Actor.h"
+#include "combat/Brain.h"
 #include "engine/GameLog.h"
 #include "engine/Options.h"
 #include "graphics/PngWriter.h"
@@ -572,6 +573,13 @@ Turn runCommand(View& view, const Command& command) {
         std::snprintf(away, sizeof away, "%.2f", static_cast<double>(distance));
         reason = "the player stands at " + formatPoint(player->x, player->y) + ", " + away + " from " +
                  formatPoint(tx, ty);
+        // What holds a player who does not walk at all, for the failure's reason.
+        if (const Brain* brain = player->getBrain()) {
+            reason += ", " + std::to_string(brain->tasks.size()) + " tasks";
+            for (const BrainTask& task : brain->tasks) reason += " " + std::to_string(task.type);
+            if (brain->hasStopTask()) reason += ", held by a stop task";
+        }
+        if (!view.inputEnabled) reason += ", the window's input is off";
         break;
     }
     case Kind::Key:

@@ -54,6 +54,8 @@ TEST(PlayRun, TheRoadOfANewGameFromTheTitleToAQuickLoadAndBackOut) {
     playtest::PlayRun run;
     run.script = kScripts + "road.play";
     run.name = "road";
+    // About three and a half minutes here: six map loads and some two hundred steps of walking.
+    run.secondsAllowed = 720;
     const playtest::PlayResult r = playtest::runPlay(run);
     ASSERT_TRUE(r.exited) << describe(r);
     EXPECT_EQ(r.exitCode, 0) << describe(r);
