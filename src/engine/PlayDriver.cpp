@@ -116,6 +116,16 @@ int bindingIndexOf(const std::string& key) {
     return -1;
 }
 
+// `actor "<name>" [<n>]` after a click or a walk; the reason on failure.
+std::string parseActorTarget(Command& command, const std::vector<Token>& args) {
+    if (args.size() < 2 || !args[1].quoted || args[1].text.empty()) return "the actor's name is missing";
+    command.target = Command::Target::Actor;
+    command.text = args[1].text;
+    if (args.size() == 3 && !parseIndex(args[2].text, command.index)) return "the index is not a number from 1";
+    if (args.size() > 3) return "too many arguments";
+    return "";
+}
+
 // Parses one line's tokens after the command word into `command`; the reason on failure.
 std::string parseArguments(Command& command, std::vector<Token> args) {
     using Kind = Command::Kind;
@@ -157,14 +167,7 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
             command.within = static_cast<float>(within);
             args.resize(args.size() - 2);
         }
-        if (!args.empty() && !args[0].quoted && args[0].text == "actor") {
-            if (!quotedAt(1) || args[1].text.empty()) return "the actor's name is missing";
-            command.target = Command::Target::Actor;
-            command.text = args[1].text;
-            if (args.size() == 3 && !parseIndex(args[2].text, command.index)) return "the index is not a number from 1";
-            if (args.size() > 3) return "too many arguments";
-            return "";
-        }
+        if (!args.empty() && !args[0].quoted && args[0].text == "actor") return parseActorTarget(command, args);
         double x = 0.0, y = 0.0;
         if (args.size() != 2 || !parseNumber(args[0].text, x) || !parseNumber(args[1].text, y) || std::fabs(x) > 1e6 ||
             std::fabs(y) > 1e6)
@@ -183,14 +186,7 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
             if (command.text.empty()) return "the label is empty";
             return "";
         }
-        if (!args.empty() && args[0].text == "actor") {
-            if (!quotedAt(1) || args[1].text.empty()) return "the actor's name is missing";
-            command.target = Command::Target::Actor;
-            command.text = args[1].text;
-            if (args.size() == 3 && !parseIndex(args[2].text, command.index)) return "the index is not a number from 1";
-            if (args.size() > 3) return "too many arguments";
-            return "";
-        }
+        if (!args.empty() && args[0].text == "actor") return parseActorTarget(command, args);
         if (!args.empty() && args[0].text == "ground") {
             double x = 0.0, y = 0.0;
             if (args.size() != 3 || !parseNumber(args[1].text, x) || !parseNumber(args[2].text, y) ||
