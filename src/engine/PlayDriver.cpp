@@ -144,8 +144,15 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
         args.resize(args.size() - 2);
     }
     auto quotedAt = [&](size_t i) { return i < args.size() && args[i].quoted; };
-    // click ... until "<condition>" [on "<actor>"]
+    // click ... until "<condition>" [on "<actor>"] | until-shown "<label>"
     for (size_t i = 0; command.kind == Kind::Click && i < args.size(); ++i) {
+        if (!args[i].quoted && args[i].text == "until-shown") {
+            if (!quotedAt(i + 1) || args[i + 1].text.empty() || args.size() != i + 2)
+                return "until-shown needs one label in quotes";
+            command.untilShown = args[i + 1].text;
+            args.resize(i);
+            break;
+        }
         if (args[i].quoted || args[i].text != "until") continue;
         if (!quotedAt(i + 1) || args[i + 1].text.empty()) return "until needs a condition text in quotes";
         command.until = args[i + 1].text;
@@ -459,8 +466,23 @@ int walkKeysToward(float dx, float dy) {
     return kSectors[((static_cast<int>(quarterTurns) % 8) + 8) % 8];
 }
 
-// Whether a click's `until` condition holds (on the player, or on the actor named).
-bool untilHolds(const Command& command, std::string& reason) {
+bool repeats(const Command& command) { return !command.until.empty() || !command.untilShown.empty(); }
+
+// Whether the last drawn frame has a clickable region with the label.
+bool regionShown(const View& view, const std::string& label) {
+    for (const View::ClickRegion& region : view.lastFrameClickRegions())
+        if (trim(region.label) == trim(label)) return true;
+    return false;
+}
+
+// Whether a click's `until` condition holds (on the player, or on the actor named), or its
+// `until-shown` label is shown.
+bool untilHolds(const View& view, const Command& command, std::string& reason) {
+    if (!command.untilShown.empty()) {
+        if (regionShown(view, command.untilShown)) return true;
+        reason = "no region \"" + command.untilShown + "\" in the last drawn frame";
+        return false;
+    }
     Actor* actor = command.actor.empty() ? playerActor() : actorNamed(command.actor, 1);
     if (!actor) {
         reason = command.actor.empty() ? "there is no player" : "no actor \"" + command.actor + "\" in the world";
@@ -489,7 +511,7 @@ Turn runCommand(View& view, const Command& command) {
     switch (command.kind) {
     case Kind::Click:
         if (driver->phase == 0) {
-            if (!command.until.empty() && untilHolds(command, reason)) return Turn::Done;
+            if (repeats(command) && untilHolds(view, command, reason)) return Turn::Done;
             reason = findClickPoint(view, command, driver->clickX, driver->clickY);
             if (!reason.empty()) break;
             noteWalkStart();
@@ -509,7 +531,7 @@ Turn runCommand(View& view, const Command& command) {
             driver->settleTick = platform::tickCount();
             return Turn::Again;
         }
-        if (command.until.empty()) return settled(view, command);
+        if (!repeats(command)) return settled(view, command);
         if (driver->phase == 3) {
             if (settled(view, command) == Turn::Again) return Turn::Again;
             driver->phase = 4;
@@ -517,7 +539,7 @@ Turn runCommand(View& view, const Command& command) {
         }
         // The click was taken; the next one goes half a second later unless the condition
         // holds by then.
-        if (untilHolds(command, reason)) return Turn::Done;
+        if (untilHolds(view, command, reason)) return Turn::Done;
         if (platform::tickCount() - driver->settleTick >= 500) driver->phase = 0;
         break;
     case Kind::WalkTo: {
@@ -678,8 +700,7 @@ Turn runCommand(View& view, const Command& command) {
         break;
     }
     case Kind::ExpectShown: {
-        for (const View::ClickRegion& region : view.lastFrameClickRegions())
-            if (trim(region.label) == trim(command.text)) return Turn::Done;
+        if (regionShown(view, command.text)) return Turn::Done;
         reason = "no region \"" + command.text + "\" in the last drawn frame" + shownLabels(view);
         break;
     }

@@ -12,8 +12,10 @@
 //   click actor "<name>" [<n>]     the n-th actor with that display name, through the camera
 //   click ground <x> <y>           the ground point at world coordinates x, y
 //   click ... until "<condition>" [on "<actor>"]
-//                                  clicks again, each time the last click has been taken,
-//                                  until the condition holds (an attack, one blow a click)
+//   click ... until-shown "<label>"
+//                                  clicks again, half a second after the last click was
+//                                  taken, until the condition holds (an attack, one blow a
+//                                  click) or a region with the label is drawn (a talk opens)
 //   walk-to <x> <y> [within <r>]   walks by the walk keys straight toward the point, steering
 //   walk-to actor "<name>" [<n>] [within <r>]
 //                                  as it goes, until the player is within r (default 1.5)
@@ -72,6 +74,7 @@ struct Command {
     std::string text;        // label, actor name, key, typed text, log text, condition, path, picture name
     std::string actor;       // expect ... on "<actor>", click ... until ... on "<actor>"
     std::string until;       // click ... until "<condition>"
+    std::string untilShown;  // click ... until-shown "<label>"
     int index = 1;           // among equal labels or names, from 1
     float x = 0.0f, y = 0.0f;  // click ground, walk-to
     float within = 1.5f;     // walk-to

@@ -80,10 +80,11 @@ TEST(PlayDriverScript, ReadsWalksRepeatedClicksAndTheCentredActor) {
         "click actor \"Bog Hound\" until \"healthPercentBelow(1)\" on \"Bog Hound\" timeout 60\n"
         "click \"Rush Bread\" until \"Playerhasitem(Food|Rush Bread,1)\"\n"
         "expect-centred \"Wren\"\n"
-        "expect-message \"Game saved!\" timeout 5\n");
+        "expect-message \"Game saved!\" timeout 5\n"
+        "click actor \"Marra\" until-shown \"Goodbye, Marra.\" timeout 30\n");
     ASSERT_EQ(script.errorLine, 0) << script.error;
     const std::vector<Command>& c = script.commands;
-    ASSERT_EQ(c.size(), 8u);
+    ASSERT_EQ(c.size(), 9u);
     EXPECT_EQ(c[0].kind, Command::Kind::WalkTo);
     EXPECT_EQ(c[0].target, Command::Target::Ground);
     EXPECT_EQ(c[0].x, -4.0f);
@@ -108,6 +109,10 @@ TEST(PlayDriverScript, ReadsWalksRepeatedClicksAndTheCentredActor) {
     EXPECT_EQ(c[7].kind, Command::Kind::ExpectMessage);
     EXPECT_EQ(c[7].text, "Game saved!");
     EXPECT_EQ(c[7].timeout, 5.0);
+    EXPECT_EQ(c[8].text, "Marra");
+    EXPECT_EQ(c[8].untilShown, "Goodbye, Marra.");
+    EXPECT_EQ(c[8].until, "");
+    EXPECT_EQ(c[8].timeout, 30.0);
 }
 
 TEST(PlayDriverScript, ABadLineStopsTheScriptWithItsNumberAndReason) {
@@ -173,6 +178,8 @@ TEST(PlayDriverScript, ABadLineStopsTheScriptWithItsNumberAndReason) {
         {"expect-centred", "one non-empty"},
         {"expect-centred Wren", "in quotes"},
         {"expect-message \"\"", "non-empty"},
+        {"click actor \"A\" until-shown", "until-shown needs one label"},
+        {"click actor \"A\" until-shown \"B\" \"C\"", "until-shown needs one label"},
     };
     for (const Case& c : cases) {
         const std::string text = "wait-log \"Ready\"\n# fine so far\n" + std::string(c.line) + "\nquit\n";
