@@ -513,7 +513,22 @@ Turn runCommand(View& view, const Command& command) {
         if (driver->phase == 0) {
             if (repeats(command) && untilHolds(view, command, reason)) return Turn::Done;
             reason = findClickPoint(view, command, driver->clickX, driver->clickY);
-            if (!reason.empty()) break;
+            if (!reason.empty()) {
+                // A repeated click on someone who has wandered off the screen: the player
+                // goes after them by the walk keys until they are back in sight.
+                const Actor* player = playerActor();
+                Actor* target = command.target == Command::Target::Actor && repeats(command)
+                                    ? actorNamed(command.text, command.index)
+                                    : nullptr;
+                int x = 0, y = 0;
+                if (target) actorToPixel(view, *target, x, y);
+                if (player && target && !onScreen(view, x, y))
+                    holdWalkKeys(walkKeysToward(target->x - player->x, target->y - player->y));
+                else
+                    holdWalkKeys(0);
+                break;
+            }
+            holdWalkKeys(0);
             noteWalkStart();
             platform::pushMouseMove(driver->clickX, driver->clickY);
             driver->phase = 1;

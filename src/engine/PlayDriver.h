@@ -15,7 +15,8 @@
 //   click ... until-shown "<label>"
 //                                  clicks again, half a second after the last click was
 //                                  taken, until the condition holds (an attack, one blow a
-//                                  click) or a region with the label is drawn (a talk opens)
+//                                  click) or a region with the label is drawn (a talk opens);
+//                                  an actor off the screen is followed by the walk keys
 //   walk-to <x> <y> [within <r>]   walks by the walk keys straight toward the point, steering
 //   walk-to actor "<name>" [<n>] [within <r>]
 //                                  as it goes, until the player is within r (default 1.5)
