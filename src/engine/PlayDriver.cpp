@@ -585,14 +585,16 @@ Turn runCommand(View& view, const Command& command) {
             return Turn::Again;
         }
         // Straight on while the player comes nearer; a player held up by a tree or a post
-        // steps sideways for a moment, to one side and then the other, as a person would.
+        // steps sideways for a moment, to one side and then the other, further each time,
+        // as a person would.
         const float distance = std::hypot(dx, dy);
         if (distance < driver->walkBest - 0.25f) {
             driver->walkBest = distance;
             driver->walkProgressTick = now;
         } else if (now - driver->walkProgressTick > 1000 && now >= driver->detourUntil) {
             ++driver->detours;
-            driver->detourUntil = now + 700 + 200 * static_cast<uint32_t>(driver->detours % 4);
+            // Longer each time round, so that a long obstacle is walked around in the end.
+            driver->detourUntil = now + 700 * static_cast<uint32_t>(std::min(1 + (driver->detours - 1) / 2, 5));
             driver->walkProgressTick = driver->detourUntil;
             driver->walkBest = 1e30f;
         }
