@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <memory>
 
+#include <box2d/box2d.h>
+
 #include "actor/Actor.h"
 #include "combat/Brain.h"
 #include "engine/GameLog.h"
@@ -20,6 +22,7 @@
 #include "platform/gl/GlWindow.h"
 #include "script/ConditionText.h"
 #include "singleplayer/SinglePlayer.h"
+#include "world/PathFinder.h"
 #include "world/World.h"
 
 namespace playdriver {
@@ -286,6 +289,12 @@ struct Driver {
     uint32_t walkProgressTick = 0;  // when it last came a little nearer
     uint32_t detourUntil = 0;       // while ahead of this tick, the player steps around
     int detours = 0;
+    // walk-to's way through the world's path graph, asked of the path finder as a bot asks
+    // it; walkPathState: 0 none asked, 1 asked, 2 answered (an empty way: none found).
+    std::vector<PathPoint> walkPath;
+    int32_t walkPathState = 0;
+    World* walkPathWorld = nullptr;
+    float walkPathToX = 0.0f, walkPathToY = 0.0f;
 };
 
 Driver* driver = nullptr;
@@ -376,6 +385,39 @@ std::string shownLabels(const View& view) {
 }
 
 bool onScreen(const View& view, int x, int y) { return x >= 0 && y >= 0 && x < view.width() && y < view.height(); }
+
+// Drops a way still being searched for (a finished walk leaves none behind).
+void dropWalkPath() {
+    if (driver->walkPathState == 1 && driver->walkPathWorld == currentWorld && currentWorld)
+        currentWorld->pathFinder.cancelRequest(&driver->walkPath);
+    driver->walkPathState = 0;
+    driver->walkPath.clear();
+}
+
+// Asks the world's path finder for a way from the player to the target.
+void askWalkPath(const Actor& player, float tx, float ty) {
+    dropWalkPath();
+    if (!currentWorld) return;
+    driver->walkPathWorld = currentWorld;
+    driver->walkPathToX = tx;
+    driver->walkPathToY = ty;
+    b2Fixture* fixture = player.body ? player.body->GetFixtureList() : nullptr;
+    currentWorld->pathFinder.requestPath(&driver->walkPath, player.x, player.y, tx, ty, &driver->walkPathState, fixture);
+}
+
+// The point to steer for: the next point of the way found, else the target itself.
+void nextWalkPoint(const Actor& player, float tx, float ty, float& x, float& y) {
+    x = tx;
+    y = ty;
+    if (driver->walkPathState != 2 || driver->walkPathWorld != currentWorld) return;
+    std::vector<PathPoint>& way = driver->walkPath;
+    while (!way.empty() && std::hypot(static_cast<float>(way.front().x) - player.x,
+                                      static_cast<float>(way.front().y) - player.y) < 1.0f)
+        way.erase(way.begin());
+    if (way.empty()) return;
+    x = static_cast<float>(way.front().x);
+    y = static_cast<float>(way.front().y);
+}
 
 // Where an actor is aimed at on the screen: the middle of its body, where picking measures from.
 void actorToPixel(View& view, Actor& actor, int& x, int& y) {
@@ -566,6 +608,7 @@ Turn runCommand(View& view, const Command& command) {
             driver->walkProgressTick = now;
             driver->detourUntil = 0;
             driver->detours = 0;
+            dropWalkPath();
         }
         if (driver->phase == 2) return settled(view, command);
         const Actor* player = playerActor();
@@ -579,14 +622,19 @@ Turn runCommand(View& view, const Command& command) {
         const float dx = tx - player->x, dy = ty - player->y;
         if (std::hypot(dx, dy) <= command.within) {
             holdWalkKeys(0);
+            dropWalkPath();
             driver->phase = 2;
             driver->settleFrom = view.guiPassCount();
             driver->settleTick = platform::tickCount();
             return Turn::Again;
         }
-        // Straight on while the player comes nearer; a player held up by a tree or a post
-        // steps sideways for a moment, to one side and then the other, further each time,
-        // as a person would.
+        // The way the map's path graph gives, asked at the start, again when the target has
+        // moved off its end, and whenever the player is held up; straight on while it is
+        // being searched for or when there is none. A player held up also steps sideways
+        // for a moment, to one side and then the other, further each time, as a person would.
+        if (driver->walkPathState == 0 || driver->walkPathWorld != currentWorld ||
+            (driver->walkPathState == 2 && std::hypot(tx - driver->walkPathToX, ty - driver->walkPathToY) > 3.0f))
+            askWalkPath(*player, tx, ty);
         const float distance = std::hypot(dx, dy);
         if (distance < driver->walkBest - 0.25f) {
             driver->walkBest = distance;
@@ -597,12 +645,16 @@ Turn runCommand(View& view, const Command& command) {
             driver->detourUntil = now + 700 * static_cast<uint32_t>(std::min(1 + (driver->detours - 1) / 2, 5));
             driver->walkProgressTick = driver->detourUntil;
             driver->walkBest = 1e30f;
+            askWalkPath(*player, tx, ty);
         }
+        float wx = tx, wy = ty;
+        nextWalkPoint(*player, tx, ty, wx, wy);
+        const float sx = wx - player->x, sy = wy - player->y;
         if (now < driver->detourUntil) {
             const float side = driver->detours % 2 ? 1.0f : -1.0f;
-            holdWalkKeys(walkKeysToward(-dy * side + dx * 0.3f, dx * side + dy * 0.3f));
+            holdWalkKeys(walkKeysToward(-sy * side + sx * 0.3f, sx * side + sy * 0.3f));
         } else {
-            holdWalkKeys(walkKeysToward(dx, dy));
+            holdWalkKeys(walkKeysToward(sx, sy));
         }
         char away[32];
         std::snprintf(away, sizeof away, "%.2f", static_cast<double>(distance));

@@ -17,9 +17,10 @@
 //                                  taken, until the condition holds (an attack, one blow a
 //                                  click) or a region with the label is drawn (a talk opens);
 //                                  an actor off the screen is followed by the walk keys
-//   walk-to <x> <y> [within <r>]   walks by the walk keys straight toward the point, steering
+//   walk-to <x> <y> [within <r>]   walks by the walk keys toward the point along the way the
 //   walk-to actor "<name>" [<n>] [within <r>]
-//                                  as it goes, until the player is within r (default 1.5)
+//                                  map's path graph gives, steering as it goes, until the
+//                                  player is within r (default 1.5)
 //   key <key>                      a press and release: a binding name ("keybindWalkUp" or
 //                                  "WalkUp"), a key name as the key page shows it ("ESC"),
 //                                  a letter or digit, or a virtual-key number
