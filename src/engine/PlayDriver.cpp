@@ -641,8 +641,9 @@ Turn runCommand(View& view, const Command& command) {
             driver->walkProgressTick = now;
         } else if (now - driver->walkProgressTick > 1000 && now >= driver->detourUntil) {
             ++driver->detours;
-            // Longer each time round, so that a long obstacle is walked around in the end.
-            driver->detourUntil = now + 700 * static_cast<uint32_t>(std::min(1 + (driver->detours - 1) / 2, 5));
+            // Longer each time, to alternate sides: the search along a long obstacle widens
+            // both ways until one end is found.
+            driver->detourUntil = now + 700 * static_cast<uint32_t>(std::min(driver->detours, 8));
             driver->walkProgressTick = driver->detourUntil;
             driver->walkBest = 1e30f;
             askWalkPath(*player, tx, ty);
