@@ -517,6 +517,19 @@ bool regionShown(const View& view, const std::string& label) {
     return false;
 }
 
+// Whether the condition text holds on the actor named (the player when no name is given);
+// the reason when it does not.
+bool conditionHolds(const std::string& actorName, const std::string& condition, std::string& reason) {
+    Actor* actor = actorName.empty() ? playerActor() : actorNamed(actorName, 1);
+    if (!actor) {
+        reason = actorName.empty() ? "there is no player" : "no actor \"" + actorName + "\" in the world";
+        return false;
+    }
+    if (evaluateConditionText(*actor, condition, nullptr)) return true;
+    reason = "the condition does not hold";
+    return false;
+}
+
 // Whether a click's `until` condition holds (on the player, or on the actor named), or its
 // `until-shown` label is shown.
 bool untilHolds(const View& view, const Command& command, std::string& reason) {
@@ -525,14 +538,7 @@ bool untilHolds(const View& view, const Command& command, std::string& reason) {
         reason = "no region \"" + command.untilShown + "\" in the last drawn frame";
         return false;
     }
-    Actor* actor = command.actor.empty() ? playerActor() : actorNamed(command.actor, 1);
-    if (!actor) {
-        reason = command.actor.empty() ? "there is no player" : "no actor \"" + command.actor + "\" in the world";
-        return false;
-    }
-    if (evaluateConditionText(*actor, command.until, nullptr)) return true;
-    reason = "the condition does not hold";
-    return false;
+    return conditionHolds(command.actor, command.until, reason);
 }
 
 // Input is taken at the pump it was pushed in; two drawn frames later the screens have
@@ -707,16 +713,9 @@ Turn runCommand(View& view, const Command& command) {
         reason = "\"" + command.text + "\" did not come in the log";
         break;
     }
-    case Kind::Expect: {
-        Actor* actor = command.actor.empty() ? playerActor() : actorNamed(command.actor, 1);
-        if (!actor) {
-            reason = command.actor.empty() ? "there is no player" : "no actor \"" + command.actor + "\" in the world";
-            break;
-        }
-        if (evaluateConditionText(*actor, command.text, nullptr)) return Turn::Done;
-        reason = "the condition does not hold";
+    case Kind::Expect:
+        if (conditionHolds(command.actor, command.text, reason)) return Turn::Done;
         break;
-    }
     case Kind::ExpectMoved: {
         const Actor* player = playerActor();
         if (!driver->walkStart) {

@@ -195,6 +195,12 @@ protected:
         view_->pressKeyForTests(kDigitOne + static_cast<int>(found - texts.begin()));
         frames(2);
     }
+    // The left button as the window reports it, for the frame that follows.
+    void pressLeft() { view_->leftPressed = view_->leftDown = true; }
+    void releaseLeft() {
+        view_->leftReleased = true;
+        view_->leftDown = false;
+    }
     bool messageShown(const std::string& text) const {
         return std::any_of(view_->textMessages.begin(), view_->textMessages.end(),
                            [&](const View::TextMessage& m) { return m.text == text; });
@@ -421,18 +427,16 @@ TEST_F(DemoHomeTest, TheChandlersTradeChosenByAClickStaysOpenUntilAClickBesideIt
         if (region.label == "Show me what you have.") reply = &region;
     ASSERT_NE(reply, nullptr);
     view_->setMousePosition((reply->x1 + reply->x2) / 2, (reply->y1 + reply->y2) / 2);
-    view_->leftPressed = view_->leftDown = true;
+    pressLeft();
     frames();
     ASSERT_EQ(session().conversationPartner, tobin->id);
-    view_->leftReleased = true;
-    view_->leftDown = false;
+    releaseLeft();
     frames(2);
     EXPECT_EQ(session().conversationPartner, tobin->id) << "the reply's own release closed the trade";
 
-    view_->leftPressed = view_->leftDown = true;
+    pressLeft();
     frames();
-    view_->leftReleased = true;
-    view_->leftDown = false;
+    releaseLeft();
     frames();
     EXPECT_EQ(session().conversationPartner, -1);
     view_->setRecordingClickRegions(false);
