@@ -8,6 +8,7 @@
 // ".old" (a swap cut short) is restored before the next save or load. Main thread only.
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "engine/FileHelpers.h"
@@ -16,7 +17,9 @@
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
 #include "engine/Profiler.h"
+#include "graphics/MinimapImage.h"
 #include "graphics/View.h"
+#include "gui/FerrowsGUI.h"
 #include "platform/UserFolders.h"
 #include "platform/WholeFile.h"
 #include "singleplayer/PlayerFile.h"
@@ -111,6 +114,12 @@ bool withRetry(Step step) {
     return true;
 }
 
+// A link in a save folder: never followed by a save or a load.
+bool isLink(const std::string& path) {
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(path, ec));
+}
+
 // The regular files with plain names in a folder, sorted; links and subfolders are left out.
 std::vector<std::string> plainFiles(const std::string& folder) {
     std::vector<std::string> names;
@@ -144,7 +153,7 @@ bool SaveGame(SinglePlayer* session, int32_t slot) {
     getOptions().currentSaveSlot = slot;
 
     const std::string folder = getSaveSlotFolder(slot);
-    recoverFolder(folder, ".tmp");
+    recoverSaveSlotFolder(folder);
     platform::createFolders(parentOf(folder));
     const std::string staging = bare(folder) + ".tmp/";
     const auto giveUp = [&] {
@@ -155,11 +164,20 @@ bool SaveGame(SinglePlayer* session, int32_t slot) {
 
     if (!withRetry([&] { return SavePlayerData(session, staging + "player.dat"); })) return giveUp();
     const std::string copies = getUserSavePath("tempsave/");
-    for (const std::string& name : listFolder(copies + "*.map"))
+    // The maps themselves only: a link in "tempsave/" is left out, as a load leaves out the
+    // links of a slot (what it points to is no part of this game).
+    for (const std::string& name : listFolder(copies + "*.map")) {
+        if (isLink(copies + name)) continue;
         if (!withRetry([&] { return copyFile(copies + name, staging + name); })) return giveUp();
+    }
     std::string livePath;
     if (!mapNameToPath(staging, session->getMapName(), livePath)) return giveUp();
-    if (!withRetry([&] { return saveWorld(currentWorld, livePath, false, nullptr); })) return giveUp();
+    // The explored minimap goes with the live map, read from the GUI again for every try.
+    const auto saveLiveMap = [&] {
+        const std::unique_ptr<MinimapImage> minimap = session->gui ? session->gui->grabMinimap() : nullptr;
+        return saveWorld(currentWorld, livePath, false, minimap.get());
+    };
+    if (!withRetry(saveLiveMap)) return giveUp();
     if (!withRetry([&] { return swapInto(folder, staging); })) return giveUp();
 
     getModConfig().setSaveSlot(slot);
@@ -176,7 +194,7 @@ bool LoadGame(SinglePlayer* session, int32_t slot) {
     getOptions().currentSaveSlot = slot;
 
     const std::string folder = getSaveSlotFolder(slot);
-    recoverFolder(folder, ".tmp");
+    recoverSaveSlotFolder(folder);
     std::vector<uint8_t> file;
     const platform::WholeFileRead read = platform::readWholeFile(folder + "player.dat", kMaxPlayerFileBytes, file);
     if (read == platform::WholeFileRead::NotOpened || read == platform::WholeFileRead::NotAFile) {
@@ -222,6 +240,8 @@ bool LoadGame(SinglePlayer* session, int32_t slot) {
     start_single_player_game_(theEngine, header.mapName, false, 1, "", 0, 1, header.x, header.y);
     return true;
 }
+
+void recoverSaveSlotFolder(const std::string& folder) { saveslots::recoverFolder(folder, ".tmp"); }
 
 bool SinglePlayer::canSave() const {
     return view && view->inputEnabled && !inputDisabledBeforeMenu;

@@ -537,6 +537,11 @@ bool LoadGame(SinglePlayer* session, int32_t slot);
 // The folder of a save slot in the active mod's save folder, ending in "/": "slot<n>/"
 // for 0 and above, "autosave/" for -1, "quicksave/" for -2, "timedsave/" for -3.
 std::string getSaveSlotFolder(int32_t slot);
+// Puts a slot folder that a save left half-swapped back in order, as SaveGame and LoadGame
+// do before they touch a slot: without the folder, its ".old" copy becomes it again; beside
+// a whole folder a leftover ".old" goes, and so does a leftover ".tmp". `folder` is a slot
+// folder as getSaveSlotFolder or getSavePathIn build it.
+void recoverSaveSlotFolder(const std::string& folder);
 
 // ---- the save folders (SinglePlayer.cpp) ----
 // Plays "questUpdated" (the quest id is not used; Quests.cpp).

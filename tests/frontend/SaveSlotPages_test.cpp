@@ -3,7 +3,8 @@
 // box hook), runs its steps in turn and returns to the list as it was when the save fails;
 // the load list shows the unnumbered saves only when used and ignores unused rows; loading
 // shows "Loading...", loads, and on failure lists fresh captions; a game saved into slot 2
-// shows on both lists and the load road brings it back.
+// shows on both lists and the load road brings it back; a slot a cut-short save left as
+// "<slot>.old" is put back before the list is read.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -270,6 +271,36 @@ TEST_F(SaveSlotPagesTest, AGameSavedInSlotTwoShowsOnBothListsAndLoadsBack) {
     EXPECT_EQ(session.getPlayer()->name, "Mira");
     EXPECT_EQ(session.getPlayer()->x, 4.0f);
     EXPECT_EQ(session.getPlayer()->y, -1.5f);
+}
+
+// A save stopped between its two renames leaves "<slot>.old" and no "<slot>": the load
+// list puts the slot back first, as a save or load of it would, and shows the game there.
+TEST_F(SaveSlotPagesTest, TheLoadListShowsASlotLeftHalfSwapped) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    struct Case {
+        int32_t slot;
+        int32_t captionIndex;
+        const char* prefix;  // before the caption on the load list
+    };
+    const Case cases[] = {{4, 4, ""}, {-2, 8, "QUICKSAVE "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        ASSERT_TRUE(SaveGame(&getSinglePlayer(), c.slot));
+        menu().refreshSaveSlotCaptions();
+        const std::string caption = menu().slotCaptions[size_t(c.captionIndex)];
+        ASSERT_NE(caption, kUnusedSlotCaption);
+        const std::string folder = getSaveSlotFolder(c.slot);
+        const std::string bare = folder.substr(0, folder.size() - 1);
+        fs::rename(bare, bare + ".old");
+
+        menu().refreshSaveSlotCaptions();
+        EXPECT_EQ(menu().slotCaptions[size_t(c.captionIndex)], caption);
+        EXPECT_TRUE(fs::exists(folder + "player.dat"));
+        EXPECT_FALSE(fs::exists(bare + ".old"));
+        menu().page = LoadSlots;
+        frame();
+        EXPECT_TRUE(isShown(std::string(c.prefix) + caption));
+    }
 }
 
 // A save that fails (a folder where a session copy should be a file; the retry answered No)

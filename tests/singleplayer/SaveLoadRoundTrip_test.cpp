@@ -1,16 +1,23 @@
 // A saved game played the way a player plays it: a game started on one map, changed, saved
 // into a slot, left for another map that is changed too, and the slot loaded through the
 // engine. The session is back on the saved map with the saved flags, quests, variables,
-// position and item places, and nothing done after the save survives.
+// position and item places, and nothing done after the save survives; what the player had
+// explored of the saved map's minimap comes back with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "engine/GameEngine.h"
+#include "graphics/MinimapImage.h"
+#include "gui/FerrowsGUI.h"
 #include "singleplayer/SessionStartFixture.h"
 #include "singleplayer/SinglePlayer.h"
 #include "support/EngineOnFixtureView.h"
+#include "support/PictureFiles.h"
+#include "support/TempFolder.h"
 
 namespace saveloadroundtrip {
 namespace {
@@ -129,6 +136,56 @@ TEST_F(SaveLoadRoundTripTest, ALoadedSlotBringsBackTheSavedMapAndUndoesWhatCameA
     EXPECT_EQ(ridgeStone->x, 9.0f);
     EXPECT_EQ(ridgeStone->y, 9.0f);
     EXPECT_EQ(s.globalFlags.count("ridgeSeen"), 0u);
+}
+
+// The explored minimap is part of the saved map: a game saved on the marsh, left for the
+// ridge and loaded again shows the marsh's minimap as far as it had been explored, not
+// black.
+TEST_F(SaveLoadRoundTripTest, TheExploredMinimapComesBackWithTheSavedGame) {
+    testsupport::writeFile(root_ + "/mainmod/maps/marsh.png", testsupport::solidPng(64, 64, 40, 120, 60, 255));
+    makeMap("marsh.map", [](World& w) {
+        w.minimapImage = "maps/marsh.png";
+        item(w, kSpawnPoint, 2.0, 3.0);
+    });
+    makeMap("ridge.map", [](World& w) { item(w, kSpawnPoint, -4.0, 6.0); });
+    makeEngine();
+    SinglePlayer& s = getSinglePlayer();
+    start("marsh.map");
+    ASSERT_NE(s.gui, nullptr);
+    ASSERT_TRUE(s.gui->minimapPicture);
+
+    // What the player has explored: a picture of its own in the GUI's target (each pixel
+    // (x, y) blue 3x, green 3y, red 90).
+    MinimapImage explored;
+    explored.width = explored.height = 64;
+    explored.bgra.resize(64 * 64 * 4);
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = 0; x < 64; ++x) {
+            uint8_t* p = &explored.bgra[size_t(y * 64 + x) * 4];
+            p[0] = static_cast<uint8_t>(x * 3);
+            p[1] = static_cast<uint8_t>(y * 3);
+            p[2] = 90;
+        }
+    s.gui->createMinimapTarget(&explored);
+    ASSERT_TRUE(s.gui->minimapTarget);
+    boxes.clear();
+    ASSERT_TRUE(SaveGame(&s, 0));
+
+    s.requestMapChange("ridge.map", 0, false, false);
+    s.update(0.016f);
+    ASSERT_EQ(s.mapName, "ridge.map");
+    ASSERT_TRUE(LoadGame(&s, 0));
+    ASSERT_EQ(s.mapName, "marsh.map");
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_NE(s.gui, nullptr);
+    const std::unique_ptr<MinimapImage> back = s.gui->grabMinimap();
+    ASSERT_TRUE(back) << "the loaded map brought no explored minimap";
+    ASSERT_EQ(back->width, 64);
+    ASSERT_EQ(back->height, 64);
+    int worst = 0;  // the map keeps the picture as a JPEG
+    for (size_t i = 0; i < back->bgra.size(); ++i)
+        if (i % 4 != 3) worst = std::max(worst, std::abs(int(back->bgra[i]) - int(explored.bgra[i])));
+    EXPECT_LE(worst, 6);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Save slots: a save holds the player file, the session copies and the live map; a save
 // that fails at any step and is answered No leaves the previous slot byte-identical and no
-// ".tmp" folder, Yes retries; a slot left half-swapped is restored; a load refuses missing,
+// ".tmp" folder, Yes retries; links among the session copies stay out of a save; a slot left half-swapped is restored; a load refuses missing,
 // damaged and newer slots and a failed copy with the game's files untouched, shows the
 // camera notice for old saves, and copies only plain files before the restart.
 #include <gtest/gtest.h>
@@ -111,6 +111,24 @@ TEST_F(SaveSlotsTest, ASaveHoldsThePlayerFileTheCopiesAndTheLiveMap) {
     ASSERT_TRUE(SaveGame(&getSinglePlayer(), 2));
     EXPECT_FALSE(fs::exists(slot + "visited.map"));
     EXPECT_TRUE(fs::exists(slot + "player.dat"));
+}
+
+// A save copies the session's maps themselves, never what a link among them points to,
+// as a load copies only the slot's own files: the file outside stays out of the slot.
+TEST_F(SaveSlotsTest, ASaveLeavesOutLinksAmongTheSessionCopies) {
+    const std::string outside = withoutSlash(copies) + "-outside.map";
+    writeSlotFile(outside, {6, 6});
+    testsupport::makeLink(outside, copies + "linked.map");
+    testsupport::makeLink(copies + "gone.map", copies + "dangling.map");
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 2));
+    EXPECT_TRUE(boxes.empty());
+    const std::string slot = getSaveSlotFolder(2);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(slot)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"player.dat", "village.map", "visited.map"}));
+    EXPECT_EQ(testsupport::readFile(outside), std::string("\x06\x06", 2));
+    fs::remove(outside);
 }
 
 TEST_F(SaveSlotsTest, WithoutAPlayerNothingIsSaved) {
