@@ -378,10 +378,13 @@ void Actor::removeItemsOfType(int32_t itemTypeId, int32_t count, double amount) 
         runDropScripts(*this, itemTypeId, taken);
         if (!emptiedWhileWielded) continue;
         inventory[static_cast<size_t>(i)].wielded = 0;
+        // The emptied stack's wielded state (its bonus, picture and animation stay on the
+        // actor) goes to one other stack of the type that is not wielded yet, so every
+        // wielded stack holds exactly one bonus; with none, the item is unwielded.
         bool passedOn = false;
-        for (int32_t j = 0; j < getInventorySize(); ++j) {
+        for (int32_t j = 0; j < getInventorySize() && !passedOn; ++j) {
             InventorySlot& other = inventory[static_cast<size_t>(j)];
-            if (j == i || other.itemTypeId != itemTypeId || other.count <= 0) continue;
+            if (j == i || other.itemTypeId != itemTypeId || other.count <= 0 || other.wielded) continue;
             other.wielded = 1;
             passedOn = true;
         }

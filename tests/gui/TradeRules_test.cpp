@@ -1,9 +1,12 @@
 // Trade prices over cost, the trader's profit, the item's reputation multiplier and the
 // player's karma (with its clamps and rounding), unsellable items, the trader's slot
 // order, and what a sale or purchase moves: items, amounts, money and the "cash" sound.
+// Whatever takes wielded items away (removal, a drop, a trade) leaves every wielded stack
+// with exactly one bonus.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -182,6 +185,90 @@ TEST_F(TradeRules, APartOfAUsedStackTakesOnlyItsShareOfTheAmount) {
     EXPECT_LE(player->inventory[1].count, 0);
     EXPECT_EQ(trader->countItems(10), 3);
     EXPECT_FLOAT_EQ(trader->inventory[static_cast<size_t>(slot)].amount, 2.5f);
+}
+
+// Shields worth 2 armour, in slots 1 to 3 of the player or the trader (1 each unless said,
+// some wielded), then one way of taking shields away. Afterwards each actor's armour is 2
+// for every wielded stack it still holds and the stacks marked wielded are as expected:
+// an emptied wielded stack passes its flag (its bonus stays on) to one stack that was not
+// wielded, else is unwielded; it never marks several stacks, nor one wielded already.
+TEST_F(TradeRules, TakingWieldedItemsLeavesOneBonusPerWieldedStack) {
+    constexpr int32_t kShield = 20;
+    struct Case {
+        const char* what;
+        bool traderHolds;                  // else the player holds the stacks
+        std::vector<int32_t> counts;       // slots 1, 2, 3 (0: empty)
+        std::vector<int32_t> wieldedSlots;
+        std::function<void()> take;
+        std::vector<int32_t> wieldedAfter;  // the holder's slots marked wielded
+    };
+    const std::vector<Case> cases = {
+        {"remove by type: the wielded last stack goes", false, {1, 1, 1}, {3},
+         [this] { player->removeItemsOfType(kShield, 1, 1.0); }, {1}},
+        {"remove by type: only wielded stacks are left", false, {1, 0, 1}, {1, 3},
+         [this] { player->removeItemsOfType(kShield, 1, 1.0); }, {1}},
+        {"remove by type: two of three", false, {1, 1, 1}, {3},
+         [this] { player->removeItemsOfType(kShield, 2, 2.0); }, {1}},
+        {"remove by type: all", false, {1, 1, 1}, {2, 3},
+         [this] { player->removeItemsOfType(kShield, 3, 3.0); }, {}},
+        {"remove from the wielded slot", false, {1, 1, 1}, {3},
+         [this] { player->removeItemsFromSlot(&player->inventory[3], 0, -1.0); }, {}},
+        {"drop the wielded stack", false, {1, 1, 1}, {3},
+         [this] { player->dropItemFromSlot(3, -1, 2.0, 2.0, -1.0); }, {}},
+        {"drop a part of the wielded stack", false, {1, 1, 2}, {3},
+         [this] { player->dropItemFromSlot(3, 1, 2.0, 2.0, -1.0); }, {3}},
+        {"sell the wielded stack", false, {1, 1, 1}, {3},
+         [this] { gui->sellItem(3, 1, *trader); }, {}},
+        {"buy the trader's wielded shield", true, {1, 1, 1}, {3},
+         [this] { gui->buyItem(3, 1, *trader); }, {}},
+        // The trader's shield lying out for sale goes into its free slot 0 for the frame;
+        // giving it back takes the last stack, the wielded one.
+        {"the trader's ground stock given back", true, {1, 1, 1}, {3},
+         [this] {
+             Actor* ground = world->createItemOnGround(kShield, 1, 1.0, 3.0, 3.0, 0.0);
+             ASSERT_NE(ground, nullptr);
+             ground->ownerId = trader->id;
+             gui->beginTradeFrame(*trader, 0.016f);
+             gui->settleGroundStock(*trader);
+         },
+         {0}},
+    };
+    ItemType& shield = goods(kShield, "Shield", 30);
+    shield.stackable = false;
+    shield.armor = 2.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (Actor* actor : {player, trader}) {
+            actor->inventory.clear();
+            actor->setVariable(VarArmor, 0.0);
+            actor->setVariable(VarMoney, 1000.0);
+        }
+        Actor& holder = c.traderHolds ? *trader : *player;
+        for (int32_t slot = 1; slot <= 3; ++slot) {
+            const int32_t count = c.counts[size_t(slot - 1)];
+            if (count > 0) put(holder, slot, kShield, count);
+        }
+        for (int32_t slot : c.wieldedSlots) holder.wieldItem(&holder.inventory[size_t(slot)], true, false);
+        ASSERT_EQ(holder.getVariable(VarArmor), 2.0 * double(c.wieldedSlots.size()));
+
+        c.take();
+        if (HasFatalFailure()) return;
+        for (Actor* actor : {player, trader}) {
+            std::vector<int32_t> wielded;
+            for (size_t i = 0; i < actor->inventory.size(); ++i) {
+                const InventorySlot& slot = actor->inventory[i];
+                if (slot.itemTypeId == kShield && slot.count > 0 && slot.wielded) wielded.push_back(int32_t(i));
+            }
+            EXPECT_EQ(actor->getVariable(VarArmor), 2.0 * double(wielded.size())) << "actor " << actor->id;
+            if (actor == &holder) {
+                EXPECT_EQ(wielded, c.wieldedAfter);
+            }
+        }
+        // The shields left on the ground go before the next case.
+        for (Actor* actor : std::vector<Actor*>(world->actors))
+            if (actor && actor->type == ActorItem) world->removeActor(actor);
+        world_release_scheduled_actors();
+    }
 }
 
 } // namespace
