@@ -186,6 +186,10 @@ void giveInventoryBack(World* world, Actor& actor, const KeptBot& kept) {
 
 void build(World* world, Actor& actor, const Race& race, int32_t raceId, bool discardFileScripts, KeptBot& kept) {
     actor.nodesEnabled = 0;
+    // The kept joint records come back below. A race body that loads replaces the records
+    // with its own; one that cannot be loaded would leave the old ones beside the copies,
+    // doubling them at every rebuild, so they go first either way.
+    while (!actor.joints.empty()) actor.removeJoint(static_cast<int32_t>(actor.joints.size()) - 1);
     const std::string objectPath = "objects/" + race.objectName;
     if (!ActorLoadFile(&actor, objectPath + ".ob2", true)) ActorLoadFile(&actor, objectPath + ".obj", true);
 

@@ -1,9 +1,11 @@
 // Gathering the player's followers (fixed seeds): each takes the first of its random
 // points around the player that the path graph reaches with a free line, else the player's
-// own point; its path is dropped and its new place remembered. Other bots stay put.
+// own point; its path is dropped and its new place remembered. Other bots stay put. A
+// follower comes along through map changes with exactly the joints it had.
 #include <gtest/gtest.h>
 
 #include "SessionStartFixture.h"
+#include "actor/ActorRecords.h"
 #include "combat/Brain.h"
 #include "engine/RandomGenerator.h"
 #include "world/FreeLine.h"
@@ -91,6 +93,51 @@ TEST_F(GatherFollowersTest, AWalledInPlayerGetsItsFollowersOnItsOwnPoint) {
     EXPECT_EQ(follower->x, 10.0f);
     EXPECT_EQ(follower->y, -4.0f);
     EXPECT_EQ(follower->aiBrain->goalX, 10.0f);
+}
+
+class FollowerMapChangeTest : public SessionStartFixture {};
+
+// The ogre race names no body file, so the rebuild after each load finds none to load: the
+// follower still has its one joint to the player, and the player one mirrored joint to it,
+// after every change (they used to double at each).
+TEST_F(FollowerMapChangeTest, AFollowerWithoutARaceBodyKeepsItsJointsOverMapChanges) {
+    makeMap("marsh.map", [](World& w) { item(w, kSpawnPoint, 2.0, 3.0); });
+    makeMap("ridge.map", [](World& w) { item(w, kSpawnPoint, -4.0, 6.0); });
+    start("marsh.map");
+    SinglePlayer& s = getSinglePlayer();
+    ASSERT_NE(s.getPlayer(), nullptr);
+    Actor* made = currentWorld->createBot(-1, kOgre, 3.0, 3.0);
+    ASSERT_NE(made, nullptr);
+    made->aiBrain->setLeader(kPlayerId);
+    ActorJoint joint;
+    joint.kind = JointDistance;
+    joint.partnerId = kPlayerId;
+    joint.lengthOrAngle = 2.0f;
+    made->addJointRecord(joint);
+
+    const char* const maps[] = {"ridge.map", "marsh.map", "ridge.map", "marsh.map"};
+    for (const char* map : maps) {
+        SCOPED_TRACE(map);
+        s.requestMapChange(map, 0, false, false);
+        s.update(0.016f);
+        ASSERT_EQ(s.mapName, map);
+        const Actor* player = s.getPlayer();
+        ASSERT_NE(player, nullptr);
+        std::vector<const Actor*> followers;
+        for (const Actor* actor : currentWorld->actors)
+            if (actor && actor->type == ActorBot && actor->aiBrain && actor->aiBrain->leaderId == kPlayerId)
+                followers.push_back(actor);
+        ASSERT_EQ(followers.size(), 1u);
+        const Actor& follower = *followers[0];
+        ASSERT_EQ(follower.joints.size(), 1u);
+        EXPECT_EQ(follower.joints[0]->partnerId, kPlayerId);
+        EXPECT_EQ(follower.joints[0]->lengthOrAngle, 2.0f);
+        int mirrored = 0;
+        for (const ActorJoint* record : player->joints)
+            if (record && record->partnerId == follower.id) ++mirrored;
+        EXPECT_EQ(mirrored, 1);
+        EXPECT_EQ(player->joints.size(), 1u);
+    }
 }
 
 } // namespace
