@@ -1,5 +1,6 @@
 // Sounds at an actor: one-off sounds that follow it, and looping sounds it remembers by
-// name (at most one per name) so that they can be stopped later.
+// name (at most one per name) so that they can be stopped later. A remembered loop whose
+// sound cannot start keeps its entry with the id -1 (nothing plays).
 #include <algorithm>
 
 #include "actor/Actor.h"
@@ -26,7 +27,10 @@ int32_t Actor::startLoopSound(const std::string& name) {
                            [&](const ActorLoopSound& entry) { return entry.name == name; });
     if (it != loopSounds.end()) {
         if (sound.isPlaying(it->soundId)) return it->soundId;
-        loopSounds.erase(it);
+        // The actor keeps its loop while it cannot be heard (no device, a missing sound):
+        // the entry stays with -1, so a save still holds it and a later call tries again.
+        it->soundId = sound.playPositionalSound(name, id, kLooping, 1.0f, 1.0f);
+        return it->soundId;
     }
     const int32_t soundId = sound.playPositionalSound(name, id, kLooping, 1.0f, 1.0f);
     if (soundId >= 0) loopSounds.push_back(ActorLoopSound{name, soundId});

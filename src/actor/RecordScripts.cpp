@@ -13,6 +13,7 @@
 #include "actor/RecordSections.h"
 #include "actor/Weapons.h"
 #include "engine/ByteStream.h"
+#include "engine/GameLog.h"
 
 namespace actorrecord {
 
@@ -151,8 +152,19 @@ void applyLoopSoundsAndTags(Actor& actor, const std::vector<std::string>& loopSo
     // A loop that still plays is stopped before the stored ones start again, so that no
     // sound plays twice or outlives its entry.
     actor.stopAllLoopSounds();
-    for (const std::string& sound : loopSounds)
-        if (sound != "dragging") actor.startLoopSound(sound);
+    for (const std::string& sound : loopSounds) {
+        if (sound == "dragging" || actor.startLoopSound(sound) >= 0) continue;
+        // A loop that cannot start here (no device, a missing sound) stays on the actor,
+        // silent, so that the next save does not lose it.
+        const bool known = std::any_of(actor.loopSounds.begin(), actor.loopSounds.end(),
+                                       [&](const ActorLoopSound& entry) { return entry.name == sound; });
+        if (known) continue;
+        actor.loopSounds.push_back(ActorLoopSound{sound, -1});
+        getGameLog()
+            .writeText("Loop sound \"" + sound + "\" of actor ")
+            .writeInt(actor.id)
+            .writeText(" could not start; it is kept silent\n");
+    }
     actor.tags.clear();
     for (const std::string& tag : tags) actor.addTag(tag);
 }

@@ -1,7 +1,7 @@
 // Actor records through the players' paths, several times over: a bot's wielded bonuses
 // (stored without them, live with them), a skill of an old record, the brain's idle
 // activity preset and a stored sound-scape strength survive saveWorld/loadWorld and object
-// files unchanged.
+// files unchanged; so does a loop sound that cannot play where the map is read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,6 +21,8 @@
 #include "engine/ByteStream.h"
 #include "engine/TextCompressor.h"
 #include "script/ScriptRuntime.h"
+#include "sound/SoundEngine.h"
+#include "support/SoundsForTests.h"
 #include "support/OldActorRecordWriter.h"
 #include "world/MapFile.h"
 
@@ -178,6 +180,62 @@ TEST_F(ActorRecordRoundTrip, ASoundscapeStrengthBesideIdZeroIsKept) {
         ASSERT_GE(after.size(), kThroughStrength);
         EXPECT_EQ(std::vector<uint8_t>(after.begin(), after.begin() + kThroughStrength),
                   std::vector<uint8_t>(before.begin(), before.begin() + kThroughStrength));
+    }
+}
+
+// A loop the actor cannot play where its map is read (no sound device; a sound the content
+// does not define) stays on the actor, silent, with one log line: the next save keeps it,
+// and once the sound can be heard again the loop plays.
+TEST_F(ActorRecordRoundTrip, ALoopSoundThatCannotStartIsKeptThroughMaps) {
+    struct Case {
+        const char* name;
+        const char* sound;
+        bool silenceDevice;  // else the sound has no definition here
+    };
+    const Case cases[] = {
+        {"no sound device", "mill_wheel", true},
+        {"a sound the content lacks", "lantern_hum_not_defined", false},
+    };
+    const auto countIn = [](const std::string& text, const std::string& part) {
+        int found = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
+        return found;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshWorld();
+        testsupport::playableSoundsForTests({"mill_wheel"});
+        Actor* mill = make(3, ActorObject);
+        // As the map was written where the loop played.
+        if (mill->startLoopSound(c.sound) < 0) mill->loopSounds.push_back(ActorLoopSound{c.sound, -1});
+        ASSERT_TRUE(saveWorld(world_, "maps/trip.map", false, nullptr));
+        if (c.silenceDevice) getSoundEngine().shutdown();
+        const std::string logLine = std::string("Loop sound \"") + c.sound + "\"";
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            freshWorld();
+            getGameLog().flush();
+            ASSERT_TRUE(loadWorld(world_, round == 1 ? "maps/trip.map" : "maps/again.map"));
+            EXPECT_EQ(countIn(logText(), logLine), 1);
+            mill = world_->getActor(3);
+            ASSERT_NE(mill, nullptr);
+            ASSERT_EQ(mill->loopSounds.size(), 1u);
+            EXPECT_EQ(mill->loopSounds[0].name, c.sound);
+            EXPECT_EQ(mill->loopSounds[0].soundId, -1);
+            ASSERT_TRUE(saveWorld(world_, "maps/again.map", false, nullptr));
+        }
+        if (!c.silenceDevice) continue;
+        // The device is back: the kept loop plays at the next load.
+        testsupport::playableSoundsForTests({"mill_wheel"});
+        freshWorld();
+        getGameLog().flush();
+        ASSERT_TRUE(loadWorld(world_, "maps/again.map"));
+        EXPECT_EQ(countIn(logText(), logLine), 0);
+        mill = world_->getActor(3);
+        ASSERT_NE(mill, nullptr);
+        ASSERT_EQ(mill->loopSounds.size(), 1u);
+        EXPECT_TRUE(getSoundEngine().isPlaying(mill->loopSounds[0].soundId));
+        EXPECT_EQ(getSoundEngine().playingSounds().at(mill->loopSounds[0].soundId).actorId, 3);
     }
 }
 
