@@ -116,6 +116,9 @@ public:
     // The two attack flags; the brain clears them every frame.
     uint8_t attackFlags[2] = {};
     int32_t id = -1;
+    // Numbers every actor the run creates, never repeated: a holder of an id that the world
+    // may hand out again compares it to know the slot still holds the actor it made.
+    uint64_t creationSerial = 0;
     int32_t storedId = 0;
     int32_t type = ActorObject;
     int32_t itemTypeId = -1;

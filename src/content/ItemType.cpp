@@ -19,6 +19,9 @@ std::vector<NamedIdList> itemCategories;
 
 namespace {
 
+// An item's size scales its actor's body parts and physics shape.
+constexpr float kItemMaxSize = 100.0f;
+
 void releaseIcon(ItemType& record) {
     if (record.icon) record.icon->release();
     record.icon = nullptr;
@@ -71,7 +74,7 @@ void loadItemSection(IniFile& ini, const std::string& section, int index, int32_
         categoryIt->ids.push_back(record.id);
 
     const ItemType& b = *base;
-    const InfoHandler::SectionFields read{ini, section};
+    const InfoHandler::SectionFields read{ini, section, "Item"};
 
     ItemType& r = record;
     read.text("visibleName", r.visibleName, b.visibleName);
@@ -90,7 +93,7 @@ void loadItemSection(IniFile& ini, const std::string& section, int index, int32_
     read.text("weaponSet", r.weaponSet, b.weaponSet);
     read.text("damageType", r.damageType, b.damageType);
     read.flag("movable", r.movable, b.movable);
-    read.real("size", r.size, b.size);
+    read.real("size", r.size, b.size, 0.0f, kItemMaxSize);
     read.flag("onlyInEditor", r.onlyInEditor, b.onlyInEditor);
     read.integer("groupAngleDistribution", r.groupAngleDistribution, b.groupAngleDistribution);
     read.flag("spawnLocation", r.spawnLocation, b.spawnLocation);

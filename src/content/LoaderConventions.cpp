@@ -1,6 +1,8 @@
 #include "content/LoaderConventions.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "engine/GameLog.h"
 #include "engine/IniFile.h"
@@ -81,14 +83,42 @@ bool ownModRuleApplies() {
     return mod.isOwnMod || (mod.isMainMod && isDevVersion());
 }
 
-SectionFields::SectionFields(const IniFile& ini, const std::string& section) : view(ini.section(section)) {}
+namespace {
+
+std::string loaderRealText(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+} // namespace
+
+float checkedReal(const IniSection& fields, const std::string& word, const std::string& section, const char* key,
+    float fallback, float minimum, float maximum) {
+    const double value = fields.getFloat(key, fallback);
+    if (std::isfinite(value) && value >= static_cast<double>(minimum) && value <= static_cast<double>(maximum))
+        return static_cast<float>(value);
+    const std::string written = fields.getString(key, "");
+    if (written.empty()) return fallback; // a missing key: the fallback as it stands
+    reportDataError("Info Handler: ERROR: " + word + ": \"" + section + "\" " + key + ": " +
+        written + " is not a number in " + loaderRealText(minimum) + ".." + loaderRealText(maximum) +
+        "; " + loaderRealText(fallback) + " is used.\n");
+    return fallback;
+}
+
+SectionFields::SectionFields(const IniFile& ini, const std::string& section, const std::string& word)
+    : view(ini.section(section)), section(section), word(word) {}
 
 void SectionFields::text(const char* key, std::string& field, const std::string& fallback) const {
     field = view.getString(key, fallback);
 }
 
 void SectionFields::real(const char* key, float& field, float fallback) const {
-    field = static_cast<float>(view.getFloat(key, fallback));
+    field = checkedReal(view, word, section, key, fallback);
+}
+
+void SectionFields::real(const char* key, float& field, float fallback, float minimum, float maximum) const {
+    field = checkedReal(view, word, section, key, fallback, minimum, maximum);
 }
 
 void SectionFields::integer(const char* key, int32_t& field, int32_t fallback) const {

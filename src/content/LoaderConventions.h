@@ -67,14 +67,26 @@ std::string baseClassNotDeclaredMessage(const std::string& word, const std::stri
 // wider: in developer mode it shows developer-only reports for every mod.)
 bool ownModRuleApplies();
 
+// A real number of a definition: finite and inside [minimum, maximum] (by default the
+// whole single-precision range). Any other written value (text that reads as infinity or
+// NaN, 1e300, a number out of the range) gets the report "Info Handler: ERROR: <word>:
+// \"<section>\" <key>: <value as written> is not a number in <minimum>..<maximum>; <fallback>
+// is used.\n" and the fallback is kept. A missing key gives the fallback silently.
+float checkedReal(const IniSection& fields, const std::string& word, const std::string& section, const char* key,
+    float fallback, float minimum = -3.402823466e38f, float maximum = 3.402823466e38f);
+
 // Reads a section's keys into a record's fields; a missing key keeps the given fallback
 // (the template's or the base entry's value). Shared by the id-keyed families. The section
-// is found once, when the reader is made.
+// is found once, when the reader is made. Every real is checked (checkedReal), the ones
+// that size, scale or move things against their own ranges.
 struct SectionFields {
-    SectionFields(const IniFile& ini, const std::string& section);
+    SectionFields(const IniFile& ini, const std::string& section, const std::string& word = "Definition");
     IniSection view;
+    std::string section;
+    std::string word; // the family in reports ("Race", "Item")
     void text(const char* key, std::string& field, const std::string& fallback) const;
     void real(const char* key, float& field, float fallback) const;
+    void real(const char* key, float& field, float fallback, float minimum, float maximum) const;
     void integer(const char* key, int32_t& field, int32_t fallback) const;
     void flag(const char* key, bool& field, bool fallback) const;
     void texts(const char* key, std::vector<std::string>& field, const std::vector<std::string>& fallback) const;

@@ -26,8 +26,17 @@ std::string quotedName(const std::string& text) {
     return "\"" + text + "\"";
 }
 
+// Race numbers that size, scale or move a bot reach its body parts and Box2D: each keeps to
+// a range no mod needs to leave.
+constexpr float kRaceMaxSpeed = 1000.0f;  // moveSpeed, turnSpeed, walkAnimationSpeed
+constexpr float kRaceMaxScale = 100.0f;   // size, physicsScale
+constexpr float kRaceMaxLength = 1000.0f; // deathImageSize, talkHeight, talkDistance
+constexpr float kRaceMaxFactor = 1000.0f; // dampingMultiplier, groundFriction (the body makes damping >= 0)
+constexpr float kRaceMaxDensity = 1e6f;   // Box2D's own bound on a non-zero density
+constexpr float kRaceMaxAnimation = 1e6f; // combatAnimation, read as a real, kept inside int32
+
 void readRaceKeys(IniFile& ini, const std::string& section, const Race& b, Race& r) {
-    const InfoHandler::SectionFields read{ini, section};
+    const InfoHandler::SectionFields read{ini, section, "Race"};
 
     read.text("objectName", r.objectName, b.objectName);
     read.text("bloodTexture", r.bloodTexture, b.bloodTexture);
@@ -35,19 +44,19 @@ void readRaceKeys(IniFile& ini, const std::string& section, const Race& b, Race&
     read.integer("animationWalk", r.animationWalk, b.animationWalk);
     read.integer("animationStand", r.animationStand, b.animationStand);
     // The one animation number read as a real: 2.7 gives 2 (the integer getter would refuse it).
-    r.combatAnimation = static_cast<int32_t>(
-        ini.getFloat(section, "combatAnimation", static_cast<float>(b.combatAnimation)));
+    r.combatAnimation = static_cast<int32_t>(InfoHandler::checkedReal(read.view, "Race", section, "combatAnimation",
+        static_cast<float>(b.combatAnimation), -kRaceMaxAnimation, kRaceMaxAnimation));
     read.real("alpha", r.alpha, b.alpha);
     read.real("chaseTime", r.chaseTime, b.chaseTime);
     read.integer("useAnimation", r.useAnimation, b.useAnimation);
     read.integer("meleeHitAnimation", r.meleeHitAnimation, b.meleeHitAnimation);
     read.integer("blockedAnimation", r.blockedAnimation, b.blockedAnimation);
     read.text("deathImage", r.deathImage, b.deathImage);
-    read.real("deathImageSize", r.deathImageSize, b.deathImageSize);
-    read.real("moveSpeed", r.moveSpeed, b.moveSpeed);
+    read.real("deathImageSize", r.deathImageSize, b.deathImageSize, 0.0f, kRaceMaxLength);
+    read.real("moveSpeed", r.moveSpeed, b.moveSpeed, -kRaceMaxSpeed, kRaceMaxSpeed);
     read.real("defaultHealth", r.defaultHealth, b.defaultHealth);
     read.real("defaultMana", r.defaultMana, b.defaultMana);
-    read.real("walkAnimationSpeed", r.walkAnimationSpeed, b.walkAnimationSpeed);
+    read.real("walkAnimationSpeed", r.walkAnimationSpeed, b.walkAnimationSpeed, -kRaceMaxSpeed, kRaceMaxSpeed);
     read.texts("defaultWeapon", r.defaultWeapon, b.defaultWeapon);
     read.ints("idleAnimationsList", r.idleAnimationsList, b.idleAnimationsList);
     read.ints("headTurningAnimationsList", r.headTurningAnimationsList, b.headTurningAnimationsList);
@@ -58,10 +67,10 @@ void readRaceKeys(IniFile& ini, const std::string& section, const Race& b, Race&
     read.texts("replaceModels", r.replaceModels, b.replaceModels);
     read.texts("defaultSkills", r.defaultSkills, b.defaultSkills);
     read.real("foodConsumeSpeed", r.foodConsumeSpeed, b.foodConsumeSpeed);
-    read.real("size", r.size, b.size);
+    read.real("size", r.size, b.size, 0.0f, kRaceMaxScale);
     read.texts("itemDrops", r.itemDrops, b.itemDrops);
     read.texts("chat", r.chat, b.chat);
-    read.real("turnSpeed", r.turnSpeed, b.turnSpeed);
+    read.real("turnSpeed", r.turnSpeed, b.turnSpeed, -kRaceMaxSpeed, kRaceMaxSpeed);
     read.real("weaponSpeedMultiplier", r.weaponSpeedMultiplier, b.weaponSpeedMultiplier);
     read.real("seeDistance", r.seeDistance, b.seeDistance);
     read.text("soundLoop", r.soundLoop, b.soundLoop);
@@ -107,13 +116,13 @@ void readRaceKeys(IniFile& ini, const std::string& section, const Race& b, Race&
     read.text("attackWithStrategy", r.attackWithStrategy, b.attackWithStrategy);
     read.text("startupScript", r.startupScript, b.startupScript);
     read.real("moveAfterDeathTime", r.moveAfterDeathTime, b.moveAfterDeathTime);
-    read.real("dampingMultiplier", r.dampingMultiplier, b.dampingMultiplier);
-    read.real("groundFriction", r.groundFriction, b.groundFriction);
+    read.real("dampingMultiplier", r.dampingMultiplier, b.dampingMultiplier, -kRaceMaxFactor, kRaceMaxFactor);
+    read.real("groundFriction", r.groundFriction, b.groundFriction, -kRaceMaxFactor, kRaceMaxFactor);
     read.flag("preventRoll", r.preventRoll, b.preventRoll);
     read.flag("imitateHostAttackPattern", r.imitateHostAttackPattern, b.imitateHostAttackPattern);
     read.flag("imitateHostAttackTarget", r.imitateHostAttackTarget, b.imitateHostAttackTarget);
     read.flag("preventAutoCombat", r.preventAutoCombat, b.preventAutoCombat);
-    read.real("physicsScale", r.physicsScale, b.physicsScale);
+    read.real("physicsScale", r.physicsScale, b.physicsScale, 0.0f, kRaceMaxScale);
     read.flag("airplaneMovement", r.airplaneMovement, b.airplaneMovement);
     read.real("masterAttackOffset", r.masterAttackOffset, b.masterAttackOffset);
     read.real("healthRegenerateSpeedHardDifficulty", r.healthRegenerateSpeedHardDifficulty,
@@ -121,16 +130,16 @@ void readRaceKeys(IniFile& ini, const std::string& section, const Race& b, Race&
     read.flag("affectedByDifficulty", r.affectedByDifficulty, b.affectedByDifficulty);
     read.flag("noPlayerAutoAttack", r.noPlayerAutoAttack, b.noPlayerAutoAttack);
     read.ints("availableWieldSlots", r.availableWieldSlots, b.availableWieldSlots);
-    read.real("talkDistance", r.talkDistance, b.talkDistance);
+    read.real("talkDistance", r.talkDistance, b.talkDistance, 0.0f, kRaceMaxLength);
     read.flag("endlessAmmo", r.endlessAmmo, b.endlessAmmo);
     read.real("merchantProfit", r.merchantProfit, b.merchantProfit);
     read.text("startStunScript", r.startStunScript, b.startStunScript);
     read.text("endStunScript", r.endStunScript, b.endStunScript);
     read.text("itemStolenScript", r.itemStolenScript, b.itemStolenScript);
     read.flag("useInheritedGraphicsIfNotFound", r.useInheritedGraphicsIfNotFound, b.useInheritedGraphicsIfNotFound);
-    read.real("talkHeight", r.talkHeight, b.talkHeight);
+    read.real("talkHeight", r.talkHeight, b.talkHeight, -kRaceMaxLength, kRaceMaxLength);
     read.texts("immuneToDamageTypes", r.immuneToDamageTypes, b.immuneToDamageTypes);
-    read.real("density", r.density, b.density);
+    read.real("density", r.density, b.density, -1.0f, kRaceMaxDensity);
 }
 
 // The item type ids an entry of "defaultWeapon" stands for: the whole entry as a section
@@ -214,9 +223,10 @@ void loadRaceSection(IniFile& ini, const std::string& section, int index, int32_
     Race::checkSound(record, record.attackSound);
     Race::checkSound(record, record.soundLoop);
     resolveDefaultWeapons(record);
+    const IniSection fields = ini.section(section);
     for (int k = 0; k < kRaceDamageClassCount; ++k) {
-        record.damageClasses[k] = static_cast<float>(
-            ini.getFloat(section, "damageClass" + std::to_string(k), base->damageClasses[k]));
+        record.damageClasses[k] = InfoHandler::checkedReal(fields, "Race", section,
+            ("damageClass" + std::to_string(k)).c_str(), base->damageClasses[k]);
     }
 
     const size_t slot = static_cast<size_t>(record.id);

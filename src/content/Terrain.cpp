@@ -14,8 +14,12 @@ namespace {
 
 const char* const kFallbackTexture = "graphics/default.png";
 
-float readReal(const IniSection& fields, const char* key, float defaultValue) {
-    return static_cast<float>(fields.getFloat(key, defaultValue));
+// Prop sizes scale the decoration objects and the radius of their Box2D circles.
+constexpr float kPropMaxSize = 100.0f;
+
+float readReal(const IniSection& fields, const std::string& section, const char* key, float defaultValue,
+    float minimum = -3.402823466e38f, float maximum = 3.402823466e38f) {
+    return InfoHandler::checkedReal(fields, "Terrain", section, key, defaultValue, minimum, maximum);
 }
 
 void readProps(const std::string& contentPath, std::vector<TerrainProp>& props) {
@@ -24,22 +28,22 @@ void readProps(const std::string& contentPath, std::vector<TerrainProp>& props) 
         const IniSection fields = ini.section(section);
         TerrainProp prop;
         prop.name = section;
-        prop.minSize = readReal(fields, "minSize", 1.0f);
-        prop.maxSize = readReal(fields, "maxSize", 1.0f);
-        prop.minHeight = readReal(fields, "minHeight", 2.0f);
-        prop.maxHeight = readReal(fields, "maxHeight", 2.0f);
-        prop.minFoliageHeight = readReal(fields, "minFoliageHeight", 3.0f);
-        prop.maxFoliageHeight = readReal(fields, "maxFoliageHeight", 3.0f);
-        prop.probability = readReal(fields, "probability", 0.1f);
-        prop.randomizeLocation = readReal(fields, "randomizeLocation", 0.1f);
-        prop.heightMin = readReal(fields, "heightMin", 0.0f);
-        prop.heightMax = readReal(fields, "heightMax", 0.0f);
+        prop.minSize = readReal(fields, section, "minSize", 1.0f, 0.0f, kPropMaxSize);
+        prop.maxSize = readReal(fields, section, "maxSize", 1.0f, 0.0f, kPropMaxSize);
+        prop.minHeight = readReal(fields, section, "minHeight", 2.0f);
+        prop.maxHeight = readReal(fields, section, "maxHeight", 2.0f);
+        prop.minFoliageHeight = readReal(fields, section, "minFoliageHeight", 3.0f);
+        prop.maxFoliageHeight = readReal(fields, section, "maxFoliageHeight", 3.0f);
+        prop.probability = readReal(fields, section, "probability", 0.1f);
+        prop.randomizeLocation = readReal(fields, section, "randomizeLocation", 0.1f);
+        prop.heightMin = readReal(fields, section, "heightMin", 0.0f);
+        prop.heightMax = readReal(fields, section, "heightMax", 0.0f);
         prop.usePerlin = fields.getBool("usePerlin", false);
         prop.floorProp = fields.getString("floorProp", "");
-        prop.slopeProbability = readReal(fields, "slopeProbability", 0.0f);
+        prop.slopeProbability = readReal(fields, section, "slopeProbability", 0.0f);
         prop.onTopOfGround = fields.getBool("onTopOfGround", true);
         prop.treeFoliage = fields.getString("treeFoliage", "");
-        prop.sway = readReal(fields, "sway", prop.treeFoliage.empty() ? 0.0f : 1.0f);
+        prop.sway = readReal(fields, section, "sway", prop.treeFoliage.empty() ? 0.0f : 1.0f);
         prop.treeTrunk = fields.getString("treeTrunk", "");
         prop.object = fields.getStringList("object", {});
         prop.rockTexture = fields.getStringList("rockTexture", {});
@@ -55,7 +59,7 @@ void readTerrains(const std::string& contentPath, const std::vector<TerrainProp>
         Terrain terrain;
         terrain.name = section;
         terrain.footStepSound = fields.getString("footStepSound", "");
-        terrain.visibilityMultiplier = readReal(fields, "visibilityMultiplier", 1.0f);
+        terrain.visibilityMultiplier = readReal(fields, section, "visibilityMultiplier", 1.0f);
         for (const std::string& propName : fields.getStringList("props", {})) {
             for (const TerrainProp& prop : props) {
                 if (prop.name == propName) {

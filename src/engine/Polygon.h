@@ -28,8 +28,9 @@ public:
     void reverse();
     // A point other than the last one within 0.001 of (x, y) in both x and y.
     bool hasVertexAt(float x, float y) const;
-    // False below 3 points, true for 3; otherwise true when no two edges that do not share
-    // a point cross (the closing edge included), so the outline can be triangulated.
+    // False below 3 points, true for 3; otherwise true when no two edges that do not share a point cross
+    // or lie on one line touching or overlapping (the closing edge included), and no edge
+    // runs straight back along the one before it, so the outline can be triangulated.
     bool isSimple() const;
     float getRadius();
 };

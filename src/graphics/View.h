@@ -518,6 +518,11 @@ public:
     void releaseTextTextures();
     const std::vector<TextTexture>& textTexturesForTests() const { return textTextures_; }
     const GuiFont& fontForTests(int slot) const { return fonts_[static_cast<size_t>(slot)]; }
+    // The wrap widths whose heights are cached for the text in the slot.
+    size_t cachedWrapWidthsForTests(const std::string& text, int slot) const {
+        const auto it = heightCache_.find(text);
+        return it == heightCache_.end() ? 0 : it->second.byWidth[static_cast<size_t>(slot)].size();
+    }
 
     bool ready = false;            // set as the last step of a complete construction
     bool deviceLost = false;       // lost and not yet reset
@@ -610,8 +615,13 @@ private:
     float fontScale_ = 1.0f;
     std::array<uint8_t, 256> brightCoverage_{};
     std::array<uint8_t, 256> plainCoverage_{};
+    // Wrapped heights of one text: per slot the last kWrapWidthsPerText (wrap width,
+    // height) pairs asked for, the oldest replaced first, so a text measured at ever new
+    // widths (a box being resized) keeps a short list.
+    static constexpr size_t kWrapWidthsPerText = 8;
     struct HeightEntry {
         std::array<std::vector<std::pair<float, float>>, kFontSlotCount> byWidth;  // (wrap width, height)
+        std::array<uint8_t, kFontSlotCount> nextReplaced{};
     };
     std::unordered_map<std::string, std::array<float, 10>> widthCache_;
     std::unordered_map<std::string, HeightEntry> heightCache_;

@@ -135,12 +135,25 @@ vmath::Vector3 toDevice(const CameraBlock& c, vmath::Vector3 p) {
 
 } // namespace
 
+namespace {
+
+// A pixel coordinate as an int: beyond a billion pixels (or NaN, from a point at infinity)
+// the value is held at the bound instead of overflowing the conversion.
+int cameraPixel(float value) {
+    constexpr float kBound = 1.0e9f;
+    if (!(value > -kBound)) return -1000000000;
+    if (!(value < kBound)) return 1000000000;
+    return static_cast<int>(value);
+}
+
+} // namespace
+
 void View::projectToPixel(vmath::Vector3 p, int& x, int& y) const {
     const vmath::Vector3 d = toDevice(*camera, p);
     const float px = static_cast<float>(viewport.x) + (1.0f + d.x) * 0.5f * static_cast<float>(viewport.width);
     const float py = static_cast<float>(viewport.y) + (1.0f - d.y) * 0.5f * static_cast<float>(viewport.height);
-    x = static_cast<int>(px);
-    y = static_cast<int>(py);
+    x = cameraPixel(px);
+    y = cameraPixel(py);
 }
 
 void View::worldToPixel(vmath::Vector3 p, int& x, int& y) const {

@@ -157,7 +157,8 @@ float View::getTextWidth(const std::string& text, int slot) {
 float View::getTextHeight(const std::string& text, int slot, float wrapWidth) {
     ProfilerScope section(kSectionTextWidth);
     if (slot < 0 || slot >= kFontSlotCount || !fonts_[static_cast<size_t>(slot)].isLoaded()) return 0.0f;
-    // Cached per text, slot and wrap width: the same text wraps differently in another box.
+    // Cached per text, slot and wrap width (the last few widths): the same text wraps
+    // differently in another box.
     auto it = heightCache_.find(text);
     if (it != heightCache_.end()) {
         for (const auto& [w, h] : it->second.byWidth[static_cast<size_t>(slot)])
@@ -168,7 +169,14 @@ float View::getTextHeight(const std::string& text, int slot, float wrapWidth) {
     const int y = layoutWrapped(font, text, limit, [](std::string_view, int64_t, int) {});
     const float height = static_cast<float>(y) / safeSize(height_);
     if (it == heightCache_.end()) it = heightCache_.emplace(text, HeightEntry{}).first;
-    it->second.byWidth[static_cast<size_t>(slot)].emplace_back(wrapWidth, height);
+    auto& widths = it->second.byWidth[static_cast<size_t>(slot)];
+    if (widths.size() < kWrapWidthsPerText) {
+        widths.emplace_back(wrapWidth, height);
+    } else {
+        uint8_t& next = it->second.nextReplaced[static_cast<size_t>(slot)];
+        widths[next] = {wrapWidth, height};
+        next = static_cast<uint8_t>((next + 1) % kWrapWidthsPerText);
+    }
     return height;
 }
 

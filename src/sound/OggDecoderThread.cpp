@@ -44,6 +44,16 @@ DecoderSlot* OggDecoderThread::openStream(OggVorbis_File* vorbisFile, bool loop,
     return nullptr;
 }
 
+bool OggDecoderThread::claimStream(const OggVorbis_File* vorbisFile) {
+    if (!vorbisFile) return true;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const DecoderSlot& slot : slots_)
+        if (!slot.free.load() && slot.vorbisFile == vorbisFile && !slot.releaseRequested.load()) return false;
+    for (DecoderSlot& slot : slots_)
+        if (!slot.free.load() && slot.vorbisFile == vorbisFile) slot.vorbisFile = nullptr;
+    return true;
+}
+
 void OggDecoderThread::stopAllStreams() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopRequested_.store(true);

@@ -58,6 +58,11 @@ public:
     // Main thread: a slot with a new ring buffer for the stream, or null (no free slot, or
     // the device refused the buffer: the search then ends).
     DecoderSlot* openStream(OggVorbis_File* vorbisFile, bool loop, const std::string& fileName, const WaveFormat& format);
+    // Main thread: makes a stream's decoder state free for a new play. Slots handed back
+    // (release flag set) that still refer to it forget it under the mutex: the decoder
+    // frees such a slot without reading it again. False (nothing changed) while a slot in
+    // play refers to it.
+    bool claimStream(const OggVorbis_File* vorbisFile);
     // Main thread: ends the run loop after its pass and frees every slot in use.
     void stopAllStreams();
     // Main thread, without the mutex: slots in use that decoded within the last second.

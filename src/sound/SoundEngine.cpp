@@ -15,6 +15,7 @@
 namespace soundengine {
 namespace {
 bool pulledOutputForTests = false;
+bool decoderThreadHeldForTests = false;
 
 // The actor a positional sound is bound to, or null when it (or the world) is gone.
 Actor* ownerOf(int32_t actorId) { return currentWorld ? currentWorld->getActor(actorId) : nullptr; }
@@ -38,6 +39,8 @@ SoundEngine::~SoundEngine() { shutdown(); }
 
 void SoundEngine::setPulledOutputForTests(bool pulled) { soundengine::pulledOutputForTests = pulled; }
 
+void SoundEngine::holdDecoderThreadForTests(bool held) { soundengine::decoderThreadHeldForTests = held; }
+
 bool SoundEngine::init() {
     getGameLog().writeText("Sound engine: Initializing\n");
     shutdown();
@@ -57,7 +60,7 @@ bool SoundEngine::initDirectSound() {
     minFrequency_ = device_->minFrequency();
     maxFrequency_ = device_->maxFrequency();
     decoder_ = std::make_unique<OggDecoderThread>(device_.get());
-    decoder_->start();
+    if (!soundengine::decoderThreadHeldForTests) decoder_->start();
     getGameLog().writeText("Directsound initialized.\n");
     return true;
 }
@@ -125,7 +128,7 @@ int32_t SoundEngine::playPositionalSound(const std::string& name, int32_t ownerA
 int32_t SoundEngine::start(SoundDefinition& definition, const std::string& name, const std::string& file,
     SoundSample& sample, int32_t ownerActorId, bool loop, float volume, float pitch, float randomVolume,
     bool positional) {
-    SoundStream* stream = sample.acquireStream();
+    SoundStream* stream = sample.acquireStream(decoder_.get());
     if (!stream) return -1;
     ++stream->users;
     getGameLog().writeText("Play sound " + file + "\n");

@@ -118,6 +118,8 @@ public:
     float listenerY() const { return listenerY_; }
     // Test hook: open the device without output, so tests pull the mixer themselves.
     static void setPulledOutputForTests(bool pulled);
+    // Test hook: the decoder is made but its thread not started; tests step its passes.
+    static void holdDecoderThreadForTests(bool held);
 
 private:
     int32_t start(SoundDefinition& definition, const std::string& name, const std::string& file, SoundSample& sample,

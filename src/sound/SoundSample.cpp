@@ -10,6 +10,7 @@
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
 #include "engine/Profiler.h"
+#include "sound/OggDecoderThread.h"
 #include "sound/SoundProfilerSections.h"
 #include "platform/WholeFile.h"
 
@@ -164,9 +165,9 @@ std::unique_ptr<SoundStream> SoundStream::openFromMemory(const SoundSample& samp
     return stream;
 }
 
-SoundStream* SoundSample::acquireStream() {
+SoundStream* SoundSample::acquireStream(OggDecoderThread* decoder) {
     for (const auto& stream : streams)
-        if (stream->users < 1) return stream.get();
+        if (stream->users < 1 && (!decoder || decoder->claimStream(&stream->vorbisFile))) return stream.get();
     if (inMemory && streams.size() < kMaxStreams) {
         if (auto stream = SoundStream::openFromMemory(*this)) {
             streams.push_back(std::move(stream));

@@ -15,6 +15,8 @@
 
 #include "platform/AudioDevice.h"
 
+class OggDecoderThread;
+
 // The PCM layout handed to the output: always 16-bit, the stream's channels and rate.
 struct WaveFormat {
     uint16_t formatTag = 1; // PCM
@@ -57,8 +59,10 @@ struct SoundSample {
     float length = 0.0f; // seconds
 
     // A stream for one more play (the caller raises its users), or null: the first free
-    // stream, else a new one while the sample is in memory and has fewer than 20.
-    SoundStream* acquireStream();
+    // stream that no decoder slot still reads (handed-back slots are made to forget it,
+    // OggDecoderThread::claimStream), else a new one while the sample is in memory and has
+    // fewer than 20. Only then may the caller seek it outside the audio mutex.
+    SoundStream* acquireStream(OggDecoderThread* decoder = nullptr);
 };
 
 // Resolved path -> sample. Ordered, so reports list files in path order.

@@ -171,6 +171,7 @@ void FloorSceneNode::placeObject(FloorChunk& chunk, const TerrainProp& prop, flo
             actor->setAltitude(static_cast<double>(randomFloat(-0.01f, 0.0f)) - ground + actor->getAltitude());
         actor->animateBodyParts(true);
         chunk.objectIds.push_back(id);
+        chunk.objectSerials.push_back(actor->creationSerial);
     }
 }
 
@@ -304,9 +305,14 @@ void FloorSceneNode::releaseChunkDecorations(FloorChunk& chunk) {
     b2World* physics = world_ ? world_->physicsWorld : nullptr;
     FreeLine* lines = world_ ? world_->freeLine : nullptr;
     for (FloorDecorationNode& record : chunk.decorationNodes) delete record.node;
+    // An object may have gone (destroyed in play) and its id been given to another actor:
+    // only the actor this chunk made is removed.
     if (world_)
-        for (const int32_t id : chunk.objectIds)
-            if (Actor* actor = world_->getActor(id)) world_->removeActor(actor);
+        for (size_t i = 0; i < chunk.objectIds.size(); ++i) {
+            Actor* actor = world_->getActor(chunk.objectIds[i]);
+            if (actor && i < chunk.objectSerials.size() && actor->creationSerial == chunk.objectSerials[i])
+                world_->removeActor(actor);
+        }
     for (FloorTree& tree : chunk.trees) {
         if (!tree.body) continue;
         if (physics) physics->DestroyBody(tree.body);
@@ -321,6 +327,7 @@ void FloorSceneNode::releaseChunkDecorations(FloorChunk& chunk) {
     }
     chunk.decorationNodes.clear();
     chunk.objectIds.clear();
+    chunk.objectSerials.clear();
     chunk.trees.clear();
     chunk.rocks.clear();
     chunk.built = false;

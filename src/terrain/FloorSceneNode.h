@@ -140,6 +140,7 @@ struct FloorChunk {
     std::vector<FloorWaterVertex> waterVertices;
     // Decorations (FloorDecorations.cpp), while built.
     std::vector<int32_t> objectIds;
+    std::vector<uint64_t> objectSerials; // each object's creation serial, by objectIds' order
     std::vector<FloorTree> trees;
     std::vector<FloorRock> rocks;
     std::vector<FloorDecorationNode> decorationNodes;

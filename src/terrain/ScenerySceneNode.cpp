@@ -254,17 +254,22 @@ void ScenerySceneNode::triangulateTop(const std::vector<vmath::Vector2>& corners
         return;
     }
 
-    // Boundary points, leaving out any within 0.001 of one already taken.
+    // Boundary points, leaving out a corner within 0.001 of the one taken before it, and a
+    // last corner within 0.001 of the first. Corners that meet elsewhere on the outline both
+    // stay: dropping one would change the outline found simple above (a notch filled).
+    const auto nearCorner = [&](int32_t a, int32_t b) {
+        return std::fabs(corners[a].x - corners[b].x) < 0.001f && std::fabs(corners[a].y - corners[b].y) < 0.001f;
+    };
     std::vector<SceneryPoint2> boundary;
     std::vector<int32_t> boundarySource;
     for (int32_t i = 0; i < n; ++i) {
-        bool near = false;
-        for (int32_t taken : boundarySource)
-            if (std::fabs(corners[taken].x - corners[i].x) < 0.001f && std::fabs(corners[taken].y - corners[i].y) < 0.001f)
-                near = true;
-        if (near) continue;
+        if (!boundarySource.empty() && nearCorner(boundarySource.back(), i)) continue;
         boundary.push_back({corners[i].x, corners[i].y});
         boundarySource.push_back(i);
+    }
+    if (boundarySource.size() > 1 && nearCorner(boundarySource.back(), boundarySource.front())) {
+        boundary.pop_back();
+        boundarySource.pop_back();
     }
     // The inner grid: only points strictly inside the outline.
     std::vector<SceneryPoint2> inner;
@@ -293,7 +298,13 @@ void ScenerySceneNode::triangulateTop(const std::vector<vmath::Vector2>& corners
         }
     }
 
-    const std::vector<std::array<int32_t, 3>> triangles = triangulateSceneryOutline(boundary, inner);
+    bool refused = false;
+    const std::vector<std::array<int32_t, 3>> triangles = triangulateSceneryOutline(boundary, inner, &refused);
+    if (refused) {
+        getGameLog().writeText("Scenery of actor ").writeInt(settings_.actorId).writeText(
+            " has an outline whose edges cross; no top\n");
+        return;
+    }
     // New vertex list in order of first use, each corner keeping its own z.
     std::vector<SceneryVertex> vertices;
     std::vector<int32_t> remap(boundary.size() + inner.size(), -1);

@@ -10,6 +10,7 @@
 namespace {
 constexpr int32_t kReleaseScheduledSection = 283; // world_release_scheduled_actors
 constexpr size_t kTableGrowth = 50;
+uint64_t lastActorSerial = 0; // main thread only, like the table
 } // namespace
 
 Actor* World::createActorInSlot(int32_t id, int32_t type) {
@@ -30,6 +31,7 @@ Actor* World::createActorInSlot(int32_t id, int32_t type) {
     if (actors.size() <= slot) actors.resize(slot + 1, nullptr);
     Actor* actor = newActor(view, physicsWorld, type, mapSize);
     actor->setId(id);
+    actor->creationSerial = ++lastActorSerial;
     actors[slot] = actor;
     spawnedActorId = id;
     return actor;

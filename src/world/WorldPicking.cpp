@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "actor/Actor.h"
 #include "combat/Brain.h"
@@ -31,23 +32,29 @@ vmath::Vector3 topPoint(Actor& actor) {
     return {actor.x, actor.y, actor.getElevation() + actor.getCenterHeight()};
 }
 
+// Pixel differences in a wide type: a candidate far off screen (a huge size or height)
+// projects to pixels whose difference leaves the 32-bit range.
+double pixelGap(int a, int b) {
+    return static_cast<double>(static_cast<int64_t>(a) - static_cast<int64_t>(b));
+}
+
 // The candidate's squared pixel distance from the mouse (d2) and squared pixel radius (r2).
 void measureOnScreen(const View& view, Actor& actor, float factor, float& d2, float& r2) {
     const vmath::Vector3 top = topPoint(actor);
     int px = 0, py = 0, qx = 0, qy = 0;
     view.worldToPixel(top, px, py);
     view.worldToPixel(top + vmath::Vector3{1.0f, 0.0f, 0.0f}, qx, qy);
-    const float r = static_cast<float>(std::abs(qx - px)) * factor;
-    const float dx = static_cast<float>(view.mouseX - px), dy = static_cast<float>(view.mouseY - py);
-    r2 = r * r;
-    d2 = dx * dx + dy * dy;
+    const double r = std::fabs(pixelGap(qx, px)) * static_cast<double>(factor);
+    const double dx = pixelGap(view.mouseX, px), dy = pixelGap(view.mouseY, py);
+    r2 = static_cast<float>(r * r);
+    d2 = static_cast<float>(dx * dx + dy * dy);
 }
 
 float mouseDistanceSquared(const View& view, Actor& actor) {
     int px = 0, py = 0;
     view.worldToPixel(topPoint(actor), px, py);
-    const float dx = static_cast<float>(view.mouseX - px), dy = static_cast<float>(view.mouseY - py);
-    return dx * dx + dy * dy;
+    const double dx = pixelGap(view.mouseX, px), dy = pixelGap(view.mouseY, py);
+    return static_cast<float>(dx * dx + dy * dy);
 }
 
 // The actors of the layer in the square of half-size h around (x1, y1), then those around

@@ -148,6 +148,8 @@ TEST_F(PhysicsValuesTest, RaceLoaderValuesAreMadeSafeOnTheBody) {
     load_races();
     ASSERT_NE(InfoHandler::getRace(1, false), nullptr);
     ASSERT_EQ(InfoHandler::getRace(1, false)->dampingMultiplier, -1.0f);
+    // NaN never leaves the loader: the template's 10 stays (and is reported).
+    ASSERT_EQ(InfoHandler::getRace(2, false)->dampingMultiplier, 10.0f);
 
     for (int32_t raceId : {1, 2}) {
         SCOPED_TRACE(raceId);
@@ -158,7 +160,7 @@ TEST_F(PhysicsValuesTest, RaceLoaderValuesAreMadeSafeOnTheBody) {
         bot->damping = 1.5f;
         ActorRecreatePhysics(bot);
         ASSERT_NE(bot->body, nullptr);
-        EXPECT_EQ(bot->body->GetLinearDamping(), 0.0f);
+        EXPECT_EQ(bot->body->GetLinearDamping(), raceId == 1 ? 0.0f : 15.0f);
         EXPECT_EQ(bot->body->GetAngularDamping(), 1.5f);
         const Race* race = InfoHandler::getRace(raceId, false);
         if (race->density >= 0.0f) bot->setDensity(race->density);  // as a new bot of the race gets it

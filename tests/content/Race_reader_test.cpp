@@ -3,6 +3,8 @@
 // real-valued combat animation, visible names and substitution.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "content/ContentFixture.h"
 #include "content/ItemType.h"
 #include "content/Race.h"
@@ -169,6 +171,40 @@ TEST_F(RaceTest, CombatAnimationIsReadAsARealAndIntegerKeysRefuseFractions) {
     EXPECT_EQ(race(2).combatAnimation, 2);
     EXPECT_EQ(race(2).animationWalk, 4);
     EXPECT_EQ(race(3).combatAnimation, -1);
+}
+
+// A number that sizes, scales or moves a bot must be finite and in its range before a bot
+// of the race reaches Box2D: anything else is reported and the base's value kept.
+TEST_F(RaceTest, NumbersThatSizeScaleOrMoveAreCheckedAtLoad) {
+    load("[Base]\nid=1\nmoveSpeed=3\nsize=1\ndamageClass2=0.5\n"
+         "[Wild]\nid=2\nbaseClass=Base\nmoveSpeed=-1e300\nsize=inf\nphysicsScale=1e9\ndensity=nan\n"
+         "turnSpeed=2e3\ncombatAnimation=1e300\ndamageClass2=-1e300\nchaseTime=1e39\n"
+         "talkHeight=-2.5\nwalkAnimationSpeed=-4\ngroundFriction=0\n");
+    const Race& wild = race(2);
+    const struct {
+        const char* key;
+        float value;
+        float expected;
+    } cases[] = {
+        {"moveSpeed", wild.moveSpeed, 3.0f},     {"size", wild.size, 1.0f},
+        {"physicsScale", wild.physicsScale, 1.0f}, {"density", wild.density, -1.0f},
+        {"turnSpeed", wild.turnSpeed, 0.0f},     {"combatAnimation", static_cast<float>(wild.combatAnimation), 0.0f},
+        {"damageClass2", wild.damageClasses[2], 0.5f}, {"chaseTime", wild.chaseTime, 0.0f},
+        {"talkHeight", wild.talkHeight, -2.5f},  {"walkAnimationSpeed", wild.walkAnimationSpeed, -4.0f},
+        {"groundFriction", wild.groundFriction, 0.0f},
+    };
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(c.value, c.expected) << c.key;
+    const std::vector<std::string>& got = reports();
+    ASSERT_EQ(got.size(), 8u);
+    EXPECT_NE(std::find(got.begin(), got.end(),
+                  "Info Handler: ERROR: Race: \"Wild\" moveSpeed: -1e300 is not a number in -1000..1000; 3 is used.\n"),
+        got.end());
+    for (const char* key : {"size", "physicsScale", "density", "turnSpeed", "combatAnimation", "damageClass2",
+                            "chaseTime"}) {
+        bool found = false;
+        for (const std::string& report : got) found = found || report.find(std::string("\"Wild\" ") + key + ": ") != std::string::npos;
+        EXPECT_TRUE(found) << key;
+    }
 }
 
 TEST_F(RaceTest, MissingSoundsAreReportedAndKept) {

@@ -83,7 +83,7 @@ TEST(Polygon, HasVertexAtSkipsTheLastPoint) {
     EXPECT_FALSE(Polygon().hasVertexAt(0, 0));
 }
 
-TEST(Polygon, SimpleOnlyWithoutCrossingEdges) {
+TEST(Polygon, SimpleOnlyWithoutCrossingOrOverlappingEdges) {
     const struct {
         const char* label;
         Polygon polygon;
@@ -99,6 +99,12 @@ TEST(Polygon, SimpleOnlyWithoutCrossingEdges) {
         {"closing edge crosses", outline({{0, 0}, {2, 0}, {2, 4}, {3, 4}, {3, 1}}), false},
         {"second last edge crosses", outline({{0, 0}, {4, 0}, {4, 2}, {0, 2}, {2, -1}}), false},
         {"bow tie of six", outline({{0, 0}, {2, 0}, {4, 2}, {6, 0}, {6, 4}, {4, 2}}), false},
+        // Edges on one line: overlapping ones never cross at a single point.
+        {"zigzag back along the first edge", outline({{0, 0}, {4, 0}, {3, 0}, {6, 0}, {6, 3}, {0, 3}}), false},
+        {"spike back along its own edge", outline({{0, 0}, {4, 0}, {4, 4}, {2, 4}, {2, 6}, {2, 5}}), false},
+        {"straight run through a corner", outline({{0, 0}, {2, 0}, {4, 0}, {4, 4}, {0, 4}}), true},
+        {"parallel edges apart", outline({{0, 0}, {6, 0}, {6, 4}, {4, 4}, {4, 1}, {2, 1}, {2, 4}, {0, 4}}), true},
+        {"edges on one line apart", outline({{0, 0}, {6, 0}, {6, 4}, {4, 4}, {4, 2}, {2, 2}, {2, 4}, {0, 4}}), true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.polygon.isSimple(), c.simple) << c.label;

@@ -195,6 +195,26 @@ TEST_F(CameraTest, ScreenCentreAndConversions) {
     EXPECT_NEAR(back.y, 0.0f, 1e-4f);
 }
 
+// A point far off the screen (a huge bot) gives pixels held at a billion, on its own side,
+// never a wrapped conversion; NaN gives the low bound. Pickers subtract such pixels.
+TEST_F(CameraTest, PixelsFarOffTheScreenAreHeldAtABillion) {
+    view->setCamera({0.0f, 0.0f, -25.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
+    const struct {
+        vmath::Vector3 point;
+        int x, y;
+    } cases[] = {
+        {{1e30f, -1e30f, 0.0f}, 1000000000, 1000000000},
+        {{-1e30f, 1e30f, 0.0f}, -1000000000, -1000000000},
+        {{NAN, NAN, 0.0f}, -1000000000, -1000000000},
+    };
+    for (const auto& c : cases) {
+        int x = 0, y = 0;
+        view->worldToPixel(c.point, x, y);
+        EXPECT_EQ(x, c.x) << c.point.x;
+        EXPECT_EQ(y, c.y) << c.point.y;
+    }
+}
+
 TEST_F(CameraTest, PointsAboveTheEyeAreCorrectedNotMirrored) {
     view->setCamera({0.0f, 0.0f, -25.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
     int ax = 0, ay = 0, bx = 0, by = 0, cx = 0, cy = 0;

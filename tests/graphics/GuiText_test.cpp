@@ -188,6 +188,28 @@ TEST_F(GuiText, WidthsAndHeightsFollowTheAdvancesAndTheWrapRules) {
                     static_cast<float>((advance(0, 'A') + advance(0, 'B') + 20) / 65536.0 / 2048));
 }
 
+// A text measured at ever new wrap widths (a box being dragged wider) keeps only its last
+// few widths per slot; every answer stays the wrapped height, the widths asked for lately
+// are still answered from the cache, and a width that dropped out is measured again.
+TEST_F(GuiText, WrappedHeightsKeepOnlyATextsLastWidths) {
+    const std::string text = "one two three four five six";
+    const float oneLine = view->getTextHeight(text, 0, 1.0f);
+    const float narrow = view->getTextWidth("three", 0);
+    const float wrapped = view->getTextHeight(text, 0, narrow);
+    ASSERT_GT(wrapped, oneLine);
+    for (int i = 0; i < 31000; ++i) {
+        const float wrap = 1.0f + static_cast<float>(i) * 1e-4f;
+        ASSERT_FLOAT_EQ(view->getTextHeight(text, 0, wrap), oneLine) << i;
+    }
+    EXPECT_LE(view->cachedWrapWidthsForTests(text, 0), 8u);
+    EXPECT_EQ(view->cachedWrapWidthsForTests(text, 1), 0u);
+    // The last width comes from the cache (the old fraction on a resized screen); the
+    // narrow one was replaced long ago and is measured at the new size.
+    view->setScreenSizeForTests(2048, 1536);
+    EXPECT_FLOAT_EQ(view->getTextHeight(text, 0, 1.0f + 30999 * 1e-4f), oneLine);
+    EXPECT_NE(view->getTextHeight(text, 0, narrow), wrapped);
+}
+
 TEST_F(GuiText, CharIndexAtWalksTheWholePixelAdvances) {
     const int a = advance(0, 'a') >> 16, b = advance(0, 'b') >> 16;
     struct Case {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <thread>
 
 #include "engine/GameLog.h"
@@ -43,6 +44,7 @@ protected:
     }
     void TearDown() override {
         engine.reset();
+        SoundEngine::holdDecoderThreadForTests(false);
         AudioDevice::setFailureForTests(AudioDevice::Failure::None);
         SoundEngine::setPulledOutputForTests(false);
         getOptions().soundVolume = savedVolume_;
@@ -76,6 +78,17 @@ protected:
     bool removedWithin(int32_t id, int updates, float dt) {
         for (int i = 0; i < updates && engine->isPlaying(id); ++i) engine->update(dt, 0.0f, 0.0f);
         return !engine->isPlaying(id);
+    }
+
+    // Decoder slots in use that read the stream's decoder state.
+    int slotsReading(const SoundStream* stream) {
+        std::lock_guard<std::mutex> lock(audioMutex);
+        int count = 0;
+        for (int i = 0; i < kDecoderSlotCount; ++i) {
+            const DecoderSlot& slot = engine->decoder()->slot(i);
+            count += !slot.free.load() && slot.vorbisFile == &stream->vorbisFile;
+        }
+        return count;
     }
 
     std::unique_ptr<SoundEngine> engine;
@@ -254,6 +267,54 @@ TEST_F(Engine, StreamPoolsLimitPlays) {
     EXPECT_GE(engine->playSound("disk", false, 1.0f, 1.0f), 0);
     for (int i = 0; i < 20; ++i) EXPECT_GE(engine->playSound("tone", false, 1.0f, 1.0f), 0) << i;
     EXPECT_EQ(engine->playSound("tone", false, 1.0f, 1.0f), -1); // the 21st
+}
+
+// A sound ended at once and asked for again gets the same decoder state back; the slot
+// the old voice handed back must have let go of it before the new play seeks it, since
+// the decoder thread may still be reading it. Streamed (one state) and in memory.
+TEST_F(Engine, RestartAtOnceLeavesTheStateToTheNewPlayAlone) {
+    SoundEngine::holdDecoderThreadForTests(true);
+    modSound("sound/disk.ogg", asText(sineOgg(1.0)));
+    define("disk", {"sound/disk.ogg"}, true);
+    start();
+    for (const char* name : {"disk", "tone"}) {
+        SCOPED_TRACE(name);
+        const int32_t first = engine->playSound(name, false, 1.0f, 1.0f);
+        ASSERT_GE(first, 0);
+        engine->decoder()->pass();
+        const SoundStream* stream = find(first)->stream;
+        EXPECT_EQ(slotsReading(stream), 1);
+        engine->stopSound(first, true);
+        const int32_t second = engine->playSound(name, false, 1.0f, 1.0f);
+        ASSERT_GE(second, 0);
+        ASSERT_EQ(find(second)->stream, stream);
+        EXPECT_EQ(slotsReading(stream), 1);
+        engine->decoder()->pass(); // frees the handed-back slot, fills the new one
+        EXPECT_EQ(slotsReading(stream), 1);
+        EXPECT_TRUE(find(second)->voice->hasData());
+        engine->stopSound(second, true);
+        engine->decoder()->pass();
+        EXPECT_EQ(slotsReading(stream), 0);
+    }
+}
+
+// The same with the decoder thread running (tools/tsan_sound.sh watches it for races).
+// Each play is given a few of the decoder's passes to read the state; the test reads
+// nothing the decoder writes in between, so only the engine's own locking orders that
+// read before the next play's seek.
+TEST_F(Engine, StopAndRestartAtOnceWhileTheDecoderRuns) {
+    modSound("sound/disk.ogg", asText(sineOgg(1.0)));
+    define("disk", {"sound/disk.ogg"}, true);
+    start();
+    int32_t id = engine->playSound("disk", true, 1.0f, 1.0f);
+    for (int round = 0; round < 40; ++round) {
+        ASSERT_GE(id, 0) << round;
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        engine->stopSound(id, true);
+        id = engine->playSound("disk", true, 1.0f, 1.0f);
+    }
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(slotsReading(find(id)->stream), 1);
 }
 
 TEST_F(Engine, FailedInitMakesEveryPlayFail) {

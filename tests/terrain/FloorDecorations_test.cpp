@@ -290,6 +290,44 @@ TEST_F(FloorDecorations, ObjectsAreScaledAndNeverGoIntoTheMapFile) {
     for (const Actor* actor : world_->actors) EXPECT_TRUE(!actor || actor->removeRequested);
 }
 
+// A decoration object destroyed in play gives its id back; the actor the world makes
+// next in that slot is not the chunk's, and releasing the chunk leaves it alone.
+TEST_F(FloorDecorations, ReleaseLeavesAnActorThatReusedAGoneObjectsId) {
+    Actor* stump = make(1, ActorObject);
+    std::filesystem::create_directories(root_ + "/mainmod/objects");
+    ASSERT_TRUE(saveObjectFile(root_ + "/mainmod/objects/stump.obj", {stump}));
+    world_->removeActor(stump);
+    world_release_scheduled_actors();
+    getModConfig().buildFileIndex();
+    clearPreloadedObjFiles();
+    TerrainProp& prop = terrainWithProp("Stumpfield");
+    prop.object = {"stump"};
+    prop.probability = 1.0f;
+    paintAll("Stumpfield");
+    FloorChunk& chunk = build(1, 1);
+    ASSERT_GE(chunk.objectIds.size(), 2u);
+
+    const int32_t goneId = chunk.objectIds[0];
+    Actor* gone = world_->getActor(goneId);
+    ASSERT_NE(gone, nullptr);
+    gone->keepWhileReferenced = 0;
+    world_->removeActor(gone);
+    world_release_scheduled_actors();
+    ASSERT_EQ(world_->getActor(goneId), nullptr);
+    Actor* newcomer = world_->createActor(ActorBot, false);
+    ASSERT_NE(newcomer, nullptr);
+    ASSERT_EQ(newcomer->id, goneId); // the freed id is handed out again
+
+    const std::vector<int32_t> others(chunk.objectIds.begin() + 1, chunk.objectIds.end());
+    floor().releaseChunkDecorations(chunk);
+    EXPECT_EQ(world_->getActor(goneId), newcomer);
+    EXPECT_FALSE(newcomer->removeRequested);
+    for (const int32_t id : others) {
+        const Actor* actor = world_->getActor(id);
+        EXPECT_TRUE(!actor || actor->removeRequested) << id;
+    }
+}
+
 TEST_F(FloorDecorations, TreesDrawTrunksThenSwayingCrownsCulledByTheCamera) {
     TerrainProp& tree = terrainWithProp("Willow Carr");
     tree.treeFoliage = "graphics/terrain/leaves.png";

@@ -9,6 +9,7 @@
 #include "engine/Options.h"
 #include "terrain/SceneryEarClipping.h"
 #include "terrain/ScenerySceneNode.h"
+#include "terrain/triangulation/SceneryTriangulation.h"
 
 namespace {
 
@@ -241,6 +242,57 @@ TEST_F(SceneryMesh, NonFiniteOutlineBuildsNothing) {
         EXPECT_TRUE(node.sideBatches().empty());
         float height = 0;
         EXPECT_FALSE(node.getHeightAt(1, 1, height));
+    }
+}
+
+// Two notches whose tips come within 0.001 of each other without touching: the outline is
+// simple, and both tips must stay corners of the top (merging them filled a notch).
+TEST_F(SceneryMesh, CornersThatNearlyMeetAcrossTheOutlineBothStay) {
+    const Points notches = {{0, 0},  {4, 0},   {5, 4.9996f}, {6, 0},         {10, 0},
+                            {10, 10}, {6, 10}, {5, 5.0004f}, {4, 10}, {0, 10}};
+    ASSERT_TRUE(outlineOf(notches).isSimple());
+    for (bool subdivide : {false, true}) {
+        SCOPED_TRACE(subdivide);
+        ScenerySceneNode node(outlineOf(notches), settingsFor(Terrain3dSheet, subdivide));
+        for (const uint16_t index : node.topIndices()) ASSERT_LT(index, node.topVertices().size());
+        expectExactCover(node, notches);
+    }
+    // A last corner within 0.001 of the first still merges with it (the outline's own
+    // clean-up has already merged the other neighbours).
+    const Points doubled = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0.0005f, 0.0005f}, {0.0004f, 0}};
+    ScenerySceneNode merged(outlineOf(doubled), settingsFor(Terrain3dSheet));
+    EXPECT_EQ(merged.topVertexCount(), 4);
+    expectExactCover(merged, {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+}
+
+// The triangulator makes corners of its own where two edges cross; such an outline is
+// refused rather than handing back faces whose corners have no index.
+TEST(SceneryTriangulation, CrossingOutlinesAreRefusedOthersIndexOnlyTheirPoints) {
+    const struct {
+        const char* label;
+        std::vector<SceneryPoint2> outline;
+        std::vector<SceneryPoint2> inner;
+        bool refused;
+    } cases[] = {
+        {"square", {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {}, false},
+        {"square with an inner point", {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{2, 1}}, false},
+        {"bow tie", {{0, 0}, {4, 4}, {4, 0}, {0, 4}}, {}, true},
+        {"star", {{0, 0}, {4, 10}, {8, 0}, {-2, 6}, {10, 6}}, {}, true},
+        {"bow tie with an inner point", {{0, 0}, {4, 4}, {4, 0}, {0, 4}}, {{1, 2}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        bool refused = !c.refused;
+        const auto triangles = triangulateSceneryOutline(c.outline, c.inner, &refused);
+        EXPECT_EQ(refused, c.refused);
+        if (c.refused) EXPECT_TRUE(triangles.empty());
+        else EXPECT_FALSE(triangles.empty());
+        const int32_t count = static_cast<int32_t>(c.outline.size() + c.inner.size());
+        for (const auto& triangle : triangles)
+            for (const int32_t index : triangle) {
+                EXPECT_GE(index, 0);
+                EXPECT_LT(index, count);
+            }
     }
 }
 

@@ -13,8 +13,13 @@ struct FaceNesting {
     int level = -1;  // -1 not reached yet; odd levels lie inside the outline
 };
 
+// The index of a given point; -1 on a point the triangulator made where constraints cross.
+struct PointIndex {
+    int32_t value = -1;
+};
+
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using VertexBase = CGAL::Triangulation_vertex_base_with_info_2<int32_t, Kernel>;
+using VertexBase = CGAL::Triangulation_vertex_base_with_info_2<PointIndex, Kernel>;
 using FaceInfoBase = CGAL::Triangulation_face_base_with_info_2<FaceNesting, Kernel>;
 using FaceBase = CGAL::Constrained_triangulation_face_base_2<Kernel, FaceInfoBase>;
 using Tds = CGAL::Triangulation_data_structure_2<VertexBase, FaceBase>;
@@ -43,15 +48,17 @@ void markLevel(Cdt& cdt, Cdt::Face_handle start, int level, std::list<Cdt::Edge>
 } // namespace
 
 std::vector<std::array<int32_t, 3>> triangulateSceneryOutline(const std::vector<SceneryPoint2>& outline,
-                                                              const std::vector<SceneryPoint2>& inner) {
+                                                              const std::vector<SceneryPoint2>& inner,
+                                                              bool* refused) {
     std::vector<std::array<int32_t, 3>> triangles;
+    if (refused) *refused = false;
     if (outline.size() < 3) return triangles;
     Cdt cdt;
     std::vector<Cdt::Vertex_handle> handles;
     handles.reserve(outline.size());
     for (size_t i = 0; i < outline.size(); ++i) {
         Cdt::Vertex_handle handle = cdt.insert(Cdt::Point(outline[i].x, outline[i].y));
-        handle->info() = static_cast<int32_t>(i);
+        handle->info().value = static_cast<int32_t>(i);
         handles.push_back(handle);
     }
     for (size_t i = 0; i < handles.size(); ++i) {
@@ -61,7 +68,14 @@ std::vector<std::array<int32_t, 3>> triangulateSceneryOutline(const std::vector<
     }
     for (size_t i = 0; i < inner.size(); ++i) {
         Cdt::Vertex_handle handle = cdt.insert(Cdt::Point(inner[i].x, inner[i].y));
-        handle->info() = static_cast<int32_t>(outline.size() + i);
+        handle->info().value = static_cast<int32_t>(outline.size() + i);
+    }
+
+    for (Cdt::Finite_vertices_iterator vertex = cdt.finite_vertices_begin(); vertex != cdt.finite_vertices_end();
+         ++vertex) {
+        if (vertex->info().value >= 0) continue;
+        if (refused) *refused = true;
+        return triangles;
     }
 
     for (Cdt::All_faces_iterator face = cdt.all_faces_begin(); face != cdt.all_faces_end(); ++face)
@@ -77,7 +91,7 @@ std::vector<std::array<int32_t, 3>> triangulateSceneryOutline(const std::vector<
 
     for (Cdt::Finite_faces_iterator face = cdt.finite_faces_begin(); face != cdt.finite_faces_end(); ++face) {
         if (face->info().level % 2 != 1) continue;
-        triangles.push_back({face->vertex(2)->info(), face->vertex(1)->info(), face->vertex(0)->info()});
+        triangles.push_back({face->vertex(2)->info().value, face->vertex(1)->info().value, face->vertex(0)->info().value});
     }
     return triangles;
 }

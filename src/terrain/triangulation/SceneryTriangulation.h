@@ -14,6 +14,9 @@ struct SceneryPoint2 {
 // `inner` are extra points that must lie strictly inside it. Returns the faces inside the
 // outline as index triples into outline followed by inner, each wound (third, second,
 // first) of the triangulator's face, which matches the ear clipper's winding. Every point
-// must be finite; fewer than 3 outline points give nothing.
+// must be finite; fewer than 3 outline points give nothing. Where two edges of the outline
+// cross, the triangulator would make corners that are none of the given points: such an
+// outline is refused (`refused` set when given) and gives nothing.
 std::vector<std::array<int32_t, 3>> triangulateSceneryOutline(const std::vector<SceneryPoint2>& outline,
-                                                              const std::vector<SceneryPoint2>& inner);
+                                                              const std::vector<SceneryPoint2>& inner,
+                                                              bool* refused = nullptr);
