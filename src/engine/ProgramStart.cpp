@@ -213,9 +213,13 @@ int runProgram(int argc, char** argv) {
     updater = new Updater(programFolder, programFile, onlineAddress(webBase, "tallowfenupdate/1006_vendara.txt"),
                           version.number);
 
-    // 16. The engine.
+    // 16. The engine. Without a window and device nothing could be played: the boxes have
+    // said so and the log why, and the program ends with a failure.
+    bool viewStarted = false;
     {
         GameEngine* engine = new GameEngine(nullptr, version.number);
+        viewStarted = theView && theView->ready;
+        if (!viewStarted) log.writeText("Game engine: The graphics could not be started\n");
         engine->run();
         delete engine;
     }
@@ -235,5 +239,5 @@ int runProgram(int argc, char** argv) {
     updater = nullptr;
     if (hooks().uninstallCrashHook) hooks().uninstallCrashHook();
     else platform::uninstallCrashHook();
-    return 0;
+    return viewStarted ? 0 : 1;
 }

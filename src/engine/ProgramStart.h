@@ -12,7 +12,8 @@
 
 class Updater;
 
-// The program's entry: 0 after a normal run, 1 when start-up is refused.
+// The program's entry: 0 after a normal run, 1 when start-up is refused or the graphics
+// (window and device) could not be started.
 int runProgram(int argc, char** argv);
 
 // Developer mode: "devVersion.txt" could be opened in the program's folder at start.

@@ -117,8 +117,10 @@ void View::start() {
     // the device would be made.
     platform::DisplayInfo display;
     bool video = true;
+    std::string videoError;
     if (script_) {
         video = !script_->failToStart;
+        if (!video) videoError = "the scripted display does not start";
         display.width = script_->screenWidth;
         display.height = script_->screenHeight;
         display.usableX = script_->usableX;
@@ -128,8 +130,7 @@ void View::start() {
         display.horizontalDpi = script_->dpi;
         display.modes = script_->displayModes;
     } else {
-        std::string error;
-        video = platform::startVideo(error);
+        video = platform::startVideo(videoError);
         videoStarted_ = video;
         if (video) display = platform::primaryDisplay();
         if (display.width <= 0 || display.height <= 0) {
@@ -137,102 +138,146 @@ void View::start() {
             display.height = 720;
         }
     }
+    // Only a mode with both sides counts: a display the window system could not reach
+    // lists a single 0 x 0 one.
+    display.modes.erase(std::remove_if(display.modes.begin(), display.modes.end(),
+                                       [](const std::pair<int, int>& m) { return m.first <= 0 || m.second <= 0; }),
+                        display.modes.end());
+    if (video) {
+        log.writeText("Graphics: Display ")
+            .writeText(std::to_string(display.width))
+            .writeText(" x ")
+            .writeText(std::to_string(display.height));
+        const std::string driver = script_ ? std::string() : platform::videoDriverName();
+        if (!driver.empty()) log.writeText(" (").writeText(driver).writeText(")");
+        log.writeText(", full-screen modes: ").writeText(std::to_string(display.modes.size())).writeText("\n");
+    }
     if (display.horizontalDpi > 120.0f) {
         dpiAcceptable = false;
         windowed = true;
     }
     log.writeText(windowed ? "Graphics: Start windowed\n" : "Graphics: Start full screen\n");
 
-    int requestedWidth = options.screenWidth > 0 ? options.screenWidth : display.width;
-    int requestedHeight = options.screenHeight > 0 ? options.screenHeight : display.height;
-    width_ = std::min(requestedWidth, display.width);
-    height_ = std::min(requestedHeight, display.height);
+    // Where the window goes and the back buffer's size, for a windowed or a full-screen
+    // start; the windowed retry places its window exactly as a windowed start does.
     platform::WindowPlacement placement;
-    if (!windowed) {
-        placement.style = platform::WindowStyle::FullScreen;
-        placement.width = display.width;
-        placement.height = display.height;
-    } else if (fullscreenWindowed) {
-        placement.style = platform::WindowStyle::Borderless;
-        placement.x = display.usableX;
-        placement.y = display.usableY;
-        placement.width = display.usableWidth;
-        placement.height = display.usableHeight;
-    } else {
-        placement.style = platform::WindowStyle::Windowed;
-        placement.width = width_;
-        placement.height = height_;
-        placement.x = (display.width - width_) / 2;
-        placement.y = (display.height - height_) / 2;
-    }
+    bool atDesktopSize = false;  // full screen without a listed mode
+    auto place = [&](bool asWindowed) {
+        const int requestedWidth = options.screenWidth > 0 ? options.screenWidth : display.width;
+        const int requestedHeight = options.screenHeight > 0 ? options.screenHeight : display.height;
+        width_ = std::min(requestedWidth, display.width);
+        height_ = std::min(requestedHeight, display.height);
+        placement = platform::WindowPlacement{};
+        if (!asWindowed) {
+            placement.style = platform::WindowStyle::FullScreen;
+            atDesktopSize = display.modes.empty();
+            if (atDesktopSize) {
+                // No mode to switch to: full screen at the desktop's size.
+                width_ = display.width;
+                height_ = display.height;
+            } else {
+                // The display mode nearest to the asked size by summed difference; the first of equals.
+                int best = -1;
+                int bestWidth = width_, bestHeight = height_;
+                for (const auto& [w, h] : display.modes) {
+                    const int distance = std::abs(w - width_) + std::abs(h - height_);
+                    if (best < 0 || distance < best) {
+                        best = distance;
+                        bestWidth = w;
+                        bestHeight = h;
+                    }
+                }
+                width_ = bestWidth;
+                height_ = bestHeight;
+            }
+            placement.width = width_;
+            placement.height = height_;
+        } else if (fullscreenWindowed) {
+            placement.style = platform::WindowStyle::Borderless;
+            placement.x = display.usableX;
+            placement.y = display.usableY;
+            placement.width = display.usableWidth;
+            placement.height = display.usableHeight;
+            width_ = placement.width;
+            height_ = placement.height;
+        } else {
+            placement.style = platform::WindowStyle::Windowed;
+            placement.width = width_;
+            placement.height = height_;
+            placement.x = std::max(0, (display.width - width_) / 2);
+            placement.y = std::max(0, (display.height - height_) / 2);
+        }
+        presentParameters = platform::PresentParameters{};
+        presentParameters.backBufferWidth = width_;
+        presentParameters.backBufferHeight = height_;
+        presentParameters.backBufferFormat =
+            asWindowed ? platform::PixelFormat::Unknown : platform::PixelFormat::X8R8G8B8;
+        presentParameters.windowed = asWindowed;
+        presentParameters.vsync = options.vsync;
+        presentParameters.depthFormat = platform::PixelFormat::D24S8;
+    };
     log.writeText("Graphics: Creating window\n");
     windowTitle = "Tallowfen";
-    if (windowed) {
-        width_ = placement.width;
-        height_ = placement.height;
-    }
 
     log.writeText("Graphics: Direct3DCreate9\n");
     if (!video) {
+        log.writeText("Graphics: No graphics system: ").writeText(videoError).writeText("\n");
+        place(windowed);
         errorBox(kNoOpenGl);
         return;
     }
+    place(windowed);
+    if (atDesktopSize) log.writeText("Graphics: The display lists no full-screen mode; full screen at the desktop's size\n");
 
-    if (!windowed) {
-        // The display mode nearest to the asked size by summed difference; the first of equals.
-        int best = -1;
-        int bestWidth = width_, bestHeight = height_;
-        for (const auto& [w, h] : display.modes) {
-            const int distance = std::abs(w - width_) + std::abs(h - height_);
-            if (best < 0 || distance < best) {
-                best = distance;
-                bestWidth = w;
-                bestHeight = h;
-            }
-        }
-        width_ = bestWidth;
-        height_ = bestHeight;
-        placement.width = width_;
-        placement.height = height_;
-    }
-
-    presentParameters = platform::PresentParameters{};
-    presentParameters.backBufferWidth = width_;
-    presentParameters.backBufferHeight = height_;
-    presentParameters.backBufferFormat = windowed ? platform::PixelFormat::Unknown : platform::PixelFormat::X8R8G8B8;
-    presentParameters.windowed = windowed;
-    presentParameters.vsync = options.vsync;
-    presentParameters.depthFormat = platform::PixelFormat::D24S8;
-
-    // The device, with its fall-backs.
+    // The device, with its fall-backs. Every attempt starts clean, as a fresh start does:
+    // the last attempt's device, context and window are gone before the next are made.
     log.writeText("Graphics: Create device\n");
-    auto makeDevice = [&](const platform::WindowPlacement& where) -> int32_t {
+    int attempt = 0;
+    auto makeDevice = [&](std::string& reason) -> int32_t {
+        ++attempt;
+        device = nullptr;
+        ownedDevice_.reset();
         if (script_) {
-            // The recording device is made once; a retry creates it again.
-            if (!ownedDevice_) {
-                auto fake = std::make_unique<platform::RecordingRenderDevice>();
-                if (script_->prepareDevice) script_->prepareDevice(*fake);
-                ownedDevice_ = std::move(fake);
-            }
+            auto fake = std::make_unique<platform::RecordingRenderDevice>();
+            if (script_->prepareDevice) script_->prepareDevice(*fake, attempt);
+            ownedDevice_ = std::move(fake);
         } else {
-            ownedDevice_.reset();
             if (window_) window_->destroy();
-            window_ = std::make_unique<platform::GlWindow>();
-            std::string error;
-            if (!window_->create(windowTitle, where, options.vsync, error)) {
-                log.writeText("Graphics: ").writeText(error).writeText("\n");
-                window_.reset();
-                return platform::D3DERR_NOTAVAILABLE;
-            }
+            window_.reset();
+            auto window = std::make_unique<platform::GlWindow>();
+            if (!window->create(windowTitle, placement, options.vsync, reason)) return platform::D3DERR_NOTAVAILABLE;
+            window_ = std::move(window);
             ownedDevice_ = std::make_unique<platform::GlRenderDevice>(*window_);
         }
-        return ownedDevice_->create(presentParameters);
+        const int32_t r = ownedDevice_->create(presentParameters);
+        if (r != platform::D3D_OK) reason = ownedDevice_->createFailureReason();
+        return r;
     };
-    int32_t result = makeDevice(placement);
-    if (result != platform::D3D_OK) {
+    // Each refusal is logged once, with its reason and what was asked for.
+    auto logRefusal = [&](int32_t r, const std::string& reason) {
         log.writeText("Graphics: Failed to create device\n");
+        log.writeText("Graphics: ")
+            .writeText(platform::directXErrorName(r))
+            .writeText(": ")
+            .writeText(reason.empty() ? std::string("no reason given") : reason)
+            .writeText("; asked for ")
+            .writeText(platform::describePresentParameters(presentParameters))
+            .writeText("\n");
+    };
+    auto driversBox = [&](int32_t r) {
+        errorBox(std::string(kDriversBox) + "(DX) " + platform::directXErrorName(r) + " - " +
+                 platform::directXErrorDescription(r));
+    };
+    std::string reason;
+    int32_t result = makeDevice(reason);
+    if (result != platform::D3D_OK) {
+        logRefusal(result, reason);
         if (result == platform::D3DERR_DEVICELOST && ownedDevice_) {
-            if (ownedDevice_->reset(presentParameters) != platform::D3D_OK) {
+            const int32_t reset = ownedDevice_->reset(presentParameters);
+            if (reset != platform::D3D_OK) {
+                log.writeText("Graphics: The new device's reset was refused: ")
+                    .writeText(platform::directXErrorName(reset))
+                    .writeText("\n");
                 errorBox(kCardReserved);
                 return;
             }
@@ -241,27 +286,22 @@ void View::start() {
             getOptions().setWindowed(true);
             getOptions().save();
             errorBox(kWindowedRetry);
-            presentParameters.windowed = true;
-            platform::WindowPlacement retry;
-            retry.style = platform::WindowStyle::Windowed;
-            retry.width = width_;
-            retry.height = height_;
-            retry.x = std::max(0, (display.width - width_) / 2);
-            retry.y = std::max(0, (display.height - height_) / 2);
-            result = makeDevice(retry);
+            log.writeText("Graphics: Start windowed\n");
+            place(true);
+            reason.clear();
+            result = makeDevice(reason);
+            if (result != platform::D3D_OK) logRefusal(result, reason);
             if (result == platform::D3DERR_DEVICELOST) {
                 errorBox(kCardReserved);
                 return;
             }
             if (result != platform::D3D_OK) {
-                errorBox(std::string(kDriversBox) + "(DX) " + platform::directXErrorName(result) + " - " +
-                         platform::directXErrorDescription(result));
+                driversBox(result);
                 return;
             }
         } else {
             reportDirectXError(result, "view", __LINE__);
-            errorBox(std::string(kDriversBox) + "(DX) " + platform::directXErrorName(result) + " - " +
-                     platform::directXErrorDescription(result));
+            driversBox(result);
             return;
         }
     }

@@ -91,8 +91,10 @@ struct ScriptedView {
     int usableX = 0, usableY = 0, usableWidth = 0, usableHeight = 0;
     float dpi = 96.0f;
     std::vector<std::pair<int, int>> displayModes;
-    // Runs on the recording device before it is created (make creation fail, set caps).
-    std::function<void(platform::RecordingRenderDevice&)> prepareDevice;
+    // Runs on each recording device before it is created (make creation fail, set caps).
+    // Every attempt (the start, the windowed retry) makes a fresh device; `attempt` counts
+    // them from 1.
+    std::function<void(platform::RecordingRenderDevice&, int attempt)> prepareDevice;
 };
 // The next views are scripted while set; nullopt returns to the real window.
 void useScriptedViewForTests(std::optional<ScriptedView> script);

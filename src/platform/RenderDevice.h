@@ -168,6 +168,10 @@ struct PresentParameters {
     bool vsync = false;
     PixelFormat depthFormat = PixelFormat::D24S8;
 };
+// "D24S8", "X8R8G8B8", ...; "Unknown" for the desktop's format.
+const char* pixelFormatName(PixelFormat format);
+// "1280 x 720 full screen, back buffer X8R8G8B8, depth D24S8": what a create asks for.
+std::string describePresentParameters(const PresentParameters& params);
 
 struct DeviceCaps {
     int maxActiveLights = MaxLights;
@@ -220,6 +224,9 @@ public:
     // Makes the device ready with these parameters; D3D_OK, or D3DERR_DEVICELOST when the
     // device exists but needs a reset first, or a failure code.
     virtual int32_t create(const PresentParameters& params) = 0;
+    // Why the last create failed, in words: the call that refused and what it said, with
+    // the size and formats asked for. Empty after a create that succeeded.
+    virtual std::string createFailureReason() const = 0;
     virtual const DeviceCaps& caps() const = 0;
     // "vendor renderer version" of the adapter (one line, no line break).
     virtual std::string adapterDescription() const = 0;

@@ -112,15 +112,45 @@ void RenderDeviceBase::resetStates() {
 
 // --- device ---
 
+const char* pixelFormatName(PixelFormat format) {
+    switch (format) {
+    case PixelFormat::Unknown: return "Unknown";
+    case PixelFormat::A8R8G8B8: return "A8R8G8B8";
+    case PixelFormat::X8R8G8B8: return "X8R8G8B8";
+    case PixelFormat::D16: return "D16";
+    case PixelFormat::D24X8: return "D24X8";
+    case PixelFormat::D24S8: return "D24S8";
+    case PixelFormat::D32: return "D32";
+    }
+    return "?";
+}
+
+std::string describePresentParameters(const PresentParameters& params) {
+    return std::to_string(params.backBufferWidth) + " x " + std::to_string(params.backBufferHeight) +
+           (params.windowed ? " windowed" : " full screen") + ", back buffer " +
+           (params.backBufferFormat == PixelFormat::Unknown ? std::string("of the desktop's format")
+                                                            : std::string(pixelFormatName(params.backBufferFormat))) +
+           ", depth " + pixelFormatName(params.depthFormat);
+}
+
 int32_t RenderDeviceBase::create(const PresentParameters& params) {
-    if (params.backBufferWidth <= 0 || params.backBufferHeight <= 0) return D3DERR_INVALIDCALL;
+    createFailureReason_.clear();
+    if (params.backBufferWidth <= 0 || params.backBufferHeight <= 0) {
+        created_ = false;
+        noteCreateFailure("a back buffer of " + std::to_string(params.backBufferWidth) + " x " +
+                          std::to_string(params.backBufferHeight) + " pixels cannot be made");
+        return D3DERR_INVALIDCALL;
+    }
     params_ = params;
     resetStates();
     const int32_t r = doCreate(params);
     if (r != D3D_OK && r != D3DERR_DEVICELOST) {
         created_ = false;
+        if (createFailureReason_.empty())
+            noteCreateFailure(std::string("the device answered ") + directXErrorName(r));
         return r;
     }
+    if (r == D3DERR_DEVICELOST) noteCreateFailure("the device was lost as it was made and needs a reset");
     created_ = true;
     depthSurfaces_[automaticDepthSurface().id] =
         DepthSurface{static_cast<uint32_t>(params.backBufferWidth), static_cast<uint32_t>(params.backBufferHeight),

@@ -41,6 +41,7 @@ public:
     ~RenderDeviceBase() override;
 
     int32_t create(const PresentParameters& params) override;
+    std::string createFailureReason() const override { return createFailureReason_; }
     int32_t testCooperativeLevel() override;
     int32_t reset(const PresentParameters& params) override;
     const PresentParameters& presentParameters() const override { return params_; }
@@ -200,6 +201,7 @@ protected:
     };
 
     // Hooks for the backends.
+    // A failing doCreate says why with noteCreateFailure (else its result code is the reason).
     virtual int32_t doCreate(const PresentParameters& params) = 0;
     virtual int32_t doReset(const PresentParameters& params) = 0;
     virtual int32_t doClear(const std::vector<ClearRect>& rects, uint32_t flags, uint32_t argb, float z,
@@ -225,6 +227,7 @@ protected:
     // The size of the current render target.
     void targetSize(uint32_t& width, uint32_t& height) const;
     void resetStates();
+    void noteCreateFailure(std::string reason) { createFailureReason_ = std::move(reason); }
 
     DeviceStates cur_;
     uint64_t stateSerial_ = 1;  // grows with every state change
@@ -238,6 +241,7 @@ protected:
     bool created_ = false;
 
 private:
+    std::string createFailureReason_;
     enum class Loss { None, Lost, NeedsReset };
     uint32_t newId() { return nextId_++; }
     void record(StateEntry::Kind kind, int index, uint32_t state, uint32_t value);

@@ -8,6 +8,8 @@
 #include "EngineFixture.h"
 #include "engine/Profiler.h"
 #include "frontend/Updater.h"
+#include "platform/DirectXErrors.h"
+#include "platform/RecordingRenderDevice.h"
 #include "platform/RegistryStore.h"
 #include "platform/UserFolders.h"
 #include "support/TempFolder.h"
@@ -257,6 +259,74 @@ TEST_F(ProgramStartTest, ARestartStartsTheProgramAgainAfterTheEngineIsGone) {
     EXPECT_NE(log.find("Game engine: Restarting.\n"), std::string::npos);
     // The window went, so the launcher did not come back.
     EXPECT_EQ(count("ModScreenRender"), 1);
+}
+
+// A new user's start (no options file: full screen) on a device layer that refuses some
+// creations: the windowed retry rescues one refusal; with no device at all the boxes are
+// shown, the log says why each creation was refused, the run ends cleanly and the program
+// fails.
+TEST_F(ProgramStartTest, AStartWithoutAGraphicsDeviceEndsWithAFailureCode) {
+    const std::string retryBox = "There was an error initializing the graphics hardware. We're going to try one "
+                                 "more time in windowed mode.";
+    const std::string driversBox = "There was an error initializing the graphics hardware. Please make sure your "
+                                   "graphics drivers are up to date.\n(DX) D3DERR_NOTAVAILABLE";
+    const std::string noOpenGlBox = "OpenGL 3.3 could not be started. Updating your graphics drivers may fix the problem.";
+    struct Case {
+        const char* name;
+        bool noVideo;
+        int refusals;  // creations refused, from the first
+        int exitCode;
+        std::vector<std::string> boxes;  // the start of each box's text
+    };
+    const Case cases[] = {
+        {"the windowed retry succeeds", false, 1, 0, {retryBox}},
+        {"full screen and windowed refused", false, 2, 1, {retryBox, driversBox}},
+        {"no graphics system", true, 0, 1, {noOpenGlBox}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        record = StartRecord();
+        fs::remove_all(*platform::configFolder() + "/Tallowfen");
+        platform::reloadRegistryFiles();
+        getGameLog().flush();
+        std::vector<std::string> boxes;
+        ScriptedView script;
+        script.failToStart = c.noVideo;
+        script.displayModes = {{1280, 720}};
+        int passes = 0;
+        script.onPump = [passes](View&) mutable { return ++passes < 5; };
+        script.onMessageBox = [&boxes](const std::string&, const std::string& text, bool) {
+            boxes.push_back(text);
+            return true;
+        };
+        script.prepareDevice = [&c](platform::RecordingRenderDevice& device, int attempt) {
+            if (attempt <= c.refusals) device.failCreate(platform::D3DERR_NOTAVAILABLE);
+        };
+        useScriptedViewForTests(script);
+        EXPECT_EQ(runProgram(1, argvFor), c.exitCode);
+        ASSERT_EQ(boxes.size(), c.boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(boxes[i].rfind(c.boxes[i], 0), 0u) << boxes[i];
+        const std::string log = testsupport::readFile(logPath());
+        EXPECT_NE(log.find("Graphics: Start full screen\n"), std::string::npos) << log;
+        // Each refusal once, with its reason and what was asked for.
+        const std::string fullScreen = "Graphics: Failed to create device\nGraphics: D3DERR_NOTAVAILABLE: the device "
+                                       "answered D3DERR_NOTAVAILABLE; asked for 1280 x 720 full screen";
+        const std::string windowed = "Graphics: Failed to create device\nGraphics: D3DERR_NOTAVAILABLE: the device "
+                                     "answered D3DERR_NOTAVAILABLE; asked for 1280 x 720 windowed";
+        size_t failures = 0;
+        for (size_t at = log.find("Failed to create device"); at != std::string::npos;
+             at = log.find("Failed to create device", at + 1))
+            ++failures;
+        EXPECT_EQ(failures, static_cast<size_t>(c.refusals)) << log;
+        if (c.refusals >= 1) EXPECT_NE(log.find(fullScreen), std::string::npos) << log;
+        if (c.refusals >= 2) EXPECT_NE(log.find(windowed), std::string::npos) << log;
+        if (c.exitCode != 0) {
+            EXPECT_NE(log.find("Game engine: The graphics could not be started\n"), std::string::npos) << log;
+            EXPECT_EQ(count("ModScreenRender"), 0);
+        }
+        EXPECT_EQ(log.substr(log.size() - 21), "Game engine: Stopped\n");
+        clearStandInCalls();
+    }
 }
 
 TEST(Updater, LaunchesNoDownloadedProgram) {

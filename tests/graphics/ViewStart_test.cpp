@@ -117,8 +117,8 @@ TEST_F(ViewStart, CreationFailuresShowTheirBoxAndLeaveTheViewNotReady) {
         ScriptedView script;
         script.failToStart = c.noVideo;
         script.displayModes = {{1024, 600}};
-        script.prepareDevice = [&c](platform::RecordingRenderDevice& device) {
-            if (c.failures) device.failCreate(c.failure, c.failures);
+        script.prepareDevice = [&c](platform::RecordingRenderDevice& device, int attempt) {
+            if (attempt <= c.failures) device.failCreate(c.failure);
             if (c.resetFailures) device.simulateResetFailures(c.resetFailures);
         };
         const StartResult r = start(script);
@@ -131,6 +131,93 @@ TEST_F(ViewStart, CreationFailuresShowTheirBoxAndLeaveTheViewNotReady) {
         EXPECT_NE(r.log.find("View released\n"), std::string::npos) << c.name;
         if (c.fullScreen) EXPECT_TRUE(getOptions().windowed) << c.name << ": the retry saves the windowed option";
     }
+}
+
+// A new user's first start asks for full screen at the desktop's size. A display that
+// lists no usable mode (one that the window system could not reach lists a single 0 x 0
+// mode) gets full screen at the desktop's size, never a back buffer without pixels.
+TEST_F(ViewStart, FullScreenWithoutAUsableModeUsesTheDesktopSize) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> modes;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"only a 0 x 0 mode", {{0, 0}}, 1280, 720},
+        {"no modes", {}, 1280, 720},
+        {"a 0 x 0 mode beside a real one", {{0, 0}, {1024, 768}}, 1024, 768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        getOptions().windowed = false;
+        getOptions().screenWidth = 1280;
+        getOptions().screenHeight = 720;
+        ScriptedView script;
+        script.displayModes = c.modes;
+        const StartResult r = start(script);
+        EXPECT_TRUE(r.ready) << r.log;
+        EXPECT_TRUE(r.boxes.empty());
+        EXPECT_FALSE(r.windowed);
+        EXPECT_EQ(r.width, c.width);
+        EXPECT_EQ(r.height, c.height);
+        EXPECT_EQ(r.log.find("Failed to create device"), std::string::npos) << r.log;
+        EXPECT_FALSE(getOptions().windowed);
+    }
+}
+
+// The windowed retry after a refused full-screen start begins from nothing the failed
+// attempt left: a new device, asked for the window a windowed start would open (the
+// options' size, not the refused full-screen mode). The refusal is logged with its reason
+// and what was asked for.
+TEST_F(ViewStart, TheWindowedRetryStartsCleanLikeAWindowedStart) {
+    getOptions().windowed = false;
+    getOptions().screenWidth = 1024;
+    getOptions().screenHeight = 600;
+    int attempts = 0;
+    ScriptedView script;
+    script.displayModes = {{800, 600}};
+    script.prepareDevice = [&attempts](platform::RecordingRenderDevice& device, int attempt) {
+        attempts = attempt;
+        if (attempt != 1) return;
+        // The refused device also leaves a mark that a reused one would carry on.
+        device.mutableCaps().maxTextureWidth = 1234;
+        device.failCreate(platform::D3DERR_NOTAVAILABLE);
+    };
+    script.onPump = [](View&) { return true; };
+    std::vector<std::string> boxes;
+    script.onMessageBox = [&boxes](const std::string&, const std::string& text, bool) {
+        boxes.push_back(text);
+        return true;
+    };
+    useScriptedViewForTests(script);
+    GameLog& log = getGameLog();
+    log.flush();
+    {
+        View view;
+        ASSERT_TRUE(view.ready) << log.text();
+        EXPECT_EQ(attempts, 2);
+        auto& device = static_cast<platform::RecordingRenderDevice&>(*view.device);
+        EXPECT_EQ(std::count(device.calls().begin(), device.calls().end(), "create"), 1);
+        EXPECT_NE(view.maxTextureWidth, 1234);
+        const platform::PresentParameters& asked = device.presentParameters();
+        EXPECT_TRUE(asked.windowed);
+        EXPECT_EQ(asked.backBufferWidth, 1024);
+        EXPECT_EQ(asked.backBufferHeight, 600);
+        EXPECT_EQ(asked.backBufferFormat, platform::PixelFormat::Unknown);
+        EXPECT_TRUE(view.windowed);
+        EXPECT_EQ(view.width(), 1024);
+        EXPECT_EQ(view.height(), 600);
+        EXPECT_EQ(boxes.size(), 1u);
+    }
+    const std::string text = log.text();
+    log.flush();
+    useScriptedViewForTests(std::nullopt);
+    EXPECT_NE(text.find("Graphics: Failed to create device\nGraphics: D3DERR_NOTAVAILABLE: the device answered "
+                        "D3DERR_NOTAVAILABLE; asked for 800 x 600 full screen, back buffer X8R8G8B8, depth D24S8\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Failed to create device"), text.rfind("Failed to create device")) << text;
+    EXPECT_TRUE(getOptions().windowed);
 }
 
 TEST_F(ViewStart, HighDpiStartsWindowedAndSizesFollowScreenAndModes) {

@@ -34,10 +34,12 @@ TEST(RecordingRenderDeviceCreate, HookedFailuresAndTheDeviceThatNeedsAResetFirst
     RecordingRenderDevice failing;
     failing.failCreate(D3DERR_NOTAVAILABLE);
     EXPECT_EQ(failing.create(p), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(failing.createFailureReason(), "the device answered D3DERR_NOTAVAILABLE");
     TextureHandle t;
     EXPECT_EQ(failing.createTexture(4, 4, 1, 0, PixelFormat::A8R8G8B8, Pool::Managed, t), D3DERR_INVALIDCALL);
     EXPECT_EQ(failing.testCooperativeLevel(), D3DERR_INVALIDCALL);
     EXPECT_EQ(failing.create(p), D3D_OK);  // the hook held for one creation only
+    EXPECT_EQ(failing.createFailureReason(), "");
 
     // A device that comes back lost is rescued by one reset, or stays unusable when it fails.
     RecordingRenderDevice reserved;
@@ -50,8 +52,13 @@ TEST(RecordingRenderDeviceCreate, HookedFailuresAndTheDeviceThatNeedsAResetFirst
     EXPECT_EQ(reserved.testCooperativeLevel(), D3D_OK);
     EXPECT_EQ(reserved.resetCount(), 1);
 
+    // A back buffer without pixels is refused before the backend is asked, and says so.
     PresentParameters empty;
-    EXPECT_EQ(RecordingRenderDevice().create(empty), D3DERR_INVALIDCALL);
+    RecordingRenderDevice unsized;
+    EXPECT_EQ(unsized.create(empty), D3DERR_INVALIDCALL);
+    EXPECT_EQ(unsized.createFailureReason(), "a back buffer of 0 x 0 pixels cannot be made");
+    EXPECT_TRUE(unsized.calls().empty());
+    EXPECT_EQ(describePresentParameters(p), "4 x 4 windowed, back buffer of the desktop's format, depth D24S8");
 }
 
 TEST_F(RecordingRenderDeviceTest, StateBlocksRecordWithoutApplyingAndApplyLater) {

@@ -1,6 +1,6 @@
 // The real program played from scripts under the play driver: the road of a new game
-// (road.play), and the driver's own failure paths. Each run keeps its pictures and
-// logs in build/test-artefacts/play/<name>/.
+// (road.play), a new user's first start without options, and the driver's own failure
+// paths. Each run keeps its pictures and logs in build/test-artefacts/play/<name>/.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -133,6 +133,33 @@ TEST(PlayRun, ALineThatNeverComesFailsInItsTimeoutWithAPictureAndTheLine) {
     ASSERT_TRUE(fail.read) << r.artefacts;
     EXPECT_EQ(fail.width, 1280);
     EXPECT_NE(testsupport::readFile(r.artefacts + "/log.txt").find("Play test failed at line 4"), std::string::npos);
+    fs::remove_all(folder);
+}
+
+// A new user's very first start, without an options file: full screen at the display's
+// size, straight to the title, and a clean end.
+TEST(PlayRun, ANewUsersFirstStartWithoutOptionsReachesTheTitle) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const std::string folder = testsupport::makeTempFolder("play-script-");
+    const std::string script = folder + "/first.play";
+    testsupport::writeFile(script,
+                           "wait-log \"Ready to play.\" timeout 90\n"
+                           "picture title\n"
+                           "quit\n");
+    playtest::PlayRun run;
+    run.script = script;
+    run.name = "first_start";
+    run.optionsFile = false;
+    const playtest::PlayResult r = playtest::runPlay(run);
+    ASSERT_TRUE(r.exited) << describe(r);
+    EXPECT_EQ(r.exitCode, 0) << describe(r) << "\n" << r.log;
+    EXPECT_NE(r.log.find("Graphics: Start full screen\n"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("Failed to create device"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Ready to play."), std::string::npos) << r.log;
+    EXPECT_TRUE(endsWith(r.log, "Game engine: Stopped\n")) << r.log;
+    const playtest::PictureFacts title = readPicture(r.artefacts + "/01_title.png");
+    ASSERT_TRUE(title.read) << r.artefacts;
+    EXPECT_FALSE(title.uniform);
     fs::remove_all(folder);
 }
 

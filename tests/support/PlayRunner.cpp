@@ -64,7 +64,7 @@ PlayResult runPlay(const PlayRun& run) {
     fs::create_directories(home + "/.config/Tallowfen");
     fs::create_directories(home + "/Documents");
     fs::create_directories(work);
-    testsupport::writeFile(home + "/.config/Tallowfen/Software_Tallowfen.reg", kOptions);
+    if (run.optionsFile) testsupport::writeFile(home + "/.config/Tallowfen/Software_Tallowfen.reg", kOptions);
     // The program itself plays from a copy of the game folder; a given command starts
     // whatever it starts.
     if (run.command.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the real program under the play driver, as a new player would meet it: a copy of
-// the built game folder (or a given command line), a fresh HOME with its XDG folders, windowed 1280 x 720, no audio
+// the built game folder (or a given command line), a fresh HOME with its XDG folders, windowed 1280 x 720 (or no
+// options file at all), no audio
 // device, the online services off. The artefacts (pictures, the driver's log, stderr) stay
 // in build/test-artefacts/play/<name>/ after the run.
 #include <cstdint>
@@ -28,6 +29,9 @@ struct PlayRun {
     std::vector<std::string> command;
     // Where it starts; empty: a fresh folder of its own.
     std::string workingFolder;
+    // Off: no options file, as on a new user's very first start (full screen at the
+    // desktop's size, the first-run questions, the update check as the game sets it).
+    bool optionsFile = true;
     int secondsAllowed = 240;
 };
 

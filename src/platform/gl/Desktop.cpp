@@ -1,5 +1,9 @@
 #include "platform/gl/Desktop.h"
 
+#include <string>
+
+#include "platform/gl/GlWindow.h"
+
 #include <SDL2/SDL.h>
 
 namespace platform {
@@ -8,14 +12,16 @@ namespace {
 
 DesktopSize askDisplay() {
     DesktopSize size;
-    const bool wasRunning = SDL_WasInit(SDL_INIT_VIDEO) != 0;
-    if (!wasRunning && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return size;
+    // The video subsystem started here stays up for the run: stopping it closes the game's
+    // only connection to the display, and an X server that resets when its last client
+    // leaves (Xvfb as xvfb-run starts it) then refuses the view's own start a moment later.
+    std::string error;
+    if (!startVideo(error)) return size;
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
         size.width = mode.w;
         size.height = mode.h;
     }
-    if (!wasRunning) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return size;
 }
 

@@ -10,7 +10,7 @@ struct DesktopSize {
 };
 
 // The primary display's mode when first asked; 1280 x 720 when there is no display.
-// Main thread (it may start and stop the SDL video subsystem).
+// Main thread. The first call starts the SDL video subsystem and keeps it for the run.
 DesktopSize desktopSize();
 
 } // namespace platform

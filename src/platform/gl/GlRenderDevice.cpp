@@ -191,6 +191,7 @@ struct GlRenderDevice::Gl {
     uint64_t textureMemory = 0;
     bool objects = false;      // the GL objects below exist in the current context
     bool contextLost = false;  // the context went away; the next reset rebuilds
+    std::string failure;       // why the device's own GL objects could not be made
     GLuint vao = 0, streamVbo = 0, streamEbo = 0, white = 0;
     GLuint samplers[MaxTextureStages] = {};
     GLuint backFbo = 0, backColour = 0, backDepth = 0, frontFbo = 0, frontColour = 0, targetFbo = 0, readFbo = 0;
@@ -251,10 +252,22 @@ bool GlRenderDevice::makeBackBuffer(const PresentParameters& params) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, hasStencil(depthFormat) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                               GL_RENDERBUFFER, g.backDepth);
-    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const GLenum backStatus = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, g.frontFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.frontColour, 0);
-    ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const GLenum frontStatus = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    const bool ok = backStatus == GL_FRAMEBUFFER_COMPLETE && frontStatus == GL_FRAMEBUFFER_COMPLETE;
+    if (!ok) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "glCheckFramebufferStatus: the %s buffer of %d x %d (depth %s) is incomplete (0x%04X, "
+                      "glGetError 0x%04X)",
+                      backStatus != GL_FRAMEBUFFER_COMPLETE ? "back" : "front", width, height,
+                      pixelFormatName(depthFormat),
+                      static_cast<unsigned>(backStatus != GL_FRAMEBUFFER_COMPLETE ? backStatus : frontStatus),
+                      static_cast<unsigned>(glGetError()));
+        g.failure = text;
+    }
     g.backWidth = width;
     g.backHeight = height;
     g.presented = false;
@@ -270,6 +283,7 @@ bool GlRenderDevice::createGlObjects(const PresentParameters& params) {
     g.base.id = linkProgram("", log);
     if (!g.base.id) {
         std::fprintf(stderr, "GL device: fixed-function shaders failed: %s\n", log.c_str());
+        g.failure = "the fixed-function shaders failed: " + log;
         return false;
     }
     g.base.locate();
@@ -362,7 +376,10 @@ void GlRenderDevice::simulateContextLoss() {
 
 int32_t GlRenderDevice::doCreate(const PresentParameters& params) {
     Gl& g = *gl_;
-    if (!g.window.isOpen()) return D3DERR_NOTAVAILABLE;
+    if (!g.window.isOpen()) {
+        noteCreateFailure("there is no window to draw into");
+        return D3DERR_NOTAVAILABLE;
+    }
     if (g.objects) {
         deleteGlObjects();
         forgetGlObjects();
@@ -370,7 +387,11 @@ int32_t GlRenderDevice::doCreate(const PresentParameters& params) {
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);
-    if (major < 3 || (major == 3 && minor < 3)) return D3DERR_NOTAVAILABLE;
+    if (major < 3 || (major == 3 && minor < 3)) {
+        noteCreateFailure("the context offers OpenGL " + std::to_string(major) + "." + std::to_string(minor) +
+                          ", 3.3 is needed");
+        return D3DERR_NOTAVAILABLE;
+    }
     auto text = [](GLenum name) {
         const GLubyte* s = glGetString(name);
         return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
@@ -397,7 +418,11 @@ int32_t GlRenderDevice::doCreate(const PresentParameters& params) {
         }
     }
     while (glGetError() != GL_NO_ERROR) {}
-    if (!createGlObjects(params)) return D3DERR_NOTAVAILABLE;
+    g.failure.clear();
+    if (!createGlObjects(params)) {
+        noteCreateFailure(g.failure.empty() ? std::string("the device's GL objects could not be made") : g.failure);
+        return D3DERR_NOTAVAILABLE;
+    }
     g.contextLost = false;
     SDL_GL_SetSwapInterval(params.vsync ? 1 : 0);  // a refused interval is not fatal
     return D3D_OK;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <SDL2/SDL.h>
 #include <GL/gl.h>
@@ -34,12 +36,32 @@ bool GlWindow::create(const std::string& title, int width, int height, bool full
     return true;
 }
 
+namespace {
+
+const char* styleName(WindowStyle style) {
+    switch (style) {
+    case WindowStyle::Windowed: return "windowed";
+    case WindowStyle::Borderless: return "borderless";
+    case WindowStyle::FullScreen: return "full screen";
+    }
+    return "?";
+}
+
+// "SDL_CreateWindow (1280 x 720 full screen, OpenGL 3.3 core, depth 24, stencil 8, video
+// driver x11): <SDL's text>"
+std::string refusal(const char* call, const WindowPlacement& placement, int width, int height) {
+    const char* text = SDL_GetError();
+    return std::string(call) + " (" + std::to_string(width) + " x " + std::to_string(height) + " " +
+           styleName(placement.style) + ", OpenGL 3.3 core, depth 24, stencil 8, video driver " +
+           (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none") + "): " +
+           (text && *text ? text : "no reason given");
+}
+
+} // namespace
+
 bool GlWindow::create(const std::string& title, const WindowPlacement& placement, bool vsync, std::string& error) {
     destroy();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
-        return false;
-    }
+    if (!startVideo(error)) return false;
     impl_->videoInitialised = true;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -51,26 +73,40 @@ bool GlWindow::create(const std::string& title, const WindowPlacement& placement
     int x = placement.x < 0 ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : placement.x;
     int y = placement.y < 0 ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : placement.y;
     if (placement.style == WindowStyle::Borderless) flags |= SDL_WINDOW_BORDERLESS;
+    int width = placement.width, height = placement.height;
+    SDL_DisplayMode closest{};
+    bool modeListed = false;
     if (placement.style == WindowStyle::FullScreen) {
-        flags |= SDL_WINDOW_FULLSCREEN;
         x = y = 0;
+        // The display mode nearest the asked size. A display that lists no such mode gets
+        // full screen at the desktop's size, as a borderless window over it would be.
+        SDL_DisplayMode mode{};
+        mode.w = width;
+        mode.h = height;
+        modeListed = width > 0 && height > 0 && SDL_GetClosestDisplayMode(0, &mode, &closest) != nullptr &&
+                     closest.w > 0 && closest.h > 0;
+        SDL_DisplayMode desktop{};
+        if (!modeListed && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+            width = desktop.w;
+            height = desktop.h;
+        }
+        flags |= modeListed ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    impl_->window = SDL_CreateWindow(title.c_str(), x, y, placement.width, placement.height, flags);
+    SDL_ClearError();
+    impl_->window = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
     if (!impl_->window) {
-        error = SDL_GetError();
+        error = refusal("SDL_CreateWindow", placement, width, height);
         destroy();
         return false;
     }
-    if (placement.style == WindowStyle::FullScreen) {
-        SDL_DisplayMode mode{};
-        mode.w = placement.width;
-        mode.h = placement.height;
-        SDL_DisplayMode closest{};
-        if (SDL_GetClosestDisplayMode(0, &mode, &closest)) SDL_SetWindowDisplayMode(impl_->window, &closest);
+    if (modeListed && SDL_SetWindowDisplayMode(impl_->window, &closest) != 0) {
+        // The listed mode was refused after all: the desktop's size, as above.
+        SDL_SetWindowFullscreen(impl_->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
+    SDL_ClearError();
     impl_->context = SDL_GL_CreateContext(impl_->window);
     if (!impl_->context) {
-        error = SDL_GetError();
+        error = refusal("SDL_GL_CreateContext", placement, width, height);
         destroy();
         return false;
     }
@@ -98,7 +134,7 @@ void GlWindow::destroy() {
     if (impl_->window) SDL_DestroyWindow(impl_->window);
     impl_->context = nullptr;
     impl_->window = nullptr;
-    if (impl_->videoInitialised) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (impl_->videoInitialised) stopVideo();
     impl_->videoInitialised = false;
 }
 
@@ -289,12 +325,50 @@ int virtualKeyFromSdl(int k) {
     }
 }
 
+namespace {
+
+// SDL's drivers that put nothing on a screen.
+bool windowlessDriver(const char* name) {
+    return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
+}
+
+bool environmentSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// How long a named display that does not answer is asked again (an X server's reset has
+// been seen to take two and a half seconds on a loaded machine), and the pause between tries.
+constexpr Uint32 kVideoStartPatienceMs = 5000;
+constexpr Uint32 kVideoStartPauseMs = 50;
+
+} // namespace
+
 bool startVideo(std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
-        return false;
+    // An X server that resets when its last client leaves (Xvfb as xvfb-run starts it)
+    // refuses connections for a moment after that. SDL then takes its windowless driver
+    // without a word: a 1024 x 768 desktop listing one 0 x 0 mode, and nothing on screen.
+    // While a display is named and no driver was asked for, that driver is not taken until
+    // the display has had five seconds to come back.
+    const bool displayNamed = environmentSet("DISPLAY") || environmentSet("WAYLAND_DISPLAY");
+    const bool firstStart = SDL_WasInit(SDL_INIT_VIDEO) == 0;
+    const Uint32 started = SDL_GetTicks();
+    for (;;) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("SDL_InitSubSystem (video): ") + SDL_GetError();
+            return false;
+        }
+        if (!firstStart || !displayNamed || environmentSet("SDL_VIDEODRIVER") ||
+            !windowlessDriver(SDL_GetCurrentVideoDriver()) || SDL_GetTicks() - started >= kVideoStartPatienceMs)
+            return true;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Delay(kVideoStartPauseMs);
     }
-    return true;
+}
+
+std::string videoDriverName() {
+    const char* name = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetCurrentVideoDriver() : nullptr;
+    return name ? name : "";
 }
 
 void stopVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }

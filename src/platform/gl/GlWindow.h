@@ -33,10 +33,14 @@ struct WindowPlacement {
     int width = 0, height = 0;  // the client area (FullScreen: the display mode)
 };
 
-// Starts the video subsystem once for the game; false with `error` when there is none.
+// Starts the video subsystem once for the game; false with `error` (the call and SDL's
+// text) when there is none. With a display named in the environment, SDL's windowless
+// drivers are not taken until the display has had five seconds to answer.
 bool startVideo(std::string& error);
 // Ends what one successful startVideo began.
 void stopVideo();
+// The video driver SDL is using ("x11", "wayland", ...); empty while video is stopped.
+std::string videoDriverName();
 // The primary display; call after startVideo.
 DisplayInfo primaryDisplay();
 
@@ -70,7 +74,9 @@ public:
     // Opens the window and its context; false and `error` filled on failure.
     bool create(const std::string& title, int width, int height, bool fullscreen, bool vsync, std::string& error);
     // Opens the window hidden where `placement` says, with its context; a refused swap
-    // interval is not an error.
+    // interval is not an error. Full screen at a size the display does not list opens at
+    // the desktop's size. `error` names the call that refused, SDL's text, the size, style
+    // and depth asked for, and the video driver.
     bool create(const std::string& title, const WindowPlacement& placement, bool vsync, std::string& error);
     void show();
     // Minimises the window; a full-screen window gives the display back to the desktop
