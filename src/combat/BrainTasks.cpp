@@ -12,6 +12,7 @@
 #include "combat/BrainInternal.h"
 #include "content/Race.h"
 #include "engine/MathHelpers.h"
+#include "engine/Options.h"
 #include "engine/Profiler.h"
 #include "engine/RandomGenerator.h"
 #include "singleplayer/SinglePlayer.h"
@@ -73,6 +74,8 @@ void goToTask(Brain& b, Actor& a) {
         b.popTask();
         return;
     }
+    // Click-to-walk: the player turns to where it walks as fast as the mouse walk turns it.
+    if (getOptions().controlMode == 1 && b.isPlayer()) a.setSpeedMultiplier(10.0);
     aimAlongPath(b, a, task.x, task.y);
 }
 

@@ -67,6 +67,9 @@ public:
     std::array<int32_t, kKeyBindingCount> keyBindings{}; // virtual-key codes
     std::string editorRunMap; // map file of the editor's Test Play
     bool windowed = false;
+    // How the player walks by mouse: 1 is click-to-walk (the player walks by holding the
+    // mouse button on the ground, on go-to tasks); 0 otherwise. Not kept in the store.
+    int32_t controlMode = 0;
 
     // Opens (creating when missing) both keys and reads every value; `version` becomes the
     // required version of each own mod.

@@ -129,6 +129,42 @@ std::string parseActorTarget(Command& command, const std::vector<Token>& args) {
     return "";
 }
 
+// A trailing "within <distance>" taken off the arguments; the reason when it is bad.
+std::string parseWithin(Command& command, std::vector<Token>& args) {
+    if (args.size() < 2 || args[args.size() - 2].quoted || args[args.size() - 2].text != "within") return "";
+    double within = 0.0;
+    if (!parseNumber(args.back().text, within) || within <= 0.0 || within > 100.0)
+        return "within needs a distance from 0 to 100";
+    command.within = static_cast<float>(within);
+    args.resize(args.size() - 2);
+    return "";
+}
+
+// What a click, a press or a release aims at: "<label>" [<n>], actor "<name>" [<n>] or
+// ground <x> <y>.
+std::string parseClickTarget(Command& command, const std::vector<Token>& args) {
+    if (!args.empty() && args[0].quoted) {
+        command.target = Command::Target::Label;
+        command.text = args[0].text;
+        if (args.size() == 2 && !parseIndex(args[1].text, command.index)) return "the index is not a number from 1";
+        if (args.size() > 2) return "too many arguments";
+        if (command.text.empty()) return "the label is empty";
+        return "";
+    }
+    if (!args.empty() && args[0].text == "actor") return parseActorTarget(command, args);
+    if (!args.empty() && args[0].text == "ground") {
+        double x = 0.0, y = 0.0;
+        if (args.size() != 3 || !parseNumber(args[1].text, x) || !parseNumber(args[2].text, y) ||
+            std::fabs(x) > 1e6 || std::fabs(y) > 1e6)
+            return "the ground point needs two coordinates";
+        command.target = Command::Target::Ground;
+        command.x = static_cast<float>(x);
+        command.y = static_cast<float>(y);
+        return "";
+    }
+    return "a click needs \"<label>\", actor \"<name>\" or ground <x> <y>";
+}
+
 // Parses one line's tokens after the command word into `command`; the reason on failure.
 std::string parseArguments(Command& command, std::vector<Token> args) {
     using Kind = Command::Kind;
@@ -136,8 +172,10 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
     const bool waits = command.kind == Kind::Click || command.kind == Kind::WaitLog || command.kind == Kind::Expect ||
                        command.kind == Kind::ExpectMoved || command.kind == Kind::ExpectFile ||
                        command.kind == Kind::ExpectShown || command.kind == Kind::ExpectMessage ||
-                       command.kind == Kind::ExpectCentred ||
-                       command.kind == Kind::WalkTo;
+                       command.kind == Kind::ExpectCentred || command.kind == Kind::WalkTo ||
+                       command.kind == Kind::Press || command.kind == Kind::Release ||
+                       command.kind == Kind::PressWalk || command.kind == Kind::ExpectNear ||
+                       command.kind == Kind::ExpectDrawn || command.kind == Kind::ExpectNotDrawn;
     if (args.size() >= 2 && !args[args.size() - 2].quoted && args[args.size() - 2].text == "timeout") {
         if (!waits) return "this command does not wait";
         double seconds = 0.0;
@@ -170,13 +208,7 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
     }
     switch (command.kind) {
     case Kind::WalkTo: {
-        if (args.size() >= 2 && !args[args.size() - 2].quoted && args[args.size() - 2].text == "within") {
-            double within = 0.0;
-            if (!parseNumber(args.back().text, within) || within <= 0.0 || within > 100.0)
-                return "within needs a distance from 0 to 100";
-            command.within = static_cast<float>(within);
-            args.resize(args.size() - 2);
-        }
+        if (std::string reason = parseWithin(command, args); !reason.empty()) return reason;
         if (!args.empty() && !args[0].quoted && args[0].text == "actor") return parseActorTarget(command, args);
         double x = 0.0, y = 0.0;
         if (args.size() != 2 || !parseNumber(args[0].text, x) || !parseNumber(args[1].text, y) || std::fabs(x) > 1e6 ||
@@ -188,30 +220,45 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
         return "";
     }
     case Kind::Click:
-        if (quotedAt(0)) {
-            command.target = Command::Target::Label;
-            command.text = args[0].text;
-            if (args.size() == 2 && !parseIndex(args[1].text, command.index)) return "the index is not a number from 1";
-            if (args.size() > 2) return "too many arguments";
-            if (command.text.empty()) return "the label is empty";
-            return "";
-        }
-        if (!args.empty() && args[0].text == "actor") return parseActorTarget(command, args);
-        if (!args.empty() && args[0].text == "ground") {
-            double x = 0.0, y = 0.0;
-            if (args.size() != 3 || !parseNumber(args[1].text, x) || !parseNumber(args[2].text, y) ||
-                std::fabs(x) > 1e6 || std::fabs(y) > 1e6)
-                return "the ground point needs two coordinates";
-            command.target = Command::Target::Ground;
-            command.x = static_cast<float>(x);
-            command.y = static_cast<float>(y);
-            return "";
-        }
-        return "click needs \"<label>\", actor \"<name>\" or ground <x> <y>";
+    case Kind::Press:
+    case Kind::Release:
+        return parseClickTarget(command, args);
+    case Kind::PressWalk:
+    case Kind::ExpectNear: {
+        command.within = 1.0f;
+        std::string reason = parseWithin(command, args);
+        if (!reason.empty()) return reason;
+        double x = 0.0, y = 0.0;
+        if (args.size() != 2 || !parseNumber(args[0].text, x) || !parseNumber(args[1].text, y) || std::fabs(x) > 1e6 ||
+            std::fabs(y) > 1e6)
+            return "the point needs two coordinates";
+        command.target = Command::Target::Ground;
+        command.x = static_cast<float>(x);
+        command.y = static_cast<float>(y);
+        return "";
+    }
+    case Kind::ExpectStill: {
+        command.within = 0.05f;
+        std::string reason = parseWithin(command, args);
+        if (!reason.empty()) return reason;
+        if (args.size() != 1 || !parseNumber(args[0].text, command.seconds) || command.seconds <= 0.0 ||
+            command.seconds > 60.0)
+            return "expect-still needs a number of seconds from 0 to 60";
+        return "";
+    }
+    case Kind::Wheel: {
+        double steps = 0.0;
+        if (args.size() != 1 || !parseNumber(args[0].text, steps) || steps != std::floor(steps) || steps == 0.0 ||
+            std::fabs(steps) > 20.0)
+            return "wheel needs a whole number of steps from -20 to 20, not 0";
+        command.steps = static_cast<int>(steps);
+        return "";
+    }
     case Kind::Key:
+    case Kind::Tap:
     case Kind::Hold: {
-        const size_t wanted = command.kind == Kind::Key ? 1 : 2;
-        if (args.size() != wanted) return command.kind == Kind::Key ? "key needs one key" : "hold needs a key and seconds";
+        const size_t wanted = command.kind == Kind::Hold ? 2 : 1;
+        if (args.size() != wanted) return command.kind == Kind::Hold ? "hold needs a key and seconds" : "one key";
         command.text = args[0].text;
         // A binding is known by its name, whatever key it holds now.
         if (bindingIndexOf(command.text) < 0 && keyCodeOf(command.text) == 0)
@@ -226,6 +273,8 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
     case Kind::ExpectShown:
     case Kind::ExpectMessage:
     case Kind::ExpectCentred:
+    case Kind::ExpectDrawn:
+    case Kind::ExpectNotDrawn:
         if (args.size() != 1 || !args[0].quoted || args[0].text.empty()) return "one non-empty text in quotes";
         command.text = args[0].text;
         return "";
@@ -291,6 +340,8 @@ struct Driver {
     int detours = 0;
     // walk-to's way through the world's path graph, asked of the path finder as a bot asks
     // it; walkPathState: 0 none asked, 1 asked, 2 answered (an empty way: none found).
+    float stillX = 0.0f, stillY = 0.0f;  // expect-still: where the player stood at its start
+    int wheelLeft = 0;                    // wheel: notches still to send, one a pump
     std::vector<PathPoint> walkPath;
     int32_t walkPathState = 0;
     World* walkPathWorld = nullptr;
@@ -468,6 +519,22 @@ std::string findClickPoint(View& view, const Command& command, int& x, int& y) {
         return "";
     }
     return "no target";
+}
+
+// What drives or holds the player, for a failure's reason: its tasks, its steering and
+// the mouse buttons the window holds down.
+std::string whatDrivesThePlayer(const View& view, const Actor& player) {
+    std::string out;
+    if (const Brain* brain = player.getBrain()) {
+        out += ", " + std::to_string(brain->tasks.size()) + " tasks";
+        for (const BrainTask& task : brain->tasks) out += " " + std::to_string(task.type);
+        if (brain->hasStopTask()) out += ", held by a stop task";
+        out += ", steering " + formatPoint(brain->moveVectorX, brain->moveVectorY);
+    }
+    if (view.leftDown) out += ", the left button is down";
+    if (view.rightDown) out += ", the right button is down";
+    if (!view.inputEnabled) out += ", the window's input is off";
+    return out;
 }
 
 void noteWalkStart() {
@@ -667,13 +734,141 @@ Turn runCommand(View& view, const Command& command) {
         std::snprintf(away, sizeof away, "%.2f", static_cast<double>(distance));
         reason = "the player stands at " + formatPoint(player->x, player->y) + ", " + away + " from " +
                  formatPoint(tx, ty);
-        // What holds a player who does not walk at all, for the failure's reason.
-        if (const Brain* brain = player->getBrain()) {
-            reason += ", " + std::to_string(brain->tasks.size()) + " tasks";
-            for (const BrainTask& task : brain->tasks) reason += " " + std::to_string(task.type);
-            if (brain->hasStopTask()) reason += ", held by a stop task";
+        reason += whatDrivesThePlayer(view, *player);
+        break;
+    }
+    case Kind::Tap:
+        if (driver->phase == 0) {
+            driver->key = keyCodeOf(command.text);
+            if (driver->key == 0) fail(view, "the binding holds no key");
+            noteWalkStart();
+            // Both in one pump: the window's events of this frame hold the press and its
+            // release.
+            platform::pushKeyEvent(driver->key, true);
+            platform::pushKeyEvent(driver->key, false);
+            driver->phase = 1;
+            driver->settleFrom = view.guiPassCount();
+            driver->settleTick = platform::tickCount();
+            return Turn::Again;
         }
-        if (!view.inputEnabled) reason += ", the window's input is off";
+        return settled(view, command);
+    case Kind::Press:
+    case Kind::Release:
+        if (driver->phase == 0) {
+            reason = findClickPoint(view, command, driver->clickX, driver->clickY);
+            if (!reason.empty()) break;
+            if (command.kind == Kind::Press) {
+                holdWalkKeys(0);
+                noteWalkStart();
+            }
+            platform::pushMouseMove(driver->clickX, driver->clickY);
+            driver->phase = 1;
+            return Turn::Again;
+        }
+        if (driver->phase == 1) {
+            platform::pushMouseButton(1, command.kind == Kind::Press, driver->clickX, driver->clickY);
+            driver->phase = 2;
+            driver->settleFrom = view.guiPassCount();
+            driver->settleTick = platform::tickCount();
+            return Turn::Again;
+        }
+        return settled(view, command);
+    case Kind::PressWalk: {
+        if (driver->phase == 3) return settled(view, command);
+        const Actor* player = playerActor();
+        if (!player) {
+            reason = "there is no player";
+            break;
+        }
+        const float distance = std::hypot(command.x - player->x, command.y - player->y);
+        if (driver->phase == 2 && distance <= command.within) {
+            platform::pushMouseButton(1, false, driver->clickX, driver->clickY);
+            driver->phase = 3;
+            driver->settleFrom = view.guiPassCount();
+            driver->settleTick = platform::tickCount();
+            return Turn::Again;
+        }
+        // The mouse stays on the ground point while the camera follows the player.
+        reason = findClickPoint(view, command, driver->clickX, driver->clickY);
+        if (!reason.empty()) break;
+        if (driver->phase == 0) {
+            holdWalkKeys(0);
+            noteWalkStart();
+        }
+        platform::pushMouseMove(driver->clickX, driver->clickY);
+        if (driver->phase == 0) {
+            driver->phase = 1;
+            return Turn::Again;
+        }
+        if (driver->phase == 1) {
+            platform::pushMouseButton(1, true, driver->clickX, driver->clickY);
+            driver->phase = 2;
+        }
+        char away[32];
+        std::snprintf(away, sizeof away, "%.2f", static_cast<double>(distance));
+        reason = "the player stands at " + formatPoint(player->x, player->y) + ", " + away + " from " +
+                 formatPoint(command.x, command.y);
+        break;
+    }
+    case Kind::Wheel:
+        if (driver->phase == 0) {
+            driver->wheelLeft = std::abs(command.steps);
+            driver->phase = 1;
+        }
+        if (driver->phase == 1) {
+            // One notch a pump, as a hand turns the wheel.
+            if (driver->wheelLeft > 0) {
+                platform::pushWheel(command.steps > 0 ? 1 : -1);
+                --driver->wheelLeft;
+                return Turn::Again;
+            }
+            driver->phase = 2;
+            driver->settleFrom = view.guiPassCount();
+            driver->settleTick = platform::tickCount();
+            return Turn::Again;
+        }
+        return settled(view, command);
+    case Kind::ExpectNear: {
+        const Actor* player = playerActor();
+        if (!player) {
+            reason = "there is no player";
+            break;
+        }
+        const float distance = std::hypot(command.x - player->x, command.y - player->y);
+        if (distance <= command.within) return Turn::Done;
+        char away[32];
+        std::snprintf(away, sizeof away, "%.2f", static_cast<double>(distance));
+        reason = "the player stands at " + formatPoint(player->x, player->y) + ", " + away + " from " +
+                 formatPoint(command.x, command.y);
+        break;
+    }
+    case Kind::ExpectStill: {
+        const Actor* player = playerActor();
+        if (!player) fail(view, "there is no player");
+        if (driver->phase == 0) {
+            driver->stillX = player->x;
+            driver->stillY = player->y;
+            driver->phase = 1;
+        }
+        const float moved = std::hypot(player->x - driver->stillX, player->y - driver->stillY);
+        if (moved > command.within) {
+            char by[32];
+            std::snprintf(by, sizeof by, "%.2f", static_cast<double>(moved));
+            char after[32];
+            std::snprintf(after, sizeof after, "%.2f", waited);
+            fail(view, "the player moved from " + formatPoint(driver->stillX, driver->stillY) + " to " +
+                           formatPoint(player->x, player->y) + " (" + by + ") after " + after + " s" +
+                           whatDrivesThePlayer(view, *player));
+        }
+        return waited >= command.seconds ? Turn::Done : Turn::Again;
+    }
+    case Kind::ExpectDrawn:
+    case Kind::ExpectNotDrawn: {
+        const std::vector<std::string>& drawn = view.lastFrameImages();
+        const bool found = std::find(drawn.begin(), drawn.end(), command.text) != drawn.end();
+        if (found == (command.kind == Kind::ExpectDrawn)) return Turn::Done;
+        reason = found ? "the last drawn frame drew \"" + command.text + "\""
+                       : "the last drawn frame did not draw \"" + command.text + "\"";
         break;
     }
     case Kind::Key:
@@ -825,6 +1020,11 @@ Script parseScript(const std::string& text) {
         {"expect-shown", Command::Kind::ExpectShown}, {"expect-centred", Command::Kind::ExpectCentred},
         {"walk-to", Command::Kind::WalkTo},           {"expect-message", Command::Kind::ExpectMessage},
         {"picture", Command::Kind::Picture},     {"wait", Command::Kind::Wait},     {"quit", Command::Kind::Quit},
+        {"tap", Command::Kind::Tap},             {"press", Command::Kind::Press},
+        {"release", Command::Kind::Release},     {"press-walk", Command::Kind::PressWalk},
+        {"wheel", Command::Kind::Wheel},         {"expect-near", Command::Kind::ExpectNear},
+        {"expect-still", Command::Kind::ExpectStill}, {"expect-drawn", Command::Kind::ExpectDrawn},
+        {"expect-not-drawn", Command::Kind::ExpectNotDrawn},
     };
     Script script;
     size_t start = 0;

@@ -24,6 +24,15 @@
 //   key <key>                      a press and release: a binding name ("keybindWalkUp" or
 //                                  "WalkUp"), a key name as the key page shows it ("ESC"),
 //                                  a letter or digit, or a virtual-key number
+//   tap <key>                      a press and its release inside one frame (a quick tap)
+//   press <target>                 the left button goes down over a click target (a label,
+//                                  actor "<name>" [<n>] or ground <x> <y>) and stays down
+//   release <target>               the mouse moves over the target and the button goes up
+//   press-walk <x> <y> [within <r>]
+//                                  the left button held down over the ground point, the
+//                                  mouse kept on it as the camera moves, until the player
+//                                  stands within r of it (default 1); then released
+//   wheel <steps>                  mouse wheel notches (positive: away from the player)
 //   hold <key> <seconds>           the key held down that long
 //   type "<text>"                  typed text
 //   wait-log "<text>"              waits for the text in the log after the last match
@@ -39,6 +48,16 @@
 //                                  messages ("Game saved!")
 //   expect-centred "<actor>"       waits until the actor is drawn in the middle fifth of the
 //                                  window both ways (the camera follows it)
+//   expect-near <x> <y> [within <r>]
+//                                  waits until the player stands within r (default 1) of
+//                                  the point
+//   expect-still <seconds> [within <d>]
+//                                  the player stays within d (default 0.05) of where it stood
+//                                  when the command began, for that long; fails at once when
+//                                  it leaves
+//   expect-drawn "<picture>"       waits until the last drawn frame's GUI drew the picture
+//                                  (its content path, "gui/minimap.png")
+//   expect-not-drawn "<picture>"   waits until it did not
 //   picture <name>                 the last presented frame as NN_<name>.png
 //   wait <seconds>                 lets the game run that long (a fade settles)
 //   quit                           the quit message, as closing the window
@@ -66,7 +85,8 @@ namespace playdriver {
 struct Command {
     enum class Kind {
         Click, Key, Hold, Type, WaitLog, Expect, ExpectMoved, ExpectFile, ExpectShown, ExpectMessage, ExpectCentred, WalkTo,
-        Picture, Wait, Quit
+        Picture, Wait, Quit, Tap, Press, Release, PressWalk, Wheel, ExpectNear, ExpectStill, ExpectDrawn,
+        ExpectNotDrawn
     };
     enum class Target { Label, Actor, Ground };
     Kind kind = Kind::Quit;
@@ -78,9 +98,10 @@ struct Command {
     std::string until;       // click ... until "<condition>"
     std::string untilShown;  // click ... until-shown "<label>"
     int index = 1;           // among equal labels or names, from 1
-    float x = 0.0f, y = 0.0f;  // click ground, walk-to
-    float within = 1.5f;     // walk-to
-    double seconds = 0.0;    // hold, wait
+    float x = 0.0f, y = 0.0f;  // click ground, walk-to, press-walk, expect-near
+    float within = 1.5f;     // walk-to, press-walk, expect-near, expect-still
+    double seconds = 0.0;    // hold, wait, expect-still
+    int steps = 0;           // wheel
     double timeout = 20.0;   // seconds
 };
 

@@ -449,7 +449,11 @@ void View::handleEvent(const platform::WindowEvent& e) {
         quitExitCode = 18;
         break;
     case Kind::KeyDown:
-        if (e.virtualKey > 0 && e.virtualKey < 256) keys[e.virtualKey] = true;
+        if (e.virtualKey > 0 && e.virtualKey < 256) {
+            // A key already held (the window system's repeat) is no new press.
+            if (!keys[e.virtualKey]) keysWentDown[e.virtualKey] = true;
+            keys[e.virtualKey] = true;
+        }
         // The editing keys go to every focused edit box.
         if (e.virtualKey == 8 || e.virtualKey == 35 || e.virtualKey == 36 || e.virtualKey == 37 ||
             e.virtualKey == 39 || e.virtualKey == 46) {
@@ -487,6 +491,7 @@ void View::handleEvent(const platform::WindowEvent& e) {
         }
         break;
     case Kind::MouseDown:
+        if (!keys[buttonKey(e.virtualKey)]) keysWentDown[buttonKey(e.virtualKey)] = true;
         keys[buttonKey(e.virtualKey)] = true;
         if (e.virtualKey == 1) {
             leftPressed = true;
@@ -497,6 +502,7 @@ void View::handleEvent(const platform::WindowEvent& e) {
             pressY = dragOriginY = e.y;
         } else if (e.virtualKey == 2) {
             rightDown = true;
+            rightPressed = true;
         } else {
             middleDown = true;
         }
@@ -613,7 +619,8 @@ bool View::hasFocus() const { return isWindowActive(); }
 bool View::isKeyPressed(int virtualKey) const {
     if (virtualKey < 0 || virtualKey >= 256) return false;
     if (!inputEnabled && virtualKey != kEscape) return false;
-    return keys[virtualKey] && !prevKeys[virtualKey];
+    // A press and its release inside one input frame still count as the press.
+    return (keys[virtualKey] && !prevKeys[virtualKey]) || keysWentDown[virtualKey];
 }
 
 bool View::isKeyDown(int virtualKey) const {
@@ -631,28 +638,33 @@ bool View::isControlDown() const { return isKeyDown(kControl); }
 bool View::isAnyKeyPressed() const {
     for (int code = 0; code < 255; ++code) {
         if (code == 1 || code == 2 || code == 4) continue;
-        if (keys[code] && !prevKeys[code]) return true;
+        if ((keys[code] && !prevKeys[code]) || keysWentDown[code]) return true;
     }
     return false;
 }
 
 int View::getPressedKey() const {
     for (int code = 0; code < 255; ++code)
-        if (keys[code] && !prevKeys[code]) return code;
+        if ((keys[code] && !prevKeys[code]) || keysWentDown[code]) return code;
     return -1;
 }
 
 void View::clearKey(int virtualKey) {
-    if (virtualKey >= 0 && virtualKey < 256) keys[virtualKey] = false;
+    if (virtualKey < 0 || virtualKey >= 256) return;
+    keys[virtualKey] = false;
+    keysWentDown[virtualKey] = false;
 }
 
-void View::clearKeys() { std::fill(keys.begin(), keys.begin() + 255, false); }
+void View::clearKeys() {
+    std::fill(keys.begin(), keys.begin() + 255, false);
+    keysWentDown.fill(false);
+}
 
 bool View::isMouseDown() const { return inputEnabled && (leftDown || leftPressed); }
 bool View::wasMousePressed() const { return inputEnabled && leftPressed; }
 bool View::wasMouseReleased() const { return inputEnabled && leftReleased; }
 bool View::isRightMouseDown() const { return inputEnabled && rightDown; }
-bool View::isRightButtonPressed() const { return inputEnabled && rightDown && !rightDownPrev; }
+bool View::isRightButtonPressed() const { return inputEnabled && ((rightDown && !rightDownPrev) || rightPressed); }
 bool View::isRightButtonReleased() const { return inputEnabled && !rightDown && rightDownPrev; }
 bool View::isMiddleButtonPressed() const { return inputEnabled && middleDown && !middleDownPrev; }
 
@@ -660,7 +672,7 @@ void View::clearMouseButtons() {
     pressX = mouseX;
     pressY = mouseY;
     leftDown = leftDownPrev = rightDown = rightDownPrev = middleDown = middleDownPrev = false;
-    doubleClick = leftPressed = leftReleased = false;
+    doubleClick = leftPressed = leftReleased = rightPressed = false;
 }
 
 float View::getMouseX() const { return static_cast<float>(mouseX) / static_cast<float>(std::max(1, width())); }
@@ -690,6 +702,8 @@ void View::endInputFrame() {
     std::copy(keys.begin(), keys.begin() + 255, prevKeys.begin());
     leftReleased = false;
     leftPressed = false;
+    rightPressed = false;
+    keysWentDown.fill(false);
     // Keys pressed by the test hook go up again at once.
     for (int code = 0; code < 256; ++code) {
         if (!testPressed_[code]) continue;

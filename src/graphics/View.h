@@ -231,6 +231,10 @@ public:
     int pressX = 0, pressY = 0;
     std::array<bool, 256> keys{};
     std::array<bool, 256> prevKeys{};
+    // Keys (and mouse buttons by their key codes) that went down in this input frame, even
+    // when they went up again before it ended: a quick tap still counts as one press.
+    std::array<bool, 256> keysWentDown{};
+    bool rightPressed = false;   // the right button went down in this input frame
     float lastClickTime = 0.0f;
     int lastClickX = 0, lastClickY = 0;
     int dragOriginX = -1, dragOriginY = -1;
@@ -447,6 +451,9 @@ public:
         if (recordingRegions_) addClickRegion(label, x1, y1, x2, y2);
     }
     const std::vector<ClickRegion>& lastFrameClickRegions() const { return lastFrameRegions_; }
+    // While recording: the content paths of the pictures the last drawn frame's GUI drew
+    // (its images and image buttons, in drawing order).
+    const std::vector<std::string>& lastFrameImages() const { return lastFrameImages_; }
     // GUI passes since the program started (each drawn frame, a modal box's included).
     uint64_t guiPassCount() const { return guiPasses_; }
 
@@ -560,6 +567,7 @@ private:
     bool recordingRegions_ = false;
     std::vector<ClickRegion> frameRegions_;      // this frame's, so far
     std::vector<ClickRegion> lastFrameRegions_;  // the last drawn frame's
+    std::vector<std::string> lastFrameImages_;   // the last drawn frame's pictures
     uint64_t guiPasses_ = 0;
     // The scene graph and the shared state blocks of its nodes (ViewScene.cpp).
     void makeSceneGraph();

@@ -225,6 +225,13 @@ void View::renderGui() {
     if (recordingRegions_) {
         lastFrameRegions_.swap(frameRegions_);
         frameRegions_.clear();
+        lastFrameImages_.clear();
+        for (const GuiDrawLayer& layer : drawLayers_)
+            for (int i = 0; i < layer.count; ++i) {
+                const GuiDrawCommand& command = layer.commands[static_cast<size_t>(i)];
+                if (command.kind == GuiDrawKind::Image && command.texture)
+                    lastFrameImages_.push_back(command.texture->requestedPath);
+            }
     }
     const float w = safeSize(width()), h = safeSize(height());
     profiler.beginSection(kSectionGui1);

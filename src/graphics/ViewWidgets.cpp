@@ -146,6 +146,7 @@ void View::setRecordingClickRegions(bool on) {
     recordingRegions_ = on;
     frameRegions_.clear();
     lastFrameRegions_.clear();
+    lastFrameImages_.clear();
 }
 
 void View::addClickRegion(const std::string& label, float x1, float y1, float x2, float y2) {

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "BrainFixture.h"
 #include "actor/Inventory.h"
+#include "engine/Options.h"
 #include "script/ScriptRuntime.h"
 
 namespace {
@@ -131,6 +133,35 @@ TEST_F(BrainTasksTest, WalkingAndLookingHandlers) {
     world_->destroyActor(target);
     b.runFirstTask(0.1f);
     EXPECT_TRUE(b.tasks.empty());
+}
+
+// Click-to-walk turns the player on a go-to task as fast as the mouse walk does; other
+// bots, and the player in the other mode, keep the task's own turn speed.
+TEST_F(BrainTasksTest, TheClickToWalkModeTurnsThePlayerFastOnAGoToTask) {
+    const int32_t savedMode = getOptions().controlMode;
+    struct Case {
+        int32_t mode;
+        int32_t id;  // 0 is the player
+        double multiplier;
+    };
+    const Case cases[] = {{1, 0, 10.0}, {0, 0, 4.0}, {1, 1, 4.0}, {0, 1, 4.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + ", actor " + std::to_string(c.id));
+        getOptions().controlMode = c.mode;
+        Actor* a = bot(c.id, 0, 0);
+        Brain& b = brainOf(a);
+        b.clearTasks();
+        b.addTask(TaskGoToLocation, nullptr, 0, 4, 0, false);
+        b.runFirstTask(0.1f);
+        EXPECT_EQ(a->speedMultiplier, c.multiplier);
+        EXPECT_EQ(a->aimY, 4.0);  // it faces the point in either mode
+        // On the point the task ends at the task's own speed.
+        b.tasks[0].y = 0.1f;
+        b.runFirstTask(0.1f);
+        EXPECT_TRUE(b.tasks.empty());
+        EXPECT_EQ(a->speedMultiplier, 4.0);
+    }
+    getOptions().controlMode = savedMode;
 }
 
 TEST_F(BrainTasksTest, TheUseApproachPointPrefersReachableNeighbours) {

@@ -115,6 +115,55 @@ TEST(PlayDriverScript, ReadsWalksRepeatedClicksAndTheCentredActor) {
     EXPECT_EQ(c[8].timeout, 30.0);
 }
 
+TEST(PlayDriverScript, ReadsTapsPressesTheWheelAndTheStandingAndDrawingChecks) {
+    const playdriver::Script script = parseScript(
+        "tap OpenMap\n"
+        "press ground -10 3\n"
+        "release \"gui/inventoryback.png\" timeout 4\n"
+        "press-walk -10 3\n"
+        "press-walk 5 -2.5 within 0.5 timeout 30\n"
+        "wheel -3\n"
+        "expect-near 4 4\n"
+        "expect-near 4 4 within 2 timeout 9\n"
+        "expect-still 3\n"
+        "expect-still 1.5 within 0.2\n"
+        "expect-drawn \"gui/minimap.png\"\n"
+        "expect-not-drawn \"gui/minimap.png\" timeout 3\n");
+    ASSERT_EQ(script.errorLine, 0) << script.error;
+    const std::vector<Command>& c = script.commands;
+    ASSERT_EQ(c.size(), 12u);
+    EXPECT_EQ(c[0].kind, Command::Kind::Tap);
+    EXPECT_EQ(c[0].text, "OpenMap");
+    EXPECT_EQ(c[1].kind, Command::Kind::Press);
+    EXPECT_EQ(c[1].target, Command::Target::Ground);
+    EXPECT_EQ(c[1].x, -10.0f);
+    EXPECT_EQ(c[1].y, 3.0f);
+    EXPECT_EQ(c[2].kind, Command::Kind::Release);
+    EXPECT_EQ(c[2].target, Command::Target::Label);
+    EXPECT_EQ(c[2].timeout, 4.0);
+    EXPECT_EQ(c[3].kind, Command::Kind::PressWalk);
+    EXPECT_EQ(c[3].within, 1.0f);
+    EXPECT_EQ(c[4].x, 5.0f);
+    EXPECT_EQ(c[4].y, -2.5f);
+    EXPECT_EQ(c[4].within, 0.5f);
+    EXPECT_EQ(c[4].timeout, 30.0);
+    EXPECT_EQ(c[5].kind, Command::Kind::Wheel);
+    EXPECT_EQ(c[5].steps, -3);
+    EXPECT_EQ(c[6].kind, Command::Kind::ExpectNear);
+    EXPECT_EQ(c[6].within, 1.0f);
+    EXPECT_EQ(c[7].within, 2.0f);
+    EXPECT_EQ(c[7].timeout, 9.0);
+    EXPECT_EQ(c[8].kind, Command::Kind::ExpectStill);
+    EXPECT_EQ(c[8].seconds, 3.0);
+    EXPECT_EQ(c[8].within, 0.05f);
+    EXPECT_EQ(c[9].seconds, 1.5);
+    EXPECT_EQ(c[9].within, 0.2f);
+    EXPECT_EQ(c[10].kind, Command::Kind::ExpectDrawn);
+    EXPECT_EQ(c[10].text, "gui/minimap.png");
+    EXPECT_EQ(c[11].kind, Command::Kind::ExpectNotDrawn);
+    EXPECT_EQ(c[11].timeout, 3.0);
+}
+
 TEST(PlayDriverScript, ABadLineStopsTheScriptWithItsNumberAndReason) {
     struct Case {
         const char* line;
@@ -180,6 +229,24 @@ TEST(PlayDriverScript, ABadLineStopsTheScriptWithItsNumberAndReason) {
         {"expect-message \"\"", "non-empty"},
         {"click actor \"A\" until-shown", "until-shown needs one label"},
         {"click actor \"A\" until-shown \"B\" \"C\"", "until-shown needs one label"},
+        {"tap", "one key"},
+        {"tap NOSUCHKEY", "no such key or binding"},
+        {"tap M timeout 2", "does not wait"},
+        {"press", "click needs"},
+        {"release ground 1", "two coordinates"},
+        {"press-walk 1", "two coordinates"},
+        {"press-walk 1 2 within 0", "within needs a distance"},
+        {"wheel", "whole number of steps"},
+        {"wheel 0", "whole number of steps"},
+        {"wheel 1.5", "whole number of steps"},
+        {"wheel 21", "whole number of steps"},
+        {"expect-near 1", "two coordinates"},
+        {"expect-still", "seconds from 0 to 60"},
+        {"expect-still 0", "seconds from 0 to 60"},
+        {"expect-still 2 within -1", "within needs a distance"},
+        {"expect-still 2 timeout 3", "does not wait"},
+        {"expect-drawn minimap", "in quotes"},
+        {"expect-not-drawn \"\"", "non-empty"},
     };
     for (const Case& c : cases) {
         const std::string text = "wait-log \"Ready\"\n# fine so far\n" + std::string(c.line) + "\nquit\n";

@@ -474,6 +474,67 @@ TEST(ViewInput, PushedEventsFollowTheQueryTableAndTheEndOfFrame) {
     useScriptedViewForTests(std::nullopt);
 }
 
+// A key or a right button that goes down and up again before the frame ends (a quick tap)
+// is one press in that frame, for every way a screen asks; the next frame has none. A key
+// cleared by the screen that took it is not pressed any more. A key already held (the
+// window system's repeat) is no new press.
+TEST(ViewInput, APressAndItsReleaseInOneFrameCountAsOnePress) {
+    ScriptedView script;
+    script.onPump = [](View&) { return true; };
+    useScriptedViewForTests(script);
+    View view;
+    ASSERT_TRUE(view.ready);
+    const int tab = 0x09;
+    for (const int code : {tab, int('M'), int('S')}) {
+        SCOPED_TRACE(code);
+        platform::pushKeyEvent(code, true);
+        platform::pushKeyEvent(code, false);
+        ASSERT_TRUE(view.pumpMessages());
+        EXPECT_TRUE(view.isKeyPressed(code));
+        EXPECT_FALSE(view.isKeyDown(code));
+        EXPECT_TRUE(view.isAnyKeyPressed());
+        EXPECT_EQ(view.getPressedKey(), code);
+        view.endInputFrame();
+        EXPECT_FALSE(view.isKeyPressed(code));
+        EXPECT_FALSE(view.isAnyKeyPressed());
+        // Taken and cleared by the screen that read it.
+        platform::pushKeyEvent(code, true);
+        platform::pushKeyEvent(code, false);
+        ASSERT_TRUE(view.pumpMessages());
+        view.clearKey(code);
+        EXPECT_FALSE(view.isKeyPressed(code));
+        view.endInputFrame();
+    }
+    // Held over two frames, then a repeat: one press only.
+    platform::pushKeyEvent('M', true);
+    ASSERT_TRUE(view.pumpMessages());
+    EXPECT_TRUE(view.isKeyPressed('M'));
+    view.endInputFrame();
+    platform::pushKeyEvent('M', true);
+    ASSERT_TRUE(view.pumpMessages());
+    EXPECT_FALSE(view.isKeyPressed('M'));
+    platform::pushKeyEvent('M', false);
+    ASSERT_TRUE(view.pumpMessages());
+    view.endInputFrame();
+    // The right button's tap.
+    platform::pushMouseButton(3, true, 20, 20);
+    platform::pushMouseButton(3, false, 20, 20);
+    ASSERT_TRUE(view.pumpMessages());
+    EXPECT_TRUE(view.isRightButtonPressed());
+    EXPECT_FALSE(view.isRightMouseDown());
+    view.endInputFrame();
+    EXPECT_FALSE(view.isRightButtonPressed());
+    // With input off only Esc counts, tapped or not.
+    view.setInputEnabled(false);
+    platform::pushKeyEvent('M', true);
+    platform::pushKeyEvent('M', false);
+    ASSERT_TRUE(view.pumpMessages());
+    EXPECT_FALSE(view.isKeyPressed('M'));
+    view.endInputFrame();
+    view.setInputEnabled(true);
+    useScriptedViewForTests(std::nullopt);
+}
+
 // Injected keys are virtual-key codes: every code the window layer can map back arrives at
 // the view as that same code, and the keys the game names all have a symbol.
 TEST(ViewInput, EveryInjectedVirtualKeyArrivesAsItself) {

@@ -31,6 +31,7 @@
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
 #include "engine/ModInfo.h"
+#include "engine/Options.h"
 #include "engine/RandomGenerator.h"
 #include "engine/StandInCalls.h"
 #include "graphics/View.h"
@@ -267,6 +268,42 @@ TEST_F(DemoHomeTest, ANewGameStartsAtTheSpawnPointAndTheFirstArrivalGetsAKnifeAn
     frames(2);
     EXPECT_EQ(player()->countItems(knife), ownKnives + 1);
     EXPECT_EQ(player()->getVariable(VarMoney), 20.0);
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
+// Nothing held, nothing moves the player: no force of the content's world pulls it (the fen
+// is seen from above), on the start map and on the Eelmarsh. Each map carries its minimap
+// picture: the round minimap is uncovered around the player and the map key opens the area
+// map.
+TEST_F(DemoHomeTest, ThePlayerStandsStillWithNothingHeldAndEachMapShowsItsMinimap) {
+    const auto savedKeys = getOptions().keyBindings;
+    getOptions().keyBindings[kBindOpenMap] = 'M';
+    startNewGame();
+    for (const char* map : {"home.map", "eelmarsh.map"}) {
+        SCOPED_TRACE(map);
+        if (session().mapName != map) {
+            startSinglePlayerGame(&session(), InfoHandler::getRaceIdByName("Fenfolk"), map, 0, false, 0, true, false,
+                                  0.0, 0.0);
+            ASSERT_NE(player(), nullptr);
+            frames(3);
+        }
+        const float x = player()->x, y = player()->y;
+        frames(250);  // five seconds
+        EXPECT_NEAR(player()->x, x, 0.05f);
+        EXPECT_NEAR(player()->y, y, 0.05f);
+
+        ASSERT_NE(session().gui, nullptr);
+        EXPECT_TRUE(session().gui->minimapPicture);
+        EXPECT_TRUE(session().gui->minimapTarget) << "uncovered around the player";
+        EXPECT_EQ(session().areaMapOpen, 0);
+        view_->pressKeyForTests('M');
+        frames(1);
+        EXPECT_EQ(session().areaMapOpen, 1);
+        view_->pressKeyForTests('M');
+        frames(1);
+        EXPECT_EQ(session().areaMapOpen, 0);
+    }
+    getOptions().keyBindings = savedKeys;
     EXPECT_EQ(reports(), std::vector<std::string>{});
 }
 

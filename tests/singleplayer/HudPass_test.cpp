@@ -11,6 +11,8 @@
 #include "graphics/GuiDrawCommand.h"
 #include "graphics/View.h"
 #include "gui/FerrowsGUI.h"
+#include "platform/DirectXErrors.h"
+#include "platform/gl/GlWindow.h"
 #include "singleplayer/FrameRender.h"
 
 namespace playframetest {
@@ -203,6 +205,43 @@ TEST_F(HudPassTest, SavesWaitUntilSavingIsAllowedAndNeverRunInEditorGames) {
     pass();
     EXPECT_DOUBLE_EQ(session().timedSaveTimer, 400.0);
     EXPECT_EQ(session().timedSaveAnnounced, 0);
+}
+
+// A key tapped quickly, its press and release both among one frame's window events, is
+// one press for the window keys: a first tap opens, a second closes. (The quick save's tap
+// saves in the road of a new game, tests/play/road.play.)
+TEST_F(HudPassTest, AKeyTappedWithinOneFrameWorksLikeAPress) {
+    ASSERT_EQ(device->createTexture(8, 8, 1, 0, platform::PixelFormat::X8R8G8B8, platform::Pool::Default,
+                                    session().gui->minimapTarget),
+              platform::D3D_OK);
+    session().minimapVisible = 1;
+    // One frame whose window events hold the key's press and its release.
+    auto tap = [&](int key) {
+        platform::pushKeyEvent(key, true);
+        platform::pushKeyEvent(key, false);
+        ASSERT_TRUE(view_->pumpMessages());
+        session().guiTookMouse = 0;
+        render_HUD(&session(), 0.25f);
+        view_->endInputFrame();
+    };
+    struct Case {
+        const char* label;
+        int key;
+        uint8_t SinglePlayer::*flag;
+    };
+    const Case cases[] = {
+        {"inventory (Tab)", kTab, &SinglePlayer::inventoryOpen},
+        {"area map (M)", 'M', &SinglePlayer::areaMapOpen},
+        {"combat pause (Space)", ' ', &SinglePlayer::combatPaused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(session().*c.flag, 0);
+        tap(c.key);
+        EXPECT_EQ(session().*c.flag, 1);
+        tap(c.key);
+        EXPECT_EQ(session().*c.flag, 0);
+    }
 }
 
 TEST_F(HudPassTest, TheMapKeyNeedsAVisibleMinimapThatHasBeenDrawn) {

@@ -95,9 +95,9 @@ TEST_F(DemoMapBytesTest, SavedDemoMapsKeepTheirBytes) {
     };
     const Case cases[] = {
         // The maps as tools/make_demo_maps writes them, with their people, props, lights,
-        // scripts and dialogues.
-        {"home.map", 32871, 0xc3ed4284cba31f1eull, 0x9c1a7cc58c01138dull},
-        {"menu.map", 12576, 0xc1cae934a9b91832ull, 0xfeeb5c09765f10a9ull},
+        // scripts, dialogues and minimap pictures.
+        {"home.map", 32888, 0x5640ef8cbd123a7full, 0x24f8f247502959e8ull},
+        {"menu.map", 12593, 0x45bd4642e10c5d06ull, 0xe1006dd13d9ec59dull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

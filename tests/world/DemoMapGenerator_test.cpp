@@ -1,8 +1,8 @@
 // The demo map generator (tools/demo_maps) writes the maps the main content ships byte for
 // byte: run into a temporary folder that holds a copy of the content's definitions, object
 // files and models and of the script definitions, every map it writes equals the committed
-// file of that name, and it writes every committed map. The generator writes only below the
-// folder it is given.
+// file of that name, and it writes every committed map and the minimap picture each names.
+// The generator writes only below the folder it is given.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -61,6 +61,12 @@ TEST(DemoMapGeneratorTest, WritesTheCommittedMapsByteForByte) {
         ASSERT_TRUE(fs::exists(written));
         EXPECT_TRUE(testsupport::readFile(written.string()) == testsupport::readFile((source / "mainmod/maps" / name).string()))
             << "the generator's " << name << " differs from the committed file";
+        // Its minimap picture, which the map names, too.
+        const std::string picture = "minimaps/" + fs::path(name).stem().string() + ".png";
+        ASSERT_TRUE(fs::exists(source / "mainmod" / picture)) << picture;
+        EXPECT_TRUE(testsupport::readFile((root / "mainmod" / picture).string()) ==
+                    testsupport::readFile((source / "mainmod" / picture).string()))
+            << "the generator's " << picture << " differs from the committed file";
     }
     // Nothing beside the maps: the generator wrote below its folder only what it should.
     for (const fs::directory_entry& entry : fs::directory_iterator(root))

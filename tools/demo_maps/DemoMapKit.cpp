@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "actor/Actor.h"
 #include "actor/ActorLoadFile.h"
@@ -21,6 +23,8 @@
 #include "content/Race.h"
 #include "content/Side.h"
 #include "engine/GameLog.h"
+#include "graphics/PngWriter.h"
+#include "gui/FerrowsGUI.h"
 #include "terrain/FloorSceneNode.h"
 #include "engine/ModConfig.h"
 #include "script/ScriptActivationType.h"
@@ -312,6 +316,69 @@ Ground groundAt(const DemoMap& map, float x, float y) {
     return {height, texture};
 }
 
+namespace {
+
+// The minimap picture's colour of each terrain set, seen from above.
+struct GroundColour {
+    const char* texture;
+    float red, green, blue;
+};
+const GroundColour kGroundColours[] = {
+    {kMarsh, 92.0f, 100.0f, 56.0f},  {kReeds, 134.0f, 136.0f, 70.0f}, {kWater, 50.0f, 78.0f, 96.0f},
+    {kWillows, 52.0f, 80.0f, 40.0f}, {kGravel, 164.0f, 150.0f, 118.0f},
+};
+
+uint8_t channel(float value) { return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f); }
+
+} // namespace
+
+bool writeMinimapPicture(const DemoMap& map, const World& world, const std::string& path) {
+    // The square the game's minimap shows the picture over: the whole map, or the borders'
+    // square when the map fits its minimap to them.
+    const MinimapFit fit = minimapFitOf(&world);
+    const double size = world.getMapSize();
+    const double spanX = fit.on ? 2.0 * size / fit.scale : 2.0 * size;
+    const double spanY = spanX;
+    const double left = fit.on ? fit.offX * 2.0 * size - size : -size;
+    const double bottom = fit.on ? fit.offY * 2.0 * size - size : -size;
+    std::vector<uint8_t> rgb(static_cast<size_t>(kMinimapPictureSide) * kMinimapPictureSide * 3);
+    for (int32_t row = 0; row < kMinimapPictureSide; ++row) {
+        // The top row is the map's north edge.
+        const double fy = 1.0 - (row + 0.5) / kMinimapPictureSide;
+        for (int32_t column = 0; column < kMinimapPictureSide; ++column) {
+            const double fx = (column + 0.5) / kMinimapPictureSide;
+            const float x = static_cast<float>(left + fx * spanX), y = static_cast<float>(bottom + fy * spanY);
+            const Ground ground = groundAt(map, x, y);
+            GroundColour colour = kGroundColours[0];
+            for (const GroundColour& c : kGroundColours)
+                if (std::string(c.texture) == ground.texture) colour = c;
+            // Higher ground (a smaller height: heights grow downward) is drawn lighter.
+            const float light = 1.15f - 0.05f * (ground.height - kRiseHeight);
+            uint8_t* pixel = &rgb[(static_cast<size_t>(row) * kMinimapPictureSide + column) * 3];
+            pixel[0] = channel(colour.red * light);
+            pixel[1] = channel(colour.green * light);
+            pixel[2] = channel(colour.blue * light);
+        }
+    }
+    // The fixed props as dark dots.
+    for (const Post& post : map.posts) {
+        const int32_t cx = static_cast<int32_t>((post.x - left) / spanX * kMinimapPictureSide);
+        const int32_t cy = static_cast<int32_t>((1.0 - (post.y - bottom) / spanY) * kMinimapPictureSide);
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx) {
+                const int32_t px = cx + dx, py = cy + dy;
+                if (px < 0 || py < 0 || px >= kMinimapPictureSide || py >= kMinimapPictureSide) continue;
+                uint8_t* pixel = &rgb[(static_cast<size_t>(py) * kMinimapPictureSide + px) * 3];
+                pixel[0] = 40;
+                pixel[1] = 34;
+                pixel[2] = 26;
+            }
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    return writePngFile(path, rgb.data(), kMinimapPictureSide, kMinimapPictureSide);
+}
+
 Actor* placeModel(World& world, const Post& post) {
     Actor* actor = world.createActor(ActorObject, true);
     if (!actor) return nullptr;
@@ -364,6 +431,14 @@ bool writeDemoMap(const DemoMap& map) {
         return false;
     }
 
+    // Every map carries its minimap picture: without one the game shows no minimap and
+    // no area map.
+    const std::string name = std::filesystem::path(map.file).stem().string();
+    world.minimapImage = "minimaps/" + name + ".png";
+    if (!writeMinimapPicture(map, world, "mainmod/" + world.minimapImage)) {
+        std::fprintf(stderr, "%s: the minimap picture could not be written\n", map.file);
+        return false;
+    }
     const std::string path = "mainmod/maps/" + std::string(map.file);
     const bool saved = saveWorld(&world, path, false, nullptr);
     std::printf("%s %s: %d x %d vertices, %zu textures\n", saved ? "wrote" : "FAILED", path.c_str(), side, side,

@@ -80,8 +80,15 @@ Ground groundAt(const DemoMap& map, float x, float y);
 Actor* placeModel(World& world, const Post& post);
 
 // Builds the map headless and writes it to "mainmod/maps/<file>" below the working folder
-// (make_demo_maps moves into the output folder it is given before the first map).
+// (make_demo_maps moves into the output folder it is given before the first map), with its
+// minimap picture "mainmod/minimaps/<name>.png" named in the map.
 bool writeDemoMap(const DemoMap& map);
+
+// The map's minimap picture (kMinimapPictureSide pixels square, PNG): the ground's terrain
+// sets seen from above over the square the game shows it on, the higher ground lighter,
+// the fixed props as dark dots.
+constexpr int32_t kMinimapPictureSide = 256;
+bool writeMinimapPicture(const DemoMap& map, const World& world, const std::string& path);
 
 // ---- placing the people, items and scripts of a recipe ----
 // Every helper checks what it names against the loaded definitions and throws a KitError
