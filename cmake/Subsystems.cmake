@@ -1,14 +1,17 @@
-# tallowfen_add_library(<name> DIR <folder> [LINKS ...])
+# tallowfen_add_library(<name> DIR <folder> [LINKS ...] [PRIVATE_LINKS ...])
 # Globs the folder's sources (not recursive), so adding a file needs no edit here.
+# PRIVATE_LINKS: libraries only the folder's .cpp files include; their compile flags and
+# include folders stay off everything that links the game (CGAL's -frounding-math would
+# otherwise reach every test program).
 function(tallowfen_add_library name)
-  cmake_parse_arguments(ARG "" "DIR" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "LINKS;PRIVATE_LINKS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
   if(NOT _src)
     return()
   endif()
   add_library(${name} STATIC ${_src})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
 endfunction()
 
 # tallowfen_add_tests(<folder under tests/> LINKS ...)

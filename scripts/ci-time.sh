@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times CI: clones the committed HEAD into a fresh temporary folder (with shared/ beside it,
 # as CI lays it out), runs .ci/run there pinned to two cores and prints each phase's wall
-# and CPU time. CI's limit is 90 minutes; keep the total at or below 12 (scripts/README.md).
+# and CPU time. CI's limit is 90 minutes; keep the total at or below 30 (scripts/README.md).
 #   scripts/ci-time.sh [cores]     cores for taskset (default 0,1)
 # Environment: CI_TIME_KEEP=1 keeps the clone; CCACHE_DISABLE=1 is set unless given, so the
 # numbers are those of a machine with an empty cache.

@@ -22,12 +22,13 @@ timed() {
 }
 
 if [[ "${1:-}" == "--asan" ]]; then
-  # Only the reader test programs (and what they link) are built here, at -O1 -g1: under the
-  # sanitizers that compiles in 40% of the CPU of -O2 -g (scripts/README.md); -g1 keeps file
-  # and line in the sanitizer's stack traces.
+  # Only the reader test programs (and what they link) are built here, with clang at -O1 -g1:
+  # under the sanitizers clang compiles in 40% of GCC's CPU, and -O1 in 40% of -O2 -g
+  # (scripts/README.md); -g1 keeps file and line in the sanitizer's stack traces.
   if [[ ! -f build-asan/build.ninja ]]; then
     scripts/install-deps.sh
     timed asan-configure cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DTALLOWFEN_SANITIZE=ON -DTALLOWFEN_UNITY=ON \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
   fi
@@ -40,8 +41,12 @@ if [[ "${1:-}" == "--asan" ]]; then
 fi
 
 # -g1 (line tables, no local variables) is the same code as -g and compiles a third faster;
-# debug a failure in a build of your own.
+# debug a failure in a build of your own. The test programs compile at -O1, the benchmarks
+# and hand-run tools at -O0 -g0 (CMakeLists.txt, scripts/README.md).
 timed build scripts/build.sh -DTALLOWFEN_UNITY=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
-  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
-cd build
-timed tests xvfb-run -a ctest -j"$(nproc)" --no-tests=error --output-on-failure
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DTALLOWFEN_TEST_FLAGS=-O1 \
+  "-DTALLOWFEN_BUILD_ONLY_FLAGS=-O0 -g0"
+(cd build && timed tests xvfb-run -a ctest -j"$(nproc)" --no-tests=error --output-on-failure)
+# Then every test program once more as a whole, shuffled with a fixed seed that it prints: a
+# test that only passes after (or before) another one fails here.
+timed shuffled-tests xvfb-run -a scripts/shuffled-tests.sh build

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs every test program of a build once more as a whole, one process each, in a shuffled
+# order with a fixed seed: a test that passes alone under ctest but depends on what ran
+# before it in the same process fails here. The play program (the real game, run by
+# `ctest -L '^play$'`) is left out. Run it from inside `xvfb-run -a`, as scripts/test.sh does.
+#   scripts/shuffled-tests.sh [build folder]       (default build)
+# Environment: TALLOWFEN_SHUFFLE_SEED (default below) repeats or varies the order;
+# TALLOWFEN_SHUFFLE_JOBS programs at once (default nproc).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=$(cd "${1:-build}" && pwd)
+seed=${TALLOWFEN_SHUFFLE_SEED:-20261213}
+jobs=${TALLOWFEN_SHUFFLE_JOBS:-$(nproc)}
+export SDL_AUDIODRIVER=dummy TALLOWFEN_NO_DIALOGS=1
+
+programs=()
+for p in "$dir"/tests/test_*; do
+  [[ -f "$p" && -x "$p" ]] || continue
+  [[ "$(basename "$p")" == test_play ]] && continue
+  programs+=("$p")
+done
+if [[ ${#programs[@]} -eq 0 ]]; then
+  echo "shuffled-tests: no test programs in $dir/tests" >&2
+  exit 1
+fi
+
+logs=$(mktemp -d "${TMPDIR:-/tmp}/tallowfen-shuffled.XXXXXX")
+trap 'rm -rf "$logs"' EXIT
+echo "shuffled-tests: ${#programs[@]} programs, --gtest_shuffle --gtest_random_seed=$seed"
+# ctest runs the tests in build/tests; so do these. Each program writes its log and, when it
+# fails, a marker file; the summary below reads them.
+printf '%s\n' "${programs[@]}" | (cd "$dir/tests" && xargs -P "$jobs" -I{} bash -c '
+  name=$(basename "$1")
+  if "$1" --gtest_shuffle --gtest_random_seed="$2" > "$3/$name.log" 2>&1; then
+    :
+  else
+    echo $? > "$3/$name.failed"
+  fi' _ {} "$seed" "$logs")
+
+failed=0
+for p in "${programs[@]}"; do
+  name=$(basename "$p")
+  if [[ -f "$logs/$name.failed" ]]; then
+    failed=1
+    echo "shuffled-tests: $name FAILED (exit $(cat "$logs/$name.failed")), seed $seed; its output:"
+    sed 's/^/  /' "$logs/$name.log"
+  else
+    echo "shuffled-tests: $name passed ($(grep -Eo '[0-9]+ tests? from [0-9]+ test suites? ran' "$logs/$name.log" | tail -n 1 || true))"
+  fi
+done
+if [[ $failed -ne 0 ]]; then
+  echo "shuffled-tests: failures above; repeat with: TALLOWFEN_SHUFFLE_SEED=$seed xvfb-run -a scripts/shuffled-tests.sh" >&2
+  echo "  (or one program: build/tests/<program> --gtest_shuffle --gtest_random_seed=$seed)" >&2
+  exit 1
+fi
+echo "shuffled-tests: all ${#programs[@]} programs passed in shuffled order (seed $seed)"
