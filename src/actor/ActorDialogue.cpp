@@ -118,7 +118,7 @@ double Actor::getRelationToSide(uint8_t sideNumber) const {
         const Race* race = InfoHandler::getRace(raceId, true);
         if (race && race->nonHostile) return 1.0;
     }
-    if (id == kPlayerId) return 1.0;
+    if (isPlayerActorId(id)) return 1.0;
     if (sideNumber >= sideRelations.size()) return 0.0;
     return sideRelations[sideNumber];
 }

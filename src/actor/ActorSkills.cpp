@@ -57,7 +57,7 @@ void GiveSkill(Actor* actor, const std::string& name, bool fromRace) {
         actor->skills.push_back(skill);
     }
 
-    if (actor->id != kPlayerId || def->skillItem < 0) return;
+    if (!isPlayerActorId(actor->id) || def->skillItem < 0) return;
     for (const InventorySlot& slot : actor->inventory)
         if (holdsSkillItem(slot, name)) return;
     for (int32_t index = kFirstSkillQuickSlot; index <= kLastSkillQuickSlot; ++index) {
@@ -131,7 +131,7 @@ bool Actor::activateSkill(const std::string& name, Actor* target, const int32_t*
         logMissingSkill(name);
         return false;
     }
-    const bool isPlayer = id == kPlayerId;
+    const bool isPlayer = isPlayerActorId(id);
     if (isPlayer && def->manaCost > 0.0f && getVariable(VarMana) < def->manaCost) return false;
 
     size_t index = 0;

@@ -243,7 +243,7 @@ void Actor::setSelectedAmmo(int32_t weaponTypeId, int32_t index) {
 }
 
 bool Actor::followsPlayer() const {
-    return type == ActorBot && aiBrain && aiBrain->leaderId == kPlayerId;
+    return type == ActorBot && aiBrain && isPlayerActorId(aiBrain->leaderId);
 }
 
 bool Actor::canBeReleased() const {

@@ -81,7 +81,7 @@ void Actor::update(float dt, double worldClock) {
                 stunTime -= dt;
                 if (stunTime <= 0.0f) endStun();
             }
-            if (id == 0 || (aiBrain && aiBrain->followsPlayer())) updateWieldedItemTimers(this, dt);
+            if (isPlayerActorId(id) || (aiBrain && aiBrain->followsPlayer())) updateWieldedItemTimers(this, dt);
             if (aiBrain) brain(aiBrain, dt);
 
             const double blockedTime = getVariable(VarBlockedAttackTime);
@@ -117,7 +117,7 @@ void Actor::update(float dt, double worldClock) {
             for (size_t i = 0; i < skills.size(); ++i) {
                 ActorSkill& skill = skills[i];
                 if (skill.cooldown > 0.0) skill.cooldown -= dt;
-                if (skill.learned && id == 0) {
+                if (skill.learned && isPlayerActorId(id)) {
                     if (skill.recheckTime < 0.0) checkSkillConditions(skill);
                     else skill.recheckTime -= dt;
                 }
@@ -252,7 +252,7 @@ void Actor::updateDraggingSound(float dt) {
 }
 
 void Actor::updateRandomSound(float dt) {
-    if (hidden || id == 0) return;
+    if (hidden || isPlayerActorId(id)) return;
     const Race* race = InfoHandler::getRace(raceId, true);
     if (!race || race->randomSound.empty()) return;
     if (const Actor* player = getSinglePlayer().getPlayer())

@@ -29,7 +29,7 @@ constexpr int32_t kSectionActorGiveItem = 313;
 constexpr int32_t kDropSpotTries = 10;
 
 bool isPlayer(const Actor& actor) {
-    return actor.id == kPlayerId;
+    return isPlayerActorId(actor.id);
 }
 
 bool isQuickSlot(int32_t index) {

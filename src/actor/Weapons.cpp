@@ -139,7 +139,7 @@ double Actor::getAimAngleError() {
 }
 
 bool Actor::hasAmmoFor(int32_t weaponItemTypeId) const {
-    if (id != kPlayerId) {
+    if (!isPlayerActorId(id)) {
         const Race* race = InfoHandler::getRace(raceId, true);
         if (race && race->endlessAmmo) return true;
     }
@@ -174,7 +174,7 @@ InventorySlot* Actor::wieldWeapon(const std::string& kind) {
             return &inventory[static_cast<size_t>(i)];
         return nullptr;
     };
-    if (id == kPlayerId) {
+    if (isPlayerActorId(id)) {
         for (int32_t i = 0; i < getInventorySize(); ++i) {
             const InventorySlot& slot = inventory[static_cast<size_t>(i)];
             if (slot.count <= 0 || !isPlayerWeaponHint(hintOf(slot))) continue;
@@ -210,7 +210,7 @@ void Actor::wieldItem(InventorySlot* slot, bool withVisuals, bool showMessages) 
     const ItemType* itemType = InfoHandler::getItemType(slot->itemTypeId);
     if (!itemType) return;
     if (const Race* race = InfoHandler::getRace(raceId, true)) {
-        if (!checkCanWield(*race, *itemType, id, showMessages)) return;
+        if (!checkCanWield(*race, *itemType, this, showMessages)) return;
     }
     releaseKeyframeTextures();
     resetSkillRecheckTimes(*this);
@@ -226,7 +226,7 @@ void Actor::wieldItem(InventorySlot* slot, bool withVisuals, bool showMessages) 
     }
     if (!itemType->wieldScript.empty()) runScriptText(id, itemType->wieldScript, itemType->id, id);
     if (isWeaponHint(itemType->AIHint)) {
-        if (id == kPlayerId) getSinglePlayer().rememberWeapon(*itemType);
+        if (isPlayerActorId(id)) getSinglePlayer().rememberWeapon(*itemType);
         if (aiBrain) aiBrain->updateAttackRange();
     }
     if (aiBrain) aiBrain->resetFirstAimTime();

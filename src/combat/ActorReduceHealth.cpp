@@ -105,8 +105,7 @@ double computeHitDamage(Actor& target, const ItemType& itemType, Actor* attacker
             target.setVariable(combatvar::kBlockedLastAttack, 0.0);
         } else {
             double chance = block;
-            SinglePlayer& session = getSinglePlayer();
-            if (attacker && attacker->id == session.getPlayerId() && ActorGetHealthPercent(attacker) < 0.25)
+            if (attacker && isPlayerActorId(attacker->id) && ActorGetHealthPercent(attacker) < 0.25)
                 chance = 0.0;
             const double r = randomDouble(0.0, 1.0);
             if (r < chance) {
@@ -174,9 +173,8 @@ void reduceActorHealth(Actor& target, Actor* source, const HealthChange& change)
     }
 
     SinglePlayer& session = getSinglePlayer();
-    const int32_t playerId = session.getPlayerId();
-    const bool targetIsPlayer = playerId >= 0 && target.id == playerId;
-    const bool sourceIsPlayer = playerId >= 0 && source && source->id == playerId;
+    const bool targetIsPlayer = isPlayerActorId(target.id);
+    const bool sourceIsPlayer = source && isPlayerActorId(source->id);
     if (targetIsPlayer && race->affectedByDifficulty && change.applyDifficulty && amount > 0.0)
         amount *= protectionFactor(session.difficulty, ActorGetHealthPercent(&target));
 

@@ -58,8 +58,7 @@ void killBot(Actor& bot, Actor* source, const HealthChange& change, double& newH
     profiler.beginSection(combatsection::kBotDied);
     SinglePlayer& session = getSinglePlayer();
     Actor* player = session.getPlayer();
-    const int32_t playerId = session.getPlayerId();
-    const bool isPlayer = playerId >= 0 && bot.id == playerId;
+    const bool isPlayer = isPlayerActorId(bot.id);
 
     if (bot.isInvulnerable()) {
         if (!isPlayer && bot.aiBrain) {
@@ -81,8 +80,8 @@ void killBot(Actor& bot, Actor* source, const HealthChange& change, double& newH
 
     bool partyKill = false;
     if (source && source != &bot) {
-        if (playerId >= 0 && source->id == playerId) partyKill = true;
-        else if (source->aiBrain && playerId >= 0 && source->aiBrain->leaderId == playerId) partyKill = true;
+        if (isPlayerActorId(source->id)) partyKill = true;
+        else if (source->aiBrain && source->aiBrain->followsPlayer()) partyKill = true;
     }
     if (partyKill && player && bot.getRelationToSide(player->side) < 0.0) {
         const double own = bot.getVariable(combatvar::kExperienceValue);

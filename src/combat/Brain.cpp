@@ -62,7 +62,7 @@ const Race* Brain::race() const {
 }
 
 bool Brain::isPlayer() const {
-    return owner && owner->id == kPlayerId;
+    return owner && isPlayerActorId(owner->id);
 }
 
 Actor* Brain::getTaskTarget(const BrainTask& task) const {
@@ -132,11 +132,11 @@ bool Brain::isAttendingPlayer() const {
     if (tasks.empty()) return false;
     const BrainTask& first = tasks.front();
     return (first.type == TaskFollowActor || first.type == TaskTalkToActor || first.type == TaskLookAtActor) &&
-           first.targetId == kPlayerId;
+           isPlayerActorId(first.targetId);
 }
 
 bool Brain::followsPlayer() const {
-    return leaderId == kPlayerId;
+    return isPlayerActorId(leaderId);
 }
 
 bool Brain::hasSameLeader(const Actor* other) const {
@@ -187,7 +187,7 @@ void Brain::idleFor(float seconds) {
 void Brain::addTalkTask(int32_t actorId) {
     if (actorId < 0 || talkCooldown > 0.0f) return;
     const Actor* target = world ? world->getActor(actorId) : nullptr;
-    addTask(actorId == kPlayerId ? TaskTalkToPlayer : TaskUseActor, target, 0.0f, 0.0f, 0.0f, true);
+    addTask(isPlayerActorId(actorId) ? TaskTalkToPlayer : TaskUseActor, target, 0.0f, 0.0f, 0.0f, true);
 }
 
 // ---- setters ----
@@ -212,12 +212,12 @@ void Brain::setFollowFormation(float angle, float distance) {
 
 void Brain::setLeader(int32_t actorId) {
     clearTasks();
-    const bool oldLeaderWasPlayer = leaderId == kPlayerId;
+    const bool oldLeaderWasPlayer = isPlayerActorId(leaderId);
     leaderId = (owner && actorId == owner->id) ? -1 : actorId;
     if (Actor* leader = world ? world->getActor(actorId) : nullptr)
         if (leader->aiBrain) leader->aiBrain->invalidateFollowers();
     if (!owner) return;
-    if (leaderId == kPlayerId) {
+    if (isPlayerActorId(leaderId)) {
         savedCollidesWithPlayer = owner->collidePlayer;
         owner->collidePlayer = 0;
         owner->updateCollisionFilters();

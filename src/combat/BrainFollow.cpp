@@ -118,7 +118,7 @@ void Brain::followLeader(float dt) {
                 addTask(TaskAttackMelee, world->getActor(leaderBrain.getAttackTargetId()), 0.0f, 0.0f, 0.0f, false);
                 attacking = true;
             }
-            if (attacking && dist > 15.0f && leader->id == kPlayerId) fallBack();
+            if (attacking && dist > 15.0f && isPlayerActorId(leader->id)) fallBack();
         }
     }
 

@@ -47,7 +47,7 @@ bool Brain::acceptsTarget(Actor* candidate, float relMin, float relMax, float se
     if (!candidate || !owner || candidate->type != ActorBot || candidate == owner) return false;
     const double health = candidate->getVariable(brainvar::kHealth);
     if (health <= 0.0) return false;
-    if (candidate->isInvulnerable() && health <= 1.1 && candidate->id != kPlayerId) return false;
+    if (candidate->isInvulnerable() && health <= 1.1 && !isPlayerActorId(candidate->id)) return false;
     const Race* candidateRace = InfoHandler::getRace(candidate->raceId, true);
     if (candidateRace && candidateRace->nonHostile) return false;
     if (!isClearSight(owner->x, owner->y, candidate->x, candidate->y, &owner->rayIgnoredActors)) return false;

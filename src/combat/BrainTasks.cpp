@@ -182,7 +182,7 @@ void useTask(Brain& b, Actor& a, Actor& target, const Race& race) {
     if (type != TaskUseActor && type != TaskTalkToPlayer) return;
 
     const bool inSight = b.isClearSight(a.x, a.y, target.x, target.y, &a.rayIgnoredActors);
-    if (target.id == kPlayerId) {
+    if (isPlayerActorId(target.id)) {
         if (!getSinglePlayer().getPlayer()) return;
         if (inSight && p2 < 16.0f) {
             b.popTask();

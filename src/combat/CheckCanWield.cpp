@@ -9,7 +9,6 @@
 #include "content/Race.h"
 #include "engine/ModConfig.h"
 #include "singleplayer/SinglePlayer.h"
-#include "world/World.h"
 
 namespace {
 
@@ -20,24 +19,25 @@ void floatWieldMessage(Actor& actor, const char* text) {
 } // namespace
 
 bool isPlayerOrFollower(const Actor& actor) {
-    return actor.id == kPlayerId || actor.followsPlayer();
+    return isPlayerActorId(actor.id) || actor.followsPlayer();
 }
 
-bool checkCanWield(const Race& race, const ItemType& itemType, int32_t actorId, bool showMessage) {
-    if (actorId < 0 && !showMessage && getModConfig().activeMod.version < 0.94f) return true;
-    Actor* actor = (actorId >= 0 && currentWorld) ? currentWorld->getActor(actorId) : nullptr;
-    for (int32_t slot : itemType.wieldSlot) {
-        if (std::find(race.availableWieldSlots.begin(), race.availableWieldSlots.end(), slot) ==
-            race.availableWieldSlots.end()) {
-            // Only the player's party hears why.
-            if (actor && showMessage && isPlayerOrFollower(*actor))
-                floatWieldMessage(*actor, "Cannot wield!");
-            return false;
+bool checkCanWield(const Race& race, const ItemType& itemType, Actor* actor, bool showMessage) {
+    // Mods made for games older than 0.94 let any race wield anything.
+    if (getModConfig().activeMod.version >= 0.94f) {
+        for (int32_t slot : itemType.wieldSlot) {
+            if (std::find(race.availableWieldSlots.begin(), race.availableWieldSlots.end(), slot) ==
+                race.availableWieldSlots.end()) {
+                // Only the player's party hears why.
+                if (actor && showMessage && isPlayerOrFollower(*actor))
+                    floatWieldMessage(*actor, "Cannot wield!");
+                return false;
+            }
         }
     }
     if (!actor) return true;
     // Bots other than the player of an endless-ammunition race never run dry.
-    if (actor->id != 0 && race.endlessAmmo) return true;
+    if (!isPlayerActorId(actor->id) && race.endlessAmmo) return true;
     if (actor->hasAmmoFor(itemType.id)) return true;
     if (showMessage) floatWieldMessage(*actor, "Out of ammo");
     return false;

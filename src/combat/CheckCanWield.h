@@ -3,7 +3,8 @@
 // be one of the race's `availableWieldSlots`, and an actor given must have ammunition for
 // it (Actor::hasAmmoFor) unless it is a bot other than the player of an endless-ammunition
 // race. With messages asked for, "Cannot wield!" floats over the player or a follower and
-// "Out of ammo" over any actor. Actors are named by id (-1 for none). Main thread only.
+// "Out of ammo" over any actor. The actor is the one asking, wherever it lives (null for
+// none: the race loader's check). Main thread only.
 #include <cstdint>
 
 class Actor;
@@ -13,7 +14,7 @@ struct ItemType;
 // The player's actor, or a bot whose Brain follows the player.
 bool isPlayerOrFollower(const Actor& actor);
 
-// With no actor and no message (the race loader's check) the slot test applies only to a
-// mod made for version 0.94 or later (`ModInfo::version` of the active mod); older mods
-// pass.
-bool checkCanWield(const Race& race, const ItemType& itemType, int32_t actorId, bool showMessage);
+// The slot test applies only when the active mod requires game version 0.94 or later
+// (`ModInfo::version`, read from its "script/reqversion.txt"); in older mods any race may
+// wield any item.
+bool checkCanWield(const Race& race, const ItemType& itemType, Actor* actor, bool showMessage);

@@ -76,7 +76,7 @@ void ScriptItemsActivateItem(Actor* actor, int32_t slotIndex, bool noAnimation, 
                 runScriptText(actor->id, item.availableConditionFailScript, item.id, actor->id);
             return;
         }
-        if (race && !checkCanWield(*race, item, actor->id, showMessages)) return;
+        if (race && !checkCanWield(*race, item, actor, showMessages)) return;
     }
 
     ProfilerScope section(kSectionScriptItemsActivateItem);

@@ -173,7 +173,7 @@ void resolveDefaultWeapons(Race& race) {
     }
     for (int32_t weaponId : race.defaultWeaponIds) {
         const ItemType* weapon = InfoHandler::getItemTypeIgnoringDifficulty(weaponId);
-        if (!checkCanWield(race, *weapon, -1, false)) {
+        if (!checkCanWield(race, *weapon, nullptr, false)) {
             InfoHandler::reportDataError("Info Handler: ERROR: Race: " + quotedName(race.name) +
                 " cannot wield its default weapon: " + quotedName(weapon->name) +
                 " because the race doesn't have all the required wieldslots.\n");

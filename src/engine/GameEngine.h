@@ -41,6 +41,8 @@ public:
     ModScreen* modScreen = nullptr;
     float version = 0.0f;
     double timeScale = 0.0;
+    // A value under study, shown as "VAR1: " in the debug overlay while it is not 0.
+    double debugValue = 0.0;
 
     // The launcher and the main loop; returns when the window is gone or the launcher quits.
     void run();

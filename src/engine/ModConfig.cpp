@@ -1,5 +1,7 @@
 #include "engine/ModConfig.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/FileHelpers.h"
@@ -41,6 +43,17 @@ std::string collapsed(const std::string& path) {
     return out;
 }
 
+// The game version a mod folder requires: the number on the first line of its
+// "script/reqversion.txt" (0 for an empty file), or the program's version without it.
+float requiredGameVersion(const std::string& folder, float programVersion) {
+    std::FILE* file = std::fopen((folder + "/script/reqversion.txt").c_str(), "r");
+    if (!file) return programVersion;
+    char line[2000];
+    const float version = readTrimmedLine(line, sizeof line, file) ? static_cast<float>(std::atof(line)) : 0.0f;
+    std::fclose(file);
+    return version;
+}
+
 bool isFile(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
@@ -77,6 +90,7 @@ void ModConfig::initializeMod(const ModInfo& mod) {
     fileIndex.clear();
     foldedFiles_.clear();
     activeMod = mod;
+    activeMod.version = requiredGameVersion(mod.folder, programVersion);
     getGameLog().writeText("Game engine: Initialize mod ").writeText(activeMod.name).writeText("\n");
 }
 

@@ -63,6 +63,9 @@ public:
     int32_t impossibleSkillPoints = 0;
     std::vector<std::string> statScreenGlobalFlags;
     ModInfo activeMod;
+    // The program's version number ("data/version.txt"), set once at start; a mod without
+    // "script/reqversion.txt" requires this version.
+    float programVersion = 0.0f;
     std::string exeFolder; // the program's folder, ending in its separator
     int32_t saveSlot = 0;  // last save slot of the active mod; -1 none
     // Normalised relative content path -> the file that serves it; an empty value counts
@@ -75,6 +78,8 @@ public:
     double intelligenceMultiplier = 0.0;
 
     // Makes `mod` the active mod (copied whole); the index is emptied until the next build.
+    // Its `version` becomes the game version it requires: the number on the first line of
+    // its folder's "script/reqversion.txt", or `programVersion` without that file.
     void initializeMod(const ModInfo& mod);
     // Rebuilds the index, then reads every setting (missing keys take their defaults).
     void loadModSettings();

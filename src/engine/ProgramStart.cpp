@@ -137,6 +137,7 @@ int runProgram(int argc, char** argv) {
 
     // 2. Version.
     const ProgramVersion version = readProgramVersion("data/version.txt");
+    getModConfig().programVersion = version.number;
 
     // 3. What the crash hook is told.
     platform::CrashHookSettings crash;

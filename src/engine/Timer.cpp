@@ -1,15 +1,11 @@
 #include "engine/Timer.h"
 
-#include <chrono>
+#include "platform/Clock.h"
 
 namespace {
 
-// Nanoseconds on the monotonic clock.
-int64_t readCount() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+// Nanoseconds on the monotonic clock (the held tick while a test holds it).
+int64_t readCount() { return platform::timerNanoseconds(); }
 
 constexpr double kSecondsPerTick = 1e-9;
 
@@ -22,7 +18,8 @@ void Timer::start() {
 
 double Timer::getDelta() {
     const int64_t now = readCount();
-    const int64_t difference = now - lastCount_;
+    // A test's hold or release of the clock between two readings never runs time back.
+    const int64_t difference = now > lastCount_ ? now - lastCount_ : 0;
     lastCount_ = now;
     return static_cast<double>(difference) * kSecondsPerTick;
 }

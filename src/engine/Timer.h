@@ -1,7 +1,8 @@
 #pragma once
-// High-resolution elapsed time on the monotonic clock. The engine's frame timer is one
-// global Timer reached through getFrameTimer(), started on first use; modal loops keep
-// timers of their own.
+// High-resolution elapsed time on the monotonic clock (platform::timerNanoseconds, which
+// stands still while a test holds the tick count). The engine's frame timer is one global
+// Timer reached through getFrameTimer(), started on first use; modal loops keep timers of
+// their own.
 #include <cstdint>
 
 class Timer {

@@ -238,15 +238,16 @@ void View::renderGui() {
     if (device) device->setRenderState(platform::RenderState::Lighting, 0);
     suspendFog();
     lastDrawKind = static_cast<int>(GuiDrawKind::None);
-    profiler.endSection();
-    // Scroll bars into their own layers, then the floating texts into layer 2. The list
-    // is read afresh at every step: a bar's change callback may unregister bars.
+    // Scroll bars into their own layers, then the floating texts into layer 2, still in
+    // the first section. The list is read afresh at every step: a bar's change callback
+    // may unregister bars.
     for (size_t i = 0; i < scrollBars.size(); ++i) {
         drawLayer = scrollBars[i]->layer;
         scrollBars[i]->render();
     }
     drawLayer = 2;
     renderFloatingTexts();
+    profiler.endSection();
 
     profiler.beginSection(kSectionGui2);
     applyGuiTransform();

@@ -18,6 +18,7 @@
 #include "graphics/ViewPixels.h"
 #include "platform/Clipboard.h"
 #include "platform/MessageBox.h"
+#include "sound/SoundEngine.h"
 #include "world/World.h"
 
 namespace {
@@ -107,6 +108,8 @@ bool View::runBoxLoop(const std::string& title, const std::string& text, bool ok
     for (bool done = false; !done;) {
         const float dt = static_cast<float>(timer.getDelta());
         const bool quit = !pumpMessages();
+        // The world stands still under the box, but its sounds start, fade and end.
+        getSoundEngine().update(dt, 0.0f, 0.0f);
         const BoxLayout b = layoutBox(*this, title, text);
         float left = b.right;
         if (okOnly) {
@@ -233,8 +236,7 @@ void View::showLoadingProgress(const std::string& text, int percent) {
     Timer timer;
     timer.start();
     setCursor(0);
-    const float dt = static_cast<float>(timer.getDelta());
-    (void)dt;  // the sound engine's update takes it once it streams
+    getSoundEngine().update(static_cast<float>(timer.getDelta()), 0.0f, 0.0f);
     const float W = safeSize(width()), H = safeSize(height());
     const float s = getFontScale();
     float barW = s * 256 / W;

@@ -45,6 +45,13 @@ double monotonicSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+int64_t timerNanoseconds() {
+    if (tickHeld.load(std::memory_order_acquire))
+        return static_cast<int64_t>(heldTick.load(std::memory_order_relaxed)) * 1000000;
+    const timespec now = monotonicNow();
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + static_cast<int64_t>(now.tv_nsec);
+}
+
 void sleepMilliseconds(uint32_t ms) {
     timespec rest{static_cast<time_t>(ms / 1000u), static_cast<long>(ms % 1000u) * 1000000L};
     while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {

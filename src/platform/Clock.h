@@ -16,6 +16,9 @@ inline uint32_t ticksBetween(uint32_t earlier, uint32_t later) { return later - 
 inline double secondsSince(uint32_t start) { return static_cast<double>(ticksBetween(start, tickCount())) * 0.001; }
 // Monotonic seconds since an arbitrary start.
 double monotonicSeconds();
+// Nanoseconds on the monotonic clock for the engine's frame and loop timers; while the
+// tick count is held, the held milliseconds (so the timers stand still with it).
+int64_t timerNanoseconds();
 // Tests only: while held, tickCount answers the held value (play time and other clock
 // reads become exact); released, the real clock again.
 void holdTickCountForTests(uint32_t ms);

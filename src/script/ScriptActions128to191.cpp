@@ -55,6 +55,8 @@ using namespace scriptcatalog;
 constexpr double kFullTurnDouble = 6.2831854820251465; // 2 pi in single precision, widened
 // The bisection of action 138 ends once its step falls below this.
 constexpr double kSmallestStep = 0.03;
+// Rounds of action 138's search: far past the doubles' precision of the step.
+constexpr int kMaxMoveRounds = 80;
 // Action 151 gives up after this many random points.
 constexpr int32_t kPlacementTries = 1000;
 // Action 167 draws this many times before it takes the first id.
@@ -86,7 +88,7 @@ Actor* skillActor(const ScriptCall& call) { return isBot(call.target) ? &call.ta
 // `Actor::updateTransform` forced, and for the player the camera and movement at once.
 void settleMove(Actor& actor) {
     actor.updateTransform(true);
-    if (actor.id == getSinglePlayer().getPlayerId()) getSinglePlayer().updatePlayerMovement(0.0f, true);
+    if (isPlayerActorId(actor.id)) getSinglePlayer().updatePlayerMovement(0.0f, true);
 }
 
 // ---- joints ----
@@ -293,12 +295,15 @@ void moveAlong(const ScriptCall& call) {
                                      static_cast<float>(y), &target, true, true, nullptr, false, false);
     };
     if (!ignoreWalls && !isFree(endX, endY)) {
-        // Halving search for a free point short of the wall. It ends once the step is
-        // small, free point or not; without any free point the target stays.
+        // Halving search for a free point short of the wall: a blocked line steps back, a
+        // free one forward, and the search ends at a free point once the step is small.
+        // Past that, a blocked line goes on stepping back toward the last free point, which
+        // the halved steps reach within the doubles' precision. Without any free point (the
+        // target stands on a wall line) the rounds run out and the target stays.
         double fraction = 0.5;
         double step = 0.25;
         bool found = false;
-        while (true) {
+        for (int round = 0; round < kMaxMoveRounds; ++round) {
             const double x = startX + fraction * offsetX;
             const double y = startY + fraction * offsetY;
             if (isFree(x, y)) {
@@ -308,7 +313,6 @@ void moveAlong(const ScriptCall& call) {
                 if (step < kSmallestStep) break;
                 fraction += step;
             } else {
-                if (step < kSmallestStep) break;
                 fraction -= step;
             }
             step *= 0.5;

@@ -26,7 +26,7 @@ bool animationIsPlaying(const ScriptCall& call) {
 }
 
 // 3: the target is the session's player.
-bool isPlayer(const ScriptCall& call) { return call.target.id == getSinglePlayer().getPlayerId(); }
+bool isPlayer(const ScriptCall& call) { return isPlayerActorId(call.target.id); }
 
 // 9: the target is hidden.
 bool isHidden(const ScriptCall& call) { return call.target.isHidden(); }

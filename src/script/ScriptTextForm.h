@@ -3,8 +3,12 @@
 // the script editor exports it:
 //   IF c1(..) AND NOT c2(..) OR c3(..) THEN SINGLE a1(..) AND WAIT(2.00) a2(..) ELSE a3(..)
 // Names are those of the script definitions; ids never appear. A printed script parses
-// back to the same groups, flags, waits and parameter texts. Unknown names are reported
-// through the error box and only their element is left out. Main thread only.
+// back to the same groups, flags and parameter texts, and to its waits rounded to two
+// decimals ("%.2f"). The form has no escape: a parameter text holding a double quote is
+// printed between quotes as it stands and reads back cut at that inner quote, so it does
+// not come back (nor does one holding ")" or a keyword the form splits on). Unknown
+// names are reported through the error box and only their element is left out. Main
+// thread only.
 #include <cstdint>
 #include <string>
 #include <vector>

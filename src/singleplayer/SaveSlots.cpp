@@ -135,10 +135,11 @@ std::vector<std::string> plainFiles(const std::string& folder) {
     return names;
 }
 
-// Step one of a load: the view is taken again, the timed save starts over and the input
-// state remembered for the menu is dropped.
+// Step one of a load: the view is taken again, the user folder is asked of the system
+// anew, the timed save starts over and the input state remembered for the menu is dropped.
 void prepareSessionForLoad(SinglePlayer& session) {
     session.view = theView;
+    initUserFolder();
     session.timedSaveTimer = 0.0;
     session.inputDisabledBeforeMenu = 0;
 }

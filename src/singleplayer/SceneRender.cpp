@@ -91,6 +91,7 @@ void drawDebugOverlay(SinglePlayer& session, View& view, float t) {
         const double vx = player->getVelocityX(), vy = player->getVelocityY();
         lines.push_back("P. Speed: " + floatToString(static_cast<float>(std::sqrt(vx * vx + vy * vy))));
     }
+    if (theEngine && theEngine->debugValue != 0.0) lines.push_back("VAR1: " + doubleToString(theEngine->debugValue));
     for (size_t i = 0; i < lines.size(); ++i)
         view.drawText(x0, y0 + static_cast<float>(i) * line, lines[i], 0, false, false, 0xFFFFFFFFu, 0);
     DebugView::render(&view, t);

@@ -128,7 +128,7 @@ bool saveLeftGame(SinglePlayer& session, View* view) {
 // When it is in neither, the error is reported, and the previous map (saved into
 // "tempsave/" by this start) comes back as the map of this start; false when there is none
 // or it cannot be read either (then there is no world).
-bool loadStartMap(SinglePlayer& session, View* view, const std::string& mapFileName, bool fresh,
+bool loadStartMap(SinglePlayer& session, View* view, const std::string& mapFileName, bool fresh, bool titleScreen,
                   std::string& loadedMap) {
     GameLog& log = getGameLog();
     const std::string tempsave = getUserSavePath(kTempSave);
@@ -157,7 +157,7 @@ bool loadStartMap(SinglePlayer& session, View* view, const std::string& mapFileN
     World::stopWorld();
     reportError("Map not found: maps/" + mapFileName, false);
     if (session.mapName.empty()) return false;
-    startWorld(view, false);
+    startWorld(view, false, titleScreen);
     if (!mapNameToPath(tempsave, session.mapName, path) || !loadWorld(currentWorld, path)) {
         World::stopWorld();
         return false;
@@ -251,8 +251,9 @@ void resetToStartValues(SinglePlayer& s, const std::string& mapFileName, int32_t
 bool isLive(const Actor* actor) { return actor && !actor->removeRequested; }
 
 // The entry point when the caller gives none: the first item marked as a spawn location,
-// then, with an entry item type, a random item of that type instead, or (0, 0) when the
-// map has none of it.
+// then, with an entry item type, a random visible item of that type instead, or (0, 0)
+// when the map shows none of it. The draw is over the items it picks from: hidden ones
+// are neither counted nor picked.
 void findEntryPoint(const World& world, int32_t entryItemType, double& x, double& y) {
     for (const Actor* actor : world.actors) {
         if (!isLive(actor) || actor->type != ActorItem) continue;
@@ -266,7 +267,10 @@ void findEntryPoint(const World& world, int32_t entryItemType, double& x, double
     if (entryItemType < 1) return;
     x = 0.0;
     y = 0.0;
-    const int32_t count = world.countItems(entryItemType);
+    // World::findItemOnGround's own test: visible items of the type.
+    int32_t count = 0;
+    for (const Actor* actor : world.actors)
+        if (actor && actor->type == ActorItem && !actor->isHidden() && actor->itemTypeId == entryItemType) ++count;
     if (count <= 0) return;
     const int32_t index = static_cast<int32_t>(randomInt(0, static_cast<uint32_t>(count)));
     if (const Actor* item = world.findItemOnGround(entryItemType, index)) {
@@ -351,9 +355,12 @@ void startSinglePlayerGame(SinglePlayer* session, int32_t race, const std::strin
     getSoundEngine().releaseAll();
 
     showProgress(view, "Loading map", 3);
-    startWorld(view, false);
+    // The title screen (no player character) builds its floor as the editor does: one
+    // chunk's decorations per frame, not every visible one in its first frame.
+    const bool titleScreen = race < 0;
+    startWorld(view, false, titleScreen);
     std::string map = mapFileName;
-    if (!mapFileName.empty() && !loadStartMap(s, view, mapFileName, fresh, map)) return;
+    if (!mapFileName.empty() && !loadStartMap(s, view, mapFileName, fresh, titleScreen, map)) return;
     World& world = *currentWorld;
 
     resetToStartValues(s, map, difficulty);

@@ -50,6 +50,11 @@ int32_t SinglePlayer::getPlayerId() const {
     return currentWorld && currentWorld->editorFlag ? -1 : playerId;
 }
 
+bool isPlayerActorId(int32_t actorId) {
+    const int32_t playerId = getSinglePlayer().getPlayerId();
+    return playerId >= 0 && actorId == playerId;
+}
+
 void SinglePlayer::loadHudIcons() {
     reportStep("SinglePlayer::loadHudIcons");
     view = theView;

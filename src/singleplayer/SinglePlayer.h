@@ -17,9 +17,15 @@ class View;
 class b2Joint;
 struct ItemType;
 
-// The player's actor always has this id (World::createBot makes it in slot 0); an actor
-// is the player when its id equals it.
+// The slot the game start makes the player character in (World::createBot). Whether an
+// actor is the player is asked of isPlayerActorId, never of this number: the title
+// screen's and the editor's worlds may hold an ordinary bot in slot 0.
 constexpr int32_t kPlayerId = 0;
+
+// True when the id is the running game's player character: the session's player id
+// (SinglePlayer::getPlayerId), so never on the title screen (no player) or in an editor
+// world. The one test of "the player" for every subsystem.
+bool isPlayerActorId(int32_t actorId);
 
 class SinglePlayer {
 public:

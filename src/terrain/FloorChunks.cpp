@@ -461,7 +461,7 @@ void FloorSceneNode::render(int32_t pass, bool parentIsLayering, bool sameTypeAs
     visible.rowEnd = std::min(chunkLimit_, visible.rowEnd + 1);
     visible.columnEnd = std::min(chunkLimit_, visible.columnEnd + 1);
 
-    const bool rebuildWorld = world_ && world_->editorFlag;
+    const bool rebuildWorld = world_ && world_->rebuildFlag;
     // Far chunks let their decorations go (game worlds only).
     if (!rebuildWorld) {
         ProfilerScope release(kSectionRelease);
@@ -627,7 +627,7 @@ void FloorSceneNode::drawGround(const FloorRange& visible) {
 
 void FloorSceneNode::drawChunkLayerCounts(const FloorRange& visible) {
     View* view = viewOf(world_);
-    if (isLightPreview() || !world_ || !world_->editorFlag || !showLayerCount_ || !view) return;
+    if (isLightPreview() || !world_ || !world_->rebuildFlag || !showLayerCount_ || !view) return;
     for (int32_t i = visible.rowStart; i < visible.rowEnd; ++i)
         for (int32_t j = visible.columnStart; j < visible.columnEnd; ++j) {
             const FloorChunk& chunk = chunks_[size_t(chunkIndex(i, j))];

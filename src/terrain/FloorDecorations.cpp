@@ -176,7 +176,7 @@ void FloorSceneNode::placeObject(FloorChunk& chunk, const TerrainProp& prop, flo
 }
 
 b2Body* FloorSceneNode::createDecorationBody(float x, float y, float angle, float radius) {
-    if (!world_ || world_->editorFlag || isLightPreview() || !world_->physicsWorld) return nullptr;
+    if (!world_ || world_->rebuildFlag || isLightPreview() || !world_->physicsWorld) return nullptr;
     b2BodyDef definition;
     definition.type = b2_staticBody;
     definition.position.Set(x, y);

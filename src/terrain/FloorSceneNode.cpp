@@ -82,7 +82,7 @@ void FloorSceneNode::resize(int32_t size) {
     releaseChunks();
     createChunkRecords();
 
-    if (world_ && world_->editorFlag) {
+    if (world_ && world_->rebuildFlag) {
         updateAllAvailability();
         rebuildChunks(0, 0, getGridSize(), getGridSize());
     }

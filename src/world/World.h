@@ -35,7 +35,9 @@ class b2World;
 class World {
 public:
     // The world of a game or, with `editor`, of the editor (Box2D world, floor, layers).
-    World(View* view, bool editor);
+    // `rebuild` asks for the floor's rebuild behaviour without the editor (the title
+    // screen); an editor world always has it.
+    World(View* view, bool editor, bool rebuild = false);
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -314,6 +316,9 @@ public:
     View* view = nullptr;
     bool paused = false;
     uint8_t editorFlag = 0;           // the world was made for the editor
+    // The editor and the title screen: the floor builds its decorations one chunk per
+    // frame and keeps them, and its rocks and trees get no bodies or wall segments.
+    uint8_t rebuildFlag = 0;
     bool stopRequest = false;         // set by scheduleStop
     uint8_t physicsDebugDraw = 0;
     std::vector<Actor*> actors;       // index = id; null = free slot
@@ -417,8 +422,8 @@ private:
 extern World* currentWorld;
 
 // Destroys any live world, creates a new empty one and publishes it in currentWorld; an
-// editor world gets an empty path graph at once.
-void startWorld(View* view, bool editor);
+// editor world gets an empty path graph at once. `rebuild`: see World::World.
+void startWorld(View* view, bool editor, bool rebuild = false);
 // Finishes an actor after creation or loading (bots rebuilt from their race, items bound
 // to their item type, floor-attached terrain applied to the floor; then every actor synced
 // from its body and posed). The call is noted for the tests.

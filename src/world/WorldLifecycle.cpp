@@ -55,7 +55,7 @@ void setWorldTickSourceForTests(uint32_t (*source)()) {
     tickSource = source;
 }
 
-World::World(View* v, bool editorWorld) : pathFinder(this, v) {
+World::World(View* v, bool editorWorld, bool rebuildWorld) : pathFinder(this, v) {
     // 1-2. Defaults; the map size from the mod settings.
     mapSize = checkedWorldSize(getModConfig().worldSize);
     borders[0] = -mapSize;
@@ -68,6 +68,7 @@ World::World(View* v, bool editorWorld) : pathFinder(this, v) {
     // 4.
     view = v;
     editorFlag = editorWorld ? 1 : 0;
+    rebuildFlag = editorWorld || rebuildWorld ? 1 : 0;
     physicsDebugDraw = 0;
     setClock(0.0f);
     dayLength = getModConfig().dayLength;
@@ -260,9 +261,9 @@ void World::stopWorld() {
     currentWorld = nullptr;
 }
 
-void startWorld(View* view, bool editor) {
+void startWorld(View* view, bool editor, bool rebuild) {
     World::stopWorld();
-    World* world = new World(view, editor);
+    World* world = new World(view, editor, rebuild);
     currentWorld = world;
     if (editor) world->pathFinder.newPaths({}, 0);
     reportStep(editor ? "startWorld rebuildPaths" : "startWorld");

@@ -51,7 +51,8 @@ public:
         DebugView::clear();
         getSinglePlayer().cheatsEnabled = false;
         getSinglePlayer().pathDebug = false;
-        getSinglePlayer().playerId = -1;
+        // A game's world: the bot in slot 0, where a test makes one, is the player.
+        getSinglePlayer().playerId = 0;
     }
     void TearDown() override {
         setWorldTickSourceForTests(nullptr);

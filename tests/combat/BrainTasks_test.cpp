@@ -247,7 +247,7 @@ TEST_F(BrainTasksTest, TheConversationWithThePlayerStartsOnlyInSightAndNear) {
         {"near and seen", 3.0f, false, true, true},
         {"too far", 4.5f, false, true, false},
         {"behind a wall", 3.0f, true, true, false},
-        {"no player in the session", 3.0f, false, false, false},
+        {"no player in the session", 3.0f, false, false, false}, // no talk task at all
     };
     for (const Case& c : cases) {
         wallIndexReady_ = false;
@@ -261,7 +261,10 @@ TEST_F(BrainTasksTest, TheConversationWithThePlayerStartsOnlyInSightAndNear) {
         getSinglePlayer().inConversation = 0;
         getSinglePlayer().conversationPartnerId = -1;
         b.addTalkTask(0);
-        ASSERT_EQ(b.tasks[0].type, TaskTalkToPlayer);
+        // Without a player in the session, slot 0 holds an ordinary bot: it is used, not
+        // talked to.
+        ASSERT_EQ(b.tasks[0].type, c.sessionPlayer ? TaskTalkToPlayer : TaskUseActor) << c.name;
+        if (!c.sessionPlayer) continue;
         b.runFirstTask(0.1f);
         EXPECT_EQ(b.tasks.empty(), c.starts) << c.name;
         EXPECT_EQ(getSinglePlayer().isInConversation(), c.starts) << c.name;

@@ -150,19 +150,36 @@ TEST_F(RaceTest, ANumberNamingNoItemTypeIsReported) {
         (std::vector<std::string>{"Info Handler: ERROR: Race: \"Hunter\" defaultWeapon: \"77\" not found.\n"}));
 }
 
-TEST_F(RaceTest, WieldSlotsAreCheckedForModsOfVersionPointNineFourAndLater) {
+TEST_F(RaceTest, WieldSlotsAreCheckedForModsRequiringVersionPointNineFourAndLater) {
+    // The mod's "script/reqversion.txt" names the game version it requires; without the
+    // file it requires the program's own version.
     const std::string races = "[Hound]\nid=1\navailableWieldSlots=0,1\ndefaultWeapon=W|Spear,W|Shield\n";
-    writeMod("script/races.ini", races);
-    load(races);
-    EXPECT_TRUE(reports().empty()); // the mod's version is 0: older mods are not checked
-
-    getModConfig().activeMod.version = 0.94f;
-    reports().clear();
-    load_races();
-    EXPECT_EQ(race(1).defaultWeaponIds, (std::vector<int32_t>{1, 12})); // the id stays
-    EXPECT_EQ(reports(), (std::vector<std::string>{
-                             "Info Handler: ERROR: Race: \"Hound\" cannot wield its default weapon: \"Shield\" because "
-                             "the race doesn't have all the required wieldslots.\n"}));
+    const std::string report = "Info Handler: ERROR: Race: \"Hound\" cannot wield its default weapon: \"Shield\" "
+                               "because the race doesn't have all the required wieldslots.\n";
+    struct Case {
+        const char* name;
+        const char* reqversion; // null: no file
+        float programVersion;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"older mod", "0.93", 1.006f, false},
+        {"the first checked version", "0.94", 0.0f, true},
+        {"a line with blanks and a comment", "  \t1.002 ; published\r\n", 0.0f, true},
+        {"no file: the program's version", nullptr, 1.006f, true},
+        {"no file, an old program", nullptr, 0.9f, false},
+    };
+    const float savedProgramVersion = getModConfig().programVersion;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(modFolder_ + "/script/reqversion.txt");
+        if (c.reqversion) writeMod("script/reqversion.txt", c.reqversion);
+        getModConfig().programVersion = c.programVersion;
+        load(races);
+        EXPECT_EQ(race(1).defaultWeaponIds, (std::vector<int32_t>{1, 12})); // the id stays
+        EXPECT_EQ(reports(), c.reported ? std::vector<std::string>{report} : std::vector<std::string>{});
+    }
+    getModConfig().programVersion = savedProgramVersion;
 }
 
 TEST_F(RaceTest, CombatAnimationIsReadAsARealAndIntegerKeysRefuseFractions) {

@@ -135,6 +135,25 @@ TEST_F(GuiDrawList, RenderGuiRunsItsStepsInOrderAndLeavesLayerZero) {
     EXPECT_EQ(view->lastDrawKind, static_cast<int>(GuiDrawKind::Text));
 }
 
+// The sections open whenever the GUI reads its tick (the floating texts read it first).
+std::vector<int32_t> sectionsAtGuiTicks;
+uint32_t noteSectionAtGuiTick() {
+    Profiler& profiler = getProfiler();
+    const ProfilerNode* node = profiler.depth() > 1 ? profiler.stackEntry(profiler.depth() - 1) : nullptr;
+    sectionsAtGuiTicks.push_back(node ? node->id : 0);
+    return 1000;
+}
+
+TEST_F(GuiDrawList, FloatingTextsAreDrawnInsideTheFirstSection) {
+    sectionsAtGuiTicks.clear();
+    setGuiTickSourceForTests(&noteSectionAtGuiTick);
+    view->addFloatingText("hit", {0.5f, 0.5f, 0.0f}, 0xFFFFFFFFu, 0.5f, 3.0f, true);
+    frame();
+    setGuiTickSourceForTests(nullptr);
+    ASSERT_FALSE(sectionsAtGuiTicks.empty());
+    EXPECT_STREQ(getProfilerSectionName(sectionsAtGuiTicks[0]), "render_GUI_1");
+}
+
 // One row per kind: what is queued, and the draws it gives.
 struct ExpectedDraw {
     PrimitiveType type;

@@ -9,6 +9,7 @@
 #include "GuiFixture.h"
 #include "engine/ModConfig.h"
 #include "platform/Clipboard.h"
+#include "sound/SoundEngine.h"
 #include "support/PictureFiles.h"
 
 namespace {
@@ -97,6 +98,33 @@ TEST_F(ModalBoxes, EnterAnswersYesAndTheGameNeverSeesIt) {
     EXPECT_FALSE(view->isKeyDown(13));
     view->pumpMessages();
     EXPECT_FALSE(view->isKeyPressed(13));
+}
+
+// The world stands still under a box and under the loading screen, but the sound engine
+// is updated once per pass (listener at 0, 0), so queued sounds start and fades go on.
+TEST_F(ModalBoxes, TheBoxAndTheLoadingScreenUpdateTheSoundEngine) {
+    SoundEngine& sound = getSoundEngine();
+    if (!sound.hasDevice()) { // as the sound helpers of the tests leave it: no output
+        SoundEngine::setPulledOutputForTests(true);
+        ASSERT_TRUE(sound.init());
+    }
+    const auto listenerAway = [&] {
+        sound.update(0.0f, 5.0f, 7.0f);
+        ASSERT_EQ(sound.listenerX(), 5.0f);
+    };
+    listenerAway();
+    onPump = [](View&, int pump) {
+        if (pump == 2) pushKey(TestKey::Enter, true);
+        return true;
+    };
+    EXPECT_TRUE(view->messageBox("Question", "Go on?", false));
+    EXPECT_EQ(sound.listenerX(), 0.0f);
+    EXPECT_EQ(sound.listenerY(), 0.0f);
+
+    listenerAway();
+    view->showLoadingProgress("Loading objects", 50);
+    EXPECT_EQ(sound.listenerX(), 0.0f);
+    EXPECT_EQ(sound.listenerY(), 0.0f);
 }
 
 TEST_F(ModalBoxes, EscapeAndClicksAnswerPerKindOfBox) {

@@ -192,6 +192,19 @@ TEST_F(MinimapCapture, APathThatCannotBeWrittenFailsWithALogLine) {
 // and the rows read back top first.
 TEST(MinimapCaptureOnGl, BandsAndRowsOnTheRealDevice) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    // The window's options go back however the test ends: later views open at their own size.
+    struct KeepOptions {
+        bool windowed = getOptions().windowed;
+        int32_t width = getOptions().screenWidth;
+        int32_t height = getOptions().screenHeight;
+        ~KeepOptions() {
+            getOptions().windowed = windowed;
+            getOptions().screenWidth = width;
+            getOptions().screenHeight = height;
+            theView = nullptr;
+            currentWorld = nullptr;
+        }
+    } keepOptions;
     useScriptedViewForTests(std::nullopt);
     getOptions().windowed = true;
     getOptions().screenWidth = 320;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/GameLog.h"
+#include "engine/Options.h"
 #include "graphics/TextureDecoder.h"
 #include "graphics/View.h"
 #include "platform/UserFolders.h"
@@ -29,6 +30,9 @@ std::tm fixedTime() {
 class ViewScreenshots : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The view takes the scripted display's size unless the options ask for another.
+        getOptions().screenWidth = 0;
+        getOptions().screenHeight = 0;
         useScriptedViewForTests(ScriptedView{});
         view = std::make_unique<View>();
         ASSERT_TRUE(view->ready);

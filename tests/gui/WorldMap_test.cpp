@@ -14,6 +14,7 @@
 #include "GuiObjectFixture.h"
 #include "content/MainMapLocation.h"
 #include "content/Quest.h"
+#include "platform/Clock.h"
 #include "singleplayer/FrameRender.h"
 
 namespace worldmaptest {
@@ -327,6 +328,8 @@ TEST_F(WorldMapTest, NewAreaNoticeFadesInAndCannotBeClicked) {
 }
 
 TEST_F(WorldMapTest, NoticeLoopEndsWithOkEnterOrSpace) {
+    // The loop's timer stands still: however slow the machine, no pass adds a second.
+    platform::holdTickCountForTests(5000);
     struct Case {
         const char* what;
         int key;  // 0: the OK button

@@ -24,12 +24,14 @@ protected:
         ScriptCatalogueFixture::SetUp();
         hitScriptsRunning = false;
         resetSession();
+        savedFinalLevel_ = finalLevel;
     }
     void TearDown() override {
         resetSession();
         raceNameIndex.clear();
         sideTable.clear();
         levelTable.clear();
+        finalLevel = savedFinalLevel_;
         mainMapLocationTable.clear();
         ScriptCatalogueFixture::TearDown();
     }
@@ -89,6 +91,9 @@ protected:
             if (entry == call) return true;
         return false;
     }
+
+private:
+    Level savedFinalLevel_;
 };
 
 } // namespace catalogtest

@@ -317,7 +317,17 @@ TEST_F(OrdersTest, JoiningThePartyReservesTheIdAndAnnounces) {
 // ---- experience ----
 
 TEST_F(OrdersTest, ExperienceIsCappedAndNothingBelowOne) {
+    // Level 0 of two, far from the next: every point counts, none raises the level. The
+    // levels beyond the table are the final level of a loaded mod.
+    levelTable.assign(2, Level{});
+    levelTable[0].xpRequirement = 0;
+    levelTable[1].xpRequirement = 2147483647;
+    finalLevel = Level{};
+    finalLevel.xpRequirement = 2147483647;
+    finalLevel.isFinal = true;
     Actor* player = makePlayer();
+    player->setVariable(VarIntelligence, 0.0);
+    player->setVariable(VarExperienceLevel, 0.0);
     Actor* target = placed(1, ActorObject, 0.0f, 0.0f);
     struct Case {
         double amount;

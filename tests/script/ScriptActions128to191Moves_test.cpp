@@ -1,5 +1,6 @@
 // Actions 128-191 that move and turn actors: the move along a direction with its halving
-// search short of walls (which now also ends when no free point exists), moves by an
+// search short of walls (which ends at a free point, and ends without one when no line
+// from the target is free), moves by an
 // offset, onto other actors and to random reachable points, turns, and the settling of
 // the player's camera and movement.
 #include <cmath>
@@ -31,22 +32,29 @@ protected:
 TEST_F(MoveActions128, MoveAlongADirection) {
     struct Case {
         const char* name;
-        float wallX;     // a wall across the path at this x; 0: none
+        float wallX;     // a wall across the path at this x; below 0: none
         bool ignoreWalls;
         float expectedX;
     };
     const Case cases[] = {
-        {"free", 0.0f, false, 10.0f},
+        {"free", -1.0f, false, 10.0f},
         // 5 free, 7.5 and 6.25 blocked, 5.625 and 5.9375 free, and the step is small.
         {"blocked", 6.0f, false, 5.9375f},
+        // 5 and 7.5 free, 8.75 and 8.125 blocked, 7.8125 free with a small step.
+        {"blocked further on", 8.0f, false, 7.8125f},
+        // 5 free, 7.5 blocked, 6.25 and 6.875 free, 7.1875 blocked with a small step: the
+        // search goes on back toward 6.875 until a line is free again, at 6.953125.
+        {"the last test blocked", 7.0f, false, 6.953125f},
+        // Everything down to 0.15625 is blocked, then 0.078125 is free with a small step.
+        {"a wall close by", 0.1f, false, 0.078125f},
         {"through walls", 6.0f, true, 10.0f},
         // Every tested line is blocked: the search ends and the target stays.
-        {"on a wall line", 0.1f, false, 0.0f},
+        {"on a wall line", 0.0f, false, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         freshWorld();
-        if (c.wallX != 0.0f) wall(c.wallX, -5.0f, c.wallX, 5.0f);
+        if (c.wallX >= 0.0f) wall(c.wallX, -5.0f, c.wallX, 5.0f);
         Actor* target = placed(4, ActorObject, 0.0f, 0.0f);
         action(138, target, {num(10.0), num(0.0), num(c.ignoreWalls ? 1 : 0), num(2)});
         EXPECT_NEAR(target->x, c.expectedX, 1e-5f);

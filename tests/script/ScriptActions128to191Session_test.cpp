@@ -105,6 +105,13 @@ TEST_F(SessionActions128, ModVariablesSetAddAndMultiply) {
 
 class PlayTimeReport : public Actions128to191 {
 protected:
+    // A game that has just begun: no play time, no quests started.
+    void SetUp() override {
+        Actions128to191::SetUp();
+        testsupport::setPlayTime(0.0);
+        getSinglePlayer().quests.clear();
+        questTable.clear();
+    }
     // Replaces the world's view by one whose boxes give the answers in turn.
     void answerWith(std::vector<bool> answers) {
         answers_ = std::move(answers);
@@ -127,6 +134,7 @@ protected:
         if (boxView_) world_->view = oldView_;
         boxView_.reset();
         questTable.clear();
+        getSinglePlayer().quests.clear();
         Actions128to191::TearDown();
     }
     std::vector<std::string> asked;

@@ -15,6 +15,7 @@
 #include "engine/StandInCalls.h"
 #include "script/ScriptCatalogue.h"
 #include "script/ScriptDefinitions.h"
+#include "script/ScriptParameterCursor.h"
 #include "script/ScriptDispatch.h"
 #include "script/ScriptParameterCursor.h"
 
@@ -40,6 +41,7 @@ protected:
         getScriptDefinitions().load();
         installScriptCatalogue();
         scriptNestingGuard = false;
+        resetScriptParameterCursor(); // an action of an earlier test may have left it anywhere
         getSinglePlayer().playerId = -1;
         shownErrorBoxes().clear();
         errorhooks::setErrorBoxHandler([](const std::string& message) { shownErrorBoxes().push_back(message); });

@@ -204,6 +204,18 @@ TEST_F(ScriptTextForm, RoundTripTable) {
         expectRoundTrip(c.script, c.what);
 }
 
+// The form has no escape: a parameter text holding a double quote is printed as it
+// stands and reads back cut at that quote.
+TEST_F(ScriptTextForm, AParameterHoldingADoubleQuoteDoesNotComeBack) {
+    const MapScript original = script({}, {act("ShowMessage", {"say \"hi\" now"})});
+    const std::string text = scriptToText(original);
+    EXPECT_EQ(text, "ShowMessage(\"say \"hi\" now\")");
+    const MapScript parsed = parseScriptText(text);
+    ASSERT_EQ(parsed.actions.size(), 1u);
+    ASSERT_FALSE(parsed.actions[0].parameters.empty());
+    EXPECT_EQ(parsed.actions[0].parameters[0].text, "say ");
+}
+
 TEST_F(ScriptTextForm, GeneratedScriptsComeBackEqual) {
     const ScriptDefinitions& defs = getScriptDefinitions();
     std::vector<int32_t> conditions;

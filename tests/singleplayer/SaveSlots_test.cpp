@@ -275,6 +275,26 @@ TEST_F(SaveSlotsTest, AnOldSaveShowsTheCameraNoticeFirst) {
     }
 }
 
+// A load asks the system for the user's folder anew before it looks for the slot: a
+// folder left over from before (another documents folder) is not read.
+TEST_F(SaveSlotsTest, LoadTakesTheUserFolderAnew) {
+    PlayerFileData d;
+    d.mapName = "village.map";
+    const std::vector<uint8_t> payload = playerfiletest::versionedPayload(d, 48); // shows the camera notice
+    writeSlotFile(getSaveSlotFolder(9) + "player.dat", playerfiletest::withLength(payload.data(), payload.size()));
+    const std::string current = userFolder;
+    const std::string stale = testsupport::makeTempFolder("tallowfen-stale-user-");
+    userFolder = stale + "/";
+    boxes.clear();
+    platform::setSafeWritesFailForTests(true); // stop before the restart
+    EXPECT_FALSE(LoadGame(&getSinglePlayer(), 9));
+    platform::setSafeWritesFailForTests(false);
+    EXPECT_EQ(userFolder, current);
+    ASSERT_EQ(boxes.size(), 1u) << "the slot was found";
+    EXPECT_EQ(boxes[0].rfind("|This game was saved with a version of the game that didn't yet", 0), 0u);
+    fs::remove_all(stale);
+}
+
 // The whole load on the engine: the slot's plain files become "tempsave/" (links and
 // subfolders stay behind, the abandoned game's copies go) and the game restarts on the
 // saved map.

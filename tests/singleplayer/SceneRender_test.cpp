@@ -10,6 +10,7 @@
 #include "graphics/View.h"
 #include "gui/FerrowsGUI.h"
 #include "platform/DirectXErrors.h"
+#include "support/EngineOnFixtureView.h"
 #include "singleplayer/FrameRender.h"
 
 namespace playframetest {
@@ -111,6 +112,25 @@ TEST_F(SceneRender, DebugOverlayLinesExceptInTheScrollLockFrame) {
     view_->pressKeyForTests(0x91);
     renderScene();
     EXPECT_TRUE(texts(2).empty());
+}
+
+TEST_F(SceneRender, DebugOverlayShowsTheEnginesDebugValueWhileNotZero) {
+    makePlayer(0.0f, 0.0f);
+    session().showDebugInfo = 1;
+    std::unique_ptr<GameEngine> engine = testsupport::makeEngineOnFixtureView();
+    renderScene();
+    EXPECT_EQ(texts(2).size(), 10u); // 0: no line
+    engine->debugValue = -1.25;
+    renderScene();
+    const std::vector<std::string> lines = texts(2);
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[10], "VAR1: -1.25");
+    // The eleventh line is the block's last, one line above the bottom.
+    for (const GuiDrawCommand& c : queued[2])
+        if (c.kind == GuiDrawKind::Text && c.text == lines[10])
+            EXPECT_FLOAT_EQ(c.points[0].y, 1.0f - 11.0f * view_->getFontHeight(0) + 10.0f * view_->getFontHeight(0));
+    testsupport::endEngineOnFixtureView(engine);
+    theEngine = nullptr;
 }
 
 TEST_F(SceneRender, PauseFrameWhilePausedWithTheInterfaceShown) {

@@ -9,6 +9,7 @@
 #include "sound/MusicController.h"
 #include "SessionStartFixture.h"
 #include "combat/Brain.h"
+#include "engine/RandomGenerator.h"
 #include "content/MainMapLocation.h"
 #include "frontend/GameMenu.h"
 #include "gui/FerrowsGUI.h"
@@ -300,6 +301,28 @@ TEST_F(SessionStartTest, TheEntryPoint) {
     }
 }
 
+// A hidden entry item is neither counted nor picked: the draw is over the visible ones,
+// so every start lands on the one door the map shows.
+TEST_F(SessionStartTest, AHiddenEntryItemIsNeverDrawn) {
+    makeMap("entry.map", [&](World& w) {
+        item(w, kDoor, 7.0, 8.0)->setHidden(true);
+        item(w, kDoor, 2.0, 3.0);
+        item(w, kDoor, -4.0, -5.0)->setHidden(true);
+    });
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        testsupport::freshSession();
+        getSinglePlayer().loadHudIcons();
+        seedRandom(seed);
+        start("entry.map", kHuman, kDoor, true);
+        const Actor* player = getSinglePlayer().getPlayer();
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->x, 2.0f);
+        EXPECT_EQ(player->y, 3.0f);
+        EXPECT_EQ(currentWorld->rebuildFlag, 0); // a game's world
+    }
+}
+
 TEST_F(SessionStartTest, EncounterMarkersBecomeBots) {
     makeMap("wild.map", [](World& w) {
         w.normalEncounterRaces = {kOgre};
@@ -338,6 +361,10 @@ TEST_F(SessionStartTest, TheTitleScreenHasNoPlayerButMusicAndMinimap) {
     EXPECT_TRUE(s.gui->revealedCircles.empty());
     EXPECT_TRUE(notedStartingWith("LoadPlayerData").empty());
     for (const Actor* actor : currentWorld->actors) EXPECT_FALSE(actor && actor->type == ActorBot);
+    // The title world builds its floor as the editor does (one chunk's decorations per
+    // frame); it is no editor world.
+    EXPECT_EQ(currentWorld->rebuildFlag, 1);
+    EXPECT_EQ(currentWorld->editorFlag, 0);
 
     // A start that must not change the music leaves it, and the next one loads it again.
     getMusicController().setMapMusic("before");

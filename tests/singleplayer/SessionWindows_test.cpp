@@ -14,6 +14,7 @@
 #include "combat/Brain.h"
 #include "content/ItemType.h"
 #include "content/Race.h"
+#include "engine/ModConfig.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/ScrollBar.h"
 #include "graphics/View.h"
@@ -203,9 +204,17 @@ public:
     void SetUp() override {
         SessionWindows::SetUp();
         walker().showName = true;
+        // The radius is the player's seeobjects plus the mod's start value: a loaded mod's
+        // start value (7) must not widen it.
+        savedSeeObjectsStart_ = getModConfig().seeObjectsStart;
+        getModConfig().seeObjectsStart = 0.0;
         player_->setVariable(27, 3.0); // seeobjects: radius 3
         addItemType(5, "Apple", "Apples");
         addItemType(6, "Marker", "Markers").onlyInEditor = true;
+    }
+    void TearDown() override {
+        getModConfig().seeObjectsStart = savedSeeObjectsStart_;
+        SessionWindows::TearDown();
     }
     Race& walker() { return raceTable[1]; }
     Actor* item(int32_t id, int32_t type, float x, float y) {
@@ -222,6 +231,9 @@ public:
                 a->floatingTextOpacity = 0.0;
             }
     }
+
+private:
+    double savedSeeObjectsStart_ = 0.0;
 };
 
 TEST_F(NameHighlight, IsOnWhenExactlyOneOfToggleAndHoldIsOn) {

@@ -411,36 +411,41 @@ TEST_F(FloorChunks, VisibleRectangleSpiralBuildingAndFarRelease) {
     EXPECT_FALSE(floor().chunkAt(centre).built);
     for (const int32_t number : floor().getBuiltChunks()) EXPECT_TRUE(floor().chunkAt(number).built);
 
-    // An editor world builds one chunk per call, from the centre outwards.
-    currentWorld = nullptr;
-    delete world_;
-    getModConfig().worldSize = 40.0;
-    world_ = new World(view_, true);
-    currentWorld = world_;
-    view_->setCamera({0.0f, 0.0f, -32.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
-    std::vector<int32_t> order;
-    for (int f = 0; f < 400 && order.size() < 1000; ++f) {
-        frame(0.016f);
-        const std::vector<int32_t>& list = floor().getBuiltChunks();
-        ASSERT_LE(list.size(), order.size() + 1) << "one chunk per call";
-        if (list.size() == order.size()) break;
-        order = list;
+    for (const bool editor : {true, false}) {
+        SCOPED_TRACE(editor ? "the editor" : "the title screen");
+        // A world with the rebuild flag (the editor's, the title screen's) builds one chunk per
+        // call, from the centre outwards.
+        currentWorld = nullptr;
+        delete world_;
+        getModConfig().worldSize = 40.0;
+        world_ = new World(view_, editor, true);
+        currentWorld = world_;
+        if (!editor) floor().resize(40); // the title screen's floor comes with its map
+        view_->setCamera({0.0f, 0.0f, -32.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
+        std::vector<int32_t> order;
+        for (int f = 0; f < 400 && order.size() < 1000; ++f) {
+            frame(0.016f);
+            const std::vector<int32_t>& list = floor().getBuiltChunks();
+            ASSERT_LE(list.size(), order.size() + 1) << "one chunk per call";
+            if (list.size() == order.size()) break;
+            order = list;
+        }
+        ASSERT_FALSE(order.empty());
+        int32_t last = 0;
+        for (const int32_t number : order) {
+            const FloorChunk& chunk = floor().chunkAt(number);
+            const FloorChunk& first = floor().chunkAt(order[0]);
+            const int32_t distance = std::max(std::abs(chunk.chunkRow - first.chunkRow), std::abs(chunk.chunkColumn - first.chunkColumn));
+            EXPECT_GE(distance, last);
+            last = distance;
+        }
+        EXPECT_GE(last, 2);
+        // It keeps what it built, however far the camera goes.
+        view_->setCamera({45.0f, 45.0f, -32.0f}, {45.0f, 45.0f, 0.0f}, 0.0f, 0.0f);
+        frame(3.0f);
+        frame(3.0f);
+        for (const int32_t number : order) EXPECT_TRUE(floor().chunkAt(number).built) << number;
     }
-    ASSERT_FALSE(order.empty());
-    int32_t last = 0;
-    for (const int32_t number : order) {
-        const FloorChunk& chunk = floor().chunkAt(number);
-        const FloorChunk& first = floor().chunkAt(order[0]);
-        const int32_t distance = std::max(std::abs(chunk.chunkRow - first.chunkRow), std::abs(chunk.chunkColumn - first.chunkColumn));
-        EXPECT_GE(distance, last);
-        last = distance;
-    }
-    EXPECT_GE(last, 2);
-    // The editor keeps what it built, however far the camera goes.
-    view_->setCamera({45.0f, 45.0f, -32.0f}, {45.0f, 45.0f, 0.0f}, 0.0f, 0.0f);
-    frame(3.0f);
-    frame(3.0f);
-    for (const int32_t number : order) EXPECT_TRUE(floor().chunkAt(number).built) << number;
 }
 
 TEST_F(FloorChunks, WaterWavesAndScrolls) {
