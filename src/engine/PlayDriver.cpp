@@ -137,7 +137,7 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
                        command.kind == Kind::ExpectMoved || command.kind == Kind::ExpectFile ||
                        command.kind == Kind::ExpectShown || command.kind == Kind::ExpectMessage ||
                        command.kind == Kind::ExpectCentred ||
-                       command.kind == Kind::WalkTo;
+                       command.kind == Kind::WalkTo || command.kind == Kind::CheckLayout;
     if (args.size() >= 2 && !args[args.size() - 2].quoted && args[args.size() - 2].text == "timeout") {
         if (!waits) return "this command does not wait";
         double seconds = 0.0;
@@ -255,6 +255,7 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
         return "";
     case Kind::ExpectMoved:
     case Kind::Quit:
+    case Kind::CheckLayout:
         return args.empty() ? "" : "no arguments";
     }
     return "unknown command";
@@ -768,6 +769,19 @@ Turn runCommand(View& view, const Command& command) {
         reason = "\"" + command.text + "\" is drawn at " + std::to_string(x) + ", " + std::to_string(y);
         break;
     }
+    case Kind::CheckLayout: {
+        // The last drawn frame's commands against its presented pixels.
+        ScreenCapture capture = view.captureScreen();
+        guilayout::Frame frame{view.width(), view.height(), view.lastFrameDrawList(), {}};
+        if (capture.width == frame.width && capture.height == frame.height) frame.bgra = std::move(capture.pixels);
+        const std::vector<guilayout::Fault> faults =
+            guilayout::checkFrame(frame, [&view](const GuiDrawCommand& c) { return view.measureTextForLayout(c); });
+        if (faults.empty()) return Turn::Done;
+        reason = std::to_string(faults.size()) + " layout faults:";
+        for (const guilayout::Fault& fault : faults) reason += "\n  " + fault.describe();
+        reason += "\n ";
+        break;
+    }
     case Kind::ExpectShown: {
         if (regionShown(view, command.text)) return Turn::Done;
         reason = "no region \"" + command.text + "\" in the last drawn frame" + shownLabels(view);
@@ -825,6 +839,7 @@ Script parseScript(const std::string& text) {
         {"expect-shown", Command::Kind::ExpectShown}, {"expect-centred", Command::Kind::ExpectCentred},
         {"walk-to", Command::Kind::WalkTo},           {"expect-message", Command::Kind::ExpectMessage},
         {"picture", Command::Kind::Picture},     {"wait", Command::Kind::Wait},     {"quit", Command::Kind::Quit},
+        {"check-layout", Command::Kind::CheckLayout},
     };
     Script script;
     size_t start = 0;

@@ -39,6 +39,10 @@
 //                                  messages ("Game saved!")
 //   expect-centred "<actor>"       waits until the actor is drawn in the middle fifth of the
 //                                  window both ways (the camera follows it)
+//   check-layout                   waits until the last drawn frame passes the layout check
+//                                  (graphics/GuiLayoutCheck.h: no text outside the window,
+//                                  past its panel, cut, covered, over another text or of too
+//                                  little contrast); failing, it names every offending text
 //   picture <name>                 the last presented frame as NN_<name>.png
 //   wait <seconds>                 lets the game run that long (a fade settles)
 //   quit                           the quit message, as closing the window
@@ -66,7 +70,7 @@ namespace playdriver {
 struct Command {
     enum class Kind {
         Click, Key, Hold, Type, WaitLog, Expect, ExpectMoved, ExpectFile, ExpectShown, ExpectMessage, ExpectCentred, WalkTo,
-        Picture, Wait, Quit
+        Picture, Wait, Quit, CheckLayout
     };
     enum class Target { Label, Actor, Ground };
     Kind kind = Kind::Quit;

@@ -115,6 +115,16 @@ TEST(PlayDriverScript, ReadsWalksRepeatedClicksAndTheCentredActor) {
     EXPECT_EQ(c[8].timeout, 30.0);
 }
 
+TEST(PlayDriverScript, ReadsTheLayoutCheckWithItsTimeout) {
+    const playdriver::Script script = parseScript("check-layout\ncheck-layout timeout 3\n");
+    ASSERT_EQ(script.errorLine, 0) << script.error;
+    ASSERT_EQ(script.commands.size(), 2u);
+    EXPECT_EQ(script.commands[0].kind, Command::Kind::CheckLayout);
+    EXPECT_EQ(script.commands[0].timeout, 20.0);
+    EXPECT_EQ(script.commands[1].kind, Command::Kind::CheckLayout);
+    EXPECT_EQ(script.commands[1].timeout, 3.0);
+}
+
 TEST(PlayDriverScript, ABadLineStopsTheScriptWithItsNumberAndReason) {
     struct Case {
         const char* line;
@@ -180,6 +190,7 @@ TEST(PlayDriverScript, ABadLineStopsTheScriptWithItsNumberAndReason) {
         {"expect-message \"\"", "non-empty"},
         {"click actor \"A\" until-shown", "until-shown needs one label"},
         {"click actor \"A\" until-shown \"B\" \"C\"", "until-shown needs one label"},
+        {"check-layout \"title\"", "no arguments"},
     };
     for (const Case& c : cases) {
         const std::string text = "wait-log \"Ready\"\n# fine so far\n" + std::string(c.line) + "\nquit\n";
