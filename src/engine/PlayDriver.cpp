@@ -175,7 +175,7 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
                        command.kind == Kind::ExpectCentred || command.kind == Kind::WalkTo ||
                        command.kind == Kind::Press || command.kind == Kind::Release ||
                        command.kind == Kind::PressWalk || command.kind == Kind::ExpectNear ||
-                       command.kind == Kind::ExpectDrawn || command.kind == Kind::ExpectNotDrawn;
+                       command.kind == Kind::ExpectDrawn || command.kind == Kind::ExpectNotDrawn || command.kind == Kind::CheckLayout;
     if (args.size() >= 2 && !args[args.size() - 2].quoted && args[args.size() - 2].text == "timeout") {
         if (!waits) return "this command does not wait";
         double seconds = 0.0;
@@ -304,6 +304,7 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
         return "";
     case Kind::ExpectMoved:
     case Kind::Quit:
+    case Kind::CheckLayout:
         return args.empty() ? "" : "no arguments";
     }
     return "unknown command";
@@ -963,6 +964,19 @@ Turn runCommand(View& view, const Command& command) {
         reason = "\"" + command.text + "\" is drawn at " + std::to_string(x) + ", " + std::to_string(y);
         break;
     }
+    case Kind::CheckLayout: {
+        // The last drawn frame's commands against its presented pixels.
+        ScreenCapture capture = view.captureScreen();
+        guilayout::Frame frame{view.width(), view.height(), view.lastFrameDrawList(), {}};
+        if (capture.width == frame.width && capture.height == frame.height) frame.bgra = std::move(capture.pixels);
+        const std::vector<guilayout::Fault> faults =
+            guilayout::checkFrame(frame, [&view](const GuiDrawCommand& c) { return view.measureTextForLayout(c); });
+        if (faults.empty()) return Turn::Done;
+        reason = std::to_string(faults.size()) + " layout faults:";
+        for (const guilayout::Fault& fault : faults) reason += "\n  " + fault.describe();
+        reason += "\n ";
+        break;
+    }
     case Kind::ExpectShown: {
         if (regionShown(view, command.text)) return Turn::Done;
         reason = "no region \"" + command.text + "\" in the last drawn frame" + shownLabels(view);
@@ -1025,6 +1039,7 @@ Script parseScript(const std::string& text) {
         {"wheel", Command::Kind::Wheel},         {"expect-near", Command::Kind::ExpectNear},
         {"expect-still", Command::Kind::ExpectStill}, {"expect-drawn", Command::Kind::ExpectDrawn},
         {"expect-not-drawn", Command::Kind::ExpectNotDrawn},
+        {"check-layout", Command::Kind::CheckLayout},
     };
     Script script;
     size_t start = 0;

@@ -58,6 +58,10 @@
 //   expect-drawn "<picture>"       waits until the last drawn frame's GUI drew the picture
 //                                  (its content path, "gui/minimap.png")
 //   expect-not-drawn "<picture>"   waits until it did not
+//   check-layout                   waits until the last drawn frame passes the layout check
+//                                  (graphics/GuiLayoutCheck.h: no text outside the window,
+//                                  past its panel, cut, covered, over another text or of too
+//                                  little contrast); failing, it names every offending text
 //   picture <name>                 the last presented frame as NN_<name>.png
 //   wait <seconds>                 lets the game run that long (a fade settles)
 //   quit                           the quit message, as closing the window
@@ -86,7 +90,7 @@ struct Command {
     enum class Kind {
         Click, Key, Hold, Type, WaitLog, Expect, ExpectMoved, ExpectFile, ExpectShown, ExpectMessage, ExpectCentred, WalkTo,
         Picture, Wait, Quit, Tap, Press, Release, PressWalk, Wheel, ExpectNear, ExpectStill, ExpectDrawn,
-        ExpectNotDrawn
+        ExpectNotDrawn, CheckLayout
     };
     enum class Target { Label, Actor, Ground };
     Kind kind = Kind::Quit;

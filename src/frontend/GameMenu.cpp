@@ -230,12 +230,16 @@ void namePage(GameMenu& menu, View& view, const Layout& l) {
     view.drawText(0.5f, y, getModConfig().nameDescription, kDisplayFont, true, false, kCaptionGrey, 0);
     y += l.dy(40.0f);
     const std::string before = menu.nameInput;
+    // 30 scaled pixels high, or the typed line's height and the box's own edges where the
+    // font is taller; the button below keeps its 10 pixels under the box.
+    const float boxHeight = std::max(l.dy(30.0f), view.getFontHeight(kDisplayFont) + 4.0f / static_cast<float>(
+                                                                                           std::max(1, view.height())));
     const bool committed = view.textEdit(menu.nameInput, nullptr, 0.5f - l.dx(100.0f), y, 0.5f + l.dx(100.0f),
-                                         y + l.dy(30.0f), menu.nameBoxText, kNameBoxText, true, true, kDisplayFont, 0);
+                                         y + boxHeight, menu.nameBoxText, kNameBoxText, true, true, kDisplayFont, 0);
     if (committed) menu.nameBoxText = menu.nameInput;
     if (committed || menu.nameInput != before) menu.playerName = menu.nameInput;
     if (menu.nameInput.empty()) return;
-    y += l.dy(40.0f);
+    y += std::max(l.dy(40.0f), boxHeight + l.dy(10.0f));
     const bool enter = view.isKeyPressed(keys::kEnter);
     if (goOnButton(view, l, y, "Continue") || enter) {
         if (enter) view.clearKey(keys::kEnter);

@@ -286,14 +286,35 @@ void difficultyChooser(GameMenu& menu, bool rowForm, float x, float& y) {
                kMenuTextColour, 0);
     const float top = y + down(v, 30.0f);
     static const float kRowLefts[4] = {-170.0f, -50.0f, 50.0f, 170.0f};
+    // In the row the buttons keep their places while every name fits its 100 pixels; wider
+    // names (our face is wider than the one those places were made for) stand side by
+    // side, each as wide as its name, 20 pixels apart, the row centred on x.
+    float rowLefts[4];
+    float labelWidths[4];
+    bool fits = true;
+    for (int i = 0; i < 4; ++i) {
+        labelWidths[i] = std::max(across(v, 100.0f), v.getTextWidth(">" + config.*kDifficulties[i].name, kDisplayFont));
+        fits = fits && labelWidths[i] <= across(v, 100.0f);
+        rowLefts[i] = x + across(v, kRowLefts[i]);
+    }
+    if (!fits) {
+        const float gap = across(v, 20.0f);
+        float total = 3.0f * gap;
+        for (float w : labelWidths) total += w;
+        float left = x - total / 2;
+        for (int i = 0; i < 4; ++i) {
+            rowLefts[i] = left;
+            left += labelWidths[i] + gap;
+        }
+    }
     for (int i = 0; i < 4; ++i) {
         const DifficultyEntry& entry = kDifficulties[i];
         const std::string& name = config.*entry.name;
         const bool chosen = entry.value == menu.difficulty;
         const std::string text = (chosen ? ">" : " ") + name;
-        float x1 = rowForm ? x + across(v, kRowLefts[i]) : x;
+        float x1 = rowForm ? rowLefts[i] : x;
         const float y1 = rowForm ? top : top + down(v, 40.0f * static_cast<float>(i));
-        float x2 = x1 + across(v, 100.0f);
+        float x2 = x1 + (rowForm ? labelWidths[i] : across(v, 100.0f));
         const float y2 = y1 + down(v, 20.0f);
         const float left = x1;
         if (v.menuButton(x1, y1, x2, y2, text, kDisplayFont, chosen ? kWhite : kUnchosenColour, kWhite, kMenuClick, ""))
@@ -310,12 +331,19 @@ void attributeRow(GameMenu& menu, int32_t index, const std::string& label, const
     if (!theView || index < 0 || index >= static_cast<int32_t>(menu.attributes.size())) return;
     View& v = *theView;
     int32_t& value = menu.attributes[static_cast<size_t>(index)];
+    // The value stands 110 scaled pixels right of the label, or after the widest label of the
+    // page where the font's names are wider than that; the buttons keep their 30 pixels
+    // after the value's place, and every row keeps the same columns.
+    float labelColumn = std::max(across(v, 110.0f), v.getTextWidth(label, kDisplayFont) + across(v, 10.0f));
+    for (const AttributeEntry& entry : kAttributes)
+        labelColumn = std::max(labelColumn, v.getTextWidth(entry.label, kDisplayFont) + across(v, 10.0f));
+    const float valueColumn = std::max(across(v, 30.0f), v.getTextWidth("8", kDisplayFont) + across(v, 10.0f));
     v.drawText(x, y, label, kDisplayFont, false, false, kMenuTextColour, 0);
-    v.drawText(x + across(v, 110.0f), y, std::to_string(value), kDisplayFont, false, false, kMenuTextColour, 0);
+    v.drawText(x + labelColumn, y, std::to_string(value), kDisplayFont, false, false, kMenuTextColour, 0);
 
     const float side = across(v, 32.0f);
     const float bottom = y + down(v, 32.0f);
-    const float minusLeft = x + across(v, 140.0f);
+    const float minusLeft = x + labelColumn + valueColumn;
     const float plusLeft = minusLeft + side;
     if (value > 1) {
         FramePicture minus(v, "gui/sminus0.png"), minusLit(v, "gui/sminus1.png");

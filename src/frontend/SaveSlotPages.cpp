@@ -85,6 +85,20 @@ void drawTitle(View& view, float y, const std::string& text) {
     view.drawText(0.5f, y, text, kDisplayFont, true, false, kTextColour, 0);
 }
 
+// The pages' fixed offsets were laid out for smaller faces than ours: a title keeps its
+// offset below the button over it unless that button's label would reach into it, and the
+// button under a title keeps its offset unless its label would reach up into the title.
+// Button labels are centred on the button's 20 scaled pixels.
+float labelHalfOver(const Layout& l, const View& view, int font) {
+    return view.getFontHeight(font) / 2 - 10.0f * l.down;
+}
+float titleBelowButton(const View& view, const Layout& l, float buttonTop, float offset) {
+    return std::max(buttonTop + offset, buttonTop + 20.0f * l.down + labelHalfOver(l, view, kDisplayFont));
+}
+float buttonBelowTitle(const View& view, const Layout& l, float titleTop, float offset, int font) {
+    return std::max(titleTop + offset, titleTop + view.getFontHeight(kDisplayFont) + labelHalfOver(l, view, font));
+}
+
 void drawCentredMessage(View& view, const std::string& text) {
     view.drawText(0.5f, 0.5f, text, kDisplayFont, true, true, kTextColour, 0);
 }
@@ -120,9 +134,9 @@ void runSaveList(GameMenu& menu, View& view) {
     const Layout l = layoutOf(view);
     float y = l.firstRow;
     if (leaveListOnBack(menu, view, l, y)) return;
-    y += 30.0f * l.down;
+    y = titleBelowButton(view, l, y, 30.0f * l.down);
     drawTitle(view, y, "Save Game");
-    y += 30.0f * l.down;
+    y = buttonBelowTitle(view, l, y, 30.0f * l.down, kRowFont);
     for (int32_t slot = 0; slot < 8; ++slot, y += 20.0f * l.down) {
         const std::string& caption = menu.slotCaptions[size_t(slot)];
         if (!slotRow(view, l, y, "Save to: " + caption)) continue;
@@ -136,9 +150,9 @@ void runLoadList(GameMenu& menu, View& view) {
     const Layout l = layoutOf(view);
     float y = l.firstRow;
     if (leaveListOnBack(menu, view, l, y)) return;
-    y += 40.0f * l.down;
+    y = titleBelowButton(view, l, y, 40.0f * l.down);
     drawTitle(view, y, "Load Game");
-    y += 20.0f * l.down;
+    y = buttonBelowTitle(view, l, y, 20.0f * l.down, kRowFont);
     for (int32_t slot = 0; slot < 8; ++slot, y += 20.0f * l.down) {
         const std::string& caption = menu.slotCaptions[size_t(slot)];
         if (slotRow(view, l, y, caption) && caption != kUnusedSlotCaption) {
@@ -196,7 +210,7 @@ void renderSaveSlotPage(GameMenu& menu) {
     case SaveDone: {
         const Layout l = layoutOf(*view);
         drawTitle(*view, l.firstRow, "Game Saved");
-        const bool ok = backButton(*view, l, l.firstRow + 30.0f * l.down, "OK");
+        const bool ok = backButton(*view, l, buttonBelowTitle(*view, l, l.firstRow, 30.0f * l.down, kDisplayFont), "OK");
         const bool escape = takeKey(*view, keys::kEscape);
         const bool enter = takeKey(*view, keys::kEnter);
         if (ok || escape || enter) {

@@ -22,6 +22,11 @@ enum class GuiDrawKind : int {
 
 // A textured GUI vertex (XYZ | DIFFUSE | TEX1, 24 bytes): pixels, y up from the bottom of
 // the screen, z 0.
+// Why a command lies where it may meet other texts, for the layout check
+// (GuiLayoutCheck.h): a page's own drawing, a shadow under its own text, or a tooltip over
+// the page.
+enum class GuiDrawRole : uint8_t { Page = 0, Shadow = 1, Tooltip = 2 };
+
 struct GuiVertex {
     float x = 0.0f, y = 0.0f, z = 0.0f;
     uint32_t colour = 0;
@@ -64,4 +69,5 @@ struct GuiDrawCommand {
     float uExtent = 1.0f;       // Image: the right-hand u
     GuiVertex vertices[4];      // Vertices: the quad in pixels
     bool pixelSnap = false;     // Image: corners on whole pixels
+    GuiDrawRole role = GuiDrawRole::Page;  // the view's drawRole when it was queued
 };

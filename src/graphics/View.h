@@ -27,6 +27,7 @@
 #include "graphics/EditBox.h"
 #include "graphics/GuiDrawCommand.h"
 #include "graphics/GuiFont.h"
+#include "graphics/GuiLayoutCheck.h"
 #include "graphics/scene/LayeringSceneNode.h"
 #include "platform/RenderDevice.h"
 
@@ -128,6 +129,20 @@ struct FloatingText {
     uint32_t startTick = 0;    // set by the first drawing
     bool started = false;
     float duration = 0.0f;     // seconds
+};
+
+// Queues the drawing calls made while it lives with a role (a shadow, a tooltip), then puts
+// the view's previous role back.
+class DrawRoleScope {
+public:
+    DrawRoleScope(View& view, GuiDrawRole role);
+    ~DrawRoleScope();
+    DrawRoleScope(const DrawRoleScope&) = delete;
+    DrawRoleScope& operator=(const DrawRoleScope&) = delete;
+
+private:
+    View& view_;
+    GuiDrawRole previous_;
 };
 
 class View {
@@ -454,6 +469,11 @@ public:
     // While recording: the content paths of the pictures the last drawn frame's GUI drew
     // (its images and image buttons, in drawing order).
     const std::vector<std::string>& lastFrameImages() const { return lastFrameImages_; }
+    // While recording, also the last drawn frame's commands in the order they were drawn,
+    // each with its layer (the tooltip included), for the layout check (GuiLayoutCheck.h).
+    const std::vector<guilayout::FrameItem>& lastFrameDrawList() const { return lastFrameItems_; }
+    // Where a Text command's letters lie in pixels, measured with its font as it is drawn.
+    guilayout::TextExtent measureTextForLayout(const GuiDrawCommand& command) const;
     // GUI passes since the program started (each drawn frame, a modal box's included).
     uint64_t guiPassCount() const { return guiPasses_; }
 
@@ -490,6 +510,10 @@ public:
     void renderCircle(const GuiDrawCommand& command);
 
     int drawLayer = 0;        // the layer addDrawCommand appends to; callers set it directly
+    // The role addDrawCommand gives the commands it queues (shadows and tooltips are told
+    // to the layout check by it); callers set it and put it back, and renderGui leaves it
+    // at Page.
+    GuiDrawRole drawRole = GuiDrawRole::Page;
     std::string tooltip;      // the frame's tooltip, drawn over everything by renderGui
     int lastDrawKind = 5;     // the kind of the last executed command (5 before any)
     int imageAlphaMode = -1;  // -1 none, 0 translucent, 1 two textures, 2 opaque applied
@@ -518,6 +542,9 @@ public:
     float getFontHeight(int slot) const;
     float getTextWidth(const std::string& text, int slot);
     float getTextHeight(const std::string& text, int slot, float wrapWidth);
+    // The text when it fits into maxWidth (screen fractions) in the slot, else its longest
+    // head (trailing blanks dropped) followed by "..." that fits; "..." alone at the least.
+    std::string fitText(const std::string& text, int slot, float maxWidth);
     int charIndexAt(const std::string& text, int slot, int pixelOffset) const;
     // Draws one Text command from its cached texture, making it first when needed.
     void renderTextSingle(const GuiDrawCommand& command);
@@ -568,6 +595,7 @@ private:
     std::vector<ClickRegion> frameRegions_;      // this frame's, so far
     std::vector<ClickRegion> lastFrameRegions_;  // the last drawn frame's
     std::vector<std::string> lastFrameImages_;   // the last drawn frame's pictures
+    std::vector<guilayout::FrameItem> frameItems_, lastFrameItems_;  // the same for the draw list
     uint64_t guiPasses_ = 0;
     // The scene graph and the shared state blocks of its nodes (ViewScene.cpp).
     void makeSceneGraph();

@@ -49,12 +49,19 @@ bool View::guiCall(int32_t result, int line, bool isDraw) {
 
 // ---- the draw list ----
 
+DrawRoleScope::DrawRoleScope(View& view, GuiDrawRole role) : view_(view), previous_(view.drawRole) {
+    view.drawRole = role;
+}
+
+DrawRoleScope::~DrawRoleScope() { view_.drawRole = previous_; }
+
 void View::addDrawCommand(const GuiDrawCommand& command) {
     GuiDrawLayer& layer = drawLayers_[static_cast<size_t>(std::clamp(drawLayer, 0, 2))];
     const size_t needed = static_cast<size_t>(layer.count) + 1;
     if (layer.commands.capacity() < needed) layer.commands.reserve(layer.commands.capacity() + 50);
     while (layer.commands.size() < needed) layer.commands.push_back(command);
     layer.commands[static_cast<size_t>(layer.count)] = command;
+    layer.commands[static_cast<size_t>(layer.count)].role = drawRole;
     ++layer.count;
 }
 
@@ -233,6 +240,7 @@ void View::renderGui() {
                     lastFrameImages_.push_back(command.texture->requestedPath);
             }
     }
+    frameItems_.clear();
     const float w = safeSize(width()), h = safeSize(height());
     profiler.beginSection(kSectionGui1);
     if (device) device->setRenderState(platform::RenderState::Lighting, 0);
@@ -277,12 +285,15 @@ void View::renderGui() {
         float y = static_cast<float>(mouseY) / h - getFontHeight(kTooltipFont) * 0.5f;
         if (y - 4.0f / h < 0.0f) y = 4.0f / h;
         if (y + 4.0f / h + th > 1.0f) y = 1.0f - th - 4.0f / h;
+        drawRole = GuiDrawRole::Tooltip;
         drawRect(x - 4.0f / w, y - 4.0f / h, x + tw + 4.0f / w, y + th + 4.0f / h, 0xFF000000u, 0xC8000000u);
         drawTextBox(x, y, x + tw, y + th, tooltip, kTooltipFont, 0xFFC8C8C8u);
     }
     tooltip.clear();
     executeDrawLayer(2);
     drawLayer = 0;
+    drawRole = GuiDrawRole::Page;
+    if (recordingRegions_) lastFrameItems_.swap(frameItems_);
     resumeFog();
     purgeTextTextures(500);
     profiler.endSection();
@@ -311,6 +322,7 @@ void View::executeDrawLayer(int layerIndex) {
     Profiler& profiler = getProfiler();
     for (int i = 0; i < layer.count; ++i) {
         const GuiDrawCommand& command = layer.commands[static_cast<size_t>(i)];
+        if (recordingRegions_) frameItems_.push_back({command, layerIndex});
         switch (command.kind) {
         case GuiDrawKind::Image:
             profiler.beginSection(kSectionImage);

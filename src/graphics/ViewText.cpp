@@ -180,6 +180,19 @@ float View::getTextHeight(const std::string& text, int slot, float wrapWidth) {
     return height;
 }
 
+std::string View::fitText(const std::string& text, int slot, float maxWidth) {
+    if (getTextWidth(text, slot) <= maxWidth) return text;
+    size_t keep = text.size();
+    while (keep > 0) {
+        --keep;
+        size_t end = keep;
+        while (end > 0 && text[end - 1] == ' ') --end;
+        const std::string shortened = text.substr(0, end) + "...";
+        if (getTextWidth(shortened, slot) <= maxWidth) return shortened;
+    }
+    return "...";
+}
+
 int View::charIndexAt(const std::string& text, int slot, int pixelOffset) const {
     if (pixelOffset < 0) return 0;
     if (slot < 0 || slot >= kFontSlotCount || !fonts_[static_cast<size_t>(slot)].isLoaded()) return 0;
@@ -437,4 +450,41 @@ void View::renderTextSingle(const GuiDrawCommand& c) {
     log.writeText("Texts take: ").writeText(std::to_string(bytes)).writeText(" bytes\n");
     purgeTextTextures(1);
     reportDirectXError(result, "view", __LINE__);
+}
+
+// ---- the layout check's measure ----
+
+guilayout::TextExtent View::measureTextForLayout(const GuiDrawCommand& c) const {
+    guilayout::TextExtent extent;
+    if (c.kind != GuiDrawKind::Text || c.text.empty()) return extent;
+    if (c.font < 0 || c.font >= kFontSlotCount || !fonts_[static_cast<size_t>(c.font)].isLoaded()) return extent;
+    const GuiFont& font = fonts_[static_cast<size_t>(c.font)];
+    const float w = safeSize(width_), h = safeSize(height_);
+    // The same pixel the renderer puts the text's texture at.
+    const float px = static_cast<float>(static_cast<int>(w * c.points[0].x));
+    const float py = static_cast<float>(static_cast<int>(h * c.points[0].y));
+    if (c.points[1].x <= c.points[0].x) {
+        int64_t sum = 0;
+        for (char ch : c.text) {
+            if (ch == '\n')
+                sum += widthOf(font, "  |  ");
+            else
+                sum += advanceOf(font, static_cast<unsigned char>(ch));
+        }
+        const float textWidth = static_cast<float>(sum >> 16);
+        const float lineHeight = static_cast<float>(font.lineHeight);
+        const float left = c.centerX ? px - static_cast<float>(static_cast<int>(textWidth) / 2) : px;
+        const float top = c.centerY ? py - static_cast<float>(font.lineHeight / 2) : py;
+        extent.ink = {left, top, left + textWidth, top + lineHeight};
+        return extent;
+    }
+    const int64_t limit = static_cast<int64_t>(static_cast<double>(c.points[1].x - c.points[0].x) * w * 65536.0 + 100);
+    int64_t widest = 0;
+    const int height = layoutWrapped(font, c.text, limit, [&](std::string_view word, int64_t pen, int) {
+        widest = std::max(widest, pen + widthOf(font, word));
+    });
+    extent.ink = {px, py, px + static_cast<float>(widest >> 16), py + static_cast<float>(height)};
+    extent.boxed = true;
+    extent.box = {px, py, px + (c.points[1].x - c.points[0].x) * w, py + (c.points[1].y - c.points[0].y) * h};
+    return extent;
 }

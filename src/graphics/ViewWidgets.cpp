@@ -273,7 +273,10 @@ bool View::menuButton(float x1, float y1, float x2, float y2, const std::string&
         if (!tooltipText.empty()) setTooltip(tooltipText);
     }
     const float cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
-    drawText(cx + 2 / W, cy + 2 / H, label, font, true, true, kBlack, 0);
+    {
+        DrawRoleScope shadow(*this, GuiDrawRole::Shadow);
+        drawText(cx + 2 / W, cy + 2 / H, label, font, true, true, kBlack, 0);
+    }
     drawText(cx, cy, label, font, true, true, hovered ? hoverColour : colour, 0);
     return rectClicked(x1, y1, x2, y2, true, false, sound);
 }

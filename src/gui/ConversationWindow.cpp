@@ -36,7 +36,7 @@ namespace {
 
 constexpr int kPlayerFont = 3;
 constexpr int kPartnerFont = kDisplayFont;
-constexpr uint32_t kPlayerNameColour = 0xffff3f46u;
+constexpr uint32_t kPlayerNameColour = 0xffff7a7fu;  // light enough to read on the log's dark panel
 constexpr uint32_t kPlayerSpeechColour = 0xffff353cu;
 constexpr uint32_t kPartnerNameColour = 0xff669ac9u;
 constexpr uint32_t kPartnerSpeechColour = 0xffd5d5bcu;

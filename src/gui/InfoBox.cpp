@@ -41,7 +41,10 @@ void drawInfoBox(const std::string& title, const std::string& text, float x, flo
     width = std::max(width, view.getTextWidth(shownTitle, kDisplayFont));
     const float w = width + padX;
     const float warningHeight = warning.empty() ? 0.0f : view.getTextHeight(warning, kBodyFont, w);
-    const float h = view.getTextHeight(shownText, kBodyFont, w) + 2.0f * padY + warningHeight;
+    // The body starts three pads below the title, or below the title's line where the
+    // title's font is taller than that.
+    const float titleGap = std::max(3.0f * padY, view.getFontHeight(kDisplayFont)) - 3.0f * padY;
+    const float h = view.getTextHeight(shownText, kBodyFont, w) + 2.0f * padY + warningHeight + titleGap;
 
     if (x + w > 1.0f - infobox::kRightMargin * pxW) x = 1.0f - w - infobox::kRightMargin * pxW;
     if (!below) y -= h + padY;
@@ -49,9 +52,10 @@ void drawInfoBox(const std::string& title, const std::string& text, float x, flo
 
     const int previousLayer = view.drawLayer;
     view.drawLayer = infobox::kInfoBoxLayer;
+    DrawRoleScope tooltip(view, GuiDrawRole::Tooltip);
     view.drawRect(x - padX, y - padY, x + w + padX, y + h + padY, infobox::kBoxOutline, infobox::kBoxFill);
     view.drawText(x, y, shownTitle, kDisplayFont, false, false, infobox::kTitleColour, 0);
-    float bodyY = y + 3.0f * padY;
+    float bodyY = y + 3.0f * padY + titleGap;
     if (!warning.empty()) {
         view.drawTextBox(x, bodyY, x + w, bodyY + warningHeight, warning, kBodyFont, infobox::kWarningColour);
         bodyY += warningHeight;

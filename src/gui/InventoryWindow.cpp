@@ -312,7 +312,9 @@ bool FerrowsGUI::renderInventory(int32_t tutorialItemType, int32_t otherActorId,
         if (panel.kind == PanelSkillList) {
             rebuildSkillList(*owner);
             v.drawText(panel.x + 15.0f * pxW, panel.y + 20.0f * pxH, "Skills", kDisplayFont, false, false, kBlack, 0);
-            v.drawTextBox(panel.x + 15.0f * pxW, panel.y + 50.0f * pxH, panel.x + 230.0f * pxW,
+            // The hint 30 pixels under the title's top, or under its line where that is taller.
+            const float hintTop = panel.y + 20.0f * pxH + std::max(30.0f * pxH, v.getFontHeight(kDisplayFont));
+            v.drawTextBox(panel.x + 15.0f * pxW, hintTop, panel.x + 230.0f * pxW,
                           panel.y + panel.offsetY, "You can drag skills from this list into your quick use slots.",
                           kBodyFont, kBlack);
         }
@@ -439,8 +441,11 @@ bool FerrowsGUI::renderInventory(int32_t tutorialItemType, int32_t otherActorId,
                         v.drawImage(cell.left, top, mana, false, 0.5f * s, 0.0f);
                         const float textX = cell.left + v.getImageWidth(mana) * 0.5f * s;
                         const std::string cost = std::to_string(clampToInt(std::trunc(skill->manaCost)));
-                        v.drawText(textX + 1.0f / screenWidth(v), top + 1.0f / screenHeight(v), cost, kLabelFont,
-                                   false, false, kBlack, 0);
+                        {
+                            DrawRoleScope shadow(v, GuiDrawRole::Shadow);
+                            v.drawText(textX + 1.0f / screenWidth(v), top + 1.0f / screenHeight(v), cost,
+                                       kLabelFont, false, false, kBlack, 0);
+                        }
                         v.drawText(textX, top, cost, kLabelFont, false, false,
                                    unavailable ? kManaTextUnavailable : kManaText, 0);
                         if (hovered) manaPreview = skill->manaCost;

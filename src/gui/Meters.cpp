@@ -154,9 +154,14 @@ void FerrowsGUI::renderMeters() {
     v.drawImage(5.0f * pxW, 1.0f - 55.0f * pxH, texture(GuiTexture::Food), false, s, 0.0f);
     const std::string count = std::to_string(clampToInt(std::ceil(food * 0.01)));
     const float countX = 45.0f * pxW;
-    const float countY = 1.0f - 35.0f * pxH;
-    v.drawText(countX + 2.0f / meters::screenWidth(v), countY + 2.0f / meters::screenHeight(v), count, kDisplayFont,
-               false, false, 0xFF000000u, 0);
+    // 35 pixels above the bottom, or higher where the font's line would reach down into the
+    // experience bar under it (its top some 21 pixels above the bottom).
+    const float countY = std::min(1.0f - 35.0f * pxH, 1.0f - 21.0f * pxH - v.getFontHeight(kDisplayFont));
+    {
+        DrawRoleScope shadow(v, GuiDrawRole::Shadow);
+        v.drawText(countX + 2.0f / meters::screenWidth(v), countY + 2.0f / meters::screenHeight(v), count, kDisplayFont,
+                   false, false, 0xFF000000u, 0);
+    }
     v.drawText(countX, countY, count, kDisplayFont, false, false, food <= 0.0 ? 0xFFFF0000u : meters::kWhite, 0);
     if (v.isMouseOver(5.0f * pxW, 1.0f - 55.0f * pxH, 75.0f * pxW, 1.0f - 23.0f * pxH)) {
         if (f < 1.0 && food > 1.0)

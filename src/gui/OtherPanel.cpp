@@ -45,6 +45,10 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kGold = 0xFFFFD100u;
+// The trader's goods stand on the light parchment strips of the shop's picture: dark brown
+// ink there, in the body font, where gold and white would fade into the paper.
+constexpr uint32_t kGoodsInk = 0xFF3A2812u;
+constexpr int kGoodsNameFont = 3;
 constexpr uint32_t kNotAffordable = 0x46FF1E0Au;
 constexpr int kHeaderFont = 5;
 constexpr int kKarmaFont = 3;
@@ -135,10 +139,29 @@ bool FerrowsGUI::renderOtherPanelControls(const InventoryPanel& panel, bool trad
     const float W = screenWidth(*view), H = screenHeight(*view), s = view->getFontScale();
     const bool trading = tradeMode && panel.kind == PanelTrader;
 
-    view->drawText(panel.x + 5 * s / W, panel.y, other->getDisplayName(true), kHeaderFont, false, false, kWhite, 0);
+    // The name ends before the panel's buttons on its line; a longer one is shortened.
+    const float buttonsLeft = panel.x + panel.width - (panel.kind == PanelContainer && !ownerEquips && other->hasAnyItem()
+                                                           ? 2.5f
+                                                           : 1.1f) * kButtonSize * s / W;
+    // At the panel's top, or higher where the font's line would reach down into the first
+    // row of cells; the karma line keeps 21 pixels above it, or its own line's height.
+    const float nameLeft = panel.x + 5 * s / W;
+    const float nameTop = std::min(panel.y, panel.y + panel.offsetY - view->getFontHeight(kHeaderFont));
+    float nameRight = buttonsLeft;
+    if (panel.kind == PanelTrader) {
+        // The trader's coins stand at the panel's top right (drawCoins, as the inventory
+        // window places them), their amount centred over the coin picture's left part.
+        const float coinsW = view->getImageWidth(texture(GuiTexture::InventoryCoins)) * s;
+        const float amountLeft = panel.x + panel.width + 7.0f * s / W - 0.62f * coinsW -
+                                 view->getTextWidth(wholeNumber(moneyOf(*other)), kHeaderFont) / 2;
+        nameRight = std::min(nameRight, amountLeft);
+    }
+    view->drawText(nameLeft, nameTop,
+                   view->fitText(other->getDisplayName(true), kHeaderFont, nameRight - nameLeft - 4 * s / W),
+                   kHeaderFont, false, false, kWhite, 0);
     if (trading)
-        view->drawText(panel.x + 5 * s / W, panel.y - 21 * s / H, karmaLine(*other), kKarmaFont, false, false, kWhite,
-                       0);
+        view->drawText(panel.x + 5 * s / W, std::min(panel.y - 21 * s / H, nameTop - view->getFontHeight(kKarmaFont)),
+                       karmaLine(*other), kKarmaFont, false, false, kWhite, 0);
 
     bool over = false;
     const float right = panel.x + panel.width;
@@ -307,7 +330,10 @@ void FerrowsGUI::drawTradeCellMarks(const InventoryPanel& panel, int32_t slot, c
         view->drawImage(cell.left, cell.top, coin, false, 0.5f * s, 0.0f);
         const float x = cell.left + view->getImageWidth(coin) * 0.5f * s;
         const std::string text = wholeNumber(price);
-        view->drawText(x + 1 / W, cell.top + 1 / H, text, kLabelFont, false, false, kBlack, 0);
+        {
+            DrawRoleScope shadow(*view, GuiDrawRole::Shadow);
+            view->drawText(x + 1 / W, cell.top + 1 / H, text, kLabelFont, false, false, kBlack, 0);
+        }
         view->drawText(x, cell.top, text, kLabelFont, false, false, kGold, 0);
         return;
     }
@@ -318,8 +344,8 @@ void FerrowsGUI::drawTradeCellMarks(const InventoryPanel& panel, int32_t slot, c
         view->drawRect(cell.left, cell.top, cell.right, cell.bottom, kNotAffordable, 0);
     const float x = cell.right + 6 / W;
     const float nameTop = cell.top + 4 / H;
-    view->drawText(x, nameTop, itemType->visibleName, kLabelFont, false, false, kGold, 0);
-    const float coinTop = nameTop + view->getFontHeight(kLabelFont);
+    view->drawText(x, nameTop, itemType->visibleName, kGoodsNameFont, false, false, kGoodsInk, 0);
+    const float coinTop = nameTop + view->getFontHeight(kGoodsNameFont);
     const float coinW = view->getImageWidth(coin) * s, coinH = view->getImageHeight(coin) * s;
     view->drawImage(x, coinTop, coin, false, s, 0.0f);
 
@@ -353,7 +379,7 @@ void FerrowsGUI::drawTradeCellMarks(const InventoryPanel& panel, int32_t slot, c
             }
         }
     }
-    view->drawText(x + coinW, coinTop + coinH / 2, label, kLabelFont, false, true, kWhite, 0);
+    view->drawText(x + coinW, coinTop + coinH / 2, label, kLabelFont, false, true, kGoodsInk, 0);
 }
 
 void FerrowsGUI::activateTradeCell(const InventoryPanel& panel, int32_t slot, Actor& trader) {

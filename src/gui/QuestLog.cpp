@@ -149,9 +149,14 @@ void FerrowsGUI::renderQuestLog() {
                         nullptr, true);
         const float boxRight = listRight - insetX;
         const float boxLeft = boxRight - questlog::kCheckboxSize * pxW;
-        if (const Quest* quest = InfoHandler::getQuest(state.name))
-            v.drawTextLeft(listLeft + 2.0f * insetX + questlog::kSymbolSize * pxW, top + rowHeight * 0.5f, quest->name,
-                           questlog::kTextFont, questlog::kWhite);
+        if (const Quest* quest = InfoHandler::getQuest(state.name)) {
+            // White on the list's dark box; black on the white highlight of the selected row;
+            // a name longer than the room before the checkbox (or the row's end) ends in "...".
+            const float nameLeft = listLeft + 2.0f * insetX + questlog::kSymbolSize * pxW;
+            const float nameRight = (state.completed ? listRight : boxLeft) - insetX;
+            v.drawTextLeft(nameLeft, top + rowHeight * 0.5f, v.fitText(quest->name, questlog::kTextFont, nameRight - nameLeft),
+                           questlog::kTextFont, index == questLogSelection ? questlog::kBlack : questlog::kWhite);
+        }
         if (!state.completed) {
             const float boxTop = top + (rowHeight - questlog::kCheckboxSize * pxH) * 0.5f;
             const bool ticked = v.checkbox(boxLeft, boxTop, boxRight, boxTop + questlog::kCheckboxSize * pxH,

@@ -164,7 +164,10 @@ int32_t FerrowsGUI::renderTalentTree(float left, float right, float top, bool se
             const std::string number = std::to_string(entry.owned ? t.skillLevel : t.skillLevel - 1);
             const float cx = x1 + 0.8f * buttonW;
             const float ty = y1 + 0.95f * buttonH - v.getFontHeight(kNumberFont);
-            v.drawText(cx + 1.0f / screenW, ty + 1.0f / screenH, number, kNumberFont, true, false, kBlack, 0);
+            {
+                DrawRoleScope shadow(v, GuiDrawRole::Shadow);
+                v.drawText(cx + 1.0f / screenW, ty + 1.0f / screenH, number, kNumberFont, true, false, kBlack, 0);
+            }
             v.drawText(cx, ty, number, kNumberFont, true, false, kWhite, 0);
         }
         if (!entry.locked) ++learnable;

@@ -201,8 +201,11 @@ bool FerrowsGUI::renderWorldMap(const std::string& newArea, float frameSeconds,
         const uint32_t rgb = current ? kCurrentAreaRgb : (!area.visited ? kUnvisitedAreaRgb : kVisitedAreaRgb);
         const float labelTop = y1 - v.getFontHeight(kFont) - kLabelGap * fontScale / sh;
         const float shadowX = kShadowOffset * fontScale / sw, shadowY = kShadowOffset * fontScale / sh;
-        v.drawText(x + shadowX, labelTop + shadowY, location->visibleName, kFont, true, false, withAlpha(0, nameAlpha),
-                   0);
+        {
+            DrawRoleScope shadow(v, GuiDrawRole::Shadow);
+            v.drawText(x + shadowX, labelTop + shadowY, location->visibleName, kFont, true, false,
+                       withAlpha(0, nameAlpha), 0);
+        }
         v.drawText(x, labelTop, location->visibleName, kFont, true, false, withAlpha(rgb, nameAlpha), 0);
         if (complete) {
             const float nameLeft = x - v.getTextWidth(location->visibleName, kFont) * 0.5f;

@@ -164,6 +164,16 @@ TEST(PlayDriverScript, ReadsTapsPressesTheWheelAndTheStandingAndDrawingChecks) {
     EXPECT_EQ(c[11].timeout, 3.0);
 }
 
+TEST(PlayDriverScript, ReadsTheLayoutCheckWithItsTimeout) {
+    const playdriver::Script script = parseScript("check-layout\ncheck-layout timeout 3\n");
+    ASSERT_EQ(script.errorLine, 0) << script.error;
+    ASSERT_EQ(script.commands.size(), 2u);
+    EXPECT_EQ(script.commands[0].kind, Command::Kind::CheckLayout);
+    EXPECT_EQ(script.commands[0].timeout, 20.0);
+    EXPECT_EQ(script.commands[1].kind, Command::Kind::CheckLayout);
+    EXPECT_EQ(script.commands[1].timeout, 3.0);
+}
+
 TEST(PlayDriverScript, ABadLineStopsTheScriptWithItsNumberAndReason) {
     struct Case {
         const char* line;
@@ -247,6 +257,7 @@ TEST(PlayDriverScript, ABadLineStopsTheScriptWithItsNumberAndReason) {
         {"expect-still 2 timeout 3", "does not wait"},
         {"expect-drawn minimap", "in quotes"},
         {"expect-not-drawn \"\"", "non-empty"},
+        {"check-layout \"title\"", "no arguments"},
     };
     for (const Case& c : cases) {
         const std::string text = "wait-log \"Ready\"\n# fine so far\n" + std::string(c.line) + "\nquit\n";

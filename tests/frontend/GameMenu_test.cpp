@@ -401,6 +401,32 @@ TEST_F(GameMenuTest, NewGameAsksForANameAndGoesOnOnlyWithOne) {
     EXPECT_EQ(menu().playerName, "Vadi");
 }
 
+// The name box is as tall as the typed line in our face, so the letters stay inside it, and
+// the caption and "Continue" keep clear of it.
+TEST_F(GameMenuTest, TheTypedNameStaysInsideItsBox) {
+    ASSERT_GT(view->getFontHeight(kDisplayFont), 0.0f) << "the check needs the game's fonts";
+    view->setRecordingClickRegions(true);
+    frame();
+    ASSERT_TRUE(click("New Game"));
+    frame();  // the box takes the focus
+    platform::pushText("Wren");
+    frame();
+    frame();
+    ASSERT_EQ(menu().nameInput, "Wren");
+    guilayout::Frame drawn{view->width(), view->height(), view->lastFrameDrawList(), {}};
+    std::string faults;
+    bool typed = false;
+    for (const guilayout::FrameItem& item : drawn.items) typed |= item.command.text == "Wren";
+    for (const guilayout::Fault& f :
+         guilayout::checkFrame(drawn, [this](const GuiDrawCommand& c) { return view->measureTextForLayout(c); }))
+        if (f.text == "Wren" || f.text == "Continue" || f.other == "Wren" || f.other == "Continue" ||
+            f.text == getModConfig().nameDescription)
+            faults += f.describe() + "\n";
+    EXPECT_TRUE(typed) << "the box draws the typed name";
+    EXPECT_EQ(faults, "");
+    view->setRecordingClickRegions(false);
+}
+
 TEST_F(GameMenuTest, DifficultyPageStartsTheDistributionAnewEveryFrame) {
     struct Case {
         int32_t difficulty;

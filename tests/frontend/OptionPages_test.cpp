@@ -41,7 +41,6 @@ constexpr int kChooserButtonsY = 544;                     // the difficulty row 
 constexpr int kChooserCentresX[4] = {392, 512, 612, 732}; // -1, 0, 1, 2
 constexpr int kBindingRowCentre0 = 334;                   // 20 apart
 constexpr int kAttributeRowTop0 = 404;                    // 40 apart
-constexpr int kMinusX = 568, kPlusX = 600;
 constexpr int kCreateCharacterY = 634;
 
 class OptionPagesTest : public guitest::GuiFixture {
@@ -125,6 +124,29 @@ protected:
         pushKey(TestKey::Escape, true);
         menuFrame(page);
         pushKey(TestKey::Escape, false);
+    }
+
+    // The middles of a skill-point row's buttons: the value stands 110 pixels right of the
+    // row's x (412), or after the widest label, and the minus 30 pixels after the value's
+    // place, or after a digit's width.
+    int minusX() const {
+        float labels = 110.0f;
+        for (const char* label : {"Strength", "Dexterity", "Agility", "Constitution", "Intelligence"})
+            labels = std::max(labels, view->getTextWidth(label, kDisplayFont) * 1024 + 10.0f);
+        const float value = std::max(30.0f, view->getTextWidth("8", kDisplayFont) * 1024 + 10.0f);
+        return static_cast<int>(412.0f + labels + value) + 16;
+    }
+    int plusX() const { return minusX() + 32; }
+    // The middle of a difficulty button of the row as the last frame drew it (the row is
+    // spread out when the names are wider than their places); the places made for narrower
+    // names when the row was not drawn.
+    int chooserX(int button) const {
+        static const char* const kNames[4] = {"Adventurer", "Champion", "Warlord", "Guardian"};
+        for (const GuiDrawCommand& c : commands)
+            if (c.kind == GuiDrawKind::Text && c.text.size() > 1 && c.text.substr(1) == kNames[button] &&
+                c.outlineColor != 0xFF000000u)
+                return static_cast<int>(c.points[0].x * 1024);
+        return kChooserCentresX[button];
     }
 
     // The texts of the last frame, in drawing order.
@@ -383,7 +405,7 @@ TEST_F(OptionPagesTest, TheDifficultyRowChangesTheRunningGameAndIsAbsentOnTheTit
     menuFrame(renderOptionsPage);
     EXPECT_FALSE(drew("Combat difficulty:"));
     EXPECT_FALSE(drew(">Champion"));
-    click(renderOptionsPage, kChooserCentresX[2], kChooserButtonsY);
+    click(renderOptionsPage, chooserX(2), kChooserButtonsY);
     EXPECT_EQ(getSinglePlayer().getDifficulty(), 0);
 
     menu->inGame = true;
@@ -396,15 +418,28 @@ TEST_F(OptionPagesTest, TheDifficultyRowChangesTheRunningGameAndIsAbsentOnTheTit
     EXPECT_EQ(textCommand(" Warlord")->outlineColor, 0xFFC8C8C8u);
 
     // Hovering "Warlord" shows its help; a click makes the running game hard at once.
-    view->setMouseForTests(kChooserCentresX[2], kChooserButtonsY);
+    view->setMouseForTests(chooserX(2), kChooserButtonsY);
     menuFrame(renderOptionsPage);
     EXPECT_TRUE(drew("Foes hit hard."));
-    click(renderOptionsPage, kChooserCentresX[2], kChooserButtonsY);
+    click(renderOptionsPage, chooserX(2), kChooserButtonsY);
     EXPECT_EQ(getSinglePlayer().getDifficulty(), 1);
     menuFrame(renderOptionsPage);
     EXPECT_TRUE(drew(">Warlord"));
-    click(renderOptionsPage, kChooserCentresX[0], kChooserButtonsY);
+    click(renderOptionsPage, chooserX(0), kChooserButtonsY);
     EXPECT_EQ(getSinglePlayer().getDifficulty(), -1);
+}
+
+// The four names of the row are wider in our face than their places: they stand side by
+// side without touching, and the options page passes the layout check.
+TEST_F(OptionPagesTest, TheDifficultyRowsNamesStandApart) {
+    view->setRecordingClickRegions(true);
+    getSinglePlayer().setDifficulty(0);
+    menu->page = OptionsPage;
+    menu->inGame = true;
+    menuFrame(renderOptionsPage);
+    menuFrame(renderOptionsPage);
+    EXPECT_EQ(layoutFaultsOfLastFrame(), "");
+    for (int i = 0; i + 1 < 4; ++i) EXPECT_LT(chooserX(i), chooserX(i + 1)) << i;
 }
 
 TEST_F(OptionPagesTest, TheColumnChooserStacksItsButtonsAndMovesDown) {
@@ -643,7 +678,7 @@ TEST_F(OptionPagesTest, AttributeClicksKeepEachInOneToEightAndConserveThePoints)
         for (size_t i = 0; i < c.steps.size(); ++i) {
             const Step& s = c.steps[i];
             SCOPED_TRACE(std::to_string(c.points) + " step " + std::to_string(i));
-            click(renderAttributesPage, s.button == Plus ? kPlusX : kMinusX, kAttributeRowTop0 + 40 * s.row + 16);
+            click(renderAttributesPage, s.button == Plus ? plusX() : minusX(), kAttributeRowTop0 + 40 * s.row + 16);
             EXPECT_EQ(menu->attributes, s.attributes);
             EXPECT_EQ(menu->pointsLeft, s.pointsLeft);
             int32_t sum = menu->pointsLeft;
@@ -674,7 +709,7 @@ TEST_F(OptionPagesTest, TheSkillPointPageShowsItsRowsAndLeadsOnOrBack) {
     menuFrame(renderAttributesPage);
     EXPECT_TRUE(drew("Quick on the feet."));
 
-    click(renderAttributesPage, kPlusX, kAttributeRowTop0 + 16);
+    click(renderAttributesPage, plusX(), kAttributeRowTop0 + 16);
     ASSERT_EQ(menu->pointsLeft, 0);
     menuFrame(renderAttributesPage);
     EXPECT_TRUE(drew("Create Character"));
@@ -688,6 +723,22 @@ TEST_F(OptionPagesTest, TheSkillPointPageShowsItsRowsAndLeadsOnOrBack) {
     menu->page = NewGameAttributes;
     click(renderAttributesPage, kBackX, kBackY);
     EXPECT_EQ(menu->page, NewGameDifficulty);
+}
+
+// Our faces are wider than the ones the row's 110 pixels were made for: the values and
+// buttons stand after the widest name, and the row's help box keeps its title off its text.
+TEST_F(OptionPagesTest, TheSkillPointRowsPrintNothingOverTheirNamesAndTheHelpBoxReadsClearly) {
+    view->setRecordingClickRegions(true);
+    menu->page = NewGameAttributes;
+    menu->attributes = {1, 3, 1, 8, 1};
+    menu->pointsLeft = 1;
+    menuFrame(renderAttributesPage);
+    EXPECT_EQ(layoutFaultsOfLastFrame(), "");
+    for (int row = 0; row < 5; ++row) {
+        view->setMouseForTests(420, kAttributeRowTop0 + 40 * row + 10);
+        menuFrame(renderAttributesPage);
+        EXPECT_EQ(layoutFaultsOfLastFrame(), "") << "row " << row;
+    }
 }
 
 } // namespace optionpagestest

@@ -74,6 +74,13 @@ protected:
             for (const GuiDrawCommand& c : theView->queuedCommandsForTests(layer))
                 if (c.kind == GuiDrawKind::Text && c.outlineColor != kShadow)
                     shown.push_back({c.text, c.points[0].x, c.points[0].y, c.font});
+        guilayout::Frame queued{theView->width(), theView->height(), {}, {}};
+        for (int layer = 0; layer < 3; ++layer)
+            for (const GuiDrawCommand& c : theView->queuedCommandsForTests(layer)) queued.items.push_back({c, layer});
+        layoutFaults.clear();
+        for (const guilayout::Fault& f :
+             guilayout::checkFrame(queued, [](const GuiDrawCommand& c) { return theView->measureTextForLayout(c); }))
+            layoutFaults += f.describe() + "\n";
         theView->endInputFrame();
     }
 
@@ -106,6 +113,7 @@ protected:
 
     std::unique_ptr<GameEngine> engine_;
     std::vector<ShownText> shown;
+    std::string layoutFaults;  // the layout check's, of the last frame's queued commands
 };
 
 // The overwrite question: a free slot and the player's own game ("Mira" and a blank) go
@@ -160,6 +168,21 @@ TEST_F(SaveSlotPagesTest, TheSaveListShowsEveryNumberedSlot) {
         EXPECT_NEAR(shown[size_t(i) + 2].y - shown[size_t(i) + 1].y, step, 1e-5f) << i;
     EXPECT_EQ(find("Save Game")->font, kDisplayFont);
     EXPECT_EQ(find("Save to: Hero0 - Level 1")->font, 3);
+}
+
+// The titles are set in a taller face than their offsets were made for: each keeps clear of
+// the Back button over it and of the first row or button under it.
+TEST_F(SaveSlotPagesTest, TitlesKeepOffTheButtonsAboveAndTheRowsBelow) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    for (int i = 0; i < kSlotCaptionCount; ++i) menu().slotCaptions[size_t(i)] = "Hero" + std::to_string(i) + " - Level 1";
+    ASSERT_GT(theView->getFontHeight(kDisplayFont), 0.0f) << "the check needs the game's fonts";
+    for (const int32_t page : {SaveSlots, LoadSlots, SaveDone}) {
+        SCOPED_TRACE(page);
+        menu().page = page;
+        frame();
+        ASSERT_EQ(menu().page, page);
+        EXPECT_EQ(layoutFaults, "");
+    }
 }
 
 // Back, Esc and (on "Game Saved") OK and Enter lead to the pause page in a game and to the

@@ -13,6 +13,7 @@
 
 #include "engine/GameLog.h"
 #include "engine/Options.h"
+#include "graphics/GuiLayoutCheck.h"
 #include "graphics/LoadedTexture.h"
 #include "graphics/View.h"
 #include "platform/DirectXErrors.h"
@@ -123,6 +124,29 @@ protected:
         view->renderGui();
         device->endScene();
     }
+    // The layout check's faults (GuiLayoutCheck.h), one a line, of the commands queued so far
+    // in layers 0, 1 and 2, measured with the view's fonts; empty when the layout is sound.
+    // Without pixels, contrast is judged against the last opaque rectangle under a text.
+    std::string layoutFaultsOfQueued() const {
+        guilayout::Frame f{view->width(), view->height(), {}, {}};
+        for (int layer = 0; layer < 3; ++layer)
+            for (const GuiDrawCommand& c : view->queuedCommandsForTests(layer)) f.items.push_back({c, layer});
+        std::string out;
+        for (const guilayout::Fault& fault :
+             guilayout::checkFrame(f, [this](const GuiDrawCommand& c) { return view->measureTextForLayout(c); }))
+            out += fault.describe() + "\n";
+        return out;
+    }
+    // The same for the last drawn frame (with its tooltip); the view must be recording.
+    std::string layoutFaultsOfLastFrame() const {
+        guilayout::Frame f{view->width(), view->height(), view->lastFrameDrawList(), {}};
+        std::string out;
+        for (const guilayout::Fault& fault :
+             guilayout::checkFrame(f, [this](const GuiDrawCommand& c) { return view->measureTextForLayout(c); }))
+            out += fault.describe() + "\n";
+        return out;
+    }
+
     // The pixel of a screen fraction as the untextured renderers place it.
     float px(float x) const { return static_cast<float>(static_cast<int>(x * 1024)); }
     float py(float y) const { return static_cast<float>(static_cast<int>((1.0f - y) * 768)); }

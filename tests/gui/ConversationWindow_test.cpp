@@ -417,7 +417,9 @@ TEST_F(ConversationWindow, LogLayoutFontsColoursQuotesBreaksAndWrap) {
     const ConvText* mine = findText("Hero - ");
     ASSERT_NE(mine, nullptr);
     EXPECT_EQ(mine->font, 3);
-    EXPECT_EQ(mine->colour, 0xffff3f46u);
+    // A light red that keeps 3:1 to the log's dark brown panel (about (89, 66, 41)).
+    EXPECT_GE(guilayout::contrastRatio(mine->colour, 0xFF594229u), 3.0);
+    EXPECT_GT((mine->colour >> 16) & 0xFF, (mine->colour >> 8) & 0xFF) << "still red";
     ASSERT_NE(findText("will"), nullptr);
     EXPECT_EQ(findText("will")->colour, 0xfff8c951u);
 

@@ -22,6 +22,8 @@ protected:
     // One px at font scale 1 across and down.
     float pxW() const { return view->getFontScale() / 1024.0f; }
     float pxH() const { return view->getFontScale() / 768.0f; }
+    // How far the body moves down for a title line taller than three pads.
+    float titleGap() const { return std::max(30.0f * pxH(), view->getFontHeight(kDisplayFont)) - 30.0f * pxH(); }
 
     QueuedBox draw(const std::string& title, const std::string& text, float x, float y, bool below,
                    const std::string& warning = "") {
@@ -61,8 +63,21 @@ TEST_F(InfoBoxTest, ColoursOrderAndTheCallersLayer) {
     EXPECT_EQ(box.texts[1].text, "A sharp blade.");
     EXPECT_EQ(box.texts[1].font, 6);
     EXPECT_EQ(box.texts[1].outlineColor, 0x80ffffffu);
-    // The body starts three pads below the title's top, whatever the title's height.
-    EXPECT_NEAR(box.texts[1].points[0].y, 0.5f + 30.0f * pxH(), 1e-6);
+    // The body starts three pads below the title's top, or below the title's line when
+    // that is taller.
+    EXPECT_NEAR(box.texts[1].points[0].y, 0.5f + 30.0f * pxH() + titleGap(), 1e-6);
+}
+
+// Our title face is taller than three pads: the title and the body never meet, whatever the
+// title, and both stay inside the box.
+TEST_F(InfoBoxTest, TheTitleKeepsOffTheBodyText) {
+    ASSERT_GT(view->getFontHeight(kDisplayFont), 30.0f * pxH()) << "the case this guards needs a tall title face";
+    for (const char* title : {"Strength", "Constitution", "Agy"}) {
+        draw(title, "Raises the damage of blows and the weight you carry.", 0.3f, 0.3f, true);
+        EXPECT_EQ(layoutFaultsOfQueued(), "") << title;
+        draw(title, "Cuts.", 0.3f, 0.3f, true, "Too heavy for you");
+        EXPECT_EQ(layoutFaultsOfQueued(), "") << title;
+    }
 }
 
 TEST_F(InfoBoxTest, WidthFromTheCappedTextOrTheWiderTitle) {
@@ -90,7 +105,7 @@ TEST_F(InfoBoxTest, WidthFromTheCappedTextOrTheWiderTitle) {
         // The body wraps at the inner width, down to the box's lower pad.
         const GuiDrawCommand& body = box.texts[1];
         EXPECT_NEAR(body.points[1].x - body.points[0].x, c.innerWidth, 1e-5);
-        const float h = view->getTextHeight(c.text, kBodyFont, c.innerWidth) + 20.0f * pxH();
+        const float h = view->getTextHeight(c.text, kBodyFont, c.innerWidth) + 20.0f * pxH() + titleGap();
         EXPECT_NEAR(box.rect.points[1].y - box.rect.points[0].y, h + 20.0f * pxH(), 1e-5);
         EXPECT_NEAR(body.points[1].y, box.rect.points[1].y, 1e-5);
     }
@@ -100,7 +115,7 @@ TEST_F(InfoBoxTest, PlacementBesideThePointAndOnTheScreen) {
     const std::string text = "Restores some health.";
     const float w = std::max(view->getTextWidth(text, kBodyFont), view->getTextWidth("Potion", kDisplayFont)) +
                     10.0f * pxW();
-    const float h = view->getTextHeight(text, kBodyFont, w) + 20.0f * pxH();
+    const float h = view->getTextHeight(text, kBodyFont, w) + 20.0f * pxH() + titleGap();
     const float padX = 10.0f * pxW(), padY = 10.0f * pxH();
     struct Case {
         const char* name;
@@ -145,7 +160,7 @@ TEST_F(InfoBoxTest, AWarningGoesBetweenTitleAndTextAsGiven) {
     const float w = std::max(view->getTextWidth(text, kBodyFont), view->getTextWidth("Axe", kDisplayFont)) +
                     10.0f * pxW();
     const float warningHeight = view->getTextHeight(warning, kBodyFont, w);
-    EXPECT_NEAR(shown.points[0].y, 0.3f + 30.0f * pxH(), 1e-6);
+    EXPECT_NEAR(shown.points[0].y, 0.3f + 30.0f * pxH() + titleGap(), 1e-6);
     EXPECT_NEAR(shown.points[1].x - shown.points[0].x, w, 1e-5);
     EXPECT_NEAR(warned.texts[2].points[0].y, plain.texts[1].points[0].y + warningHeight, 1e-6);
     EXPECT_NEAR((warned.rect.points[1].y - warned.rect.points[0].y) - (plain.rect.points[1].y - plain.rect.points[0].y),

@@ -242,7 +242,10 @@ TEST_F(MetersTest, FoodCountColourAndTooltip) {
         EXPECT_EQ(texts[1].outlineColor, c.colour);
         EXPECT_EQ(texts[1].font, 5);
         EXPECT_NEAR(texts[1].points[0].x, 45.0f / 1024.0f, 1e-6);
-        EXPECT_NEAR(texts[1].points[0].y, 1.0f - 35.0f / 768.0f, 1e-6);
+        // 35 pixels above the bottom, or as high as keeps the line off the experience bar.
+        EXPECT_NEAR(texts[1].points[0].y,
+                    std::min(1.0f - 35.0f / 768.0f, 1.0f - 21.0f / 768.0f - view->getFontHeight(kDisplayFont)), 1e-6);
+        EXPECT_LE(texts[1].points[0].y + view->getFontHeight(kDisplayFont), 1.0f - 21.0f / 768.0f + 1e-6f);
         EXPECT_NEAR(texts[0].points[0].x - texts[1].points[0].x, 2.0f / 1024.0f, 1e-6);
         EXPECT_NEAR(texts[0].points[0].y - texts[1].points[0].y, 2.0f / 768.0f, 1e-6);
         EXPECT_EQ(view->tooltip, c.tooltip);

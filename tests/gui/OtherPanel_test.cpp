@@ -138,12 +138,54 @@ TEST_F(OtherPanel, HeaderAndKarmaLine) {
     ASSERT_EQ(header.size(), 1u);
     EXPECT_EQ(header[0].text, "Merchant"); // no name: the race's
     EXPECT_FLOAT_EQ(header[0].points[0].x, p.x + 5.0f / 1024);
-    EXPECT_FLOAT_EQ(header[0].points[0].y, p.y);
+    // At the panel's top, or higher where the name's line would reach into the first row.
+    EXPECT_FLOAT_EQ(header[0].points[0].y, std::min(p.y, p.y + p.offsetY - view->getFontHeight(5)));
 
     // A container has its name and no karma line.
     controls(chestPanel(), false, false, ended);
     EXPECT_EQ(texts(), std::vector<std::string>{"Old chest"});
     EXPECT_FALSE(ended);
+}
+
+// A name longer than the header's room ends in "..." before the buttons on its line and is
+// not hidden under them; a short one stays whole.
+TEST_F(OtherPanel, ALongNameIsShortenedBeforeTheButtons) {
+    bool ended = false;
+    goods(10, "Apple", 4);
+    put(*chest, 0, 10, 1);  // so the chest shows Take All beside Close
+    struct Case {
+        const char* name;
+        bool trading;
+        bool shortened;
+    } cases[] = {
+        {"Tobin the Chandler of the Eelmarsh Landing", true, true},
+        {"Tobin", true, false},
+        {"Old chest of the drowned chandler's cellar", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Actor* owner = c.trading ? trader : chest;
+        owner->setName(c.name);
+        const InventoryPanel p = c.trading ? traderPanel() : chestPanel();
+        controls(p, c.trading, false, ended);
+        std::vector<GuiDrawCommand> header;
+        for (const GuiDrawCommand& h : ofKind(0, GuiDrawKind::Text))
+            if (h.font == 5) header.push_back(h);
+        ASSERT_EQ(header.size(), 1u);
+        const std::string& shown = header[0].text;
+        if (c.shortened) {
+            ASSERT_GT(shown.size(), 3u);
+            EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+            EXPECT_EQ(std::string(c.name).rfind(shown.substr(0, shown.size() - 3), 0), 0u) << shown;
+        } else {
+            EXPECT_EQ(shown, c.name);
+        }
+        const float buttonsLeft = p.x + p.width - (c.trading ? 1.1f : 2.5f) * 32.0f / 1024;
+        EXPECT_LE(header[0].points[0].x + view->getTextWidth(shown, 5), buttonsLeft);
+        // Its line ends above the first row of cells.
+        EXPECT_LE(header[0].points[0].y + view->getFontHeight(5), p.y + p.offsetY + 1e-6f);
+        EXPECT_EQ(layoutFaultsOfQueued().find("covered"), std::string::npos) << layoutFaultsOfQueued();
+    }
 }
 
 TEST_F(OtherPanel, TakeAllTakesEverythingButNotAnOwnersEquipment) {
@@ -371,11 +413,12 @@ TEST_F(OtherPanel, PriceMarksOnBothSides) {
         clearFrame();
         gui->drawTradeCellMarks(c.traderSide ? traderPanel() : bagPanel(), c.slot, cell, false);
         EXPECT_EQ(outlines(0x46FF1E0Au), c.outlined ? 1 : 0);
-        EXPECT_EQ(texts(6), c.labels);
+        EXPECT_EQ(texts(), c.labels);
         EXPECT_TRUE(drewImage(GuiTexture::Coin));
     }
-    // The player's price in gold over its black shadow; the trader's name in gold right
-    // of the cell with the price in white.
+    // The player's price in gold over its black shadow; the trader's name right of the
+    // cell with the price under it, both in a dark ink that reads on the shop's parchment
+    // strips (about (230, 217, 181)), the name in the body font.
     clearFrame();
     gui->drawTradeCellMarks(bagPanel(), 1, cell, false);
     std::vector<GuiDrawCommand> labels = ofKind(0, GuiDrawKind::Text);
@@ -386,9 +429,11 @@ TEST_F(OtherPanel, PriceMarksOnBothSides) {
     gui->drawTradeCellMarks(traderPanel(), 0, cell, false);
     labels = ofKind(0, GuiDrawKind::Text);
     ASSERT_EQ(labels.size(), 2u);
-    EXPECT_EQ(labels[0].outlineColor, 0xFFFFD100u);
+    const uint32_t parchment = 0xFFE6D9B5u;
+    EXPECT_GE(guilayout::contrastRatio(labels[0].outlineColor, parchment), 4.5);
+    EXPECT_EQ(labels[0].font, 3);
     EXPECT_GT(labels[0].points[0].x, cell.right);
-    EXPECT_EQ(labels[1].outlineColor, 0xFFFFFFFFu);
+    EXPECT_GE(guilayout::contrastRatio(labels[1].outlineColor, parchment), 4.5);
 }
 
 TEST_F(OtherPanel, ClicksAndDragsBuyAndSell) {
@@ -484,7 +529,7 @@ protected:
 TEST_F(PriceTuning, KeypadKeysRewriteOnlyTheCost) {
     hoverWith(0);
     EXPECT_EQ(view->tooltip, "Ingredients cost: 6.00 results cost: 5.00 percent: 0.83");
-    EXPECT_EQ(texts(6), (std::vector<std::string>{"Apple", "4 Change with +/-"}));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Apple", "4 Change with +/-"}));
 
     hoverWith(0x6B); // keypad plus
     EXPECT_EQ(itemTypes.find(10)->cost, 5);
@@ -504,7 +549,7 @@ TEST_F(PriceTuning, OnlyForGamesFromTheEditorAndOnlyWhenTheWriteWorks) {
     getSinglePlayer().startedFromEditor = 0;
     hoverWith(0x6B);
     EXPECT_EQ(itemTypes.find(10)->cost, 4);
-    EXPECT_EQ(texts(6), (std::vector<std::string>{"Apple", "4"}));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Apple", "4"}));
     EXPECT_TRUE(view->tooltip.empty());
 
     // A write that fails changes nothing and is logged.

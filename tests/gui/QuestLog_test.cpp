@@ -118,6 +118,43 @@ TEST_F(QuestLogWindow, DarkensTheScreenAndListsTheNewestFirst) {
     EXPECT_EQ(gui->questLogScrollBar, nullptr);
 }
 
+// The selected row lies on a white highlight: its name is drawn dark there, the other rows'
+// names light on the list's dark box, each readable against what lies under it.
+TEST_F(QuestLogWindow, TheSelectedRowsNameReadsOnItsHighlight) {
+    startQuests(3);
+    gui->questLogSelection = 1;
+    frame();
+    // The highlight (0xc8ffffff) over the darkened screen, and the darkened screen alone.
+    const uint32_t highlight = 0xFFC8C8C8u, dark = 0xFF000000u;
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "Quest " + std::to_string(i);
+        std::optional<GuiDrawCommand> row;
+        for (const GuiDrawCommand& c : ofKind(0, GuiDrawKind::Text))
+            if (c.text == name && c.font == 3) row = c;
+        ASSERT_TRUE(row) << name;
+        const uint32_t under = i == 1 ? highlight : dark;
+        EXPECT_GE(guilayout::contrastRatio(row->outlineColor, under), guilayout::kMinimumContrast) << name;
+    }
+}
+
+// A name longer than its row ends in "..." before the checkbox instead of running under it.
+TEST_F(QuestLogWindow, ALongNameEndsBeforeItsCheckbox) {
+    startQuests(2);
+    const std::string name = "Old Marra's Eel Traps out on the far Eelmarsh";
+    questTable[1].name = name;
+    frame();
+    std::optional<GuiDrawCommand> row;
+    for (const GuiDrawCommand& c : ofKind(0, GuiDrawKind::Text))
+        if (c.font == 3 && c.text.rfind("Old Marra", 0) == 0) row = c;
+    ASSERT_TRUE(row);
+    ASSERT_GT(row->text.size(), 3u);
+    EXPECT_EQ(row->text.substr(row->text.size() - 3), "...");
+    EXPECT_EQ(name.rfind(row->text.substr(0, row->text.size() - 3), 0), 0u);
+    const float checkboxLeft = (kListRightPx - 4 - 20) / 1024.0f;
+    EXPECT_LE(row->points[0].x + view->getTextWidth(row->text, 3), checkboxLeft);
+    EXPECT_TRUE(text("Quest 0")) << "a short name stays whole";
+}
+
 TEST_F(QuestLogWindow, NineQuestsBringAScrollBarThatGoesWithTheLog) {
     startQuests(9);
     frame();

@@ -55,8 +55,9 @@ TEST(PlayRun, TheRoadOfANewGameFromTheTitleToAQuickLoadAndBackOut) {
     playtest::PlayRun run;
     run.script = kScripts + "road.play";
     run.name = "road";
-    // Three minutes or so: six map loads and some two hundred steps of walking.
-    run.secondsAllowed = 420;
+    // Five or six minutes: eight map loads and some two hundred steps of walking; twice
+    // this still ends inside the play label's 900 s.
+    run.secondsAllowed = 450;
     playtest::PlayResult r = playtest::runPlay(run);
     if (r.exited && r.exitCode == 3) {
         // The villagers and the hound go their own ways in real time, and now and then one
@@ -84,7 +85,8 @@ TEST(PlayRun, TheRoadOfANewGameFromTheTitleToAQuickLoadAndBackOut) {
     const char* const pictures[] = {"01_title.png",  "02_home.png",   "03_walked.png",    "04_marra_talks.png",
                                     "05_quest_log.png", "06_yard.png", "07_fought.png",    "08_trade.png",
                                     "09_traded.png", "10_saved.png",  "11_loaded.png",    "12_eelmarsh.png",
-                                    "13_home_again.png", "14_pause.png"};
+                                    "13_home_again.png", "14_pause.png", "15_area_map.png", "16_before_slot_save.png",
+                                    "17_game_saved.png", "18_slot_loaded.png"};
     for (const char* name : pictures) {
         const playtest::PictureFacts p = readPicture(r.artefacts + "/" + name);
         ASSERT_TRUE(p.read) << name << " in " << r.artefacts;
@@ -106,6 +108,15 @@ TEST(PlayRun, TheRoadOfANewGameFromTheTitleToAQuickLoadAndBackOut) {
     EXPECT_LT(meanBrightness(readPicture(r.artefacts + "/14_pause.png")),
               meanBrightness(readPicture(r.artefacts + "/13_home_again.png")))
         << "the pause menu should darken the game behind it";
+    // What a player sees after a load: the game as it was, never darker than the picture
+    // before the save by more than the pause menu's veil (160 of 255) would make it.
+    constexpr double kPauseShade = (255.0 - 160.0) / 255.0;
+    for (const auto& [before, after] : {std::pair{"10_saved.png", "11_loaded.png"},
+                                        std::pair{"16_before_slot_save.png", "18_slot_loaded.png"}}) {
+        const double was = meanBrightness(readPicture(r.artefacts + "/" + before));
+        const double is = meanBrightness(readPicture(r.artefacts + "/" + after));
+        EXPECT_GE(is, was * kPauseShade) << after << " is much darker than " << before;
+    }
 }
 
 TEST(PlayRun, ALineThatNeverComesFailsInItsTimeoutWithAPictureAndTheLine) {

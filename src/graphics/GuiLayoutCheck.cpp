@@ -1,0 +1,299 @@
+// The layout check of a drawn GUI frame (see GuiLayoutCheck.h).
+#include "graphics/GuiLayoutCheck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+
+namespace guilayout {
+namespace {
+
+// Overlaps smaller than this (pixels, each way) are rounding, not a fault.
+constexpr float kSlack = 1.0f;
+// A picture this transparent or more neither holds a text nor hides one.
+constexpr float kFaintPicture = 0.3f;
+
+double channelLuminance(uint32_t channel) {
+    const double c = static_cast<double>(channel & 0xFFu) / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double relativeLuminance(uint32_t colour) {
+    return 0.2126 * channelLuminance(colour >> 16) + 0.7152 * channelLuminance(colour >> 8) +
+           0.0722 * channelLuminance(colour);
+}
+
+uint32_t mix(uint32_t front, uint32_t back, double frontShare) {
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const double f = static_cast<double>((front >> shift) & 0xFFu), b = static_cast<double>((back >> shift) & 0xFFu);
+        const double v = std::clamp(f * frontShare + b * (1.0 - frontShare), 0.0, 255.0);
+        out |= static_cast<uint32_t>(std::lround(v)) << shift;
+    }
+    return out;
+}
+
+float overlapAcross(const PixelRect& a, const PixelRect& b) {
+    return std::min(a.right, b.right) - std::max(a.left, b.left);
+}
+float overlapDown(const PixelRect& a, const PixelRect& b) {
+    return std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+}
+bool overlaps(const PixelRect& a, const PixelRect& b) {
+    return overlapAcross(a, b) >= kSlack && overlapDown(a, b) >= kSlack;
+}
+bool holds(const PixelRect& outer, float x, float y) {
+    return x >= outer.left && x <= outer.right && y >= outer.top && y <= outer.bottom;
+}
+bool inside(const PixelRect& inner, const PixelRect& outer) {
+    return inner.left >= outer.left - kSlack && inner.right <= outer.right + kSlack &&
+           inner.top >= outer.top - kSlack && inner.bottom <= outer.bottom + kSlack;
+}
+
+// A drawn shape that can hold or hide a text.
+struct Shape {
+    bool present = false;
+    bool isPicture = false;
+    bool opaqueFill = false;  // a rectangle whose fill hides what lies under it
+    bool hides = false;       // a picture or a filled rectangle of some weight
+    uint32_t fill = 0;
+    PixelRect rect;
+};
+
+Shape shapeOf(const GuiDrawCommand& c, float w, float h) {
+    Shape s;
+    if (c.kind == GuiDrawKind::Rect) {
+        if (c.color == 0 && c.outlineColor == 0) return s;
+        s.present = true;
+        s.rect = {std::min(c.points[0].x, c.points[1].x) * w, std::min(c.points[0].y, c.points[1].y) * h,
+                  std::max(c.points[0].x, c.points[1].x) * w, std::max(c.points[0].y, c.points[1].y) * h};
+        s.fill = c.color;
+        s.opaqueFill = (c.color >> 24) >= 0xF0u;
+        s.hides = (c.color >> 24) >= 0x80u;
+        return s;
+    }
+    if (c.kind == GuiDrawKind::Image) {
+        if (!c.texture || c.alpha < kFaintPicture) return s;
+        float left = c.points[0].x, right = left, top = 1.0f - c.points[0].y, bottom = top;
+        for (const GuiPoint& p : c.points) {
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+            top = std::min(top, 1.0f - p.y);
+            bottom = std::max(bottom, 1.0f - p.y);
+        }
+        s.present = true;
+        s.isPicture = true;
+        s.rect = {left * w, top * h, right * w, bottom * h};
+        s.hides = c.alpha >= 0.5f;
+        return s;
+    }
+    return s;
+}
+
+std::string shortText(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        if (out.size() >= 60) {
+            out += "...";
+            break;
+        }
+        out += ch == '\n' ? '|' : ch;
+    }
+    return out;
+}
+
+std::string describeRect(const PixelRect& r) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "at %d,%d size %dx%d", static_cast<int>(std::lround(r.left)),
+                  static_cast<int>(std::lround(r.top)), static_cast<int>(std::lround(r.width())),
+                  static_cast<int>(std::lround(r.height())));
+    return buffer;
+}
+
+std::string describeShape(const Shape& s) {
+    return std::string(s.isPicture ? "a picture " : "a rectangle ") + describeRect(s.rect);
+}
+
+// The colour under a text from the frame's pixels in its rectangle: the mean of the half
+// that lies farthest from the text's own colour. False when the rectangle holds no pixel.
+bool backgroundFromPixels(const Frame& frame, const PixelRect& r, uint32_t textColour, uint32_t& background) {
+    if (frame.bgra.size() < static_cast<size_t>(frame.width) * frame.height * 4) return false;
+    const int x1 = std::max(0, static_cast<int>(r.left)), x2 = std::min(frame.width, static_cast<int>(r.right));
+    const int y1 = std::max(0, static_cast<int>(r.top)), y2 = std::min(frame.height, static_cast<int>(r.bottom));
+    if (x2 <= x1 || y2 <= y1) return false;
+    struct Sample {
+        int distance;
+        uint32_t colour;
+    };
+    std::vector<Sample> samples;
+    samples.reserve(static_cast<size_t>(x2 - x1) * (y2 - y1));
+    const int tr = static_cast<int>((textColour >> 16) & 0xFFu), tg = static_cast<int>((textColour >> 8) & 0xFFu),
+              tb = static_cast<int>(textColour & 0xFFu);
+    for (int y = y1; y < y2; ++y) {
+        for (int x = x1; x < x2; ++x) {
+            const uint8_t* p = frame.bgra.data() + (static_cast<size_t>(y) * frame.width + x) * 4;
+            const int dr = p[2] - tr, dg = p[1] - tg, db = p[0] - tb;
+            samples.push_back({dr * dr + dg * dg + db * db,
+                               0xFF000000u | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | uint32_t{p[0]}});
+        }
+    }
+    const size_t half = std::max<size_t>(1, samples.size() / 2);
+    std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(half - 1), samples.end(),
+                     [](const Sample& a, const Sample& b) { return a.distance > b.distance; });
+    double sum[3] = {0, 0, 0};
+    for (size_t i = 0; i < half; ++i) {
+        sum[0] += (samples[i].colour >> 16) & 0xFFu;
+        sum[1] += (samples[i].colour >> 8) & 0xFFu;
+        sum[2] += samples[i].colour & 0xFFu;
+    }
+    const auto channel = [&](int i) { return static_cast<uint32_t>(std::lround(sum[i] / static_cast<double>(half))); };
+    background = 0xFF000000u | (channel(0) << 16) | (channel(1) << 8) | channel(2);
+    return true;
+}
+
+struct TextItem {
+    size_t index;  // in the frame
+    TextExtent extent;
+};
+
+} // namespace
+
+double contrastRatio(uint32_t colourA, uint32_t colourB) {
+    const double a = relativeLuminance(colourA), b = relativeLuminance(colourB);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+std::string Fault::describe() const {
+    std::string what;
+    switch (kind) {
+    case FaultKind::OutsideWindow: what = "outside the window"; break;
+    case FaultKind::CutByBox: what = "cut by its box"; break;
+    case FaultKind::PastPanel: what = "past its panel"; break;
+    case FaultKind::Covered: what = "covered"; break;
+    case FaultKind::Overprint: what = "overprint"; break;
+    case FaultKind::LowContrast: what = "low contrast"; break;
+    }
+    std::string line = what + ": \"" + shortText(text) + "\" " + describeRect(rect);
+    if (kind == FaultKind::Overprint) {
+        line += " over \"" + shortText(other) + "\"";
+    } else if (kind == FaultKind::LowContrast) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, " (%.2f:1 against %s)", contrast, other.c_str());
+        line += buffer;
+    } else if (!other.empty()) {
+        line += " (" + other + ")";
+    }
+    return line;
+}
+
+std::vector<Fault> checkFrame(const Frame& frame, const TextMeasure& measure) {
+    std::vector<Fault> faults;
+    const float w = static_cast<float>(std::max(1, frame.width)), h = static_cast<float>(std::max(1, frame.height));
+    const PixelRect window{0.0f, 0.0f, w, h};
+    std::vector<Shape> shapes(frame.items.size());
+    std::vector<TextItem> texts;
+    for (size_t i = 0; i < frame.items.size(); ++i) {
+        const GuiDrawCommand& c = frame.items[i].command;
+        if (c.kind == GuiDrawKind::Text) {
+            if (c.text.find_first_not_of(" \t\n") == std::string::npos) continue;
+            const TextExtent extent = measure(c);
+            if (extent.ink.width() <= 0.0f || extent.ink.height() <= 0.0f) continue;
+            texts.push_back({i, extent});
+        } else {
+            shapes[i] = shapeOf(c, w, h);
+        }
+    }
+
+    for (size_t t = 0; t < texts.size(); ++t) {
+        const TextItem& item = texts[t];
+        const FrameItem& entry = frame.items[item.index];
+        const GuiDrawCommand& c = entry.command;
+        const PixelRect& ink = item.extent.ink;
+        auto report = [&](FaultKind kind, const std::string& other, double contrast = 0.0) {
+            Fault fault;
+            fault.kind = kind;
+            fault.text = c.text;
+            fault.other = other;
+            fault.rect = ink;
+            fault.contrast = contrast;
+            faults.push_back(std::move(fault));
+        };
+        if (!inside(ink, window)) report(FaultKind::OutsideWindow, "");
+        if (c.role == GuiDrawRole::Shadow) continue;
+        if (item.extent.boxed && ink.bottom > item.extent.box.bottom + kSlack)
+            report(FaultKind::CutByBox, "the box ends at " + std::to_string(static_cast<int>(item.extent.box.bottom)));
+
+        // Its panel: the smallest rectangle drawn before it in its layer or a lower one that
+        // holds its middle and is not much lower than a line of it.
+        const float midX = (ink.left + ink.right) / 2, midY = (ink.top + ink.bottom) / 2;
+        const Shape* panel = nullptr;
+        const Shape* under = nullptr;  // the last shape drawn under its middle
+        for (size_t i = 0; i < item.index; ++i) {
+            const Shape& s = shapes[i];
+            if (!s.present || frame.items[i].layer > entry.layer) continue;
+            if (frame.items[i].command.role == GuiDrawRole::Tooltip && c.role != GuiDrawRole::Tooltip) continue;
+            if (!holds(s.rect, midX, midY)) continue;
+            under = &s;
+            // Pictures are often drawn past their visible edges (a logo, a frame), so only
+            // rectangles are taken for panels.
+            if (s.isPicture || s.rect.height() < ink.height() * 0.5f) continue;
+            if (!panel || s.rect.width() * s.rect.height() <= panel->rect.width() * panel->rect.height()) panel = &s;
+        }
+        if (panel && !inside(ink, panel->rect)) report(FaultKind::PastPanel, describeShape(*panel));
+
+        // Hidden in part by a control (a button, an icon, a box: no taller than one and a half
+        // of its lines) drawn later in its layer with the same role. A window opened over the
+        // page lies over it as a whole, as a tooltip does.
+        const float line = item.extent.boxed ? std::min(ink.height(), 0.05f * h) : ink.height();
+        for (size_t i = item.index + 1; i < frame.items.size(); ++i) {
+            const Shape& s = shapes[i];
+            if (!s.present || !s.hides || frame.items[i].layer != entry.layer) continue;
+            if (s.rect.height() > 1.5f * line) continue;
+            if (frame.items[i].command.role != c.role) continue;
+            // A veil over the whole text (a darkened screen) shades it with everything else.
+            if (overlaps(s.rect, ink) && !inside(ink, s.rect)) {
+                report(FaultKind::Covered, "by " + describeShape(s));
+                break;
+            }
+        }
+
+        // Printed over another text of its layer (each pair once).
+        for (size_t o = t + 1; o < texts.size(); ++o) {
+            const FrameItem& otherEntry = frame.items[texts[o].index];
+            const GuiDrawCommand& oc = otherEntry.command;
+            if (otherEntry.layer != entry.layer || oc.role == GuiDrawRole::Shadow || oc.role != c.role) continue;
+            const PixelRect& otherInk = texts[o].extent.ink;
+            if (oc.text == c.text && std::fabs(otherInk.left - ink.left) < 0.5f &&
+                std::fabs(otherInk.top - ink.top) < 0.5f)
+                continue;  // the same text drawn twice on its own place
+            if (!overlaps(ink, otherInk)) continue;
+            Fault fault;
+            fault.kind = FaultKind::Overprint;
+            fault.text = c.text;
+            fault.other = oc.text;
+            fault.rect = ink;
+            faults.push_back(std::move(fault));
+        }
+
+        // Contrast against what lies under it.
+        uint32_t background = 0;
+        bool known = backgroundFromPixels(frame, ink, c.outlineColor, background);
+        if (!known && under && !under->isPicture && under->opaqueFill) {
+            background = under->fill;
+            known = true;
+        }
+        if (!known) continue;
+        const double alpha = static_cast<double>(c.outlineColor >> 24) / 255.0;
+        const uint32_t seen = mix(c.outlineColor, background, alpha);
+        const double ratio = contrastRatio(seen, background);
+        if (ratio < kMinimumContrast) {
+            char colour[16];
+            std::snprintf(colour, sizeof colour, "#%06X", background & 0xFFFFFFu);
+            report(FaultKind::LowContrast, colour, ratio);
+        }
+    }
+    return faults;
+}
+
+} // namespace guilayout

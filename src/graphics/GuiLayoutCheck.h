@@ -1,0 +1,80 @@
+#pragma once
+// The layout check of one drawn GUI frame: every text must be readable where it is drawn.
+// It reads the frame's draw commands in the order they were executed (each with its draw
+// layer) and reports, for each text:
+//   - outside the window: its measured rectangle leaves the window;
+//   - cut by its box: a wrapped text whose lines run below the box it is drawn into;
+//   - past its panel: it leaves the smallest rectangle drawn before it, in its layer or a
+//     lower one, that holds its middle (its panel, button or edit box; pictures are not
+//     taken for panels, as their pixels seldom fill their rectangles);
+//   - covered: a picture or filled rectangle drawn later in its layer hides part of it (a
+//     veil over all of it shades it with the rest of the screen and is no fault);
+//   - overprint: it overlaps another text of the same layer;
+//   - low contrast: the ratio of relative luminance (WCAG) between its colour and the colour
+//     under it is below 3:1. The colour under it comes from the drawn frame's pixels inside
+//     its rectangle when they are given (those farthest from the text's colour), else from
+//     the last opaque filled rectangle drawn under it; unknown, it is not judged.
+// Deliberate overlaps are told by the commands' role (GuiDrawRole): a shadow lies under its
+// own text and is judged for nothing but the window; a tooltip lies over the page, so it
+// neither overprints nor covers the page's texts, and a page's text never counts a
+// tooltip's box as its panel. Measuring is the caller's: the view measures with the font a
+// text is drawn with (View::measureTextForLayout); tests may give their own. Any thread.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "graphics/GuiDrawCommand.h"
+
+namespace guilayout {
+
+// Pixels, y down from the top of the window.
+struct PixelRect {
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    float width() const { return right - left; }
+    float height() const { return bottom - top; }
+};
+
+// Where a text's letters lie, and for a wrapped text the box it is drawn into.
+struct TextExtent {
+    PixelRect ink;
+    bool boxed = false;
+    PixelRect box;
+};
+
+struct FrameItem {
+    GuiDrawCommand command;
+    int layer = 0;
+};
+
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<FrameItem> items;  // in the order they were drawn
+    // The presented frame (width x height, BGRA, top row first), or empty.
+    std::vector<uint8_t> bgra;
+};
+
+using TextMeasure = std::function<TextExtent(const GuiDrawCommand&)>;
+
+enum class FaultKind { OutsideWindow, CutByBox, PastPanel, Covered, Overprint, LowContrast };
+
+struct Fault {
+    FaultKind kind = FaultKind::Overprint;
+    std::string text;   // the text at fault
+    std::string other;  // the other text (overprint), the cover's or panel's description
+    PixelRect rect;     // the text's rectangle
+    double contrast = 0.0;
+    // One line: what, which texts and where.
+    std::string describe() const;
+};
+
+// The least contrast a text that tells the player something keeps to its background.
+constexpr double kMinimumContrast = 3.0;
+
+// The WCAG contrast ratio of two colours (alpha ignored), from 1 to 21.
+double contrastRatio(uint32_t colourA, uint32_t colourB);
+
+// Every fault of the frame, in drawing order of the texts at fault.
+std::vector<Fault> checkFrame(const Frame& frame, const TextMeasure& measure);
+
+} // namespace guilayout

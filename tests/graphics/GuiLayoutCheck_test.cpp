@@ -1,0 +1,349 @@
+// The layout check of a drawn frame: a table of small frames, each with one fault or one
+// allowed overlap, measured with a fixed-pitch stand-in font (10 x 20 pixels a letter), and
+// the check on a real view's recorded frame with the game's fonts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics/GuiFixture.h"
+#include "graphics/GuiLayoutCheck.h"
+#include "graphics/LoadedTexture.h"
+#include "graphics/View.h"
+
+namespace guilayouttest {
+
+using guilayout::FaultKind;
+
+constexpr int kWidth = 1000, kHeight = 500;
+constexpr uint32_t kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u, kParchment = 0xFFE8D9B0u, kGold = 0xFFFFD100u;
+
+// Ten pixels a letter, twenty a line; a box text breaks only at "\n".
+guilayout::TextExtent fixedPitch(const GuiDrawCommand& c) {
+    guilayout::TextExtent e;
+    const float x = c.points[0].x * kWidth, y = c.points[0].y * kHeight;
+    if (c.points[1].x > c.points[0].x) {
+        int lines = 1;
+        size_t longest = 0, run = 0;
+        for (char ch : c.text) {
+            if (ch == '\n') {
+                ++lines;
+                run = 0;
+            } else {
+                longest = std::max(longest, ++run);
+            }
+        }
+        e.ink = {x, y, x + 10.0f * static_cast<float>(longest), y + 20.0f * static_cast<float>(lines)};
+        e.boxed = true;
+        e.box = {x, y, c.points[1].x * kWidth, c.points[1].y * kHeight};
+        return e;
+    }
+    const float w = 10.0f * static_cast<float>(c.text.size());
+    const float left = c.centerX ? x - w / 2 : x, top = c.centerY ? y - 10.0f : y;
+    e.ink = {left, top, left + w, top + 20.0f};
+    return e;
+}
+
+// Frame builders in pixels.
+struct FrameBuilder {
+    guilayout::Frame frame{kWidth, kHeight, {}, {}};
+    int layer = 0;
+    GuiDrawRole role = GuiDrawRole::Page;
+    LoadedTexture* picture = reinterpret_cast<LoadedTexture*>(&frame);  // never drawn, only present
+
+    FrameBuilder& text(float x, float y, const std::string& s, uint32_t colour = kWhite) {
+        GuiDrawCommand c;
+        c.kind = GuiDrawKind::Text;
+        c.points[0] = c.points[1] = {x / kWidth, y / kHeight};
+        c.text = s;
+        c.outlineColor = colour;
+        return add(c);
+    }
+    FrameBuilder& box(float x1, float y1, float x2, float y2, const std::string& s, uint32_t colour = kWhite) {
+        GuiDrawCommand c;
+        c.kind = GuiDrawKind::Text;
+        c.points[0] = {x1 / kWidth, y1 / kHeight};
+        c.points[1] = {x2 / kWidth, y2 / kHeight};
+        c.text = s;
+        c.outlineColor = colour;
+        return add(c);
+    }
+    FrameBuilder& rect(float x1, float y1, float x2, float y2, uint32_t fill) {
+        GuiDrawCommand c;
+        c.kind = GuiDrawKind::Rect;
+        c.points[0] = {x1 / kWidth, y1 / kHeight};
+        c.points[1] = {x2 / kWidth, y2 / kHeight};
+        c.color = fill;
+        return add(c);
+    }
+    FrameBuilder& image(float x1, float y1, float x2, float y2) {
+        GuiDrawCommand c;
+        c.kind = GuiDrawKind::Image;
+        c.texture = picture;
+        c.points[0] = {x1 / kWidth, 1.0f - y1 / kHeight};
+        c.points[1] = {x2 / kWidth, 1.0f - y1 / kHeight};
+        c.points[2] = {x1 / kWidth, 1.0f - y2 / kHeight};
+        c.points[3] = {x2 / kWidth, 1.0f - y2 / kHeight};
+        return add(c);
+    }
+    FrameBuilder& add(GuiDrawCommand c) {
+        c.role = role;
+        frame.items.push_back({c, layer});
+        return *this;
+    }
+};
+
+struct Case {
+    const char* name;
+    void (*build)(FrameBuilder&);
+    std::vector<FaultKind> faults;  // in order
+    std::vector<std::pair<std::string, std::string>> texts;  // each fault's text and other text
+};
+
+const Case kCases[] = {
+    {"numbers printed over their labels",
+     [](FrameBuilder& f) {
+         f.rect(0, 0, 1000, 500, kBlack).text(100, 100, "Constitution").text(180, 100, "3");
+     },
+     {FaultKind::Overprint},
+     {{"Constitution", "3"}}},
+    {"a heading on the first slot's line",
+     [](FrameBuilder& f) {
+         f.layer = 1;
+         f.rect(0, 0, 1000, 500, kBlack).text(420, 100, "Load Game").text(400, 112, "1: Unused");
+     },
+     {FaultKind::Overprint},
+     {{"Load Game", "1: Unused"}}},
+    {"texts of different layers may lie over each other",
+     [](FrameBuilder& f) {
+         f.rect(0, 0, 1000, 500, kBlack).text(100, 100, "Health");
+         f.layer = 1;
+         f.text(100, 100, "Paused");
+     },
+     {},
+     {}},
+    {"a name past its panel's edge",
+     [](FrameBuilder& f) { f.rect(600, 100, 760, 300, kBlack).text(605, 110, "Tobin the Chandler"); },
+     {FaultKind::PastPanel},
+     {{"Tobin the Chandler", ""}}},
+    {"typed letters taller than the name box",
+     [](FrameBuilder& f) { f.rect(0, 0, 1000, 500, kBlack).rect(400, 200, 600, 214, kWhite).text(405, 198, "Wren", kBlack); },
+     {FaultKind::PastPanel},
+     {{"Wren", ""}}},
+    {"a name under the close button drawn after it",
+     [](FrameBuilder& f) {
+         f.rect(600, 100, 900, 300, kBlack).text(605, 110, "Tobin the Chandler").image(740, 105, 780, 135);
+     },
+     {FaultKind::Covered},
+     {{"Tobin the Chandler", ""}}},
+    {"a text past the window",
+     [](FrameBuilder& f) { f.text(960, 470, "Exit Game"); },
+     {FaultKind::OutsideWindow},
+     {{"Exit Game", ""}}},
+    {"wrapped lines running below their box",
+     [](FrameBuilder& f) { f.rect(0, 0, 1000, 500, kBlack).box(100, 100, 300, 130, "one\ntwo\nthree"); },
+     {FaultKind::CutByBox},
+     {{"one\ntwo\nthree", ""}}},
+    {"white on a white highlight",
+     [](FrameBuilder& f) { f.rect(0, 0, 1000, 500, kBlack).rect(100, 100, 400, 125, kWhite).text(105, 102, "Eel Traps"); },
+     {FaultKind::LowContrast},
+     {{"Eel Traps", ""}}},
+    {"gold on parchment",
+     [](FrameBuilder& f) { f.rect(0, 0, 1000, 500, kParchment).text(105, 102, "Rush Bread", kGold); },
+     {FaultKind::LowContrast},
+     {{"Rush Bread", ""}}},
+    {"a shadow under its own text",
+     [](FrameBuilder& f) {
+         f.rect(0, 0, 1000, 500, kParchment);
+         f.role = GuiDrawRole::Shadow;
+         f.text(101, 101, "12", kBlack);
+         f.role = GuiDrawRole::Page;
+         f.text(100, 100, "12", 0xFF3A2A10u);
+     },
+     {},
+     {}},
+    {"a tooltip over the page's texts",
+     [](FrameBuilder& f) {
+         f.layer = 2;
+         f.rect(0, 0, 1000, 500, kBlack).text(100, 100, "Strength").text(100, 140, "Dexterity");
+         f.role = GuiDrawRole::Tooltip;
+         f.rect(90, 90, 400, 200, 0xC8000000u).text(95, 95, "Strength").box(95, 120, 395, 190, "Hits harder.");
+     },
+     {},
+     {}},
+    {"two texts of one tooltip on each other",
+     [](FrameBuilder& f) {
+         f.layer = 2;
+         f.role = GuiDrawRole::Tooltip;
+         f.rect(90, 90, 400, 200, 0xFF000000u).text(95, 95, "Strength").box(95, 105, 395, 190, "Hits harder.");
+     },
+     {FaultKind::Overprint},
+     {{"Strength", "Hits harder."}}},
+    {"a window opened over the corner's messages",
+     [](FrameBuilder& f) {
+         f.rect(0, 0, 1000, 500, kBlack).box(15, 30, 206, 100, "Marra asked me\nto empty her\neel traps.");
+         f.image(20, 55, 82, 117);
+     },
+     {},
+     {}},
+    {"a darkening veil drawn over the whole screen",
+     [](FrameBuilder& f) { f.rect(0, 0, 1000, 500, kBlack).text(100, 100, "Game saved!").rect(-10, -10, 1010, 510, 0xA0000000u); },
+     {},
+     {}},
+    {"a picture drawn past its visible edge holds no text",
+     [](FrameBuilder& f) { f.rect(0, 0, 1000, 500, kBlack).image(100, 20, 900, 120).text(460, 105, "Back"); },
+     {},
+     {}},
+    {"a page laid out well",
+     [](FrameBuilder& f) {
+         f.rect(0, 0, 1000, 500, kBlack).rect(100, 100, 500, 300, 0xFF2A251Eu);
+         f.text(110, 110, "Strength").text(250, 110, "3").text(110, 140, "Dexterity").image(280, 105, 310, 135);
+         f.box(110, 170, 490, 290, "A long text\nin two lines", 0xFFD6CDBCu);
+     },
+     {},
+     {}},
+};
+
+TEST(GuiLayoutCheck, EachFaultIsReportedWithItsTextsAndTheAllowedKindsAreNot) {
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.name);
+        FrameBuilder builder;
+        test.build(builder);
+        const std::vector<guilayout::Fault> faults = guilayout::checkFrame(builder.frame, fixedPitch);
+        std::string all;
+        for (const guilayout::Fault& f : faults) all += f.describe() + "\n";
+        ASSERT_EQ(faults.size(), test.faults.size()) << all;
+        for (size_t i = 0; i < faults.size(); ++i) {
+            EXPECT_EQ(faults[i].kind, test.faults[i]) << all;
+            EXPECT_EQ(faults[i].text, test.texts[i].first) << all;
+            if (!test.texts[i].second.empty()) {
+                EXPECT_EQ(faults[i].other, test.texts[i].second) << all;
+                EXPECT_NE(faults[i].describe().find(test.texts[i].second), std::string::npos) << all;
+            }
+            EXPECT_NE(faults[i].describe().find(test.texts[i].first.substr(0, 3)), std::string::npos) << all;
+        }
+    }
+}
+
+TEST(GuiLayoutCheck, TheBackgroundIsReadFromTheDrawnPixelsUnderTheText) {
+    // A light picture (no known colour) under gold letters: only the pixels tell.
+    FrameBuilder builder;
+    builder.image(0, 0, 1000, 500).text(100, 100, "Rush Bread", kGold);
+    builder.frame.bgra.assign(static_cast<size_t>(kWidth) * kHeight * 4, 0);
+    auto paint = [&](uint32_t colour) {
+        for (size_t i = 0; i < builder.frame.bgra.size(); i += 4) {
+            builder.frame.bgra[i] = colour & 0xFF;
+            builder.frame.bgra[i + 1] = (colour >> 8) & 0xFF;
+            builder.frame.bgra[i + 2] = (colour >> 16) & 0xFF;
+            builder.frame.bgra[i + 3] = 0xFF;
+        }
+        // A quarter of the text's box in the text's colour, as letters would be.
+        for (int y = 100; y < 120; ++y)
+            for (int x = 100; x < 125; ++x) {
+                uint8_t* p = builder.frame.bgra.data() + (static_cast<size_t>(y) * kWidth + x) * 4;
+                p[0] = kGold & 0xFF;
+                p[1] = (kGold >> 8) & 0xFF;
+                p[2] = (kGold >> 16) & 0xFF;
+            }
+    };
+    paint(kParchment);
+    std::vector<guilayout::Fault> faults = guilayout::checkFrame(builder.frame, fixedPitch);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].kind, FaultKind::LowContrast);
+    EXPECT_LT(faults[0].contrast, 1.5);
+    paint(0xFF302010u);
+    EXPECT_TRUE(guilayout::checkFrame(builder.frame, fixedPitch).empty());
+    // Without pixels and without a known colour the contrast is not judged.
+    builder.frame.bgra.clear();
+    EXPECT_TRUE(guilayout::checkFrame(builder.frame, fixedPitch).empty());
+}
+
+TEST(GuiLayoutCheck, ContrastRatioFollowsRelativeLuminance) {
+    EXPECT_NEAR(guilayout::contrastRatio(kWhite, kBlack), 21.0, 1e-9);
+    EXPECT_NEAR(guilayout::contrastRatio(kBlack, kWhite), 21.0, 1e-9);
+    EXPECT_NEAR(guilayout::contrastRatio(0xFF777777u, kWhite), 4.48, 0.01);
+    EXPECT_NEAR(guilayout::contrastRatio(kGold, kGold), 1.0, 1e-9);
+}
+
+// The view keeps the drawn frame's commands with their layers and roles while recording,
+// and measures texts with the fonts they are drawn with.
+class RecordedFrame : public guitest::GuiFixture {};
+
+TEST_F(RecordedFrame, TheDrawnFrameIsKeptInOrderWithLayersAndRolesAndMeasuredByItsFont) {
+    view->setRecordingClickRegions(true);
+    scriptedFrame([&] {
+        view->drawLayer = 1;
+        view->drawRect(0.1f, 0.1f, 0.5f, 0.5f, 0, 0xFF000000u);
+        view->drawText(0.12f, 0.12f, "Constitution", kDisplayFont, false, false, 0xFFFFFFFFu, 0);
+        view->drawLayer = 0;
+        view->drawRole = GuiDrawRole::Shadow;
+        view->drawText(0.2f, 0.8f, "Health", 3, false, false, 0xFF000000u, 0);
+        view->drawRole = GuiDrawRole::Page;
+        view->setTooltip("Hits harder.");
+    });
+    const std::vector<guilayout::FrameItem>& items = view->lastFrameDrawList();
+    ASSERT_GE(items.size(), 5u);
+    EXPECT_EQ(items[0].command.text, "Health");
+    EXPECT_EQ(items[0].layer, 0);
+    EXPECT_EQ(items[0].command.role, GuiDrawRole::Shadow);
+    EXPECT_EQ(items[1].command.kind, GuiDrawKind::Rect);
+    EXPECT_EQ(items[1].layer, 1);
+    EXPECT_EQ(items[2].command.text, "Constitution");
+    EXPECT_EQ(items[2].command.role, GuiDrawRole::Page);
+    EXPECT_EQ(items.back().command.text, "Hits harder.");
+    EXPECT_EQ(items.back().command.role, GuiDrawRole::Tooltip);
+    EXPECT_EQ(view->drawRole, GuiDrawRole::Page);
+
+    const guilayout::TextExtent e = view->measureTextForLayout(items[2].command);
+    EXPECT_NEAR(e.ink.left, 0.12f * 1024, 1.0f);
+    EXPECT_NEAR(e.ink.width(), view->getTextWidth("Constitution", kDisplayFont) * 1024, 1.5f);
+    EXPECT_NEAR(e.ink.height(), view->getFontHeight(kDisplayFont) * 768, 0.5f);
+    EXPECT_FALSE(e.boxed);
+
+    guilayout::Frame frame{view->width(), view->height(), items, {}};
+    const auto measure = [&](const GuiDrawCommand& c) { return view->measureTextForLayout(c); };
+    EXPECT_TRUE(guilayout::checkFrame(frame, measure).empty());
+}
+
+} // namespace guilayouttest
+
+namespace guilayouttest {
+
+TEST_F(RecordedFrame, FitTextKeepsATextThatFitsAndShortensOneThatDoesNotWithAnEllipsis) {
+    const std::string name = "Tobin the Chandler";
+    const float whole = view->getTextWidth(name, kDisplayFont);
+    ASSERT_GT(whole, 0.0f);
+    struct Case {
+        float width;
+        const char* expected;  // nullptr: a shortened head
+    } cases[] = {
+        {whole, "Tobin the Chandler"},
+        {whole * 2, "Tobin the Chandler"},
+        {whole * 0.7f, nullptr},
+        {view->getTextWidth("Tobin ...", kDisplayFont), "Tobin..."},  // the blank before the dots goes
+        {0.0f, "..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        const std::string shown = view->fitText(name, kDisplayFont, c.width);
+        if (c.expected) {
+            EXPECT_EQ(shown, c.expected);
+            continue;
+        }
+        ASSERT_GT(shown.size(), 3u);
+        EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+        EXPECT_EQ(name.rfind(shown.substr(0, shown.size() - 3), 0), 0u);
+        EXPECT_LE(view->getTextWidth(shown, kDisplayFont), c.width);
+        // The longest head that fits: the next longer one would not.
+        size_t next = shown.size() - 3;
+        std::string longer;
+        do {
+            std::string head = name.substr(0, ++next);
+            while (!head.empty() && head.back() == ' ') head.pop_back();
+            longer = head + "...";
+        } while (longer == shown);
+        EXPECT_GT(view->getTextWidth(longer, kDisplayFont), c.width) << longer;
+    }
+}
+
+} // namespace guilayouttest
