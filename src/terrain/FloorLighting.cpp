@@ -191,6 +191,9 @@ void FloorSceneNode::attachTerrainActor(Actor* actor) {
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
     }
+    std::vector<vmath::Vector2> flatOutline;
+    flatOutline.reserve(points.size());
+    for (const vmath::Vector3& p : points) flatOutline.push_back({p.x, p.y});
     const int32_t w = getGridSize();
     const auto index = [&](float coordinate, int32_t offset) {
         return std::clamp(clampToIntF(coordinate / kCellSize + static_cast<float>(halfSize_)) + offset, 0, w - 2);
@@ -200,15 +203,7 @@ void FloorSceneNode::attachTerrainActor(Actor* actor) {
         for (int32_t c = c0; c < c1; ++c) {
             const float x = static_cast<float>(r - halfSize_) * kCellSize;
             const float y = static_cast<float>(c - halfSize_) * kCellSize;
-            bool inside = false;
-            for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
-                const vmath::Vector3& a = points[i];
-                const vmath::Vector3& b = points[j];
-                if ((a.y > y) == (b.y > y)) continue;
-                const float edgeX = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
-                if (x > edgeX) inside = !inside;
-            }
-            if (!inside) continue;
+            if (!isPointInOutline({x, y}, flatOutline, OutlineRay::Left)) continue;
             const size_t v = size_t(r) * size_t(w) + size_t(c);
             roofFlags_[v] = 1;
             sunFactors_[v] = std::min(sunFactors_[v], actor->sunlightFiltering);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/GameLog.h"
+#include "engine/MathHelpers.h"
 #include "engine/Options.h"
 #include "engine/Profiler.h"
 #include "graphics/LoadedTexture.h"
@@ -283,7 +284,6 @@ void ScenerySceneNode::triangulateTop(const std::vector<vmath::Vector2>& corners
         } else {
             for (float x = boundsMinX_ + step / 2; x < boundsMaxX_; x += step)
                 for (float y = boundsMinY_ + step / 2; y < boundsMaxY_; y += step) {
-                    bool inside = false;
                     bool onEdge = false;
                     for (int32_t i = 0, j = n - 1; i < n; j = i++) {
                         const vmath::Vector2 a = corners[i], b = corners[j];
@@ -291,9 +291,8 @@ void ScenerySceneNode::triangulateTop(const std::vector<vmath::Vector2>& corners
                         if (std::fabs(cross) < 1e-6f && x >= std::min(a.x, b.x) && x <= std::max(a.x, b.x) &&
                             y >= std::min(a.y, b.y) && y <= std::max(a.y, b.y))
                             onEdge = true;
-                        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
                     }
-                    if (inside && !onEdge) inner.push_back({x, y});
+                    if (!onEdge && isPointInOutline({x, y}, corners, OutlineRay::Right)) inner.push_back({x, y});
                 }
         }
     }
