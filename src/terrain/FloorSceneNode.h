@@ -404,6 +404,12 @@ private:
     void createChunkRecords();
     void createSharedIndexBuffer();
     void releaseChunkLayers(FloorChunkLayers& block);
+    // The render's steps: the chunk rectangle under the screen (empty: nothing to draw), far
+    // chunks let go, chunks built in a spiral from the centre, the visible chunks relit.
+    FloorRange widenedVisibleRange();
+    void releaseFarChunks(const FloorRange& visible);
+    void buildChunksInSpiral(const FloorRange& visible);
+    void lightVisibleChunks(const FloorRange& visible);
     void drawGround(const FloorRange& visible);
     void drawWater(const FloorRange& visible);
     void drawChunkLayerCounts(const FloorRange& visible);

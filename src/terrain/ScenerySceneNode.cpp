@@ -240,6 +240,45 @@ void ScenerySceneNode::computeBounds() {
     }
 }
 
+namespace {
+
+// A point on an edge of the outline (within a cross product of 1e-6 and the edge's box).
+bool isOnSceneryOutline(const std::vector<vmath::Vector2>& corners, float x, float y) {
+    const int32_t n = static_cast<int32_t>(corners.size());
+    bool onEdge = false;
+    for (int32_t i = 0, j = n - 1; i < n; j = i++) {
+        const vmath::Vector2 a = corners[i], b = corners[j];
+        const float cross = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+        if (std::fabs(cross) < 1e-6f && x >= std::min(a.x, b.x) && x <= std::max(a.x, b.x) && y >= std::min(a.y, b.y) &&
+            y <= std::max(a.y, b.y))
+            onEdge = true;
+    }
+    return onEdge;
+}
+
+// Boundary points, leaving out a corner within 0.001 of the one taken before it, and a
+// last corner within 0.001 of the first. Corners that meet elsewhere on the outline both
+// stay: dropping one would change the outline found simple (a notch filled). `source`
+// gets each point's corner.
+void sceneryBoundaryPoints(const std::vector<vmath::Vector2>& corners, std::vector<SceneryPoint2>& boundary,
+                           std::vector<int32_t>& source) {
+    const int32_t n = static_cast<int32_t>(corners.size());
+    const auto nearCorner = [&](int32_t a, int32_t b) {
+        return std::fabs(corners[a].x - corners[b].x) < 0.001f && std::fabs(corners[a].y - corners[b].y) < 0.001f;
+    };
+    for (int32_t i = 0; i < n; ++i) {
+        if (!source.empty() && nearCorner(source.back(), i)) continue;
+        boundary.push_back({corners[i].x, corners[i].y});
+        source.push_back(i);
+    }
+    if (source.size() > 1 && nearCorner(source.back(), source.front())) {
+        boundary.pop_back();
+        source.pop_back();
+    }
+}
+
+} // namespace
+
 void ScenerySceneNode::triangulateTop(const std::vector<vmath::Vector2>& corners, bool simple) {
     const int32_t n = static_cast<int32_t>(corners.size());
     if (n < 3) return;
@@ -255,23 +294,9 @@ void ScenerySceneNode::triangulateTop(const std::vector<vmath::Vector2>& corners
         return;
     }
 
-    // Boundary points, leaving out a corner within 0.001 of the one taken before it, and a
-    // last corner within 0.001 of the first. Corners that meet elsewhere on the outline both
-    // stay: dropping one would change the outline found simple above (a notch filled).
-    const auto nearCorner = [&](int32_t a, int32_t b) {
-        return std::fabs(corners[a].x - corners[b].x) < 0.001f && std::fabs(corners[a].y - corners[b].y) < 0.001f;
-    };
     std::vector<SceneryPoint2> boundary;
     std::vector<int32_t> boundarySource;
-    for (int32_t i = 0; i < n; ++i) {
-        if (!boundarySource.empty() && nearCorner(boundarySource.back(), i)) continue;
-        boundary.push_back({corners[i].x, corners[i].y});
-        boundarySource.push_back(i);
-    }
-    if (boundarySource.size() > 1 && nearCorner(boundarySource.back(), boundarySource.front())) {
-        boundary.pop_back();
-        boundarySource.pop_back();
-    }
+    sceneryBoundaryPoints(corners, boundary, boundarySource);
     // The inner grid: only points strictly inside the outline.
     std::vector<SceneryPoint2> inner;
     if (settings_.subdivide) {
@@ -283,17 +308,9 @@ void ScenerySceneNode::triangulateTop(const std::vector<vmath::Vector2>& corners
                 " is too large for its inner grid\n");
         } else {
             for (float x = boundsMinX_ + step / 2; x < boundsMaxX_; x += step)
-                for (float y = boundsMinY_ + step / 2; y < boundsMaxY_; y += step) {
-                    bool onEdge = false;
-                    for (int32_t i = 0, j = n - 1; i < n; j = i++) {
-                        const vmath::Vector2 a = corners[i], b = corners[j];
-                        const float cross = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
-                        if (std::fabs(cross) < 1e-6f && x >= std::min(a.x, b.x) && x <= std::max(a.x, b.x) &&
-                            y >= std::min(a.y, b.y) && y <= std::max(a.y, b.y))
-                            onEdge = true;
-                    }
-                    if (!onEdge && isPointInOutline({x, y}, corners, OutlineRay::Right)) inner.push_back({x, y});
-                }
+                for (float y = boundsMinY_ + step / 2; y < boundsMaxY_; y += step)
+                    if (!isOnSceneryOutline(corners, x, y) && isPointInOutline({x, y}, corners, OutlineRay::Right))
+                        inner.push_back({x, y});
         }
     }
 
