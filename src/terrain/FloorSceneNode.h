@@ -411,6 +411,12 @@ private:
     void buildChunksInSpiral(const FloorRange& visible);
     void lightVisibleChunks(const FloorRange& visible);
     void drawGround(const FloorRange& visible);
+    // The steps of calculateLights over a range of cells: all white without lighting, or
+    // black and then each light added with the height gradients of the range.
+    void markRangeUnlit(const FloorRange& range);
+    void clearRangeLight(const FloorRange& range);
+    const std::vector<float>& heightGradients(const FloorRange& range);
+    void addLightToRange(const DynamicLight& light, const FloorRange& range, const std::vector<float>& gradients);
     void drawWater(const FloorRange& visible);
     void drawChunkLayerCounts(const FloorRange& visible);
     // Brushes (FloorBrushes.cpp): the vertex of a point inside the single-vertex bounds;

@@ -115,6 +115,53 @@ void ScenerySceneNode::clearMesh() {
     boundingSphere.clear();
 }
 
+namespace {
+
+// Work on the closed form: the first point repeated as the last (a lone point is dropped).
+void closeSceneryOutline(std::vector<PolygonVertex>& points) {
+    if (points.size() >= 2 && !(std::fabs(points.front().x - points.back().x) < 0.001f &&
+                                std::fabs(points.front().y - points.back().y) < 0.001f)) {
+        PolygonVertex closing = points.front();
+        closing.edgeTexture.clear();
+        points.push_back(closing);
+    }
+    if (points.size() == 1) points.clear();
+}
+
+// Clean-up: points closer than 0.02 to the one before go; the closing pair stays. Gives
+// the longest edge left, squared.
+float dropCloseSceneryPoints(std::vector<PolygonVertex>& points) {
+    float longestSq = 0.0f;
+    for (size_t i = 0; i + 2 < points.size();) {
+        const float distanceSq = scenerySquaredDistance(points[i], points[i + 1]);
+        if (distanceSq < kSceneryMergeDistanceSq) {
+            points.erase(points.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            continue;
+        }
+        longestSq = std::max(longestSq, distanceSq);
+        ++i;
+    }
+    return longestSq;
+}
+
+// Long edges get midpoints so per-vertex light reaches along them.
+void splitLongSceneryEdges(std::vector<PolygonVertex>& points) {
+    for (size_t i = 0; i + 2 < points.size();) {
+        if (scenerySquaredDistance(points[i], points[i + 1]) > kScenerySplitLengthSq) {
+            PolygonVertex middle;
+            middle.x = (points[i].x + points[i + 1].x) * 0.5f;
+            middle.y = (points[i].y + points[i + 1].y) * 0.5f;
+            middle.z = (points[i].z + points[i + 1].z) * 0.5f;
+            middle.edgeTexture = points[i].edgeTexture;
+            points.insert(points.begin() + static_cast<std::ptrdiff_t>(i) + 1, middle);
+            continue;
+        }
+        ++i;
+    }
+}
+
+} // namespace
+
 void ScenerySceneNode::sceneryCreateVertexBuffer() {
     ProfilerScope section(kSectionSceneryBuild);
     topVertexCount_ = 0;
@@ -130,41 +177,10 @@ void ScenerySceneNode::sceneryCreateVertexBuffer() {
         points.clear();
         return;
     }
-    // Work on the closed form: the first point repeated as the last.
-    if (points.size() >= 2 && !(std::fabs(points.front().x - points.back().x) < 0.001f &&
-                                std::fabs(points.front().y - points.back().y) < 0.001f)) {
-        PolygonVertex closing = points.front();
-        closing.edgeTexture.clear();
-        points.push_back(closing);
-    }
-    if (points.size() == 1) points.clear();
-
-    // Clean-up: points closer than 0.02 to the one before go; the closing pair stays.
-    float longestSq = 0.0f;
-    for (size_t i = 0; i + 2 < points.size();) {
-        const float distanceSq = scenerySquaredDistance(points[i], points[i + 1]);
-        if (distanceSq < kSceneryMergeDistanceSq) {
-            points.erase(points.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-            continue;
-        }
-        longestSq = std::max(longestSq, distanceSq);
-        ++i;
-    }
-    // Long edges get midpoints so per-vertex light reaches along them.
-    if (points.size() >= 3 && getOptions().fastMode && longestSq < kSceneryNoSplitLengthSq) {
-        for (size_t i = 0; i + 2 < points.size();) {
-            if (scenerySquaredDistance(points[i], points[i + 1]) > kScenerySplitLengthSq) {
-                PolygonVertex middle;
-                middle.x = (points[i].x + points[i + 1].x) * 0.5f;
-                middle.y = (points[i].y + points[i + 1].y) * 0.5f;
-                middle.z = (points[i].z + points[i + 1].z) * 0.5f;
-                middle.edgeTexture = points[i].edgeTexture;
-                points.insert(points.begin() + static_cast<std::ptrdiff_t>(i) + 1, middle);
-                continue;
-            }
-            ++i;
-        }
-    }
+    closeSceneryOutline(points);
+    const float longestSq = dropCloseSceneryPoints(points);
+    if (points.size() >= 3 && getOptions().fastMode && longestSq < kSceneryNoSplitLengthSq)
+        splitLongSceneryEdges(points);
 
     const size_t cornerCount = points.empty() ? 0 : points.size() - 1;
     std::vector<vmath::Vector2> corners;
@@ -200,7 +216,13 @@ void ScenerySceneNode::sceneryCreateVertexBuffer() {
     mapTopTextureCoordinates();
     topLights_.assign(topVertices_.size(), VertexLight{});
 
-    // Bounding sphere over the top and the sides (rims lie inside both).
+    fitSceneryBoundingSphere();
+    topIndexCount_ = static_cast<int32_t>(topIndices_.size());
+    topVertexCount_ = static_cast<int32_t>(topVertices_.size());
+}
+
+// Bounding sphere over the top and the sides (rims lie inside both).
+void ScenerySceneNode::fitSceneryBoundingSphere() {
     float sum[3] = {0, 0, 0};
     size_t counted = 0;
     const auto addToSum = [&](const SceneryVertex& v) {
@@ -225,8 +247,6 @@ void ScenerySceneNode::sceneryCreateVertexBuffer() {
             for (const SceneryVertex& vertex : batch.vertices) boundingSphere.addPoint(vertex.x, vertex.y, vertex.z);
         boundingSphere.updateCenterLength();
     }
-    topIndexCount_ = static_cast<int32_t>(topIndices_.size());
-    topVertexCount_ = static_cast<int32_t>(topVertices_.size());
 }
 
 void ScenerySceneNode::computeBounds() {

@@ -139,6 +139,8 @@ public:
 
 private:
     void buildWallStrips();
+    // The top's normals set and the bounding sphere fitted over the top and the sides.
+    void fitSceneryBoundingSphere();
     // The wall side of the edge a-b (u to u + du along it) in its texture's batch; false
     // when that batch is full.
     bool addWallSide(const std::string& texture, bool plain, vmath::Vector2 a, vmath::Vector2 b, float zA, float zB,
