@@ -411,6 +411,10 @@ private:
     void buildChunksInSpiral(const FloorRange& visible);
     void lightVisibleChunks(const FloorRange& visible);
     void drawGround(const FloorRange& visible);
+    // The steps of renderDecorations: the trees' render states, and a tree's colour from
+    // the world's light and the lit colour of its cell.
+    void applyDecorationStates();
+    uint32_t treeLightColour(const FloorTree& tree) const;
     // The steps of calculateLights over a range of cells: all white without lighting, or
     // black and then each light added with the height gradients of the range.
     void markRangeUnlit(const FloorRange& range);
