@@ -411,6 +411,11 @@ private:
     void buildChunksInSpiral(const FloorRange& visible);
     void lightVisibleChunks(const FloorRange& visible);
     void drawGround(const FloorRange& visible);
+    // The steps of load: the section of the current form (after its mark), its runs of
+    // cells, and the legacy form (which begins with its texture count).
+    bool readSectionBody(ByteStream& stream, size_t cellCount);
+    bool readSectionRuns(ByteStream& stream, uint16_t version, uint16_t textureCount, size_t cellCount);
+    bool readLegacySection(ByteStream& stream, uint16_t textureCount);
     // The steps of renderDecorations: the trees' render states, and a tree's colour from
     // the world's light and the lit colour of its cell.
     void applyDecorationStates();
