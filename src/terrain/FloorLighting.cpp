@@ -243,6 +243,26 @@ void FloorSceneNode::setUniformLighting(bool on) {
     lightingFlag_ = on;
 }
 
+namespace {
+
+// The frame lights' colours at a vertex, each fading to nothing at its radius, added into
+// `sums` (red, green, blue); a light with its flag needs a free line to the vertex.
+void sumChunkVertexLights(World* world, const std::vector<World::FrameLight*>& lights, float x, float y,
+                          int32_t* sums) {
+    for (const World::FrameLight* light : lights) {
+        const float dx = light->x - x, dy = light->y - y;
+        const float dist = std::sqrt(dx * dx + dy * dy);
+        const float radius = static_cast<float>(light->radius);
+        if (dist > radius) continue;
+        if (light->flag && !lightReaches(world, x, y, light->x, light->y)) continue;
+        const float f = (radius - dist) / radius;
+        const int32_t colour[3] = {light->red, light->green, light->blue};
+        for (int k = 0; k < 3; ++k) sums[k] = clampToIntF(static_cast<float>(colour[k]) * f + static_cast<float>(sums[k]));
+    }
+}
+
+} // namespace
+
 void FloorSceneNode::lightChunk(FloorChunk& chunk, bool shadows) {
     if (chunk.vertices.empty() || !world_) return;
     const int32_t w = getGridSize();
@@ -292,21 +312,20 @@ void FloorSceneNode::lightChunk(FloorChunk& chunk, bool shadows) {
         v *= sunLevel;
         lightSumValid_[idx] = 1;
         int32_t sums[3] = {0, 0, 0};
-        for (const World::FrameLight* light : lights) {
-            const float dx = light->x - vertex.x, dy = light->y - vertex.y;
-            const float dist = std::sqrt(dx * dx + dy * dy);
-            const float radius = static_cast<float>(light->radius);
-            if (dist > radius) continue;
-            if (light->flag && !lightReaches(world_, vertex.x, vertex.y, light->x, light->y)) continue;
-            const float f = (radius - dist) / radius;
-            const int32_t colour[3] = {light->red, light->green, light->blue};
-            for (int k = 0; k < 3; ++k) sums[k] = clampToIntF(static_cast<float>(colour[k]) * f + static_cast<float>(sums[k]));
-        }
+        sumChunkVertexLights(world_, lights, vertex.x, vertex.y, sums);
         for (int k = 0; k < 3; ++k)
             lightSums_[idx * 3 + size_t(k)] =
                 static_cast<uint16_t>(std::clamp(clampToIntF(worldColour[k] * v + static_cast<float>(sums[k])), 0, 65535));
     }
 
+    uploadChunkColours(chunk);
+}
+
+void FloorSceneNode::uploadChunkColours(FloorChunk& chunk) {
+    const int32_t w = getGridSize();
+    const auto vertexIndex = [&](float coordinate) {
+        return clampToIntF(coordinate / kCellSize + static_cast<float>(halfSize_));
+    };
     if (!device || !chunk.vertexBuffer) return;
     void* data = nullptr;
     const uint32_t bytes = static_cast<uint32_t>(chunk.vertices.size() * sizeof(FloorVertex));

@@ -411,6 +411,8 @@ private:
     void buildChunksInSpiral(const FloorRange& visible);
     void lightVisibleChunks(const FloorRange& visible);
     void drawGround(const FloorRange& visible);
+    // The last step of lightChunk: the lit colours written into the chunk's vertex buffer.
+    void uploadChunkColours(FloorChunk& chunk);
     // The steps of load: the section of the current form (after its mark), its runs of
     // cells, and the legacy form (which begins with its texture count).
     bool readSectionBody(ByteStream& stream, size_t cellCount);
