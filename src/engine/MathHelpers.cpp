@@ -111,14 +111,32 @@ int orientation(Vector2 a, Vector2 b, Vector2 c) {
     return 0;
 }
 
-bool isPointInTriangle(Vector2 p, Vector2 a, Vector2 b, Vector2 c) {
+bool isPointInTriangle(Vector2 p, Vector2 a, Vector2 b, Vector2 c, TriangleEdges edges) {
     const int o1 = orientation(a, b, p);
     const int o2 = orientation(b, c, p);
     const int o3 = orientation(c, a, p);
+    if (edges == TriangleEdges::Inside) {
+        const bool negative = o1 < 0 || o2 < 0 || o3 < 0;
+        const bool positive = o1 > 0 || o2 > 0 || o3 > 0;
+        return !(negative && positive);
+    }
     if (o1 == o2 && o2 == o3)
         return true;
     const int zeros = (o1 == 0) + (o2 == 0) + (o3 == 0);
     return zeros >= 2;
+}
+
+bool isPointInOutline(Vector2 p, const std::vector<Vector2>& outline, OutlineRay ray) {
+    bool inside = false;
+    for (size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+        const Vector2 a = outline[i], b = outline[j];
+        if ((a.y > p.y) == (b.y > p.y))
+            continue;
+        const float edgeX = (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x;
+        if (ray == OutlineRay::Right ? p.x < edgeX : p.x > edgeX)
+            inside = !inside;
+    }
+    return inside;
 }
 
 float pointLineDistance(Vector2 p, Vector2 a, Vector2 b) {

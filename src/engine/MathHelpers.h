@@ -4,6 +4,7 @@
 // (body parts, camera) and the hardware cursor. Angles in radians. Stateless.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/VectorMath.h"
 
@@ -27,9 +28,19 @@ void setVectorLength(float& x, float& y, float length);
 void setVectorLengthD(double& x, double& y, double length);
 // Sign of (b - a) x (c - a): 1 counter-clockwise (y up), -1 clockwise, 0 in line.
 int orientation(vmath::Vector2 a, vmath::Vector2 b, vmath::Vector2 c);
-// Strictly inside (or a degenerate triangle), or on a corner; a point on an edge between
-// two corners is outside.
-bool isPointInTriangle(vmath::Vector2 p, vmath::Vector2 a, vmath::Vector2 b, vmath::Vector2 c);
+// The one triangle test, either winding. With the default, a point strictly inside (or
+// any point of a degenerate triangle) or on a corner is in, and a point on an edge between
+// two corners is out. With TriangleEdges::Inside every point on the border is in too.
+enum class TriangleEdges { Outside, Inside };
+bool isPointInTriangle(vmath::Vector2 p, vmath::Vector2 a, vmath::Vector2 b, vmath::Vector2 c,
+    TriangleEdges edges = TriangleEdges::Outside);
+// The one even-odd test of a point against a closed outline (corners in order, the last
+// joined to the first; fewer than three corners hold nothing). The edges that cross the
+// horizontal line through p (one end above it, the other not) are counted on one side of
+// p: strictly left of it or strictly right of it. Inside and outside agree for both sides;
+// a point exactly on a crossing edge counts that edge on neither, so the side decides it.
+enum class OutlineRay { Left, Right };
+bool isPointInOutline(vmath::Vector2 p, const std::vector<vmath::Vector2>& outline, OutlineRay ray);
 // Signed distance of p from the line a-b, positive on the left of a to b; 0 when a == b.
 float pointLineDistance(vmath::Vector2 p, vmath::Vector2 a, vmath::Vector2 b);
 // Distance of p from the segment a-b, or 2147483648 when p is not beside it. A segment of

@@ -12,7 +12,7 @@
 #include "engine/GameLog.h"
 #include "engine/Options.h"
 #include "engine/Profiler.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepHook.h"
 #include "platform/MessageBox.h"
 #include "engine/CursorImage.h"
 #include "graphics/LoadedTexture.h"
@@ -387,7 +387,7 @@ platform::PixelShaderHandle View::loadPixelShader(const std::string& path) {
 }
 
 View::~View() {
-    noteStandInCall("View::~View");
+    reportStep("View::~View");
     GameLog& log = getGameLog();
     for (int slot = 0; slot < kFontSlotCount; ++slot) fonts_[static_cast<size_t>(slot)].unload(slot);
     fontLibrary_.reset();

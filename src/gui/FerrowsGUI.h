@@ -252,7 +252,7 @@ public:
     // mouse belongs to another window this frame.
     void renderMinimap(float u, float v, bool noClick);
 
-    // Script actions 64-127: the inventory window (stand-in: the call is noted).
+    // Script actions 64-127: the inventory window.
     // Opens or closes the inventory window.
     void ToggleInventory();
     bool inventoryOpen = false;

@@ -58,21 +58,6 @@ constexpr uint32_t kTravelRefusedColour = 0xFFFF0000u;
 
 
 
-// A value above the range becomes its upper end, below it its lower end; a value that is
-// no number at all becomes 0 brought into the range, so none reaches the physics.
-double clampTo(double value, double low, double high) {
-    if (std::isnan(value)) value = 0.0;
-    return std::min(std::max(value, low), high);
-}
-int32_t clampTo(int32_t value, int32_t low, int32_t high) { return std::min(std::max(value, low), high); }
-
-// A double truncated toward zero into 32 bits, saturating; NaN gives 0.
-int32_t truncateToInt(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
 
 // The seconds of a timed force in single precision; 0 (no force) unless finite and above
 // 0, so no endless or undefined force reaches the physics.
@@ -124,15 +109,12 @@ void createItemAt(World& world, int32_t itemTypeId, int32_t count, double x, dou
     world.createItemOnGround(slot.itemTypeId, slot.count, 1.0, x, y, 0.0);
 }
 
-void reportNoSuchItem(const char* entry, const std::string& name) {
-    reportError(std::string("ERROR: Script: ") + entry + ": no such item: " + name, false);
-}
 
 // ---- combat, removal and pushes ----
 
 // 0: hurts every bot within the radius of the target.
 void hurtBotsAround(const ScriptCall& call) {
-    const double radius = clampTo(readNumber(call), 0.0, 100.0);
+    const double radius = clampNumberNaNAsZero(readNumber(call), 0.0, 100.0);
     const double amount = readNumber(call);
     const bool spareFriends = readFlag(call);
 
@@ -179,8 +161,8 @@ void destroyTarget(const ScriptCall& call) {
 
 // 2: an impulse on the target, turned by its facing with the flag.
 void pushTarget(const ScriptCall& call) {
-    double x = clampTo(readNumber(call), -100.0, 100.0);
-    double y = clampTo(readNumber(call), -100.0, 100.0);
+    double x = clampNumberNaNAsZero(readNumber(call), -100.0, 100.0);
+    double y = clampNumberNaNAsZero(readNumber(call), -100.0, 100.0);
     const bool relative = readFlag(call);
     Actor& target = call.target;
     if (relative) {
@@ -194,9 +176,9 @@ void pushTarget(const ScriptCall& call) {
 
 // 8: an impulse on every bot, then every object, within the radius of the target.
 void pushAround(const ScriptCall& call) {
-    const double radius = clampTo(readNumber(call), 0.0, 100.0);
-    const double x = clampTo(readNumber(call), -100.0, 100.0);
-    const double y = clampTo(readNumber(call), -100.0, 100.0);
+    const double radius = clampNumberNaNAsZero(readNumber(call), 0.0, 100.0);
+    const double x = clampNumberNaNAsZero(readNumber(call), -100.0, 100.0);
+    const double y = clampNumberNaNAsZero(readNumber(call), -100.0, 100.0);
     Actor& target = call.target;
     for (int32_t layer : {2, 0})
         for (Actor* actor :
@@ -207,8 +189,8 @@ void pushAround(const ScriptCall& call) {
 // 12: a timed force on the target; without the fade flag its earlier forces go first.
 void addTimedForce(const ScriptCall& call) {
     const double duration = readNumber(call);
-    const double x = clampTo(readNumber(call), -100000.0, 100000.0);
-    const double y = clampTo(readNumber(call), -100000.0, 100000.0);
+    const double x = clampNumberNaNAsZero(readNumber(call), -100000.0, 100000.0);
+    const double y = clampNumberNaNAsZero(readNumber(call), -100000.0, 100000.0);
     const bool fade = readFlag(call);
     Actor& target = call.target;
     if (!fade) target.timedForces.clear();
@@ -218,7 +200,7 @@ void addTimedForce(const ScriptCall& call) {
 
 // 38: pushes the actors of the world away from the target, weaker with the distance.
 void blast(const ScriptCall& call) {
-    const double strength = clampTo(readNumber(call), -2000.0, 2000.0);
+    const double strength = clampNumberNaNAsZero(readNumber(call), -2000.0, 2000.0);
     const double duration = readNumber(call);
     const bool spareTarget = readFlag(call);
     const float seconds = forceSeconds(duration);
@@ -425,7 +407,7 @@ void stopAnimation(const ScriptCall& call) {
 // 10: the target holds a pose of an animation.
 void holdAnimationPose(const ScriptCall& call) {
     const int32_t animation = readInt(call);
-    const float phase = static_cast<float>(clampTo(readNumber(call), 0.0, 1000.0));
+    const float phase = static_cast<float>(clampNumberNaNAsZero(readNumber(call), 0.0, 1000.0));
     Actor& target = call.target;
     if (!target.isAnimationPlaying(animation))
         target.playAnimation(animation, 0.0f, phase, false, false, false, -1, false);
@@ -437,7 +419,7 @@ void holdAnimationPose(const ScriptCall& call) {
 void advanceAnimation(const ScriptCall& call) {
     const double duration = readNumber(call);
     const int32_t animation = readInt(call);
-    const double rate = clampTo(readNumber(call), -100.0, 100.0);
+    const double rate = clampNumberNaNAsZero(readNumber(call), -100.0, 100.0);
     call.target.advanceAnimationOverTime(animation, duration, rate);
 }
 
@@ -621,7 +603,7 @@ void floatingText(const ScriptCall& call) {
     const std::string colourText = readText(call);
     const double duration = readNumber(call);
     const double riseSpeed = readNumber(call);
-    const double height = clampTo(readNumber(call), -50.0, 50.0);
+    const double height = clampNumberNaNAsZero(readNumber(call), -50.0, 50.0);
     const bool atMouse = readFlag(call);
     Actor& target = call.target;
     floatText(call, expandTextMacros(text, &target), target.x, target.y + height, target.getElevation(),
@@ -728,10 +710,10 @@ void stopParticles(const ScriptCall& call) { call.world.stopParticleEffects(read
 
 // 63: a light attached to the target or to the body part holding a wield slot.
 void addLight(const ScriptCall& call) {
-    const int32_t red = clampTo(readInt(call), -255, 255);
-    const int32_t green = clampTo(readInt(call), -255, 255);
-    const int32_t blue = clampTo(readInt(call), -255, 255);
-    const double radius = clampTo(readNumber(call), 0.0, 255.0);
+    const int32_t red = clampInt(readInt(call), -255, 255);
+    const int32_t green = clampInt(readInt(call), -255, 255);
+    const int32_t blue = clampInt(readInt(call), -255, 255);
+    const double radius = clampNumberNaNAsZero(readNumber(call), 0.0, 255.0);
     const bool castsShadows = readFlag(call);
     const int32_t slot = readInt(call);
     const float x = static_cast<float>(readNumber(call));

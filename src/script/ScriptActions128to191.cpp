@@ -64,23 +64,12 @@ constexpr int32_t kPlaceDraws = 20;
 // Actors placed on another one stand this far beside it (two bodies never share a point).
 constexpr float kBeside = 0.0001f;
 
-double clampNumber(double value, double low, double high) {
-    if (value > high) return high;
-    if (value < low) return low;
-    return value;
-}
-
 // A number that is not finite becomes 0 before it reaches the physics or the session.
 float finiteFloat(double value) {
     const float narrowed = static_cast<float>(value);
     return std::isfinite(narrowed) ? narrowed : 0.0f;
 }
 
-int32_t itemTypeOrReport(const std::string& name, const char* entry) {
-    const int32_t id = InfoHandler::getItemTypeIdByName(name);
-    if (id < 0) reportError(std::string("ERROR: Script: ") + entry + ": no such item: " + name, false);
-    return id;
-}
 
 // The skill actor: the target when it is a bot, else the player.
 Actor* skillActor(const ScriptCall& call) { return isBot(call.target) ? &call.target : call.player; }

@@ -59,19 +59,6 @@ constexpr double kLeadStep = 0.05;
 constexpr double kLeadHorizon = 2.0;
 constexpr double kLeadErrorLimit = 1000.0;
 
-double clampNumber(double value, double low, double high) {
-    if (value > high) return high;
-    if (value < low) return low;
-    return value; // NaN stays NaN
-}
-
-// A number truncated to an int, saturated; NaN gives 0.
-int32_t truncateToInt(double value) {
-    if (!(value == value)) return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
 
 const Race* raceOf(const Actor& actor) { return InfoHandler::getRace(actor.getRaceId(), true); }
 

@@ -60,21 +60,6 @@ constexpr int32_t kNextLineVariable = 29;
 using Params = std::vector<ScriptParameter>;
 
 
-double clampNumber(double value, double low, double high) {
-    if (value > high) return high;
-    if (value < low) return low;
-    return value; // NaN stays NaN: the effects below compare or pass it through
-}
-int32_t clampInt(int32_t value, int32_t low, int32_t high) { return std::min(std::max(value, low), high); }
-
-
-// The item type of a script name; a name the content does not define is reported (always
-// shown) as "ERROR: Script: <entry>: no such item: <name>" and gives -1.
-int32_t itemTypeOrReport(const std::string& name, const char* entry) {
-    const int32_t id = InfoHandler::getItemTypeIdByName(name);
-    if (id < 0) reportError(std::string("ERROR: Script: ") + entry + ": no such item: " + name, false);
-    return id;
-}
 
 // The colour text read as strtol with base 0 would on a 32-bit long: decimal, hexadecimal
 // after "0x", octal after a leading "0"; saturated to the signed 32-bit range; 0 without a

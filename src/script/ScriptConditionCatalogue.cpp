@@ -13,18 +13,6 @@
 
 namespace scriptconditions {
 
-int32_t itemIdOrReport(const char* conditionName, const std::string& itemName) {
-    const int32_t id = InfoHandler::getItemTypeIdByName(itemName);
-    if (id < 0) reportError(std::string("ERROR: Script: ") + conditionName + ": no such item: " + itemName, false);
-    return id;
-}
-
-double clampRange(double value, double lower, double upper) {
-    if (value > upper) value = upper;
-    if (value < lower) value = lower;
-    return value;
-}
-
 double distanceSquared(const Actor& a, const Actor& b) {
     const double dx = static_cast<double>(a.x) - static_cast<double>(b.x);
     const double dy = static_cast<double>(a.y) - static_cast<double>(b.y);

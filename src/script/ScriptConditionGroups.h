@@ -13,6 +13,8 @@ class Actor;
 namespace scriptconditions {
 
 using scriptcatalog::kDegreesToRadians;
+using scriptcatalog::clampNumber;
+using scriptcatalog::itemTypeOrReport;
 
 void installNearbyConditions();    // distances and counts around the target
 void installInventoryConditions(); // items carried, wielded and lying around
@@ -21,12 +23,6 @@ void installVariableConditions();  // variables, global flags, mod variables, ch
 void installSessionConditions();   // quests, map, difficulty, time, named scripts
 void installSightConditions();     // screen, sight, free way and outlines
 
-// The item type id of a name; a name the content does not define is reported (always
-// shown) as "ERROR: Script: <conditionName>: no such item: <name>" and gives -1.
-int32_t itemIdOrReport(const char* conditionName, const std::string& itemName);
-// A value above the upper bound becomes the upper bound, one below the lower bound the
-// lower bound.
-double clampRange(double value, double lower, double upper);
 // Within d: the squared distance (x and y differences in double precision) is below d
 // squared.
 double distanceSquared(const Actor& a, const Actor& b);

@@ -17,7 +17,7 @@ bool playerHasItem(const ScriptCall& call) {
     if (!call.player) return false;
     const std::string itemName = nextScriptParameterText(call.parameters);
     const int32_t n = nextScriptParameterInt(call.parameters);
-    const int32_t itemId = itemIdOrReport("Playerhasitem", itemName);
+    const int32_t itemId = itemTypeOrReport(itemName, "Playerhasitem");
     return call.player->countItems(itemId) >= n;
 }
 
@@ -25,8 +25,8 @@ bool playerHasItem(const ScriptCall& call) {
 bool itemCountIsLess(const ScriptCall& call) {
     const std::string itemName = nextScriptParameterText(call.parameters);
     const int32_t n = nextScriptParameterInt(call.parameters);
-    const double r = clampRange(nextScriptParameterNumber(call.parameters, 0.0), 0.0, 100.0);
-    const int32_t itemId = itemIdOrReport("itemCountIsLess", itemName);
+    const double r = clampNumber(nextScriptParameterNumber(call.parameters, 0.0), 0.0, 100.0);
+    const int32_t itemId = itemTypeOrReport(itemName, "itemCountIsLess");
     int64_t pieces = 0; // many large stacks must not wrap around
     for (const Actor* item : call.world.getActorsInRadius(ActorGrid::kLayerItems, call.target.x, call.target.y,
                                                           static_cast<float>(r), nullptr))
@@ -38,7 +38,7 @@ bool itemCountIsLess(const ScriptCall& call) {
 bool playerIsWieldingItem(const ScriptCall& call) {
     if (!call.player) return false;
     const std::string itemName = nextScriptParameterText(call.parameters);
-    const int32_t itemId = itemIdOrReport("playerIsWieldingItem", itemName);
+    const int32_t itemId = itemTypeOrReport(itemName, "playerIsWieldingItem");
     if (itemId < 0) return false;
     for (const InventorySlot& slot : call.target.inventory)
         if (slot.itemTypeId == itemId && slot.count >= 1 && slot.wielded) return true;
@@ -49,7 +49,7 @@ bool playerIsWieldingItem(const ScriptCall& call) {
 bool objectHasItem(const ScriptCall& call) {
     const std::string itemName = nextScriptParameterText(call.parameters);
     const int32_t n = nextScriptParameterInt(call.parameters);
-    const int32_t itemId = itemIdOrReport("objectHasItem", itemName);
+    const int32_t itemId = itemTypeOrReport(itemName, "objectHasItem");
     return call.target.countItems(itemId) >= n;
 }
 

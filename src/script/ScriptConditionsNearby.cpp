@@ -31,7 +31,7 @@ bool playerIsNear(const ScriptCall& call) {
 bool botCountIsLessOrEqual(const ScriptCall& call) {
     const std::string raceName = nextScriptParameterText(call.parameters);
     const int32_t n = nextScriptParameterInt(call.parameters);
-    const double r = clampRange(nextScriptParameterNumber(call.parameters, 0.0), 0.0, 10000.0);
+    const double r = clampNumber(nextScriptParameterNumber(call.parameters, 0.0), 0.0, 10000.0);
     const int32_t raceId = InfoHandler::getRaceIdByName(raceName);
     if (raceId < 0) {
         reportError("ERROR: Script: botCountIsLessOrEqual: no such race: " + raceName, false);
@@ -72,7 +72,7 @@ bool actorIsFar(const ScriptCall& call) {
 // 8: at least n bots within r, the target left out; compared unsigned, so a negative n is
 // never reached.
 bool botsNearbyAtLeast(const ScriptCall& call) {
-    const double r = clampRange(nextScriptParameterNumber(call.parameters, 0.0), 0.0, 100.0);
+    const double r = clampNumber(nextScriptParameterNumber(call.parameters, 0.0), 0.0, 100.0);
     const int32_t n = nextScriptParameterInt(call.parameters);
     const size_t count =
         call.world
@@ -85,7 +85,7 @@ bool botsNearbyAtLeast(const ScriptCall& call) {
 // one running count.
 bool taggedActorsNearby(const ScriptCall& call) {
     const std::string tag = nextScriptParameterText(call.parameters);
-    const double r = clampRange(nextScriptParameterNumber(call.parameters, 0.0), 0.0, 100.0);
+    const double r = clampNumber(nextScriptParameterNumber(call.parameters, 0.0), 0.0, 100.0);
     int32_t n = nextScriptParameterInt(call.parameters);
     if (n > 1000000) n = 1000000;
     if (n < 1) n = 1;
@@ -103,7 +103,7 @@ bool taggedActorsNearby(const ScriptCall& call) {
 // 16: a bot within r shows exactly this name (race or item fallback on).
 bool botNamedNearby(const ScriptCall& call) {
     const std::string name = nextScriptParameterText(call.parameters);
-    const double r = clampRange(nextScriptParameterNumber(call.parameters, 0.0), 0.0, 100.0);
+    const double r = clampNumber(nextScriptParameterNumber(call.parameters, 0.0), 0.0, 100.0);
     for (const Actor* bot : call.world.getActorsInRadius(ActorGrid::kLayerBots, call.target.x, call.target.y,
                                                          static_cast<float>(r), nullptr))
         if (bot->type == ActorBot && bot->getDisplayName(true) == name) return true;
@@ -114,7 +114,7 @@ bool botNamedNearby(const ScriptCall& call) {
 // search covers 2 r, so touching bots beyond r are found too.
 bool hostileBotNearby(const ScriptCall& call) {
     if (call.target.type != ActorBot) return false;
-    const double r = clampRange(nextScriptParameterNumber(call.parameters, 0.0), 0.0, 100.0);
+    const double r = clampNumber(nextScriptParameterNumber(call.parameters, 0.0), 0.0, 100.0);
     const int32_t ignoredId = nextScriptParameterInt(call.parameters);
     const bool skipPeaceful = nextScriptParameterBool(call.parameters, false);
     const Actor& target = call.target;

@@ -1,7 +1,6 @@
 #pragma once
 // The session's drawing of one frame: the scene render every screen but the screen texts
-// and the two maps ends with, and the entry points of the neighbours the frame calls that
-// are not built yet (stand-ins in FrameRender.cpp: each call is noted, nothing is drawn).
+// and the two maps ends with, and the HUD pass of a play frame (HudPass.cpp).
 // Main thread only.
 #include <cstdint>
 #include <functional>
@@ -21,6 +20,5 @@ void setBeforeGuiHookForTests(std::function<void(View& view)> hook);
 // Windows that present a frame of their own call the hook (when set) at the same point.
 void runBeforeGuiHook(View& view);
 
-// ---- stand-ins until their owners land ----
 // The HUD pass of a normal play frame.
 void render_HUD(SinglePlayer* session, float seconds);

@@ -1,7 +1,7 @@
 #pragma once
-// The single-player session: the running game or the title screen's live world. For now
-// a stand-in: a game is an empty world, a frame is cleared and presented, and the
-// engine's calls are noted for its tests. Main thread only.
+// The single-player session: the running game or the title screen's live world, its
+// update and its frame, the player's file and the session's windows and services.
+// Main thread only.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -253,7 +253,7 @@ public:
     // script or a conversation holds the input).
     bool canSave() const;
 
-    // ---- operations (stand-ins where noted; the calls the scripts, combat and the GUI use) ----
+    // ---- operations (the calls the scripts, combat and the GUI use) ----
     // Opens the conversation with that actor (nothing without its dialogue or a player); its
     // brain gets a talk cooldown of 3 s and drops its follow and look tasks on the player.
     void startConversation(int32_t actorId);
@@ -498,7 +498,7 @@ public:
     // The session update calls it while the player lives and the world is not an editor's.
     void runDebugKeys();
 
-    // ---- the engine's stand-in counters (its tests read them) ----
+    // ---- the update's counters (the engine's tests read them) ----
     int32_t updates = 0;
     float lastUpdateDt = 0.0f; // the elapsed time the last update got
 };

@@ -89,6 +89,115 @@ bool BmpImage::load(const std::string& path) {
     return decode(bytes.data(), bytes.size());
 }
 
+namespace {
+
+// The decoded pixels (R, G, B, A each) and what a palette index is looked up in.
+struct BmpPixelSink {
+    std::vector<uint8_t> pixels;
+    const std::vector<uint8_t>& palette;
+    uint32_t paletteCount;
+    uint64_t count;
+
+    // The palette entry `index` at pixel `at`; false for an index beyond the palette or a
+    // pixel beyond the picture.
+    bool putIndex(uint64_t at, uint32_t index) {
+        if (index >= paletteCount || at >= count) return false;
+        uint8_t* p = &pixels[size_t(at) * 4];
+        const uint8_t* e = &palette[size_t(index) * 4];
+        p[0] = e[2], p[1] = e[1], p[2] = e[0], p[3] = e[3];
+        return true;
+    }
+};
+
+// Uncompressed rows or rows of bit fields, each padded to four bytes (the caller has
+// checked that they are all there).
+bool decodeBmpRows(ByteStream& in, const BmpInfoHeader& info, int64_t width, int64_t height, uint64_t rowBytes,
+                   bool fields, BmpPixelSink& sink) {
+    const uint32_t bits = info.bitCount;
+    const uint8_t* bytes = in.data();
+    for (int64_t r = 0; r < height; ++r) {
+        const uint8_t* row = bytes + in.readPosition();
+        for (int64_t c = 0; c < width; ++c) {
+            const uint64_t at = uint64_t(r) * uint64_t(width) + uint64_t(c);
+            uint8_t* p = &sink.pixels[size_t(at) * 4];
+            if (fields) {
+                uint32_t value = bits == 16 ? uint32_t(row[c * 2]) | uint32_t(row[c * 2 + 1]) << 8
+                                            : uint32_t(row[c * 4]) | uint32_t(row[c * 4 + 1]) << 8 |
+                                                  uint32_t(row[c * 4 + 2]) << 16 | uint32_t(row[c * 4 + 3]) << 24;
+                p[0] = uint8_t(scaleMaskedChannel(value, info.redMask, 8));
+                p[1] = uint8_t(scaleMaskedChannel(value, info.greenMask, 8));
+                p[2] = uint8_t(scaleMaskedChannel(value, info.blueMask, 8));
+                p[3] = uint8_t(scaleMaskedChannel(value, info.alphaMask, 8));
+                continue;
+            }
+            switch (bits) {
+            case 1:
+                if (!sink.putIndex(at, (row[c / 8] >> (7 - c % 8)) & 1u)) return false;
+                break;
+            case 4:
+                if (!sink.putIndex(at, (c % 2 == 0 ? row[c / 2] >> 4 : row[c / 2]) & 0xFu)) return false;
+                break;
+            case 8:
+                if (!sink.putIndex(at, row[c])) return false;
+                break;
+            case 16: {
+                const uint32_t v = uint32_t(row[c * 2]) | uint32_t(row[c * 2 + 1]) << 8;
+                p[0] = uint8_t(((v >> 10) & 31u) << 3), p[1] = uint8_t(((v >> 5) & 31u) << 3);
+                p[2] = uint8_t((v & 31u) << 3), p[3] = 255;
+                break;
+            }
+            case 24:
+                p[0] = row[c * 3 + 2], p[1] = row[c * 3 + 1], p[2] = row[c * 3], p[3] = 255;
+                break;
+            default: // 32
+                p[0] = row[c * 4 + 2], p[1] = row[c * 4 + 1], p[2] = row[c * 4], p[3] = row[c * 4 + 3];
+                break;
+            }
+        }
+        in.setReadPosition(in.readPosition() + static_cast<int32_t>(rowBytes));
+    }
+    return true;
+}
+
+// RLE8: runs carry on into the next row; the end of the bytes ends the picture too.
+bool decodeBmpRle8(ByteStream& in, int64_t width, BmpPixelSink& sink) {
+    const uint8_t* bytes = in.data();
+    const uint64_t count = sink.count;
+    uint64_t x = 0, y = 0;
+    uint8_t pair[2];
+    while (in.read(2, pair)) {
+        if (pair[0] > 0) {
+            const uint64_t at = y * uint64_t(width) + x;
+            if (at + pair[0] > count) return false;
+            for (uint32_t k = 0; k < pair[0]; ++k)
+                if (!sink.putIndex(at + k, pair[1])) return false;
+            x += pair[0];
+        } else if (pair[1] == 0) {
+            ++y, x = 0;
+        } else if (pair[1] == 1) {
+            break;
+        } else if (pair[1] == 2) {
+            uint8_t delta[2];
+            if (!in.read(2, delta)) break;
+            x += delta[0], y += delta[1];
+            if (y * uint64_t(width) + x > count) return false;
+        } else {
+            const uint32_t n = pair[1];
+            const uint64_t at = y * uint64_t(width) + x;
+            if (at + n > count) return false;
+            if (in.bytesLeft() < static_cast<int32_t>(n)) break;
+            for (uint32_t k = 0; k < n; ++k)
+                if (!sink.putIndex(at + k, bytes[in.readPosition() + static_cast<int32_t>(k)])) return false;
+            in.setReadPosition(in.readPosition() + static_cast<int32_t>(n));
+            x += n;
+            if (in.readPosition() % 2 != 0 && !in.setReadPosition(in.readPosition() + 1)) break;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool BmpImage::decode(const uint8_t* data, size_t size) {
     clear();
     if (!data || size > static_cast<size_t>(INT32_MAX)) return false;
@@ -131,91 +240,11 @@ bool BmpImage::decode(const uint8_t* data, size_t size) {
     const uint64_t rowBytes = ((uint64_t(width) * bits + 31) / 32) * 4;
     if ((uncompressed || fields) && !in.canHold(uint64_t(height), static_cast<uint32_t>(rowBytes)))
         return false; // rows cut short
-    std::vector<uint8_t> pixels(size_t(count) * 4, 0);
-    const auto putIndex = [&](uint64_t at, uint32_t index) {
-        if (index >= paletteCount || at >= count) return false;
-        uint8_t* p = &pixels[size_t(at) * 4];
-        const uint8_t* e = &palette[size_t(index) * 4];
-        p[0] = e[2], p[1] = e[1], p[2] = e[0], p[3] = e[3];
-        return true;
-    };
-    const uint8_t* bytes = in.data();
-
-    if (uncompressed || fields) {
-        for (int64_t r = 0; r < height; ++r) {
-            const uint8_t* row = bytes + in.readPosition();
-            for (int64_t c = 0; c < width; ++c) {
-                const uint64_t at = uint64_t(r) * uint64_t(width) + uint64_t(c);
-                uint8_t* p = &pixels[size_t(at) * 4];
-                if (fields) {
-                    uint32_t value = bits == 16 ? uint32_t(row[c * 2]) | uint32_t(row[c * 2 + 1]) << 8
-                                                : uint32_t(row[c * 4]) | uint32_t(row[c * 4 + 1]) << 8 |
-                                                      uint32_t(row[c * 4 + 2]) << 16 | uint32_t(row[c * 4 + 3]) << 24;
-                    p[0] = uint8_t(scaleMaskedChannel(value, info.redMask, 8));
-                    p[1] = uint8_t(scaleMaskedChannel(value, info.greenMask, 8));
-                    p[2] = uint8_t(scaleMaskedChannel(value, info.blueMask, 8));
-                    p[3] = uint8_t(scaleMaskedChannel(value, info.alphaMask, 8));
-                    continue;
-                }
-                switch (bits) {
-                case 1:
-                    if (!putIndex(at, (row[c / 8] >> (7 - c % 8)) & 1u)) return false;
-                    break;
-                case 4:
-                    if (!putIndex(at, (c % 2 == 0 ? row[c / 2] >> 4 : row[c / 2]) & 0xFu)) return false;
-                    break;
-                case 8:
-                    if (!putIndex(at, row[c])) return false;
-                    break;
-                case 16: {
-                    const uint32_t v = uint32_t(row[c * 2]) | uint32_t(row[c * 2 + 1]) << 8;
-                    p[0] = uint8_t(((v >> 10) & 31u) << 3), p[1] = uint8_t(((v >> 5) & 31u) << 3);
-                    p[2] = uint8_t((v & 31u) << 3), p[3] = 255;
-                    break;
-                }
-                case 24:
-                    p[0] = row[c * 3 + 2], p[1] = row[c * 3 + 1], p[2] = row[c * 3], p[3] = 255;
-                    break;
-                default: // 32
-                    p[0] = row[c * 4 + 2], p[1] = row[c * 4 + 1], p[2] = row[c * 4], p[3] = row[c * 4 + 3];
-                    break;
-                }
-            }
-            in.setReadPosition(in.readPosition() + static_cast<int32_t>(rowBytes));
-        }
-    } else {
-        // RLE8: runs carry on into the next row; the end of the bytes ends the picture too.
-        uint64_t x = 0, y = 0;
-        uint8_t pair[2];
-        while (in.read(2, pair)) {
-            if (pair[0] > 0) {
-                const uint64_t at = y * uint64_t(width) + x;
-                if (at + pair[0] > count) return false;
-                for (uint32_t k = 0; k < pair[0]; ++k)
-                    if (!putIndex(at + k, pair[1])) return false;
-                x += pair[0];
-            } else if (pair[1] == 0) {
-                ++y, x = 0;
-            } else if (pair[1] == 1) {
-                break;
-            } else if (pair[1] == 2) {
-                uint8_t delta[2];
-                if (!in.read(2, delta)) break;
-                x += delta[0], y += delta[1];
-                if (y * uint64_t(width) + x > count) return false;
-            } else {
-                const uint32_t n = pair[1];
-                const uint64_t at = y * uint64_t(width) + x;
-                if (at + n > count) return false;
-                if (in.bytesLeft() < static_cast<int32_t>(n)) break;
-                for (uint32_t k = 0; k < n; ++k)
-                    if (!putIndex(at + k, bytes[in.readPosition() + static_cast<int32_t>(k)])) return false;
-                in.setReadPosition(in.readPosition() + static_cast<int32_t>(n));
-                x += n;
-                if (in.readPosition() % 2 != 0 && !in.setReadPosition(in.readPosition() + 1)) break;
-            }
-        }
-    }
+    BmpPixelSink sink{std::vector<uint8_t>(size_t(count) * 4, 0), palette, paletteCount, count};
+    const bool decoded = uncompressed || fields ? decodeBmpRows(in, info, width, height, rowBytes, fields, sink)
+                                                : decodeBmpRle8(in, width, sink);
+    if (!decoded) return false;
+    std::vector<uint8_t> pixels = std::move(sink.pixels);
     file_ = file;
     info_ = info;
     pixels_ = std::move(pixels);

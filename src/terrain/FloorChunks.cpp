@@ -229,6 +229,178 @@ void FloorSceneNode::buildChunkGeometry(FloorChunk& chunk, int32_t r0, int32_t c
     }
 }
 
+namespace {
+
+// The squares of one layer (with a one-square margin) where it shows, per layer slot.
+using ChunkCoverage = std::vector<std::array<std::array<uint8_t, 8>, 8>>;
+
+struct ChunkTerrainWeight {
+    uint16_t terrain;
+    float weight;
+};
+
+// A chunk of one terrain: that layer draws the white texture over the whole pattern.
+void useWhiteLayerForChunk(FloorChunkLayers& block, uint16_t terrain, TextureHandle whiteTexture) {
+    if (terrain >= block.layers.size()) block.layers.resize(size_t(terrain) + 1);
+    FloorChunkLayer& layer = block.layers[terrain];
+    layer.alphaTexture = whiteTexture;
+    layer.sharedWhite = true;
+    layer.startIndex = 0;
+    layer.triangleCount = kPatternTriangles;
+    layer.ready = FloorChunkLayer::kComplete;
+}
+
+// 1. The weights of the neighbouring cells' terrains, kept sorted by terrain index; gives
+// their count.
+template <typename TerrainAt, typename Visibility>
+int weighNeighbourTerrains(TerrainAt terrainAt, Visibility visibility, int32_t w, int32_t r, int32_t c,
+                           ChunkTerrainWeight* weights) {
+    int count = 0;
+    for (int32_t u = -1; u <= 1; ++u)
+        for (int32_t k = -1; k <= 1; ++k) {
+            const int32_t nr = r + u, nc = c + k;
+            if (nr < 0 || nc < 0 || nr >= w || nc >= w) continue;
+            const float wt = 1.5f - std::sqrt(static_cast<float>(u * u + k * k));
+            if (!(wt > 0.0f)) continue;
+            const uint16_t terrain = terrainAt(nr, nc);
+            int i = 0;
+            while (i < count && weights[i].terrain < terrain) ++i;
+            if (i < count && weights[i].terrain == terrain) {
+                weights[i].weight += wt * visibility(terrain);
+            } else {
+                for (int m = count; m > i; --m) weights[m] = weights[m - 1];
+                weights[i] = ChunkTerrainWeight{terrain, wt * visibility(terrain)};
+                ++count;
+            }
+        }
+    return count;
+}
+
+// 2. Only the two largest stay: the smallest go first, the lower index first among equals.
+void keepTwoStrongestWeights(ChunkTerrainWeight* weights, int count) {
+    int kept = count;
+    while (kept > 2) {
+        int smallest = -1;
+        for (int i = 0; i < count; ++i)
+            if (weights[i].weight > 0.0f && (smallest < 0 || weights[i].weight < weights[smallest].weight))
+                smallest = i;
+        if (smallest < 0) break;
+        weights[smallest].weight = 0.0f;
+        --kept;
+    }
+}
+
+// 3. Squared, small ones dropped; gives their sum.
+float squareWeightsDroppingSmall(ChunkTerrainWeight* weights, int count) {
+    float sum = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        weights[i].weight *= weights[i].weight;
+        if (weights[i].weight < 0.01f) weights[i].weight = 0.0f;
+        sum += weights[i].weight;
+    }
+    return sum;
+}
+
+// A layer's alpha texture, made and locked with every texel cleared the first time the
+// layer shows in the chunk.
+void createClearedAlphaTexture(RenderDevice* device, FloorChunkLayer& layer) {
+    int32_t result = device->createTexture(kAlphaMapSize, kAlphaMapSize, 1, 0, PixelFormat::A8R8G8B8, Pool::Managed,
+                                           layer.alphaTexture);
+    if (result != D3D_OK) {
+        reportDirectXError(result, __FILE__, __LINE__);
+        return;
+    }
+    LockedRect rect;
+    result = device->lockTexture(layer.alphaTexture, 0, rect, 0);
+    if (result == D3D_OK && rect.bits) {
+        layer.lock = rect;
+        for (int32_t y = 0; y < kAlphaMapSize; ++y) std::fill_n(rect.bits + y * rect.pitch, kAlphaMapSize * 4, uint8_t(0));
+    } else {
+        getGameLog().writeText("Couldn't lock alpha texture").writeText("\n");
+    }
+}
+
+// The squares around texel (tx, ty) a share makes the layer show in: the 3 x 3 block from
+// 0.2, the cross from 0.15, the square itself from 0.07.
+void markShareCoverage(std::array<std::array<uint8_t, 8>, 8>& covered, int32_t tx, int32_t ty, float share) {
+    const auto flag = [&](int32_t x, int32_t y) {
+        if (x >= 0 && y >= 0 && x < kAlphaMapSize && y < kAlphaMapSize) covered[size_t(x)][size_t(y)] = 1;
+    };
+    if (share >= 0.2f) {
+        for (int32_t u = -1; u <= 1; ++u)
+            for (int32_t k = -1; k <= 1; ++k) flag(tx + u, ty + k);
+    } else if (share >= 0.15f) {
+        flag(tx, ty);
+        flag(tx - 1, ty);
+        flag(tx + 1, ty);
+        flag(tx, ty - 1);
+        flag(tx, ty + 1);
+    } else if (share >= 0.07f) {
+        flag(tx, ty);
+    }
+}
+
+// 4. The shares into the alpha textures at texel (tx, ty), from the highest terrain index
+// down.
+void writeTerrainShares(RenderDevice* device, FloorChunkLayers& block, ChunkCoverage& coverage,
+                        const ChunkTerrainWeight* weights, int count, float sum, int32_t tx, int32_t ty) {
+    float remaining = 1.0f;
+    for (int i = count - 1; i >= 0; --i) {
+        if (weights[i].weight == 0.0f) continue;
+        FloorChunkLayer& layer = block.layers[weights[i].terrain];
+        if (!layer.alphaTexture && device) createClearedAlphaTexture(device, layer);
+        const float share = (weights[i].weight / sum) / remaining;
+        if (layer.lock.bits)
+            layer.lock.bits[ty * layer.lock.pitch + tx * 4 + 3] =
+                static_cast<uint8_t>(std::clamp(clampToIntF(255.0f * share), 0, 255));
+        remaining -= weights[i].weight / sum;
+        markShareCoverage(coverage[weights[i].terrain], tx, ty, share);
+        ++layer.vertexUses;
+    }
+}
+
+// 5. The index list: the first layer everywhere, the later ones where they show. Each
+// written layer is unlocked; one that shows nowhere lets its texture go.
+std::vector<uint16_t> finishLayerIndexes(RenderDevice* device, FloorChunkLayers& block, const ChunkCoverage& coverage) {
+    std::vector<uint16_t> indexes;
+    bool firstLayer = true;
+    for (size_t t = 0; t < block.layers.size(); ++t) {
+        FloorChunkLayer& layer = block.layers[t];
+        if (!layer.lock.bits) continue;
+        device->unlockTexture(layer.alphaTexture, 0);
+        layer.lock = LockedRect{};
+        layer.startIndex = static_cast<int32_t>(indexes.size());
+        for (int32_t r = 0; r < FloorSceneNode::kChunkSize; ++r)
+            for (int32_t c = 0; c < FloorSceneNode::kChunkSize; ++c)
+                if (firstLayer || coverage[t][size_t(r + 1)][size_t(c + 1)]) squareIndexes(r, c, indexes);
+        layer.triangleCount = (static_cast<int32_t>(indexes.size()) - layer.startIndex) / 3;
+        layer.ready = FloorChunkLayer::kComplete;
+        firstLayer = false;
+        if (layer.triangleCount == 0) {
+            device->release(layer.alphaTexture);
+            layer = FloorChunkLayer{};
+        }
+    }
+    return indexes;
+}
+
+// 6. The chunk's own index buffer.
+void uploadChunkIndexes(RenderDevice* device, FloorChunkLayers& block, const std::vector<uint16_t>& indexes) {
+    if (indexes.empty() || !device) return;
+    const uint32_t bytes = static_cast<uint32_t>(indexes.size() * sizeof(uint16_t));
+    int32_t result = device->createIndexBuffer(bytes, UsageWriteOnly, IndexFormat::Index16, Pool::Managed, block.indexBuffer);
+    void* data = nullptr;
+    if (result == D3D_OK) result = device->lockIndexBuffer(block.indexBuffer, 0, bytes, data, 0);
+    if (result != D3D_OK || !data) {
+        reportDirectXError(result, __FILE__, __LINE__);
+        return;
+    }
+    std::copy(indexes.begin(), indexes.end(), static_cast<uint16_t*>(data));
+    device->unlockIndexBuffer(block.indexBuffer);
+}
+
+} // namespace
+
 void FloorSceneNode::buildChunkLayers(FloorChunk& chunk, int32_t r0, int32_t c0) {
     FloorChunkLayers& block = chunkLayers_[size_t(chunk.number)];
     releaseChunkLayers(block);
@@ -249,148 +421,27 @@ void FloorSceneNode::buildChunkLayers(FloorChunk& chunk, int32_t r0, int32_t c0)
         }
     if (invisible) return;
     if (single) {
-        if (first >= block.layers.size()) block.layers.resize(size_t(first) + 1);
-        FloorChunkLayer& layer = block.layers[first];
-        layer.alphaTexture = whiteTexture_;
-        layer.sharedWhite = true;
-        layer.startIndex = 0;
-        layer.triangleCount = kPatternTriangles;
-        layer.ready = FloorChunkLayer::kComplete;
+        useWhiteLayerForChunk(block, first, whiteTexture_);
         return;
     }
 
+    const auto terrainAt = [&](int32_t r, int32_t c) { return cell(r, c).terrain; };
     const auto visibility = [&](uint16_t terrain) {
         const Terrain* t = terrain < terrainTable_.size() ? terrainTable_[terrain].terrain : nullptr;
         return t ? t->visibilityMultiplier : 1.0f;
     };
-    // Per layer, the squares (with a one-square margin) where it shows.
-    std::vector<std::array<std::array<uint8_t, 8>, 8>> coverage(block.layers.size());
-    struct Weight {
-        uint16_t terrain;
-        float weight;
-    };
-    Weight weights[9];
+    ChunkCoverage coverage(block.layers.size());
+    ChunkTerrainWeight weights[9];
     for (int32_t r = rs; r <= re; ++r)
         for (int32_t c = cs; c <= ce; ++c) {
-            // 1. Weights of the neighbouring cells' terrains, kept sorted by terrain index.
-            int count = 0;
-            for (int32_t u = -1; u <= 1; ++u)
-                for (int32_t k = -1; k <= 1; ++k) {
-                    const int32_t nr = r + u, nc = c + k;
-                    if (nr < 0 || nc < 0 || nr >= w || nc >= w) continue;
-                    const float wt = 1.5f - std::sqrt(static_cast<float>(u * u + k * k));
-                    if (!(wt > 0.0f)) continue;
-                    const uint16_t terrain = cell(nr, nc).terrain;
-                    int i = 0;
-                    while (i < count && weights[i].terrain < terrain) ++i;
-                    if (i < count && weights[i].terrain == terrain) {
-                        weights[i].weight += wt * visibility(terrain);
-                    } else {
-                        for (int m = count; m > i; --m) weights[m] = weights[m - 1];
-                        weights[i] = Weight{terrain, wt * visibility(terrain)};
-                        ++count;
-                    }
-                }
-            // 2. Only the two largest stay: the smallest go first, the lower index first
-            // among equals.
-            int kept = count;
-            while (kept > 2) {
-                int smallest = -1;
-                for (int i = 0; i < count; ++i)
-                    if (weights[i].weight > 0.0f && (smallest < 0 || weights[i].weight < weights[smallest].weight))
-                        smallest = i;
-                if (smallest < 0) break;
-                weights[smallest].weight = 0.0f;
-                --kept;
-            }
-            // 3. Squared, small ones dropped.
-            float sum = 0.0f;
-            for (int i = 0; i < count; ++i) {
-                weights[i].weight *= weights[i].weight;
-                if (weights[i].weight < 0.01f) weights[i].weight = 0.0f;
-                sum += weights[i].weight;
-            }
+            const int count = weighNeighbourTerrains(terrainAt, visibility, w, r, c, weights);
+            keepTwoStrongestWeights(weights, count);
+            const float sum = squareWeightsDroppingSmall(weights, count);
             if (!(sum > 0.0f)) continue;
-            // 4. Shares into the alpha textures from the highest terrain index down.
-            const int32_t tx = r - r0 + 1, ty = c - c0 + 1; // texel and coverage square
-            float remaining = 1.0f;
-            for (int i = count - 1; i >= 0; --i) {
-                if (weights[i].weight == 0.0f) continue;
-                FloorChunkLayer& layer = block.layers[weights[i].terrain];
-                auto& covered = coverage[weights[i].terrain];
-                if (!layer.alphaTexture && device) {
-                    int32_t result = device->createTexture(kAlphaMapSize, kAlphaMapSize, 1, 0, PixelFormat::A8R8G8B8,
-                                                           Pool::Managed, layer.alphaTexture);
-                    if (result == D3D_OK) {
-                        LockedRect rect;
-                        result = device->lockTexture(layer.alphaTexture, 0, rect, 0);
-                        if (result == D3D_OK && rect.bits) {
-                            layer.lock = rect;
-                            for (int32_t y = 0; y < kAlphaMapSize; ++y)
-                                std::fill_n(rect.bits + y * rect.pitch, kAlphaMapSize * 4, uint8_t(0));
-                        } else {
-                            getGameLog().writeText("Couldn't lock alpha texture").writeText("\n");
-                        }
-                    } else {
-                        reportDirectXError(result, __FILE__, __LINE__);
-                    }
-                }
-                const float share = (weights[i].weight / sum) / remaining;
-                if (layer.lock.bits)
-                    layer.lock.bits[ty * layer.lock.pitch + tx * 4 + 3] =
-                        static_cast<uint8_t>(std::clamp(clampToIntF(255.0f * share), 0, 255));
-                remaining -= weights[i].weight / sum;
-                const auto flag = [&](int32_t x, int32_t y) {
-                    if (x >= 0 && y >= 0 && x < kAlphaMapSize && y < kAlphaMapSize) covered[size_t(x)][size_t(y)] = 1;
-                };
-                if (share >= 0.2f) {
-                    for (int32_t u = -1; u <= 1; ++u)
-                        for (int32_t k = -1; k <= 1; ++k) flag(tx + u, ty + k);
-                } else if (share >= 0.15f) {
-                    flag(tx, ty);
-                    flag(tx - 1, ty);
-                    flag(tx + 1, ty);
-                    flag(tx, ty - 1);
-                    flag(tx, ty + 1);
-                } else if (share >= 0.07f) {
-                    flag(tx, ty);
-                }
-                ++layer.vertexUses;
-            }
+            // The texel and coverage square of the vertex.
+            writeTerrainShares(device, block, coverage, weights, count, sum, r - r0 + 1, c - c0 + 1);
         }
-
-    // 5. The index list: the first layer everywhere, the later ones where they show.
-    std::vector<uint16_t> indexes;
-    bool firstLayer = true;
-    for (size_t t = 0; t < block.layers.size(); ++t) {
-        FloorChunkLayer& layer = block.layers[t];
-        if (!layer.lock.bits) continue;
-        device->unlockTexture(layer.alphaTexture, 0);
-        layer.lock = LockedRect{};
-        layer.startIndex = static_cast<int32_t>(indexes.size());
-        for (int32_t r = 0; r < kChunkSize; ++r)
-            for (int32_t c = 0; c < kChunkSize; ++c)
-                if (firstLayer || coverage[t][size_t(r + 1)][size_t(c + 1)]) squareIndexes(r, c, indexes);
-        layer.triangleCount = (static_cast<int32_t>(indexes.size()) - layer.startIndex) / 3;
-        layer.ready = FloorChunkLayer::kComplete;
-        firstLayer = false;
-        if (layer.triangleCount == 0) {
-            device->release(layer.alphaTexture);
-            layer = FloorChunkLayer{};
-        }
-    }
-    // 6. The chunk's own index buffer.
-    if (indexes.empty() || !device) return;
-    const uint32_t bytes = static_cast<uint32_t>(indexes.size() * sizeof(uint16_t));
-    int32_t result = device->createIndexBuffer(bytes, UsageWriteOnly, IndexFormat::Index16, Pool::Managed, block.indexBuffer);
-    void* data = nullptr;
-    if (result == D3D_OK) result = device->lockIndexBuffer(block.indexBuffer, 0, bytes, data, 0);
-    if (result != D3D_OK || !data) {
-        reportDirectXError(result, __FILE__, __LINE__);
-        return;
-    }
-    std::copy(indexes.begin(), indexes.end(), static_cast<uint16_t*>(data));
-    device->unlockIndexBuffer(block.indexBuffer);
+    uploadChunkIndexes(device, block, finishLayerIndexes(device, block, coverage));
 }
 
 // ---- the visible rectangle ----
@@ -437,7 +488,25 @@ void FloorSceneNode::render(int32_t pass, bool parentIsLayering, bool sameTypeAs
     }
     ProfilerScope section(kSectionFloorNode);
 
-    // The visible rectangle over three heights, widened by one chunk.
+    const FloorRange visible = widenedVisibleRange();
+    if (visible.rowStart >= visible.rowEnd || visible.columnStart >= visible.columnEnd) return;
+    // Far chunks let their decorations go (game worlds only).
+    if (!(world_ && world_->rebuildFlag)) releaseFarChunks(visible);
+    buildChunksInSpiral(visible);
+    lightVisibleChunks(visible);
+
+    drawGround(visible);
+    drawChunkLayerCounts(visible);
+
+    if (device) device->setRenderState(RenderState::Lighting, 1);
+    LayeringSceneNode::render(pass, parentIsLayering, sameTypeAsPrevious, timeMs);
+    if (device) device->setRenderState(RenderState::Lighting, 0);
+
+    drawWater(visible);
+}
+
+// The visible rectangle over three heights, widened by one chunk.
+FloorRange FloorSceneNode::widenedVisibleRange() {
     FloorRange visible = getVisibleChunkRange(static_cast<float>(kHighLimit));
     float top = static_cast<float>(kLowLimit);
     for (int32_t i = visible.rowStart; i < visible.rowEnd; ++i)
@@ -455,103 +524,95 @@ void FloorSceneNode::render(int32_t pass, bool parentIsLayering, bool sameTypeAs
         visible.columnStart = std::min(visible.columnStart, more.columnStart);
         visible.columnEnd = std::max(visible.columnEnd, more.columnEnd);
     }
-    if (visible.rowStart >= visible.rowEnd || visible.columnStart >= visible.columnEnd) return;
+    if (visible.rowStart >= visible.rowEnd || visible.columnStart >= visible.columnEnd) return FloorRange{};
     visible.rowStart = std::max(0, visible.rowStart - 1);
     visible.columnStart = std::max(0, visible.columnStart - 1);
     visible.rowEnd = std::min(chunkLimit_, visible.rowEnd + 1);
     visible.columnEnd = std::min(chunkLimit_, visible.columnEnd + 1);
+    return visible;
+}
 
-    const bool rebuildWorld = world_ && world_->rebuildFlag;
-    // Far chunks let their decorations go (game worlds only).
-    if (!rebuildWorld) {
-        ProfilerScope release(kSectionRelease);
-        size_t kept = 0;
-        for (size_t i = 0; i < builtChunks_.size(); ++i) {
-            FloorChunk& chunk = chunks_[size_t(builtChunks_[i])];
-            if (!chunk.built) continue;
-            const bool farRow = chunk.chunkRow < visible.rowStart - 2 || chunk.chunkRow > visible.rowEnd - 1 + 2;
-            const bool farColumn =
-                chunk.chunkColumn < visible.columnStart - 2 || chunk.chunkColumn > visible.columnEnd - 1 + 2;
-            if ((farRow || farColumn) && clock_ - chunk.lastDrawn > kFarReleaseSeconds) {
-                releaseChunkDecorations(chunk);
-                continue;
-            }
-            builtChunks_[kept++] = builtChunks_[i];
+void FloorSceneNode::releaseFarChunks(const FloorRange& visible) {
+    ProfilerScope release(kSectionRelease);
+    size_t kept = 0;
+    for (size_t i = 0; i < builtChunks_.size(); ++i) {
+        FloorChunk& chunk = chunks_[size_t(builtChunks_[i])];
+        if (!chunk.built) continue;
+        const bool farRow = chunk.chunkRow < visible.rowStart - 2 || chunk.chunkRow > visible.rowEnd - 1 + 2;
+        const bool farColumn =
+            chunk.chunkColumn < visible.columnStart - 2 || chunk.chunkColumn > visible.columnEnd - 1 + 2;
+        if ((farRow || farColumn) && clock_ - chunk.lastDrawn > kFarReleaseSeconds) {
+            releaseChunkDecorations(chunk);
+            continue;
         }
-        builtChunks_.resize(kept);
+        builtChunks_[kept++] = builtChunks_[i];
     }
+    builtChunks_.resize(kept);
+}
 
-    // Building, in a square spiral from the centre chunk.
-    {
-        ProfilerScope building(kSectionCreateFloor);
-        const int32_t rows = visible.rowEnd - visible.rowStart, columns = visible.columnEnd - visible.columnStart;
-        const int32_t total = rows * columns;
-        const bool onePerCall = rebuildWorld && !isLightPreview();
-        int32_t i = (visible.rowStart + visible.rowEnd) / 2, j = (visible.columnStart + visible.columnEnd) / 2;
-        int32_t visited = 0, step = 1, direction = 0;
-        const int32_t di[4] = {0, 1, 0, -1}, dj[4] = {1, 0, -1, 0};
-        const auto visit = [&](int32_t row, int32_t column) {
-            if (row < visible.rowStart || row >= visible.rowEnd || column < visible.columnStart ||
-                column >= visible.columnEnd)
-                return false;
-            ++visited;
-            FloorChunk& chunk = chunks_[size_t(chunkIndex(row, column))];
-            if (chunk.built) return false;
-            const double rowStart = row * kChunkSize - halfSize_, rowEnd = row * kChunkSize + kChunkSize - halfSize_;
-            const double columnStart = column * kChunkSize - halfSize_;
-            const double columnEnd = column * kChunkSize + kChunkSize - halfSize_;
-            const double* borders = world_ ? world_->borders : nullptr;
-            if (borders && !(columnStart >= borders[0] - 6 && columnEnd <= borders[2] + 6 &&
-                             rowStart >= borders[3] - 6 && rowEnd <= borders[1] + 6))
-                return false;
-            buildChunkDecorations(chunk, row, column);
-            return onePerCall;
-        };
-        bool stop = visit(i, j);
-        while (!stop && visited < total) {
-            for (int leg = 0; leg < 2 && !stop && visited < total; ++leg) {
-                for (int32_t s = 0; s < step && !stop && visited < total; ++s) {
-                    i += di[direction];
-                    j += dj[direction];
-                    stop = visit(i, j);
-                }
-                direction = (direction + 1) % 4;
+// Building, in a square spiral from the centre chunk (one chunk per call in a world with the
+// rebuild flag: the editor and the title screen).
+void FloorSceneNode::buildChunksInSpiral(const FloorRange& visible) {
+    ProfilerScope building(kSectionCreateFloor);
+    const int32_t rows = visible.rowEnd - visible.rowStart, columns = visible.columnEnd - visible.columnStart;
+    const int32_t total = rows * columns;
+    const bool onePerCall = world_ && world_->rebuildFlag && !isLightPreview();
+    int32_t i = (visible.rowStart + visible.rowEnd) / 2, j = (visible.columnStart + visible.columnEnd) / 2;
+    int32_t visited = 0, step = 1, direction = 0;
+    const int32_t di[4] = {0, 1, 0, -1}, dj[4] = {1, 0, -1, 0};
+    const auto visit = [&](int32_t row, int32_t column) {
+        if (row < visible.rowStart || row >= visible.rowEnd || column < visible.columnStart ||
+            column >= visible.columnEnd)
+            return false;
+        ++visited;
+        FloorChunk& chunk = chunks_[size_t(chunkIndex(row, column))];
+        if (chunk.built) return false;
+        const double rowStart = row * kChunkSize - halfSize_, rowEnd = row * kChunkSize + kChunkSize - halfSize_;
+        const double columnStart = column * kChunkSize - halfSize_;
+        const double columnEnd = column * kChunkSize + kChunkSize - halfSize_;
+        const double* borders = world_ ? world_->borders : nullptr;
+        if (borders && !(columnStart >= borders[0] - 6 && columnEnd <= borders[2] + 6 &&
+                         rowStart >= borders[3] - 6 && rowEnd <= borders[1] + 6))
+            return false;
+        buildChunkDecorations(chunk, row, column);
+        return onePerCall;
+    };
+    bool stop = visit(i, j);
+    while (!stop && visited < total) {
+        for (int leg = 0; leg < 2 && !stop && visited < total; ++leg) {
+            for (int32_t s = 0; s < step && !stop && visited < total; ++s) {
+                i += di[direction];
+                j += dj[direction];
+                stop = visit(i, j);
             }
-            ++step;
+            direction = (direction + 1) % 4;
         }
+        ++step;
     }
+}
 
-    // Lighting of the visible chunks.
-    {
-        ProfilerScope lighting(kSectionLights);
-        ProfilerScope inner(kSectionLightsInner);
-        const int32_t total = (visible.rowEnd - visible.rowStart) * (visible.columnEnd - visible.columnStart);
-        if (lightWindowStart_ >= total) lightWindowStart_ = 0;
-        if (shadowChunk_ >= total) shadowChunk_ = 0;
-        const int32_t window = clampToIntF(static_cast<float>(clampToIntF(static_cast<float>(total) * 30.000029f)) *
-                                               lastStep_ + 1.0f);
-        int32_t n = 0;
-        for (int32_t i = visible.rowStart; i < visible.rowEnd; ++i)
-            for (int32_t j = visible.columnStart; j < visible.columnEnd; ++j, ++n) {
-                FloorChunk& chunk = chunks_[size_t(chunkIndex(i, j))];
-                if (isLightPreview() || clock_ >= chunk.nextLightUpdate ||
-                    (n >= lightWindowStart_ && n < lightWindowStart_ + window)) {
-                    ProfilerScope one(kSectionLightsInner2);
-                    lightChunk(chunk, n == shadowChunk_);
-                }
+// Lighting of the visible chunks: those due, those in this frame's window, and the one
+// whose turn it is for shadows.
+void FloorSceneNode::lightVisibleChunks(const FloorRange& visible) {
+    ProfilerScope lighting(kSectionLights);
+    ProfilerScope inner(kSectionLightsInner);
+    const int32_t total = (visible.rowEnd - visible.rowStart) * (visible.columnEnd - visible.columnStart);
+    if (lightWindowStart_ >= total) lightWindowStart_ = 0;
+    if (shadowChunk_ >= total) shadowChunk_ = 0;
+    const int32_t window = clampToIntF(static_cast<float>(clampToIntF(static_cast<float>(total) * 30.000029f)) *
+                                           lastStep_ + 1.0f);
+    int32_t n = 0;
+    for (int32_t i = visible.rowStart; i < visible.rowEnd; ++i)
+        for (int32_t j = visible.columnStart; j < visible.columnEnd; ++j, ++n) {
+            FloorChunk& chunk = chunks_[size_t(chunkIndex(i, j))];
+            if (isLightPreview() || clock_ >= chunk.nextLightUpdate ||
+                (n >= lightWindowStart_ && n < lightWindowStart_ + window)) {
+                ProfilerScope one(kSectionLightsInner2);
+                lightChunk(chunk, n == shadowChunk_);
             }
-        lightWindowStart_ += window;
-        shadowChunk_ += 1;
-    }
-
-    drawGround(visible);
-    drawChunkLayerCounts(visible);
-
-    if (device) device->setRenderState(RenderState::Lighting, 1);
-    LayeringSceneNode::render(pass, parentIsLayering, sameTypeAsPrevious, timeMs);
-    if (device) device->setRenderState(RenderState::Lighting, 0);
-
-    drawWater(visible);
+        }
+    lightWindowStart_ += window;
+    shadowChunk_ += 1;
 }
 
 void FloorSceneNode::drawGround(const FloorRange& visible) {

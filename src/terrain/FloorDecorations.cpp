@@ -343,6 +343,63 @@ void FloorSceneNode::releaseAllDecorations() {
 
 // ---- drawing the trees ----
 
+namespace {
+
+// The trunk of a tree: two triangles, the lower at the ground and the upper (swayed by
+// (sx, sy)) at the top of the foliage; (ux, uy) is the tree's facing, (px, py) its side.
+void fillTrunkVertices(const FloorTree& tree, float sx, float sy, float ux, float uy, float px, float py,
+                       FloorTreeVertex* v) {
+    const float r1 = 0.4f * tree.size, r2 = 0.7f * r1;
+    const float top = tree.z - tree.trunkHeight - tree.foliageHeight;
+    for (int level = 0; level < 2; ++level) {
+        const float rr = level == 0 ? r1 : r2;
+        const float ox = level == 0 ? 0.0f : sx, oy = level == 0 ? 0.0f : sy;
+        const float z = level == 0 ? tree.z : top;
+        const float points[3][2] = {{-rr * ux - 0.7f * rr * px, -rr * uy - 0.7f * rr * py},
+                                    {rr * ux - 0.7f * rr * px, rr * uy - 0.7f * rr * py},
+                                    {rr * px, rr * py}};
+        for (int k = 0; k < 3; ++k) {
+            FloorTreeVertex& one = v[level * 3 + k];
+            one.x = tree.x + points[k][0] + ox;
+            one.y = tree.y + points[k][1] + oy;
+            one.z = z;
+        }
+    }
+    for (int k = 0; k < 6; ++k) {
+        v[k].u = kDecorTrunkUv[k][0];
+        v[k].v = kDecorTrunkUv[k][1];
+    }
+}
+
+// The crown of a tree: four corners m away (each waving with the clock t) around a swayed
+// top point.
+void fillCrownVertices(const FloorTree& tree, float m, float t, float sx, float sy, float ux, float uy, float px,
+                       float py, FloorTreeVertex* v) {
+    const float corners[4][2] = {{-ux - px, -uy - py}, {ux - px, uy - py}, {-ux + px, -uy + py}, {ux + px, uy + py}};
+    for (int k = 0; k < 4; ++k) {
+        v[k].x = tree.x + m * corners[k][0] + sx;
+        v[k].y = tree.y + m * corners[k][1] + sy;
+        v[k].z = tree.z - tree.trunkHeight + tree.sway * tree.size * std::sin(tree.x + tree.y + t + 2.0f * static_cast<float>(k));
+    }
+    v[4].x = tree.x + sx;
+    v[4].y = tree.y + sy;
+    v[4].z = tree.z - tree.trunkHeight - tree.foliageHeight;
+    for (int k = 0; k < 5; ++k) {
+        v[k].u = kDecorCrownUv[k][0];
+        v[k].v = kDecorCrownUv[k][1];
+    }
+}
+
+void drawTreeMesh(RenderDevice& device, const FloorTreeVertex* vertices, uint32_t count, const uint16_t* indexes,
+                  uint32_t triangles, LoadedTexture* texture) {
+    device.setTexture(0, texture ? texture->getD3DTexture(true) : TextureHandle{});
+    const int32_t result = device.drawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, count, triangles, indexes,
+                                                         IndexFormat::Index16, vertices, sizeof(FloorTreeVertex));
+    if (result != D3D_OK) reportDirectXError(result, __FILE__, __LINE__);
+}
+
+} // namespace
+
 void FloorSceneNode::renderDecorations() {
     if (!device || chunks_.empty()) return;
     ProfilerScope section(kSectionTreesRender);
@@ -352,7 +409,40 @@ void FloorSceneNode::renderDecorations() {
         for (int32_t j = visible.columnStart; j < visible.columnEnd && !any; ++j)
             any = !chunks_[size_t(chunkIndex(i, j))].trees.empty();
     if (!any) return;
+    applyDecorationStates();
 
+    // The trunks first, then the crowns (kept while their margin reaches the screen).
+    const float t = clock_;
+    const CameraRect bounds = CameraBounds;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int32_t i = visible.rowStart; i < visible.rowEnd; ++i)
+            for (int32_t j = visible.columnStart; j < visible.columnEnd; ++j)
+                for (const FloorTree& tree : chunks_[size_t(chunkIndex(i, j))].trees) {
+                    const float margin = pass == 0 ? 0.0f : tree.size * 6.0f / kCellSize;
+                    if (tree.x < bounds.minX - margin || tree.x > bounds.maxX + margin ||
+                        tree.y < bounds.minY - margin || tree.y > bounds.maxY + margin)
+                        continue;
+                    const uint32_t colour = treeLightColour(tree);
+                    const float wave = tree.sway * std::sin(0.5f * t + tree.x + tree.y) * 0.25f;
+                    const float sx = wave * std::sin(0.5f), sy = wave * std::cos(0.5f);
+                    const float ux = std::cos(tree.angle + kDecorPi), uy = std::sin(tree.angle + kDecorPi);
+                    const float px = -uy, py = ux;
+                    FloorTreeVertex v[6];
+                    for (FloorTreeVertex& one : v) {
+                        one.nz = -1.0f;
+                        one.diffuse = colour;
+                    }
+                    if (pass == 0) {
+                        fillTrunkVertices(tree, sx, sy, ux, uy, px, py, v);
+                        drawTreeMesh(*device, v, 6, kDecorTrunkIndexes, 6, tree.trunkTexture);
+                    } else {
+                        fillCrownVertices(tree, margin, t, sx, sy, ux, uy, px, py, v);
+                        drawTreeMesh(*device, v, 5, kDecorCrownIndexes, 4, tree.foliageTexture);
+                    }
+                }
+}
+
+void FloorSceneNode::applyDecorationStates() {
     if (!stateBlocks_[2]) {
         device->beginStateBlock();
         device->setSamplerState(0, SamplerState::AddressU, rs(TextureAddress::Clamp));
@@ -365,86 +455,16 @@ void FloorSceneNode::renderDecorations() {
     device->applyStateBlock(stateBlocks_[2]);
     device->setFVF(kFloorWaterVertexFormat);
     device->setTransform(TransformKind::World, vmath::identity());
+}
 
-    const float t = clock_;
+uint32_t FloorSceneNode::treeLightColour(const FloorTree& tree) const {
     const int32_t size = getGridSize();
-    const auto colourOf = [&](const FloorTree& tree) {
-        const int32_t r = std::clamp(halfSize_ + static_cast<int32_t>(tree.x / kCellSize), 0, size - 1);
-        const int32_t c = std::clamp(halfSize_ + static_cast<int32_t>(tree.y / kCellSize), 0, size - 1);
-        const uint32_t lit = litColours_.empty() ? 0u : litColours_[size_t(r * size + c)];
-        const int32_t base[3] = {world_ ? world_->lightR : 255, world_ ? world_->lightG : 255,
-                                 world_ ? world_->lightB : 255};
-        const auto channel = [&](int k, int shift) {
-            return static_cast<uint8_t>(std::min(255, base[k] + static_cast<int32_t>((lit >> shift) & 0xFF)));
-        };
-        return packColour(255, channel(0, 16), channel(1, 8), channel(2, 0));
+    const int32_t r = std::clamp(halfSize_ + static_cast<int32_t>(tree.x / kCellSize), 0, size - 1);
+    const int32_t c = std::clamp(halfSize_ + static_cast<int32_t>(tree.y / kCellSize), 0, size - 1);
+    const uint32_t lit = litColours_.empty() ? 0u : litColours_[size_t(r * size + c)];
+    const int32_t base[3] = {world_ ? world_->lightR : 255, world_ ? world_->lightG : 255, world_ ? world_->lightB : 255};
+    const auto channel = [&](int k, int shift) {
+        return static_cast<uint8_t>(std::min(255, base[k] + static_cast<int32_t>((lit >> shift) & 0xFF)));
     };
-    const auto draw = [&](const FloorTreeVertex* vertices, uint32_t count, const uint16_t* indexes,
-                          uint32_t triangles, LoadedTexture* texture) {
-        device->setTexture(0, texture ? texture->getD3DTexture(true) : TextureHandle{});
-        const int32_t result = device->drawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, count, triangles, indexes,
-                                                              IndexFormat::Index16, vertices, sizeof(FloorTreeVertex));
-        if (result != D3D_OK) reportDirectXError(result, __FILE__, __LINE__);
-    };
-    const CameraRect bounds = CameraBounds;
-    for (int pass = 0; pass < 2; ++pass)
-        for (int32_t i = visible.rowStart; i < visible.rowEnd; ++i)
-            for (int32_t j = visible.columnStart; j < visible.columnEnd; ++j)
-                for (const FloorTree& tree : chunks_[size_t(chunkIndex(i, j))].trees) {
-                    const float margin = pass == 0 ? 0.0f : tree.size * 6.0f / kCellSize;
-                    if (tree.x < bounds.minX - margin || tree.x > bounds.maxX + margin ||
-                        tree.y < bounds.minY - margin || tree.y > bounds.maxY + margin)
-                        continue;
-                    const uint32_t colour = colourOf(tree);
-                    const float wave = tree.sway * std::sin(0.5f * t + tree.x + tree.y) * 0.25f;
-                    const float sx = wave * std::sin(0.5f), sy = wave * std::cos(0.5f);
-                    const float ux = std::cos(tree.angle + kDecorPi), uy = std::sin(tree.angle + kDecorPi);
-                    const float px = -uy, py = ux;
-                    FloorTreeVertex v[6];
-                    for (FloorTreeVertex& one : v) {
-                        one.nz = -1.0f;
-                        one.diffuse = colour;
-                    }
-                    if (pass == 0) {
-                        const float r1 = 0.4f * tree.size, r2 = 0.7f * r1;
-                        const float top = tree.z - tree.trunkHeight - tree.foliageHeight;
-                        for (int level = 0; level < 2; ++level) {
-                            const float rr = level == 0 ? r1 : r2;
-                            const float ox = level == 0 ? 0.0f : sx, oy = level == 0 ? 0.0f : sy;
-                            const float z = level == 0 ? tree.z : top;
-                            const float points[3][2] = {{-rr * ux - 0.7f * rr * px, -rr * uy - 0.7f * rr * py},
-                                                        {rr * ux - 0.7f * rr * px, rr * uy - 0.7f * rr * py},
-                                                        {rr * px, rr * py}};
-                            for (int k = 0; k < 3; ++k) {
-                                FloorTreeVertex& one = v[level * 3 + k];
-                                one.x = tree.x + points[k][0] + ox;
-                                one.y = tree.y + points[k][1] + oy;
-                                one.z = z;
-                            }
-                        }
-                        for (int k = 0; k < 6; ++k) {
-                            v[k].u = kDecorTrunkUv[k][0];
-                            v[k].v = kDecorTrunkUv[k][1];
-                        }
-                        draw(v, 6, kDecorTrunkIndexes, 6, tree.trunkTexture);
-                    } else {
-                        const float m = margin;
-                        const float corners[4][2] = {{-ux - px, -uy - py}, {ux - px, uy - py}, {-ux + px, -uy + py},
-                                                     {ux + px, uy + py}};
-                        for (int k = 0; k < 4; ++k) {
-                            v[k].x = tree.x + m * corners[k][0] + sx;
-                            v[k].y = tree.y + m * corners[k][1] + sy;
-                            v[k].z = tree.z - tree.trunkHeight +
-                                     tree.sway * tree.size * std::sin(tree.x + tree.y + t + 2.0f * static_cast<float>(k));
-                        }
-                        v[4].x = tree.x + sx;
-                        v[4].y = tree.y + sy;
-                        v[4].z = tree.z - tree.trunkHeight - tree.foliageHeight;
-                        for (int k = 0; k < 5; ++k) {
-                            v[k].u = kDecorCrownUv[k][0];
-                            v[k].v = kDecorCrownUv[k][1];
-                        }
-                        draw(v, 5, kDecorCrownIndexes, 4, tree.foliageTexture);
-                    }
-                }
+    return packColour(255, channel(0, 16), channel(1, 8), channel(2, 0));
 }

@@ -93,29 +93,20 @@ void FloorSceneNode::calculateLights(int32_t rowStart, int32_t columnStart, int3
     columnStart = std::max(columnStart, 0);
     if (rowEnd <= 0 || rowEnd > w) rowEnd = w;
     if (columnEnd <= 0 || columnEnd > w) columnEnd = w;
+    FloorRange range;
+    range.rowStart = rowStart;
+    range.rowEnd = rowEnd;
+    range.columnStart = columnStart;
+    range.columnEnd = columnEnd;
 
     if (!lightingFlag_) {
-        for (int32_t r = rowStart; r < rowEnd; ++r)
-            for (int32_t c = columnStart; c < columnEnd; ++c) {
-                const size_t v = size_t(r) * size_t(w) + size_t(c);
-                colourComputed_[v] = 1;
-                litColours_[v] = 0xFFFFFFFFu;
-                lightSumValid_[v] = 0;
-                sunFactors_[v] = 1.0f;
-            }
+        markRangeUnlit(range);
         return;
     }
 
     static const std::vector<DynamicLight> kNoLights;
     const std::vector<DynamicLight>& lights = world_ ? world_->collectLights(isLightPreview()) : kNoLights;
-    for (int32_t r = rowStart; r < rowEnd; ++r)
-        for (int32_t c = columnStart; c < columnEnd; ++c) {
-            const size_t v = size_t(r) * size_t(w) + size_t(c);
-            litColours_[v] = 0xFF000000u;
-            lightSums_[v * 3] = lightSums_[v * 3 + 1] = lightSums_[v * 3 + 2] = 0;
-            lightSumValid_[v] = 0;
-            colourComputed_[v] = 1;
-        }
+    clearRangeLight(range);
 
     // A light whose colour is black and whose numbers are finite adds nothing to any vertex
     // (each channel gets 0 times a finite intensity); the others share the height gradients,
@@ -125,55 +116,93 @@ void FloorSceneNode::calculateLights(int32_t rowStart, int32_t columnStart, int3
                std::isfinite(light.y) && std::isfinite(light.radius);
     };
     if (std::all_of(lights.begin(), lights.end(), addsNothing)) return;
-    const int32_t rows = rowEnd - rowStart, columns = columnEnd - columnStart;
-    if (rows <= 0 || columns <= 0) return;
-    static std::vector<float> gradients; // main thread only; kept to spare the allocation
+    if (rowEnd - rowStart <= 0 || columnEnd - columnStart <= 0) return;
+    const std::vector<float>& gradients = heightGradients(range);
+    for (const DynamicLight& light : lights)
+        if (!addsNothing(light)) addLightToRange(light, range, gradients);
+}
+
+void FloorSceneNode::markRangeUnlit(const FloorRange& range) {
+    const int32_t w = getGridSize();
+    for (int32_t r = range.rowStart; r < range.rowEnd; ++r)
+        for (int32_t c = range.columnStart; c < range.columnEnd; ++c) {
+            const size_t v = size_t(r) * size_t(w) + size_t(c);
+            colourComputed_[v] = 1;
+            litColours_[v] = 0xFFFFFFFFu;
+            lightSumValid_[v] = 0;
+            sunFactors_[v] = 1.0f;
+        }
+}
+
+void FloorSceneNode::clearRangeLight(const FloorRange& range) {
+    const int32_t w = getGridSize();
+    for (int32_t r = range.rowStart; r < range.rowEnd; ++r)
+        for (int32_t c = range.columnStart; c < range.columnEnd; ++c) {
+            const size_t v = size_t(r) * size_t(w) + size_t(c);
+            litColours_[v] = 0xFF000000u;
+            lightSums_[v * 3] = lightSums_[v * 3 + 1] = lightSums_[v * 3 + 2] = 0;
+            lightSumValid_[v] = 0;
+            colourComputed_[v] = 1;
+        }
+}
+
+// The height gradient (rows, columns) of every inner cell of the range; the grid's border
+// cells keep 0. The list is reused between calls (main thread only).
+const std::vector<float>& FloorSceneNode::heightGradients(const FloorRange& range) {
+    const int32_t w = getGridSize();
+    const int32_t rows = range.rowEnd - range.rowStart, columns = range.columnEnd - range.columnStart;
+    static std::vector<float> gradients;
     gradients.assign(size_t(rows) * size_t(columns) * 2, 0.0f);
     const auto level = [&](int32_t r, int32_t c) {
         return static_cast<float>(heightToLevel(heights_[size_t(r) * size_t(w) + size_t(c)]));
     };
-    for (int32_t r = rowStart; r < rowEnd; ++r)
-        for (int32_t c = columnStart; c < columnEnd; ++c) {
+    for (int32_t r = range.rowStart; r < range.rowEnd; ++r)
+        for (int32_t c = range.columnStart; c < range.columnEnd; ++c) {
             if (r == 0 || c == 0 || r == w - 1 || c == w - 1) continue;
-            float* g = &gradients[(size_t(r - rowStart) * size_t(columns) + size_t(c - columnStart)) * 2];
+            float* g = &gradients[(size_t(r - range.rowStart) * size_t(columns) + size_t(c - range.columnStart)) * 2];
             g[0] = (level(r + 1, c) - level(r - 1, c)) / 256.0f;
             g[1] = (level(r, c + 1) - level(r, c - 1)) / 256.0f;
         }
-    for (const DynamicLight& light : lights) {
-        if (addsNothing(light)) continue;
-        const FloorRange reach = getLightCellRange(light);
-        const int32_t r0 = std::max(reach.rowStart, rowStart), r1 = std::min(reach.rowEnd, rowEnd);
-        const int32_t c0 = std::max(reach.columnStart, columnStart), c1 = std::min(reach.columnEnd, columnEnd);
-        if (r0 >= r1 || c0 >= c1) continue;
-        for (int32_t r = r0; r < r1; ++r)
-            for (int32_t c = c0; c < c1; ++c) {
-                const float px = static_cast<float>(r - halfSize_) * kCellSize;
-                const float py = static_cast<float>(c - halfSize_) * kCellSize;
-                float dx = px - light.x, dy = py - light.y;
-                const float dist = std::sqrt(dx * dx + dy * dy);
-                if (light.radius > 0.0f && dist > light.radius) continue;
-                if (light.shadowFlag && !lightReaches(world_, px, py, light.x, light.y)) continue;
-                setVectorLength(dx, dy, 1.0f);
-                float slope = 0.0f;
-                if (r != 0 && c != 0 && r != w - 1 && c != w - 1) {
-                    const float* g = &gradients[(size_t(r - rowStart) * size_t(columns) + size_t(c - columnStart)) * 2];
-                    slope = g[1] * dy + g[0] * dx;
-                }
-                float intensity = 1.0f - slope;
-                if (light.radius > 0.0f) intensity *= (light.radius - dist) / light.radius;
-                if (intensity < 0.0f) intensity = 0.0f;
-                const size_t v = size_t(r) * size_t(w) + size_t(c);
-                const uint32_t old = litColours_[v];
-                const auto add = [&](int32_t colour, int shift) {
-                    const int32_t value =
-                        clampToIntF(static_cast<float>(colour) * intensity + static_cast<float>(channel(old, shift)));
-                    return std::clamp(value, 0, 255);
-                };
-                const int32_t red = add(light.red, 16), green = add(light.green, 8), blue = add(light.blue, 0);
-                const int32_t alpha = std::max(0, 255 - (red + green + blue) / 3);
-                litColours_[v] = packColour(uint8_t(alpha), uint8_t(red), uint8_t(green), uint8_t(blue));
+    return gradients;
+}
+
+void FloorSceneNode::addLightToRange(const DynamicLight& light, const FloorRange& range,
+                                     const std::vector<float>& gradients) {
+    const int32_t w = getGridSize();
+    const int32_t columns = range.columnEnd - range.columnStart;
+    const FloorRange reach = getLightCellRange(light);
+    const int32_t r0 = std::max(reach.rowStart, range.rowStart), r1 = std::min(reach.rowEnd, range.rowEnd);
+    const int32_t c0 = std::max(reach.columnStart, range.columnStart), c1 = std::min(reach.columnEnd, range.columnEnd);
+    if (r0 >= r1 || c0 >= c1) return;
+    for (int32_t r = r0; r < r1; ++r)
+        for (int32_t c = c0; c < c1; ++c) {
+            const float px = static_cast<float>(r - halfSize_) * kCellSize;
+            const float py = static_cast<float>(c - halfSize_) * kCellSize;
+            float dx = px - light.x, dy = py - light.y;
+            const float dist = std::sqrt(dx * dx + dy * dy);
+            if (light.radius > 0.0f && dist > light.radius) continue;
+            if (light.shadowFlag && !lightReaches(world_, px, py, light.x, light.y)) continue;
+            setVectorLength(dx, dy, 1.0f);
+            float slope = 0.0f;
+            if (r != 0 && c != 0 && r != w - 1 && c != w - 1) {
+                const float* g =
+                    &gradients[(size_t(r - range.rowStart) * size_t(columns) + size_t(c - range.columnStart)) * 2];
+                slope = g[1] * dy + g[0] * dx;
             }
-    }
+            float intensity = 1.0f - slope;
+            if (light.radius > 0.0f) intensity *= (light.radius - dist) / light.radius;
+            if (intensity < 0.0f) intensity = 0.0f;
+            const size_t v = size_t(r) * size_t(w) + size_t(c);
+            const uint32_t old = litColours_[v];
+            const auto add = [&](int32_t colour, int shift) {
+                const int32_t value =
+                    clampToIntF(static_cast<float>(colour) * intensity + static_cast<float>(channel(old, shift)));
+                return std::clamp(value, 0, 255);
+            };
+            const int32_t red = add(light.red, 16), green = add(light.green, 8), blue = add(light.blue, 0);
+            const int32_t alpha = std::max(0, 255 - (red + green + blue) / 3);
+            litColours_[v] = packColour(uint8_t(alpha), uint8_t(red), uint8_t(green), uint8_t(blue));
+        }
 }
 
 void FloorSceneNode::attachTerrainActor(Actor* actor) {
@@ -191,6 +220,9 @@ void FloorSceneNode::attachTerrainActor(Actor* actor) {
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
     }
+    std::vector<vmath::Vector2> flatOutline;
+    flatOutline.reserve(points.size());
+    for (const vmath::Vector3& p : points) flatOutline.push_back({p.x, p.y});
     const int32_t w = getGridSize();
     const auto index = [&](float coordinate, int32_t offset) {
         return std::clamp(clampToIntF(coordinate / kCellSize + static_cast<float>(halfSize_)) + offset, 0, w - 2);
@@ -200,15 +232,7 @@ void FloorSceneNode::attachTerrainActor(Actor* actor) {
         for (int32_t c = c0; c < c1; ++c) {
             const float x = static_cast<float>(r - halfSize_) * kCellSize;
             const float y = static_cast<float>(c - halfSize_) * kCellSize;
-            bool inside = false;
-            for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
-                const vmath::Vector3& a = points[i];
-                const vmath::Vector3& b = points[j];
-                if ((a.y > y) == (b.y > y)) continue;
-                const float edgeX = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
-                if (x > edgeX) inside = !inside;
-            }
-            if (!inside) continue;
+            if (!isPointInOutline({x, y}, flatOutline, OutlineRay::Left)) continue;
             const size_t v = size_t(r) * size_t(w) + size_t(c);
             roofFlags_[v] = 1;
             sunFactors_[v] = std::min(sunFactors_[v], actor->sunlightFiltering);
@@ -218,6 +242,26 @@ void FloorSceneNode::attachTerrainActor(Actor* actor) {
 void FloorSceneNode::setUniformLighting(bool on) {
     lightingFlag_ = on;
 }
+
+namespace {
+
+// The frame lights' colours at a vertex, each fading to nothing at its radius, added into
+// `sums` (red, green, blue); a light with its flag needs a free line to the vertex.
+void sumChunkVertexLights(World* world, const std::vector<World::FrameLight*>& lights, float x, float y,
+                          int32_t* sums) {
+    for (const World::FrameLight* light : lights) {
+        const float dx = light->x - x, dy = light->y - y;
+        const float dist = std::sqrt(dx * dx + dy * dy);
+        const float radius = static_cast<float>(light->radius);
+        if (dist > radius) continue;
+        if (light->flag && !lightReaches(world, x, y, light->x, light->y)) continue;
+        const float f = (radius - dist) / radius;
+        const int32_t colour[3] = {light->red, light->green, light->blue};
+        for (int k = 0; k < 3; ++k) sums[k] = clampToIntF(static_cast<float>(colour[k]) * f + static_cast<float>(sums[k]));
+    }
+}
+
+} // namespace
 
 void FloorSceneNode::lightChunk(FloorChunk& chunk, bool shadows) {
     if (chunk.vertices.empty() || !world_) return;
@@ -268,21 +312,20 @@ void FloorSceneNode::lightChunk(FloorChunk& chunk, bool shadows) {
         v *= sunLevel;
         lightSumValid_[idx] = 1;
         int32_t sums[3] = {0, 0, 0};
-        for (const World::FrameLight* light : lights) {
-            const float dx = light->x - vertex.x, dy = light->y - vertex.y;
-            const float dist = std::sqrt(dx * dx + dy * dy);
-            const float radius = static_cast<float>(light->radius);
-            if (dist > radius) continue;
-            if (light->flag && !lightReaches(world_, vertex.x, vertex.y, light->x, light->y)) continue;
-            const float f = (radius - dist) / radius;
-            const int32_t colour[3] = {light->red, light->green, light->blue};
-            for (int k = 0; k < 3; ++k) sums[k] = clampToIntF(static_cast<float>(colour[k]) * f + static_cast<float>(sums[k]));
-        }
+        sumChunkVertexLights(world_, lights, vertex.x, vertex.y, sums);
         for (int k = 0; k < 3; ++k)
             lightSums_[idx * 3 + size_t(k)] =
                 static_cast<uint16_t>(std::clamp(clampToIntF(worldColour[k] * v + static_cast<float>(sums[k])), 0, 65535));
     }
 
+    uploadChunkColours(chunk);
+}
+
+void FloorSceneNode::uploadChunkColours(FloorChunk& chunk) {
+    const int32_t w = getGridSize();
+    const auto vertexIndex = [&](float coordinate) {
+        return clampToIntF(coordinate / kCellSize + static_cast<float>(halfSize_));
+    };
     if (!device || !chunk.vertexBuffer) return;
     void* data = nullptr;
     const uint32_t bytes = static_cast<uint32_t>(chunk.vertices.size() * sizeof(FloorVertex));

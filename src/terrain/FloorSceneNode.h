@@ -404,7 +404,30 @@ private:
     void createChunkRecords();
     void createSharedIndexBuffer();
     void releaseChunkLayers(FloorChunkLayers& block);
+    // The render's steps: the chunk rectangle under the screen (empty: nothing to draw), far
+    // chunks let go, chunks built in a spiral from the centre, the visible chunks relit.
+    FloorRange widenedVisibleRange();
+    void releaseFarChunks(const FloorRange& visible);
+    void buildChunksInSpiral(const FloorRange& visible);
+    void lightVisibleChunks(const FloorRange& visible);
     void drawGround(const FloorRange& visible);
+    // The last step of lightChunk: the lit colours written into the chunk's vertex buffer.
+    void uploadChunkColours(FloorChunk& chunk);
+    // The steps of load: the section of the current form (after its mark), its runs of
+    // cells, and the legacy form (which begins with its texture count).
+    bool readSectionBody(ByteStream& stream, size_t cellCount);
+    bool readSectionRuns(ByteStream& stream, uint16_t version, uint16_t textureCount, size_t cellCount);
+    bool readLegacySection(ByteStream& stream, uint16_t textureCount);
+    // The steps of renderDecorations: the trees' render states, and a tree's colour from
+    // the world's light and the lit colour of its cell.
+    void applyDecorationStates();
+    uint32_t treeLightColour(const FloorTree& tree) const;
+    // The steps of calculateLights over a range of cells: all white without lighting, or
+    // black and then each light added with the height gradients of the range.
+    void markRangeUnlit(const FloorRange& range);
+    void clearRangeLight(const FloorRange& range);
+    const std::vector<float>& heightGradients(const FloorRange& range);
+    void addLightToRange(const DynamicLight& light, const FloorRange& range, const std::vector<float>& gradients);
     void drawWater(const FloorRange& visible);
     void drawChunkLayerCounts(const FloorRange& visible);
     // Brushes (FloorBrushes.cpp): the vertex of a point inside the single-vertex bounds;

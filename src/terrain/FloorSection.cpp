@@ -131,81 +131,8 @@ bool FloorSceneNode::load(ByteStream& stream, int32_t mapSize) {
     const size_t cellCount = side * side;
     uint16_t first = 0;
     if (!stream.readUInt16(first)) return refuse("no section");
-    if (first == kSectionMagic) {
-        uint16_t version = 0;
-        if (!stream.readUInt16(version)) return refuse("version cut short");
-        if (version >= 3 && !stream.readUInt16(seed_)) return refuse("seed cut short");
-        if (version >= 6 && !stream.readFloat(waterSpeed_)) return refuse("water speed cut short");
-        if (version >= 7) {
-            int32_t terrainCount = 0;
-            if (!stream.readInt32(terrainCount)) return refuse("terrain count cut short");
-            if (terrainCount < 0 || terrainCount > kMostTerrains || !stream.canHold(uint64_t(terrainCount), 2))
-                return refuse("bad terrain count");
-            for (int32_t i = 0; i < terrainCount; ++i) {
-                std::string name;
-                if (!readName(stream, name)) return refuse("terrain name cut short");
-                if (Terrain* terrain = InfoHandler::getTerrain(name)) addTerrain(terrain);
-            }
-        }
-        uint16_t textureCount = 0;
-        if (!stream.readUInt16(textureCount)) return refuse("texture count cut short");
-        if (!stream.canHold(textureCount, 2)) return refuse("bad texture count");
-        for (uint16_t i = 0; i < textureCount; ++i) {
-            std::string name;
-            if (!readName(stream, name)) return refuse("texture name cut short");
-            if (version <= 3) name = replaceAll(name, ".png", ".jpg");
-            addTexture(name);
-        }
-        std::string water;
-        if (version >= 5 && !readName(stream, water)) return refuse("water texture cut short");
-        waterTexturePath_ = water;
-
-        uint32_t covered = 0;
-        if (!stream.readUInt32(covered)) return refuse("cell count cut short");
-        const uint64_t total = covered;
-        if (textureCount == 0 && total > 0) return refuse("cells without textures");
-        const uint32_t recordBytes = version >= 2 ? 5 : 4;
-        if (!stream.canHold((total + kLongestRun - 1) / kLongestRun, recordBytes)) return refuse("too few runs");
-        uint64_t done = 0;
-        while (done < total) {
-            uint16_t length = 0, texture = 0;
-            uint8_t level = 0;
-            if (!stream.readUInt16(length) || !stream.readUInt16(texture) || (version >= 2 && !stream.readUInt8(level)))
-                return refuse("runs end early");
-            const uint16_t stored = texture < textures_.size() ? texture : 0;
-            const float height = levelToHeight(level);
-            const uint64_t end = std::min<uint64_t>(done + length, cellCount);
-            for (uint64_t cell = done; cell < end; ++cell) {
-                cells_[size_t(cell)].texture = stored;
-                heights_[size_t(cell)] = height;
-            }
-            done += length;
-        }
-    } else {
-        const uint16_t textureCount = first;
-        if (!stream.canHold(textureCount, 2)) return refuse("bad legacy texture count");
-        for (uint16_t i = 0; i < textureCount; ++i) {
-            std::string name;
-            if (!readName(stream, name)) return refuse("legacy texture name cut short");
-            addTexture(name);
-        }
-        for (FloorCell& cell : cells_) cell.texture = 0;
-        uint16_t oldHalf = 0;
-        if (!stream.readUInt16(oldHalf)) return refuse("legacy size cut short");
-        const int64_t oldSide = 2 * int64_t(oldHalf);
-        if (textureCount == 0 && oldHalf > 0) return refuse("legacy cells without textures");
-        if (!stream.canHold(uint64_t(oldSide * oldSide), 2)) return refuse("legacy grid larger than the section");
-        const int64_t offset = int64_t(halfSize_) - oldHalf;
-        for (int64_t i = 0; i < oldSide; ++i) {
-            for (int64_t j = 0; j < oldSide; ++j) {
-                uint16_t texture = 0;
-                if (!stream.readUInt16(texture)) return refuse("legacy grid cut short");
-                const int64_t r = offset + i, c = offset + j;
-                if (r < 0 || c < 0 || r >= int64_t(side) || c >= int64_t(side)) continue;
-                cells_[size_t(r) * side + size_t(c)].texture = texture < textures_.size() ? texture : 0;
-            }
-        }
-    }
+    const bool read = first == kSectionMagic ? readSectionBody(stream, cellCount) : readLegacySection(stream, first);
+    if (!read) return false;
     keepTextureListFilled();
 
     updateCellTerrains(0, getGridSize(), 0, getGridSize());
@@ -213,5 +140,91 @@ bool FloorSceneNode::load(ByteStream& stream, int32_t mapSize) {
     releaseChunkResources();
     rebuildChunks(0, 0, getGridSize(), getGridSize());
     log.writeText("Floor Load took ").writeDouble(secondsSince(start)).writeText("\n");
+    return true;
+}
+
+bool FloorSceneNode::readSectionBody(ByteStream& stream, size_t cellCount) {
+    uint16_t version = 0;
+    if (!stream.readUInt16(version)) return refuse("version cut short");
+    if (version >= 3 && !stream.readUInt16(seed_)) return refuse("seed cut short");
+    if (version >= 6 && !stream.readFloat(waterSpeed_)) return refuse("water speed cut short");
+    if (version >= 7) {
+        int32_t terrainCount = 0;
+        if (!stream.readInt32(terrainCount)) return refuse("terrain count cut short");
+        if (terrainCount < 0 || terrainCount > kMostTerrains || !stream.canHold(uint64_t(terrainCount), 2))
+            return refuse("bad terrain count");
+        for (int32_t i = 0; i < terrainCount; ++i) {
+            std::string name;
+            if (!readName(stream, name)) return refuse("terrain name cut short");
+            if (Terrain* terrain = InfoHandler::getTerrain(name)) addTerrain(terrain);
+        }
+    }
+    uint16_t textureCount = 0;
+    if (!stream.readUInt16(textureCount)) return refuse("texture count cut short");
+    if (!stream.canHold(textureCount, 2)) return refuse("bad texture count");
+    for (uint16_t i = 0; i < textureCount; ++i) {
+        std::string name;
+        if (!readName(stream, name)) return refuse("texture name cut short");
+        if (version <= 3) name = replaceAll(name, ".png", ".jpg");
+        addTexture(name);
+    }
+    std::string water;
+    if (version >= 5 && !readName(stream, water)) return refuse("water texture cut short");
+    waterTexturePath_ = water;
+
+    return readSectionRuns(stream, version, textureCount, cellCount);
+}
+
+// The cells as runs of one texture and height each; runs beyond the grid are read and
+// dropped.
+bool FloorSceneNode::readSectionRuns(ByteStream& stream, uint16_t version, uint16_t textureCount, size_t cellCount) {
+    uint32_t covered = 0;
+    if (!stream.readUInt32(covered)) return refuse("cell count cut short");
+    const uint64_t total = covered;
+    if (textureCount == 0 && total > 0) return refuse("cells without textures");
+    const uint32_t recordBytes = version >= 2 ? 5 : 4;
+    if (!stream.canHold((total + kLongestRun - 1) / kLongestRun, recordBytes)) return refuse("too few runs");
+    uint64_t done = 0;
+    while (done < total) {
+        uint16_t length = 0, texture = 0;
+        uint8_t level = 0;
+        if (!stream.readUInt16(length) || !stream.readUInt16(texture) || (version >= 2 && !stream.readUInt8(level)))
+            return refuse("runs end early");
+        const uint16_t stored = texture < textures_.size() ? texture : 0;
+        const float height = levelToHeight(level);
+        const uint64_t end = std::min<uint64_t>(done + length, cellCount);
+        for (uint64_t cell = done; cell < end; ++cell) {
+            cells_[size_t(cell)].texture = stored;
+            heights_[size_t(cell)] = height;
+        }
+        done += length;
+    }
+    return true;
+}
+
+bool FloorSceneNode::readLegacySection(ByteStream& stream, uint16_t textureCount) {
+    const size_t side = size_t(getGridSize());
+    if (!stream.canHold(textureCount, 2)) return refuse("bad legacy texture count");
+    for (uint16_t i = 0; i < textureCount; ++i) {
+        std::string name;
+        if (!readName(stream, name)) return refuse("legacy texture name cut short");
+        addTexture(name);
+    }
+    for (FloorCell& cell : cells_) cell.texture = 0;
+    uint16_t oldHalf = 0;
+    if (!stream.readUInt16(oldHalf)) return refuse("legacy size cut short");
+    const int64_t oldSide = 2 * int64_t(oldHalf);
+    if (textureCount == 0 && oldHalf > 0) return refuse("legacy cells without textures");
+    if (!stream.canHold(uint64_t(oldSide * oldSide), 2)) return refuse("legacy grid larger than the section");
+    const int64_t offset = int64_t(halfSize_) - oldHalf;
+    for (int64_t i = 0; i < oldSide; ++i) {
+        for (int64_t j = 0; j < oldSide; ++j) {
+            uint16_t texture = 0;
+            if (!stream.readUInt16(texture)) return refuse("legacy grid cut short");
+            const int64_t r = offset + i, c = offset + j;
+            if (r < 0 || c < 0 || r >= int64_t(side) || c >= int64_t(side)) continue;
+            cells_[size_t(r) * side + size_t(c)].texture = texture < textures_.size() ? texture : 0;
+        }
+    }
     return true;
 }

@@ -24,17 +24,6 @@ vmath::Vector3 sceneryPlaced(const SceneryVertex& vertex, const vmath::Matrix4& 
 
 vmath::Vector2 sceneryFlat(vmath::Vector3 v) { return {v.x, v.y}; }
 
-// Inside or on the border, either winding (a point on an edge shared by two triangles
-// belongs to both, and the first in index order answers).
-bool sceneryInTriangle(vmath::Vector2 p, vmath::Vector2 a, vmath::Vector2 b, vmath::Vector2 c) {
-    const float d1 = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
-    const float d2 = (c.x - b.x) * (p.y - b.y) - (c.y - b.y) * (p.x - b.x);
-    const float d3 = (a.x - c.x) * (p.y - c.y) - (a.y - c.y) * (p.x - c.x);
-    const bool negative = d1 < 0.0f || d2 < 0.0f || d3 < 0.0f;
-    const bool positive = d1 > 0.0f || d2 > 0.0f || d3 > 0.0f;
-    return !(negative && positive);
-}
-
 } // namespace
 
 bool ScenerySceneNode::getHeightAt(float x, float y, float& height) const {
@@ -44,7 +33,8 @@ bool ScenerySceneNode::getHeightAt(float x, float y, float& height) const {
         const vmath::Vector3 a = sceneryPlaced(topVertices_[topIndices_[t]], placement);
         const vmath::Vector3 b = sceneryPlaced(topVertices_[topIndices_[t + 1]], placement);
         const vmath::Vector3 c = sceneryPlaced(topVertices_[topIndices_[t + 2]], placement);
-        if (sceneryInTriangle(point, sceneryFlat(a), sceneryFlat(b), sceneryFlat(c))) {
+        // A point on an edge shared by two triangles is in both; the first in index order answers.
+        if (isPointInTriangle(point, sceneryFlat(a), sceneryFlat(b), sceneryFlat(c), TriangleEdges::Inside)) {
             height = a.z;
             return true;
         }
@@ -67,7 +57,7 @@ bool ScenerySceneNode::isPointNear(float x, float y, float& height) const {
         }
         for (int k = 0; k < 3; ++k)
             if (pointSegmentDistance(point, corners[k], corners[(k + 1) % 3]) < kSceneryNearDistance) return true;
-        if (sceneryInTriangle(point, corners[0], corners[1], corners[2])) {
+        if (isPointInTriangle(point, corners[0], corners[1], corners[2], TriangleEdges::Inside)) {
             height = a3.z;
             return true;
         }

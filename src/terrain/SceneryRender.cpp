@@ -245,11 +245,58 @@ void ScenerySceneNode::recolour(std::vector<SceneryVertex>& vertices, const std:
     }
 }
 
+namespace {
+
+// One list of triangles drawn from memory; nothing without a vertex or a triangle.
+void drawSceneryTriangles(platform::RenderDevice& device, const std::vector<SceneryVertex>& vertices,
+                          const std::vector<uint16_t>& indices, int32_t vertexCount, int32_t indexCount) {
+    if (vertexCount < 1 || indexCount < 3) return;
+    sceneryReport(device.drawIndexedPrimitiveUP(platform::PrimitiveType::TriangleList, 0, static_cast<uint32_t>(vertexCount),
+                                                static_cast<uint32_t>(indexCount / 3), indices.data(),
+                                                platform::IndexFormat::Index16, vertices.data(), kSceneryStride),
+                  __LINE__);
+}
+
+} // namespace
+
 void ScenerySceneNode::render(int32_t, bool, bool, int32_t now) {
     if (opacity <= 0.0f || topVertexCount_ < 1 || !device) return;
     CameraBounds.nodeType = SceneNodeScenery;
     ProfilerScope section(kSectionSceneryRender);
 
+    const bool coloursDue = refreshSceneryLight(now);
+    sceneryReport(device->setFVF(kSceneryFvf), __LINE__);
+    device->setTransform(platform::TransformKind::World, worldMatrix);
+    const bool lightingOff = applySceneryMaterial();
+    applyTopStateBlock();
+    {
+        ProfilerScope top(kSectionSceneryTop);
+        if (coloursDue) {
+            ProfilerScope colours(kSectionSceneryColours);
+            recolour(topVertices_, topLights_);
+        }
+        device->setTexture(0, texture ? texture->getD3DTexture(true) : platform::TextureHandle{});
+        drawSceneryTriangles(*device, topVertices_, topIndices_, topVertexCount_, topIndexCount_);
+    }
+    {
+        ProfilerScope edges(kSectionSceneryEdges);
+        if (!sideBatches_.empty() && opacity >= 1.0f) device->setRenderState(RenderState::ZWriteEnable, 1);
+        drawStripBatches(sideBatches_, coloursDue);
+    }
+    if (hasRims_) {
+        ProfilerScope rims(kSectionSceneryRims);
+        applyRimStateBlock();
+        drawStripBatches(rimBatches_, coloursDue);
+        device->setRenderState(RenderState::DepthBias, platform::floatBits(0.0f));
+        device->setRenderState(RenderState::SlopeScaleDepthBias, platform::floatBits(0.0f));
+    }
+    ++sceneNodeDrawCount;
+    if (lightingOff) device->setRenderState(RenderState::Lighting, 1);
+}
+
+// Relit when moved by more than 0.05 or marked, and highlighted every frame; the light
+// level under the node every 30 to 40 ms (and with a relight).
+bool ScenerySceneNode::refreshSceneryLight(int32_t now) {
     const vmath::Vector3 position = getWorldPosition();
     if (moved && (std::fabs(position.x - litX_) > 0.05f || std::fabs(position.y - litY_) > 0.05f)) {
         litX_ = position.x;
@@ -271,9 +318,10 @@ void ScenerySceneNode::render(int32_t, bool, bool, int32_t now) {
         material.ambient = {level, level, level, 1.0f};
         coloursDue = !emissive;
     }
+    return coloursDue;
+}
 
-    sceneryReport(device->setFVF(kSceneryFvf), __LINE__);
-    device->setTransform(platform::TransformKind::World, worldMatrix);
+bool ScenerySceneNode::applySceneryMaterial() {
     const bool lightingOff = !theView || !theView->lampLighting || highlighted;
     if (lightingOff) {
         device->setRenderState(RenderState::Lighting, 0);
@@ -287,7 +335,10 @@ void ScenerySceneNode::render(int32_t, bool, bool, int32_t now) {
         device->setMaterial(drawn);
         device->setRenderState(RenderState::DiffuseMaterialSource, rs(platform::MaterialSource::Color1));
     }
+    return lightingOff;
+}
 
+void ScenerySceneNode::applyTopStateBlock() {
     if (stateBlockDevice_ != device) releaseStateBlocks();
     if (!topStateBlock_) {
         device->beginStateBlock();
@@ -308,54 +359,25 @@ void ScenerySceneNode::render(int32_t, bool, bool, int32_t now) {
         stateBlockDevice_ = device;
     }
     if (topStateBlock_) device->applyStateBlock(topStateBlock_);
+}
 
-    const auto draw = [&](const std::vector<SceneryVertex>& vertices, const std::vector<uint16_t>& indices,
-                          int32_t vertexCount, int32_t indexCount, int line) {
-        if (vertexCount < 1 || indexCount < 3) return;
-        sceneryReport(device->drawIndexedPrimitiveUP(platform::PrimitiveType::TriangleList, 0,
-                                                     static_cast<uint32_t>(vertexCount),
-                                                     static_cast<uint32_t>(indexCount / 3), indices.data(),
-                                                     platform::IndexFormat::Index16, vertices.data(), kSceneryStride),
-                      line);
-    };
-    {
-        ProfilerScope top(kSectionSceneryTop);
-        if (coloursDue) {
-            ProfilerScope colours(kSectionSceneryColours);
-            recolour(topVertices_, topLights_);
-        }
-        device->setTexture(0, texture ? texture->getD3DTexture(true) : platform::TextureHandle{});
-        draw(topVertices_, topIndices_, topVertexCount_, topIndexCount_, __LINE__);
+void ScenerySceneNode::applyRimStateBlock() {
+    if (!rimStateBlock_) {
+        device->beginStateBlock();
+        device->setRenderState(RenderState::ZWriteEnable, 0);
+        if (opacity >= 1.0f || opacity < 0.0f) setAlphaBlendStates(*device);
+        else setSceneryBlendStates(*device);
+        device->setRenderState(RenderState::DepthBias, platform::floatBits(depthBias - 0.0001f));
+        device->setRenderState(RenderState::SlopeScaleDepthBias, platform::floatBits(depthBias - 0.0001f));
+        sceneryReport(device->endStateBlock(rimStateBlock_), __LINE__);
     }
-    {
-        ProfilerScope edges(kSectionSceneryEdges);
-        if (!sideBatches_.empty() && opacity >= 1.0f) device->setRenderState(RenderState::ZWriteEnable, 1);
-        for (SceneryStripBatch& batch : sideBatches_) {
-            if (coloursDue) recolour(batch.vertices, batch.lights);
-            device->setTexture(0, batch.texture ? batch.texture->getD3DTexture(true) : platform::TextureHandle{});
-            draw(batch.vertices, batch.indices, batch.vertexCount, batch.indexCount, __LINE__);
-        }
+    if (rimStateBlock_) device->applyStateBlock(rimStateBlock_);
+}
+
+void ScenerySceneNode::drawStripBatches(std::vector<SceneryStripBatch>& batches, bool coloursDue) {
+    for (SceneryStripBatch& batch : batches) {
+        if (coloursDue) recolour(batch.vertices, batch.lights);
+        device->setTexture(0, batch.texture ? batch.texture->getD3DTexture(true) : platform::TextureHandle{});
+        drawSceneryTriangles(*device, batch.vertices, batch.indices, batch.vertexCount, batch.indexCount);
     }
-    if (hasRims_) {
-        ProfilerScope rims(kSectionSceneryRims);
-        if (!rimStateBlock_) {
-            device->beginStateBlock();
-            device->setRenderState(RenderState::ZWriteEnable, 0);
-            if (opacity >= 1.0f || opacity < 0.0f) setAlphaBlendStates(*device);
-            else setSceneryBlendStates(*device);
-            device->setRenderState(RenderState::DepthBias, platform::floatBits(depthBias - 0.0001f));
-            device->setRenderState(RenderState::SlopeScaleDepthBias, platform::floatBits(depthBias - 0.0001f));
-            sceneryReport(device->endStateBlock(rimStateBlock_), __LINE__);
-        }
-        if (rimStateBlock_) device->applyStateBlock(rimStateBlock_);
-        for (SceneryStripBatch& batch : rimBatches_) {
-            if (coloursDue) recolour(batch.vertices, batch.lights);
-            device->setTexture(0, batch.texture ? batch.texture->getD3DTexture(true) : platform::TextureHandle{});
-            draw(batch.vertices, batch.indices, batch.vertexCount, batch.indexCount, __LINE__);
-        }
-        device->setRenderState(RenderState::DepthBias, platform::floatBits(0.0f));
-        device->setRenderState(RenderState::SlopeScaleDepthBias, platform::floatBits(0.0f));
-    }
-    ++sceneNodeDrawCount;
-    if (lightingOff) device->setRenderState(RenderState::Lighting, 1);
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/GameLog.h"
+#include "engine/MathHelpers.h"
 #include "engine/Options.h"
 #include "engine/Profiler.h"
 #include "graphics/LoadedTexture.h"
@@ -114,6 +115,53 @@ void ScenerySceneNode::clearMesh() {
     boundingSphere.clear();
 }
 
+namespace {
+
+// Work on the closed form: the first point repeated as the last (a lone point is dropped).
+void closeSceneryOutline(std::vector<PolygonVertex>& points) {
+    if (points.size() >= 2 && !(std::fabs(points.front().x - points.back().x) < 0.001f &&
+                                std::fabs(points.front().y - points.back().y) < 0.001f)) {
+        PolygonVertex closing = points.front();
+        closing.edgeTexture.clear();
+        points.push_back(closing);
+    }
+    if (points.size() == 1) points.clear();
+}
+
+// Clean-up: points closer than 0.02 to the one before go; the closing pair stays. Gives
+// the longest edge left, squared.
+float dropCloseSceneryPoints(std::vector<PolygonVertex>& points) {
+    float longestSq = 0.0f;
+    for (size_t i = 0; i + 2 < points.size();) {
+        const float distanceSq = scenerySquaredDistance(points[i], points[i + 1]);
+        if (distanceSq < kSceneryMergeDistanceSq) {
+            points.erase(points.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            continue;
+        }
+        longestSq = std::max(longestSq, distanceSq);
+        ++i;
+    }
+    return longestSq;
+}
+
+// Long edges get midpoints so per-vertex light reaches along them.
+void splitLongSceneryEdges(std::vector<PolygonVertex>& points) {
+    for (size_t i = 0; i + 2 < points.size();) {
+        if (scenerySquaredDistance(points[i], points[i + 1]) > kScenerySplitLengthSq) {
+            PolygonVertex middle;
+            middle.x = (points[i].x + points[i + 1].x) * 0.5f;
+            middle.y = (points[i].y + points[i + 1].y) * 0.5f;
+            middle.z = (points[i].z + points[i + 1].z) * 0.5f;
+            middle.edgeTexture = points[i].edgeTexture;
+            points.insert(points.begin() + static_cast<std::ptrdiff_t>(i) + 1, middle);
+            continue;
+        }
+        ++i;
+    }
+}
+
+} // namespace
+
 void ScenerySceneNode::sceneryCreateVertexBuffer() {
     ProfilerScope section(kSectionSceneryBuild);
     topVertexCount_ = 0;
@@ -129,41 +177,10 @@ void ScenerySceneNode::sceneryCreateVertexBuffer() {
         points.clear();
         return;
     }
-    // Work on the closed form: the first point repeated as the last.
-    if (points.size() >= 2 && !(std::fabs(points.front().x - points.back().x) < 0.001f &&
-                                std::fabs(points.front().y - points.back().y) < 0.001f)) {
-        PolygonVertex closing = points.front();
-        closing.edgeTexture.clear();
-        points.push_back(closing);
-    }
-    if (points.size() == 1) points.clear();
-
-    // Clean-up: points closer than 0.02 to the one before go; the closing pair stays.
-    float longestSq = 0.0f;
-    for (size_t i = 0; i + 2 < points.size();) {
-        const float distanceSq = scenerySquaredDistance(points[i], points[i + 1]);
-        if (distanceSq < kSceneryMergeDistanceSq) {
-            points.erase(points.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-            continue;
-        }
-        longestSq = std::max(longestSq, distanceSq);
-        ++i;
-    }
-    // Long edges get midpoints so per-vertex light reaches along them.
-    if (points.size() >= 3 && getOptions().fastMode && longestSq < kSceneryNoSplitLengthSq) {
-        for (size_t i = 0; i + 2 < points.size();) {
-            if (scenerySquaredDistance(points[i], points[i + 1]) > kScenerySplitLengthSq) {
-                PolygonVertex middle;
-                middle.x = (points[i].x + points[i + 1].x) * 0.5f;
-                middle.y = (points[i].y + points[i + 1].y) * 0.5f;
-                middle.z = (points[i].z + points[i + 1].z) * 0.5f;
-                middle.edgeTexture = points[i].edgeTexture;
-                points.insert(points.begin() + static_cast<std::ptrdiff_t>(i) + 1, middle);
-                continue;
-            }
-            ++i;
-        }
-    }
+    closeSceneryOutline(points);
+    const float longestSq = dropCloseSceneryPoints(points);
+    if (points.size() >= 3 && getOptions().fastMode && longestSq < kSceneryNoSplitLengthSq)
+        splitLongSceneryEdges(points);
 
     const size_t cornerCount = points.empty() ? 0 : points.size() - 1;
     std::vector<vmath::Vector2> corners;
@@ -199,7 +216,13 @@ void ScenerySceneNode::sceneryCreateVertexBuffer() {
     mapTopTextureCoordinates();
     topLights_.assign(topVertices_.size(), VertexLight{});
 
-    // Bounding sphere over the top and the sides (rims lie inside both).
+    fitSceneryBoundingSphere();
+    topIndexCount_ = static_cast<int32_t>(topIndices_.size());
+    topVertexCount_ = static_cast<int32_t>(topVertices_.size());
+}
+
+// Bounding sphere over the top and the sides (rims lie inside both).
+void ScenerySceneNode::fitSceneryBoundingSphere() {
     float sum[3] = {0, 0, 0};
     size_t counted = 0;
     const auto addToSum = [&](const SceneryVertex& v) {
@@ -224,8 +247,6 @@ void ScenerySceneNode::sceneryCreateVertexBuffer() {
             for (const SceneryVertex& vertex : batch.vertices) boundingSphere.addPoint(vertex.x, vertex.y, vertex.z);
         boundingSphere.updateCenterLength();
     }
-    topIndexCount_ = static_cast<int32_t>(topIndices_.size());
-    topVertexCount_ = static_cast<int32_t>(topVertices_.size());
 }
 
 void ScenerySceneNode::computeBounds() {
@@ -238,6 +259,45 @@ void ScenerySceneNode::computeBounds() {
         if (i == 0 || v.y > boundsMaxY_) boundsMaxY_ = v.y;
     }
 }
+
+namespace {
+
+// A point on an edge of the outline (within a cross product of 1e-6 and the edge's box).
+bool isOnSceneryOutline(const std::vector<vmath::Vector2>& corners, float x, float y) {
+    const int32_t n = static_cast<int32_t>(corners.size());
+    bool onEdge = false;
+    for (int32_t i = 0, j = n - 1; i < n; j = i++) {
+        const vmath::Vector2 a = corners[i], b = corners[j];
+        const float cross = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+        if (std::fabs(cross) < 1e-6f && x >= std::min(a.x, b.x) && x <= std::max(a.x, b.x) && y >= std::min(a.y, b.y) &&
+            y <= std::max(a.y, b.y))
+            onEdge = true;
+    }
+    return onEdge;
+}
+
+// Boundary points, leaving out a corner within 0.001 of the one taken before it, and a
+// last corner within 0.001 of the first. Corners that meet elsewhere on the outline both
+// stay: dropping one would change the outline found simple (a notch filled). `source`
+// gets each point's corner.
+void sceneryBoundaryPoints(const std::vector<vmath::Vector2>& corners, std::vector<SceneryPoint2>& boundary,
+                           std::vector<int32_t>& source) {
+    const int32_t n = static_cast<int32_t>(corners.size());
+    const auto nearCorner = [&](int32_t a, int32_t b) {
+        return std::fabs(corners[a].x - corners[b].x) < 0.001f && std::fabs(corners[a].y - corners[b].y) < 0.001f;
+    };
+    for (int32_t i = 0; i < n; ++i) {
+        if (!source.empty() && nearCorner(source.back(), i)) continue;
+        boundary.push_back({corners[i].x, corners[i].y});
+        source.push_back(i);
+    }
+    if (source.size() > 1 && nearCorner(source.back(), source.front())) {
+        boundary.pop_back();
+        source.pop_back();
+    }
+}
+
+} // namespace
 
 void ScenerySceneNode::triangulateTop(const std::vector<vmath::Vector2>& corners, bool simple) {
     const int32_t n = static_cast<int32_t>(corners.size());
@@ -254,23 +314,9 @@ void ScenerySceneNode::triangulateTop(const std::vector<vmath::Vector2>& corners
         return;
     }
 
-    // Boundary points, leaving out a corner within 0.001 of the one taken before it, and a
-    // last corner within 0.001 of the first. Corners that meet elsewhere on the outline both
-    // stay: dropping one would change the outline found simple above (a notch filled).
-    const auto nearCorner = [&](int32_t a, int32_t b) {
-        return std::fabs(corners[a].x - corners[b].x) < 0.001f && std::fabs(corners[a].y - corners[b].y) < 0.001f;
-    };
     std::vector<SceneryPoint2> boundary;
     std::vector<int32_t> boundarySource;
-    for (int32_t i = 0; i < n; ++i) {
-        if (!boundarySource.empty() && nearCorner(boundarySource.back(), i)) continue;
-        boundary.push_back({corners[i].x, corners[i].y});
-        boundarySource.push_back(i);
-    }
-    if (boundarySource.size() > 1 && nearCorner(boundarySource.back(), boundarySource.front())) {
-        boundary.pop_back();
-        boundarySource.pop_back();
-    }
+    sceneryBoundaryPoints(corners, boundary, boundarySource);
     // The inner grid: only points strictly inside the outline.
     std::vector<SceneryPoint2> inner;
     if (settings_.subdivide) {
@@ -282,19 +328,9 @@ void ScenerySceneNode::triangulateTop(const std::vector<vmath::Vector2>& corners
                 " is too large for its inner grid\n");
         } else {
             for (float x = boundsMinX_ + step / 2; x < boundsMaxX_; x += step)
-                for (float y = boundsMinY_ + step / 2; y < boundsMaxY_; y += step) {
-                    bool inside = false;
-                    bool onEdge = false;
-                    for (int32_t i = 0, j = n - 1; i < n; j = i++) {
-                        const vmath::Vector2 a = corners[i], b = corners[j];
-                        const float cross = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
-                        if (std::fabs(cross) < 1e-6f && x >= std::min(a.x, b.x) && x <= std::max(a.x, b.x) &&
-                            y >= std::min(a.y, b.y) && y <= std::max(a.y, b.y))
-                            onEdge = true;
-                        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
-                    }
-                    if (inside && !onEdge) inner.push_back({x, y});
-                }
+                for (float y = boundsMinY_ + step / 2; y < boundsMaxY_; y += step)
+                    if (!isOnSceneryOutline(corners, x, y) && isPointInOutline({x, y}, corners, OutlineRay::Right))
+                        inner.push_back({x, y});
         }
     }
 

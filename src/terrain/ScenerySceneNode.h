@@ -139,6 +139,15 @@ public:
 
 private:
     void buildWallStrips();
+    // The top's normals set and the bounding sphere fitted over the top and the sides.
+    void fitSceneryBoundingSphere();
+    // The wall side of the edge a-b (u to u + du along it) in its texture's batch; false
+    // when that batch is full.
+    bool addWallSide(const std::string& texture, bool plain, vmath::Vector2 a, vmath::Vector2 b, float zA, float zB,
+                     float length, float u, float du, float scaleY);
+    // The rim strip inside the edge from corner d to corner e; false when its batch is full.
+    bool addWallRim(const std::vector<vmath::Vector2>& corners, int32_t d, int32_t e, const std::string& texture,
+                    float length, float u, float du);
     void triangulateTop(const std::vector<vmath::Vector2>& corners, bool simple);
     void subdivideBump();
     void mapTopTextureCoordinates();
@@ -147,6 +156,14 @@ private:
     void relight();
     void recolour(std::vector<SceneryVertex>& vertices, const std::vector<VertexLight>& lights) const;
     void releaseStateBlocks();
+    // The render's steps: the relight and the light level (true when the colours are due),
+    // the material and lighting (true when lighting was switched off), the top's state
+    // block, and the strips of one list drawn.
+    bool refreshSceneryLight(int32_t now);
+    bool applySceneryMaterial();
+    void applyTopStateBlock();
+    void applyRimStateBlock();
+    void drawStripBatches(std::vector<SceneryStripBatch>& batches, bool coloursDue);
     // A world point of a local one through the world matrix (divided by w).
     vmath::Vector3 toWorld(const SceneryVertex& vertex) const;
 

@@ -100,23 +100,94 @@ SceneryStripBatch& ScenerySceneNode::getStripBatch(std::vector<SceneryStripBatch
     return list.back();
 }
 
+namespace {
+
+// The neighbours used for bisectors step over edges too short to give a direction.
+vmath::Vector2 wallPreviousCorner(const std::vector<vmath::Vector2>& corners, int32_t i) {
+    const int32_t n = static_cast<int32_t>(corners.size());
+    int32_t k = (i + n - 1) % n;
+    for (int32_t step = 0; step < n && sceneryDistance(corners[k], corners[i]) < kSceneryShortEdge; ++step)
+        k = (k + n - 1) % n;
+    return corners[k];
+}
+vmath::Vector2 wallNextCorner(const std::vector<vmath::Vector2>& corners, int32_t i) {
+    const int32_t n = static_cast<int32_t>(corners.size());
+    int32_t k = (i + 1) % n;
+    for (int32_t step = 0; step < n && sceneryDistance(corners[k], corners[i]) < kSceneryShortEdge; ++step)
+        k = (k + 1) % n;
+    return corners[k];
+}
+
+// The rim's inner ends beside a (p1) and b (p2): the corners' bisector points, or where
+// the bisectors meet when that lies inward and nearer than the rim's width, or else where
+// they reach the width.
+void placeRimInnerEnds(vmath::Vector2 a, vmath::Vector2 b, vmath::Vector2 pd, vmath::Vector2 pe, vmath::Vector2 q,
+                       float length, float width, vmath::Vector2& p1, vmath::Vector2& p2) {
+    p1 = pd;
+    p2 = pe;
+    vmath::Vector2 x;
+    const vmath::Vector2 middle = (a + b) * 0.5f;
+    const vmath::Vector2 inward = middle + q * length;
+    if (sceneryLineIntersection(a, pd, b, pe, x) && std::fabs(x.x) <= 10000.0f && std::fabs(x.y) <= 10000.0f &&
+        scenerySquared(x, inward) <= scenerySquared(middle * 2.0f - x, inward)) {
+        if (width > pointLineDistance(x, a, b)) {
+            p1 = p2 = x;
+        } else {
+            if (!sceneryLineIntersection(a + q * width, b + q * width, a, pd, p1)) p1 = a + q * width;
+            if (!sceneryLineIntersection(a + q * width, b + q * width, b, pe, p2)) p2 = b + q * width;
+        }
+    }
+}
+
+// Room for other corners that would lie on the rim: the rim narrows to such a corner.
+void narrowRimForCorners(const std::vector<vmath::Vector2>& corners, int32_t d, int32_t e, vmath::Vector2 a,
+                         vmath::Vector2 b, vmath::Vector2 q, vmath::Vector2& p1, vmath::Vector2& p2) {
+    const int32_t n = static_cast<int32_t>(corners.size());
+    float room = std::fabs(pointLineDistance(p1, a, b));
+    for (int32_t v = 0; v < n; ++v) {
+        if (v == d || v == e) continue;
+        const vmath::Vector2 point = corners[v];
+        const float distance = pointSegmentDistance(point, a, b);
+        if (!(distance < room)) continue;
+        const vmath::Vector2 below{point.x, point.y - 1000.0f};
+        int32_t crossings = 0;
+        crossings += segmentsIntersect(point, below, a, b, 0.00001f) ? 1 : 0;
+        crossings += segmentsIntersect(point, below, a, p1, 0.00001f) ? 1 : 0;
+        crossings += segmentsIntersect(point, below, b, p2, 0.00001f) ? 1 : 0;
+        if (scenerySquared(p1, p2) > 0.0001f) crossings += segmentsIntersect(point, below, p1, p2, 0.00001f) ? 1 : 0;
+        if (crossings % 2 == 1) {
+            room = distance;
+            vmath::Vector2 moved;
+            if (sceneryLineIntersection(a + q * room, b + q * room, a, p1, moved)) p1 = moved;
+            if (sceneryLineIntersection(a + q * room, b + q * room, b, p2, moved)) p2 = moved;
+        }
+    }
+}
+
+// Clipped where the rim would leave the outline.
+void clipRimToOutline(const std::vector<vmath::Vector2>& corners, vmath::Vector2 a, vmath::Vector2 b,
+                      vmath::Vector2& p1, vmath::Vector2& p2) {
+    const int32_t n = static_cast<int32_t>(corners.size());
+    for (int32_t k = 0; k < n; ++k) {
+        vmath::Vector2 hit;
+        const vmath::Vector2 c0 = corners[k], c1 = corners[(k + 1) % n];
+        if (getSegmentIntersection(a, p1, c0, c1, 0.0f, &hit) &&
+            (std::fabs(hit.x - a.x) > 0.001f || std::fabs(hit.y - a.y) > 0.001f))
+            p1 = hit;
+        if (getSegmentIntersection(b, p2, c0, c1, 0.0f, &hit) &&
+            (std::fabs(hit.x - b.x) > 0.001f || std::fabs(hit.y - b.y) > 0.001f))
+            p2 = hit;
+    }
+}
+
+} // namespace
+
 void ScenerySceneNode::buildWallStrips() {
     const int32_t n = static_cast<int32_t>(topVertices_.size());
     if (n < 2) return;
-    const auto corner = [&](int32_t i) { return vmath::Vector2{topVertices_[i].x, topVertices_[i].y}; };
-    // The neighbours used for bisectors step over edges too short to give a direction.
-    const auto previousCorner = [&](int32_t i) {
-        int32_t k = (i + n - 1) % n;
-        for (int32_t step = 0; step < n && sceneryDistance(corner(k), corner(i)) < kSceneryShortEdge; ++step)
-            k = (k + n - 1) % n;
-        return corner(k);
-    };
-    const auto nextCorner = [&](int32_t i) {
-        int32_t k = (i + 1) % n;
-        for (int32_t step = 0; step < n && sceneryDistance(corner(k), corner(i)) < kSceneryShortEdge; ++step)
-            k = (k + 1) % n;
-        return corner(k);
-    };
+    std::vector<vmath::Vector2> corners;
+    corners.reserve(static_cast<size_t>(n));
+    for (const SceneryVertex& vertex : topVertices_) corners.push_back({vertex.x, vertex.y});
     const float height = settings_.height;
     const float scaleX = std::isfinite(settings_.textureScaleX) && std::fabs(settings_.textureScaleX) > 1e-6f
                              ? settings_.textureScaleX : 1.0f;
@@ -134,119 +205,88 @@ void ScenerySceneNode::buildWallStrips() {
         const bool plain = sceneryPlainEdgeTexture(texture);
         const bool sides = height > 0.0f;
         if (!sides && !plain) continue;
-        const vmath::Vector2 a = corner(d), b = corner(e);
+        const vmath::Vector2 a = corners[d], b = corners[e];
         const float length = sceneryDistance(a, b);
         const float du = plain ? length / 3.0f : length / scaleX;
         if (length < kSceneryShortEdge) {
             u += du;
             continue;
         }
-        const float zA = topVertices_[d].z, zB = topVertices_[e].z;
-
-        if (sides) {
-            std::string sideTexture = texture;
-            float topVA = 0.5f, topVB = 0.5f, bottomV = 1.0f;
-            if (!plain) {
-                topVA = zA / scaleY + 1.0f;
-                topVB = zB / scaleY + 1.0f;
-            } else {
-                const std::string plus = sceneryPlusName(texture);
-                const std::string plusPng = sceneryJpgToPng(plus);
-                if (sceneryTextureFileFound(plus)) sideTexture = plus;
-                else if (sceneryTextureFileFound(plusPng)) sideTexture = plusPng;
-                if (sideTexture != texture) bottomV = height / (scaleY * 1.2f) + 0.5f;
-            }
-            SceneryStripBatch& batch = getStripBatch(sideBatches_, sideTexture);
-            if (batch.vertices.size() + 4 > kSceneryBatchVertexLimit) continue;  // 16-bit indices
-            const float nx = (b.y - a.y) / length, ny = (a.x - b.x) / length;
-            const uint16_t k = static_cast<uint16_t>(batch.vertices.size());
-            batch.vertices.push_back({a.x, a.y, zA, nx, ny, 0.0f, 0xFFFFFFFFu, u, topVA});
-            batch.vertices.push_back({a.x, a.y, 0.0f, nx, ny, 0.0f, 0xFFFFFFFFu, u, bottomV});
-            batch.vertices.push_back({b.x, b.y, zB, nx, ny, 0.0f, 0xFFFFFFFFu, u + du, topVB});
-            batch.vertices.push_back({b.x, b.y, 0.0f, nx, ny, 0.0f, 0xFFFFFFFFu, u + du, bottomV});
-            for (uint16_t index : {k, uint16_t(k + 3), uint16_t(k + 1), k, uint16_t(k + 2), uint16_t(k + 3)})
-                batch.indices.push_back(index);
-        }
-
-        if (plain) {
-            float width = 1.0f;
-            {
-                SceneryStripBatch& rim = getStripBatch(rimBatches_, texture);
-                if (rim.texture && rim.texture->width > 0) width = rim.texture->height * 1.5f / rim.texture->width;
-            }
-            hasRims_ = true;
-            const vmath::Vector2 q = vmath::Vector2{a.y - b.y, b.x - a.x} * (1.0f / length);
-            const vmath::Vector2 pd = cornerBisectorPoint(a, b, previousCorner(d));
-            const vmath::Vector2 pe = cornerBisectorPoint(b, nextCorner(e), a);
-            vmath::Vector2 p1 = pd, p2 = pe;
-            vmath::Vector2 x;
-            const vmath::Vector2 middle = (a + b) * 0.5f;
-            const vmath::Vector2 inward = middle + q * length;
-            if (sceneryLineIntersection(a, pd, b, pe, x) && std::fabs(x.x) <= 10000.0f && std::fabs(x.y) <= 10000.0f &&
-                scenerySquared(x, inward) <= scenerySquared(middle * 2.0f - x, inward)) {
-                if (width > pointLineDistance(x, a, b)) {
-                    p1 = p2 = x;
-                } else {
-                    if (!sceneryLineIntersection(a + q * width, b + q * width, a, pd, p1)) p1 = a + q * width;
-                    if (!sceneryLineIntersection(a + q * width, b + q * width, b, pe, p2)) p2 = b + q * width;
-                }
-            }
-            // Room for other corners that would lie on the rim.
-            float room = std::fabs(pointLineDistance(p1, a, b));
-            for (int32_t v = 0; v < n; ++v) {
-                if (v == d || v == e) continue;
-                const vmath::Vector2 point = corner(v);
-                const float distance = pointSegmentDistance(point, a, b);
-                if (!(distance < room)) continue;
-                const vmath::Vector2 below{point.x, point.y - 1000.0f};
-                int32_t crossings = 0;
-                crossings += segmentsIntersect(point, below, a, b, 0.00001f) ? 1 : 0;
-                crossings += segmentsIntersect(point, below, a, p1, 0.00001f) ? 1 : 0;
-                crossings += segmentsIntersect(point, below, b, p2, 0.00001f) ? 1 : 0;
-                if (scenerySquared(p1, p2) > 0.0001f) crossings += segmentsIntersect(point, below, p1, p2, 0.00001f) ? 1 : 0;
-                if (crossings % 2 == 1) {
-                    room = distance;
-                    vmath::Vector2 moved;
-                    if (sceneryLineIntersection(a + q * room, b + q * room, a, p1, moved)) p1 = moved;
-                    if (sceneryLineIntersection(a + q * room, b + q * room, b, p2, moved)) p2 = moved;
-                }
-            }
-            // Clipped where the rim would leave the outline.
-            for (int32_t k = 0; k < n; ++k) {
-                vmath::Vector2 hit;
-                const vmath::Vector2 c0 = corner(k), c1 = corner((k + 1) % n);
-                if (getSegmentIntersection(a, p1, c0, c1, 0.0f, &hit) &&
-                    (std::fabs(hit.x - a.x) > 0.001f || std::fabs(hit.y - a.y) > 0.001f))
-                    p1 = hit;
-                if (getSegmentIntersection(b, p2, c0, c1, 0.0f, &hit) &&
-                    (std::fabs(hit.x - b.x) > 0.001f || std::fabs(hit.y - b.y) > 0.001f))
-                    p2 = hit;
-            }
-            const float theta = -std::atan2(b.y - a.y, b.x - a.x);
-            const float cosT = std::cos(theta), sinT = std::sin(theta);
-            const auto rimU = [&](vmath::Vector2 p) { return u + ((p.x - a.x) * cosT - (p.y - a.y) * sinT) / 3.0f; };
-            const auto rimV = [&](vmath::Vector2 p) {
-                return (1.01f - ((p.x - a.x) * sinT + (p.y - a.y) * cosT) / width) * 0.5f;
-            };
-            const float z = -height;
-            const float nx = 0.5f * (b.y - a.y) / length, ny = 0.5f * (a.x - b.x) / length;
-            SceneryStripBatch& rim = getStripBatch(rimBatches_, texture);
-            if (rim.vertices.size() + 4 > kSceneryBatchVertexLimit) continue;
-            const uint16_t k = static_cast<uint16_t>(rim.vertices.size());
-            if (scenerySquared(p1, p2) < 0.0001f) {
-                rim.vertices.push_back({p1.x, p1.y, z, nx, ny, -2.0f, 0xFFFFFFFFu, rimU(p1), rimV(p1)});
-                rim.vertices.push_back({a.x, a.y, z, nx, ny, -2.0f, 0xFFFFFFFFu, u, 0.5f});
-                rim.vertices.push_back({b.x, b.y, z, nx, ny, -2.0f, 0xFFFFFFFFu, u + du, 0.5f});
-                for (uint16_t index : {uint16_t(k + 1), k, uint16_t(k + 2)}) rim.indices.push_back(index);
-            } else {
-                rim.vertices.push_back({p1.x, p1.y, z, nx, ny, -2.0f, 0xFFFFFFFFu, rimU(p1), rimV(p1)});
-                rim.vertices.push_back({a.x, a.y, z, nx, ny, -2.0f, 0xFFFFFFFFu, u, 0.5f});
-                rim.vertices.push_back({p2.x, p2.y, z, nx, ny, -2.0f, 0xFFFFFFFFu, rimU(p2), rimV(p2)});
-                rim.vertices.push_back({b.x, b.y, z, nx, ny, -2.0f, 0xFFFFFFFFu, u + du, 0.5f});
-                for (uint16_t index : {k, uint16_t(k + 3), uint16_t(k + 1), k, uint16_t(k + 2), uint16_t(k + 3)})
-                    rim.indices.push_back(index);
-            }
-        }
+        // A full batch ends the edge: nothing more of it is added and u stays.
+        if (sides && !addWallSide(texture, plain, a, b, topVertices_[d].z, topVertices_[e].z, length, u, du, scaleY))
+            continue;
+        if (plain && !addWallRim(corners, d, e, texture, length, u, du)) continue;
         u += du;
     }
+}
+
+bool ScenerySceneNode::addWallSide(const std::string& texture, bool plain, vmath::Vector2 a, vmath::Vector2 b, float zA,
+                                   float zB, float length, float u, float du, float scaleY) {
+    const float height = settings_.height;
+    std::string sideTexture = texture;
+    float topVA = 0.5f, topVB = 0.5f, bottomV = 1.0f;
+    if (!plain) {
+        topVA = zA / scaleY + 1.0f;
+        topVB = zB / scaleY + 1.0f;
+    } else {
+        const std::string plus = sceneryPlusName(texture);
+        const std::string plusPng = sceneryJpgToPng(plus);
+        if (sceneryTextureFileFound(plus)) sideTexture = plus;
+        else if (sceneryTextureFileFound(plusPng)) sideTexture = plusPng;
+        if (sideTexture != texture) bottomV = height / (scaleY * 1.2f) + 0.5f;
+    }
+    SceneryStripBatch& batch = getStripBatch(sideBatches_, sideTexture);
+    if (batch.vertices.size() + 4 > kSceneryBatchVertexLimit) return false; // 16-bit indices
+    const float nx = (b.y - a.y) / length, ny = (a.x - b.x) / length;
+    const uint16_t k = static_cast<uint16_t>(batch.vertices.size());
+    batch.vertices.push_back({a.x, a.y, zA, nx, ny, 0.0f, 0xFFFFFFFFu, u, topVA});
+    batch.vertices.push_back({a.x, a.y, 0.0f, nx, ny, 0.0f, 0xFFFFFFFFu, u, bottomV});
+    batch.vertices.push_back({b.x, b.y, zB, nx, ny, 0.0f, 0xFFFFFFFFu, u + du, topVB});
+    batch.vertices.push_back({b.x, b.y, 0.0f, nx, ny, 0.0f, 0xFFFFFFFFu, u + du, bottomV});
+    for (uint16_t index : {k, uint16_t(k + 3), uint16_t(k + 1), k, uint16_t(k + 2), uint16_t(k + 3)})
+        batch.indices.push_back(index);
+    return true;
+}
+
+bool ScenerySceneNode::addWallRim(const std::vector<vmath::Vector2>& corners, int32_t d, int32_t e,
+                                  const std::string& texture, float length, float u, float du) {
+    const float height = settings_.height;
+    const vmath::Vector2 a = corners[d], b = corners[e];
+    float width = 1.0f;
+    {
+        SceneryStripBatch& rim = getStripBatch(rimBatches_, texture);
+        if (rim.texture && rim.texture->width > 0) width = rim.texture->height * 1.5f / rim.texture->width;
+    }
+    hasRims_ = true;
+    const vmath::Vector2 q = vmath::Vector2{a.y - b.y, b.x - a.x} * (1.0f / length);
+    const vmath::Vector2 pd = cornerBisectorPoint(a, b, wallPreviousCorner(corners, d));
+    const vmath::Vector2 pe = cornerBisectorPoint(b, wallNextCorner(corners, e), a);
+    vmath::Vector2 p1, p2;
+    placeRimInnerEnds(a, b, pd, pe, q, length, width, p1, p2);
+    narrowRimForCorners(corners, d, e, a, b, q, p1, p2);
+    clipRimToOutline(corners, a, b, p1, p2);
+
+    const float theta = -std::atan2(b.y - a.y, b.x - a.x);
+    const float cosT = std::cos(theta), sinT = std::sin(theta);
+    const auto rimU = [&](vmath::Vector2 p) { return u + ((p.x - a.x) * cosT - (p.y - a.y) * sinT) / 3.0f; };
+    const auto rimV = [&](vmath::Vector2 p) { return (1.01f - ((p.x - a.x) * sinT + (p.y - a.y) * cosT) / width) * 0.5f; };
+    const float z = -height;
+    const float nx = 0.5f * (b.y - a.y) / length, ny = 0.5f * (a.x - b.x) / length;
+    SceneryStripBatch& rim = getStripBatch(rimBatches_, texture);
+    if (rim.vertices.size() + 4 > kSceneryBatchVertexLimit) return false;
+    const uint16_t k = static_cast<uint16_t>(rim.vertices.size());
+    if (scenerySquared(p1, p2) < 0.0001f) {
+        rim.vertices.push_back({p1.x, p1.y, z, nx, ny, -2.0f, 0xFFFFFFFFu, rimU(p1), rimV(p1)});
+        rim.vertices.push_back({a.x, a.y, z, nx, ny, -2.0f, 0xFFFFFFFFu, u, 0.5f});
+        rim.vertices.push_back({b.x, b.y, z, nx, ny, -2.0f, 0xFFFFFFFFu, u + du, 0.5f});
+        for (uint16_t index : {uint16_t(k + 1), k, uint16_t(k + 2)}) rim.indices.push_back(index);
+    } else {
+        rim.vertices.push_back({p1.x, p1.y, z, nx, ny, -2.0f, 0xFFFFFFFFu, rimU(p1), rimV(p1)});
+        rim.vertices.push_back({a.x, a.y, z, nx, ny, -2.0f, 0xFFFFFFFFu, u, 0.5f});
+        rim.vertices.push_back({p2.x, p2.y, z, nx, ny, -2.0f, 0xFFFFFFFFu, rimU(p2), rimV(p2)});
+        rim.vertices.push_back({b.x, b.y, z, nx, ny, -2.0f, 0xFFFFFFFFu, u + du, 0.5f});
+        for (uint16_t index : {k, uint16_t(k + 3), uint16_t(k + 1), k, uint16_t(k + 2), uint16_t(k + 3)})
+            rim.indices.push_back(index);
+    }
+    return true;
 }

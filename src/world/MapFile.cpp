@@ -24,7 +24,6 @@
 #include "engine/ModConfig.h"
 #include "engine/Profiler.h"
 #include "engine/ProgramStart.h"
-#include "engine/StandInCalls.h"
 #include "engine/StepHook.h"
 #include "graphics/LoadedTexture.h"
 #include "graphics/MinimapImage.h"

@@ -70,14 +70,20 @@ TEST(MathHelpers, PointsAndTriangles) {
     EXPECT_EQ(orientation(a, c, b), -1);
     EXPECT_EQ(orientation(a, b, Vector2{8, 0}), 0);
 
+    // Edges outside (the default) and edges inside differ only on the border between corners.
     const struct {
         Vector2 p;
         bool inside;
-    } points[] = {{{1, 1}, true}, {{0, 0}, true}, {{4, 0}, true}, {{2, 0}, false}, {{2, 2}, false},
-        {{5, 5}, false}, {{-1, 1}, false}};
+        bool insideWithEdges;
+    } points[] = {{{1, 1}, true, true}, {{0, 0}, true, true}, {{4, 0}, true, true}, {{2, 0}, false, true},
+        {{2, 2}, false, true}, {{0, 3}, false, true}, {{5, 5}, false, false}, {{-1, 1}, false, false},
+        {{8, 0}, false, false}};
     for (const auto& q : points) {
         EXPECT_EQ(isPointInTriangle(q.p, a, b, c), q.inside) << q.p.x << "," << q.p.y;
         EXPECT_EQ(isPointInTriangle(q.p, a, c, b), q.inside) << "clockwise " << q.p.x << "," << q.p.y;
+        EXPECT_EQ(isPointInTriangle(q.p, a, b, c, TriangleEdges::Inside), q.insideWithEdges) << q.p.x << "," << q.p.y;
+        EXPECT_EQ(isPointInTriangle(q.p, a, c, b, TriangleEdges::Inside), q.insideWithEdges)
+            << "clockwise " << q.p.x << "," << q.p.y;
     }
 
     EXPECT_FLOAT_EQ(pointLineDistance(Vector2{1, 3}, a, b), 3.0f);
@@ -171,3 +177,28 @@ TEST(MathHelpers, MatricesAndQuaternions) {
 }
 
 } // namespace
+
+// Even-odd against an L-shaped outline with a notch: the notch is outside, points off the
+// edges agree for both ray sides, and a point on a vertical edge is decided by the side.
+TEST(MathHelpers, PointInOutline) {
+    const std::vector<Vector2> outline{{0, 0}, {4, 0}, {4, 4}, {2, 4}, {2, 2}, {0, 2}};
+    const struct {
+        Vector2 p;
+        bool left;
+        bool right;
+    } cases[] = {
+        {{1, 1}, true, true},    // lower arm
+        {{3, 3}, true, true},    // upper arm
+        {{1, 3}, false, false},  // the notch
+        {{5, 1}, false, false},  // beside the outline
+        {{-1, 3}, false, false}, // beside the notch
+        {{0, 1}, false, true},   // on the left edge
+        {{4, 1}, true, false},   // on the right edge
+    };
+    for (const auto& q : cases) {
+        EXPECT_EQ(isPointInOutline(q.p, outline, OutlineRay::Left), q.left) << q.p.x << "," << q.p.y;
+        EXPECT_EQ(isPointInOutline(q.p, outline, OutlineRay::Right), q.right) << q.p.x << "," << q.p.y;
+    }
+    for (const std::vector<Vector2>& tooFew : {std::vector<Vector2>{}, std::vector<Vector2>{{0, 0}, {0, 4}}})
+        EXPECT_FALSE(isPointInOutline(Vector2{0, 1}, tooFew, OutlineRay::Left));
+}
