@@ -270,6 +270,7 @@ TEST_F(ActorStatus, SelectedAmmoKeepsThePreviousChoice) {
 }
 
 TEST_F(ActorStatus, FollowersAreNeverReleasedAndReferencedActorsWait) {
+    getSinglePlayer().playerId = kPlayerId; // a game's world: the leader is the player
     Actor* follower = livingBot(1);
     follower->aiBrain->leaderId = kPlayerId;
     follower->keepWhileReferenced = 0;

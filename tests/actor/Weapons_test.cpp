@@ -23,6 +23,8 @@ protected:
             return true;
         });
         getSinglePlayer().playerId = -1;
+        // A mod of this game's version: races wield only in their own slots.
+        getModConfig().activeMod.version = 1.006f;
         Race& race = addRace(1, "Human");
         race.endlessAmmo = false;
         race.size = 1.0f;
@@ -202,6 +204,7 @@ TEST_F(WeaponsTest, AmmunitionCountsWhenCarriedAndItsConditionHolds) {
     raceTable[1].endlessAmmo = true;
     EXPECT_TRUE(bot->hasAmmoFor(21));
     Actor* player = makeBot(0);
+    getSinglePlayer().playerId = 0;
     give(player, 22, 3, 10);
     EXPECT_FALSE(player->hasAmmoFor(21));
     // An unloaded ranged weapon is refused for the player.

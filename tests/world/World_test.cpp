@@ -39,6 +39,7 @@ protected:
         currentWorld = world_;
         setStandInRecording(false);
         clearStandInCalls();
+        getSinglePlayer().playerId = -1;
         ActorFixture::TearDown();
     }
     std::vector<int32_t> occupied() const {
@@ -351,6 +352,7 @@ TEST_F(WorldTest, DestroyActorCleansUpJointsEffectsAndWalls) {
     EXPECT_EQ(world_->freeActorIds, std::vector<int32_t>{1});
 
     // A follower of the player is not released: its id is not reused.
+    getSinglePlayer().playerId = kPlayerId;
     Actor* follower = make(5, ActorBot);
     ASSERT_NE(follower->aiBrain, nullptr);
     follower->aiBrain->leaderId = kPlayerId;
