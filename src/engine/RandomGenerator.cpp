@@ -35,6 +35,8 @@ void seedRandom(uint32_t seed) {
     generator.index = kStateSize;
 }
 
+void unseedRandomForTests() { generator = Mt19937{}; }
+
 uint32_t nextRandomUInt32() {
     if (generator.index > kStateSize)
         seedRandom(5489u);

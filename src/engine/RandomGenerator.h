@@ -12,3 +12,6 @@ double nextRandomUnit();
 uint32_t randomInt(uint32_t min, uint32_t max);
 double randomDouble(double min, double max);
 float randomFloat(float min, float max);
+
+// Tests: puts the generator back to its never-seeded state, as at program start.
+void unseedRandomForTests();

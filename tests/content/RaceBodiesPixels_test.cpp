@@ -12,6 +12,7 @@
 #include "content/LoadInfo.h"
 #include "content/AssetCaches.h"
 #include "content/ObjectCache.h"
+#include "content/ParticleType.h"
 #include "content/Race.h"
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
@@ -76,7 +77,10 @@ protected:
         World::stopWorld();
         testsupport::freshSession();
         clearAssetCaches();
+        // The particle types hold references to this view's textures: reloaded without a
+        // view, they let go of them before the view goes (a later load would release freed ones).
         theView = nullptr;
+        InfoHandler::loadParticleTypes();
         view_.reset();
         getOptions().screenWidth = 0;
         getOptions().screenHeight = 0;

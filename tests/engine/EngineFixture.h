@@ -1,6 +1,7 @@
 #pragma once
 // A scripted engine for tests: a windowless view driven per pump, a scripted launcher, a
-// fixed elapsed time per pass, and the stand-in subsystems' call notes switched on.
+// fixed elapsed time per pass, the stand-in subsystems' call notes switched on, and no documents
+// folder left by an earlier test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "engine/StandInCalls.h"
 #include "frontend/ModScreen.h"
 #include "graphics/View.h"
+#include "platform/UserFolders.h"
 #include "singleplayer/SinglePlayer.h"
 #include "support/TempFolder.h"
 #include "world/MapFile.h"
@@ -26,6 +28,7 @@
 class EngineFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        removeDocumentsFolder(); // as on a first start: no logs or screenshots of earlier tests
         setStandInRecording(true);
         clearStandInCalls();
         pendingSaveSlot = kNoPendingSaveSlot;
@@ -60,6 +63,14 @@ protected:
         clearStandInCalls();
         theEngine = nullptr;
         pendingSaveSlot = kNoPendingSaveSlot;
+        removeDocumentsFolder();
+    }
+
+    // The test process's own documents folder (the shared test entry gives every process a
+    // private one).
+    static void removeDocumentsFolder() {
+        std::error_code ec;
+        if (const auto documents = platform::documentsFolder()) std::filesystem::remove_all(*documents, ec);
     }
 
     void useScripted(std::function<bool(View&)> onPump, bool failToStart = false) {

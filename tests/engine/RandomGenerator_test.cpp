@@ -7,8 +7,8 @@
 
 namespace {
 
-// Runs first in its own process under ctest; nothing before it has seeded the generator.
 TEST(RandomGenerator, UnseededFirstDrawSeedsWith5489) {
+    unseedRandomForTests(); // as at program start, whatever ran before in this process
     std::mt19937 reference(5489u);
     EXPECT_EQ(nextRandomUInt32(), reference());
     EXPECT_EQ(nextRandomUInt32(), reference());

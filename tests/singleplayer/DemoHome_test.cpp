@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -65,6 +66,9 @@ protected:
         savedDayLength_ = getModConfig().dayLength;
         savedWorldSize_ = getModConfig().worldSize;
         savedTiltDefault_ = getModConfig().tiltDefault;
+        savedGravity_ = {getModConfig().defaultGravityX, getModConfig().defaultGravityY};
+        savedTiltRange_ = {getModConfig().tiltMin, getModConfig().tiltMax};
+        savedSeeObjectsStart_ = getModConfig().seeObjectsStart;
         getModConfig().loadModSettings(); // the day's length, the start map
         // The shipped script definitions; the program folder stays the test's (its fonts).
         const std::string exeFolder = getModConfig().exeFolder;
@@ -119,6 +123,13 @@ protected:
         getModConfig().dayLength = savedDayLength_;
         getModConfig().worldSize = savedWorldSize_;
         getModConfig().tiltDefault = savedTiltDefault_;
+        // The file's defaults are not the values the later tests were built with: a gravity
+        // left at its default pulls every body of a later test's world.
+        getModConfig().defaultGravityX = savedGravity_[0];
+        getModConfig().defaultGravityY = savedGravity_[1];
+        getModConfig().tiltMin = savedTiltRange_[0];
+        getModConfig().tiltMax = savedTiltRange_[1];
+        getModConfig().seeObjectsStart = savedSeeObjectsStart_;
         fs::current_path(oldCwd_);
         std::error_code ec;
         fs::remove_all(root_, ec);
@@ -210,6 +221,9 @@ protected:
     int32_t savedDayLength_ = 0;
     double savedWorldSize_ = 0.0;
     double savedTiltDefault_ = 0.0;
+    std::array<double, 2> savedGravity_{};
+    std::array<double, 2> savedTiltRange_{};
+    double savedSeeObjectsStart_ = 0.0;
     std::string root_;
     std::string documents_;
     fs::path oldCwd_;

@@ -2,10 +2,13 @@
 // A running game for the session's frame tests: the brain tests' world (walking race 1,
 // round bodies, a visible rectangle around the origin), a fresh session bound to the
 // windowless view, and the player as bot 0 at the origin with 50 of 100 health. Stand-in
-// calls are recorded. Fixed seed, fixed clock.
+// calls are recorded. Fixed seed, fixed clock. No saved game of an earlier test is in the
+// user's folder (a map change would carry its player over).
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,8 @@ class SessionFixture : public braintest::BrainFixture {
 public:
     void SetUp() override {
         BrainFixture::SetUp();
+        std::error_code ec;
+        std::filesystem::remove_all(std::string(std::getenv("XDG_DOCUMENTS_DIR")) + "/Tallowfen", ec);
         testsupport::freshSession();
         savedBindings_ = getOptions().keyBindings;
         for (int i = 0; i < kKeyBindingCount; ++i) getOptions().keyBindings[i] = Options::kKeyBindingDefaults[i];
