@@ -8,6 +8,7 @@
 #include "engine/MathHelpers.h"
 #include "platform/DirectXErrors.h"
 #include "support/TempFolder.h"
+#include "platform/gl/GlWindow.h"
 
 namespace {
 
@@ -138,8 +139,12 @@ TEST(CursorImage, SetHardwareCursorFailsForBadFilesAndWithoutCursors) {
     EXPECT_EQ(setHardwareCursor(folder + "/cut.cur"), platform::E_FAIL);
     EXPECT_EQ(setHardwareCursor(folder + "/missing.cur"), platform::E_FAIL);
     EXPECT_EQ(setHardwareCursor(folder), platform::E_FAIL);
-    // No video system is running in this test program, so no colour cursors exist.
-    EXPECT_EQ(setHardwareCursor(folder + "/good.cur"), platform::E_FAIL);
+    // A good file becomes the cursor exactly while the video system runs. Whether it does
+    // depends on what ran before in this program: reading the options asks the desktop's
+    // size, which starts video and keeps it up for the rest of the run.
+    const bool videoRunning = !platform::videoDriverName().empty();
+    EXPECT_EQ(setHardwareCursor(folder + "/good.cur"), videoRunning ? 0 : platform::E_FAIL)
+        << "video driver: " << platform::videoDriverName();
 }
 
 } // namespace
