@@ -165,6 +165,18 @@ std::string parseClickTarget(Command& command, const std::vector<Token>& args) {
     return "a click needs \"<label>\", actor \"<name>\" or ground <x> <y>";
 }
 
+// A ground point of two numbers (world units, within a million of the origin).
+std::string parseGroundPoint(Command& command, const std::vector<Token>& args, const char* failure) {
+    double x = 0.0, y = 0.0;
+    if (args.size() != 2 || !parseNumber(args[0].text, x) || !parseNumber(args[1].text, y) || std::fabs(x) > 1e6 ||
+        std::fabs(y) > 1e6)
+        return failure;
+    command.target = Command::Target::Ground;
+    command.x = static_cast<float>(x);
+    command.y = static_cast<float>(y);
+    return "";
+}
+
 // Parses one line's tokens after the command word into `command`; the reason on failure.
 std::string parseArguments(Command& command, std::vector<Token> args) {
     using Kind = Command::Kind;
@@ -210,14 +222,7 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
     case Kind::WalkTo: {
         if (std::string reason = parseWithin(command, args); !reason.empty()) return reason;
         if (!args.empty() && !args[0].quoted && args[0].text == "actor") return parseActorTarget(command, args);
-        double x = 0.0, y = 0.0;
-        if (args.size() != 2 || !parseNumber(args[0].text, x) || !parseNumber(args[1].text, y) || std::fabs(x) > 1e6 ||
-            std::fabs(y) > 1e6)
-            return "walk-to needs <x> <y> or actor \"<name>\"";
-        command.target = Command::Target::Ground;
-        command.x = static_cast<float>(x);
-        command.y = static_cast<float>(y);
-        return "";
+        return parseGroundPoint(command, args, "walk-to needs <x> <y> or actor \"<name>\"");
     }
     case Kind::Click:
     case Kind::Press:
@@ -228,14 +233,7 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
         command.within = 1.0f;
         std::string reason = parseWithin(command, args);
         if (!reason.empty()) return reason;
-        double x = 0.0, y = 0.0;
-        if (args.size() != 2 || !parseNumber(args[0].text, x) || !parseNumber(args[1].text, y) || std::fabs(x) > 1e6 ||
-            std::fabs(y) > 1e6)
-            return "the point needs two coordinates";
-        command.target = Command::Target::Ground;
-        command.x = static_cast<float>(x);
-        command.y = static_cast<float>(y);
-        return "";
+        return parseGroundPoint(command, args, "the point needs two coordinates");
     }
     case Kind::ExpectStill: {
         command.within = 0.05f;
