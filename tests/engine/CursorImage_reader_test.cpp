@@ -7,6 +7,7 @@
 #include "engine/CursorImage.h"
 #include "engine/MathHelpers.h"
 #include "platform/DirectXErrors.h"
+#include "platform/gl/GlWindow.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -138,8 +139,14 @@ TEST(CursorImage, SetHardwareCursorFailsForBadFilesAndWithoutCursors) {
     EXPECT_EQ(setHardwareCursor(folder + "/cut.cur"), platform::E_FAIL);
     EXPECT_EQ(setHardwareCursor(folder + "/missing.cur"), platform::E_FAIL);
     EXPECT_EQ(setHardwareCursor(folder), platform::E_FAIL);
-    // No video system is running in this test program, so no colour cursors exist.
+    // Without a running video system no colour cursors exist. An earlier test of this
+    // program may have started it (the options' desktop size keeps it up for the run): it
+    // is stopped for this check and started again after.
+    int starts = 0;
+    for (; starts < 16 && !platform::videoDriverName().empty(); ++starts) platform::stopVideo();
+    ASSERT_EQ(platform::videoDriverName(), "");
     EXPECT_EQ(setHardwareCursor(folder + "/good.cur"), platform::E_FAIL);
+    for (std::string error; starts > 0; --starts) EXPECT_TRUE(platform::startVideo(error)) << error;
 }
 
 } // namespace
