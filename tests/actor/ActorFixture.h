@@ -13,6 +13,7 @@
 #include "content/ItemType.h"
 #include "content/Race.h"
 #include "engine/GameLog.h"
+#include "engine/Options.h"
 #include "engine/ModConfig.h"
 #include "engine/ModInfo.h"
 #include "engine/RandomGenerator.h"
@@ -45,6 +46,10 @@ protected:
         getSinglePlayer().difficulty = 0;
         seedRandom(5489);
 
+        // The view takes the scripted display's size unless the options ask for another: a
+        // window size an earlier test chose is not this test's.
+        getOptions().screenWidth = 0;
+        getOptions().screenHeight = 0;
         useScriptedViewForTests(ScriptedView{});
         view_ = new View();
         getGameLog().flush(); // the view's start-up lines are not what the tests read

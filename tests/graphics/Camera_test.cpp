@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/ModConfig.h"
+#include "engine/Options.h"
 #include "graphics/Camera.h"
 #include "graphics/View.h"
 #include "graphics/scene/BoundingSphere.h"
@@ -21,6 +22,9 @@ using platform::RenderState;
 class CameraTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The view takes the scripted display's size unless the options ask for another.
+        getOptions().screenWidth = 0;
+        getOptions().screenHeight = 0;
         useScriptedViewForTests(ScriptedView{});
         view = std::make_unique<View>();
         ASSERT_TRUE(view->ready);
