@@ -14,6 +14,7 @@
 #include "platform/DirectXErrors.h"
 #include "platform/RenderDevice.h"
 #include "terrain/FloorSceneNode.h"
+#include "support/SmallRealWindow.h"
 
 namespace {
 
@@ -192,15 +193,10 @@ TEST_F(MinimapCapture, APathThatCannotBeWrittenFailsWithALogLine) {
 // and the rows read back top first.
 TEST(MinimapCaptureOnGl, BandsAndRowsOnTheRealDevice) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    // The window's options go back however the test ends: later views open at their own size.
-    struct KeepOptions {
-        bool windowed = getOptions().windowed;
-        int32_t width = getOptions().screenWidth;
-        int32_t height = getOptions().screenHeight;
+    // The window's options go back however the test ends (later views open at their own
+    // size), and so do the globals the capture sets.
+    struct KeepOptions : testsupport::KeepWindowOptions {
         ~KeepOptions() {
-            getOptions().windowed = windowed;
-            getOptions().screenWidth = width;
-            getOptions().screenHeight = height;
             theView = nullptr;
             currentWorld = nullptr;
         }

@@ -13,6 +13,7 @@
 #include "platform/UserFolders.h"
 #include "platform/gl/GlRenderDevice.h"
 #include "platform/gl/GlWindow.h"
+#include "support/SmallRealWindow.h"
 #include "support/TempFolder.h"
 #include "support/TestMods.h"
 
@@ -20,17 +21,7 @@ namespace fs = std::filesystem;
 
 TEST(View, RealWindowPresentsCapturesAndSavesScreenshots) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    // The small window's options go back when the test ends: a later view would take them.
-    struct KeepOptions {
-        bool windowed = getOptions().windowed;
-        int32_t width = getOptions().screenWidth;
-        int32_t height = getOptions().screenHeight;
-        ~KeepOptions() {
-            getOptions().windowed = windowed;
-            getOptions().screenWidth = width;
-            getOptions().screenHeight = height;
-        }
-    } keepOptions;
+    const testsupport::KeepWindowOptions keepOptions; // the small window's size goes back
     useScriptedViewForTests(std::nullopt);
     getOptions().windowed = true;
     getOptions().screenWidth = 320;
