@@ -3,19 +3,27 @@
 // entry offered by the game's web server. Records are copied whole; the active mod's copy
 // lives in ModConfig::activeMod, the player's own mods in Options::ownMods.
 // A new record has every flag clear, every number 0 and every text empty.
+// The installer and the mod-list worker write the installation fields (installed, dates,
+// version, flags, progress, downloads) of a launcher record while the main thread draws it,
+// without the mod-list lock: those fields are atomics. A copy copies their values.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 struct ModInfo {
+    ModInfo() = default;
+    ModInfo(const ModInfo& other) { *this = other; }
+    ModInfo& operator=(const ModInfo& other);
+
     bool isMainMod = false;   // the main content "mainmod"
     bool isOwnMod = false;    // a mod the player created
-    bool isInstalled = false; // the folder holds "script/installed.txt" (always for main and own mods)
-    int32_t installedDate = 0; // date of the installed package ("version.txt"); 0 when unknown
-    float version = 0.0f;      // lowest game version the mod needs
-    bool installing = false;   // queued for, or in, download and installation
-    bool updating = false;     // the queued installation replaces an installed version
-    bool error = false;        // the last installation failed
-    float progress = 0.0f;     // download progress 0 to 1
+    std::atomic<bool> isInstalled{false}; // the folder holds "script/installed.txt" (always for main and own mods)
+    std::atomic<int32_t> installedDate{0}; // date of the installed package ("version.txt"); 0 when unknown
+    std::atomic<float> version{0.0f}; // lowest game version the mod needs
+    std::atomic<bool> installing{false}; // queued for, or in, download and installation
+    std::atomic<bool> updating{false}; // the queued installation replaces an installed version
+    std::atomic<bool> error{false}; // the last installation failed
+    std::atomic<float> progress{0.0f}; // download progress 0 to 1
     std::string folder;        // the mod's folder, no trailing separator
     std::string picturePath;   // the local picture file
     std::string name;          // display name; an own mod's save folder name
@@ -27,7 +35,7 @@ struct ModInfo {
     int32_t date = 0;          // time of the current package, seconds since 1970
     int32_t featured = 0;
     int32_t imgDate = 0;       // version of the picture
-    int32_t downloads = 0;
+    std::atomic<int32_t> downloads{0};
     int32_t filesize = 0;      // package size in bytes
     int32_t likes = 0;
     bool liked = false;        // the player liked the mod
@@ -35,3 +43,35 @@ struct ModInfo {
     std::string url;           // the mod's home page, or a news entry's link
     std::string file;          // address of the package
 };
+
+inline ModInfo& ModInfo::operator=(const ModInfo& other) {
+    if (this == &other) return *this;
+    isMainMod = other.isMainMod;
+    isOwnMod = other.isOwnMod;
+    isInstalled = other.isInstalled.load();
+    installedDate = other.installedDate.load();
+    version = other.version.load();
+    installing = other.installing.load();
+    updating = other.updating.load();
+    error = other.error.load();
+    progress = other.progress.load();
+    folder = other.folder;
+    picturePath = other.picturePath;
+    name = other.name;
+    description = other.description;
+    type = other.type;
+    button = other.button;
+    modder = other.modder;
+    id = other.id;
+    date = other.date;
+    featured = other.featured;
+    imgDate = other.imgDate;
+    downloads = other.downloads.load();
+    filesize = other.filesize;
+    likes = other.likes;
+    liked = other.liked;
+    img = other.img;
+    url = other.url;
+    file = other.file;
+    return *this;
+}

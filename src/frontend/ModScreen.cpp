@@ -14,8 +14,12 @@ std::function<bool(ModScreen&)>& renderOverride() {
 
 } // namespace
 
-ModListLoad::ModListLoad(std::mutex& listMutex, std::vector<ModInfo>& m, std::vector<ModInfo>& n)
-    : openutils::Thread("ModListLoad"), listMutex_(listMutex), mods_(m), news_(n) {}
+ModListLoad::ModListLoad(std::mutex& listMutex) : openutils::Thread("ModListLoad"), listMutex_(listMutex) {}
+
+void ModListLoad::setLists(ModList* mods, ModList* news) {
+    mods_ = mods;
+    news_ = news;
+}
 
 ModListLoad::~ModListLoad() {
     join();
@@ -49,12 +53,13 @@ LikeThread::~LikeThread() {
 
 ModScreen::ModScreen() {
     const Options& options = getOptions();
-    mainMod.isMainMod = true;
-    mainMod.isInstalled = true;
-    mainMod.name = "mainmod";
-    mainMod.folder = getModConfig().exeFolder + "/mainmod";
-    mods.push_back(mainMod);
-    if (options.modsEnabled) modListThread = new ModListLoad(modListMutex, mods, news);
+    auto mainMod = std::make_unique<ModInfo>();
+    mainMod->isMainMod = true;
+    mainMod->isInstalled = true;
+    mainMod->name = "mainmod";
+    mainMod->folder = getModConfig().exeFolder + "/mainmod";
+    mods.push_back(std::move(mainMod));
+    if (options.modsEnabled) modListThread = new ModListLoad(modListMutex);
     installer = new ModInstaller();
     likeThread = new LikeThread();
     startPage = options.showModsInMainMenu ? 1 : 0;
@@ -65,7 +70,7 @@ ModScreen::~ModScreen() {
     if (modListThread) {
         {
             std::lock_guard<std::mutex> lock(modListMutex);
-            modListThread->stop = true;
+            modListThread->setStopFlag();
         }
         modListThread->join();
         delete modListThread;
@@ -95,6 +100,7 @@ void ModScreen::startModListThread() {
     getGameLog().writeText("Game engine: Start mod list thread\n");
     noteStandInCall("ModScreen::startModListThread");
     modListThread->join();
+    modListThread->setLists(&mods, &news);
     {
         std::lock_guard<std::mutex> lock(modListMutex);
         modListThread->stop = false;
@@ -109,7 +115,7 @@ bool ModScreenRender(ModScreen* launcher) {
     Options& options = getOptions();
     if (options.lastPlayedMod != -1) options.lastPlayedMod = -1;
     if (launcher->renders > 1) return true;
-    getModConfig().initializeMod(launcher->mainMod);
+    getModConfig().initializeMod(*launcher->mods[0]);
     return false;
 }
 

@@ -13,24 +13,7 @@
 
 #include "engine/ModInfo.h"
 #include "engine/Thread.h"
-
-class ModListLoad : public openutils::Thread {
-public:
-    ModListLoad(std::mutex& listMutex, std::vector<ModInfo>& mods, std::vector<ModInfo>& news);
-    ~ModListLoad() override;
-    void run() override;
-
-    // Guarded by the mod-list mutex.
-    bool stop = false;
-    // A test hook: the worker keeps delivering (nothing) until it is stopped.
-    bool holdUntilStopped = false;
-    std::atomic<int> deliveries{0};
-
-private:
-    std::mutex& listMutex_;
-    std::vector<ModInfo>& mods_;
-    std::vector<ModInfo>& news_;
-};
+#include "frontend/ModListLoad.h"
 
 class ModInstaller : public openutils::Thread {
 public:
@@ -39,7 +22,7 @@ public:
 
     std::mutex lock;      // guards stop and queue
     bool stop = false;
-    std::vector<ModInfo> queue;
+    std::vector<ModInfo*> queue;
 };
 
 class LikeThread : public openutils::Thread {
@@ -62,9 +45,11 @@ public:
     void startModListThread();
 
     std::mutex modListMutex;
-    std::vector<ModInfo> mods;
-    std::vector<ModInfo> news;
-    ModInfo mainMod;
+    // Records are allocated one by one and never move, removed or freed while the launcher
+    // exists: the installer's queue and the browser's pages refer to them. mods[0] is the
+    // main content. Guarded by modListMutex (the installation fields are atomics).
+    ModList mods;
+    ModList news;
     ModListLoad* modListThread = nullptr; // only when mods are enabled
     ModInstaller* installer = nullptr;
     LikeThread* likeThread = nullptr;

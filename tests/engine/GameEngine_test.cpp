@@ -84,7 +84,7 @@ TEST_F(GameEngineTest, RunShowsLoadingTextsInOrderAndReachesTheTitle) {
 TEST_F(GameEngineTest, RunTriesAPendingSlotFirstAndClearsIt) {
     setModScreenRenderForTests([](ModScreen& launcher) {
         if (launcher.renders > 1) return true;
-        getModConfig().initializeMod(launcher.mainMod);
+        getModConfig().initializeMod(*launcher.mods[0]);
         pendingSaveSlot = 3;
         return false;
     });

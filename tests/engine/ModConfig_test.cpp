@@ -256,3 +256,56 @@ TEST(ModConfigRecord, StartsEmpty) {
     EXPECT_FALSE(config.activeMod.isMainMod);
     EXPECT_EQ(&getModConfig(), &getModConfig());
 }
+
+// The installation fields are atomics (workers write them while the launcher draws), so the
+// record's copy is written by hand: every field must come across.
+TEST(ModInfoCopy, EveryFieldComesAcrossInACopyAndAnAssignment) {
+    ModInfo a;
+    a.isMainMod = true;
+    a.isOwnMod = true;
+    a.isInstalled = true;
+    a.installedDate = 11;
+    a.version = 1.5f;
+    a.installing = true;
+    a.updating = true;
+    a.error = true;
+    a.progress = 0.25f;
+    a.folder = "f";
+    a.picturePath = "p";
+    a.name = "n";
+    a.description = "d";
+    a.type = "mod";
+    a.button = "b";
+    a.modder = "m";
+    a.id = 7;
+    a.date = 8;
+    a.featured = 1;
+    a.imgDate = 9;
+    a.downloads = 10;
+    a.filesize = 12;
+    a.likes = 13;
+    a.liked = true;
+    a.img = "i";
+    a.url = "u";
+    a.file = "z";
+    ModInfo copied(a);
+    ModInfo assigned;
+    assigned = a;
+    for (const ModInfo* b : {&copied, &assigned}) {
+        EXPECT_TRUE(b->isMainMod && b->isOwnMod && b->isInstalled && b->installing && b->updating &&
+                    b->error && b->liked);
+        EXPECT_EQ(b->installedDate.load(), 11);
+        EXPECT_EQ(b->version.load(), 1.5f);
+        EXPECT_EQ(b->progress.load(), 0.25f);
+        EXPECT_EQ(b->folder + b->picturePath + b->name + b->description + b->type + b->button +
+                      b->modder + b->img + b->url + b->file,
+                  "fpndmodbmiuz");
+        EXPECT_EQ(b->id, 7);
+        EXPECT_EQ(b->date, 8);
+        EXPECT_EQ(b->featured, 1);
+        EXPECT_EQ(b->imgDate, 9);
+        EXPECT_EQ(b->downloads.load(), 10);
+        EXPECT_EQ(b->filesize, 12);
+        EXPECT_EQ(b->likes, 13);
+    }
+}

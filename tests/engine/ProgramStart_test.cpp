@@ -34,7 +34,7 @@ protected:
         setHooks(programFolder + "/tallowfen", true);
         setModScreenRenderForTests([](ModScreen& launcher) {
             if (launcher.renders > 1) return true;
-            getModConfig().initializeMod(launcher.mainMod);
+            getModConfig().initializeMod(*launcher.mods[0]);
             return false;
         });
         int passes = 0;
@@ -174,7 +174,7 @@ TEST_F(ProgramStartTest, TheUpdateCheckRunsAgainAtEveryReturnToTheLauncher) {
     });
     setModScreenRenderForTests([](ModScreen& launcher) {
         if (launcher.renders > 2) return true;
-        getModConfig().initializeMod(launcher.mainMod);
+        getModConfig().initializeMod(*launcher.mods[0]);
         return false;
     });
     EXPECT_EQ(runProgram(1, argvFor), 0);
@@ -245,7 +245,7 @@ TEST_F(ProgramStartTest, WithoutADocumentsFolderTheLogLandsBesideTheProgram) {
 TEST_F(ProgramStartTest, ARestartStartsTheProgramAgainAfterTheEngineIsGone) {
     setModScreenRenderForTests([](ModScreen& launcher) {
         if (launcher.renders > 1) return true;
-        getModConfig().initializeMod(launcher.mainMod);
+        getModConfig().initializeMod(*launcher.mods[0]);
         return false;
     });
     useScripted([](View&) {

@@ -26,7 +26,7 @@ TEST(ModScreen, TheModListWorkerExistsOnlyWhenModsAreEnabled) {
     EXPECT_EQ(launcher.modListThread, nullptr);
     launcher.startModListThread(); // nothing to start
     ASSERT_EQ(launcher.mods.size(), 1u);
-    EXPECT_TRUE(launcher.mods[0].isMainMod);
+    EXPECT_TRUE(launcher.mods[0]->isMainMod);
 }
 
 TEST(ModScreen, RenderPicksTheMainContentFirstAndQuitsLater) {
