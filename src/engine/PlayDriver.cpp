@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include <box2d/box2d.h>
 
 #include "actor/Actor.h"
 #include "combat/Brain.h"
+#include "content/ItemType.h"
 #include "engine/GameLog.h"
 #include "engine/Options.h"
 #include "graphics/PngWriter.h"
@@ -187,7 +189,8 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
                        command.kind == Kind::ExpectCentred || command.kind == Kind::WalkTo ||
                        command.kind == Kind::Press || command.kind == Kind::Release ||
                        command.kind == Kind::PressWalk || command.kind == Kind::ExpectNear ||
-                       command.kind == Kind::ExpectDrawn || command.kind == Kind::ExpectNotDrawn || command.kind == Kind::CheckLayout;
+                       command.kind == Kind::ExpectDrawn || command.kind == Kind::ExpectNotDrawn || command.kind == Kind::CheckLayout ||
+                       command.kind == Kind::ExpectRemembered;
     if (args.size() >= 2 && !args[args.size() - 2].quoted && args[args.size() - 2].text == "timeout") {
         if (!waits) return "this command does not wait";
         double seconds = 0.0;
@@ -295,6 +298,17 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
             return "the picture needs a name of letters, digits, '_' and '-'";
         command.text = args[0].text;
         return "";
+    case Kind::Remember:
+    case Kind::ExpectRemembered: {
+        if (command.kind == Kind::ExpectRemembered) {
+            command.within = 0.1f;
+            if (std::string reason = parseWithin(command, args); !reason.empty()) return reason;
+        }
+        if (args.size() != 1 || args[0].quoted || !isPictureName(args[0].text))
+            return "the name is one word of letters, digits, '_' and '-'";
+        command.text = args[0].text;
+        return "";
+    }
     case Kind::Wait:
         if (args.size() != 1 || !parseNumber(args[0].text, command.seconds) || command.seconds <= 0.0 ||
             command.seconds > 60.0)
@@ -309,6 +323,27 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
 }
 
 // ---- the running driver ----
+
+// One bag slot that holds something, as it is saved.
+struct CarriedSlot {
+    int32_t slot = 0;
+    std::string item;  // the item type's section name
+    int32_t count = 0;
+    float amount = 0.0f;
+    double value = 0.0;
+    int wielded = 0, noDrop = 0, linkedSlot = -1;
+    bool operator==(const CarriedSlot& o) const {
+        return slot == o.slot && item == o.item && count == o.count && amount == o.amount && value == o.value &&
+               wielded == o.wielded && noDrop == o.noDrop && linkedSlot == o.linkedSlot;
+    }
+};
+
+// What `remember` notes: where the player stands, its coins and its bag.
+struct Carried {
+    float x = 0.0f, y = 0.0f;
+    double money = 0.0;
+    std::vector<CarriedSlot> bag;
+};
 
 struct Driver {
     Script script;
@@ -343,6 +378,7 @@ struct Driver {
     int wheelLeft = 0;                    // wheel: notches still to send, one a pump
     std::vector<PathPoint> walkPath;
     int32_t walkPathState = 0;
+    std::map<std::string, Carried> remembered;  // remember: what the player carried, by name
     World* walkPathWorld = nullptr;
     float walkPathToX = 0.0f, walkPathToY = 0.0f;
 };
@@ -605,6 +641,61 @@ bool untilHolds(const View& view, const Command& command, std::string& reason) {
         return false;
     }
     return conditionHolds(command.actor, command.until, reason);
+}
+
+Carried carriedBy(const Actor& player) {
+    Carried carried;
+    carried.x = player.x;
+    carried.y = player.y;
+    carried.money = player.getVariable(VarMoney);
+    for (size_t i = 0; i < player.inventory.size(); ++i) {
+        const InventorySlot& s = player.inventory[i];
+        if (s.count <= 0) continue;
+        const ItemType* type = InfoHandler::getItemTypeIgnoringDifficulty(s.itemTypeId);
+        carried.bag.push_back({static_cast<int32_t>(i), type ? type->sectionName : "item " + std::to_string(s.itemTypeId),
+                               s.count, s.amount, s.value, s.wielded, s.noDrop, s.linkedSlot});
+    }
+    return carried;
+}
+
+std::string describeSlot(const CarriedSlot* s) {
+    if (!s) return "nothing";
+    char numbers[160];
+    std::snprintf(numbers, sizeof numbers, " x%d (charge %g, value %g%s%s, link %d)", s->count,
+                  static_cast<double>(s->amount), s->value, s->wielded ? ", wielded" : "", s->noDrop ? ", kept" : "",
+                  s->linkedSlot);
+    return s->item + numbers;
+}
+
+// How the player's state differs from the one remembered; empty when it does not (the
+// position within `within`).
+std::string carriedDifferences(const Carried& was, const Carried& is, float within) {
+    std::string out;
+    const float away = std::hypot(is.x - was.x, is.y - was.y);
+    if (!(away <= within)) {
+        char by[32];
+        std::snprintf(by, sizeof by, "%.2f", static_cast<double>(away));
+        out += "; the player stands at " + formatPoint(is.x, is.y) + ", " + by + " from " + formatPoint(was.x, was.y);
+    }
+    if (is.money != was.money) {
+        char coins[80];
+        std::snprintf(coins, sizeof coins, "; the coins are %g, were %g", is.money, was.money);
+        out += coins;
+    }
+    // Both bags in slot order: each slot that differs, with what it holds now and held then.
+    size_t a = 0, b = 0;
+    while (a < was.bag.size() || b < is.bag.size()) {
+        const CarriedSlot* then = a < was.bag.size() ? &was.bag[a] : nullptr;
+        const CarriedSlot* now = b < is.bag.size() ? &is.bag[b] : nullptr;
+        const int32_t slot = std::min(then ? then->slot : INT32_MAX, now ? now->slot : INT32_MAX);
+        if (then && then->slot != slot) then = nullptr;
+        if (now && now->slot != slot) now = nullptr;
+        if (then) ++a;
+        if (now) ++b;
+        if (then && now && *then == *now) continue;
+        out += "; bag slot " + std::to_string(slot) + " holds " + describeSlot(now) + ", held " + describeSlot(then);
+    }
+    return out.empty() ? out : out.substr(2);
 }
 
 // Input is taken at the pump it was pushed in; two drawn frames later the screens have
@@ -975,6 +1066,22 @@ Turn runCommand(View& view, const Command& command) {
         reason += "\n ";
         break;
     }
+    case Kind::Remember: {
+        const Actor* player = playerActor();
+        if (!player) fail(view, "there is no player");
+        driver->remembered[command.text] = carriedBy(*player);
+        return Turn::Done;
+    }
+    case Kind::ExpectRemembered: {
+        const Actor* player = playerActor();
+        if (!player) {
+            reason = "there is no player";
+            break;
+        }
+        reason = carriedDifferences(driver->remembered[command.text], carriedBy(*player), command.within);
+        if (reason.empty()) return Turn::Done;
+        break;
+    }
     case Kind::ExpectShown: {
         if (regionShown(view, command.text)) return Turn::Done;
         reason = "no region \"" + command.text + "\" in the last drawn frame" + shownLabels(view);
@@ -1037,9 +1144,11 @@ Script parseScript(const std::string& text) {
         {"wheel", Command::Kind::Wheel},         {"expect-near", Command::Kind::ExpectNear},
         {"expect-still", Command::Kind::ExpectStill}, {"expect-drawn", Command::Kind::ExpectDrawn},
         {"expect-not-drawn", Command::Kind::ExpectNotDrawn},
-        {"check-layout", Command::Kind::CheckLayout},
+        {"check-layout", Command::Kind::CheckLayout},  {"remember", Command::Kind::Remember},
+        {"expect-remembered", Command::Kind::ExpectRemembered},
     };
     Script script;
+    std::vector<std::string> remembered;  // the names remembered so far
     size_t start = 0;
     int lineNumber = 0;
     while (start < text.size()) {
@@ -1068,6 +1177,10 @@ Script parseScript(const std::string& text) {
             }
             if (!known) reason = "unknown command \"" + tokens[0].text + "\"";
         }
+        if (reason.empty() && command.kind == Command::Kind::Remember) remembered.push_back(command.text);
+        if (reason.empty() && command.kind == Command::Kind::ExpectRemembered &&
+            std::find(remembered.begin(), remembered.end(), command.text) == remembered.end())
+            reason = "nothing is remembered as \"" + command.text + "\" on an earlier line";
         if (!reason.empty()) {
             script.errorLine = lineNumber;
             script.error = reason;

@@ -62,6 +62,15 @@
 //                                  (graphics/GuiLayoutCheck.h: no text outside the window,
 //                                  past its panel, cut, covered, over another text or of too
 //                                  little contrast); failing, it names every offending text
+//   remember <name>                notes under the name where the player stands, its coins
+//                                  and the bag's whole contents (every slot that holds
+//                                  something: the item, count, charge, value, wielded,
+//                                  kept and quick-slot link)
+//   expect-remembered <name> [within <d>]
+//                                  waits until the player stands within d (default 0.1) of
+//                                  the point noted under the name and its coins and bag
+//                                  equal those noted; failing, it names every difference.
+//                                  The name must be remembered on an earlier line
 //   picture <name>                 the last presented frame as NN_<name>.png
 //   wait <seconds>                 lets the game run that long (a fade settles)
 //   quit                           the quit message, as closing the window
@@ -90,20 +99,21 @@ struct Command {
     enum class Kind {
         Click, Key, Hold, Type, WaitLog, Expect, ExpectMoved, ExpectFile, ExpectShown, ExpectMessage, ExpectCentred, WalkTo,
         Picture, Wait, Quit, Tap, Press, Release, PressWalk, Wheel, ExpectNear, ExpectStill, ExpectDrawn,
-        ExpectNotDrawn, CheckLayout
+        ExpectNotDrawn, CheckLayout, Remember, ExpectRemembered
     };
     enum class Target { Label, Actor, Ground };
     Kind kind = Kind::Quit;
     int line = 0;            // in the script, from 1
     std::string source;      // the line as written, without surrounding blanks
     Target target = Target::Label;
-    std::string text;        // label, actor name, key, typed text, log text, condition, path, picture name
+    std::string text;        // label, actor name, key, typed text, log text, condition, path, picture or
+                             // remembered name
     std::string actor;       // expect ... on "<actor>", click ... until ... on "<actor>"
     std::string until;       // click ... until "<condition>"
     std::string untilShown;  // click ... until-shown "<label>"
     int index = 1;           // among equal labels or names, from 1
     float x = 0.0f, y = 0.0f;  // click ground, walk-to, press-walk, expect-near
-    float within = 1.5f;     // walk-to, press-walk, expect-near, expect-still
+    float within = 1.5f;     // walk-to, press-walk, expect-near, expect-still, expect-remembered
     double seconds = 0.0;    // hold, wait, expect-still
     int steps = 0;           // wheel
     double timeout = 20.0;   // seconds

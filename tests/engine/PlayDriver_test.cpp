@@ -174,6 +174,27 @@ TEST(PlayDriverScript, ReadsTheLayoutCheckWithItsTimeout) {
     EXPECT_EQ(script.commands[1].timeout, 3.0);
 }
 
+TEST(PlayDriverScript, ReadsWhatIsRememberedAndItsLaterCheck) {
+    const playdriver::Script script = parseScript(
+        "remember before_save\n"
+        "expect-remembered before_save\n"
+        "expect-remembered before_save within 0.5 timeout 5\n");
+    ASSERT_EQ(script.errorLine, 0) << script.error;
+    ASSERT_EQ(script.commands.size(), 3u);
+    EXPECT_EQ(script.commands[0].kind, Command::Kind::Remember);
+    EXPECT_EQ(script.commands[0].text, "before_save");
+    EXPECT_EQ(script.commands[1].kind, Command::Kind::ExpectRemembered);
+    EXPECT_EQ(script.commands[1].text, "before_save");
+    EXPECT_EQ(script.commands[1].within, 0.1f);
+    EXPECT_EQ(script.commands[1].timeout, 20.0);
+    EXPECT_EQ(script.commands[2].within, 0.5f);
+    EXPECT_EQ(script.commands[2].timeout, 5.0);
+    // A name is checked only after the line that remembers it.
+    const playdriver::Script early = parseScript("expect-remembered later\nremember later\n");
+    EXPECT_EQ(early.errorLine, 1);
+    EXPECT_NE(early.error.find("nothing is remembered as \"later\""), std::string::npos) << early.error;
+}
+
 TEST(PlayDriverScript, ABadLineStopsTheScriptWithItsNumberAndReason) {
     struct Case {
         const char* line;
@@ -258,6 +279,14 @@ TEST(PlayDriverScript, ABadLineStopsTheScriptWithItsNumberAndReason) {
         {"expect-drawn minimap", "in quotes"},
         {"expect-not-drawn \"\"", "non-empty"},
         {"check-layout \"title\"", "no arguments"},
+        {"remember", "one word"},
+        {"remember \"start\"", "one word"},
+        {"remember a b", "one word"},
+        {"remember ../up", "one word"},
+        {"remember a timeout 3", "does not wait"},
+        {"expect-remembered", "one word"},
+        {"expect-remembered a within 0", "within needs a distance"},
+        {"expect-remembered Ready", "nothing is remembered as \"Ready\" on an earlier line"},
     };
     for (const Case& c : cases) {
         const std::string text = "wait-log \"Ready\"\n# fine so far\n" + std::string(c.line) + "\nquit\n";

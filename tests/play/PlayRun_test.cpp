@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,19 @@ std::string describe(const playtest::PlayResult& r) {
 
 bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The road's picture of that name ("NN_<name>.png", whatever its number); empty facts when
+// there is none.
+playtest::PictureFacts pictureNamed(const std::string& artefacts, const std::string& name) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(artefacts, ec)) {
+        const std::string file = entry.path().filename().string();
+        if (file.size() == name.size() + 7 && std::isdigit(static_cast<unsigned char>(file[0])) &&
+            std::isdigit(static_cast<unsigned char>(file[1])) && file[2] == '_' && endsWith(file, "_" + name + ".png"))
+            return readPicture(entry.path().string());
+    }
+    return {};
 }
 
 double meanBrightness(const playtest::PictureFacts& p) {
@@ -77,44 +91,51 @@ TEST(PlayRun, TheRoadOfANewGameFromTheTitleToAQuickLoadAndBackOut) {
     // The driver's copy of the log beside the pictures ends the same way.
     EXPECT_TRUE(endsWith(testsupport::readFile(r.artefacts + "/log.txt"), "Game engine: Stopped\n"));
 
-    // Each picture is a whole window's frame with something drawn on it. (The window has
-    // been seen to come up 1024 wide on a loaded machine, so the width is held to the first
-    // frame's.)
-    const int width = readPicture(r.artefacts + "/01_title.png").width;
+    // Each picture is a whole window's frame with something drawn on it, every step's picture
+    // as wide and as tall as the window. (The window has been seen to come up 1024 wide on a
+    // loaded machine, so the width is held to the first frame's.)
+    const auto picture = [&r](const std::string& name) { return pictureNamed(r.artefacts, name); };
+    const int width = picture("title").width;
     EXPECT_GE(width, 1024);
-    const char* const pictures[] = {"01_title.png",  "02_home.png",   "03_walked.png",    "04_marra_talks.png",
-                                    "05_quest_log.png", "06_yard.png", "07_fought.png",    "08_trade.png",
-                                    "09_traded.png", "10_saved.png",  "11_loaded.png",    "12_eelmarsh.png",
-                                    "13_home_again.png", "14_pause.png", "15_area_map.png", "16_before_slot_save.png",
-                                    "17_game_saved.png", "18_slot_loaded.png"};
+    const char* const pictures[] = {"title",        "home",       "walked",     "document",   "marra_talks",
+                                    "quest_log",    "yard",       "fought",     "trade",      "traded",
+                                    "saved",        "loaded",     "eelmarsh",   "home_again", "pause",
+                                    "area_map",     "before_slot_save",         "game_saved", "slot_loaded",
+                                    "quick_loaded_from_title"};
     for (const char* name : pictures) {
-        const playtest::PictureFacts p = readPicture(r.artefacts + "/" + name);
+        const playtest::PictureFacts p = picture(name);
         ASSERT_TRUE(p.read) << name << " in " << r.artefacts;
-        EXPECT_EQ(p.width, width) << name;
-        EXPECT_EQ(p.height, 720) << name;
         EXPECT_FALSE(p.uniform) << name;
     }
-    EXPECT_NE(readPicture(r.artefacts + "/01_title.png").bgra, readPicture(r.artefacts + "/02_home.png").bgra)
-        << "the title and the start map look the same";
-    EXPECT_NE(readPicture(r.artefacts + "/04_marra_talks.png").bgra, readPicture(r.artefacts + "/05_quest_log.png").bgra);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(r.artefacts, ec)) {
+        const std::string file = entry.path().filename().string();
+        if (!endsWith(file, ".png")) continue;
+        const playtest::PictureFacts p = readPicture(entry.path().string());
+        EXPECT_EQ(p.width, width) << file;
+        EXPECT_EQ(p.height, 720) << file;
+    }
+    EXPECT_NE(picture("title").bgra, picture("home").bgra) << "the title and the start map look the same";
+    EXPECT_NE(picture("marra_talks").bgra, picture("quest_log").bgra);
+    EXPECT_NE(picture("walked").bgra, picture("document").bgra) << "the notice did not open over the game";
     // The camera followed the player to the middle of the window, where its body is drawn
     // from its own pictures: skin and leather there, none on the gravel around it.
-    const playtest::PictureFacts walked = readPicture(r.artefacts + "/03_walked.png");
+    const playtest::PictureFacts walked = picture("walked");
     const int cx = walked.width / 2, cy = walked.height / 2;
-    EXPECT_GE(warmPixels(walked, cx, cy, 20), 40) << "no body in the middle of 03_walked.png";
+    EXPECT_GE(warmPixels(walked, cx, cy, 20), 40) << "no body in the middle of the walked picture";
     for (const auto& [x, y] :
          {std::pair{cx - 100, cy}, std::pair{cx + 100, cy}, std::pair{cx, cy - 100}, std::pair{cx, cy + 100}})
-        EXPECT_LT(warmPixels(walked, x, y, 20), 10) << x << ", " << y << " in 03_walked.png";
-    EXPECT_LT(meanBrightness(readPicture(r.artefacts + "/14_pause.png")),
-              meanBrightness(readPicture(r.artefacts + "/13_home_again.png")))
+        EXPECT_LT(warmPixels(walked, x, y, 20), 10) << x << ", " << y << " in the walked picture";
+    EXPECT_LT(meanBrightness(picture("pause")), meanBrightness(picture("home_again")))
         << "the pause menu should darken the game behind it";
-    // What a player sees after a load: the game as it was, never darker than the picture
-    // before the save by more than the pause menu's veil (160 of 255) would make it.
+    // What a player sees after every load: the game as it was, never darker than the picture
+    // before the save by more than the pause menu's veil (160 of 255) would make it. The quick
+    // save is loaded twice: in play, and from the title's Load Game page.
     constexpr double kPauseShade = (255.0 - 160.0) / 255.0;
-    for (const auto& [before, after] : {std::pair{"10_saved.png", "11_loaded.png"},
-                                        std::pair{"16_before_slot_save.png", "18_slot_loaded.png"}}) {
-        const double was = meanBrightness(readPicture(r.artefacts + "/" + before));
-        const double is = meanBrightness(readPicture(r.artefacts + "/" + after));
+    for (const auto& [before, after] : {std::pair{"saved", "loaded"}, std::pair{"before_slot_save", "slot_loaded"},
+                                        std::pair{"saved", "quick_loaded_from_title"}}) {
+        const double was = meanBrightness(picture(before));
+        const double is = meanBrightness(picture(after));
         EXPECT_GE(is, was * kPauseShade) << after << " is much darker than " << before;
     }
 }
@@ -144,6 +165,49 @@ TEST(PlayRun, ALineThatNeverComesFailsInItsTimeoutWithAPictureAndTheLine) {
     ASSERT_TRUE(fail.read) << r.artefacts;
     EXPECT_EQ(fail.width, 1280);
     EXPECT_NE(testsupport::readFile(r.artefacts + "/log.txt").find("Play test failed at line 4"), std::string::npos);
+    fs::remove_all(folder);
+}
+
+// What the player carried and where it stood, noted under a name and compared later: the
+// same frame passes, and after a walk the check fails naming where the player stands now.
+TEST(PlayRun, ARememberedPlaceThePlayerLeftFailsWithWhereItStandsNow) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const std::string folder = testsupport::makeTempFolder("play-script-");
+    const std::string script = folder + "/remembered.play";
+    testsupport::writeFile(script,
+                           "wait-log \"Ready to play.\" timeout 60\n"
+                           "click \"New Game\"\n"
+                           "type \"Wren\"\n"
+                           "click \"Continue\"\n"
+                           "click \"Warlord\"\n"
+                           "click \"Continue\"\n"
+                           "click \"gui/splus0.png\"\n"
+                           "click \"Create Character\"\n"
+                           "wait-log \"startSinglePlayerGame home.map\" timeout 60\n"
+                           "wait-log \"Ready to play.\" timeout 60\n"
+                           "expect \"playerVariableEquals(money,20)\"\n"
+                           "wait 1\n"
+                           "remember start\n"
+                           "expect-remembered start timeout 1\n"
+                           "hold WalkRight 2\n"
+                           "expect-moved\n"
+                           "expect-remembered start timeout 1\n");
+    playtest::PlayRun run;
+    run.script = script;
+    run.name = "remembered";
+    const playtest::PlayResult r = playtest::runPlay(run);
+    ASSERT_TRUE(r.exited) << describe(r);
+    EXPECT_EQ(r.exitCode, 3) << describe(r);
+    const std::string failure = "Play test failed at line 17: expect-remembered start timeout 1: the player stands at ";
+    const size_t at = r.errors.find(failure);
+    ASSERT_NE(at, std::string::npos) << describe(r);
+    // Where it stands, how far from where it stood, and no other difference: the walk
+    // changed nothing in the bag or the purse.
+    const std::string rest = r.errors.substr(at + failure.size(), r.errors.find('\n', at) - at - failure.size());
+    EXPECT_NE(rest.find(" from "), std::string::npos) << rest;
+    EXPECT_EQ(rest.find("bag slot"), std::string::npos) << rest;
+    EXPECT_EQ(rest.find("coins"), std::string::npos) << rest;
+    EXPECT_TRUE(endsWith(rest, " within 1 s")) << rest;
     fs::remove_all(folder);
 }
 
