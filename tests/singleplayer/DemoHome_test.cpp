@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,9 +40,11 @@
 #include "engine/StandInCalls.h"
 #include "graphics/View.h"
 #include "gui/FerrowsGUI.h"
+#include "platform/Clock.h"
 #include "script/ScriptCatalogue.h"
 #include "script/ScriptDefinitions.h"
 #include "script/ScriptDispatch.h"
+#include "singleplayer/PlayerFile.h"
 #include "singleplayer/SinglePlayer.h"
 #include "support/EngineOnFixtureView.h"
 #include "support/SessionHelpers.h"
@@ -579,6 +584,116 @@ TEST_F(DemoHomeTest, ASlainHoundsDropSellsToTheChandler) {
     EXPECT_EQ(player()->countItems(dropType), held - 1);
     EXPECT_EQ(tobin->countItems(dropType), 1);
     EXPECT_GT(player()->getVariable(VarMoney), money);
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
+// The player file as a vector of bytes; empty when it cannot be read.
+std::vector<uint8_t> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The file with its description (the first text: name, level and the day of the save) made
+// empty and the payload length mended, so that files of different days compare.
+std::vector<uint8_t> withoutDescription(std::vector<uint8_t> file) {
+    constexpr size_t kDescriptionAt = 4 + 1 + 2 + 1; // payload length, version, sub-versions
+    uint32_t payload = 0, description = 0;
+    if (file.size() < kDescriptionAt + 4) return {};
+    std::memcpy(&payload, file.data(), 4);
+    std::memcpy(&description, file.data() + kDescriptionAt, 4);
+    if (description > file.size() - kDescriptionAt - 4 || description > payload) return {};
+    file.erase(file.begin() + kDescriptionAt + 4, file.begin() + kDescriptionAt + 4 + description);
+    payload -= description;
+    description = 0;
+    std::memcpy(file.data(), &payload, 4);
+    std::memcpy(file.data() + kDescriptionAt, &description, 4);
+    return file;
+}
+
+// The first offset at which two files differ, or the shorter length.
+size_t firstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return i;
+    return n;
+}
+
+const std::string kHomePlayerFile = std::string(TALLOWFEN_SOURCE_DIR) + "/tests/singleplayer/fixtures/home_player.dat";
+
+// Compares with the committed player file; on a difference the bytes written are left in
+// the folder the tests run in for a look (and, after a deliberate format change, to be
+// committed).
+void expectCommittedPlayerFile(const std::vector<uint8_t>& written, const fs::path& folder, const char* what) {
+    const std::vector<uint8_t> committed = fileBytes(kHomePlayerFile);
+    if (written == committed) return;
+    const fs::path actual = folder / "home_player.written.dat";
+    std::ofstream(actual, std::ios::binary)
+        .write(reinterpret_cast<const char*>(written.data()), std::streamsize(written.size()));
+    ADD_FAILURE() << what << ": " << written.size() << " bytes written, " << committed.size() << " committed in "
+                  << kHomePlayerFile << "; first difference at byte " << firstDifference(written, committed)
+                  << "; the written file is " << actual.string();
+}
+
+// The start map's game keeps its player file byte for byte: a game with a quest taken, an
+// item bought, flags, a marker, an area, an effect, a caption and a moved camera writes the
+// committed file (but for the description, which holds the day), and the file's reader and
+// writer give the same bytes back.
+TEST_F(DemoHomeTest, TheStartMapsPlayerFileKeepsItsBytes) {
+    constexpr uint32_t kHeldTick = 1000000u; // the play time counts no wall clock
+    platform::holdTickCountForTests(kHeldTick);
+    startNewGame();
+    Actor* marra = named("Marra");
+    ASSERT_NE(marra, nullptr);
+    talkTo(*marra);
+    choose("I'll wade out and empty them for you.");
+    ASSERT_NE(quest(), nullptr);
+    if (session().inConversation) session().endConversation();
+    Actor* tobin = named("Tobin the Chandler");
+    ASSERT_NE(tobin, nullptr);
+    talkTo(*tobin);
+    choose("Show me what you have.");
+    ASSERT_EQ(session().conversationPartner, tobin->id);
+    frames();
+    player()->setVariable(VarMoney, 100.0);
+    const int32_t bread = item("Misc|Tallow Candle");
+    // Bought: the bread into the bag, the coins to the chandler.
+    ASSERT_GE(ActorGiveItem(player(), bread, 1, -1, false, false, -1, 1.0, 0.0), 0);
+    player()->setVariable(VarMoney, 96.0);
+    ASSERT_EQ(player()->countItems(bread), 1);
+    session().gui->closeTradeWindow();
+    if (session().inConversation) session().endConversation();
+    frames(2);
+
+    SinglePlayer& s = session();
+    s.setGlobalFlag("ferry", 2.5);
+    s.addMapMarker("Old Jetty", true, 3.0, 4.0);
+    s.openArea("village");
+    s.addStatusEffect("warm", "Warm", "warm.png", 30.0f, "by the fire", false);
+    s.markUniqueItemFound(bread);
+    s.topCaption = "Chapter one";
+    s.cameraZoom = -2.0;
+    s.cameraTilt = 0.25f;
+    s.cameraSpeed = 1.5f;
+    s.timedSaveTimer = 12.5;
+    s.highlightToggled = 1;
+    s.playTimeStored = 321.0;
+    s.playTimeClockStart = kHeldTick;
+    player()->setPosition(1.5f, -2.5f);
+
+    const std::string path = root_ + "/home_player.dat";
+    ASSERT_TRUE(SavePlayerData(&s, path));
+    const std::vector<uint8_t> written = withoutDescription(fileBytes(path));
+    ASSERT_FALSE(written.empty());
+    expectCommittedPlayerFile(written, oldCwd_, "the played game");
+
+    // The committed file read and written again by the file's own reader and writer.
+    const std::vector<uint8_t> committed = fileBytes(kHomePlayerFile);
+    const uint8_t* payload = nullptr;
+    size_t length = 0;
+    ASSERT_TRUE(playerfile::splitPlayerFile(committed, payload, length)) << kHomePlayerFile;
+    playerfile::PlayerFileData parsed;
+    ASSERT_EQ(playerfile::readPlayerFilePayload(payload, length, parsed), playerfile::ReadResult::Done);
+    expectCommittedPlayerFile(playerfile::playerFileBytes(parsed), oldCwd_, "the committed file read and written");
     EXPECT_EQ(reports(), std::vector<std::string>{});
 }
 
