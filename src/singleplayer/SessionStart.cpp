@@ -32,7 +32,6 @@
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
 #include "engine/RandomGenerator.h"
-#include "engine/StandInCalls.h"
 #include "engine/StepHook.h"
 #include "engine/TextHelpers.h"
 #include "graphics/MinimapImage.h"

@@ -13,7 +13,6 @@
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
-#include "engine/StandInCalls.h"
 #include "engine/StepHook.h"
 #include "engine/FileHelpers.h"
 #include "engine/TextHelpers.h"
