@@ -26,7 +26,10 @@
 #include "world/World.h"
 
 // Built before the program's main entry: the view does not exist yet (loadHudIcons takes it).
-SinglePlayer::SinglePlayer() : view(theView), menu(new GameMenu()) {}
+SinglePlayer::SinglePlayer() {
+    view = theView;
+    menu = new GameMenu();
+}
 
 SinglePlayer::~SinglePlayer() {
     delete gui;
