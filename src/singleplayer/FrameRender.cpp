@@ -24,7 +24,6 @@
 #include "engine/Options.h"
 #include "engine/Profiler.h"
 #include "engine/RandomGenerator.h"
-#include "engine/StandInCalls.h"
 #include "engine/TextHelpers.h"
 #include "frontend/GameMenu.h"
 #include "graphics/KeyCodes.h"

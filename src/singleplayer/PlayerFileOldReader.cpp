@@ -69,7 +69,8 @@ ReadResult readOldFollowers(OldFieldReader& in, const uint8_t* payload, uint8_t 
     return in.ok() ? ReadResult::Done : ReadResult::Damaged;
 }
 
-ReadResult readOld(OldFieldReader& in, const uint8_t* payload, PlayerFileData& d) {
+// The minimap and level-up flags and the player's timers.
+void readOldView(OldFieldReader& in, PlayerFileData& d) {
     const uint8_t v = d.version;
     if (v >= 26) d.minimapVisible = in.bit();
     if (v >= 32) d.minimapRevealOn = in.bit();
@@ -80,6 +81,12 @@ ReadResult readOld(OldFieldReader& in, const uint8_t* payload, PlayerFileData& d
         d.timedValue = in.f32();
         d.timedValueCountdown = in.f32();
     }
+}
+
+// Difficulty, zoom, travel, timed save, highlight, the executed single actions and the
+// remembered weapons.
+void readOldChoices(OldFieldReader& in, PlayerFileData& d) {
+    const uint8_t v = d.version;
     if (v >= 14) d.difficulty = in.i32();
     if (v >= 16) d.cameraZoom = in.f64();
     if (v >= 20) d.travelAllowed = in.bit();
@@ -97,6 +104,11 @@ ReadResult readOld(OldFieldReader& in, const uint8_t* payload, PlayerFileData& d
         d.rememberedMeleeWeapon = in.i32();
         d.rememberedRangedWeapon = in.i32();
     }
+}
+
+// Queued skills, poison, status effects and skills.
+void readOldConditions(OldFieldReader& in, PlayerFileData& d) {
+    const uint8_t v = d.version;
     d.hasQueuedSkills = v >= 31;
     if (d.hasQueuedSkills) {
         const uint32_t n = in.b16();
@@ -141,6 +153,11 @@ ReadResult readOld(OldFieldReader& in, const uint8_t* payload, PlayerFileData& d
                 d.skills.push_back(std::move(s));
             }
     }
+}
+
+// Map markers, opened areas, the caption, clock, play time, minimap zoom and unique items.
+void readOldTravels(OldFieldReader& in, PlayerFileData& d) {
+    const uint8_t v = d.version;
     if (v >= 19) {
         const uint32_t n = in.b16();
         if (in.fits(n, 2 * kTextBits + 128))
@@ -174,46 +191,35 @@ ReadResult readOld(OldFieldReader& in, const uint8_t* payload, PlayerFileData& d
         if (in.fits(n, 16))
             for (uint32_t i = 0; i < n && in.ok(); ++i) d.uniqueItems.push_back(in.b16());
     }
-    if (!in.ok()) return ReadResult::Damaged;
-    if (v >= 7) {
-        const ReadResult followers = readOldFollowers(in, payload, v, d);
-        if (followers != ReadResult::Done) return followers;
-    }
-    d.hasPlayerName = v >= 6;
-    if (d.hasPlayerName) d.playerName = in.text(kTextBuffer);
-    if (v >= 5) {
-        const uint32_t n = in.b32();
-        if (in.fits(n, kTextBits))
-            for (uint32_t i = 0; i < n && in.ok(); ++i) d.talents.push_back(in.text(kTextBuffer));
-    }
-    d.hasHudAnchor = v >= 2;
-    if (d.hasHudAnchor) {
-        d.hudAnchorX = in.f64();
-        d.hudAnchorY = in.f64();
-    }
-    {
-        const uint32_t n = in.b32();
-        if (n > kMaxInventorySlots) in.fail();
-        d.inventoryCount = int32_t(n);
-        if (in.fits(n, 32 + 32 + 64)) {
-            d.inventory.reserve(n);
-            for (uint32_t i = 0; i < n && in.ok(); ++i) {
-                StoredSlot s;
-                s.index = int32_t(i);
-                s.itemTypeId = in.i32();
-                s.count = in.i32();
-                s.amount = in.f64();
-                if (v >= 3) s.wielded = uint8_t(in.bit());
-                if (v >= 8) {
-                    s.flags = uint8_t(in.bit());
-                    s.value = in.f64();
-                }
-                if (v >= 23) s.linkedSlot = in.i16();
-                d.inventory.push_back(s);
-            }
+}
+
+// The inventory slots, with the fields each version stored.
+void readOldInventory(OldFieldReader& in, PlayerFileData& d) {
+    const uint8_t v = d.version;
+    const uint32_t n = in.b32();
+    if (n > kMaxInventorySlots) in.fail();
+    d.inventoryCount = int32_t(n);
+    if (!in.fits(n, 32 + 32 + 64)) return;
+    d.inventory.reserve(n);
+    for (uint32_t i = 0; i < n && in.ok(); ++i) {
+        StoredSlot s;
+        s.index = int32_t(i);
+        s.itemTypeId = in.i32();
+        s.count = in.i32();
+        s.amount = in.f64();
+        if (v >= 3) s.wielded = uint8_t(in.bit());
+        if (v >= 8) {
+            s.flags = uint8_t(in.bit());
+            s.value = in.f64();
         }
+        if (v >= 23) s.linkedSlot = in.i16();
+        d.inventory.push_back(s);
     }
-    if (v >= 37) readOldEffects(in, in.b8(), d.playerEffects);
+}
+
+// The variables: by id from version 11, by name before.
+void readOldVariables(OldFieldReader& in, PlayerFileData& d) {
+    const uint8_t v = d.version;
     d.hasVariables = v >= 4;
     if (v >= 11) {
         const uint32_t n = in.b32();
@@ -232,6 +238,31 @@ ReadResult readOld(OldFieldReader& in, const uint8_t* payload, PlayerFileData& d
                 if (in.ok()) d.variables.emplace_back(getVariableIdentifier(name), value);
             }
     }
+}
+
+// The name, talents, HUD anchor, inventory, effects and variables.
+void readOldCharacter(OldFieldReader& in, PlayerFileData& d) {
+    const uint8_t v = d.version;
+    d.hasPlayerName = v >= 6;
+    if (d.hasPlayerName) d.playerName = in.text(kTextBuffer);
+    if (v >= 5) {
+        const uint32_t n = in.b32();
+        if (in.fits(n, kTextBits))
+            for (uint32_t i = 0; i < n && in.ok(); ++i) d.talents.push_back(in.text(kTextBuffer));
+    }
+    d.hasHudAnchor = v >= 2;
+    if (d.hasHudAnchor) {
+        d.hudAnchorX = in.f64();
+        d.hudAnchorY = in.f64();
+    }
+    readOldInventory(in, d);
+    if (v >= 37) readOldEffects(in, in.b8(), d.playerEffects);
+    readOldVariables(in, d);
+}
+
+// Quests, global flags and the waiting scripts.
+void readOldStory(OldFieldReader& in, PlayerFileData& d) {
+    const uint8_t v = d.version;
     {
         const uint32_t n = in.b32();
         if (in.fits(n, 2 * kTextBits + 2))
@@ -255,6 +286,22 @@ ReadResult readOld(OldFieldReader& in, const uint8_t* payload, PlayerFileData& d
     }
     d.hasWaitingScripts = v >= 25;
     if (d.hasWaitingScripts && in.ok()) oldrecord::decodeWaitingScriptsOld(in, kPlayerActorId, d.waitingScripts);
+}
+
+// Everything after the header, section by section (the current form's sections, each
+// field only from the version that introduced it).
+ReadResult readOld(OldFieldReader& in, const uint8_t* payload, PlayerFileData& d) {
+    readOldView(in, d);
+    readOldChoices(in, d);
+    readOldConditions(in, d);
+    readOldTravels(in, d);
+    if (!in.ok()) return ReadResult::Damaged;
+    if (d.version >= 7) {
+        const ReadResult followers = readOldFollowers(in, payload, d.version, d);
+        if (followers != ReadResult::Done) return followers;
+    }
+    readOldCharacter(in, d);
+    readOldStory(in, d);
     return in.ok() ? ReadResult::Done : ReadResult::Damaged;
 }
 

@@ -76,7 +76,8 @@ ReadResult readFollowers(RecordFieldReader& in, std::vector<StoredFollower>& fol
     return in.ok() ? ReadResult::Done : ReadResult::Damaged;
 }
 
-ReadResult readBody(RecordFieldReader& in, PlayerFileData& d) {
+// The minimap and level-up flags, the player's timers, stun and tint, the camera.
+void readView(RecordFieldReader& in, PlayerFileData& d) {
     const uint8_t v = d.version;
     d.minimapVisible = in.u8();
     d.minimapRevealOn = in.u8();
@@ -100,7 +101,12 @@ ReadResult readBody(RecordFieldReader& in, PlayerFileData& d) {
         d.cameraSpeedUnlimited = in.i32();
         d.cameraHeightOverride = in.f32();
     }
-    d.hasSelectedAmmo = v >= 45;
+}
+
+// Selected ammunition, difficulty, zoom, travel, timed save, highlight, the executed single
+// actions and the remembered weapons.
+void readChoices(RecordFieldReader& in, PlayerFileData& d) {
+    d.hasSelectedAmmo = d.version >= 45;
     if (d.hasSelectedAmmo) {
         const uint32_t n = count32(in);
         if (in.fits(n, kAmmoPairBytes)) {
@@ -117,17 +123,18 @@ ReadResult readBody(RecordFieldReader& in, PlayerFileData& d) {
     d.travelAllowed = in.u8();
     d.timedSaveTimer = in.f64();
     d.highlightToggled = in.u8();
-    {
-        const uint32_t n = count32(in);
-        if (in.fits(n, 4)) {
-            d.executedSingleActions.reserve(n);
-            for (uint32_t i = 0; i < n && in.ok(); ++i) d.executedSingleActions.push_back(in.i32());
-        }
+    const uint32_t n = count32(in);
+    if (in.fits(n, 4)) {
+        d.executedSingleActions.reserve(n);
+        for (uint32_t i = 0; i < n && in.ok(); ++i) d.executedSingleActions.push_back(in.i32());
     }
     d.rememberedMeleeWeapon = in.i32();
     d.rememberedRangedWeapon = in.i32();
-    if (!in.ok()) return ReadResult::Damaged;
+}
 
+// Queued skills, poison, status effects and skills.
+void readConditions(RecordFieldReader& in, PlayerFileData& d) {
+    const uint8_t v = d.version;
     uint32_t n = in.u16();
     if (in.fits(n, kTextBytes))
         for (uint32_t i = 0; i < n && in.ok(); ++i) d.queuedSkills.push_back(in.text(kTextBuffer));
@@ -161,7 +168,12 @@ ReadResult readBody(RecordFieldReader& in, PlayerFileData& d) {
             s.learned = v >= 47 ? in.u8() : 1;
             d.skills.push_back(std::move(s));
         }
-    n = in.u16();
+}
+
+// Map markers, opened areas, the caption, clock, play time, minimap zoom and unique items.
+void readTravels(RecordFieldReader& in, PlayerFileData& d) {
+    const uint8_t v = d.version;
+    uint32_t n = in.u16();
     if (in.fits(n, kMarkerBytes + (v >= 44 ? 1 : 0)))
         for (uint32_t i = 0; i < n && in.ok(); ++i) {
             StoredMarker m;
@@ -189,13 +201,12 @@ ReadResult readBody(RecordFieldReader& in, PlayerFileData& d) {
         d.uniqueItems.reserve(n);
         for (uint32_t i = 0; i < n && in.ok(); ++i) d.uniqueItems.push_back(in.u16());
     }
-    if (!in.ok()) return ReadResult::Damaged;
+}
 
-    const ReadResult followers = readFollowers(in, d.followers);
-    if (followers != ReadResult::Done) return followers;
-
+// The name, talents, HUD anchor, inventory, effects and variables.
+void readCharacter(RecordFieldReader& in, PlayerFileData& d) {
     d.playerName = in.text(kTextBuffer);
-    n = count32(in);
+    uint32_t n = count32(in);
     if (in.fits(n, kTextBytes))
         for (uint32_t i = 0; i < n && in.ok(); ++i) d.talents.push_back(in.text(kTextBuffer));
     d.hudAnchorX = in.f64();
@@ -226,7 +237,11 @@ ReadResult readBody(RecordFieldReader& in, PlayerFileData& d) {
             const double value = in.f64();
             d.variables.emplace_back(id, value);
         }
-    n = count32(in);
+}
+
+// Quests, global flags, the player's map scripts and waiting scripts.
+void readStory(RecordFieldReader& in, PlayerFileData& d) {
+    uint32_t n = count32(in);
     if (in.fits(n, kQuestBytes))
         for (uint32_t i = 0; i < n && in.ok(); ++i) {
             StoredQuest q;
@@ -243,7 +258,7 @@ ReadResult readBody(RecordFieldReader& in, PlayerFileData& d) {
             const double value = in.f64();
             d.globalFlags.emplace_back(std::move(name), value);
         }
-    d.hasMapScripts = v >= 51;
+    d.hasMapScripts = d.version >= 51;
     if (d.hasMapScripts) {
         n = in.u8();
         if (in.fits(n, actorrecord::kMinMapScriptBytes))
@@ -254,6 +269,20 @@ ReadResult readBody(RecordFieldReader& in, PlayerFileData& d) {
             }
     }
     if (in.ok()) actorrecord::decodeWaitingScripts(in, kPlayerActorId, d.waitingScripts);
+}
+
+// Everything after the header, section by section (the writer's sections).
+ReadResult readBody(RecordFieldReader& in, PlayerFileData& d) {
+    readView(in, d);
+    readChoices(in, d);
+    if (!in.ok()) return ReadResult::Damaged;
+    readConditions(in, d);
+    readTravels(in, d);
+    if (!in.ok()) return ReadResult::Damaged;
+    const ReadResult followers = readFollowers(in, d.followers);
+    if (followers != ReadResult::Done) return followers;
+    readCharacter(in, d);
+    readStory(in, d);
     return in.ok() ? ReadResult::Done : ReadResult::Damaged;
 }
 

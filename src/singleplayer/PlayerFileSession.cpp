@@ -87,17 +87,140 @@ std::string describe(const SinglePlayer& session, Actor& player) {
 // The slots whose wielded items count (wielded and not empty).
 bool countsAsWielded(const InventorySlot& slot) { return slot.wielded && slot.count > 0; }
 
-// Everything but the variables, which are read once talents and wielded items are off.
-void gatherState(SinglePlayer& session, Actor& player, World& world, PlayerFileData& d) {
+// ---- the session's saved fields ----
+// Stored and live forms of the session's list entries.
+StoredQuest stored(const SinglePlayer::QuestState& q) {
+    return {q.name, q.state, uint8_t(q.completed ? 1 : 0), uint8_t(q.active ? 1 : 0)};
+}
+SinglePlayer::QuestState live(const StoredQuest& q) { return {q.name, q.state, q.completed != 0, q.active != 0}; }
+StoredMarker stored(const SinglePlayer::MapMarker& m) { return {m.name, m.mapFileName, m.x, m.y, m.silent}; }
+SinglePlayer::MapMarker live(const StoredMarker& m) { return {m.mapName, m.name, m.x, m.y, m.silent}; }
+StoredArea stored(const SinglePlayer::OpenedArea& a) { return {a.name, a.visited}; }
+SinglePlayer::OpenedArea live(const StoredArea& a) { return {a.name, a.visited}; }
+template <typename T>
+const T& stored(const T& value) { return value; }
+template <typename T>
+const T& live(const T& value) { return value; }
+
+// The one list of the session's saved fields: each with the player file's field it is kept
+// in, in the file's order. Gathering and applying both go through it; a new saved field is
+// one line here.
+template <typename Visit>
+void visitSavedSessionFields(Visit& v) {
+    v.gatherOnly(&SinglePlayer::mapName, &PlayerFileData::mapName);
+    v.plain(&SinglePlayer::minimapVisible, &PlayerFileData::minimapVisible);
+    v.plain(&SinglePlayer::minimapRevealOn, &PlayerFileData::minimapRevealOn);
+    v.plain(&SinglePlayer::levelUpFlag, &PlayerFileData::levelUpFlag);
+    v.cameraTilt(&SinglePlayer::cameraTilt, &PlayerFileData::cameraTilt);
+    v.plain(&SinglePlayer::cameraActorId, &PlayerFileData::cameraActorId);
+    v.plain(&SinglePlayer::cameraSpeed, &PlayerFileData::cameraSpeed);
+    v.plain(&SinglePlayer::cameraSpeedUnlimited, &PlayerFileData::cameraSpeedUnlimited);
+    v.plain(&SinglePlayer::cameraHeightOverride, &PlayerFileData::cameraHeightOverride);
+    v.plain(&SinglePlayer::difficulty, &PlayerFileData::difficulty);
+    v.plain(&SinglePlayer::cameraZoom, &PlayerFileData::cameraZoom);
+    v.plain(&SinglePlayer::travelAllowed, &PlayerFileData::travelAllowed);
+    v.plain(&SinglePlayer::timedSaveTimer, &PlayerFileData::timedSaveTimer);
+    v.plain(&SinglePlayer::highlightToggled, &PlayerFileData::highlightToggled);
+    v.ifStored(&SinglePlayer::rememberedMeleeWeapon, &PlayerFileData::rememberedMeleeWeapon,
+               &PlayerFileData::hasRememberedWeapons);
+    v.ifStored(&SinglePlayer::rememberedRangedWeapon, &PlayerFileData::rememberedRangedWeapon,
+               &PlayerFileData::hasRememberedWeapons);
+    v.statusEffects(&SinglePlayer::statusEffects, &PlayerFileData::statusEffects);
+    v.appended(&SinglePlayer::mapMarkers, &PlayerFileData::markers);
+    v.replaced(&SinglePlayer::openedAreas, &PlayerFileData::areas);
+    v.plain(&SinglePlayer::topCaption, &PlayerFileData::topCaption);
+    v.playTime(&SinglePlayer::playTimeStored, &PlayerFileData::playTime);
+    v.ifStored(&SinglePlayer::minimapZoom, &PlayerFileData::minimapZoom, &PlayerFileData::hasMinimapZoom);
+    v.plain(&SinglePlayer::uniqueItemsFound, &PlayerFileData::uniqueItems);
+    v.appended(&SinglePlayer::talents, &PlayerFileData::talents);
+    v.ifStored(&SinglePlayer::hudAnchorX, &PlayerFileData::hudAnchorX, &PlayerFileData::hasHudAnchor);
+    v.ifStored(&SinglePlayer::hudAnchorY, &PlayerFileData::hudAnchorY, &PlayerFileData::hasHudAnchor);
+    v.replaced(&SinglePlayer::globalFlags, &PlayerFileData::globalFlags);
+    v.appended(&SinglePlayer::quests, &PlayerFileData::quests);
+}
+
+// The list read from the session into the file's value.
+struct SessionGatherer {
+    const SinglePlayer& s;
+    PlayerFileData& d;
+    template <typename C, typename S, typename F>
+    void plain(S C::*field, F PlayerFileData::*stored) {
+        d.*stored = s.*field;
+    }
+    template <typename C, typename S, typename F>
+    void gatherOnly(S C::*field, F PlayerFileData::*stored) {
+        plain(field, stored);
+    }
+    template <typename C, typename S, typename F>
+    void ifStored(S C::*field, F PlayerFileData::*stored, bool PlayerFileData::*) {
+        plain(field, stored);
+    }
+    void cameraTilt(float SinglePlayer::*field, float PlayerFileData::*stored) { plain(field, stored); }
+    // The play time up to now.
+    void playTime(double SinglePlayer::*, double PlayerFileData::*stored) { d.*stored = s.getPlayTime(); }
+    template <typename C, typename S, typename F>
+    void appended(S C::*field, F PlayerFileData::*stored) {
+        for (const auto& entry : s.*field) (d.*stored).push_back(playerfilesession::stored(entry));
+    }
+    template <typename C, typename S, typename F>
+    void replaced(S C::*field, F PlayerFileData::*stored) {
+        appended(field, stored);
+    }
+    // A finished effect is not kept.
+    void statusEffects(std::vector<SinglePlayer::StatusEffect> SinglePlayer::*field,
+                       std::vector<StoredStatusEffect> PlayerFileData::*stored) {
+        for (const auto& e : s.*field)
+            if (!e.finished) (d.*stored).push_back({e.timeLeft, e.name, e.text, e.picture, e.furtherText});
+    }
+};
+
+// The list applied from a parsed file onto the freshly started session.
+struct SessionApplier {
+    SinglePlayer& s;
+    const PlayerFileData& d;
+    template <typename C, typename S, typename F>
+    void plain(S C::*field, F PlayerFileData::*stored) {
+        s.*field = d.*stored;
+    }
+    // The start gave it already (the map being started).
+    template <typename C, typename S, typename F>
+    void gatherOnly(S C::*, F PlayerFileData::*) {}
+    template <typename C, typename S, typename F>
+    void ifStored(S C::*field, F PlayerFileData::*stored, bool PlayerFileData::*has) {
+        if (d.*has) plain(field, stored);
+    }
+    // Byte files only; one that did not store the tilt gives the mod's default. The current
+    // tilt starts at the chosen one.
+    void cameraTilt(float SinglePlayer::*field, float PlayerFileData::*stored) {
+        if (d.version < kOldestBytePlayerFile) return;
+        s.*field = d.hasCameraTilt ? d.*stored : static_cast<float>(getModConfig().tiltDefault);
+        s.cameraTiltCurrent = s.*field;
+    }
+    void playTime(double SinglePlayer::*field, double PlayerFileData::*stored) { plain(field, stored); }
+    template <typename C, typename S, typename F>
+    void appended(S C::*field, F PlayerFileData::*stored) {
+        for (const auto& entry : d.*stored) (s.*field).insert((s.*field).end(), live(entry));
+    }
+    template <typename C, typename S, typename F>
+    void replaced(S C::*field, F PlayerFileData::*stored) {
+        (s.*field).clear();
+        appended(field, stored);
+    }
+    // Through addStatusEffect, which finds each effect's icon.
+    void statusEffects(std::vector<SinglePlayer::StatusEffect> SinglePlayer::*,
+                       std::vector<StoredStatusEffect> PlayerFileData::*stored) {
+        for (const StoredStatusEffect& e : d.*stored)
+            s.addStatusEffect(e.name, e.text, e.picture, static_cast<float>(e.timeLeft), e.furtherText, false);
+    }
+};
+
+// The player's own place, timers, looks and choices (everything of the player but the
+// variables, which are read once talents and wielded items are off).
+void gatherCharacter(Actor& player, World& world, PlayerFileData& d) {
     {
         ProfilerScope stage(kSectionSavePlayerData1);
-        d.description = describe(session, player);
-        d.mapName = session.mapName;
         d.x = player.x;
         d.y = player.y;
-        d.minimapVisible = session.minimapVisible;
-        d.minimapRevealOn = session.minimapRevealOn;
-        d.levelUpFlag = session.levelUpFlag;
         d.idlePause = player.aiBrain ? player.aiBrain->pause : 0.0f;
         d.timedValue = player.speedBoostFactor;
         d.timedValueCountdown = player.speedBoostTime;
@@ -106,23 +229,11 @@ void gatherState(SinglePlayer& session, Actor& player, World& world, PlayerFileD
         d.tintRed = player.tintRed;
         d.tintGreen = player.tintGreen;
         d.tintBlue = player.tintBlue;
-        d.cameraTilt = session.cameraTilt;
-        d.cameraActorId = session.cameraActorId;
-        d.cameraSpeed = session.cameraSpeed;
-        d.cameraSpeedUnlimited = session.cameraSpeedUnlimited;
-        d.cameraHeightOverride = session.cameraHeightOverride;
     }
     {
         ProfilerScope stage(kSectionSavePlayerData1 + 1);
         for (const auto& [weapon, index] : player.getSelectedAmmoMap()) d.selectedAmmo.emplace_back(weapon, index);
-        d.difficulty = session.difficulty;
-        d.cameraZoom = session.cameraZoom;
-        d.travelAllowed = session.travelAllowed;
-        d.timedSaveTimer = session.timedSaveTimer;
-        d.highlightToggled = session.highlightToggled;
         d.executedSingleActions = player.getExecutedSingleActions();
-        d.rememberedMeleeWeapon = session.rememberedMeleeWeapon;
-        d.rememberedRangedWeapon = session.rememberedRangedWeapon;
     }
     {
         ProfilerScope stage(kSectionSavePlayerData1 + 2);
@@ -130,53 +241,47 @@ void gatherState(SinglePlayer& session, Actor& player, World& world, PlayerFileD
         for (const PoisonEntry& p : player.poisonEntries) d.poison.push_back({p.sourceId, p.damagePerSecond, p.secondsLeft});
     }
     {
-        ProfilerScope stage(kSectionSavePlayerData1 + 3);
-        for (const auto& e : session.statusEffects)
-            if (!e.finished) d.statusEffects.push_back({e.timeLeft, e.name, e.text, e.picture, e.furtherText});
-    }
-    {
         ProfilerScope stage(kSectionSavePlayerData1 + 4);
         for (const ActorSkill& s : player.skills) d.skills.push_back({s.name, s.cooldown, s.fromRace, s.learned});
-        for (const auto& m : session.mapMarkers) d.markers.push_back({m.name, m.mapFileName, m.x, m.y, m.silent});
     }
     {
         ProfilerScope stage(kSectionSavePlayerData1 + 5);
-        for (const auto& a : session.openedAreas) d.areas.push_back({a.name, a.visited});
-        d.topCaption = session.topCaption;
         d.clock = world.getClock();
-        d.playTime = session.getPlayTime();
-        d.minimapZoom = session.minimapZoom;
-        d.uniqueItems = session.uniqueItemsFound;
-    }
-    {
-        ProfilerScope stage(kSectionSavePlayerDataFollowers);
-        for (const Actor* actor : world.actors) {
-            if (!actor || actor->id == player.id || actor->type != ActorBot || !actor->aiBrain) continue;
-            if (actor->aiBrain->leaderId != player.id) continue;
-            StoredFollower follower;
-            follower.key = actor->key;
-            ByteStream record;
-            actorSerialize(*actor, record);
-            follower.record.assign(record.data(), record.data() + record.bytesUsed());
-            follower.effects = effectsBoundTo(world, actor->id);
-            d.followers.push_back(std::move(follower));
-        }
     }
     d.playerName = player.name;
-    d.talents = session.talents;
-    d.hudAnchorX = session.hudAnchorX;
-    d.hudAnchorY = session.hudAnchorY;
     d.inventoryCount = int32_t(player.inventory.size());
     for (size_t i = 0; i < player.inventory.size(); ++i) {
         const InventorySlot& s = player.inventory[i];
         d.inventory.push_back({int32_t(i), s.itemTypeId, s.count, s.amount, s.wielded, s.noDrop, s.value, s.linkedSlot});
     }
     d.playerEffects = effectsBoundTo(world, player.id);
-    for (const auto& [name, value] : session.globalFlags) d.globalFlags.emplace_back(name, value);
-    for (const auto& q : session.quests)
-        d.quests.push_back({q.name, q.state, uint8_t(q.completed ? 1 : 0), uint8_t(q.active ? 1 : 0)});
     d.mapScripts = player.mapScripts;
     d.waitingScripts = player.waitingScripts;
+}
+
+// Every bot the player leads, as its actor record with its effects.
+void gatherFollowers(const Actor& player, const World& world, PlayerFileData& d) {
+    ProfilerScope stage(kSectionSavePlayerDataFollowers);
+    for (const Actor* actor : world.actors) {
+        if (!actor || actor->id == player.id || actor->type != ActorBot || !actor->aiBrain) continue;
+        if (actor->aiBrain->leaderId != player.id) continue;
+        StoredFollower follower;
+        follower.key = actor->key;
+        ByteStream record;
+        actorSerialize(*actor, record);
+        follower.record.assign(record.data(), record.data() + record.bytesUsed());
+        follower.effects = effectsBoundTo(world, actor->id);
+        d.followers.push_back(std::move(follower));
+    }
+}
+
+// Everything but the variables, which are read once talents and wielded items are off.
+void gatherState(SinglePlayer& session, Actor& player, World& world, PlayerFileData& d) {
+    d.description = describe(session, player);
+    SessionGatherer gatherer{session, d};
+    visitSavedSessionFields(gatherer);
+    gatherCharacter(player, world, d);
+    gatherFollowers(player, world, d);
 }
 
 // The player's own variables: talents taken off, wielded items unwielded (their flags kept),
@@ -274,10 +379,9 @@ void applySlot(Actor& player, const PlayerFileData& d, const StoredSlot& s) {
     if (!InfoHandler::getItemType(s.itemTypeId)) slot.count = 0;
 }
 
-void apply(SinglePlayer& session, Actor& player, World& world, const PlayerFileData& d) {
-    session.minimapVisible = d.minimapVisible;
-    session.minimapRevealOn = d.minimapRevealOn;
-    session.levelUpFlag = d.levelUpFlag;
+// The player's timers, stun and tint, ammunition, single actions, queued skills, poison
+// and skills, each as far as the file stored it.
+void applyConditions(Actor& player, const PlayerFileData& d) {
     if (d.hasTimers) {
         if (player.aiBrain) player.aiBrain->extendIdlePause(d.idlePause);
         player.setTimedValue(d.timedValue, d.timedValueCountdown);
@@ -286,29 +390,12 @@ void apply(SinglePlayer& session, Actor& player, World& world, const PlayerFileD
         player.setStunTime(d.stunTime, false);
         player.setColorTint(d.tintRed, d.tintGreen, d.tintBlue, d.tintTime);
     }
-    if (d.version >= kOldestBytePlayerFile) {
-        session.cameraTilt = d.hasCameraTilt ? d.cameraTilt : static_cast<float>(getModConfig().tiltDefault);
-        session.cameraTiltCurrent = session.cameraTilt;
-    }
-    session.cameraSpeed = d.cameraSpeed;
-    session.cameraActorId = d.cameraActorId;
-    session.cameraSpeedUnlimited = d.cameraSpeedUnlimited;
-    session.cameraHeightOverride = d.cameraHeightOverride;
     if (d.hasSelectedAmmo) {
         std::unordered_map<int32_t, int32_t> ammo;
         for (const auto& [weapon, index] : d.selectedAmmo) ammo[weapon] = index;
         player.setSelectedAmmoMap(ammo);
     }
-    session.difficulty = d.difficulty;
-    session.cameraZoom = d.cameraZoom;
-    session.travelAllowed = d.travelAllowed;
-    session.timedSaveTimer = d.timedSaveTimer;
-    session.highlightToggled = d.highlightToggled;
     if (d.hasExecutedSingleActions) player.setExecutedSingleActions(d.executedSingleActions);
-    if (d.hasRememberedWeapons) {
-        session.rememberedMeleeWeapon = d.rememberedMeleeWeapon;
-        session.rememberedRangedWeapon = d.rememberedRangedWeapon;
-    }
     if (d.hasQueuedSkills && player.aiBrain) player.aiBrain->queuedSkills = d.queuedSkills;
     if (d.hasPoison) {
         player.poisonEntries.clear();
@@ -320,8 +407,6 @@ void apply(SinglePlayer& session, Actor& player, World& world, const PlayerFileD
             player.poisonEntries.push_back(entry);
         }
     }
-    for (const StoredStatusEffect& e : d.statusEffects)
-        session.addStatusEffect(e.name, e.text, e.picture, static_cast<float>(e.timeLeft), e.furtherText, false);
     if (d.hasSkills) {
         player.skills.clear();
         for (const StoredSkill& s : d.skills) {
@@ -334,24 +419,11 @@ void apply(SinglePlayer& session, Actor& player, World& world, const PlayerFileD
             player.skills.push_back(skill);
         }
     }
-    for (const StoredMarker& m : d.markers) session.mapMarkers.push_back({m.mapName, m.name, m.x, m.y, m.silent});
-    session.openedAreas.clear();
-    for (const StoredArea& a : d.areas) session.openedAreas.push_back({a.name, a.visited});
-    session.topCaption = d.topCaption;
-    if (d.hasClock) world.setClock(static_cast<float>(d.clock));
-    session.playTimeStored = d.playTime;
-    if (d.hasMinimapZoom) session.minimapZoom = d.minimapZoom;
-    session.uniqueItemsFound = d.uniqueItems;
+}
 
-    getGameLog().writeText("Load followers.\n");
-    for (const StoredFollower& follower : d.followers) applyFollower(world, player, follower);
-
+// The name, inventory, effects, variables and scripts.
+void applyCharacter(Actor& player, World& world, const PlayerFileData& d) {
     if (d.hasPlayerName) player.setName(d.playerName);
-    for (const std::string& talent : d.talents) session.talents.push_back(talent);
-    if (d.hasHudAnchor) {
-        session.hudAnchorX = d.hudAnchorX;
-        session.hudAnchorY = d.hudAnchorY;
-    }
     player.ensureInventorySize(d.inventoryCount);
     for (const StoredSlot& slot : d.inventory) applySlot(player, d, slot);
     for (size_t i = 0; i < player.inventory.size(); ++i) player.inventory[i].slotIndex = int32_t(i);
@@ -360,14 +432,13 @@ void apply(SinglePlayer& session, Actor& player, World& world, const PlayerFileD
         player.setAllVariables({});
         for (const auto& [id, value] : d.variables) player.setVariable(id, value);
     }
-    for (const StoredQuest& q : d.quests) session.quests.push_back({q.name, q.state, q.completed != 0, q.active != 0});
-    session.globalFlags.clear();
-    for (const auto& [name, value] : d.globalFlags) session.globalFlags[name] = value;
     if (d.hasMapScripts)
         for (const MapScript& script : d.mapScripts) player.mapScripts.push_back(script);
     if (d.hasWaitingScripts) player.waitingScripts = d.waitingScripts;
+}
 
-    // After-load: talents, wielded items (refusals shown) and the skills' conditions.
+// After the load: talents, wielded items (refusals shown) and the skills' conditions.
+void finishLoadedPlayer(SinglePlayer& session, Actor& player) {
     for (const std::string& talent : session.talents) session.applyTalent(talent);
     for (InventorySlot& slot : player.inventory)
         if (countsAsWielded(slot)) {
@@ -376,6 +447,19 @@ void apply(SinglePlayer& session, Actor& player, World& world, const PlayerFileD
         }
     for (ActorSkill& skill : player.skills) player.checkSkillConditions(skill);
     ActorRecreatePhysics(&player);
+}
+
+// The session's saved fields first (the difficulty decides the item types of the slots and
+// the followers), then the player's sections, the followers and the after-load steps.
+void apply(SinglePlayer& session, Actor& player, World& world, const PlayerFileData& d) {
+    SessionApplier applier{session, d};
+    visitSavedSessionFields(applier);
+    applyConditions(player, d);
+    if (d.hasClock) world.setClock(static_cast<float>(d.clock));
+    getGameLog().writeText("Load followers.\n");
+    for (const StoredFollower& follower : d.followers) applyFollower(world, player, follower);
+    applyCharacter(player, world, d);
+    finishLoadedPlayer(session, player);
     getGameLog().writeText("Finished loading player character.\n");
 }
 

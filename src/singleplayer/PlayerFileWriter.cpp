@@ -42,9 +42,13 @@ uint32_t count32(ByteStream& out, size_t size, uint32_t limit, const char* what)
 }  // namespace
 }  // namespace playerfilewriter
 
-void writePlayerFilePayload(const PlayerFileData& d, ByteStream& out) {
-    using namespace playerfilewriter;
-    constexpr uint32_t kAny = uint32_t(INT32_MAX);
+namespace playerfilewriter {
+namespace {
+
+constexpr uint32_t kAny = uint32_t(INT32_MAX);
+
+// Version, sub-versions, description, map name and position.
+void writeHeader(const PlayerFileData& d, ByteStream& out) {
     out.writeUInt8(kPlayerFileVersion);
     out.writeUInt16(kWrittenActorRecordVersion);
     out.writeUInt8(kWrittenMapFileVersion);
@@ -52,6 +56,10 @@ void writePlayerFilePayload(const PlayerFileData& d, ByteStream& out) {
     text(out, d.mapName, "player file map name");
     out.writeDouble(d.x);
     out.writeDouble(d.y);
+}
+
+// The minimap and level-up flags, the player's timers, stun and tint, the camera.
+void writeView(const PlayerFileData& d, ByteStream& out) {
     out.writeUInt8(d.minimapVisible);
     out.writeUInt8(d.minimapRevealOn);
     out.writeUInt8(d.levelUpFlag);
@@ -68,6 +76,11 @@ void writePlayerFilePayload(const PlayerFileData& d, ByteStream& out) {
     out.writeFloat(d.cameraSpeed);
     out.writeInt32(d.cameraSpeedUnlimited);
     out.writeFloat(d.cameraHeightOverride);
+}
+
+// Selected ammunition, difficulty, zoom, travel, timed save, highlight, the executed single
+// actions and the remembered weapons.
+void writeChoices(const PlayerFileData& d, ByteStream& out) {
     uint32_t n = count32(out, d.selectedAmmo.size(), kAny, "selected ammunition");
     for (uint32_t i = 0; i < n; ++i) {
         out.writeInt32(d.selectedAmmo[i].first);
@@ -82,8 +95,11 @@ void writePlayerFilePayload(const PlayerFileData& d, ByteStream& out) {
     for (uint32_t i = 0; i < n; ++i) out.writeInt32(d.executedSingleActions[i]);
     out.writeInt32(d.rememberedMeleeWeapon);
     out.writeInt32(d.rememberedRangedWeapon);
+}
 
-    n = count16(out, d.queuedSkills.size(), "queued skills");
+// Queued skills, poison, status effects and skills.
+void writeConditions(const PlayerFileData& d, ByteStream& out) {
+    uint32_t n = count16(out, d.queuedSkills.size(), "queued skills");
     for (uint32_t i = 0; i < n; ++i) text(out, d.queuedSkills[i], "queued skill");
     n = count16(out, d.poison.size(), "poison entries");
     for (uint32_t i = 0; i < n; ++i) {
@@ -107,7 +123,11 @@ void writePlayerFilePayload(const PlayerFileData& d, ByteStream& out) {
         out.writeUInt8(d.skills[i].flags);
         out.writeUInt8(d.skills[i].learned);
     }
-    n = count16(out, d.markers.size(), "map markers");
+}
+
+// Map markers, opened areas, the caption, clock, play time, minimap zoom and unique items.
+void writeTravels(const PlayerFileData& d, ByteStream& out) {
+    uint32_t n = count16(out, d.markers.size(), "map markers");
     for (uint32_t i = 0; i < n; ++i) {
         const StoredMarker& m = d.markers[i];
         text(out, m.name, "map marker name");
@@ -127,20 +147,25 @@ void writePlayerFilePayload(const PlayerFileData& d, ByteStream& out) {
     out.writeFloat(d.minimapZoom);
     n = count32(out, d.uniqueItems.size(), kAny, "unique items");
     for (uint32_t i = 0; i < n; ++i) out.writeUInt16(d.uniqueItems[i]);
+}
 
-    // Followers read from an old file have no current record: they are left out.
+// Followers read from an old file have no current record: they are left out.
+void writeFollowers(const PlayerFileData& d, ByteStream& out) {
     std::vector<const StoredFollower*> followers;
     for (const StoredFollower& f : d.followers)
         if (f.oldRecordBits == 0) followers.push_back(&f);
-    n = count32(out, followers.size(), kMaxFollowers, "followers");
+    const uint32_t n = count32(out, followers.size(), kMaxFollowers, "followers");
     for (uint32_t i = 0; i < n; ++i) {
         out.writeInt32(followers[i]->key);
         out.write(int32_t(followers[i]->record.size()), followers[i]->record.data());
         effects(out, followers[i]->effects, "follower effects");
     }
+}
 
+// The name, talents, HUD anchor, inventory, effects and variables.
+void writeCharacter(const PlayerFileData& d, ByteStream& out) {
     text(out, d.playerName, "player name");
-    n = count32(out, d.talents.size(), kAny, "talents");
+    uint32_t n = count32(out, d.talents.size(), kAny, "talents");
     for (uint32_t i = 0; i < n; ++i) text(out, d.talents[i], "talent name");
     out.writeDouble(d.hudAnchorX);
     out.writeDouble(d.hudAnchorY);
@@ -161,7 +186,11 @@ void writePlayerFilePayload(const PlayerFileData& d, ByteStream& out) {
         out.writeInt32(d.variables[i].first);
         out.writeDouble(d.variables[i].second);
     }
-    n = count32(out, d.quests.size(), kAny, "quests");
+}
+
+// Quests, global flags, the player's map scripts and waiting scripts.
+void writeStory(const PlayerFileData& d, ByteStream& out) {
+    uint32_t n = count32(out, d.quests.size(), kAny, "quests");
     for (uint32_t i = 0; i < n; ++i) {
         const StoredQuest& q = d.quests[i];
         text(out, q.name, "quest name");
@@ -178,6 +207,22 @@ void writePlayerFilePayload(const PlayerFileData& d, ByteStream& out) {
     out.writeUInt8(uint8_t(n));
     for (uint32_t i = 0; i < n; ++i) SerializeMapScript(out, d.mapScripts[i], kPlayerActorId);
     SerializeWaitingScripts(d.waitingScripts, kPlayerActorId, out);
+}
+
+}  // namespace
+}  // namespace playerfilewriter
+
+// The sections in the file's order (the readers follow the same sections).
+void writePlayerFilePayload(const PlayerFileData& d, ByteStream& out) {
+    using namespace playerfilewriter;
+    writeHeader(d, out);
+    writeView(d, out);
+    writeChoices(d, out);
+    writeConditions(d, out);
+    writeTravels(d, out);
+    writeFollowers(d, out);
+    writeCharacter(d, out);
+    writeStory(d, out);
 }
 
 std::vector<uint8_t> playerFileBytes(const PlayerFileData& data) {

@@ -32,7 +32,6 @@
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
 #include "engine/RandomGenerator.h"
-#include "engine/StandInCalls.h"
 #include "engine/StepHook.h"
 #include "engine/TextHelpers.h"
 #include "graphics/MinimapImage.h"
@@ -68,26 +67,18 @@ bool askRetry(View* view, const std::string& path) {
                             false);
 }
 
-// What the start changes before its writes, kept to be put back when the player gives up.
+// What the start changes before its writes, kept to be put back when the player gives up:
+// the choices it takes from its arguments and the saved state (the areas it marks visited).
 struct FieldsBeforeStart {
-    uint8_t startedFromEditor = 0;
-    bool testPlay = false;
-    uint8_t menuOpen = 0;
-    uint8_t enterMapScriptsPending = 0;
-    std::vector<SinglePlayer::OpenedArea> openedAreas;
+    SessionStartChoice choice;
+    SessionSavedState saved;
 };
 
-FieldsBeforeStart keepFields(const SinglePlayer& session) {
-    return FieldsBeforeStart{session.startedFromEditor, session.testPlay, session.menuOpen,
-                             session.enterMapScriptsPending, session.openedAreas};
-}
+FieldsBeforeStart keepFields(const SinglePlayer& session) { return FieldsBeforeStart{session, session}; }
 
 void restoreFields(SinglePlayer& session, const FieldsBeforeStart& kept) {
-    session.startedFromEditor = kept.startedFromEditor;
-    session.testPlay = kept.testPlay;
-    session.menuOpen = kept.menuOpen;
-    session.enterMapScriptsPending = kept.enterMapScriptsPending;
-    session.openedAreas = kept.openedAreas;
+    static_cast<SessionStartChoice&>(session) = kept.choice;
+    static_cast<SessionSavedState&>(session) = kept.saved;
 }
 
 // Every opened area whose world-map location names the map (ignoring case) is visited.
@@ -167,85 +158,17 @@ bool loadStartMap(SinglePlayer& session, View* view, const std::string& mapFileN
     return true;
 }
 
-// Every field takes the value a game start gives it; the fields a start leaves alone keep
-// theirs (the map music flag is read later in the start).
+// The groups a start resets take their defaults; the few start values that are not fixed
+// follow: the map, the difficulty, the play clock and the mod's tilt. The map music flag
+// is read later in the start.
 void resetToStartValues(SinglePlayer& s, const std::string& mapFileName, int32_t difficulty) {
-    s.showDebugInfo = 0;
-    s.menuOpen = 0;
-    s.cameraSpeed = 1.0f;
-    s.cameraSpeedUnlimited = 1;
-    s.cameraHeightOverride = -1.0f;
-    s.pressedActorId = -1;
-    s.soundUpdateTimer = 0.0;
-    s.logbookOpen = 0;
-    s.inventoryOpen = 0;
-    s.inConversation = 0;
-    s.playerId = -1;
-    s.inputDisabledBeforeMenu = 0;
-    s.conversationPartnerId = -1;
-    s.partnerActorId = -1;
-    s.useTargetIcon = nullptr;
-    s.levelUpFlag = 1;
-    s.tutorialItemType = -1;
-    s.useTargetId = -1;
-    s.quests.clear();
+    static_cast<SessionNewGameState&>(s) = SessionNewGameState{};
+    static_cast<SessionSavedState&>(s) = SessionSavedState{};
     s.mapName = mapFileName;
-    s.worldDragItemId = -1;
-    s.dragJoint = nullptr; // it belonged to the world that is gone
-    s.targetSelectionState = SinglePlayer::TargetSelectionNone;
-    s.selectedTargetId = -1;
-    s.containerId = -1;
-    s.levelUpWindowOpen = 0;
-    s.talents.clear();
-    s.combatZoom = 0;
-    s.levelUpDelay = 0.0;
-    s.topCaption.clear();
-    s.combatPaused = 0;
-    s.playerDead = 0;
-    s.fadeTarget = 0.0;
-    s.fadeDuration = 2.0;
-    s.fadeTimeLeft = 2.0;
-    s.fadeOpacity = 1.0;
-    s.fadeColour[0] = 0;
-    s.fadeColour[1] = 0;
-    s.fadeColour[2] = 0;
-    s.fadeColour[3] = 255;
-    s.fadeHoldTime = 0.0;
-    s.fadeText.clear();
-    s.cameraOffsetX = 0.0;
-    s.cameraOffsetY = 0.0;
-    s.cameraActorId = 0;
-    s.lastRevealX = 0.0;
-    s.lastRevealY = 0.0;
-    s.uniqueItemsFound.clear();
-    s.combatMusicTimer = 0.0;
-    s.minimapVisible = 1;
-    s.minimapRevealOn = 1;
-    s.areaMapOpen = 0;
-    s.worldMapOpen = 0;
-    s.openedAreas.clear();
     s.difficulty = difficulty;
-    s.playTimeStored = 0.0;
-    s.cameraZoom = 0.0;
-    s.timedSaveTimer = 0.0;
-    s.timedSaveAnnounced = 0;
-    s.giveItemPickerOpen = 0;
-    s.mapMarkers.clear();
-    s.lowHealthPauseDone = 0;
     s.playTimeClockStart = platform::tickCount();
-    s.travelAllowed = 1;
-    s.flashActorId = 0;
-    s.rememberedMeleeWeapon = 0;
-    s.rememberedRangedWeapon = 0;
-    s.statusEffects.clear();
-    s.timeScale = 1.0;
-    s.timeScaleTimeLeft = 0.0;
-    s.highlightToggled = 0;
-    s.menuResetPending = 0;
-    s.dialogueAnimationsOff = 0;
     s.cameraTilt = static_cast<float>(getModConfig().tiltDefault);
     s.cameraTiltCurrent = getModConfig().tiltDefault;
-    s.globalFlags.clear();
 }
 
 bool isLive(const Actor* actor) { return actor && !actor->removeRequested; }

@@ -28,7 +28,6 @@
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
 #include "engine/Profiler.h"
-#include "engine/StandInCalls.h"
 #include "engine/TextHelpers.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/View.h"

@@ -13,7 +13,6 @@
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
-#include "engine/StandInCalls.h"
 #include "engine/StepHook.h"
 #include "engine/FileHelpers.h"
 #include "engine/TextHelpers.h"
@@ -27,7 +26,10 @@
 #include "world/World.h"
 
 // Built before the program's main entry: the view does not exist yet (loadHudIcons takes it).
-SinglePlayer::SinglePlayer() : view(theView), menu(new GameMenu()) {}
+SinglePlayer::SinglePlayer() {
+    view = theView;
+    menu = new GameMenu();
+}
 
 SinglePlayer::~SinglePlayer() {
     delete gui;

@@ -27,7 +27,252 @@ constexpr int32_t kPlayerId = 0;
 // world. The one test of "the player" for every subsystem.
 bool isPlayerActorId(int32_t actorId);
 
-class SinglePlayer {
+// ---- the session's state, by lifetime ----
+// Every field of the session lives in one of the groups below, the group of its lifetime,
+// with its default at its declaration; SinglePlayer derives from all of them, so a field is
+// reached by its own name (session.mapName, s.menuOpen). A new field goes into the group of
+// its lifetime, with its default written where it is declared:
+//   SessionProgramState   lives for the program's run; a game start leaves it alone (or
+//                         sets it from the new map and player, not from a default)
+//   SessionStartChoice    set by every start from its arguments before it writes anything;
+//                         a start the player gives up puts it back
+//   SessionNewGameState   every start gives it its defaults
+//   SessionSavedState     every start gives it its defaults, then the player file its
+//                         saved values (the player file's one list: PlayerFileSession.cpp)
+//   SessionFrameState     lasts one frame: set again by every frame that uses it
+// The start assigns fresh groups (SessionStart.cpp); the tests compare the groups a start
+// resets after a played game with a fresh program's. Actors are held by id: the world owns
+// them and may remove them between frames, so every use looks the id up again.
+
+// Lives for the program's run.
+struct SessionProgramState {
+    View* view = nullptr;               // the view the session draws and reads input with
+    FerrowsGUI* gui = nullptr;          // the in-game GUI of the running game (owned); null while none
+    GameMenu* menu = nullptr;           // the title/pause menu's state (owned)
+    LoadedTexture* combatModeIcon = nullptr;    // "gui/combatmode.png"
+    LoadedTexture* highlightIcons[5] = {};      // "gui/highlight0.png" to "gui/highlight4.png"
+    LoadedTexture* attackIcons[3] = {};         // "gui/attack0.png" to "gui/attack2.png"
+    LoadedTexture* infinityIcon = nullptr;      // "gui/infinity.png"
+    double hudAnchorX = 0.0, hudAnchorY = 0.0; // HUD layout numbers set by loadHudIcons; saved
+    float minimapZoom = 5.0f;           // 5 when a start makes a player; saved
+    // Set by every start from the new map and player.
+    double focusX = 0.0, focusY = 0.0;  // the point the camera looks at; the listener without a player
+    double cameraHeight = 0.0;          // current camera height over the camera target
+    double cameraTargetElevation = 0.0; // current elevation of the camera target
+    uint8_t pauseOnFirstFrame = 0;      // the first frame after a start keeps the world paused
+    uint8_t loadMapMusic = 1;           // the start loads the new map's music; set again after each start
+    // The map change asked for, performed by the next update.
+    std::string nextMap;                // map file name requested for the next update; empty: none
+    int32_t nextMapEntryItemType = 0;   // item type marking the entry point on it; below 1: none
+    uint8_t nextMapFresh = 0;           // the requested map is read from "maps/" even when saved
+    uint8_t returnToEditorPending = 0;  // end the game and start the editor on the next frame
+    // Set by script action 165: at the next frame the session returns to the title screen.
+    uint8_t returnToTitle = 0;
+    // The world mouse.
+    uint8_t worldPressHeld = 0;         // the mouse is held in the world to walk the player
+    int32_t dragActorId = -1;           // the dragged object's actor id
+    double dragRadius = 20.0;           // how far from the player an object can be dragged
+    float dragElevation = 0.0f;         // the plane height of the running drag
+    double useTargetIconX = 0.0, useTargetIconY = 0.0; // screen point of the use-target icon
+    int32_t targetSelectionRequester = 0; // the kind of target asked for; only 0, a ground point, is picked
+    std::string targetSelectionPrompt;    // the prompt followed by " (right click to cancel)"
+    // The player's side of the update.
+    double playerSpeedFactor = 1.0;     // 1 + agility x agilityMultiplier, renewed by every update
+    double soundscapeTimer = 0.0;       // frame time gathered for the soundscape update (every 0.1 s)
+    uint8_t rangedWeaponWielded = 0;    // the wielded weapon is a ranged one
+    uint8_t terrainFadedForPlayer = 0;  // every Roof terrain fades out
+    uint8_t playerUpdated = 0;          // the first player update of the run happened
+    uint8_t showUI = 1;                 // the HUD and the game windows are drawn
+    uint8_t hungerHintShown = 0;        // the hunger hint has been shown
+    double idleTime = 0.0;              // seconds the player has been idle
+    double viewHalfWidth = 0.0, viewHalfHeight = 0.0; // half the visible ground, after every camera update
+    double cameraFollowBoost = 1.0;     // multiplier of the camera height easing; falls back to 1
+    double reticleTime = 0.0;           // seconds the attack reticle has pulsed
+    struct ScreenText {
+        std::string text;        // after the text macros
+        std::string secondText;
+        double first = 0.0, second = 0.0;
+        int32_t number = 0;
+        double shownTime = 0.0;  // 0 when added
+        uint8_t flag = 0;        // set on the first entry: the soundscapes are muted
+        int32_t secondFlag = 0;  // 0 when added
+        std::string thirdText;
+        double third = 0.0, fourth = 0.0, fifth = 0.0;
+        // The screen-text window's portrait ("graphics/portraits/" + third text), looked up
+        // at its first draw; a reference the window gives back when it closes.
+        LoadedTexture* portrait = nullptr;
+    };
+    std::vector<ScreenText> screenTexts; // while not empty the world pauses and combat input is off
+    int32_t conversationPartner = -1;   // the trading partner's actor id; -1 none
+    uint8_t cheatsEnabled = 0;          // the debug keys are enabled (Shift+'5' runs the clock fast)
+    uint8_t timeScaleCancellable = 0;   // Esc or a nearby enemy ends the running time scale
+    std::string timeScaleText;          // shown while a cancellable time scale runs
+    double timeScaleTextWidth = 0.0;    // measured width of that text; 0 until measured
+    // Set when a bot's path debugging is switched on (Shift+F5).
+    bool pathDebug = false;
+    // The music controller's override track and its flag (playMusicTrack).
+    std::string overrideMusic;
+    bool overrideMusicFlag = false;
+    // The debug give-item picker's own state (the item list panel keeps it between frames).
+    int32_t giveItemPickerState = 0;
+    // The open document (openDocument).
+    std::string documentPicture;        // the open document; empty: none
+    std::string documentBackground;
+    std::string documentText;
+    uint8_t documentBookLayout = 0;     // two pages side by side
+    int32_t documentFont = 0;           // the viewer's font kind
+    double documentScaleX = 1.0, documentScaleY = 1.0; // size factors of the background
+    // The open container's flags (openContainer).
+    uint8_t containerRemoveWhenEmpty = 0; // the open container goes when closed empty
+    uint8_t containerOwnerEquips = 0;     // handed to the inventory window
+    // The update's counters (the engine's tests read them).
+    int32_t updates = 0;
+    float lastUpdateDt = 0.0f; // the elapsed time the last update got
+};
+
+// Set by every start from its arguments before it writes anything.
+struct SessionStartChoice {
+    uint8_t startedFromEditor = 0;      // after death the player returns to the editor
+    bool testPlay = false;              // the game was started by the editor's test play
+    uint8_t menuOpen = 0;               // the title/pause menu is open instead of the game windows
+    uint8_t enterMapScriptsPending = 0; // the next update runs every actor's EnterMap scripts
+    bool operator==(const SessionStartChoice&) const = default;
+};
+
+// Every start gives these their defaults.
+struct SessionNewGameState {
+    uint8_t showDebugInfo = 0;          // the scene render draws its debug overlay
+    int32_t pressedActorId = -1;        // the actor with a use script the left button went down on
+    double soundUpdateTimer = 0.0;      // frame time gathered for the sound engine's update
+    uint8_t logbookOpen = 0;            // the quest log window is open
+    uint8_t inventoryOpen = 0;          // the inventory window is open
+    uint8_t inConversation = 0;         // a conversation is running
+    int32_t playerId = -1;              // the player character's actor id (kPlayerId while a game runs)
+    uint8_t inputDisabledBeforeMenu = 0; // the view's input state when the menu opened
+    int32_t conversationPartnerId = -1; // the actor the player talks to (no script may remove it)
+    int32_t partnerActorId = -1;        // framed with the player while a window is open; -1 none
+    LoadedTexture* useTargetIcon = nullptr;     // drawn over the actor the player walks to use
+    int32_t tutorialItemType = -1;      // the item whose tutorial the HUD and inventory show; -1 none
+    int32_t useTargetId = -1;           // the actor the player walks to use; -1 none
+    int32_t worldDragItemId = -1;       // item actor dragged from the ground with the mouse
+    b2Joint* dragJoint = nullptr;       // the joint by which the mouse drags an object (the old world's goes with it)
+    // The player picking a point for a script (the target-picking action).
+    enum TargetSelectionState : int32_t {
+        TargetSelectionNone = 0,
+        TargetSelectionWaiting = 1,   // waiting for a click
+        TargetSelectionCancelled = 2, // right click
+        TargetSelectionPicked = 3,
+    };
+    int32_t targetSelectionState = TargetSelectionNone;
+    int32_t selectedTargetId = -1;      // the marker actor placed at the picked point
+    int32_t containerId = -1;           // the container open in the inventory window; -1 none
+    uint8_t levelUpWindowOpen = 0;      // the level-up window is open
+    int32_t combatZoom = 0;             // -1 ranged weapon wielded, 2 melee attack, else 0
+    double levelUpDelay = 0.0;          // seconds until a pending level-up is granted; 0 none
+    uint8_t combatPaused = 0;           // the pause key paused the world
+    uint8_t playerDead = 0;             // the player's health fraction reached 0 or less
+    // The screen fade: toward 1 covers the screen with the colour, toward 0 clears it.
+    double fadeTarget = 0.0;
+    double fadeDuration = 2.0;
+    double fadeTimeLeft = 2.0;
+    double fadeOpacity = 1.0;
+    uint8_t fadeColour[4] = {0, 0, 0, 255}; // red, green, blue, alpha
+    double fadeHoldTime = 0.0;
+    std::string fadeText;               // shown centred during the fade
+    double cameraOffsetX = 0.0, cameraOffsetY = 0.0; // the camera's screen offset (conversation framing)
+    double lastRevealX = 0.0, lastRevealY = 0.0;      // the player's position at the last minimap reveal
+    double combatMusicTimer = 0.0;      // seconds of combat music left after the last fight
+    uint8_t areaMapOpen = 0;            // the local area map is shown
+    uint8_t worldMapOpen = 0;           // the world map is shown
+    uint8_t timedSaveAnnounced = 0;     // the timed save's notice was drawn in the previous frame
+    uint8_t giveItemPickerOpen = 0;     // the debug give-item picker is open
+    uint8_t lowHealthPauseDone = 0;     // the low-health pause fired and waits for health to recover
+    uint32_t playTimeClockStart = 0;    // millisecond time at which playTimeStored was taken; the start's time
+    int32_t flashActorId = 0;           // the actor to highlight briefly on the next frame
+    double timeScale = 1.0;             // applied while a time scale runs
+    double timeScaleTimeLeft = 0.0;     // seconds left of the running time scale
+    uint8_t menuResetPending = 0;       // the menu returns to the title page on the next frame
+    uint8_t dialogueAnimationsOff = 0;  // no dialogue animations in conversations (set by a script)
+    double cameraTiltCurrent = 0.0;     // the current tilt, easing toward the chosen one; the mod's TiltDefault at a start
+    bool operator==(const SessionNewGameState&) const = default;
+};
+
+// Every start gives these their defaults; the player file keeps them.
+struct SessionSavedState {
+    float cameraSpeed = 1.0f;           // speed factor of the camera's easing
+    int32_t cameraSpeedUnlimited = 1;   // 0: the focus moves at most 10 x cameraSpeed units a second
+    float cameraHeightOverride = -1.0f; // a fixed camera height goal when 0.001 or more
+    uint8_t levelUpFlag = 1;            // a delayed level-up was granted; the HUD's level notice
+    // Read by the script conditions: started quests, the map name, test play, the time scale.
+    struct QuestState {
+        std::string name;  // the quest's id (its section name)
+        std::string state; // the key of the current state; empty right after the start
+        bool completed = false;
+        bool active = false;
+        bool operator==(const QuestState&) const = default;
+    };
+    std::vector<QuestState> quests;     // in start order
+    std::string mapName;                // the current map's file name, relative to "maps/"; the start's map
+    std::vector<std::string> talents;   // the talents the player has learned
+    std::string topCaption;             // drawn at the top of the text-message area
+    int32_t cameraActorId = 0;          // the actor the camera follows instead of the player
+    std::vector<uint16_t> uniqueItemsFound; // item types already handed out as unique items
+    uint8_t minimapVisible = 1;         // the minimap is drawn and its key works
+    uint8_t minimapRevealOn = 1;        // the minimap is revealed around the player every frame
+    struct OpenedArea {
+        std::string name;    // a world-map location's name
+        uint8_t visited = 0; // set by a start whose map is the location's map
+        bool operator==(const OpenedArea&) const = default;
+    };
+    std::vector<OpenedArea> openedAreas; // world-map areas the player may travel to
+    int32_t difficulty = 0;             // -1 easy, 0 normal, 1 hard, 2 impossible; the start's argument
+    double playTimeStored = 0.0;        // play time in seconds up to playTimeClockStart
+    double cameraZoom = 0.0;            // the player's zoom offset of the camera height goal
+    double timedSaveTimer = 0.0;        // seconds of play since the last timed save
+    struct MapMarker {
+        std::string mapFileName; // the map it lies on
+        std::string name;
+        double x = 0.0, y = 0.0;
+        uint8_t silent = 0;      // added without the "Found " notice
+        bool operator==(const MapMarker&) const = default;
+    };
+    std::vector<MapMarker> mapMarkers;  // places found on local maps
+    uint8_t travelAllowed = 1;          // 0: the world map refuses to travel
+    int32_t rememberedMeleeWeapon = 0;  // item types of the remembered weapons
+    int32_t rememberedRangedWeapon = 0;
+    struct StatusEffect {
+        uint8_t finished = 0;      // over; reused by the next effect added
+        std::string name;          // the key of the operations on it
+        std::string text;          // shown with the icon
+        std::string picture;       // icon file name under "graphics/items/"
+        double timeLeft = 0.0;     // counted down; 0 or less when added: never counts down
+        std::string furtherText;
+        LoadedTexture* icon = nullptr; // "graphics/items/" + picture, else "graphics/default.png"
+        bool operator==(const StatusEffect&) const = default;
+    };
+    std::vector<StatusEffect> statusEffects; // timed effects shown on the HUD
+    uint8_t highlightToggled = 0;       // the toggle-highlight key turned the name highlight on
+    float cameraTilt = 0.0f;            // the tilt chosen with the tilt keys (TiltMin..TiltMax); the mod's TiltDefault at a start
+    std::map<std::string, double> globalFlags; // exact, case-sensitive names
+    bool operator==(const SessionSavedState&) const = default;
+};
+
+// Lasts one frame: each frame that uses it sets it again.
+struct SessionFrameState {
+    uint8_t guiTookMouse = 0;           // the HUD or a window used the mouse in this frame
+    uint8_t windowClicked = 0;          // the inventory or trade window was clicked in this frame
+    uint8_t tradePressSeen = 0;         // the left button went down while the trade window was shown
+    int32_t hoveredActorId = -1;        // the actor under the mouse in this frame
+    uint8_t keyboardMoving = 0;         // the movement keys moved the player in this frame
+    uint8_t reticleShown = 0;           // the combat bar showed the attack reticle in this frame
+    uint8_t targetChanged = 0;          // the use target was cleared in this frame
+};
+
+class SinglePlayer : public SessionProgramState,
+                     public SessionStartChoice,
+                     public SessionNewGameState,
+                     public SessionSavedState,
+                     public SessionFrameState {
 public:
     SinglePlayer();
     ~SinglePlayer();
@@ -45,190 +290,6 @@ public:
     // goes and is rebuilt (SessionWindows.cpp).
     void onDeviceLost();
     void onDeviceReset();
-
-    // ---- the session's state ----
-    // Every field has the value it gets when the session is built; a game start gives most
-    // of them their start values (startSinglePlayerGame), the player file keeps the rest
-    // ("saved"). Actors are held by id: the world owns them and may remove them between
-    // frames, so every use looks the id up again.
-    uint8_t showDebugInfo = 0;          // the scene render draws its debug overlay
-    uint8_t menuOpen = 0;               // the title/pause menu is open instead of the game windows
-    float cameraSpeed = 1.0f;           // speed factor of the camera's easing; saved
-    int32_t cameraSpeedUnlimited = 1;   // 0: the focus moves at most 10 x cameraSpeed units a second; saved
-    float cameraHeightOverride = -1.0f; // a fixed camera height goal when 0.001 or more; saved
-    int32_t pressedActorId = -1;        // the actor with a use script the left button went down on
-    uint8_t startedFromEditor = 0;      // after death the player returns to the editor
-    double soundUpdateTimer = 0.0;      // frame time gathered for the sound engine's update
-    uint8_t logbookOpen = 0;            // the quest log window is open
-    uint8_t inventoryOpen = 0;          // the inventory window is open
-    uint8_t inConversation = 0;         // a conversation is running
-    double focusX = 0.0, focusY = 0.0;  // the point the camera looks at; the listener without a player
-    double cameraHeight = 0.0;          // current camera height over the camera target
-    double cameraTargetElevation = 0.0; // current elevation of the camera target
-    uint8_t worldPressHeld = 0;         // the mouse is held in the world to walk the player
-    int32_t playerId = -1;              // the player character's actor id (kPlayerId while a game runs)
-    uint8_t inputDisabledBeforeMenu = 0; // the view's input state when the menu opened
-    View* view = nullptr;               // the view the session draws and reads input with
-    FerrowsGUI* gui = nullptr;          // the in-game GUI of the running game (owned); null while none
-    int32_t conversationPartnerId = -1; // the actor the player talks to (no script may remove it)
-    int32_t partnerActorId = -1;        // framed with the player while a window is open; -1 none
-    LoadedTexture* combatModeIcon = nullptr;    // "gui/combatmode.png"
-    LoadedTexture* useTargetIcon = nullptr;     // drawn over the actor the player walks to use
-    LoadedTexture* highlightIcons[5] = {};      // "gui/highlight0.png" to "gui/highlight4.png"
-    LoadedTexture* attackIcons[3] = {};         // "gui/attack0.png" to "gui/attack2.png"
-    LoadedTexture* infinityIcon = nullptr;      // "gui/infinity.png"
-    uint8_t levelUpFlag = 1;            // a delayed level-up was granted; the HUD's level notice; saved
-    uint8_t nextMapFresh = 0;           // the requested map is read from "maps/" even when saved
-    int32_t tutorialItemType = -1;      // the item whose tutorial the HUD and inventory show; -1 none
-    uint8_t reticleShown = 0;           // the combat bar showed the attack reticle in this frame
-    int32_t useTargetId = -1;           // the actor the player walks to use; -1 none
-
-    // Read by the script conditions: started quests, the map name, test play, the time scale.
-    struct QuestState {
-        std::string name;  // the quest's id (its section name)
-        std::string state; // the key of the current state; empty right after the start
-        bool completed = false;
-        bool active = false;
-    };
-    std::vector<QuestState> quests; // in start order; saved
-
-    uint8_t guiTookMouse = 0;           // the HUD or a window used the mouse in this frame
-    std::string nextMap;                // map file name requested for the next update; empty: none
-    int32_t nextMapEntryItemType = 0;   // item type marking the entry point on it; below 1: none
-    std::string mapName;                // the current map's file name, relative to "maps/"; saved
-    int32_t worldDragItemId = -1;       // item actor dragged from the ground with the mouse
-    b2Joint* dragJoint = nullptr;       // the joint by which the mouse drags an object
-    int32_t dragActorId = -1;           // the dragged object's actor id
-    double dragRadius = 20.0;           // how far from the player an object can be dragged
-    uint8_t windowClicked = 0;          // the inventory or trade window was clicked in this frame
-    uint8_t tradePressSeen = 0;         // the left button went down while the trade window was shown
-    int32_t hoveredActorId = -1;        // the actor under the mouse in this frame
-    uint8_t keyboardMoving = 0;         // the movement keys moved the player in this frame
-
-    // The player picking a point for a script (the target-picking action).
-    enum TargetSelectionState : int32_t {
-        TargetSelectionNone = 0,
-        TargetSelectionWaiting = 1,   // waiting for a click
-        TargetSelectionCancelled = 2, // right click
-        TargetSelectionPicked = 3,
-    };
-    int32_t targetSelectionState = TargetSelectionNone;
-    int32_t selectedTargetId = -1;        // the marker actor placed at the picked point
-    int32_t targetSelectionRequester = 0; // the kind of target asked for; only 0, a ground point, is picked
-    std::string targetSelectionPrompt;    // the prompt followed by " (right click to cancel)"
-    uint8_t targetChanged = 0;            // the use target was cleared in this frame
-
-    double hudAnchorX = 0.0, hudAnchorY = 0.0; // HUD layout numbers set by loadHudIcons; saved
-    int32_t containerId = -1;           // the container open in the inventory window; -1 none
-    uint8_t levelUpWindowOpen = 0;      // the level-up window is open
-    std::vector<std::string> talents;   // the talents the player has learned; saved
-    double playerSpeedFactor = 1.0;     // 1 + agility x agilityMultiplier, renewed by every update
-    int32_t combatZoom = 0;             // -1 ranged weapon wielded, 2 melee attack, else 0
-    GameMenu* menu = nullptr;           // the title/pause menu's state (owned)
-    uint8_t pauseOnFirstFrame = 0;      // the first frame after a start keeps the world paused
-    uint8_t returnToEditorPending = 0;  // end the game and start the editor on the next frame
-    double levelUpDelay = 0.0;          // seconds until a pending level-up is granted; 0 none
-    std::string topCaption;             // drawn at the top of the text-message area; saved
-    double soundscapeTimer = 0.0;       // frame time gathered for the soundscape update (every 0.1 s)
-    uint8_t combatPaused = 0;           // the pause key paused the world
-    uint8_t rangedWeaponWielded = 0;    // the wielded weapon is a ranged one
-    uint8_t playerDead = 0;             // the player's health fraction reached 0 or less
-    uint8_t terrainFadedForPlayer = 0;  // every Roof terrain fades out
-    uint8_t playerUpdated = 0;          // the first player update of the run happened
-    // The screen fade: toward 1 covers the screen with the colour, toward 0 clears it.
-    double fadeTarget = 0.0;
-    double fadeDuration = 2.0;
-    double fadeTimeLeft = 2.0;
-    double fadeOpacity = 1.0;
-    uint8_t fadeColour[4] = {0, 0, 0, 255}; // red, green, blue, alpha
-    double fadeHoldTime = 0.0;
-    std::string fadeText;               // shown centred during the fade
-    double cameraOffsetX = 0.0, cameraOffsetY = 0.0; // the camera's screen offset (conversation framing)
-    int32_t cameraActorId = 0;          // the actor the camera follows instead of the player; saved
-    uint8_t showUI = 1;                 // the HUD and the game windows are drawn
-    uint8_t hungerHintShown = 0;        // the hunger hint has been shown
-    double idleTime = 0.0;              // seconds the player has been idle
-    double viewHalfWidth = 0.0, viewHalfHeight = 0.0; // half the visible ground, after every camera update
-    double lastRevealX = 0.0, lastRevealY = 0.0;      // the player's position at the last minimap reveal
-    std::vector<uint16_t> uniqueItemsFound; // item types already handed out as unique items; saved
-    double combatMusicTimer = 0.0;      // seconds of combat music left after the last fight
-    float minimapZoom = 5.0f;           // saved
-    uint8_t minimapVisible = 1;         // the minimap is drawn and its key works; saved
-    uint8_t minimapRevealOn = 1;        // the minimap is revealed around the player every frame; saved
-    uint8_t areaMapOpen = 0;            // the local area map is shown
-    uint8_t worldMapOpen = 0;           // the world map is shown
-    struct OpenedArea {
-        std::string name;    // a world-map location's name
-        uint8_t visited = 0; // set by a start whose map is the location's map
-    };
-    std::vector<OpenedArea> openedAreas; // world-map areas the player may travel to; saved
-    int32_t difficulty = 0;             // -1 easy, 0 normal, 1 hard, 2 impossible; saved
-    double playTimeStored = 0.0;        // play time in seconds up to playTimeClockStart; saved
-    double cameraZoom = 0.0;            // the player's zoom offset of the camera height goal; saved
-    double timedSaveTimer = 0.0;        // seconds of play since the last timed save; saved
-    uint8_t timedSaveAnnounced = 0;     // the timed save's notice was drawn in the previous frame
-    uint8_t giveItemPickerOpen = 0;     // the debug give-item picker is open
-    struct MapMarker {
-        std::string mapFileName; // the map it lies on
-        std::string name;
-        double x = 0.0, y = 0.0;
-        uint8_t silent = 0;      // added without the "Found " notice
-    };
-    std::vector<MapMarker> mapMarkers;  // places found on local maps; saved
-    struct ScreenText {
-        std::string text;        // after the text macros
-        std::string secondText;
-        double first = 0.0, second = 0.0;
-        int32_t number = 0;
-        double shownTime = 0.0;  // 0 when added
-        uint8_t flag = 0;        // set on the first entry: the soundscapes are muted
-        int32_t secondFlag = 0;  // 0 when added
-        std::string thirdText;
-        double third = 0.0, fourth = 0.0, fifth = 0.0;
-        // The screen-text window's portrait ("graphics/portraits/" + third text), looked up
-        // at its first draw; a reference the window gives back when it closes.
-        LoadedTexture* portrait = nullptr;
-    };
-    std::vector<ScreenText> screenTexts; // while not empty the world pauses and combat input is off
-    int32_t conversationPartner = -1;   // the trading partner's actor id; -1 none
-    uint8_t lowHealthPauseDone = 0;     // the low-health pause fired and waits for health to recover
-    uint32_t playTimeClockStart = 0;    // millisecond time at which playTimeStored was taken
-    uint8_t travelAllowed = 1;          // 0: the world map refuses to travel; saved
-    double reticleTime = 0.0;           // seconds the attack reticle has pulsed
-    int32_t flashActorId = 0;           // the actor to highlight briefly on the next frame
-    int32_t rememberedMeleeWeapon = 0;  // item types of the remembered weapons; saved
-    int32_t rememberedRangedWeapon = 0;
-    struct StatusEffect {
-        uint8_t finished = 0;      // over; reused by the next effect added
-        std::string name;          // the key of the operations on it
-        std::string text;          // shown with the icon
-        std::string picture;       // icon file name under "graphics/items/"
-        double timeLeft = 0.0;     // counted down; 0 or less when added: never counts down
-        std::string furtherText;
-        LoadedTexture* icon = nullptr; // "graphics/items/" + picture, else "graphics/default.png"
-    };
-    std::vector<StatusEffect> statusEffects; // timed effects shown on the HUD; saved
-    uint8_t cheatsEnabled = 0;          // the debug keys are enabled (Shift+'5' runs the clock fast)
-    double timeScale = 1.0;             // applied while a time scale runs
-    double timeScaleTimeLeft = 0.0;     // seconds left of the running time scale
-    uint8_t timeScaleCancellable = 0;   // Esc or a nearby enemy ends the running time scale
-    std::string timeScaleText;          // shown while a cancellable time scale runs
-    double timeScaleTextWidth = 0.0;    // measured width of that text; 0 until measured
-    uint8_t highlightToggled = 0;       // the toggle-highlight key turned the name highlight on; saved
-    double cameraFollowBoost = 1.0;     // multiplier of the camera height easing; falls back to 1
-    uint8_t loadMapMusic = 1;           // the start loads the new map's music
-    uint8_t menuResetPending = 0;       // the menu returns to the title page on the next frame
-    uint8_t enterMapScriptsPending = 0; // the next update runs every actor's EnterMap scripts
-    uint8_t dialogueAnimationsOff = 0;  // no dialogue animations in conversations (set by a script)
-    float cameraTilt = 0.0f;            // the tilt chosen with the tilt keys (TiltMin..TiltMax); saved
-    double cameraTiltCurrent = 0.0;     // the current tilt, easing toward the chosen one
-    std::map<std::string, double> globalFlags; // exact, case-sensitive names; saved
-
-    // Set by script action 165: at the next frame the session returns to the title screen.
-    uint8_t returnToTitle = 0;
-    // Set when a bot's path debugging is switched on (Shift+F5).
-    bool pathDebug = false;
-    bool testPlay = false;              // the game was started by the editor's test play
 
     // The player's actor in the live world; null outside a game.
     Actor* getPlayer() const;
@@ -279,8 +340,6 @@ public:
     // else the steal question, and a yes makes the owner run its race's stolen-item script
     // or cry "Thief!" and turn hostile.
     bool confirmTakeOwnedItem(Actor* owner, Actor& item);
-    float dragElevation = 0.0f;          // the plane height of the running drag
-    double useTargetIconX = 0.0, useTargetIconY = 0.0; // screen point of the use-target icon
 
     // The value of the game's global flag of that name; 0 when never set.
     double getGlobalFlag(const std::string& name) const;
@@ -358,8 +417,6 @@ public:
     // The music controller's override track and its fade-out (noted only).
     void playMusicTrack(const std::string& name, bool flag);
     void fadeOutMusic();
-    std::string overrideMusic;
-    bool overrideMusicFlag = false;
 
     // ---- used by script actions 128-191: time scale, followers, the player actor ----
     // A timed change of the game's speed; `endEarly`: Esc or an enemy in sight ends it. A
@@ -427,8 +484,6 @@ public:
     void updateCamera(float seconds, bool snap);
     // Opens the pause menu on its pause page and pauses the sound categories 0 to 2.
     void openMenu();
-    // The debug give-item picker's own state (the item list panel keeps it between frames).
-    int32_t giveItemPickerState = 0;
 
     // ---- experience, levels and talents (Experience.cpp) ----
     // The level-up window's end: "levelup", each attribute index 0..4 (strength, dexterity,
@@ -457,12 +512,6 @@ public:
     // begins with "file" but holds no "=" is shown as written.
     void openDocument(const std::string& picture, const std::string& background, const std::string& text,
                       bool bookLayout, int32_t font, double scaleX, double scaleY);
-    std::string documentPicture;        // the open document; empty: none
-    std::string documentBackground;
-    std::string documentText;
-    uint8_t documentBookLayout = 0;     // two pages side by side
-    int32_t documentFont = 0;           // the viewer's font kind
-    double documentScaleX = 1.0, documentScaleY = 1.0; // size factors of the background
     // Opens the container's items beside the bag (a container already open closes first);
     // its random-item placeholders become concrete items the first time it opens. The
     // number is not used.
@@ -470,8 +519,6 @@ public:
     // Closes the inventory window and the container; an emptied remove-when-empty container
     // leaves the world.
     void closeContainer();
-    uint8_t containerRemoveWhenEmpty = 0; // the open container goes when closed empty
-    uint8_t containerOwnerEquips = 0;     // handed to the inventory window
     // One frame of a waiting target pick: the prompt, a right click cancels, and for a
     // ground point (requester 0) the cursor and, on release, a marker actor at the point.
     void runTargetSelection();
@@ -497,10 +544,6 @@ public:
     // and shows their list; afterwards each Shift command runs when its key was pressed.
     // The session update calls it while the player lives and the world is not an editor's.
     void runDebugKeys();
-
-    // ---- the update's counters (the engine's tests read them) ----
-    int32_t updates = 0;
-    float lastUpdateDt = 0.0f; // the elapsed time the last update got
 };
 
 // Fills the text macros of a content text shown to the player: the player's name and

@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,9 +40,11 @@
 #include "engine/StandInCalls.h"
 #include "graphics/View.h"
 #include "gui/FerrowsGUI.h"
+#include "platform/Clock.h"
 #include "script/ScriptCatalogue.h"
 #include "script/ScriptDefinitions.h"
 #include "script/ScriptDispatch.h"
+#include "singleplayer/PlayerFile.h"
 #include "singleplayer/SinglePlayer.h"
 #include "support/EngineOnFixtureView.h"
 #include "support/SessionHelpers.h"
@@ -580,6 +585,245 @@ TEST_F(DemoHomeTest, ASlainHoundsDropSellsToTheChandler) {
     EXPECT_EQ(tobin->countItems(dropType), 1);
     EXPECT_GT(player()->getVariable(VarMoney), money);
     EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
+// The player file as a vector of bytes; empty when it cannot be read.
+std::vector<uint8_t> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The file with its description (the first text: name, level and the day of the save) made
+// empty and the payload length mended, so that files of different days compare.
+std::vector<uint8_t> withoutDescription(std::vector<uint8_t> file) {
+    constexpr size_t kDescriptionAt = 4 + 1 + 2 + 1; // payload length, version, sub-versions
+    uint32_t payload = 0, description = 0;
+    if (file.size() < kDescriptionAt + 4) return {};
+    std::memcpy(&payload, file.data(), 4);
+    std::memcpy(&description, file.data() + kDescriptionAt, 4);
+    if (description > file.size() - kDescriptionAt - 4 || description > payload) return {};
+    file.erase(file.begin() + kDescriptionAt + 4, file.begin() + kDescriptionAt + 4 + description);
+    payload -= description;
+    description = 0;
+    std::memcpy(file.data(), &payload, 4);
+    std::memcpy(file.data() + kDescriptionAt, &description, 4);
+    return file;
+}
+
+// The first offset at which two files differ, or the shorter length.
+size_t firstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return i;
+    return n;
+}
+
+const std::string kHomePlayerFile = std::string(TALLOWFEN_SOURCE_DIR) + "/tests/singleplayer/fixtures/home_player.dat";
+
+// Compares with the committed player file; on a difference the bytes written are left in
+// the folder the tests run in for a look (and, after a deliberate format change, to be
+// committed).
+void expectCommittedPlayerFile(const std::vector<uint8_t>& written, const fs::path& folder, const char* what) {
+    const std::vector<uint8_t> committed = fileBytes(kHomePlayerFile);
+    if (written == committed) return;
+    const fs::path actual = folder / "home_player.written.dat";
+    std::ofstream(actual, std::ios::binary)
+        .write(reinterpret_cast<const char*>(written.data()), std::streamsize(written.size()));
+    ADD_FAILURE() << what << ": " << written.size() << " bytes written, " << committed.size() << " committed in "
+                  << kHomePlayerFile << "; first difference at byte " << firstDifference(written, committed)
+                  << "; the written file is " << actual.string();
+}
+
+// The start map's game keeps its player file byte for byte: a game with a quest taken, an
+// item bought, flags, a marker, an area, an effect, a caption and a moved camera writes the
+// committed file (but for the description, which holds the day), and the file's reader and
+// writer give the same bytes back.
+TEST_F(DemoHomeTest, TheStartMapsPlayerFileKeepsItsBytes) {
+    constexpr uint32_t kHeldTick = 1000000u; // the play time counts no wall clock
+    platform::holdTickCountForTests(kHeldTick);
+    startNewGame();
+    Actor* marra = named("Marra");
+    ASSERT_NE(marra, nullptr);
+    talkTo(*marra);
+    choose("I'll wade out and empty them for you.");
+    ASSERT_NE(quest(), nullptr);
+    if (session().inConversation) session().endConversation();
+    Actor* tobin = named("Tobin the Chandler");
+    ASSERT_NE(tobin, nullptr);
+    talkTo(*tobin);
+    choose("Show me what you have.");
+    ASSERT_EQ(session().conversationPartner, tobin->id);
+    frames();
+    player()->setVariable(VarMoney, 100.0);
+    const int32_t bread = item("Misc|Tallow Candle");
+    // Bought: the bread into the bag, the coins to the chandler.
+    ASSERT_GE(ActorGiveItem(player(), bread, 1, -1, false, false, -1, 1.0, 0.0), 0);
+    player()->setVariable(VarMoney, 96.0);
+    ASSERT_EQ(player()->countItems(bread), 1);
+    session().gui->closeTradeWindow();
+    if (session().inConversation) session().endConversation();
+    frames(2);
+
+    SinglePlayer& s = session();
+    s.setGlobalFlag("ferry", 2.5);
+    s.addMapMarker("Old Jetty", true, 3.0, 4.0);
+    s.openArea("village");
+    s.addStatusEffect("warm", "Warm", "warm.png", 30.0f, "by the fire", false);
+    s.markUniqueItemFound(bread);
+    s.topCaption = "Chapter one";
+    s.cameraZoom = -2.0;
+    s.cameraTilt = 0.25f;
+    s.cameraSpeed = 1.5f;
+    s.timedSaveTimer = 12.5;
+    s.highlightToggled = 1;
+    s.playTimeStored = 321.0;
+    s.playTimeClockStart = kHeldTick;
+    player()->setPosition(1.5f, -2.5f);
+
+    const std::string path = root_ + "/home_player.dat";
+    ASSERT_TRUE(SavePlayerData(&s, path));
+    const std::vector<uint8_t> written = withoutDescription(fileBytes(path));
+    ASSERT_FALSE(written.empty());
+    expectCommittedPlayerFile(written, oldCwd_, "the played game");
+
+    // The committed file read and written again by the file's own reader and writer.
+    const std::vector<uint8_t> committed = fileBytes(kHomePlayerFile);
+    const uint8_t* payload = nullptr;
+    size_t length = 0;
+    ASSERT_TRUE(playerfile::splitPlayerFile(committed, payload, length)) << kHomePlayerFile;
+    playerfile::PlayerFileData parsed;
+    ASSERT_EQ(playerfile::readPlayerFilePayload(payload, length, parsed), playerfile::ReadResult::Done);
+    expectCommittedPlayerFile(playerfile::playerFileBytes(parsed), oldCwd_, "the committed file read and written");
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
+// Equal values; a fixed-size array element by element.
+template <typename T>
+bool same(const T& a, const T& b) {
+    return a == b;
+}
+template <typename T, size_t N>
+bool same(const T (&a)[N], const T (&b)[N]) {
+    return std::equal(a, a + N, b);
+}
+
+// The names of a group's fields that differ. The group's own comparison decides; the names
+// only make its failure readable (a field missing here shows as "a field not named here").
+template <typename Group>
+struct NamedField {
+    const char* name;
+    bool (*equal)(const Group&, const Group&);
+};
+#define TALLOWFEN_NAMED_FIELD(Group, field) \
+    NamedField<Group> { #field, [](const Group& a, const Group& b) { return same(a.field, b.field); } }
+
+template <typename Group>
+std::string differingFields(const Group& a, const Group& b, const std::vector<NamedField<Group>>& names) {
+    std::string text;
+    for (const NamedField<Group>& field : names)
+        if (!field.equal(a, b)) text += std::string(text.empty() ? "" : ", ") + field.name;
+    return text.empty() ? "a field not named here" : text;
+}
+
+#define F(field) TALLOWFEN_NAMED_FIELD(SessionStartChoice, field)
+const std::vector<NamedField<SessionStartChoice>> kStartChoiceFields = {
+    F(startedFromEditor), F(testPlay), F(menuOpen), F(enterMapScriptsPending)};
+#undef F
+#define F(field) TALLOWFEN_NAMED_FIELD(SessionNewGameState, field)
+const std::vector<NamedField<SessionNewGameState>> kNewGameFields = {
+    F(showDebugInfo), F(pressedActorId), F(soundUpdateTimer), F(logbookOpen), F(inventoryOpen),
+    F(inConversation), F(playerId), F(inputDisabledBeforeMenu), F(conversationPartnerId), F(partnerActorId),
+    F(useTargetIcon), F(tutorialItemType), F(useTargetId), F(worldDragItemId), F(dragJoint),
+    F(targetSelectionState), F(selectedTargetId), F(containerId), F(levelUpWindowOpen), F(combatZoom),
+    F(levelUpDelay), F(combatPaused), F(playerDead), F(fadeTarget), F(fadeDuration), F(fadeTimeLeft),
+    F(fadeOpacity), F(fadeColour), F(fadeHoldTime), F(fadeText), F(cameraOffsetX), F(cameraOffsetY),
+    F(lastRevealX), F(lastRevealY), F(combatMusicTimer), F(areaMapOpen), F(worldMapOpen),
+    F(timedSaveAnnounced), F(giveItemPickerOpen), F(lowHealthPauseDone), F(playTimeClockStart),
+    F(flashActorId), F(timeScale), F(timeScaleTimeLeft), F(menuResetPending), F(dialogueAnimationsOff),
+    F(cameraTiltCurrent)};
+#undef F
+#define F(field) TALLOWFEN_NAMED_FIELD(SessionSavedState, field)
+const std::vector<NamedField<SessionSavedState>> kSavedFields = {
+    F(cameraSpeed), F(cameraSpeedUnlimited), F(cameraHeightOverride), F(levelUpFlag), F(quests), F(mapName),
+    F(talents), F(topCaption), F(cameraActorId), F(uniqueItemsFound), F(minimapVisible), F(minimapRevealOn),
+    F(openedAreas), F(difficulty), F(playTimeStored), F(cameraZoom), F(timedSaveTimer), F(mapMarkers),
+    F(travelAllowed), F(rememberedMeleeWeapon), F(rememberedRangedWeapon), F(statusEffects),
+    F(highlightToggled), F(cameraTilt), F(globalFlags)};
+#undef F
+#undef TALLOWFEN_NAMED_FIELD
+
+// The groups a start resets, as they stand.
+struct ResetGroups {
+    SessionStartChoice choice;
+    SessionNewGameState newGame;
+    SessionSavedState saved;
+};
+ResetGroups resetGroups(const SinglePlayer& s) { return ResetGroups{s, s, s}; }
+
+// A new game after a played one starts as in a fresh program: a game with a quest taken,
+// an item bought, the camera moved, windows open, a fade, flags, a marker, an effect and a
+// map change, then a new game as the menu starts one (the old game ended first), leaves
+// every group that a start resets equal to a fresh program's first game.
+TEST_F(DemoHomeTest, ANewGameAfterAPlayedOneStartsAsInAFreshProgram) {
+    platform::holdTickCountForTests(1000000u);
+    SinglePlayer& s = session();
+    const int32_t fenfolk = InfoHandler::getRaceIdByName("Fenfolk");
+    makeEngine();
+    auto newGame = [&] {
+        s.endGame();
+        startSinglePlayerGame(&s, fenfolk, "home.map", 0, false, 0, true, false, 0.0, 0.0);
+        ASSERT_NE(currentWorld, nullptr);
+        ASSERT_NE(player(), nullptr);
+    };
+    newGame();
+    const ResetGroups fresh = resetGroups(s);
+    engine_->singlePlayerOn = true;
+    frames(3);
+
+    Actor* marra = named("Marra");
+    ASSERT_NE(marra, nullptr);
+    talkTo(*marra);
+    choose("I'll wade out and empty them for you.");
+    ASSERT_NE(quest(), nullptr);
+    if (s.inConversation) s.endConversation();
+    Actor* tobin = named("Tobin the Chandler");
+    ASSERT_NE(tobin, nullptr);
+    talkTo(*tobin);
+    choose("Show me what you have.");
+    ASSERT_EQ(s.conversationPartner, tobin->id);
+    frames();
+    player()->setVariable(VarMoney, 100.0);
+    const int32_t bread = item("Misc|Tallow Candle");
+    // Bought: the bread into the bag, the coins to the chandler.
+    ASSERT_GE(ActorGiveItem(player(), bread, 1, -1, false, false, -1, 1.0, 0.0), 0);
+    player()->setVariable(VarMoney, 96.0);
+    ASSERT_EQ(player()->countItems(bread), 1);
+    s.gui->closeTradeWindow();
+    if (s.inConversation) s.endConversation();
+    s.cameraZoom = 6.0;
+    s.cameraTilt = 0.4f;
+    frames(5);
+    s.ToggleInventory();
+    s.setLogbookOpen();
+    s.showWorldMap(true);
+    s.areaMapOpen = 1;
+    s.fadeScreen(1.0f, 0xFF204080u, 0.5, "Night falls");
+    s.setGlobalFlag("ferry", 2.5);
+    s.addMapMarker("Old Jetty", true, 3.0, 4.0);
+    s.addStatusEffect("warm", "Warm", "warm.png", 30.0f, "", false);
+    s.markUniqueItemFound(bread);
+    s.startTimeScale(0.5, 10.0f, true, "Slowly");
+    frames(2);
+    startSinglePlayerGame(&s, fenfolk, "eelmarsh.map", 0, false, 1, true, false, 0.0, 0.0);
+    ASSERT_EQ(s.mapName, "eelmarsh.map");
+    frames(3);
+    ASSERT_FALSE(s.quests.empty()) << "the map change kept the game";
+
+    newGame();
+    const ResetGroups again = resetGroups(s);
+    EXPECT_TRUE(again.choice == fresh.choice) << differingFields(again.choice, fresh.choice, kStartChoiceFields);
+    EXPECT_TRUE(again.newGame == fresh.newGame) << differingFields(again.newGame, fresh.newGame, kNewGameFields);
+    EXPECT_TRUE(again.saved == fresh.saved) << differingFields(again.saved, fresh.saved, kSavedFields);
 }
 
 } // namespace
