@@ -183,6 +183,219 @@ bool FerrowsGUI::drawDocumentText(float left, float top, float right, const std:
     return false;
 }
 
+namespace documentviewer {
+namespace {
+
+// One design px at the font scale (screen fractions), and the mouse, for one frame.
+struct DocumentFrame {
+    float s = 1.0f;
+    float pxW = 0.0f, pxH = 0.0f;
+    float mouseX = 0.0f, mouseY = 0.0f;
+};
+
+// The background's square and the text area on it (the left page in the book layout).
+struct DocumentArea {
+    float backWidth = 0.0f, backHeight = 0.0f;
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    float pageWidth() const { return right - left; }
+    float pageHeight() const { return bottom - top; }
+};
+
+// What a text document's frame ended with.
+enum class TextPageOutcome { Shown, Closed, LinkOpened };
+
+// The picture alone, following the mouse while dragged.
+void drawDocumentPicture(FerrowsGUI& gui, View& v, const DocumentFrame& df, const std::string& picture) {
+    float centreX = 0.5f + gui.documentPanX, centreY = 0.5f + gui.documentPanY;
+    if (gui.documentDragging) {
+        centreX = std::clamp(df.mouseX - gui.dragGrabX + gui.documentPanX + 0.5f, 0.0f, 1.0f);
+        centreY = std::clamp(df.mouseY - gui.dragGrabY + gui.documentPanY + 0.5f, 0.0f, 1.0f);
+    }
+    v.drawImage(centreX, centreY, gui.heldPicture(picture), true, gui.documentZoom, gui.documentRotation);
+}
+
+// The text laid out into pages once per document: a line taller than a whole page starts
+// a page, but no page is left empty; a link line counts one line of the font.
+void layOutDocumentPages(FerrowsGUI& gui, View& v, const DocumentArea& area, const std::string& text, int slot) {
+    if (!gui.documentPages.empty()) return;
+    const std::string laidOut = expandTextMacros(breakLines(text), nullptr);
+    std::string page;
+    float running = 0.0f;
+    for (const std::string& line : splitLines(laidOut)) {
+        float lineHeight = v.getFontHeight(slot);
+        if (!line.empty() && !parseLinkLine(line).isLink) lineHeight = v.getTextHeight(line, slot, area.pageWidth());
+        if (running + lineHeight > area.pageHeight() && !page.empty()) {
+            gui.documentPages.push_back(page);
+            page.clear();
+            running = 0.0f;
+        }
+        page += line;
+        page += '\n';
+        running += lineHeight;
+    }
+    if (!page.empty() || gui.documentPages.empty()) gui.documentPages.push_back(page);
+}
+
+// The page arrows near the background's bottom corners, and the Left and Right keys; the
+// book layout turns two pages at a time.
+void turnDocumentPages(FerrowsGUI& gui, View& v, const DocumentFrame& df, const DocumentArea& area, bool bookLayout,
+                       int32_t count) {
+    const int32_t step = bookLayout ? 2 : 1;
+    const float arrowW = kArrowWidth * df.pxW, arrowH = kArrowHeight * df.pxH;
+    const float arrowTop = 0.5f + 0.45f * area.backHeight - 0.5f * arrowH;
+    if (gui.documentPage > 0) {
+        const bool clicked = v.imageButton(area.left, arrowTop, area.left + arrowW, arrowTop + arrowH,
+                                           gui.texture(GuiTexture::ArrowLeft0), gui.texture(GuiTexture::ArrowLeft1),
+                                           std::string(), false, true);
+        if (clicked || v.isKeyPressed(kKeyLeft)) {
+            v.clearKey(kKeyLeft);
+            gui.documentPage = std::max(0, gui.documentPage - step);
+        }
+    }
+    const bool further = bookLayout ? count > 1 && gui.documentPage < count - 2 : gui.documentPage < count - 1;
+    if (!further) return;
+    const float arrowRight = 0.5f + 0.4f * area.backWidth;
+    const bool clicked = v.imageButton(arrowRight - arrowW, arrowTop, arrowRight, arrowTop + arrowH,
+                                       gui.texture(GuiTexture::ArrowRight0), gui.texture(GuiTexture::ArrowRight1),
+                                       std::string(), false, true);
+    if (clicked || v.isKeyPressed(kKeyRight)) {
+        v.clearKey(kKeyRight);
+        gui.documentPage += step;
+    }
+}
+
+// A text document: the background centred, the exit button at its bottom right corner
+// (kept on the screen), the pages laid out, the shown page (and the next beside it in the
+// book layout) and the page arrows.
+TextPageOutcome renderDocumentPages(FerrowsGUI& gui, View& v, const DocumentFrame& df, const std::string& picture,
+                                    const std::string& background, const std::string& text, bool bookLayout,
+                                    double scaleX, double scaleY, int32_t font) {
+    LoadedTexture* back = gui.heldPicture(background);
+    DocumentArea area;
+    area.backWidth = v.getImageWidth(back) * df.s * static_cast<float>(backgroundScale(scaleX));
+    area.backHeight = v.getImageHeight(back) * df.s * static_cast<float>(backgroundScale(scaleY));
+    const float bw = area.backWidth, bh = area.backHeight;
+    const float backLeft = 0.5f - bw * 0.5f, backTop = 0.5f - bh * 0.5f;
+    const float backRight = backLeft + bw, backBottom = backTop + bh;
+    v.drawImageRect(backLeft, backTop, backRight, backBottom, back, kWhite, 1.0f, nullptr, true);
+
+    const float exitW = kExitSize * df.pxW, exitH = kExitSize * df.pxH;
+    const float exitLeft = std::min(backRight - 0.3f * exitW, 0.995f - exitW);
+    const float exitTop = std::min(backBottom - 1.2f * exitH, 1.0f - 1.2f * exitH);
+    if (v.imageButton(exitLeft, exitTop, exitLeft + exitW, exitTop + exitH, gui.texture(GuiTexture::Exit0),
+                      gui.texture(GuiTexture::Exit1), std::string(), false, true)) {
+        v.clearMouseButtons();
+        return TextPageOutcome::Closed;
+    }
+
+    area.top = 0.5f - 0.4f * bh;
+    area.bottom = 0.5f + 0.4f * bh;
+    area.left = 0.5f - 0.4f * bw;
+    area.right = bookLayout ? 0.5f - 0.01f * bw : 0.5f + 0.4f * bw;
+    layOutDocumentPages(gui, v, area, text, fontSlot(font));
+
+    const int32_t count = static_cast<int32_t>(std::min<size_t>(gui.documentPages.size(), INT32_MAX));
+    gui.documentPage = std::clamp(gui.documentPage, 0, count - 1);
+    // Copies: a clicked link replaces the document and empties the pages.
+    const std::string leftPage = gui.documentPages[static_cast<size_t>(gui.documentPage)];
+    const std::string rightPage = bookLayout && gui.documentPage + 1 < count
+                                      ? gui.documentPages[static_cast<size_t>(gui.documentPage) + 1]
+                                      : "";
+    if (gui.drawDocumentText(area.left, area.top, area.right, leftPage, picture, background, bookLayout, scaleX,
+                             scaleY, font))
+        return TextPageOutcome::LinkOpened;
+    if (bookLayout && gui.documentPage + 1 < count &&
+        gui.drawDocumentText(0.51f, area.top, 0.51f + area.pageWidth(), rightPage, picture, background, bookLayout,
+                             scaleX, scaleY, font))
+        return TextPageOutcome::LinkOpened;
+    turnDocumentPages(gui, v, df, area, bookLayout, count);
+    return TextPageOutcome::Shown;
+}
+
+// The picture's controls in a row at the bottom right, acting while the button is held
+// (turn either way, reset, zoom in and out), then the wheel's zoom. True when the mouse is
+// over a control.
+bool handlePictureControls(FerrowsGUI& gui, View& v, const DocumentFrame& df, bool held, float frameSeconds) {
+    struct Control {
+        const char* normal;
+        const char* hover;
+    };
+    static const Control kControls[] = {
+        {"gui/rotatecw0.png", "gui/rotatecw1.png"}, {"gui/rotateccw0.png", "gui/rotateccw1.png"},
+        {"gui/reset0.png", "gui/reset1.png"},       {"gui/plus0.png", "gui/plus1.png"},
+        {"gui/minus0.png", "gui/minus1.png"},
+    };
+    constexpr int kControlCount = 5;
+    const float controlW = kControlSize * df.pxW, controlH = kControlSize * df.pxH;
+    const float rowRight = 0.995f, controlTop = 0.995f - controlH;
+    bool overControl = false;
+    for (int i = 0; i < kControlCount; ++i) {
+        const float x1 = rowRight - controlW - static_cast<float>(kControlCount - 1 - i) * kControlPitch * controlW;
+        const bool hovered = v.isMouseOver(x1, controlTop, x1 + controlW, controlTop + controlH);
+        v.drawImageRect(x1, controlTop, x1 + controlW, controlTop + controlH,
+                        gui.heldPicture(hovered ? kControls[i].hover : kControls[i].normal), kWhite, 1.0f, nullptr,
+                        true);
+        if (!hovered) continue;
+        overControl = true;
+        v.setCursor(0);
+        if (!held) continue;
+        switch (i) {
+        case 0: gui.documentRotation += frameSeconds; break;
+        case 1: gui.documentRotation -= frameSeconds; break;
+        case 2:
+            gui.documentRotation = 0.0f;
+            gui.documentZoom = 1.0f;
+            gui.documentPanX = gui.documentPanY = 0.0f;
+            break;
+        case 3: gui.documentZoom += frameSeconds; break;
+        default: gui.documentZoom -= frameSeconds; break;
+        }
+    }
+    if (v.inputEnabled && v.wheel != 0.0f) {
+        gui.documentZoom += kWheelZoom * v.wheel;
+        v.wheel = 0.0f;
+    }
+    gui.documentZoom = std::clamp(gui.documentZoom, kMinZoom, kMaxZoom);
+    return overControl;
+}
+
+// The picture's drag: it starts where the held button moved off the controls and pans by
+// how far the mouse went when the button comes up.
+void dragDocumentPicture(FerrowsGUI& gui, View& v, const DocumentFrame& df, bool held, bool overControl) {
+    if (gui.documentDragging) {
+        if (!held) {
+            gui.documentPanX += df.mouseX - gui.dragGrabX;
+            gui.documentPanY += df.mouseY - gui.dragGrabY;
+            gui.documentDragging = false;
+        }
+    } else if (held && v.hasMouseMoved() && !overControl) {
+        gui.documentDragging = true;
+        gui.dragGrabX = df.mouseX;
+        gui.dragGrabY = df.mouseY;
+    }
+    gui.documentPanX = std::clamp(gui.documentPanX, -kMaxPan, kMaxPan);
+    gui.documentPanY = std::clamp(gui.documentPanY, -kMaxPan, kMaxPan);
+}
+
+// Any other key closes the document (the arrows turn pages, the feedback key is the
+// feedback form's); mouse buttons are no keys here. True when one did.
+bool otherKeyClosesDocument(FerrowsGUI& gui, View& v) {
+    const int feedbackKey = getOptions().keyBindings[kBindFeedback];
+    for (int code = 0; code < 255; ++code) {
+        if (code == 1 || code == 2 || code == 4) continue;
+        if (code == kKeyLeft || code == kKeyRight || code == feedbackKey) continue;
+        if (v.isKeyPressed(code)) {
+            v.clearKeys();
+            gui.documentDragging = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+} // namespace documentviewer
+
 bool FerrowsGUI::renderDocument(const std::string& picture, const std::string& background, float frameSeconds,
                                 const std::string& text, bool bookLayout, double scaleX, double scaleY, int32_t font) {
     using namespace documentviewer;
@@ -190,9 +403,10 @@ bool FerrowsGUI::renderDocument(const std::string& picture, const std::string& b
     if (!view) return false;
     View& v = *view;
     const int32_t pageAtStart = documentPage;
-    const float s = v.getFontScale();
-    const float W = static_cast<float>(std::max(1, v.width())), H = static_cast<float>(std::max(1, v.height()));
-    const float pxW = s / W, pxH = s / H;
+    DocumentFrame df;
+    df.s = v.getFontScale();
+    df.pxW = df.s / static_cast<float>(std::max(1, v.width()));
+    df.pxH = df.s / static_cast<float>(std::max(1, v.height()));
 
     // The right button closes the document.
     if (v.isRightMouseDown()) {
@@ -209,178 +423,21 @@ bool FerrowsGUI::renderDocument(const std::string& picture, const std::string& b
         documentDragging = false;
     }
 
-    const float mouseX = v.getMouseX(), mouseY = v.getMouseY();
+    df.mouseX = v.getMouseX();
+    df.mouseY = v.getMouseY();
     if (text.empty()) {
-        // The picture alone, following the mouse while dragged.
-        float centreX = 0.5f + documentPanX, centreY = 0.5f + documentPanY;
-        if (documentDragging) {
-            centreX = std::clamp(mouseX - dragGrabX + documentPanX + 0.5f, 0.0f, 1.0f);
-            centreY = std::clamp(mouseY - dragGrabY + documentPanY + 0.5f, 0.0f, 1.0f);
-        }
-        v.drawImage(centreX, centreY, heldPicture(picture), true, documentZoom, documentRotation);
-    } else {
-        // The background, centred.
-        LoadedTexture* back = heldPicture(background);
-        const float bw = v.getImageWidth(back) * s * static_cast<float>(backgroundScale(scaleX));
-        const float bh = v.getImageHeight(back) * s * static_cast<float>(backgroundScale(scaleY));
-        const float backLeft = 0.5f - bw * 0.5f, backTop = 0.5f - bh * 0.5f;
-        const float backRight = backLeft + bw, backBottom = backTop + bh;
-        v.drawImageRect(backLeft, backTop, backRight, backBottom, back, kWhite, 1.0f, nullptr, true);
-
-        // The exit button at the background's bottom right corner, kept on the screen.
-        const float exitW = kExitSize * pxW, exitH = kExitSize * pxH;
-        const float exitLeft = std::min(backRight - 0.3f * exitW, 0.995f - exitW);
-        const float exitTop = std::min(backBottom - 1.2f * exitH, 1.0f - 1.2f * exitH);
-        if (v.imageButton(exitLeft, exitTop, exitLeft + exitW, exitTop + exitH, texture(GuiTexture::Exit0),
-                          texture(GuiTexture::Exit1), std::string(), false, true)) {
-            v.clearMouseButtons();
-            return false;
-        }
-
-        // The text area (the left page in the book layout).
-        const float areaTop = 0.5f - 0.4f * bh, areaBottom = 0.5f + 0.4f * bh;
-        const float areaLeft = 0.5f - 0.4f * bw;
-        const float areaRight = bookLayout ? 0.5f - 0.01f * bw : 0.5f + 0.4f * bw;
-        const float pageWidth = areaRight - areaLeft, pageHeight = areaBottom - areaTop;
-        const int slot = fontSlot(font);
-
-        // The layout, once per document.
-        if (documentPages.empty()) {
-            const std::string laidOut = expandTextMacros(breakLines(text), nullptr);
-            std::string page;
-            float running = 0.0f;
-            for (const std::string& line : splitLines(laidOut)) {
-                float lineHeight = v.getFontHeight(slot);
-                if (!line.empty() && !parseLinkLine(line).isLink) lineHeight = v.getTextHeight(line, slot, pageWidth);
-                // A line taller than a whole page starts a page, but no page is left empty.
-                if (running + lineHeight > pageHeight && !page.empty()) {
-                    documentPages.push_back(page);
-                    page.clear();
-                    running = 0.0f;
-                }
-                page += line;
-                page += '\n';
-                running += lineHeight;
-            }
-            if (!page.empty() || documentPages.empty()) documentPages.push_back(page);
-        }
-
-        // The shown page, and the next one beside it in the book layout.
-        const int32_t count = static_cast<int32_t>(std::min<size_t>(documentPages.size(), INT32_MAX));
-        documentPage = std::clamp(documentPage, 0, count - 1);
-        // Copies: a clicked link replaces the document and empties the pages.
-        const std::string leftPage = documentPages[static_cast<size_t>(documentPage)];
-        const std::string rightPage =
-            bookLayout && documentPage + 1 < count ? documentPages[static_cast<size_t>(documentPage) + 1] : "";
-        if (drawDocumentText(areaLeft, areaTop, areaRight, leftPage, picture, background, bookLayout, scaleX, scaleY,
-                             font))
-            return true;
-        if (bookLayout && documentPage + 1 < count &&
-            drawDocumentText(0.51f, areaTop, 0.51f + pageWidth, rightPage, picture, background, bookLayout, scaleX,
-                             scaleY, font))
-            return true;
-
-        // The page arrows near the background's bottom corners.
-        const int32_t step = bookLayout ? 2 : 1;
-        const float arrowW = kArrowWidth * pxW, arrowH = kArrowHeight * pxH;
-        const float arrowTop = 0.5f + 0.45f * bh - 0.5f * arrowH;
-        if (documentPage > 0) {
-            const bool clicked = v.imageButton(areaLeft, arrowTop, areaLeft + arrowW, arrowTop + arrowH,
-                                               texture(GuiTexture::ArrowLeft0), texture(GuiTexture::ArrowLeft1),
-                                               std::string(), false, true);
-            if (clicked || v.isKeyPressed(kKeyLeft)) {
-                v.clearKey(kKeyLeft);
-                documentPage = std::max(0, documentPage - step);
-            }
-        }
-        const bool further = bookLayout ? count > 1 && documentPage < count - 2 : documentPage < count - 1;
-        if (further) {
-            const float arrowRight = 0.5f + 0.4f * bw;
-            const bool clicked = v.imageButton(arrowRight - arrowW, arrowTop, arrowRight, arrowTop + arrowH,
-                                               texture(GuiTexture::ArrowRight0), texture(GuiTexture::ArrowRight1),
-                                               std::string(), false, true);
-            if (clicked || v.isKeyPressed(kKeyRight)) {
-                v.clearKey(kKeyRight);
-                documentPage += step;
-            }
-        }
-    }
-
-    if (text.empty()) {
-        // The picture's controls in a row at the bottom right, acting while held.
-        struct Control {
-            const char* normal;
-            const char* hover;
-        };
-        static const Control kControls[] = {
-            {"gui/rotatecw0.png", "gui/rotatecw1.png"}, {"gui/rotateccw0.png", "gui/rotateccw1.png"},
-            {"gui/reset0.png", "gui/reset1.png"},       {"gui/plus0.png", "gui/plus1.png"},
-            {"gui/minus0.png", "gui/minus1.png"},
-        };
-        constexpr int kControlCount = 5;
-        const float controlW = kControlSize * pxW, controlH = kControlSize * pxH;
-        const float rowRight = 0.995f, controlTop = 0.995f - controlH;
-        bool overControl = false;
+        drawDocumentPicture(*this, v, df, picture);
         const bool held = v.isMouseDown();
-        for (int i = 0; i < kControlCount; ++i) {
-            const float x1 = rowRight - controlW - static_cast<float>(kControlCount - 1 - i) * kControlPitch * controlW;
-            const bool hovered = v.isMouseOver(x1, controlTop, x1 + controlW, controlTop + controlH);
-            v.drawImageRect(x1, controlTop, x1 + controlW, controlTop + controlH,
-                            heldPicture(hovered ? kControls[i].hover : kControls[i].normal), kWhite, 1.0f, nullptr,
-                            true);
-            if (!hovered) continue;
-            overControl = true;
-            v.setCursor(0);
-            if (!held) continue;
-            switch (i) {
-            case 0: documentRotation += frameSeconds; break;
-            case 1: documentRotation -= frameSeconds; break;
-            case 2:
-                documentRotation = 0.0f;
-                documentZoom = 1.0f;
-                documentPanX = documentPanY = 0.0f;
-                break;
-            case 3: documentZoom += frameSeconds; break;
-            default: documentZoom -= frameSeconds; break;
-            }
-        }
-        if (v.inputEnabled && v.wheel != 0.0f) {
-            documentZoom += kWheelZoom * v.wheel;
-            v.wheel = 0.0f;
-        }
-        documentZoom = std::clamp(documentZoom, kMinZoom, kMaxZoom);
-
-        // The drag: it starts where the held button moved off the controls and pans by
-        // how far the mouse went when the button comes up.
-        if (documentDragging) {
-            if (!held) {
-                documentPanX += mouseX - dragGrabX;
-                documentPanY += mouseY - dragGrabY;
-                documentDragging = false;
-            }
-        } else if (held && v.hasMouseMoved() && !overControl) {
-            documentDragging = true;
-            dragGrabX = mouseX;
-            dragGrabY = mouseY;
-        }
-        documentPanX = std::clamp(documentPanX, -kMaxPan, kMaxPan);
-        documentPanY = std::clamp(documentPanY, -kMaxPan, kMaxPan);
+        const bool overControl = handlePictureControls(*this, v, df, held, frameSeconds);
+        dragDocumentPicture(*this, v, df, held, overControl);
+    } else {
+        const TextPageOutcome outcome =
+            renderDocumentPages(*this, v, df, picture, background, text, bookLayout, scaleX, scaleY, font);
+        if (outcome == TextPageOutcome::Closed) return false;
+        if (outcome == TextPageOutcome::LinkOpened) return true;
     }
 
     // A turned page rustles.
     if (documentPage != pageAtStart) getSoundEngine().playSound("changepage", false, 1.0f, 1.0f);
-
-    // Any other key closes the document (the arrows turn pages, the feedback key is the
-    // feedback form's); mouse buttons are no keys here.
-    const int feedbackKey = getOptions().keyBindings[kBindFeedback];
-    for (int code = 0; code < 255; ++code) {
-        if (code == 1 || code == 2 || code == 4) continue;
-        if (code == kKeyLeft || code == kKeyRight || code == feedbackKey) continue;
-        if (v.isKeyPressed(code)) {
-            v.clearKeys();
-            documentDragging = false;
-            return false;
-        }
-    }
-    return true;
+    return !otherKeyClosesDocument(*this, v);
 }

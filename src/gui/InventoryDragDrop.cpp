@@ -59,6 +59,120 @@ void FerrowsGUI::startInventoryDrag(const InventoryFrame& frame, int32_t panelIn
     dragGrabY = pressY;
 }
 
+namespace inventorydragdrop {
+namespace {
+
+// A release of a dragged slot over a cell: where it came from and where it goes.
+struct CellDrop {
+    View& v;
+    const FerrowsGUI::InventoryFrame& frame;
+    const InventoryPanel& from;
+    const InventoryPanel& to;
+    int32_t fromSlot = -1;
+    int32_t slot = -1;        // the cell's slot
+    Actor& source;
+    Actor& target;
+    Actor* other = nullptr;   // the container or trader beside the bag
+    Actor* player = nullptr;
+};
+
+// A release the trader's list or the skill list takes before any cell: the player's item
+// released anywhere over the trader's list is sold; a skill dragged from the quick bar or
+// the skill list back into the skill list leaves its slot. True when it was taken.
+bool dropOnTraderOrSkillList(FerrowsGUI& gui, View& v, const FerrowsGUI::InventoryFrame& frame, int32_t panelIndex,
+                             int32_t slot, bool cellHovered, Actor& player) {
+    const InventoryPanel& to = gui.inventoryPanels[static_cast<size_t>(panelIndex)];
+    const InventoryPanel* hovered =
+        gui.hoveredPanel >= 0 ? &gui.inventoryPanels[static_cast<size_t>(gui.hoveredPanel)] : nullptr;
+    const InventoryPanel& from = gui.inventoryPanels[static_cast<size_t>(gui.dragPanel)];
+    if (frame.trading && hovered && hovered->kind == PanelTrader && from.actorId == gui.playerId) {
+        Actor* trader = currentWorld->getActor(frame.otherActorId);
+        const int32_t fromSlot = gui.dragSlot;
+        v.clearMouseButtons();
+        gui.dragSlot = -1;
+        const bool overTraderCell = cellHovered && to.kind == PanelTrader;
+        if (trader) gui.tradeDrop(from, fromSlot, hovered, overTraderCell ? slot : -1, *trader);
+        return true;
+    }
+    // Anything else that is not a skill stays where it is (emptying its slot would lose
+    // the item).
+    if (!(to.kind == PanelSkillList && gui.hoveredPanel == panelIndex &&
+          (from.kind == PanelQuickBar || from.kind == PanelSkillList)))
+        return false;
+    if (gui.dragSlot < player.getInventorySize()) {
+        const InventorySlot* held = player.getInventorySlot(gui.dragSlot);
+        if (held && isSkillItem(held->itemTypeId)) {
+            InventorySlot& dragged = player.inventory[static_cast<size_t>(gui.dragSlot)];
+            dragged.count = 0;
+            dragged.linkedSlot = -1;
+        }
+    }
+    v.clearMouseButtons();
+    gui.dragSlot = -1;
+    return true;
+}
+
+// An item actor dragged from the ground, released over a cell: into the cell's actor at
+// that slot, and gone from the world.
+void dropGroundItemOnCell(const FerrowsGUI::InventoryFrame& frame, Actor* target, int32_t slot) {
+    Actor* item = currentWorld->getActor(frame.worldDragItemId);
+    if (!item || !target) return;
+    ActorGiveItem(target, item->itemTypeId, item->itemCount, slot, true, false, -1, item->itemAmount, item->itemValue);
+    currentWorld->removeActor(item);
+}
+
+// Within one actor: the whole stack moves (swapping or merging), or with the split key a
+// chosen part of it, which takes its share of the amount with it.
+void moveWithinActor(FerrowsGUI& gui, const CellDrop& drop, const InventorySlot* held) {
+    if (drop.slot < 0) return;
+    int32_t count = held->count;
+    if (isSplitKeyDown(drop.v) && count >= 2) {
+        count = std::min(gui.askTradeQuantity(drop.other, "Move", *held, true, true), count);
+        if (count <= 0) return;
+        held = drop.source.getInventorySlot(drop.fromSlot);
+        if (!held) return;
+    }
+    if (count >= held->count) {
+        drop.source.moveInventoryItem(drop.fromSlot, drop.slot);
+        return;
+    }
+    InventorySlot& rest = drop.source.inventory[static_cast<size_t>(held->slotIndex)];
+    const float partAmount = std::min(rest.amount, static_cast<float>(count));
+    rest.count -= count;
+    rest.amount -= partAmount;
+    ActorGiveItem(&drop.source, rest.itemTypeId, count, drop.slot, false, rest.noDrop != 0, -1, partAmount,
+                  rest.value);
+}
+
+// Between the player and a container: refused for a no-stack slot and for the player's
+// items that cannot be dropped; a stack asks how many while the owner equips or the split
+// key is held.
+void moveBetweenActors(FerrowsGUI& gui, const CellDrop& drop, const InventorySlot* held) {
+    const ItemType* item = InfoHandler::getItemType(held->itemTypeId);
+    const bool refused = held->noDrop || (drop.from.actorId == gui.playerId && (!item || !item->droppable));
+    if (refused) {
+        sayNotDroppable(drop.v, drop.player);
+        return;
+    }
+    int32_t count = held->count;
+    double amount = held->amount;
+    if (count >= 2 && (drop.frame.ownerEquips || isSplitKeyDown(drop.v))) {
+        const int32_t chosen = gui.askTradeQuantity(drop.other, "Move", *held, true, true);
+        if (chosen <= 0) return;
+        held = drop.source.getInventorySlot(drop.fromSlot);
+        if (!held) return;
+        count = std::min(chosen, held->count);
+        amount = std::min(static_cast<double>(held->amount), static_cast<double>(count));
+    }
+    const InventorySlot moved = *held;
+    ActorGiveItem(&drop.target, moved.itemTypeId, count, drop.slot, true, moved.noDrop != 0, -1, amount, moved.value);
+    if (InventorySlot* left = drop.source.getInventorySlot(drop.fromSlot))
+        drop.source.removeItemsFromSlot(left, count, amount);
+}
+
+} // namespace
+} // namespace inventorydragdrop
+
 bool FerrowsGUI::dropOnInventoryCell(const InventoryFrame& frame, int32_t panelIndex, int32_t slot, bool cellHovered) {
     using namespace inventorydragdrop;
     if (!view || !currentWorld || !view->wasMouseReleased()) return false;
@@ -66,52 +180,16 @@ bool FerrowsGUI::dropOnInventoryCell(const InventoryFrame& frame, int32_t panelI
     if (dragSlot < 0 && !groundDrag) return false;
     View& v = *view;
     const InventoryPanel& to = inventoryPanels[static_cast<size_t>(panelIndex)];
-    const InventoryPanel* hovered =
-        hoveredPanel >= 0 ? &inventoryPanels[static_cast<size_t>(hoveredPanel)] : nullptr;
     Actor* player = getPlayer();
     if (!player) return false;
-
-    if (!groundDrag) {
-        const InventoryPanel& from = inventoryPanels[static_cast<size_t>(dragPanel)];
-        // A sale: the player's item released anywhere over the trader's list.
-        if (frame.trading && hovered && hovered->kind == PanelTrader && from.actorId == playerId) {
-            Actor* trader = currentWorld->getActor(frame.otherActorId);
-            const int32_t fromSlot = dragSlot;
-            v.clearMouseButtons();
-            dragSlot = -1;
-            const bool overTraderCell = cellHovered && to.kind == PanelTrader;
-            if (trader) tradeDrop(from, fromSlot, hovered, overTraderCell ? slot : -1, *trader);
-            return true;
-        }
-        // Back into the skill list: a skill leaves the quick bar. Anything else that is not a
-        // skill stays where it is (emptying its slot would lose the item).
-        if (to.kind == PanelSkillList && hoveredPanel == panelIndex &&
-            (from.kind == PanelQuickBar || from.kind == PanelSkillList)) {
-            if (dragSlot < player->getInventorySize()) {
-                const InventorySlot* held = player->getInventorySlot(dragSlot);
-                if (held && isSkillItem(held->itemTypeId)) {
-                    InventorySlot& dragged = player->inventory[static_cast<size_t>(dragSlot)];
-                    dragged.count = 0;
-                    dragged.linkedSlot = -1;
-                }
-            }
-            v.clearMouseButtons();
-            dragSlot = -1;
-            return true;
-        }
-    }
+    if (!groundDrag && dropOnTraderOrSkillList(*this, v, frame, panelIndex, slot, cellHovered, *player)) return true;
 
     // Otherwise only the hovered cell takes the release.
     if (!cellHovered) return false;
     v.clearMouseButtons();
     Actor* target = panelActor(to);
     if (groundDrag) {
-        Actor* item = currentWorld->getActor(frame.worldDragItemId);
-        if (item && target) {
-            ActorGiveItem(target, item->itemTypeId, item->itemCount, slot, true, false, -1, item->itemAmount,
-                          item->itemValue);
-            currentWorld->removeActor(item);
-        }
+        dropGroundItemOnCell(frame, target, slot);
         return true;
     }
     const int32_t fromIndex = dragPanel;
@@ -124,33 +202,16 @@ bool FerrowsGUI::dropOnInventoryCell(const InventoryFrame& frame, int32_t panelI
     const InventorySlot* held = source->getInventorySlot(fromSlot);
     if (!held) return true;
     Actor* other = frame.otherActorId >= 0 ? currentWorld->getActor(frame.otherActorId) : nullptr;
+    const CellDrop drop{v, frame, from, to, fromSlot, slot, *source, *target, other, player};
 
     const bool playerSide = [](int32_t kind) { return kind == PanelQuickBar || kind == PanelBag; }(from.kind) &&
                             (to.kind == PanelQuickBar || to.kind == PanelBag);
     const bool withinActor = fromIndex == panelIndex || playerSide ||
                              (from.kind == PanelSkillList && to.kind == PanelQuickBar);
     if (withinActor) {
-        if (slot < 0) return true;
-        int32_t count = held->count;
-        if (isSplitKeyDown(v) && count >= 2) {
-            count = std::min(askTradeQuantity(other, "Move", *held, true, true), count);
-            if (count <= 0) return true;
-            held = source->getInventorySlot(fromSlot);
-            if (!held) return true;
-        }
-        if (count >= held->count) {
-            source->moveInventoryItem(fromSlot, slot);
-            return true;
-        }
-        // A split: the part takes its share of the amount with it.
-        InventorySlot& rest = source->inventory[static_cast<size_t>(held->slotIndex)];
-        const float partAmount = std::min(rest.amount, static_cast<float>(count));
-        rest.count -= count;
-        rest.amount -= partAmount;
-        ActorGiveItem(source, rest.itemTypeId, count, slot, false, rest.noDrop != 0, -1, partAmount, rest.value);
+        moveWithinActor(*this, drop, held);
         return true;
     }
-
     const bool betweenActors = from.kind != PanelSkillList && to.kind != PanelSkillList &&
                                held->slotIndex < kFirstAppendedSlot && from.actorId != to.actorId;
     if (!betweenActors) return true;
@@ -159,25 +220,7 @@ bool FerrowsGUI::dropOnInventoryCell(const InventoryFrame& frame, int32_t panelI
         dragSlot = -1;
         return true;
     }
-    const ItemType* item = InfoHandler::getItemType(held->itemTypeId);
-    const bool refused = held->noDrop || (from.actorId == playerId && (!item || !item->droppable));
-    if (refused) {
-        sayNotDroppable(v, player);
-        return true;
-    }
-    int32_t count = held->count;
-    double amount = held->amount;
-    if (count >= 2 && (frame.ownerEquips || isSplitKeyDown(v))) {
-        const int32_t chosen = askTradeQuantity(other, "Move", *held, true, true);
-        if (chosen <= 0) return true;
-        held = source->getInventorySlot(fromSlot);
-        if (!held) return true;
-        count = std::min(chosen, held->count);
-        amount = std::min(static_cast<double>(held->amount), static_cast<double>(count));
-    }
-    const InventorySlot moved = *held;
-    ActorGiveItem(target, moved.itemTypeId, count, slot, true, moved.noDrop != 0, -1, amount, moved.value);
-    if (InventorySlot* left = source->getInventorySlot(fromSlot)) source->removeItemsFromSlot(left, count, amount);
+    moveBetweenActors(*this, drop, held);
     return true;
 }
 

@@ -125,103 +125,143 @@ void FerrowsGUI::renderAttributeRow(int32_t index, float x, float y, const std::
         drawInfoBox(label, description, x + kInfoColumn * pxW, y, true, std::string());
 }
 
+namespace levelupwindow {
+namespace {
+
+// The dialog's places for one frame.
+struct LevelUpDialog {
+    float pxW = 0.0f, pxH = 0.0f;  // one px at the font scale, screen fractions
+    float top = 0.0f, h = 0.0f;    // the dialog's top and height
+    float innerLeft = 0.0f, innerRight = 0.0f;
+    float buttonLeft = 0.0f, buttonTop = 0.0f;  // the OK/Skip button
+    float pointsY = 0.0f;                       // the points-left line
+    std::string title;
+};
+
+// The darkened screen and the dialog, centred at its own size times the font scale.
+LevelUpDialog drawLevelUpDialog(FerrowsGUI& gui, View& v, const Actor& player) {
+    const float s = v.getFontScale();
+    LevelUpDialog d;
+    d.pxW = s / static_cast<float>(std::max(1, v.width()));
+    d.pxH = s / static_cast<float>(std::max(1, v.height()));
+    v.drawRect(-0.01f, -0.01f, 1.01f, 1.01f, 0, kShade);
+    v.setCursor(0);
+    LoadedTexture* dialog = gui.heldPicture("gui/newleveldialog0.png");
+    v.drawImage(0.5f, 0.5f, dialog, true, s, 0.0f);
+    const float w = v.getImageWidth(dialog) * s;
+    d.h = v.getImageHeight(dialog) * s;
+    d.top = 0.5f - d.h * 0.5f;
+    const float bottom = 0.5f + d.h * 0.5f;
+    d.innerLeft = 0.5f - 0.4f * w;
+    d.innerRight = 0.5f + 0.4f * w;
+    d.title = "Level " + wholeNumber(player.getVariable(VarExperienceLevel) + 1.0) + " reached!";
+    d.buttonLeft = d.innerRight - 1.4f * kButtonWidth * d.pxW;
+    d.buttonTop = bottom - 1.8f * kButtonHeight * d.pxH;
+    d.pointsY = bottom - kPointsLineRise * d.pxH;
+    return d;
+}
+
+// The OK/Skip button; a click consumes the mouse buttons.
+bool levelUpConfirmButton(FerrowsGUI& gui, View& v, const LevelUpDialog& d, bool ok) {
+    const float right = d.buttonLeft + kButtonWidth * d.pxW, bottom = d.buttonTop + kButtonHeight * d.pxH;
+    const bool clicked = v.imageButton(d.buttonLeft, d.buttonTop, right, bottom, gui.heldPicture("gui/button0.png"),
+                                       gui.heldPicture("gui/button1.png"), std::string(), false, false);
+    v.drawText(d.buttonLeft + kButtonWidth * d.pxW * 0.5f, d.buttonTop + kButtonHeight * d.pxH * 0.5f,
+               ok ? "OK" : "Skip", kTextFont, true, true, kBlack, 0);
+    if (clicked) v.clearMouseButtons();
+    return clicked;
+}
+
+// The attribute page: the five rows, the points left and OK (or Skip), which goes on to
+// the talent page.
+void renderAttributePage(FerrowsGUI& gui, View& v, const LevelUpDialog& d, Actor& player, double skillPoints) {
+    v.drawText(0.5f, d.top + 0.1f * d.h, d.title, kTitleFont, true, true, kBlack, 0);
+    v.drawText(0.5f, d.top + 0.25f * d.h, "Select skill to improve:", kTextFont, true, true, kBlack, 0);
+    const ModConfig& mod = getModConfig();
+    for (int32_t i = 0; i < 5; ++i) {
+        const Attribute& a = kAttributes[i];
+        // The row reads the player afresh: an earlier row's click changes nothing on it.
+        const double temporary = player.getVariable(a.temporaryVariable);
+        const int32_t shownTemporary =
+            std::isfinite(temporary) && std::fabs(temporary) < 2.0e9 ? static_cast<int32_t>(temporary) : 0;
+        gui.renderAttributeRow(i, d.innerLeft, d.top + (0.35f + 0.09f * static_cast<float>(i)) * d.h, a.label,
+                               player.getVariable(a.variable) - temporary, shownTemporary, mod.*a.description);
+    }
+    v.drawText(d.innerLeft, d.pointsY,
+               "Points left: " + wholeNumber(skillPoints - static_cast<double>(gui.pendingAttributeChoices.size())),
+               kTextFont, false, false, kBlack, 0);
+    if (levelUpConfirmButton(gui, v, d, !gui.pendingAttributeChoices.empty())) gui.levelUpPage += 1;
+}
+
+// The confirmed talent is learned at once and costs one talent point (a talent the
+// definitions do not know still costs its point but teaches nothing); with points left the
+// page stays for the next choice, else the window finishes.
+void learnChosenTalent(FerrowsGUI& gui, SinglePlayer& session, Actor& player, double talentPoints) {
+    talentPoints -= 1.0;
+    player.setVariable(kVarTalentPoints, talentPoints);
+    if (const Talent* talent = InfoHandler::getTalent(gui.chosenTalent)) {
+        session.talents.push_back(gui.chosenTalent);
+        runScriptText(player, talent->initializeScript, &player);
+        session.applyTalent(gui.chosenTalent);
+    }
+    if (talentPoints > 0.0) {
+        gui.chosenTalent.clear();
+        return;
+    }
+    gui.finishLevelUp();
+}
+
+// The talent page: the tree in selecting mode, the talents left and OK (or Skip). Without
+// talent points or a talent to learn, and on Skip, the window finishes.
+void renderTalentPage(FerrowsGUI& gui, View& v, const LevelUpDialog& d, SinglePlayer& session, Actor& player) {
+    const double talentPoints = player.getVariable(kVarTalentPoints);
+    if (!(talentPoints > 0.0)) {
+        gui.finishLevelUp();
+        return;
+    }
+    v.drawText(0.5f, d.top + 0.1f * d.h, d.title, kTitleFont, true, true, kBlack, 0);
+    const float chooseY = d.top + 0.1f * d.h + v.getFontHeight(kTitleFont);
+    v.drawText(0.5f, chooseY, "Choose a talent:", kTextFont, true, true, kBlack, 0);
+    if (gui.renderTalentTree(d.innerLeft, d.innerRight, chooseY + 2.0f * v.getFontHeight(kTextFont), true, 1.0f) == 0) {
+        gui.finishLevelUp();
+        return;
+    }
+    const bool chosen = !gui.chosenTalent.empty();
+    v.drawText(d.innerLeft, d.pointsY, "Talents left: " + wholeNumber(talentPoints - (chosen ? 1.0 : 0.0)), kTextFont,
+               false, false, kBlack, 0);
+    if (!levelUpConfirmButton(gui, v, d, chosen)) return;
+    if (!chosen) {
+        gui.finishLevelUp();
+        return;
+    }
+    learnChosenTalent(gui, session, player, talentPoints);
+}
+
+} // namespace
+} // namespace levelupwindow
+
 void FerrowsGUI::renderLevelUp() {
     using namespace levelupwindow;
     if (!view) return;
     View& v = *view;
-    SinglePlayer& session = getSinglePlayer();
     Actor* player = getPlayer();
     if (!player) {
         finishLevelUp();
         return;
     }
-    const float s = v.getFontScale();
-    const float pxW = s / static_cast<float>(std::max(1, v.width()));
-    const float pxH = s / static_cast<float>(std::max(1, v.height()));
+    // 1. The darkened screen and the dialog.
+    const LevelUpDialog d = drawLevelUpDialog(*this, v, *player);
 
-    // 1. The darkened screen and the dialog, centred at its own size times the font scale.
-    v.drawRect(-0.01f, -0.01f, 1.01f, 1.01f, 0, kShade);
-    v.setCursor(0);
-    LoadedTexture* dialog = heldPicture("gui/newleveldialog0.png");
-    v.drawImage(0.5f, 0.5f, dialog, true, s, 0.0f);
-    const float w = v.getImageWidth(dialog) * s, h = v.getImageHeight(dialog) * s;
-    const float top = 0.5f - h * 0.5f, bottom = 0.5f + h * 0.5f;
-    const float innerLeft = 0.5f - 0.4f * w, innerRight = 0.5f + 0.4f * w;
-    const std::string title = "Level " + wholeNumber(player->getVariable(VarExperienceLevel) + 1.0) + " reached!";
-    const float buttonLeft = innerRight - 1.4f * kButtonWidth * pxW;
-    const float buttonTop = bottom - 1.8f * kButtonHeight * pxH;
-    const float pointsY = bottom - kPointsLineRise * pxH;
-    // The OK/Skip button; a click consumes the mouse buttons.
-    auto confirmButton = [&](bool ok) {
-        const bool clicked = v.imageButton(buttonLeft, buttonTop, buttonLeft + kButtonWidth * pxW,
-                                           buttonTop + kButtonHeight * pxH, heldPicture("gui/button0.png"),
-                                           heldPicture("gui/button1.png"), std::string(), false, false);
-        v.drawText(buttonLeft + kButtonWidth * pxW * 0.5f, buttonTop + kButtonHeight * pxH * 0.5f, ok ? "OK" : "Skip",
-                   kTextFont, true, true, kBlack, 0);
-        if (clicked) v.clearMouseButtons();
-        return clicked;
-    };
-
-    // 2. The attribute page.
+    // 2. The attribute page; without skill points straight on to the talents.
     if (levelUpPage == 0) {
         const double skillPoints = player->getVariable(kVarSkillPoints);
-        if (!(skillPoints > 0.0)) {
+        if (!(skillPoints > 0.0))
             levelUpPage = 1;
-        } else {
-            v.drawText(0.5f, top + 0.1f * h, title, kTitleFont, true, true, kBlack, 0);
-            v.drawText(0.5f, top + 0.25f * h, "Select skill to improve:", kTextFont, true, true, kBlack, 0);
-            const ModConfig& mod = getModConfig();
-            for (int32_t i = 0; i < 5; ++i) {
-                const Attribute& a = kAttributes[i];
-                // The row reads the player afresh: an earlier row's click changes nothing on it.
-                const double temporary = player->getVariable(a.temporaryVariable);
-                const int32_t shownTemporary = std::isfinite(temporary) && std::fabs(temporary) < 2.0e9
-                                                   ? static_cast<int32_t>(temporary)
-                                                   : 0;
-                renderAttributeRow(i, innerLeft, top + (0.35f + 0.09f * static_cast<float>(i)) * h, a.label,
-                                   player->getVariable(a.variable) - temporary, shownTemporary, mod.*a.description);
-            }
-            v.drawText(innerLeft, pointsY,
-                       "Points left: " +
-                           wholeNumber(skillPoints - static_cast<double>(pendingAttributeChoices.size())),
-                       kTextFont, false, false, kBlack, 0);
-            if (confirmButton(!pendingAttributeChoices.empty())) levelUpPage += 1;
-        }
+        else
+            renderAttributePage(*this, v, d, *player, skillPoints);
     }
 
     // 3. The talent page.
     if (levelUpPage != 1) return;
-    double talentPoints = player->getVariable(kVarTalentPoints);
-    if (!(talentPoints > 0.0)) {
-        finishLevelUp();
-        return;
-    }
-    v.drawText(0.5f, top + 0.1f * h, title, kTitleFont, true, true, kBlack, 0);
-    const float chooseY = top + 0.1f * h + v.getFontHeight(kTitleFont);
-    v.drawText(0.5f, chooseY, "Choose a talent:", kTextFont, true, true, kBlack, 0);
-    if (renderTalentTree(innerLeft, innerRight, chooseY + 2.0f * v.getFontHeight(kTextFont), true, 1.0f) == 0) {
-        finishLevelUp();
-        return;
-    }
-    const bool chosen = !chosenTalent.empty();
-    v.drawText(innerLeft, pointsY, "Talents left: " + wholeNumber(talentPoints - (chosen ? 1.0 : 0.0)), kTextFont,
-               false, false, kBlack, 0);
-    if (!confirmButton(chosen)) return;
-    if (!chosen) {
-        finishLevelUp();
-        return;
-    }
-    // A talent the definitions do not know still costs its point but teaches nothing.
-    talentPoints -= 1.0;
-    player->setVariable(kVarTalentPoints, talentPoints);
-    if (const Talent* talent = InfoHandler::getTalent(chosenTalent)) {
-        session.talents.push_back(chosenTalent);
-        runScriptText(*player, talent->initializeScript, player);
-        session.applyTalent(chosenTalent);
-    }
-    if (talentPoints > 0.0) {
-        chosenTalent.clear();
-        return;
-    }
-    finishLevelUp();
+    renderTalentPage(*this, v, d, getSinglePlayer(), *player);
 }

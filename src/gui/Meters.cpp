@@ -86,72 +86,73 @@ void FerrowsGUI::drawItemPulse(float centreX, float centreY, float age) {
                         meters::kWhite, 1.0f, nullptr, false);
 }
 
-void FerrowsGUI::renderMeters() {
-    Actor* player = getPlayer();
-    if (!view || !player) return;
-    View& v = *view;
-    const float s = v.getFontScale();
-    const float pxW = s / meters::screenWidth(v);   // one px across
-    const float pxH = s / meters::screenHeight(v);  // one px down
-    const int hoveredHalf = meters::globeHalfUnderMouse(v);
+namespace meters {
+namespace {
 
-    // Health: the left half of the globe.
-    const double f = std::clamp(ActorGetHealthPercent(player), 0.0, 1.0);
-    const double health = player->getVariable(VarHealth);
-    const double maxHealth = player->getMaxHealth();
-    const double food = player->getVariable(VarFood);
-    std::string healthTip =
-        "health " + std::to_string(clampToInt(health)) + "/" + std::to_string(clampToInt(maxHealth));
-    if (player->isPoisoned())
+// The globe's left half: the health, under it (faded) the level the regeneration reaches,
+// and the health tooltip. Answers the health fraction.
+double drawHealthHalf(FerrowsGUI& gui, View& v, Actor& player, int hoveredHalf) {
+    const double f = std::clamp(ActorGetHealthPercent(&player), 0.0, 1.0);
+    const double health = player.getVariable(VarHealth);
+    const double maxHealth = player.getMaxHealth();
+    const double food = player.getVariable(VarFood);
+    std::string healthTip = "health " + std::to_string(clampToInt(health)) + "/" + std::to_string(clampToInt(maxHealth));
+    if (player.isPoisoned())
         healthTip += " (POISONED)";
     else if (food > 0.0 && f < 1.0)
         healthTip += " (regenerating)";
-    LoadedTexture* globe =
-        texture(player->isPoisoned() ? GuiTexture::HealthMeterPoisoned : GuiTexture::HealthMeter);
-    const double regenerateHealth = player->getVariable(meters::kVarRegenerateHealth);
+    LoadedTexture* globe = gui.texture(player.isPoisoned() ? GuiTexture::HealthMeterPoisoned : GuiTexture::HealthMeter);
+    const double regenerateHealth = player.getVariable(kVarRegenerateHealth);
     if (regenerateHealth > 0.0) {
-        const double preview = meters::fractionOf(health + regenerateHealth, maxHealth);
-        drawGlobeHalf(globe, 80, static_cast<float>(preview) * meters::kLiquidShare);
+        const double preview = fractionOf(health + regenerateHealth, maxHealth);
+        gui.drawGlobeHalf(globe, 80, static_cast<float>(preview) * kLiquidShare);
     }
-    drawGlobeHalf(globe, 255, static_cast<float>(f) * meters::kLiquidShare);
+    gui.drawGlobeHalf(globe, 255, static_cast<float>(f) * kLiquidShare);
     if (hoveredHalf < 0) v.setTooltip(healthTip);
+    return f;
+}
 
-    // Mana: the right half; a preview shows the level after paying or regaining, faded.
-    const double regenerateMana = player->getVariable(meters::kVarRegenerateMana);
-    if (regenerateMana > 0.0) manaPreview = static_cast<float>(-regenerateMana);
-    const double mana = player->getVariable(VarMana);
-    const double maxMana = player->getMaxMana();
+// The globe's right half: the mana, and a preview of the level after paying or regaining,
+// faded; the preview is used up.
+void drawManaHalf(FerrowsGUI& gui, View& v, Actor& player, int hoveredHalf) {
+    const double regenerateMana = player.getVariable(kVarRegenerateMana);
+    if (regenerateMana > 0.0) gui.manaPreview = static_cast<float>(-regenerateMana);
+    const double mana = player.getVariable(VarMana);
+    const double maxMana = player.getMaxMana();
     const float manaBase = 5.5f;
     for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1 && manaPreview == 0.0f) break;
-        const double value = pass == 1 ? mana - static_cast<double>(manaPreview) : mana;
-        const double fraction = meters::fractionOf(value, maxMana);
+        if (pass == 1 && gui.manaPreview == 0.0f) break;
+        const double value = pass == 1 ? mana - static_cast<double>(gui.manaPreview) : mana;
+        const double fraction = fractionOf(value, maxMana);
         int32_t alpha = 255;
-        if ((pass == 0 && manaPreview > 0.0f) || (pass == 1 && manaPreview < 0.0f)) alpha = 80;
-        meters::queueGlobeQuad(v, texture(GuiTexture::ManaMeter), alpha,
-                               static_cast<float>(fraction) * meters::kLiquidShare, true, manaBase);
+        if ((pass == 0 && gui.manaPreview > 0.0f) || (pass == 1 && gui.manaPreview < 0.0f)) alpha = 80;
+        queueGlobeQuad(v, gui.texture(GuiTexture::ManaMeter), alpha, static_cast<float>(fraction) * kLiquidShare, true,
+                       manaBase);
         if (pass == 0 && hoveredHalf > 0)
             v.setTooltip(getModConfig().manaName + " " + std::to_string(clampToInt(mana)) + "/" +
                          std::to_string(clampToInt(maxMana)));
     }
-    manaPreview = 0.0f;
+    gui.manaPreview = 0.0f;
+}
 
-    // Experience: only below a defined next level.
-    const int32_t level = clampToInt(player->getVariable(VarExperienceLevel));
+// The experience bar, only below a defined next level.
+void drawExperienceBar(FerrowsGUI& gui, View& v, Actor& player, float pxW, float pxH) {
+    const int32_t level = clampToInt(player.getVariable(VarExperienceLevel));
     const Level& nextLevel = InfoHandler::getLevel(level < INT32_MAX ? level + 1 : level);
-    if (!nextLevel.isFinal && nextLevel.xpRequirement > 0 && level < INT32_MAX) {
-        const double previous = InfoHandler::getLevel(level).xpRequirement;
-        const double next = nextLevel.xpRequirement;
-        const double points = player->getVariable(VarExperiencePoints);
-        const double fraction = next == previous ? 1.0 : std::min((points - previous) / (next - previous), 1.0);
-        v.drawMeter(70.0f * pxW, 1.0f - 13.0f * pxH, texture(GuiTexture::HealthEmpty), fraction,
-                    "xp " + std::to_string(clampToInt(points - previous)) + "/" +
-                        std::to_string(clampToInt(next - previous)),
-                    s, texture(GuiTexture::Experience));
-    }
+    if (nextLevel.isFinal || !(nextLevel.xpRequirement > 0) || level >= INT32_MAX) return;
+    const double previous = InfoHandler::getLevel(level).xpRequirement;
+    const double next = nextLevel.xpRequirement;
+    const double points = player.getVariable(VarExperiencePoints);
+    const double fraction = next == previous ? 1.0 : std::min((points - previous) / (next - previous), 1.0);
+    v.drawMeter(70.0f * pxW, 1.0f - 13.0f * pxH, gui.texture(GuiTexture::HealthEmpty), fraction,
+                "xp " + std::to_string(clampToInt(points - previous)) + "/" + std::to_string(clampToInt(next - previous)),
+                v.getFontScale(), gui.texture(GuiTexture::Experience));
+}
 
-    // Food: the icon, its count with a shadow, red when there is none.
-    v.drawImage(5.0f * pxW, 1.0f - 55.0f * pxH, texture(GuiTexture::Food), false, s, 0.0f);
+// The food: the icon, its count with a shadow (red when there is none) and its tooltip.
+void drawFoodCounter(FerrowsGUI& gui, View& v, Actor& player, double healthFraction, float pxW, float pxH) {
+    const double food = player.getVariable(VarFood);
+    v.drawImage(5.0f * pxW, 1.0f - 55.0f * pxH, gui.texture(GuiTexture::Food), false, v.getFontScale(), 0.0f);
     const std::string count = std::to_string(clampToInt(std::ceil(food * 0.01)));
     const float countX = 45.0f * pxW;
     // 35 pixels above the bottom, or higher where the font's line would reach down into the
@@ -159,18 +160,36 @@ void FerrowsGUI::renderMeters() {
     const float countY = std::min(1.0f - 35.0f * pxH, 1.0f - 21.0f * pxH - v.getFontHeight(kDisplayFont));
     {
         DrawRoleScope shadow(v, GuiDrawRole::Shadow);
-        v.drawText(countX + 2.0f / meters::screenWidth(v), countY + 2.0f / meters::screenHeight(v), count, kDisplayFont,
-                   false, false, 0xFF000000u, 0);
+        v.drawText(countX + 2.0f / screenWidth(v), countY + 2.0f / screenHeight(v), count, kDisplayFont, false, false,
+                   0xFF000000u, 0);
     }
-    v.drawText(countX, countY, count, kDisplayFont, false, false, food <= 0.0 ? 0xFFFF0000u : meters::kWhite, 0);
-    if (v.isMouseOver(5.0f * pxW, 1.0f - 55.0f * pxH, 75.0f * pxW, 1.0f - 23.0f * pxH)) {
-        if (f < 1.0 && food > 1.0)
-            v.setTooltip("Food " + count + " (regenerating)");
-        else if (food <= 0.0)
-            v.setTooltip("Food 0. Cannot regenerate health!");
-        else
-            v.setTooltip("Food " + count);
-    }
+    v.drawText(countX, countY, count, kDisplayFont, false, false, food <= 0.0 ? 0xFFFF0000u : kWhite, 0);
+    if (!v.isMouseOver(5.0f * pxW, 1.0f - 55.0f * pxH, 75.0f * pxW, 1.0f - 23.0f * pxH)) return;
+    if (healthFraction < 1.0 && food > 1.0)
+        v.setTooltip("Food " + count + " (regenerating)");
+    else if (food <= 0.0)
+        v.setTooltip("Food 0. Cannot regenerate health!");
+    else
+        v.setTooltip("Food " + count);
+}
+
+} // namespace
+} // namespace meters
+
+void FerrowsGUI::renderMeters() {
+    using namespace meters;
+    Actor* player = getPlayer();
+    if (!view || !player) return;
+    View& v = *view;
+    const float s = v.getFontScale();
+    const float pxW = s / screenWidth(v);   // one px across
+    const float pxH = s / screenHeight(v);  // one px down
+    const int hoveredHalf = globeHalfUnderMouse(v);
+
+    const double healthFraction = drawHealthHalf(*this, v, *player, hoveredHalf);
+    drawManaHalf(*this, v, *player, hoveredHalf);
+    drawExperienceBar(*this, v, *player, pxW, pxH);
+    drawFoodCounter(*this, v, *player, healthFraction, pxW, pxH);
 
     // Food eaten on pickup pulses over the icon.
     for (const NewItemFlash& flash : newItemFlashes)

@@ -150,7 +150,120 @@ void FerrowsGUI::revealMinimap(float u, float v, float radius) {
     drawRevealedCircles({circle});
 }
 
+namespace minimap {
+namespace {
+
+// The device's state the circle painting changes, to be put back afterwards.
+struct CirclePaintState {
+    platform::DepthSurfaceHandle oldDepth;
+    TextureHandle oldTarget;
+    vmath::Matrix4 oldWorld, oldView, oldProjection;
+    uint32_t oldAlphaArg1 = 0, oldStage1Alpha = 0;
+};
+
+// No depth, no lighting, no depth surface; answers what was there.
+CirclePaintState beginCirclePaint(platform::RenderDevice& device) {
+    CirclePaintState saved;
+    device.setRenderState(RenderState::ZEnable, 0);
+    device.setRenderState(RenderState::ZWriteEnable, 0);
+    device.setRenderState(RenderState::Lighting, 0);
+    saved.oldDepth = device.getDepthStencilSurface();
+    device.setDepthStencilSurface({});
+    saved.oldTarget = device.getRenderTarget();
+    return saved;
+}
+
+// A missing target starts black: nothing explored.
+void makeBlackMinimapTarget(FerrowsGUI& gui, const platform::TextureDesc& desc, const CirclePaintState& saved) {
+    if (gui.minimapTarget) return;
+    platform::RenderDevice& device = *gui.device;
+    const int32_t result = device.createTexture(desc.width, desc.height, 1, platform::UsageRenderTarget,
+                                                platform::PixelFormat::X8R8G8B8, platform::Pool::Default,
+                                                gui.minimapTarget);
+    if (result < 0) {
+        reportDirectXError(result, "FerrowsGUI", 816);
+        return;
+    }
+    device.setRenderTarget(gui.minimapTarget);
+    device.clear({}, platform::ClearTarget, kOpaqueBlack, 1.0f, 0);
+    device.setRenderTarget(saved.oldTarget);
+}
+
+// Pixels of the target straight to clip space, then the picture through the mask's alpha.
+void setMaskedPaint(FerrowsGUI& gui, CirclePaintState& saved, float w, float h) {
+    platform::RenderDevice& device = *gui.device;
+    saved.oldWorld = device.getTransform(TransformKind::World);
+    saved.oldView = device.getTransform(TransformKind::View);
+    saved.oldProjection = device.getTransform(TransformKind::Projection);
+    device.setTransform(TransformKind::World, vmath::translation(-w * 0.5f, -h * 0.5f, 0.0f));
+    device.setTransform(TransformKind::View, vmath::identity());
+    device.setTransform(TransformKind::Projection, orthographic(2.0f / w, 2.0f / h, 0.1f));
+
+    saved.oldAlphaArg1 = device.getTextureStageState(0, TextureStageState::AlphaArg1);
+    saved.oldStage1Alpha = device.getTextureStageState(1, TextureStageState::AlphaArg1);
+    device.setRenderState(RenderState::ShadeMode, rs(platform::ShadeMode::Flat));
+    const int32_t result = device.setFVF(kMaskedFvf);
+    if (result < 0) reportDirectXError(result, "FerrowsGUI", 858);
+    applyFloorTextureStages(&device);
+    device.setTexture(0, gui.minimapPicture);
+    LoadedTexture* mask = gui.texture(GuiTexture::MinimapReveal);
+    device.setTexture(1, mask ? mask->getD3DTexture(false) : TextureHandle{});
+}
+
+// One masked square per circle into the target, its size grown by the player's reveal
+// variable and placed by the fitted minimap; a script's reveal comes outside the frame's
+// scene and then paints in one of its own.
+void paintCircles(FerrowsGUI& gui, const std::vector<RevealedCircle>& circles, float w, float h) {
+    platform::RenderDevice& device = *gui.device;
+    const bool ownScene = device.beginScene() >= 0;
+    device.setRenderTarget(gui.minimapTarget);
+    const Actor* player = gui.getPlayer();
+    const double reveal = player ? player->getVariable(kRevealVariable) : 0.0;
+    const MinimapFit fit = minimapFitOf(currentWorld);
+    for (const RevealedCircle& c : circles) {
+        double r = (reveal + 1.0) * c.radius * 0.05 * w;
+        double px = w * c.x, py = h * c.y;
+        if (fit.on) {
+            r *= fit.scale;
+            px = (c.x - fit.offX) * fit.scale * w;
+            py = (c.y - fit.offY) * fit.scale * h;
+        }
+        if (!std::isfinite(r) || !std::isfinite(px) || !std::isfinite(py)) continue;
+        const float ri = std::trunc(static_cast<float>(r)), pxi = std::trunc(static_cast<float>(px)),
+                    pyi = std::trunc(static_cast<float>(py));
+        const float x1 = pxi - ri, x2 = pxi + ri, y1 = pyi - ri, y2 = pyi + ri;
+        auto corner = [&](float x, float y, float mu, float mv) {
+            return MaskedVertex{x, y, 0.5f, kOpaqueWhite, x / w, (w - y) / w, mu, mv};
+        };
+        const MaskedVertex quad[6] = {
+            corner(x1, y1, 0.0f, 1.0f), corner(x1, y2, 0.0f, 0.0f), corner(x2, y2, 1.0f, 0.0f),
+            corner(x1, y1, 0.0f, 1.0f), corner(x2, y2, 1.0f, 0.0f), corner(x2, y1, 1.0f, 1.0f),
+        };
+        device.drawPrimitiveUP(platform::PrimitiveType::TriangleList, 2, quad, sizeof(MaskedVertex));
+    }
+    if (ownScene) device.endScene();
+}
+
+// Everything back as it was before the painting.
+void endCirclePaint(platform::RenderDevice& device, const CirclePaintState& saved) {
+    device.setTexture(1, {});
+    device.setTransform(TransformKind::World, saved.oldWorld);
+    device.setTransform(TransformKind::View, saved.oldView);
+    device.setTransform(TransformKind::Projection, saved.oldProjection);
+    device.setTextureStageState(0, TextureStageState::AlphaArg1, saved.oldAlphaArg1);
+    device.setTextureStageState(1, TextureStageState::AlphaArg1, saved.oldStage1Alpha);
+    device.setRenderState(RenderState::ShadeMode, rs(platform::ShadeMode::Gouraud));
+    device.setRenderTarget(saved.oldTarget);
+    device.setRenderState(RenderState::ZWriteEnable, 1);
+    device.setRenderState(RenderState::ZEnable, 1);
+    device.setDepthStencilSurface(saved.oldDepth);
+}
+
+} // namespace
+} // namespace minimap
+
 void FerrowsGUI::drawRevealedCircles(std::vector<RevealedCircle> circles) {
+    using namespace minimap;
     // While the device is lost no target may be made (the reset would fail); the circles
     // are kept and painted by the reset.
     if (!device || !minimapPicture || (view && view->deviceLost)) return;
@@ -159,90 +272,15 @@ void FerrowsGUI::drawRevealedCircles(std::vector<RevealedCircle> circles) {
     const float w = static_cast<float>(desc.width), h = static_cast<float>(desc.height);
 
     // 1. No depth, no lighting, no depth surface.
-    device->setRenderState(RenderState::ZEnable, 0);
-    device->setRenderState(RenderState::ZWriteEnable, 0);
-    device->setRenderState(RenderState::Lighting, 0);
-    const platform::DepthSurfaceHandle oldDepth = device->getDepthStencilSurface();
-    device->setDepthStencilSurface({});
-    const TextureHandle oldTarget = device->getRenderTarget();
-
+    CirclePaintState saved = beginCirclePaint(*device);
     // 3. A missing target starts black: nothing explored.
-    if (!minimapTarget) {
-        const int32_t result = device->createTexture(desc.width, desc.height, 1, platform::UsageRenderTarget,
-                                                     platform::PixelFormat::X8R8G8B8, platform::Pool::Default,
-                                                     minimapTarget);
-        if (result < 0) {
-            reportDirectXError(result, "FerrowsGUI", 816);
-        } else {
-            device->setRenderTarget(minimapTarget);
-            device->clear({}, platform::ClearTarget, minimap::kOpaqueBlack, 1.0f, 0);
-            device->setRenderTarget(oldTarget);
-        }
-    }
-
-    // 4. Pixels of the target straight to clip space.
-    const vmath::Matrix4 oldWorld = device->getTransform(TransformKind::World);
-    const vmath::Matrix4 oldView = device->getTransform(TransformKind::View);
-    const vmath::Matrix4 oldProjection = device->getTransform(TransformKind::Projection);
-    device->setTransform(TransformKind::World, vmath::translation(-w * 0.5f, -h * 0.5f, 0.0f));
-    device->setTransform(TransformKind::View, vmath::identity());
-    device->setTransform(TransformKind::Projection, minimap::orthographic(2.0f / w, 2.0f / h, 0.1f));
-
-    // 5. The picture through the mask's alpha.
-    const uint32_t oldAlphaArg1 = device->getTextureStageState(0, TextureStageState::AlphaArg1);
-    const uint32_t oldStage1Alpha = device->getTextureStageState(1, TextureStageState::AlphaArg1);
-    device->setRenderState(RenderState::ShadeMode, rs(platform::ShadeMode::Flat));
-    int32_t result = device->setFVF(minimap::kMaskedFvf);
-    if (result < 0) reportDirectXError(result, "FerrowsGUI", 858);
-    applyFloorTextureStages(device);
-    device->setTexture(0, minimapPicture);
-    LoadedTexture* mask = texture(GuiTexture::MinimapReveal);
-    device->setTexture(1, mask ? mask->getD3DTexture(false) : TextureHandle{});
-
-    if (minimapTarget) {
-        // A script's reveal comes outside the frame's scene: it then paints in one of its own.
-        const bool ownScene = device->beginScene() >= 0;
-        device->setRenderTarget(minimapTarget);
-        // 6. One masked square per circle.
-        const Actor* player = getPlayer();
-        const double reveal = player ? player->getVariable(minimap::kRevealVariable) : 0.0;
-        const MinimapFit fit = minimapFitOf(currentWorld);
-        for (const RevealedCircle& c : circles) {
-            double r = (reveal + 1.0) * c.radius * 0.05 * w;
-            double px = w * c.x, py = h * c.y;
-            if (fit.on) {
-                r *= fit.scale;
-                px = (c.x - fit.offX) * fit.scale * w;
-                py = (c.y - fit.offY) * fit.scale * h;
-            }
-            if (!std::isfinite(r) || !std::isfinite(px) || !std::isfinite(py)) continue;
-            const float ri = std::trunc(static_cast<float>(r)), pxi = std::trunc(static_cast<float>(px)),
-                        pyi = std::trunc(static_cast<float>(py));
-            const float x1 = pxi - ri, x2 = pxi + ri, y1 = pyi - ri, y2 = pyi + ri;
-            auto corner = [&](float x, float y, float mu, float mv) {
-                return minimap::MaskedVertex{x, y, 0.5f, minimap::kOpaqueWhite, x / w, (w - y) / w, mu, mv};
-            };
-            const minimap::MaskedVertex quad[6] = {
-                corner(x1, y1, 0.0f, 1.0f), corner(x1, y2, 0.0f, 0.0f), corner(x2, y2, 1.0f, 0.0f),
-                corner(x1, y1, 0.0f, 1.0f), corner(x2, y2, 1.0f, 0.0f), corner(x2, y1, 1.0f, 1.0f),
-            };
-            device->drawPrimitiveUP(platform::PrimitiveType::TriangleList, 2, quad, sizeof(minimap::MaskedVertex));
-        }
-        if (ownScene) device->endScene();
-    }
-
+    makeBlackMinimapTarget(*this, desc, saved);
+    // 4-5. Pixels straight to clip space; the picture through the mask's alpha.
+    setMaskedPaint(*this, saved, w, h);
+    // 6. One masked square per circle.
+    if (minimapTarget) paintCircles(*this, circles, w, h);
     // 7. Everything back.
-    device->setTexture(1, {});
-    device->setTransform(TransformKind::World, oldWorld);
-    device->setTransform(TransformKind::View, oldView);
-    device->setTransform(TransformKind::Projection, oldProjection);
-    device->setTextureStageState(0, TextureStageState::AlphaArg1, oldAlphaArg1);
-    device->setTextureStageState(1, TextureStageState::AlphaArg1, oldStage1Alpha);
-    device->setRenderState(RenderState::ShadeMode, rs(platform::ShadeMode::Gouraud));
-    device->setRenderTarget(oldTarget);
-    device->setRenderState(RenderState::ZWriteEnable, 1);
-    device->setRenderState(RenderState::ZEnable, 1);
-    device->setDepthStencilSurface(oldDepth);
+    endCirclePaint(*device, saved);
     if (view) view->imageAlphaMode = -1;
 }
 
@@ -293,26 +331,106 @@ void FerrowsGUI::onDeviceReset() {
     device->endScene();
 }
 
+namespace minimap {
+namespace {
+
+// The round corner map's square on screen (fractions), its side in pixels and the screen.
+struct CornerSquare {
+    float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+    float side = 0.0f;           // px
+    float sw = 1.0f, sh = 1.0f;  // the screen in pixels
+};
+
+// A click inside the round map opens the area map.
+void clickIntoAreaMap(View& view, SinglePlayer& session, const CornerSquare& sq) {
+    const float dx = static_cast<float>(view.mouseX) - (sq.sw - 0.45f * sq.side);
+    const float dy = static_cast<float>(view.mouseY) - 0.45f * sq.side;
+    if (std::sqrt(dx * dx + dy * dy) < 0.425f * sq.side) {
+        view.setCursor(0);
+        if (view.wasMousePressed()) session.areaMapOpen = 1;
+    }
+}
+
+// The target's part around (cu, cv), half `zoom` wide, through the round alpha mask; the
+// device's state is put back afterwards.
+void drawMaskedCorner(FerrowsGUI& gui, View& view, const CornerSquare& sq, double cu, double cv, double zoom) {
+    platform::RenderDevice& device = *gui.device;
+    const float u1 = static_cast<float>(cu - zoom), u2 = static_cast<float>(cu + zoom);
+    const float v1 = static_cast<float>((1.0 - cv) - zoom), v2 = static_cast<float>((1.0 - cv) + zoom);
+    const float px1 = sq.x1 * sq.sw, px2 = sq.x2 * sq.sw, py1 = sq.y1 * sq.sh, py2 = sq.y2 * sq.sh;
+    const ScreenMaskedVertex quad[4] = {
+        {px1, py1, 0.0f, 1.0f, kOpaqueWhite, u1, v1, 0.0f, 0.0f},
+        {px2, py1, 0.0f, 1.0f, kOpaqueWhite, u2, v1, 1.0f, 0.0f},
+        {px1, py2, 0.0f, 1.0f, kOpaqueWhite, u1, v2, 0.0f, 1.0f},
+        {px2, py2, 0.0f, 1.0f, kOpaqueWhite, u2, v2, 1.0f, 1.0f},
+    };
+    const uint32_t oldZ = device.getRenderState(RenderState::ZEnable);
+    const uint32_t oldLighting = device.getRenderState(RenderState::Lighting);
+    const uint32_t oldFvf = device.getFVF();
+    const uint32_t oldAlphaArg1 = device.getTextureStageState(0, TextureStageState::AlphaArg1);
+    device.setRenderState(RenderState::ZEnable, 0);
+    device.setRenderState(RenderState::Lighting, 0);
+    device.setFVF(kScreenMaskedFvf);
+    applyFloorTextureStages(&device);
+    device.setTextureStageState(0, TextureStageState::AlphaArg1, rs(TextureArg::Texture));
+    device.setTexture(0, gui.minimapTarget);
+    LoadedTexture* alphaMask = gui.texture(GuiTexture::MinimapAlpha);
+    device.setTexture(1, alphaMask ? alphaMask->getD3DTexture(false) : TextureHandle{});
+    device.drawPrimitiveUP(platform::PrimitiveType::TriangleStrip, 2, quad, sizeof(ScreenMaskedVertex));
+    device.setTexture(1, {});
+    device.setTextureStageState(1, TextureStageState::ColorOp, rs(platform::TextureOp::Disable));
+    device.setTextureStageState(1, TextureStageState::AlphaOp, rs(platform::TextureOp::Disable));
+    device.setTextureStageState(0, TextureStageState::AlphaArg1, oldAlphaArg1);
+    device.setFVF(oldFvf);
+    device.setRenderState(RenderState::Lighting, oldLighting);
+    device.setRenderState(RenderState::ZEnable, oldZ);
+    view.imageAlphaMode = -1;
+}
+
+// The sun and, opposite, the moon on a ring around the map by the time of day.
+void drawSunAndMoon(FerrowsGUI& gui, View& view, const CornerSquare& sq, float fontScale) {
+    const float hours = currentWorld ? currentWorld->getTimeOfDay() : 0.0f;
+    const double angle = (hours / 24.0 + 0.25) * 2.0 * 3.14159265358979323846;
+    const double ring = 0.82 * sq.side;
+    const double cx = (sq.x1 + sq.x2) * 0.5, cy = (sq.y1 + sq.y2) * 0.5;
+    const float aspect = sq.sw / sq.sh;
+    const struct {
+        GuiTexture picture;
+        double angle;
+        float halfWidth;
+    } bodies[2] = {{GuiTexture::Sun, angle, 0.02f * 0.5f * fontScale},
+                   {GuiTexture::Moon, angle + 3.14159265358979323846, 0.017f * 0.5f * fontScale}};
+    for (const auto& body : bodies) {
+        const float bx = static_cast<float>(cx + std::cos(body.angle) * ring * 0.5 / sq.sw);
+        const float by = static_cast<float>(cy + std::sin(body.angle) * ring * 0.5 / sq.sh);
+        const float hw = body.halfWidth, hh = body.halfWidth / aspect;
+        view.drawImageRect(bx - hw, by - hh, bx + hw, by + hh, gui.texture(body.picture), kOpaqueWhite, 1.0f, nullptr,
+                           false);
+    }
+}
+
+} // namespace
+} // namespace minimap
+
 void FerrowsGUI::renderMinimap(float u, float v, bool noClick) {
+    using namespace minimap;
     if (!view || !device || !minimapPicture || !minimapTarget) return;
     SinglePlayer& session = getSinglePlayer();
-    const float sw = static_cast<float>(std::max(1, view->width())), sh = static_cast<float>(std::max(1, view->height()));
+    CornerSquare sq;
+    sq.sw = static_cast<float>(std::max(1, view->width()));
+    sq.sh = static_cast<float>(std::max(1, view->height()));
     const float fontScale = view->getFontScale();
     // 1. The square in the top right corner, 5 % of it beyond the edges.
-    const float s = minimap::kMinimapPixels * fontScale;
-    const float fx = s / sw, fy = s / sh;
-    const float x1 = 1.0f - 0.95f * fx, x2 = 1.0f + 0.05f * fx, y1 = -0.05f * fy, y2 = 0.95f * fy;
+    sq.side = kMinimapPixels * fontScale;
+    const float fx = sq.side / sq.sw, fy = sq.side / sq.sh;
+    sq.x1 = 1.0f - 0.95f * fx;
+    sq.x2 = 1.0f + 0.05f * fx;
+    sq.y1 = -0.05f * fy;
+    sq.y2 = 0.95f * fy;
     // 2. Half the shown width in fractions of the picture.
     double zoom = session.minimapZoom * 0.01 + 0.1;
     // 3. The click into the area map.
-    if (!noClick) {
-        const float dx = static_cast<float>(view->mouseX) - (sw - 0.45f * s);
-        const float dy = static_cast<float>(view->mouseY) - 0.45f * s;
-        if (std::sqrt(dx * dx + dy * dy) < 0.425f * s) {
-            view->setCursor(0);
-            if (view->wasMousePressed()) session.areaMapOpen = 1;
-        }
-    }
+    if (!noClick) clickIntoAreaMap(*view, session, sq);
     // 4. The target around the player through the round mask.
     double cu = u, cv = v;
     const MinimapFit fit = minimapFitOf(currentWorld);
@@ -321,57 +439,10 @@ void FerrowsGUI::renderMinimap(float u, float v, bool noClick) {
         cv = fit.v(v);
         zoom *= fit.scale;
     }
-    const float u1 = static_cast<float>(cu - zoom), u2 = static_cast<float>(cu + zoom);
-    const float v1 = static_cast<float>((1.0 - cv) - zoom), v2 = static_cast<float>((1.0 - cv) + zoom);
-    const float px1 = x1 * sw, px2 = x2 * sw, py1 = y1 * sh, py2 = y2 * sh;
-    const minimap::ScreenMaskedVertex quad[4] = {
-        {px1, py1, 0.0f, 1.0f, minimap::kOpaqueWhite, u1, v1, 0.0f, 0.0f},
-        {px2, py1, 0.0f, 1.0f, minimap::kOpaqueWhite, u2, v1, 1.0f, 0.0f},
-        {px1, py2, 0.0f, 1.0f, minimap::kOpaqueWhite, u1, v2, 0.0f, 1.0f},
-        {px2, py2, 0.0f, 1.0f, minimap::kOpaqueWhite, u2, v2, 1.0f, 1.0f},
-    };
-    const uint32_t oldZ = device->getRenderState(RenderState::ZEnable);
-    const uint32_t oldLighting = device->getRenderState(RenderState::Lighting);
-    const uint32_t oldFvf = device->getFVF();
-    const uint32_t oldAlphaArg1 = device->getTextureStageState(0, TextureStageState::AlphaArg1);
-    device->setRenderState(RenderState::ZEnable, 0);
-    device->setRenderState(RenderState::Lighting, 0);
-    device->setFVF(minimap::kScreenMaskedFvf);
-    applyFloorTextureStages(device);
-    device->setTextureStageState(0, TextureStageState::AlphaArg1, rs(TextureArg::Texture));
-    device->setTexture(0, minimapTarget);
-    LoadedTexture* alphaMask = texture(GuiTexture::MinimapAlpha);
-    device->setTexture(1, alphaMask ? alphaMask->getD3DTexture(false) : TextureHandle{});
-    device->drawPrimitiveUP(platform::PrimitiveType::TriangleStrip, 2, quad, sizeof(minimap::ScreenMaskedVertex));
-    device->setTexture(1, {});
-    device->setTextureStageState(1, TextureStageState::ColorOp, rs(platform::TextureOp::Disable));
-    device->setTextureStageState(1, TextureStageState::AlphaOp, rs(platform::TextureOp::Disable));
-    device->setTextureStageState(0, TextureStageState::AlphaArg1, oldAlphaArg1);
-    device->setFVF(oldFvf);
-    device->setRenderState(RenderState::Lighting, oldLighting);
-    device->setRenderState(RenderState::ZEnable, oldZ);
-    view->imageAlphaMode = -1;
-
+    drawMaskedCorner(*this, *view, sq, cu, cv, zoom);
     // 5. The frame over it.
-    view->drawImageRect(x1, y1, x2, y2, texture(GuiTexture::MinimapFrame), minimap::kOpaqueWhite, 1.0f, nullptr, true);
-
+    view->drawImageRect(sq.x1, sq.y1, sq.x2, sq.y2, texture(GuiTexture::MinimapFrame), kOpaqueWhite, 1.0f, nullptr,
+                        true);
     // 6. The sun and, opposite, the moon on a ring by the time of day.
-    const float hours = currentWorld ? currentWorld->getTimeOfDay() : 0.0f;
-    const double angle = (hours / 24.0 + 0.25) * 2.0 * 3.14159265358979323846;
-    const double ring = 0.82 * s;
-    const double cx = (x1 + x2) * 0.5, cy = (y1 + y2) * 0.5;
-    const float aspect = sw / sh;
-    const struct {
-        GuiTexture picture;
-        double angle;
-        float halfWidth;
-    } bodies[2] = {{GuiTexture::Sun, angle, 0.02f * 0.5f * fontScale},
-                   {GuiTexture::Moon, angle + 3.14159265358979323846, 0.017f * 0.5f * fontScale}};
-    for (const auto& body : bodies) {
-        const float bx = static_cast<float>(cx + std::cos(body.angle) * ring * 0.5 / sw);
-        const float by = static_cast<float>(cy + std::sin(body.angle) * ring * 0.5 / sh);
-        const float hw = body.halfWidth, hh = body.halfWidth / aspect;
-        view->drawImageRect(bx - hw, by - hh, bx + hw, by + hh, texture(body.picture), minimap::kOpaqueWhite, 1.0f,
-                            nullptr, false);
-    }
+    drawSunAndMoon(*this, *view, sq, fontScale);
 }

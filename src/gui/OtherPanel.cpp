@@ -128,6 +128,129 @@ double sumOfPrices(const std::string& list, bool buying, const Actor& trader, co
 } // namespace
 } // namespace otherpanel
 
+namespace otherpanel {
+namespace {
+
+// The row of buttons at the panel's top right, above its first row of cells.
+struct PanelButtons {
+    float right = 0.0f;   // the panel's right edge
+    float top = 0.0f, bottom = 0.0f;
+    float width = 0.0f;   // one button
+};
+
+PanelButtons panelButtonsOf(const View& v, const InventoryPanel& panel) {
+    const float W = screenWidth(v), H = screenHeight(v), s = v.getFontScale();
+    PanelButtons buttons;
+    buttons.right = panel.x + panel.width;
+    buttons.bottom = panel.y + panel.offsetY - 0.05f * kButtonSize * s / H;
+    buttons.top = buttons.bottom - kButtonSize * s / H;
+    buttons.width = kButtonSize * s / W;
+    return buttons;
+}
+
+// The other actor's name, ending before the panel's buttons on its line (and, for a
+// trader, before its coins' amount), shortened when longer; while trading the karma line
+// above it.
+void drawOtherPanelHeader(FerrowsGUI& gui, View& v, const InventoryPanel& panel, Actor& other, bool trading,
+                          bool ownerEquips) {
+    const float W = screenWidth(v), H = screenHeight(v), s = v.getFontScale();
+    const float buttonsLeft = panel.x + panel.width - (panel.kind == PanelContainer && !ownerEquips && other.hasAnyItem()
+                                                           ? 2.5f
+                                                           : 1.1f) * kButtonSize * s / W;
+    // At the panel's top, or higher where the font's line would reach down into the first
+    // row of cells; the karma line keeps 21 pixels above it, or its own line's height.
+    const float nameLeft = panel.x + 5 * s / W;
+    const float nameTop = std::min(panel.y, panel.y + panel.offsetY - v.getFontHeight(kHeaderFont));
+    float nameRight = buttonsLeft;
+    if (panel.kind == PanelTrader) {
+        // The trader's coins stand at the panel's top right (drawCoins, as the inventory
+        // window places them), their amount centred over the coin picture's left part.
+        const float coinsW = v.getImageWidth(gui.texture(GuiTexture::InventoryCoins)) * s;
+        const float amountLeft = panel.x + panel.width + 7.0f * s / W - 0.62f * coinsW -
+                                 v.getTextWidth(wholeNumber(moneyOf(other)), kHeaderFont) / 2;
+        nameRight = std::min(nameRight, amountLeft);
+    }
+    v.drawText(nameLeft, nameTop, v.fitText(other.getDisplayName(true), kHeaderFont, nameRight - nameLeft - 4 * s / W),
+               kHeaderFont, false, false, kWhite, 0);
+    if (trading)
+        v.drawText(panel.x + 5 * s / W, std::min(panel.y - 21 * s / H, nameTop - v.getFontHeight(kKarmaFont)),
+                   karmaLine(other), kKarmaFont, false, false, kWhite, 0);
+}
+
+// A container's Take All button (or the pause-combat key): every stack that is no part of
+// another moves into the player's inventory. True when it acted (the frame then ends).
+bool takeAllButton(FerrowsGUI& gui, View& v, const PanelButtons& buttons, Actor& other, bool& over) {
+    const int pauseKey = getOptions().keyBindings[static_cast<size_t>(kBindPauseCombat)];
+    const float left = buttons.right - 2.5f * buttons.width;
+    over |= v.isMouseOver(left, buttons.top, left + buttons.width, buttons.bottom);
+    const std::string tooltip = "Take All (Quick key: " + getKeyName(pauseKey) + ")";
+    if (!(v.imageButton(left, buttons.top, left + buttons.width, buttons.bottom, gui.texture(GuiTexture::TakeAll0),
+                        gui.texture(GuiTexture::TakeAll1), tooltip, false, true) ||
+          v.isKeyPressed(pauseKey)))
+        return false;
+    v.clearMouseButtons();
+    v.clearKey(pauseKey);
+    Actor* player = gui.getPlayer();
+    for (int32_t i = 0; player && i < other.getInventorySize(); ++i) {
+        const InventorySlot slot = other.inventory[static_cast<size_t>(i)];
+        if (slot.count <= 0 || slot.linkedSlot >= 0) continue;
+        ActorGiveItem(player, slot.itemTypeId, slot.count, -1, true, slot.noDrop != 0, -1, slot.amount, slot.value);
+        // Looked up again: giving may have run scripts.
+        if (i < other.getInventorySize()) {
+            InventorySlot& source = other.inventory[static_cast<size_t>(i)];
+            if (source.count > 0) other.removeItemsFromSlot(&source, source.count, source.amount);
+        }
+    }
+    return true;
+}
+
+// The Close button: a trade gives the ground stock back and closes, a container closes.
+// True when it acted (the frame then ends).
+bool closeOtherPanelButton(FerrowsGUI& gui, View& v, const PanelButtons& buttons, Actor& other, bool tradeMode,
+                           bool& over) {
+    const float left = buttons.right - 1.1f * buttons.width;
+    over |= v.isMouseOver(left, buttons.top, left + buttons.width, buttons.bottom);
+    if (!v.imageButton(left, buttons.top, left + buttons.width, buttons.bottom, gui.texture(GuiTexture::Exit0),
+                       gui.texture(GuiTexture::Exit1), "Close", false, true))
+        return false;
+    v.clearMouseButtons();
+    if (tradeMode) {
+        gui.settleGroundStock(other);
+        gui.closeTradeWindow();
+    } else {
+        getSinglePlayer().closeContainer();
+    }
+    return true;
+}
+
+// The trader's scroll bar while more goods are listed than the list has cells (made, or
+// its range brought up to date), else none; true while the mouse is over it.
+bool updateTraderScrollBar(FerrowsGUI& gui, View& v, const InventoryPanel& panel, const Actor& trader) {
+    const float W = screenWidth(v), H = screenHeight(v), s = v.getFontScale();
+    const float right = panel.x + panel.width;
+    int32_t visible = 0;
+    for (const InventorySlot& slot : trader.inventory)
+        if (listedInTradersList(slot)) ++visible;
+    if (visible <= kListCells) {
+        if (gui.tradeScrollBar) {
+            v.removeScrollBar(gui.tradeScrollBar.get());
+            gui.tradeScrollBar.reset();
+        }
+    } else if (!gui.tradeScrollBar) {
+        const float top = panel.y + panel.offsetY + panel.cellGap / H;
+        const float bottom = panel.y + panel.height - 5 * s / H;
+        gui.tradeScrollBar = std::make_unique<ScrollBar>(&v, false, 0, kListCells, 0, visible - 1,
+                                                         right - kScrollBarWidth * s / W, top, right, bottom, nullptr);
+        v.addScrollBar(gui.tradeScrollBar.get(), v.drawLayer);
+    } else {
+        gui.tradeScrollBar->setRange(visible - 1, 0, gui.tradeScrollBar->getPosition(), kListCells);
+    }
+    return gui.tradeScrollBar && gui.tradeScrollBar->isHovered();
+}
+
+} // namespace
+} // namespace otherpanel
+
 bool FerrowsGUI::renderOtherPanelControls(const InventoryPanel& panel, bool tradeMode, bool ownerEquips,
                                           bool& frameEnded) {
     using namespace otherpanel;
@@ -136,103 +259,22 @@ bool FerrowsGUI::renderOtherPanelControls(const InventoryPanel& panel, bool trad
     if (panel.kind != PanelTrader && panel.kind != PanelContainer) return false;
     Actor* other = currentWorld->getActor(panel.actorId);
     if (!other) return false;
-    const float W = screenWidth(*view), H = screenHeight(*view), s = view->getFontScale();
+    View& v = *view;
     const bool trading = tradeMode && panel.kind == PanelTrader;
-
-    // The name ends before the panel's buttons on its line; a longer one is shortened.
-    const float buttonsLeft = panel.x + panel.width - (panel.kind == PanelContainer && !ownerEquips && other->hasAnyItem()
-                                                           ? 2.5f
-                                                           : 1.1f) * kButtonSize * s / W;
-    // At the panel's top, or higher where the font's line would reach down into the first
-    // row of cells; the karma line keeps 21 pixels above it, or its own line's height.
-    const float nameLeft = panel.x + 5 * s / W;
-    const float nameTop = std::min(panel.y, panel.y + panel.offsetY - view->getFontHeight(kHeaderFont));
-    float nameRight = buttonsLeft;
-    if (panel.kind == PanelTrader) {
-        // The trader's coins stand at the panel's top right (drawCoins, as the inventory
-        // window places them), their amount centred over the coin picture's left part.
-        const float coinsW = view->getImageWidth(texture(GuiTexture::InventoryCoins)) * s;
-        const float amountLeft = panel.x + panel.width + 7.0f * s / W - 0.62f * coinsW -
-                                 view->getTextWidth(wholeNumber(moneyOf(*other)), kHeaderFont) / 2;
-        nameRight = std::min(nameRight, amountLeft);
-    }
-    view->drawText(nameLeft, nameTop,
-                   view->fitText(other->getDisplayName(true), kHeaderFont, nameRight - nameLeft - 4 * s / W),
-                   kHeaderFont, false, false, kWhite, 0);
-    if (trading)
-        view->drawText(panel.x + 5 * s / W, std::min(panel.y - 21 * s / H, nameTop - view->getFontHeight(kKarmaFont)),
-                       karmaLine(*other), kKarmaFont, false, false, kWhite, 0);
+    drawOtherPanelHeader(*this, v, panel, *other, trading, ownerEquips);
 
     bool over = false;
-    const float right = panel.x + panel.width;
-    const float buttonBottom = panel.y + panel.offsetY - 0.05f * kButtonSize * s / H;
-    const float buttonTop = buttonBottom - kButtonSize * s / H;
-    const float buttonW = kButtonSize * s / W;
-
-    if (panel.kind == PanelContainer && !ownerEquips && other->hasAnyItem()) {
-        const int pauseKey = getOptions().keyBindings[static_cast<size_t>(kBindPauseCombat)];
-        const float left = right - 2.5f * buttonW;
-        over |= view->isMouseOver(left, buttonTop, left + buttonW, buttonBottom);
-        const std::string tooltip = "Take All (Quick key: " + getKeyName(pauseKey) + ")";
-        if (view->imageButton(left, buttonTop, left + buttonW, buttonBottom, texture(GuiTexture::TakeAll0),
-                              texture(GuiTexture::TakeAll1), tooltip, false, true) ||
-            view->isKeyPressed(pauseKey)) {
-            view->clearMouseButtons();
-            view->clearKey(pauseKey);
-            Actor* player = getPlayer();
-            for (int32_t i = 0; player && i < other->getInventorySize(); ++i) {
-                const InventorySlot slot = other->inventory[static_cast<size_t>(i)];
-                if (slot.count <= 0 || slot.linkedSlot >= 0) continue;
-                ActorGiveItem(player, slot.itemTypeId, slot.count, -1, true, slot.noDrop != 0, -1, slot.amount,
-                              slot.value);
-                // Looked up again: giving may have run scripts.
-                if (i < other->getInventorySize()) {
-                    InventorySlot& source = other->inventory[static_cast<size_t>(i)];
-                    if (source.count > 0) other->removeItemsFromSlot(&source, source.count, source.amount);
-                }
-            }
-            frameEnded = true;
-            return true;
-        }
+    const PanelButtons buttons = panelButtonsOf(v, panel);
+    if (panel.kind == PanelContainer && !ownerEquips && other->hasAnyItem() &&
+        takeAllButton(*this, v, buttons, *other, over)) {
+        frameEnded = true;
+        return true;
     }
-
-    {
-        const float left = right - 1.1f * buttonW;
-        over |= view->isMouseOver(left, buttonTop, left + buttonW, buttonBottom);
-        if (view->imageButton(left, buttonTop, left + buttonW, buttonBottom, texture(GuiTexture::Exit0),
-                              texture(GuiTexture::Exit1), "Close", false, true)) {
-            view->clearMouseButtons();
-            if (tradeMode) {
-                settleGroundStock(*other);
-                closeTradeWindow();
-            } else {
-                getSinglePlayer().closeContainer();
-            }
-            frameEnded = true;
-            return true;
-        }
+    if (closeOtherPanelButton(*this, v, buttons, *other, tradeMode, over)) {
+        frameEnded = true;
+        return true;
     }
-
-    if (trading) {
-        int32_t visible = 0;
-        for (const InventorySlot& slot : other->inventory)
-            if (listedInTradersList(slot)) ++visible;
-        if (visible <= kListCells) {
-            if (tradeScrollBar) {
-                view->removeScrollBar(tradeScrollBar.get());
-                tradeScrollBar.reset();
-            }
-        } else if (!tradeScrollBar) {
-            const float top = panel.y + panel.offsetY + panel.cellGap / H;
-            const float bottom = panel.y + panel.height - 5 * s / H;
-            tradeScrollBar = std::make_unique<ScrollBar>(view, false, 0, kListCells, 0, visible - 1,
-                                                         right - kScrollBarWidth * s / W, top, right, bottom, nullptr);
-            view->addScrollBar(tradeScrollBar.get(), view->drawLayer);
-        } else {
-            tradeScrollBar->setRange(visible - 1, 0, tradeScrollBar->getPosition(), kListCells);
-        }
-        if (tradeScrollBar && tradeScrollBar->isHovered()) over = true;
-    }
+    if (trading && updateTraderScrollBar(*this, v, panel, *other)) over = true;
     return over;
 }
 

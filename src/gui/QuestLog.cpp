@@ -53,143 +53,194 @@ void FerrowsGUI::closeQuestLog() {
     questLogScrollBar.reset();
 }
 
+namespace questlog {
+namespace {
+
+// The log's places for one frame: the background's square, its own scale and the list.
+struct QuestLogFrame {
+    float W = 1.0f, H = 1.0f;      // the screen in pixels
+    float pxW = 0.0f, pxH = 0.0f;  // one px at the font scale, screen fractions
+    float backLeft = 0.0f, backTop = 0.0f, backWidth = 0.0f, backHeight = 0.0f;
+    float unitX = 0.0f, unitY = 0.0f;  // one px of the background's design
+    float listLeft = 0.0f, listRight = 0.0f, listTop = 0.0f, listBottom = 0.0f, rowHeight = 0.0f;
+    int32_t count = 0;  // the quests
+    // Places inside the background, by its own scale (a larger picture spreads the layout).
+    float px(float x) const { return backLeft + x * unitX; }
+    float py(float y) const { return backTop + y * unitY; }
+};
+
+// The background centred at its pixel size (the designed size when it has none), and the
+// places the rest of the log is measured from.
+void drawQuestLogBackground(FerrowsGUI& gui, View& v, QuestLogFrame& qf) {
+    const float s = v.getFontScale();
+    if (!gui.questLogBackground) gui.questLogBackground = v.lookForTexture(kBackgroundPath, false, kGuiFallbackTexture);
+    qf.backWidth = v.getImageWidth(gui.questLogBackground) * s;
+    qf.backHeight = v.getImageHeight(gui.questLogBackground) * s;
+    if (!(qf.backWidth > 0.0f) || !(qf.backHeight > 0.0f)) {
+        qf.backWidth = kBackgroundSize * qf.pxW;
+        qf.backHeight = kBackgroundSize * qf.pxH;
+    }
+    qf.backLeft = 0.5f - qf.backWidth * 0.5f;
+    qf.backTop = 0.5f - qf.backHeight * 0.5f;
+    qf.unitX = qf.backWidth / kBackgroundSize;
+    qf.unitY = qf.backHeight / kBackgroundSize;
+    v.drawImageRect(qf.backLeft, qf.backTop, qf.backLeft + qf.backWidth, qf.backTop + qf.backHeight,
+                    gui.questLogBackground, kWhite, 1.0f, nullptr, true);
+    qf.listLeft = qf.px(kListLeft);
+    qf.listRight = qf.px(kListRight);
+    qf.listTop = qf.py(kListTop);
+    qf.rowHeight = kRowHeight * qf.unitY;
+    qf.listBottom = qf.listTop + kVisibleRows * qf.rowHeight;
+}
+
+// The scroll bar beyond eight quests (made, or its range brought up to date), else none;
+// answers how many rows the list is scrolled.
+int32_t updateQuestLogScrollBar(FerrowsGUI& gui, View& v, const QuestLogFrame& qf) {
+    if (qf.count > kVisibleRows) {
+        if (!gui.questLogScrollBar) {
+            const float barLeft = qf.listRight + 2.0f / qf.W;
+            gui.questLogScrollBar = std::make_unique<ScrollBar>(&v, false, 0, kVisibleRows, 0, qf.count - 1, barLeft,
+                                                                qf.listTop, barLeft + kBarWidth * qf.pxW,
+                                                                qf.listBottom, nullptr);
+            gui.questLogScrollBar->wheelStep = kVisibleRows;
+            v.addScrollBar(gui.questLogScrollBar.get(), 2);
+        } else {
+            gui.questLogScrollBar->setRange(qf.count - 1, 0, gui.questLogScrollBar->getPosition(), kVisibleRows);
+        }
+    } else {
+        gui.closeQuestLog();
+    }
+    return gui.questLogScrollBar ? std::max(0, gui.questLogScrollBar->getPosition()) : 0;
+}
+
+// Up and Down move the selection, wrapping (Up is the next newer quest).
+void moveQuestLogSelection(FerrowsGUI& gui, View& v, int32_t count) {
+    if (v.isKeyPressed(kKeyUp)) {
+        v.clearKey(kKeyUp);
+        ++gui.questLogSelection;
+    }
+    if (v.isKeyPressed(kKeyDown)) {
+        v.clearKey(kKeyDown);
+        --gui.questLogSelection;
+    }
+    if (gui.questLogSelection >= count) gui.questLogSelection = 0;
+    if (gui.questLogSelection < 0) gui.questLogSelection = std::max(0, count - 1);
+}
+
+// One row of the list: the selected and hovered fills (a click selects), the quest's
+// symbol, its name and, while unfinished, the tracked-quest checkbox.
+void drawQuestRow(FerrowsGUI& gui, View& v, const QuestLogFrame& qf, std::vector<SinglePlayer::QuestState>& quests,
+                  int32_t index, float top) {
+    SinglePlayer::QuestState& state = quests[static_cast<size_t>(index)];
+    const float listLeft = qf.listLeft, listRight = qf.listRight, rowHeight = qf.rowHeight;
+    const float bottom = top + rowHeight;
+    if (index == gui.questLogSelection) v.drawRect(listLeft, top, listRight, bottom, 0, kSelectedFill);
+    if (v.isMouseOver(listLeft, top, listRight, bottom)) {
+        v.drawRect(listLeft, top, listRight, bottom, 0, kHoverFill);
+        if (v.rectClicked(listLeft, top, listRight, bottom, true, false, "")) gui.questLogSelection = index;
+    }
+    const float insetX = kRowInset * qf.pxW;
+    const float symbolTop = top + (rowHeight - kSymbolSize * qf.pxH) * 0.5f;
+    v.drawImageRect(listLeft + insetX, symbolTop, listLeft + insetX + kSymbolSize * qf.pxW,
+                    symbolTop + kSymbolSize * qf.pxH,
+                    gui.texture(state.completed ? GuiTexture::QuestPassed : GuiTexture::Quest), kWhite, 1.0f, nullptr,
+                    true);
+    const float boxRight = listRight - insetX;
+    const float boxLeft = boxRight - kCheckboxSize * qf.pxW;
+    if (const Quest* quest = InfoHandler::getQuest(state.name)) {
+        // White on the list's dark box; black on the white highlight of the selected row;
+        // a name longer than the room before the checkbox (or the row's end) ends in "...".
+        const float nameLeft = listLeft + 2.0f * insetX + kSymbolSize * qf.pxW;
+        const float nameRight = (state.completed ? listRight : boxLeft) - insetX;
+        v.drawTextLeft(nameLeft, top + rowHeight * 0.5f, v.fitText(quest->name, kTextFont, nameRight - nameLeft),
+                       kTextFont, index == gui.questLogSelection ? kBlack : kWhite);
+    }
+    if (state.completed) return;
+    const float boxTop = top + (rowHeight - kCheckboxSize * qf.pxH) * 0.5f;
+    const bool ticked = v.checkbox(boxLeft, boxTop, boxRight, boxTop + kCheckboxSize * qf.pxH, state.active,
+                                   "Select active quest", "", kTextFont, kWhite);
+    if (ticked && !state.active) {
+        for (SinglePlayer::QuestState& other : quests) other.active = false;
+        state.active = true;
+    }
+    // Unticking is refused: the tracked quest stays tracked until another is ticked.
+}
+
+// The selected quest's details right of the list: name, description, "Status" and the
+// text of its current state ("COMPLETED: " before it once done).
+void drawQuestDetails(View& v, const QuestLogFrame& qf, const SinglePlayer::QuestState& state) {
+    const Quest* quest = InfoHandler::getQuest(state.name);
+    if (!quest) return;
+    const float left = qf.px(kDetailsLeft), right = qf.px(kDetailsRight);
+    const float bottom = qf.py(kDetailsBottom);
+    const float gap = kGap * qf.pxH;
+    float y = qf.listTop;
+    v.drawTextBox(left, y, right, bottom, quest->name, kTitleFont, kBlack);
+    y += v.getTextHeight(quest->name, kTitleFont, right - left) + gap;
+    v.drawTextBox(left, y, right, bottom, quest->description, kTextFont, kBlack);
+    y += v.getTextHeight(quest->description, kTextFont, right - left) + 2.0f * gap;
+    v.drawTextBox(left, y, right, bottom, "Status", kTitleFont, kBlack);
+    y += v.getFontHeight(kTitleFont) + gap;
+    if (const QuestStateText* text = quest->getStateText(state.state)) {
+        const std::string status = state.completed ? "COMPLETED: " + text->text : text->text;
+        v.drawTextBox(left, y, right, bottom, status, kTextFont, kBlack);
+    }
+}
+
+} // namespace
+} // namespace questlog
+
 void FerrowsGUI::renderQuestLog() {
+    using namespace questlog;
     if (!view) return;
     View& v = *view;
     SinglePlayer& session = getSinglePlayer();
     std::vector<SinglePlayer::QuestState>& quests = session.quests;
-    const int32_t count = static_cast<int32_t>(std::min<size_t>(quests.size(), INT32_MAX));
+    QuestLogFrame qf;
+    qf.count = static_cast<int32_t>(std::min<size_t>(quests.size(), INT32_MAX));
     const float s = v.getFontScale();
-    const float W = static_cast<float>(std::max(1, v.width())), H = static_cast<float>(std::max(1, v.height()));
-    const float pxW = s / W, pxH = s / H;
+    qf.W = static_cast<float>(std::max(1, v.width()));
+    qf.H = static_cast<float>(std::max(1, v.height()));
+    qf.pxW = s / qf.W;
+    qf.pxH = s / qf.H;
 
     // 1. The darkened world.
-    v.drawRect(-0.01f, -0.01f, 1.01f, 1.01f, 0, questlog::kDarken);
+    v.drawRect(-0.01f, -0.01f, 1.01f, 1.01f, 0, kDarken);
     v.setCursor(0);
 
     // 2. The background, centred at its pixel size.
-    if (!questLogBackground) questLogBackground = v.lookForTexture(questlog::kBackgroundPath, false, kGuiFallbackTexture);
-    float backWidth = v.getImageWidth(questLogBackground) * s, backHeight = v.getImageHeight(questLogBackground) * s;
-    if (!(backWidth > 0.0f) || !(backHeight > 0.0f)) {
-        backWidth = questlog::kBackgroundSize * pxW;
-        backHeight = questlog::kBackgroundSize * pxH;
-    }
-    const float backLeft = 0.5f - backWidth * 0.5f, backTop = 0.5f - backHeight * 0.5f;
-    // Places inside the background, by its own scale (a larger picture spreads the layout).
-    const float unitX = backWidth / questlog::kBackgroundSize, unitY = backHeight / questlog::kBackgroundSize;
-    auto px = [&](float x) { return backLeft + x * unitX; };
-    auto py = [&](float y) { return backTop + y * unitY; };
-    v.drawImageRect(backLeft, backTop, backLeft + backWidth, backTop + backHeight, questLogBackground, questlog::kWhite,
-                    1.0f, nullptr, true);
+    drawQuestLogBackground(*this, v, qf);
 
     // 3. The close button; closing ends the frame.
-    const float closeRight = backLeft + backWidth - questlog::kCloseRight * unitX;
-    const float closeTop = py(questlog::kCloseTop);
-    if (v.imageButton(closeRight - questlog::kCloseSize * pxW, closeTop, closeRight,
-                      closeTop + questlog::kCloseSize * pxH, texture(GuiTexture::Exit0), texture(GuiTexture::Exit1),
-                      "Close", false, true)) {
+    const float closeRight = qf.backLeft + qf.backWidth - kCloseRight * qf.unitX;
+    const float closeTop = qf.py(kCloseTop);
+    if (v.imageButton(closeRight - kCloseSize * qf.pxW, closeTop, closeRight, closeTop + kCloseSize * qf.pxH,
+                      texture(GuiTexture::Exit0), texture(GuiTexture::Exit1), "Close", false, true)) {
         v.clearMouseButtons();
         session.setLogbookOpen();
         return;
     }
 
     // 4. The title.
-    v.drawText(0.5f, py(questlog::kTitleY), "Quest Log", questlog::kTitleFont, true, true, questlog::kBlack, 0);
+    v.drawText(0.5f, qf.py(kTitleY), "Quest Log", kTitleFont, true, true, kBlack, 0);
 
     // 5. The scroll bar beyond eight quests.
-    const float listLeft = px(questlog::kListLeft), listRight = px(questlog::kListRight);
-    const float listTop = py(questlog::kListTop);
-    const float rowHeight = questlog::kRowHeight * unitY;
-    const float listBottom = listTop + questlog::kVisibleRows * rowHeight;
-    if (count > questlog::kVisibleRows) {
-        if (!questLogScrollBar) {
-            questLogScrollBar = std::make_unique<ScrollBar>(view, false, 0, questlog::kVisibleRows, 0, count - 1,
-                                                            listRight + 2.0f / W, listTop,
-                                                            listRight + 2.0f / W + questlog::kBarWidth * pxW,
-                                                            listBottom, nullptr);
-            questLogScrollBar->wheelStep = questlog::kVisibleRows;
-            v.addScrollBar(questLogScrollBar.get(), 2);
-        } else {
-            questLogScrollBar->setRange(count - 1, 0, questLogScrollBar->getPosition(), questlog::kVisibleRows);
-        }
-    } else {
-        closeQuestLog();
-    }
-    const int32_t scrolled = questLogScrollBar ? std::max(0, questLogScrollBar->getPosition()) : 0;
+    const int32_t scrolled = updateQuestLogScrollBar(*this, v, qf);
 
     // 6. Up and Down, wrapping.
-    if (v.isKeyPressed(questlog::kKeyUp)) {
-        v.clearKey(questlog::kKeyUp);
-        ++questLogSelection;
-    }
-    if (v.isKeyPressed(questlog::kKeyDown)) {
-        v.clearKey(questlog::kKeyDown);
-        --questLogSelection;
-    }
-    if (questLogSelection >= count) questLogSelection = 0;
-    if (questLogSelection < 0) questLogSelection = std::max(0, count - 1);
+    moveQuestLogSelection(*this, v, qf.count);
 
     // 7. The list, newest at the top.
-    v.drawRect(listLeft, listTop, listRight, listBottom, 0, questlog::kListFill);
-    for (int32_t row = 0; row < questlog::kVisibleRows; ++row) {
-        const int32_t index = count - 1 - scrolled - row;
+    v.drawRect(qf.listLeft, qf.listTop, qf.listRight, qf.listBottom, 0, kListFill);
+    for (int32_t row = 0; row < kVisibleRows; ++row) {
+        const int32_t index = qf.count - 1 - scrolled - row;
         if (index < 0) break;
-        SinglePlayer::QuestState& state = quests[static_cast<size_t>(index)];
-        const float top = listTop + static_cast<float>(row) * rowHeight, bottom = top + rowHeight;
-        if (index == questLogSelection) v.drawRect(listLeft, top, listRight, bottom, 0, questlog::kSelectedFill);
-        if (v.isMouseOver(listLeft, top, listRight, bottom)) {
-            v.drawRect(listLeft, top, listRight, bottom, 0, questlog::kHoverFill);
-            if (v.rectClicked(listLeft, top, listRight, bottom, true, false, "")) questLogSelection = index;
-        }
-        const float insetX = questlog::kRowInset * pxW;
-        const float symbolTop = top + (rowHeight - questlog::kSymbolSize * pxH) * 0.5f;
-        v.drawImageRect(listLeft + insetX, symbolTop, listLeft + insetX + questlog::kSymbolSize * pxW,
-                        symbolTop + questlog::kSymbolSize * pxH,
-                        texture(state.completed ? GuiTexture::QuestPassed : GuiTexture::Quest), questlog::kWhite, 1.0f,
-                        nullptr, true);
-        const float boxRight = listRight - insetX;
-        const float boxLeft = boxRight - questlog::kCheckboxSize * pxW;
-        if (const Quest* quest = InfoHandler::getQuest(state.name)) {
-            // White on the list's dark box; black on the white highlight of the selected row;
-            // a name longer than the room before the checkbox (or the row's end) ends in "...".
-            const float nameLeft = listLeft + 2.0f * insetX + questlog::kSymbolSize * pxW;
-            const float nameRight = (state.completed ? listRight : boxLeft) - insetX;
-            v.drawTextLeft(nameLeft, top + rowHeight * 0.5f, v.fitText(quest->name, questlog::kTextFont, nameRight - nameLeft),
-                           questlog::kTextFont, index == questLogSelection ? questlog::kBlack : questlog::kWhite);
-        }
-        if (!state.completed) {
-            const float boxTop = top + (rowHeight - questlog::kCheckboxSize * pxH) * 0.5f;
-            const bool ticked = v.checkbox(boxLeft, boxTop, boxRight, boxTop + questlog::kCheckboxSize * pxH,
-                                           state.active, "Select active quest", "", questlog::kTextFont,
-                                           questlog::kWhite);
-            if (ticked && !state.active) {
-                for (SinglePlayer::QuestState& other : quests) other.active = false;
-                state.active = true;
-            }
-            // Unticking is refused: the tracked quest stays tracked until another is ticked.
-        }
+        drawQuestRow(*this, v, qf, quests, index, qf.listTop + static_cast<float>(row) * qf.rowHeight);
     }
 
     // 8. The selected quest's details.
-    if (questLogSelection >= 0 && questLogSelection < count) {
-        const SinglePlayer::QuestState& state = quests[static_cast<size_t>(questLogSelection)];
-        if (const Quest* quest = InfoHandler::getQuest(state.name)) {
-            const float left = px(questlog::kDetailsLeft), right = px(questlog::kDetailsRight);
-            const float bottom = py(questlog::kDetailsBottom);
-            const float gap = questlog::kGap * pxH;
-            float y = listTop;
-            v.drawTextBox(left, y, right, bottom, quest->name, questlog::kTitleFont, questlog::kBlack);
-            y += v.getTextHeight(quest->name, questlog::kTitleFont, right - left) + gap;
-            v.drawTextBox(left, y, right, bottom, quest->description, questlog::kTextFont, questlog::kBlack);
-            y += v.getTextHeight(quest->description, questlog::kTextFont, right - left) + 2.0f * gap;
-            v.drawTextBox(left, y, right, bottom, "Status", questlog::kTitleFont, questlog::kBlack);
-            y += v.getFontHeight(questlog::kTitleFont) + gap;
-            if (const QuestStateText* text = quest->getStateText(state.state)) {
-                const std::string status = state.completed ? "COMPLETED: " + text->text : text->text;
-                v.drawTextBox(left, y, right, bottom, status, questlog::kTextFont, questlog::kBlack);
-            }
-        }
-    }
+    if (questLogSelection >= 0 && questLogSelection < qf.count)
+        drawQuestDetails(v, qf, quests[static_cast<size_t>(questLogSelection)]);
 
     // 9. The right button closes the log.
     if (v.isRightMouseDown()) {

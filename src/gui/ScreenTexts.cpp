@@ -63,152 +63,155 @@ void FerrowsGUI::closeScreenTexts(std::vector<SinglePlayer::ScreenText>& screenT
     screenTextIndex = 0;
 }
 
-void FerrowsGUI::renderScreenTexts(std::vector<SinglePlayer::ScreenText>& screenTexts, float frameSeconds) {
-    if (!view) return;
-    View& v = *view;
-    lookUpScreenTextButtons();
+namespace screentexts {
+namespace {
 
-    // 1. The window owns the input; the world's sounds wait.
-    v.wheel = 0.0f;
-    v.setInputEnabled(true);
-    for (int category : screentexts::kPausedCategories) getSoundEngine().pauseCategory(category);
-    removeConversationScrollBar();
+// What the window's steps share within one frame.
+struct ScreenTextFrame {
+    float s = 1.0f;            // the font scale
+    float W = 1.0f, H = 1.0f;  // the screen in pixels
+    double step = 0.0;         // the fade this frame
+    int32_t count = 0;         // the texts in the list
+};
 
-    // 2. Past the end: closed.
-    const int32_t count = static_cast<int32_t>(std::min<size_t>(screenTexts.size(), 0x7FFFFFFF));
-    if (screenTextIndex < 0) screenTextIndex = 0;
-    if (screenTextIndex >= count) {
-        closeScreenTexts(screenTexts);
-        return;
+void fadeInScreenText(SinglePlayer::ScreenText& entry, const ScreenTextFrame& sf) {
+    entry.shownTime = std::min(1.0, finiteOr(entry.shownTime, 0.0) + sf.step);
+}
+
+// The text's portrait, centred at its factors of the picture, faded with the text.
+void drawScreenTextPortrait(View& v, const ScreenTextFrame& sf, SinglePlayer::ScreenText& entry, float left,
+                            float top, float pictureWidth, float pictureHeight, double fade) {
+    if (!entry.portrait) entry.portrait = v.lookForTexture(kPortraitFolder + entry.thirdText, false, kGuiFallbackTexture);
+    const float scale = sf.s * static_cast<float>(finiteOr(entry.fifth, 1.0)) * kPortraitScale;
+    const float halfWidth = kPortraitWidth * scale * 0.5f;    // px
+    const float halfHeight = kPortraitHeight * scale * 0.5f;  // px
+    const float centreX = (left + pictureWidth * static_cast<float>(finiteOr(entry.third, 0.5))) * sf.W;
+    const float centreY = (top + pictureHeight * static_cast<float>(finiteOr(entry.fourth, 0.5))) * sf.H;
+    const uint32_t tint = 0x00FFFFFFu | (alphaByte(fade) << 24);
+    GuiVertex quad[4];
+    const float xs[4] = {centreX - halfWidth, centreX + halfWidth, centreX - halfWidth, centreX + halfWidth};
+    const float ys[4] = {centreY - halfHeight, centreY - halfHeight, centreY + halfHeight, centreY + halfHeight};
+    const float us[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    const float vs[4] = {kPortraitTopV, kPortraitTopV, 1.0f, 1.0f};
+    for (int k = 0; k < 4; ++k) {
+        quad[k].x = xs[k];
+        quad[k].y = ys[k];
+        quad[k].colour = tint;
+        quad[k].u = us[k];
+        quad[k].v = vs[k];
     }
-    v.setCursor(0);
+    v.drawQuad(entry.portrait, quad);
+}
 
-    // 3.
-    const double speed = count == 1 ? screentexts::kSingleTextSpeed : screentexts::kSeveralTextsSpeed;
-    const double step = speed * static_cast<double>(frameSeconds);
-    const float s = v.getFontScale();
-    const float W = static_cast<float>(std::max(1, v.width())), H = static_cast<float>(std::max(1, v.height()));
-
-    auto fadeIn = [&](SinglePlayer::ScreenText& entry) {
-        entry.shownTime = std::min(1.0, screentexts::finiteOr(entry.shownTime, 0.0) + step);
-    };
-    auto draw = [&](SinglePlayer::ScreenText& entry) {
-        const double fade = std::clamp(screentexts::finiteOr(entry.shownTime, 0.0), 0.0, 1.0);
-        if (entry.secondText != screenTextPicturePath || !screenTextPicture) {
-            screenTextPicturePath = entry.secondText;
-            if (screenTextPicture) screenTextPicture->release();
-            screenTextPicture = v.lookForTexture(screenTextPicturePath, false, kGuiFallbackTexture);
-        }
-        const float pictureWidth = v.getImageWidth(screenTextPicture) * s;
-        const float pictureHeight = v.getImageHeight(screenTextPicture) * s;
-        const float left = 0.5f - pictureWidth * 0.5f, top = 0.5f - pictureHeight * 0.5f;
-        v.drawImageRect(left, top, left + pictureWidth, top + pictureHeight, screenTextPicture, screentexts::kWhite,
-                        static_cast<float>(fade), nullptr, true);
-
-        const float textWidth = pictureWidth * static_cast<float>(screentexts::finiteOr(entry.first, 1.0));
-        const float textLeft = 0.5f - textWidth * 0.5f;
-        const float textTop = top + pictureHeight * static_cast<float>(screentexts::finiteOr(entry.second, 0.0));
-        const uint32_t colour =
-            (static_cast<uint32_t>(entry.number) & 0x00FFFFFFu) | (screentexts::alphaByte(fade) << 24);
-        v.drawTextBox(textLeft, textTop, textLeft + textWidth, std::max(textTop, top + pictureHeight), entry.text,
-                      screentexts::kTextFont, colour);
-
-        if (entry.thirdText.empty()) return;
-        if (!entry.portrait)
-            entry.portrait = v.lookForTexture(screentexts::kPortraitFolder + entry.thirdText, false, kGuiFallbackTexture);
-        const float scale = s * static_cast<float>(screentexts::finiteOr(entry.fifth, 1.0)) * screentexts::kPortraitScale;
-        const float halfWidth = screentexts::kPortraitWidth * scale * 0.5f;    // px
-        const float halfHeight = screentexts::kPortraitHeight * scale * 0.5f;  // px
-        const float centreX = (left + pictureWidth * static_cast<float>(screentexts::finiteOr(entry.third, 0.5))) * W;
-        const float centreY = (top + pictureHeight * static_cast<float>(screentexts::finiteOr(entry.fourth, 0.5))) * H;
-        const uint32_t tint = 0x00FFFFFFu | (screentexts::alphaByte(fade) << 24);
-        GuiVertex quad[4];
-        const float xs[4] = {centreX - halfWidth, centreX + halfWidth, centreX - halfWidth, centreX + halfWidth};
-        const float ys[4] = {centreY - halfHeight, centreY - halfHeight, centreY + halfHeight, centreY + halfHeight};
-        const float us[4] = {0.0f, 1.0f, 0.0f, 1.0f};
-        const float vs[4] = {screentexts::kPortraitTopV, screentexts::kPortraitTopV, 1.0f, 1.0f};
-        for (int k = 0; k < 4; ++k) {
-            quad[k].x = xs[k];
-            quad[k].y = ys[k];
-            quad[k].colour = tint;
-            quad[k].u = us[k];
-            quad[k].v = vs[k];
-        }
-        v.drawQuad(entry.portrait, quad);
-    };
-
-    // 4. The current text, and during a cross-fade the next one.
-    SinglePlayer::ScreenText& current = screenTexts[static_cast<size_t>(screenTextIndex)];
-    if (screenTextTransition) {
-        current.shownTime = screentexts::finiteOr(current.shownTime, 0.0) - step;
-        if (current.shownTime < 0.0) {
-            ++screenTextIndex;
-            screenTextTransition = false;
-            if (screenTextIndex >= count) {
-                closeScreenTexts(screenTexts);
-                return;
-            }
-            SinglePlayer::ScreenText& following = screenTexts[static_cast<size_t>(screenTextIndex)];
-            fadeIn(following);
-            draw(following);
-        } else {
-            draw(current);
-            if (screenTextIndex + 1 < count) {
-                SinglePlayer::ScreenText& following = screenTexts[static_cast<size_t>(screenTextIndex) + 1];
-                fadeIn(following);
-                draw(following);
-            }
-        }
-    } else {
-        fadeIn(current);
-        draw(current);
+// One text at its fade: the picture centred (looked up again when the path changes), the
+// text box over it and the portrait.
+void drawScreenText(FerrowsGUI& gui, View& v, const ScreenTextFrame& sf, SinglePlayer::ScreenText& entry) {
+    const double fade = std::clamp(finiteOr(entry.shownTime, 0.0), 0.0, 1.0);
+    if (entry.secondText != gui.screenTextPicturePath || !gui.screenTextPicture) {
+        gui.screenTextPicturePath = entry.secondText;
+        if (gui.screenTextPicture) gui.screenTextPicture->release();
+        gui.screenTextPicture = v.lookForTexture(gui.screenTextPicturePath, false, kGuiFallbackTexture);
     }
+    const float pictureWidth = v.getImageWidth(gui.screenTextPicture) * sf.s;
+    const float pictureHeight = v.getImageHeight(gui.screenTextPicture) * sf.s;
+    const float left = 0.5f - pictureWidth * 0.5f, top = 0.5f - pictureHeight * 0.5f;
+    v.drawImageRect(left, top, left + pictureWidth, top + pictureHeight, gui.screenTextPicture, kWhite,
+                    static_cast<float>(fade), nullptr, true);
 
-    // 5. Backward and forward.
-    const float buttonWidth = screentexts::kButtonSize / W, buttonHeight = screentexts::kButtonSize / H;
+    const float textWidth = pictureWidth * static_cast<float>(finiteOr(entry.first, 1.0));
+    const float textLeft = 0.5f - textWidth * 0.5f;
+    const float textTop = top + pictureHeight * static_cast<float>(finiteOr(entry.second, 0.0));
+    const uint32_t colour = (static_cast<uint32_t>(entry.number) & 0x00FFFFFFu) | (alphaByte(fade) << 24);
+    v.drawTextBox(textLeft, textTop, textLeft + textWidth, std::max(textTop, top + pictureHeight), entry.text,
+                  kTextFont, colour);
+    if (!entry.thirdText.empty()) drawScreenTextPortrait(v, sf, entry, left, top, pictureWidth, pictureHeight, fade);
+}
+
+// The current text, and during a cross-fade the next one; a finished cross-fade moves on.
+// False when that went past the last text (the texts are then closed).
+bool showCurrentScreenTexts(FerrowsGUI& gui, View& v, const ScreenTextFrame& sf,
+                            std::vector<SinglePlayer::ScreenText>& screenTexts) {
+    SinglePlayer::ScreenText& current = screenTexts[static_cast<size_t>(gui.screenTextIndex)];
+    if (!gui.screenTextTransition) {
+        fadeInScreenText(current, sf);
+        drawScreenText(gui, v, sf, current);
+        return true;
+    }
+    current.shownTime = finiteOr(current.shownTime, 0.0) - sf.step;
+    if (current.shownTime < 0.0) {
+        ++gui.screenTextIndex;
+        gui.screenTextTransition = false;
+        if (gui.screenTextIndex >= sf.count) {
+            gui.closeScreenTexts(screenTexts);
+            return false;
+        }
+        SinglePlayer::ScreenText& following = screenTexts[static_cast<size_t>(gui.screenTextIndex)];
+        fadeInScreenText(following, sf);
+        drawScreenText(gui, v, sf, following);
+        return true;
+    }
+    drawScreenText(gui, v, sf, current);
+    if (gui.screenTextIndex + 1 < sf.count) {
+        SinglePlayer::ScreenText& following = screenTexts[static_cast<size_t>(gui.screenTextIndex) + 1];
+        fadeInScreenText(following, sf);
+        drawScreenText(gui, v, sf, following);
+    }
+    return true;
+}
+
+// The backward button (or Left, Backspace), shown after the first text or during a
+// cross-fade: back to the text before, or the cross-fade undone, at full strength.
+void screenTextBackward(FerrowsGUI& gui, View& v, const ScreenTextFrame& sf,
+                        std::vector<SinglePlayer::ScreenText>& screenTexts) {
+    if (!(gui.screenTextIndex > 0 || gui.screenTextTransition)) return;
+    const float buttonWidth = kButtonSize / sf.W, buttonHeight = kButtonSize / sf.H;
     const float buttonTop = 1.0f - 1.5f * buttonHeight;
-    if (screenTextIndex > 0 || screenTextTransition) {
-        const float left = 0.5f - 1.25f * buttonWidth;
-        const bool clicked = v.imageButton(left, buttonTop, left + buttonWidth, buttonTop + buttonHeight,
-                                           texture(GuiTexture::Backward0), texture(GuiTexture::Backward1), "", false,
-                                           false);
-        const bool key = v.isKeyPressed(screentexts::kKeyLeft) || v.isKeyPressed(screentexts::kKeyBackspace);
-        if (clicked || key) {
-            v.clearKey(screentexts::kKeyLeft);
-            v.clearKey(screentexts::kKeyBackspace);
-            if (clicked) v.clearMouseButtons();
-            if (!screenTextTransition && screenTextIndex > 0) --screenTextIndex;
-            screenTexts[static_cast<size_t>(screenTextIndex)].shownTime = 1.0;
-            screenTextTransition = false;
-        }
-    }
-    {
-        const float left = 0.5f + 0.25f * buttonWidth;
-        const bool clicked =
-            v.imageButton(left, buttonTop, left + buttonWidth, buttonTop + buttonHeight, texture(GuiTexture::Forward0),
-                          texture(GuiTexture::Forward1), "", false, false);
-        const bool key = v.isKeyPressed(screentexts::kKeySpace) || v.isKeyPressed(screentexts::kKeyEnter) ||
-                         v.isKeyPressed(screentexts::kKeyRight);
-        if (clicked || key) {
-            for (int k : {screentexts::kKeySpace, screentexts::kKeyEnter, screentexts::kKeyRight}) v.clearKey(k);
-            if (clicked) v.clearMouseButtons();
-            if (screenTextTransition) {
-                ++screenTextIndex;
-                if (screenTextIndex >= count) {
-                    closeScreenTexts(screenTexts);
-                    return;
-                }
-            }
-            if (screenTextIndex + 1 < count) screenTexts[static_cast<size_t>(screenTextIndex) + 1].shownTime = 0.0;
-            screenTextTransition = true;
-        }
-    }
+    const float left = 0.5f - 1.25f * buttonWidth;
+    const bool clicked = v.imageButton(left, buttonTop, left + buttonWidth, buttonTop + buttonHeight,
+                                       gui.texture(GuiTexture::Backward0), gui.texture(GuiTexture::Backward1), "",
+                                       false, false);
+    const bool key = v.isKeyPressed(kKeyLeft) || v.isKeyPressed(kKeyBackspace);
+    if (!(clicked || key)) return;
+    v.clearKey(kKeyLeft);
+    v.clearKey(kKeyBackspace);
+    if (clicked) v.clearMouseButtons();
+    if (!gui.screenTextTransition && gui.screenTextIndex > 0) --gui.screenTextIndex;
+    screenTexts[static_cast<size_t>(gui.screenTextIndex)].shownTime = 1.0;
+    gui.screenTextTransition = false;
+}
 
-    // 6. The frame of its own.
+// The forward button (or Space, Enter, Right): the cross-fade to the next text starts (one
+// running is finished at once). False when that went past the last text (closed).
+bool screenTextForward(FerrowsGUI& gui, View& v, const ScreenTextFrame& sf,
+                       std::vector<SinglePlayer::ScreenText>& screenTexts) {
+    const float buttonWidth = kButtonSize / sf.W, buttonHeight = kButtonSize / sf.H;
+    const float buttonTop = 1.0f - 1.5f * buttonHeight;
+    const float left = 0.5f + 0.25f * buttonWidth;
+    const bool clicked = v.imageButton(left, buttonTop, left + buttonWidth, buttonTop + buttonHeight,
+                                       gui.texture(GuiTexture::Forward0), gui.texture(GuiTexture::Forward1), "", false,
+                                       false);
+    const bool key = v.isKeyPressed(kKeySpace) || v.isKeyPressed(kKeyEnter) || v.isKeyPressed(kKeyRight);
+    if (!(clicked || key)) return true;
+    for (int k : {kKeySpace, kKeyEnter, kKeyRight}) v.clearKey(k);
+    if (clicked) v.clearMouseButtons();
+    if (gui.screenTextTransition) {
+        ++gui.screenTextIndex;
+        if (gui.screenTextIndex >= sf.count) {
+            gui.closeScreenTexts(screenTexts);
+            return false;
+        }
+    }
+    if (gui.screenTextIndex + 1 < sf.count) screenTexts[static_cast<size_t>(gui.screenTextIndex) + 1].shownTime = 0.0;
+    gui.screenTextTransition = true;
+    return true;
+}
+
+// The window's frame of its own: the feedback form, then the queued GUI on a black screen.
+void presentScreenTextFrame(View& v) {
     runFeedbackForm(&v);
     bool drawn = false;
     if (v.device && !v.deviceLost) {
-        v.device->clear({}, platform::ClearTarget | platform::ClearZBuffer, screentexts::kClearColour, 1.0f, 0);
+        v.device->clear({}, platform::ClearTarget | platform::ClearZBuffer, kClearColour, 1.0f, 0);
         if (v.device->beginScene() == platform::D3D_OK) {
             runBeforeGuiHook(v);
             v.renderGui();
@@ -224,4 +227,45 @@ void FerrowsGUI::renderScreenTexts(std::vector<SinglePlayer::ScreenText>& screen
         v.clearDrawLayers();
         v.tooltip.clear();
     }
+}
+
+} // namespace
+} // namespace screentexts
+
+void FerrowsGUI::renderScreenTexts(std::vector<SinglePlayer::ScreenText>& screenTexts, float frameSeconds) {
+    using namespace screentexts;
+    if (!view) return;
+    View& v = *view;
+    lookUpScreenTextButtons();
+
+    // 1. The window owns the input; the world's sounds wait.
+    v.wheel = 0.0f;
+    v.setInputEnabled(true);
+    for (int category : kPausedCategories) getSoundEngine().pauseCategory(category);
+    removeConversationScrollBar();
+
+    // 2. Past the end: closed.
+    ScreenTextFrame sf;
+    sf.count = static_cast<int32_t>(std::min<size_t>(screenTexts.size(), 0x7FFFFFFF));
+    if (screenTextIndex < 0) screenTextIndex = 0;
+    if (screenTextIndex >= sf.count) {
+        closeScreenTexts(screenTexts);
+        return;
+    }
+    v.setCursor(0);
+
+    // 3. The fade's step and the screen.
+    const double speed = sf.count == 1 ? kSingleTextSpeed : kSeveralTextsSpeed;
+    sf.step = speed * static_cast<double>(frameSeconds);
+    sf.s = v.getFontScale();
+    sf.W = static_cast<float>(std::max(1, v.width()));
+    sf.H = static_cast<float>(std::max(1, v.height()));
+
+    // 4. The current text, and during a cross-fade the next one.
+    if (!showCurrentScreenTexts(*this, v, sf, screenTexts)) return;
+    // 5. Backward and forward.
+    screenTextBackward(*this, v, sf, screenTexts);
+    if (!screenTextForward(*this, v, sf, screenTexts)) return;
+    // 6. The frame of its own.
+    presentScreenTextFrame(v);
 }

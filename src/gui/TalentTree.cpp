@@ -52,18 +52,25 @@ struct TreeTalent {
 } // namespace
 } // namespace talenttree
 
-int32_t FerrowsGUI::renderTalentTree(float left, float right, float top, bool selecting, float scale) {
-    using namespace talenttree;
-    if (!view) return 0;
-    View& v = *view;
-    const SinglePlayer& session = getSinglePlayer();
-    Actor* player = getPlayer();
-    const float screenW = static_cast<float>(std::max(1, v.width()));
-    const float screenH = static_cast<float>(std::max(1, v.height()));
-    const float pxW = v.getFontScale() / screenW, pxH = v.getFontScale() / screenH;
-    if (!selecting) chosenTalent.clear();
+namespace talenttree {
+namespace {
 
-    // The grid: one column per x and one row per y up to the largest in use.
+// The grid's places for one frame: one column per x and one row per y up to the largest in
+// use, narrowed beyond three columns and four rows.
+struct TalentGrid {
+    float screenW = 1.0f, screenH = 1.0f;
+    float buttonW = 0.0f, buttonH = 0.0f;
+    float columnStep = 0.0f, rowStep = 0.0f;
+    float firstColumn = 0.0f, top = 0.0f;
+    float buttonLeft(const Talent& t) const { return firstColumn + static_cast<float>(place(t.x)) * columnStep; }
+    float buttonTop(const Talent& t) const { return top + static_cast<float>(place(t.y)) * rowStep; }
+};
+
+TalentGrid layOutTalentGrid(const View& v, float left, float right, float top, float scale) {
+    TalentGrid grid;
+    grid.screenW = static_cast<float>(std::max(1, v.width()));
+    grid.screenH = static_cast<float>(std::max(1, v.height()));
+    const float pxW = v.getFontScale() / grid.screenW, pxH = v.getFontScale() / grid.screenH;
     int32_t columns = 1, rows = 1;
     for (const Level& level : levelTable)
         for (const std::string& id : level.talents)
@@ -71,24 +78,23 @@ int32_t FerrowsGUI::renderTalentTree(float left, float right, float top, bool se
                 columns = std::max(columns, place(t->x) + 1);
                 rows = std::max(rows, place(t->y) + 1);
             }
-    const float buttonW = kButtonSize * scale * pxW, buttonH = kButtonSize * scale * pxH;
-    float columnStep = (columns > 3 ? 1.5f - 0.1f * static_cast<float>(columns - 3) : 1.5f) * buttonW;
-    columnStep = std::min(columnStep, (right - left) / static_cast<float>(columns));
-    float rowStep = 1.5f * buttonH;
+    grid.buttonW = kButtonSize * scale * pxW;
+    grid.buttonH = kButtonSize * scale * pxH;
+    grid.columnStep = (columns > 3 ? 1.5f - 0.1f * static_cast<float>(columns - 3) : 1.5f) * grid.buttonW;
+    grid.columnStep = std::min(grid.columnStep, (right - left) / static_cast<float>(columns));
+    grid.rowStep = 1.5f * grid.buttonH;
     if (rows > 4) {
-        rowStep = (1.5f - 0.1f * static_cast<float>(rows - 4)) * buttonH;
-        top -= static_cast<float>(std::min(rows, 8) - 4) * 8.0f / screenH;
+        grid.rowStep = (1.5f - 0.1f * static_cast<float>(rows - 4)) * grid.buttonH;
+        top -= static_cast<float>(std::min(rows, 8) - 4) * 8.0f / grid.screenH;
     }
-    const float firstColumn =
-        (left + right) * 0.5f - static_cast<float>(columns - 1) * columnStep * 0.5f - buttonW * 0.5f;
-    auto buttonLeft = [&](const Talent& t) { return firstColumn + static_cast<float>(place(t.x)) * columnStep; };
-    auto buttonTop = [&](const Talent& t) { return top + static_cast<float>(place(t.y)) * rowStep; };
+    grid.top = top;
+    grid.firstColumn =
+        (left + right) * 0.5f - static_cast<float>(columns - 1) * grid.columnStep * 0.5f - grid.buttonW * 0.5f;
+    return grid;
+}
 
-    // Which talents are shown, locked and owned.
-    const double levelValue = player ? player->getVariable(VarExperienceLevel) : 0.0;
-    const int32_t playerLevel =
-        (std::isfinite(levelValue) ? static_cast<int32_t>(std::clamp(levelValue, -1.0e9, 1.0e9)) : 0) +
-        (selecting ? 1 : 0);
+// Every talent the levels list, with whether it is shown, locked and owned.
+std::vector<TreeTalent> gatherTreeTalents(const SinglePlayer& session, bool selecting, int32_t playerLevel) {
     std::vector<TreeTalent> tree;
     for (size_t L = 0; L < levelTable.size(); ++L) {
         for (const std::string& id : levelTable[L].talents) {
@@ -119,80 +125,119 @@ int32_t FerrowsGUI::renderTalentTree(float left, float right, float top, bool se
             tree.push_back(entry);
         }
     }
+    return tree;
+}
 
-    // Pass 1: the requirement lines, centre to centre.
+// The requirement lines, centre to centre.
+void drawRequirementLines(View& v, const TalentGrid& grid, const std::vector<TreeTalent>& tree) {
     for (const TreeTalent& entry : tree) {
         if (!entry.shown || entry.talent->requirement.empty()) continue;
         const Talent* required = InfoHandler::getTalent(entry.talent->requirement);
         if (!required) continue;
-        v.drawLine(buttonLeft(*required) + buttonW * 0.5f, buttonTop(*required) + buttonH * 0.5f,
-                   buttonLeft(*entry.talent) + buttonW * 0.5f, buttonTop(*entry.talent) + buttonH * 0.5f, kLineColour,
-                   kLineWidth);
+        v.drawLine(grid.buttonLeft(*required) + grid.buttonW * 0.5f, grid.buttonTop(*required) + grid.buttonH * 0.5f,
+                   grid.buttonLeft(*entry.talent) + grid.buttonW * 0.5f,
+                   grid.buttonTop(*entry.talent) + grid.buttonH * 0.5f, kLineColour, kLineWidth);
     }
+}
 
-    // Pass 2: the buttons, icons and numbers.
+// The talent's level number at the button's bottom right, over its shadow.
+void drawTalentNumber(View& v, const TalentGrid& grid, const TreeTalent& entry, float x1, float y1) {
+    const Talent& t = *entry.talent;
+    const std::string number = std::to_string(entry.owned ? t.skillLevel : t.skillLevel - 1);
+    const float cx = x1 + 0.8f * grid.buttonW;
+    const float ty = y1 + 0.95f * grid.buttonH - v.getFontHeight(kNumberFont);
+    {
+        DrawRoleScope shadow(v, GuiDrawRole::Shadow);
+        v.drawText(cx + 1.0f / grid.screenW, ty + 1.0f / grid.screenH, number, kNumberFont, true, false, kBlack, 0);
+    }
+    v.drawText(cx, ty, number, kNumberFont, true, false, kWhite, 0);
+}
+
+// One talent's button: chosen (a click unchooses), learnable (a click chooses while
+// selecting) or locked; its icon, the lock over a locked talent not owned, and the number.
+// Answers whether it was the chosen one.
+bool drawTalentButton(FerrowsGUI& gui, View& v, const TalentGrid& grid, const TreeTalent& entry, bool selecting) {
+    const Talent& t = *entry.talent;
+    const float x1 = grid.buttonLeft(t), y1 = grid.buttonTop(t), x2 = x1 + grid.buttonW, y2 = y1 + grid.buttonH;
+    const bool chosen = !entry.locked && t.id == gui.chosenTalent;
+    if (chosen) {
+        if (v.imageButton(x1, y1, x2, y2, gui.heldPicture("gui/talentbutton5.png"), nullptr, std::string(), false,
+                          false))
+            gui.chosenTalent.clear();
+    } else if (!entry.locked) {
+        if (v.imageButton(x1, y1, x2, y2, gui.heldPicture("gui/talentbutton.png"),
+                          gui.heldPicture("gui/talentbutton2.png"), std::string(), false, false) &&
+            selecting)
+            gui.chosenTalent = t.id;
+    } else {
+        v.drawImageRect(x1, y1, x2, y2, gui.heldPicture(entry.owned ? "gui/talentbutton4.png" : "gui/talentbutton3.png"),
+                        kWhite, 1.0f, nullptr, true);
+    }
+    // The icon inside the button's frame.
+    const float insetX = grid.buttonW * 0.125f, insetY = grid.buttonH * 0.125f;
+    v.drawImageRect(x1 + insetX, y1 + insetY, x2 - insetX, y2 - insetY,
+                    gui.heldPicture("graphics/items/" + (t.icon.empty() ? std::string(kDefaultIcon) : t.icon)), kWhite,
+                    1.0f, nullptr, true);
+    if (entry.locked && !entry.owned)
+        v.drawImageRect(x1, y1, x2, y2, gui.heldPicture("gui/talentbutton6.png"), kWhite, 1.0f, nullptr, true);
+    if (t.skillLevel > 1 || entry.owned) drawTalentNumber(v, grid, entry, x1, y1);
+    return chosen;
+}
+
+// The info box of the talent under the mouse: its description and, while locked and not
+// owned, the level it comes at and the talent it requires.
+void drawTalentInfo(const TalentGrid& grid, const SinglePlayer& session, const TreeTalent& hovered, bool wasChosen,
+                    bool selecting, int32_t playerLevel) {
+    const Talent& t = *hovered.talent;
+    std::string text = t.desc;
+    if (hovered.locked && !hovered.owned) {
+        if (hovered.level >= playerLevel) text += "\n\nAvailable at level " + std::to_string(hovered.level + 1) + ".";
+        if (!t.requirement.empty() && !session.hasTalent(t.requirement))
+            if (const Talent* required = InfoHandler::getTalent(t.requirement))
+                text += "\nRequires " + required->name + ".";
+    }
+    const std::string title = wasChosen ? "< " + t.name : t.name;
+    const float x = grid.buttonLeft(t) + 1.1f * grid.columnStep, y = grid.buttonTop(t);
+    if (selecting)
+        drawInfoBox(title, text, x, y, true, std::string());
+    else
+        drawInfoBox(title, text, x - 64.0f / grid.screenW, y - 64.0f / grid.screenH, false, std::string());
+}
+
+} // namespace
+} // namespace talenttree
+
+int32_t FerrowsGUI::renderTalentTree(float left, float right, float top, bool selecting, float scale) {
+    using namespace talenttree;
+    if (!view) return 0;
+    View& v = *view;
+    const SinglePlayer& session = getSinglePlayer();
+    Actor* player = getPlayer();
+    if (!selecting) chosenTalent.clear();
+    const TalentGrid grid = layOutTalentGrid(v, left, right, top, scale);
+
+    // Which talents are shown, locked and owned.
+    const double levelValue = player ? player->getVariable(VarExperienceLevel) : 0.0;
+    const int32_t playerLevel =
+        (std::isfinite(levelValue) ? static_cast<int32_t>(std::clamp(levelValue, -1.0e9, 1.0e9)) : 0) +
+        (selecting ? 1 : 0);
+    const std::vector<TreeTalent> tree = gatherTreeTalents(session, selecting, playerLevel);
+
+    // Pass 1: the requirement lines; pass 2: the buttons, icons and numbers.
+    drawRequirementLines(v, grid, tree);
     int32_t learnable = 0;
     const TreeTalent* hovered = nullptr;
     bool hoveredWasChosen = false;
     for (const TreeTalent& entry : tree) {
         if (!entry.shown) continue;
-        const Talent& t = *entry.talent;
-        const float x1 = buttonLeft(t), y1 = buttonTop(t), x2 = x1 + buttonW, y2 = y1 + buttonH;
-        const bool chosen = !entry.locked && t.id == chosenTalent;
-        if (chosen) {
-            if (v.imageButton(x1, y1, x2, y2, heldPicture("gui/talentbutton5.png"), nullptr, std::string(), false,
-                              false))
-                chosenTalent.clear();
-        } else if (!entry.locked) {
-            if (v.imageButton(x1, y1, x2, y2, heldPicture("gui/talentbutton.png"),
-                              heldPicture("gui/talentbutton2.png"), std::string(), false, false) &&
-                selecting)
-                chosenTalent = t.id;
-        } else {
-            v.drawImageRect(x1, y1, x2, y2,
-                            heldPicture(entry.owned ? "gui/talentbutton4.png" : "gui/talentbutton3.png"), kWhite,
-                            1.0f, nullptr, true);
-        }
-        // The icon inside the button's frame.
-        const float insetX = buttonW * 0.125f, insetY = buttonH * 0.125f;
-        v.drawImageRect(x1 + insetX, y1 + insetY, x2 - insetX, y2 - insetY,
-                        heldPicture("graphics/items/" + (t.icon.empty() ? std::string(kDefaultIcon) : t.icon)),
-                        kWhite, 1.0f, nullptr, true);
-        if (entry.locked && !entry.owned)
-            v.drawImageRect(x1, y1, x2, y2, heldPicture("gui/talentbutton6.png"), kWhite, 1.0f, nullptr, true);
-        if (t.skillLevel > 1 || entry.owned) {
-            const std::string number = std::to_string(entry.owned ? t.skillLevel : t.skillLevel - 1);
-            const float cx = x1 + 0.8f * buttonW;
-            const float ty = y1 + 0.95f * buttonH - v.getFontHeight(kNumberFont);
-            {
-                DrawRoleScope shadow(v, GuiDrawRole::Shadow);
-                v.drawText(cx + 1.0f / screenW, ty + 1.0f / screenH, number, kNumberFont, true, false, kBlack, 0);
-            }
-            v.drawText(cx, ty, number, kNumberFont, true, false, kWhite, 0);
-        }
+        const bool chosen = drawTalentButton(*this, v, grid, entry, selecting);
         if (!entry.locked) ++learnable;
-        if (v.isMouseOver(x1, y1, x2, y2)) {
+        const float x1 = grid.buttonLeft(*entry.talent), y1 = grid.buttonTop(*entry.talent);
+        if (v.isMouseOver(x1, y1, x1 + grid.buttonW, y1 + grid.buttonH)) {
             hovered = &entry;
             hoveredWasChosen = chosen;
         }
     }
-
-    // The info box of the talent under the mouse.
-    if (hovered) {
-        const Talent& t = *hovered->talent;
-        std::string text = t.desc;
-        if (hovered->locked && !hovered->owned) {
-            if (hovered->level >= playerLevel) text += "\n\nAvailable at level " + std::to_string(hovered->level + 1) + ".";
-            if (!t.requirement.empty() && !session.hasTalent(t.requirement))
-                if (const Talent* required = InfoHandler::getTalent(t.requirement))
-                    text += "\nRequires " + required->name + ".";
-        }
-        const std::string title = hoveredWasChosen ? "< " + t.name : t.name;
-        const float x = buttonLeft(t) + 1.1f * columnStep, y = buttonTop(t);
-        if (selecting)
-            drawInfoBox(title, text, x, y, true, std::string());
-        else
-            drawInfoBox(title, text, x - 64.0f / screenW, y - 64.0f / screenH, false, std::string());
-    }
+    if (hovered) drawTalentInfo(grid, session, *hovered, hoveredWasChosen, selecting, playerLevel);
     return learnable;
 }

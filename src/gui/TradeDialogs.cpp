@@ -159,42 +159,60 @@ void finishPass(View& view, float seconds) {
 } // namespace
 } // namespace tradedialogs
 
-int32_t FerrowsGUI::askTradeQuantity(const Actor* other, const std::string& verb, const InventorySlot& slot,
-                                     bool selling, bool free) {
-    using namespace tradedialogs;
-    if (!view || slot.count <= 0) return 0;
-    const Actor* player = getPlayer();
-    ItemType* itemType = InfoHandler::getItemType(slot.itemTypeId);
-    const bool priced = !free && other;
+namespace tradedialogs {
+namespace {
+
+// What the quantity question asks: the verb, the item, the price of one (when priced) and
+// the most that may be chosen.
+struct QuantityQuestion {
+    std::string verb;
+    ItemType* itemType = nullptr;
+    bool priced = false;
+    bool selling = false;
     float unit = 0.0f;
-    if (priced) unit = selling ? getSellPrice(slot.itemTypeId, *other) : getBuyPrice(slot.itemTypeId, *other);
-    const double playerMoney = player ? player->getVariable(VarMoney) : 0.0;
-    int32_t largest = slot.count;
-    if (priced) {
-        const Actor* payer = selling ? other : player;
-        largest = affordable(payer ? payer->getVariable(VarMoney) : 0.0, unit, largest);
-    }
-    auto messageFor = [&](int32_t quantity) {
+    double playerMoney = 0.0;
+    int32_t largest = 0;
+    std::string messageFor(int32_t quantity) const {
         std::string message = verb + " " + quantityText(itemType, quantity);
         if (priced) message += " for " + wholeNumber(static_cast<double>(quantity) * unit) + " gold pieces?";
         return message;
-    };
-    auto okOffered = [&](int32_t quantity) {
-        return selling || playerMoney >= static_cast<double>(quantity) * unit;
-    };
-
-    if (view->boxesHeadless()) {
-        const bool yes = view->messageBox(verb, messageFor(1), false);
-        return yes && okOffered(1) ? 1 : 0;
     }
+    // OK is offered while the player can pay (a sale always).
+    bool okOffered(int32_t quantity) const { return selling || playerMoney >= static_cast<double>(quantity) * unit; }
+};
 
-    const bool withSlider = largest > 1;
-    const float messageHeight =
-        std::max(view->getTextHeight(messageFor(1), kMessageFont, std::max(kMinColumnWidth, view->getTextWidth(verb, kTitleFont))),
-                 view->getTextHeight(messageFor(std::max(1, largest)), kMessageFont,
-                                     std::max(kMinColumnWidth, view->getTextWidth(verb, kTitleFont))));
-    const int savedLayer = view->drawLayer;
-    view->endInputFrame();
+// The dialog's Cancel button (or Esc) and, where offered, its OK button (or Enter). True
+// when one answered: `answer` is then 0 or the quantity.
+bool answerQuantityButtons(View& view, const DialogBox& box, const QuantityQuestion& q, int32_t quantity,
+                           int32_t& answer) {
+    float cancelLeft = box.right;
+    if (dialogButton(view, box, box.textRight, "Cancel", cancelLeft) || view.isKeyPressed(keys::kEscape)) {
+        view.clearKeys();
+        view.clearMouseButtons();
+        answer = 0;
+        return true;
+    }
+    if (!q.okOffered(quantity)) return false;
+    float okLeft = cancelLeft;
+    if (!(dialogButton(view, box, cancelLeft - 3 * box.marginX, "OK", okLeft) || view.isKeyPressed(keys::kEnter)))
+        return false;
+    view.clearKeys();
+    view.clearMouseButtons();
+    answer = quantity;
+    return true;
+}
+
+// The question as a loop of its own until answered (a slider from 1 to the most when more
+// than one may be chosen; the player's money beside a priced question). A closing window
+// takes the quantity chosen so far.
+int32_t runQuantityQuestion(FerrowsGUI& gui, View& view, const QuantityQuestion& q) {
+    const bool withSlider = q.largest > 1;
+    const float columnWidth = std::max(kMinColumnWidth, view.getTextWidth(q.verb, kTitleFont));
+    const float messageHeight = std::max(view.getTextHeight(q.messageFor(1), kMessageFont, columnWidth),
+                                         view.getTextHeight(q.messageFor(std::max(1, q.largest)), kMessageFont,
+                                                            columnWidth));
+    const int savedLayer = view.drawLayer;
+    view.endInputFrame();
     Timer timer;
     timer.start();
     int32_t quantity = 1;
@@ -202,48 +220,58 @@ int32_t FerrowsGUI::askTradeQuantity(const Actor* other, const std::string& verb
     std::unique_ptr<ScrollBar> slider;
     for (bool done = false; !done;) {
         const float seconds = static_cast<float>(timer.getDelta());
-        const bool quit = !view->pumpMessages();
-        view->drawLayer = kDialogLayer;
-        if (slider) quantity = std::clamp(slider->getPosition(), 1, largest);
-        const DialogBox box =
-            drawDialogBox(*view, itemType ? itemType->getIcon() : nullptr, verb, messageFor(quantity), messageHeight,
-                          withSlider);
+        const bool quit = !view.pumpMessages();
+        view.drawLayer = kDialogLayer;
+        if (slider) quantity = std::clamp(slider->getPosition(), 1, q.largest);
+        const DialogBox box = drawDialogBox(view, q.itemType ? q.itemType->getIcon() : nullptr, q.verb,
+                                            q.messageFor(quantity), messageHeight, withSlider);
         if (withSlider && !slider) {
-            slider = std::make_unique<ScrollBar>(view, true, 1, 1, 1, largest, box.textLeft, box.sliderTop,
+            slider = std::make_unique<ScrollBar>(&view, true, 1, 1, 1, q.largest, box.textLeft, box.sliderTop,
                                                  box.textRight, box.sliderBottom, nullptr);
-            view->addScrollBar(slider.get(), kDialogLayer);
+            view.addScrollBar(slider.get(), kDialogLayer);
         }
-        if (priced) drawCoins(playerMoney, box.right, box.top);
-        float cancelLeft = box.right;
-        if (dialogButton(*view, box, box.textRight, "Cancel", cancelLeft) || view->isKeyPressed(keys::kEscape)) {
-            view->clearKeys();
-            view->clearMouseButtons();
-            answer = 0;
-            done = true;
-        }
-        if (!done && okOffered(quantity)) {
-            float okLeft = cancelLeft;
-            if (dialogButton(*view, box, cancelLeft - 3 * box.marginX, "OK", okLeft) ||
-                view->isKeyPressed(keys::kEnter)) {
-                view->clearKeys();
-                view->clearMouseButtons();
-                answer = quantity;
-                done = true;
-            }
-        }
-        finishPass(*view, seconds);
+        if (q.priced) gui.drawCoins(q.playerMoney, box.right, box.top);
+        done = answerQuantityButtons(view, box, q, quantity, answer);
+        finishPass(view, seconds);
         if (quit && !done) {
             // The window is closing: the quantity chosen so far stands.
             answer = quantity;
             done = true;
         }
     }
-    if (slider) view->removeScrollBar(slider.get());
+    if (slider) view.removeScrollBar(slider.get());
     slider.reset();
-    view->clearKeys();
-    view->clearMouseButtons();
-    view->drawLayer = savedLayer;
+    view.clearKeys();
+    view.clearMouseButtons();
+    view.drawLayer = savedLayer;
     return answer;
+}
+
+} // namespace
+} // namespace tradedialogs
+
+int32_t FerrowsGUI::askTradeQuantity(const Actor* other, const std::string& verb, const InventorySlot& slot,
+                                     bool selling, bool free) {
+    using namespace tradedialogs;
+    if (!view || slot.count <= 0) return 0;
+    const Actor* player = getPlayer();
+    QuantityQuestion q;
+    q.verb = verb;
+    q.itemType = InfoHandler::getItemType(slot.itemTypeId);
+    q.selling = selling;
+    q.priced = !free && other;
+    if (q.priced) q.unit = selling ? getSellPrice(slot.itemTypeId, *other) : getBuyPrice(slot.itemTypeId, *other);
+    q.playerMoney = player ? player->getVariable(VarMoney) : 0.0;
+    q.largest = slot.count;
+    if (q.priced) {
+        const Actor* payer = selling ? other : player;
+        q.largest = affordable(payer ? payer->getVariable(VarMoney) : 0.0, q.unit, q.largest);
+    }
+    if (view->boxesHeadless()) {
+        const bool yes = view->messageBox(verb, q.messageFor(1), false);
+        return yes && q.okOffered(1) ? 1 : 0;
+    }
+    return runQuantityQuestion(*this, *view, q);
 }
 
 bool FerrowsGUI::askSteal(const Actor& itemActor, const Actor& owner) {

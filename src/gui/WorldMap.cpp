@@ -93,141 +93,129 @@ QuestProgress questProgressOf(const MainMapLocation& location, const std::vector
 } // namespace
 } // namespace worldmap
 
-bool FerrowsGUI::renderWorldMap(const std::string& newArea, float frameSeconds,
-                                std::vector<SinglePlayer::OpenedArea> openedAreas) {
-    using namespace worldmap;
-    if (!view) return false;
-    View& v = *view;
-    SinglePlayer& session = getSinglePlayer();
-    const bool notice = !newArea.empty();
+namespace worldmap {
+namespace {
 
-    // 1. The fade: the new-area notice fades the map in over a second.
-    v.setCursor(0);
-    const float fade = notice ? std::clamp(worldMapTimer, 0.0f, 1.0f) : 1.0f;
-    const float sw = static_cast<float>(std::max(1, v.width()));
-    const float sh = static_cast<float>(std::max(1, v.height()));
-    const float aspect = sw / sh;
-    const float fontScale = v.getFontScale();
+// What the window's steps share within one frame.
+struct WorldMapFrame {
+    bool notice = false;         // the new-area notice shows
+    float fade = 1.0f;           // the map's fade-in
+    float sw = 1.0f, sh = 1.0f;  // the screen in pixels
+    float aspect = 1.0f;
+    float fontScale = 1.0f;
+    float newIconAlpha = 1.0f;   // the new area's icon and name fading in
+    bool acted = false;          // a click closed the map or asked for travel in this frame
+};
 
-    // 2. Black over the screen, the picture over it.
-    v.drawRect(0.0f, 0.0f, 1.0f, 1.0f, 0, withAlpha(0, fade));
-    v.drawImageRect(0.5f - kPictureHeight * 0.5f / aspect, kPictureTop, 0.5f + kPictureHeight * 0.5f / aspect,
-                    kPictureTop + kPictureHeight, texture(GuiTexture::WorldMapBack), kWhite, fade, nullptr, true);
+// The "New Area!" notice at the top with the area's name and the OK button; true once the
+// player confirms it (OK, Enter or Space).
+bool drawNewAreaNotice(View& v, const WorldMapFrame& wf, const std::string& newArea) {
+    const float fontScale = wf.fontScale, sw = wf.sw, sh = wf.sh;
+    const MainMapLocation* location = InfoHandler::getMainMapLocation(newArea);
+    const std::string title = "New Area!";
+    const std::string text = "Opened new area: " + (location ? location->visibleName : newArea);
+    const float marginX = kNoticeMargin * fontScale / sw, marginY = kNoticeMargin * fontScale / sh;
+    const float textWidth = std::min(v.getTextWidth(text, kFont), kNoticeTextWidth * fontScale / sw);
+    const float innerWidth = std::max({kNoticeMinWidth * fontScale / sw, v.getTextWidth(title, kFont), textWidth});
+    const float textHeight = v.getTextHeight(text, kFont, innerWidth);
+    const float rowHeight = v.getFontHeight(kFont);
+    const float left = 0.5f - innerWidth * 0.5f - marginX, right = 0.5f + innerWidth * 0.5f + marginX;
+    const float titleTop = kNoticeTop + marginY;
+    const float textTop = titleTop + rowHeight + marginY;
+    const float buttonTop = textTop + textHeight + marginY;
+    const float bottom = buttonTop + rowHeight + marginY;
+    v.drawRect(left, kNoticeTop, right, bottom, kNoticeOutline, kNoticeFill);
+    v.drawText(0.5f, titleTop, title, kFont, true, false, kNoticeTitleColour, 0);
+    v.drawTextBox(0.5f - innerWidth * 0.5f, textTop, 0.5f + innerWidth * 0.5f, textTop + textHeight, text, kFont,
+                  kNoticeTextColour);
+    const float okHalf = v.getTextWidth("OK", kFont) * 0.5f + marginX;
+    const bool ok = v.menuButton(0.5f - okHalf, buttonTop, 0.5f + okHalf, buttonTop + rowHeight, "OK", kFont,
+                                 kOkColour, kWhite, kOkSound, std::string());
+    if (!(ok || v.isKeyPressed(kKeyEnter) || v.isKeyPressed(kKeySpace))) return false;
+    v.clearKeys();
+    v.clearMouseButtons();
+    return true;
+}
 
-    // 3. The notice, or the close button.
-    bool confirmed = false;
-    bool acted = false;  // a click closed the map or asked for travel in this frame
-    if (notice) {
-        worldMapTimer += frameSeconds;
-        const MainMapLocation* location = InfoHandler::getMainMapLocation(newArea);
-        const std::string title = "New Area!";
-        const std::string text = "Opened new area: " + (location ? location->visibleName : newArea);
-        const float marginX = kNoticeMargin * fontScale / sw, marginY = kNoticeMargin * fontScale / sh;
-        const float textWidth =
-            std::min(v.getTextWidth(text, kFont), kNoticeTextWidth * fontScale / sw);
-        const float innerWidth =
-            std::max({kNoticeMinWidth * fontScale / sw, v.getTextWidth(title, kFont), textWidth});
-        const float textHeight = v.getTextHeight(text, kFont, innerWidth);
-        const float rowHeight = v.getFontHeight(kFont);
-        const float left = 0.5f - innerWidth * 0.5f - marginX, right = 0.5f + innerWidth * 0.5f + marginX;
-        const float titleTop = kNoticeTop + marginY;
-        const float textTop = titleTop + rowHeight + marginY;
-        const float buttonTop = textTop + textHeight + marginY;
-        const float bottom = buttonTop + rowHeight + marginY;
-        v.drawRect(left, kNoticeTop, right, bottom, kNoticeOutline, kNoticeFill);
-        v.drawText(0.5f, titleTop, title, kFont, true, false, kNoticeTitleColour, 0);
-        v.drawTextBox(0.5f - innerWidth * 0.5f, textTop, 0.5f + innerWidth * 0.5f, textTop + textHeight, text, kFont,
-                      kNoticeTextColour);
-        const float okHalf = v.getTextWidth("OK", kFont) * 0.5f + marginX;
-        const bool ok = v.menuButton(0.5f - okHalf, buttonTop, 0.5f + okHalf, buttonTop + rowHeight, "OK", kFont,
-                                     kOkColour, kWhite, kOkSound, std::string());
-        if (ok || v.isKeyPressed(kKeyEnter) || v.isKeyPressed(kKeySpace)) {
-            v.clearKeys();
-            v.clearMouseButtons();
-            confirmed = true;
-        }
+// An area's name above its icon with its shadow, in the colour of the current, unvisited
+// or visited area; the complete symbol before it.
+void drawAreaName(FerrowsGUI& gui, View& v, const WorldMapFrame& wf, const MainMapLocation& location, float x,
+                  float iconTop, uint32_t rgb, float nameAlpha, bool complete) {
+    const float labelTop = iconTop - v.getFontHeight(kFont) - kLabelGap * wf.fontScale / wf.sh;
+    const float shadowX = kShadowOffset * wf.fontScale / wf.sw, shadowY = kShadowOffset * wf.fontScale / wf.sh;
+    {
+        DrawRoleScope shadow(v, GuiDrawRole::Shadow);
+        v.drawText(x + shadowX, labelTop + shadowY, location.visibleName, kFont, true, false, withAlpha(0, nameAlpha),
+                   0);
+    }
+    v.drawText(x, labelTop, location.visibleName, kFont, true, false, withAlpha(rgb, nameAlpha), 0);
+    if (complete) {
+        const float nameLeft = x - v.getTextWidth(location.visibleName, kFont) * 0.5f;
+        v.drawImage(nameLeft - kCompleteOffset * wf.fontScale / wf.sw, labelTop, gui.texture(GuiTexture::AreaComplete),
+                    false, wf.fontScale, 0.0f);
+    }
+}
+
+// One opened area at its place: the icon in its circle (a button with the quest tooltip
+// unless the notice shows: a click travels there, or on the current area closes the map)
+// and its name.
+void drawOpenedArea(FerrowsGUI& gui, View& v, WorldMapFrame& wf, SinglePlayer& session,
+                    const SinglePlayer::OpenedArea& area, const std::string& newArea) {
+    MainMapLocation* location = InfoHandler::getMainMapLocation(area.name);
+    if (!location) return;
+    if (!location->iconTexture)
+        location->iconTexture = v.lookForTexture("mainmap/" + location->icon, false, kGuiFallbackTexture);
+
+    const float x = (location->x - 0.5f) * kPictureHeight / wf.aspect + 0.5f;
+    const float y = location->y * kPictureHeight + kPictureTop;
+    const float iconWidth = location->iconsize / wf.sw * kIconUnit;
+    const float iconHeight = iconWidth * wf.aspect;
+    const float x1 = x - iconWidth * 0.5f, x2 = x + iconWidth * 0.5f;
+    const float y1 = y - iconHeight * 0.5f, y2 = y + iconHeight * 0.5f;
+    const bool current = equalsIgnoreCase(location->map, session.mapName);
+    const QuestProgress progress = questProgressOf(*location, session.quests);
+    const bool complete = progress.done == progress.total && area.visited;
+    const bool isNew = wf.notice && area.name == newArea;
+    const float iconAlpha = isNew ? wf.newIconAlpha : 1.0f;
+
+    v.drawImageRect(x1 + kIconInset, y1 + kIconInset, x2 - kIconInset, y2 - kIconInset, location->iconTexture, kWhite,
+                    iconAlpha, nullptr, false);
+    if (wf.notice) {
+        v.drawImageRect(x1, y1, x2, y2, gui.texture(GuiTexture::AreaCircle1), kWhite, iconAlpha, nullptr, false);
     } else {
-        const float bw = fontScale * kCloseButtonSize / sw, bh = fontScale * kCloseButtonSize / sh;
-        if (v.imageButton(1.0f - 0.95f * bw, -0.05f * bh, 1.0f + 0.05f * bw, 0.95f * bh,
-                          texture(GuiTexture::MapButton0), texture(GuiTexture::MapButton1), std::string(), false,
-                          false)) {
-            session.showWorldMap(false);
-            acted = true;
+        const std::string tooltip = progress.total > 0 ? "Completed " + std::to_string(progress.done) + "/" +
+                                                             std::to_string(progress.total) + " quests."
+                                                       : std::string();
+        if (v.imageButton(x1, y1, x2, y2, gui.texture(GuiTexture::AreaCircle1), gui.texture(GuiTexture::AreaCircle2),
+                          tooltip, false, false) &&
+            !wf.acted) {
+            wf.acted = true;
+            if (current)
+                session.showWorldMap(false);
+            else
+                session.requestMapChange(location->map, -1, true, false);
         }
     }
+    const float nameAlpha = isNew ? std::min(wf.fade, wf.newIconAlpha) : wf.fade;
+    const uint32_t rgb = current ? kCurrentAreaRgb : (!area.visited ? kUnvisitedAreaRgb : kVisitedAreaRgb);
+    drawAreaName(gui, v, wf, *location, x, y1, rgb, nameAlpha, complete);
+}
 
-    // 4. The areas.
-    const float newIconAlpha = std::min(worldMapTimer * kNewIconFadeSpeed, 1.0f);
-    for (const SinglePlayer::OpenedArea& area : openedAreas) {
-        MainMapLocation* location = InfoHandler::getMainMapLocation(area.name);
-        if (!location) continue;
-        if (!location->iconTexture)
-            location->iconTexture = v.lookForTexture("mainmap/" + location->icon, false, kGuiFallbackTexture);
-
-        const float x = (location->x - 0.5f) * kPictureHeight / aspect + 0.5f;
-        const float y = location->y * kPictureHeight + kPictureTop;
-        const float iconWidth = location->iconsize / sw * kIconUnit;
-        const float iconHeight = iconWidth * aspect;
-        const float x1 = x - iconWidth * 0.5f, x2 = x + iconWidth * 0.5f;
-        const float y1 = y - iconHeight * 0.5f, y2 = y + iconHeight * 0.5f;
-        const bool current = equalsIgnoreCase(location->map, session.mapName);
-        const QuestProgress progress = questProgressOf(*location, session.quests);
-        const bool complete = progress.done == progress.total && area.visited;
-        const bool isNew = notice && area.name == newArea;
-        const float iconAlpha = isNew ? newIconAlpha : 1.0f;
-
-        v.drawImageRect(x1 + kIconInset, y1 + kIconInset, x2 - kIconInset, y2 - kIconInset, location->iconTexture,
-                        kWhite, iconAlpha, nullptr, false);
-        if (notice) {
-            v.drawImageRect(x1, y1, x2, y2, texture(GuiTexture::AreaCircle1), kWhite, iconAlpha, nullptr, false);
-        } else {
-            const std::string tooltip =
-                progress.total > 0 ? "Completed " + std::to_string(progress.done) + "/" +
-                                         std::to_string(progress.total) + " quests."
-                                   : std::string();
-            if (v.imageButton(x1, y1, x2, y2, texture(GuiTexture::AreaCircle1), texture(GuiTexture::AreaCircle2),
-                              tooltip, false, false) &&
-                !acted) {
-                acted = true;
-                if (current)
-                    session.showWorldMap(false);
-                else
-                    session.requestMapChange(location->map, -1, true, false);
-            }
-        }
-
-        // The name above the icon with its shadow; the complete symbol before it.
-        const float nameAlpha = isNew ? std::min(fade, newIconAlpha) : fade;
-        const uint32_t rgb = current ? kCurrentAreaRgb : (!area.visited ? kUnvisitedAreaRgb : kVisitedAreaRgb);
-        const float labelTop = y1 - v.getFontHeight(kFont) - kLabelGap * fontScale / sh;
-        const float shadowX = kShadowOffset * fontScale / sw, shadowY = kShadowOffset * fontScale / sh;
-        {
-            DrawRoleScope shadow(v, GuiDrawRole::Shadow);
-            v.drawText(x + shadowX, labelTop + shadowY, location->visibleName, kFont, true, false,
-                       withAlpha(0, nameAlpha), 0);
-        }
-        v.drawText(x, labelTop, location->visibleName, kFont, true, false, withAlpha(rgb, nameAlpha), 0);
-        if (complete) {
-            const float nameLeft = x - v.getTextWidth(location->visibleName, kFont) * 0.5f;
-            v.drawImage(nameLeft - kCompleteOffset * fontScale / sw, labelTop, texture(GuiTexture::AreaComplete), false,
-                        fontScale, 0.0f);
-        }
-    }
-
-    // 5. The frame of its own; while the map fades in, the world shows through.
+// The map's frame of its own; while the map fades in, the world shows through.
+void presentWorldMapFrame(FerrowsGUI& gui, View& v, float fade, float frameSeconds) {
     runFeedbackForm(&v);
     bool drawn = false;
-    if (device && !v.deviceLost) {
-        device->clear({}, platform::ClearTarget | platform::ClearZBuffer, kClearBlack, 1.0f, 0);
-        if (device->beginScene() >= 0) {
+    if (gui.device && !v.deviceLost) {
+        gui.device->clear({}, platform::ClearTarget | platform::ClearZBuffer, kClearBlack, 1.0f, 0);
+        if (gui.device->beginScene() >= 0) {
             if (fade < 1.0f) v.renderScene(frameSeconds);
             runBeforeGuiHook(v);
             v.renderGui();
             v.applyCursor();
             drawn = true;
         }
-        device->endScene();
-        device->present();
+        gui.device->endScene();
+        gui.device->present();
         ++v.framesPresented;
     }
     if (!drawn) {
@@ -235,6 +223,54 @@ bool FerrowsGUI::renderWorldMap(const std::string& newArea, float frameSeconds,
         v.clearDrawLayers();
         v.tooltip.clear();
     }
+}
+
+} // namespace
+} // namespace worldmap
+
+bool FerrowsGUI::renderWorldMap(const std::string& newArea, float frameSeconds,
+                                std::vector<SinglePlayer::OpenedArea> openedAreas) {
+    using namespace worldmap;
+    if (!view) return false;
+    View& v = *view;
+    SinglePlayer& session = getSinglePlayer();
+    WorldMapFrame wf;
+    wf.notice = !newArea.empty();
+
+    // 1. The fade: the new-area notice fades the map in over a second.
+    v.setCursor(0);
+    wf.fade = wf.notice ? std::clamp(worldMapTimer, 0.0f, 1.0f) : 1.0f;
+    wf.sw = static_cast<float>(std::max(1, v.width()));
+    wf.sh = static_cast<float>(std::max(1, v.height()));
+    wf.aspect = wf.sw / wf.sh;
+    wf.fontScale = v.getFontScale();
+
+    // 2. Black over the screen, the picture over it.
+    v.drawRect(0.0f, 0.0f, 1.0f, 1.0f, 0, withAlpha(0, wf.fade));
+    v.drawImageRect(0.5f - kPictureHeight * 0.5f / wf.aspect, kPictureTop, 0.5f + kPictureHeight * 0.5f / wf.aspect,
+                    kPictureTop + kPictureHeight, texture(GuiTexture::WorldMapBack), kWhite, wf.fade, nullptr, true);
+
+    // 3. The notice, or the close button.
+    bool confirmed = false;
+    if (wf.notice) {
+        worldMapTimer += frameSeconds;
+        confirmed = drawNewAreaNotice(v, wf, newArea);
+    } else {
+        const float bw = wf.fontScale * kCloseButtonSize / wf.sw, bh = wf.fontScale * kCloseButtonSize / wf.sh;
+        if (v.imageButton(1.0f - 0.95f * bw, -0.05f * bh, 1.0f + 0.05f * bw, 0.95f * bh,
+                          texture(GuiTexture::MapButton0), texture(GuiTexture::MapButton1), std::string(), false,
+                          false)) {
+            session.showWorldMap(false);
+            wf.acted = true;
+        }
+    }
+
+    // 4. The areas.
+    wf.newIconAlpha = std::min(worldMapTimer * kNewIconFadeSpeed, 1.0f);
+    for (const SinglePlayer::OpenedArea& area : openedAreas) drawOpenedArea(*this, v, wf, session, area, newArea);
+
+    // 5. The frame of its own.
+    presentWorldMapFrame(*this, v, wf.fade, frameSeconds);
     return confirmed;
 }
 
