@@ -1952,6 +1952,36 @@ Canvas titlePicture() {
     return c;
 }
 
+Canvas creditsBanner() {
+    // The launcher's credits: a lantern hung over the reeds at night, the makers' thanks
+    // lettered beside it.
+    constexpr int W = 512, H = 128;
+    Canvas c(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const float v = y / float(H);
+            Rgba sky = mix(hex(0x141a2c), hex(0x5a3a2a), smooth(0.2f, 1.0f, v));
+            if (fbm(x / 50.0f, y / 30.0f, 131, 3) > 0.72f) sky = mix(sky, hex(0x2a3048), 0.5f);
+            c.at(x, y) = withAlpha(sky, 1);
+        }
+    Pen pen(c, W);
+    // The lantern's glow, its pole and its body.
+    pen.fill(circle(64, 54, 40), withAlpha(kCandle, 0.18f), 24.0f);
+    pen.fill(segment(30, 128, 30, 18, 2.0f), hex(0x18140f));
+    pen.fill(segment(30, 18, 64, 18, 2.0f), hex(0x18140f));
+    pen.fill(segment(64, 18, 64, 34, 1.0f), hex(0x18140f));
+    pen.fill(box(54, 34, 74, 66, 4), hex(0x2a2014));
+    pen.fill(box(57, 38, 71, 62, 3), kCandle);
+    pen.fill(ellipse(64, 50, 3, 7), withAlpha(hex(0xfff4d0), 0.9f), 2.0f);
+    for (int i = 0; i < 44; ++i) {
+        const float x = 4 + i * 11.7f + 3 * std::sin(i * 1.3f);
+        pen.fill(segment(x, 128, x + 4 * std::sin(i * 2.1f), 92 + 14 * std::sin(i * 0.7f), 1.2f), hex(0x0e0c08));
+    }
+    drawTitle(c, "With thanks", kSerifBold, 44, 300, 62, vertical(kBrassLight, hex(0xb07a2a), 28, 64), withAlpha(kInk, 1.0f), 2.0f);
+    drawText(c, "FROM THE MAKERS OF TALLOWFEN", kSansBold, 13, 300, 88, solid(kParchment), true);
+    return c;
+}
+
 // ---------------------------------------------------------------- stand-by pictures
 
 Canvas bodyPartNotFound() {
@@ -2254,6 +2284,7 @@ std::map<std::string, Recipe> allRecipes() {
     add("ui/like.png", [] { return heartIcon(false); });
     add("ui/like2.png", [] { return heartIcon(true); });
     add("ui/maingame.jpg", titlePicture);
+    add("ui/credits.png", creditsBanner);
     add("ui/playtallowfen.png", [] { return letteredButton(256, 64, "Play Tallowfen", false, false); });
     add("ui/modtypemod.png", [] { return modTypeIcon(false); });
     add("ui/modtypetc.png", [] { return modTypeIcon(true); });

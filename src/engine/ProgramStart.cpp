@@ -64,6 +64,7 @@ Updater* getUpdater() { return updater; }
 std::string crashReportAddress() { return errorReportAddress; }
 
 void setDevVersionForTests(bool on) { devVersion = on; }
+void setUpdaterForTests(Updater* testUpdater) { updater = testUpdater; }
 
 void setProgramStartHooksForTests(ProgramStartHooks h) {
     hooks() = std::move(h);

@@ -65,3 +65,5 @@ struct ProgramStartHooks {
 void setProgramStartHooksForTests(ProgramStartHooks hooks);
 // Developer mode as start-up would have found it.
 void setDevVersionForTests(bool on);
+// The updater getUpdater answers (the caller keeps it; null for none).
+void setUpdaterForTests(Updater* testUpdater);

@@ -1,18 +1,19 @@
 #include "frontend/ModScreen.h"
 
+#include "engine/GameEngine.h"
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
 #include "engine/StandInCalls.h"
 
+namespace launcherrecords {
 namespace {
 
-std::function<bool(ModScreen&)>& renderOverride() {
-    static std::function<bool(ModScreen&)> render;
-    return render;
-}
+constexpr const char* kMainContentDescription =
+    "Wade into the fen country of Tallowfen, where lantern light, old debts and bog hounds wait in the reeds.";
 
 } // namespace
+} // namespace launcherrecords
 
 ModListLoad::ModListLoad(std::mutex& listMutex) : openutils::Thread("ModListLoad"), listMutex_(listMutex) {}
 
@@ -43,8 +44,7 @@ ModInstaller::~ModInstaller() {
 }
 
 void ModInstaller::run() {
-    std::lock_guard<std::mutex> guard(lock);
-    queue.clear();
+    // Nothing is downloaded yet: queued mods stay queued until the installer's work lands.
 }
 
 LikeThread::~LikeThread() {
@@ -52,18 +52,39 @@ LikeThread::~LikeThread() {
 }
 
 ModScreen::ModScreen() {
-    const Options& options = getOptions();
+    Options& options = getOptions();
+    likeThread = new LikeThread();
+    page = kLauncherMainGame;
+    if (options.modsEnabled) {
+        modListThread = new ModListLoad(modListMutex);
+        if (options.showModsInMainMenu) page = kLauncherAllMods;
+    }
+    installer = new ModInstaller();
+    programFolder = getModConfig().exeFolder;
     auto mainMod = std::make_unique<ModInfo>();
     mainMod->isMainMod = true;
     mainMod->isInstalled = true;
-    mainMod->name = "mainmod";
-    mainMod->folder = getModConfig().exeFolder + "/mainmod";
+    mainMod->version = theEngine ? theEngine->version : 0.0f;
+    mainMod->id = 0;
+    mainMod->folder = programFolder + "mainmod";
+    mainMod->picturePath = programFolder + "mainmod/logo.jpg";
+    mainMod->name = "Tallowfen";
+    mainMod->description = launcherrecords::kMainContentDescription;
+    mainMod->modder = "Quillwork";
     mods.push_back(std::move(mainMod));
-    if (options.modsEnabled) modListThread = new ModListLoad(modListMutex);
-    installer = new ModInstaller();
-    likeThread = new LikeThread();
-    startPage = options.showModsInMainMenu ? 1 : 0;
-    noteStandInCall("ModScreen::ModScreen");
+    installer->start();
+    // Own mods are marked installed by the own-mods work (they always count as installed).
+}
+
+void ModScreen::enableMods() {
+    Options& options = getOptions();
+    options.modsEnabled = true;
+    options.showModsInMainMenu = true;
+    if (modListThread) return;
+    modListThread = new ModListLoad(modListMutex);
+    modListThread->setLists(&mods, &news);
+    getGameLog().writeText("Game engine: Start mod list thread\n");
+    modListThread->start();
 }
 
 ModScreen::~ModScreen() {
@@ -106,19 +127,4 @@ void ModScreen::startModListThread() {
         modListThread->stop = false;
     }
     modListThread->start();
-}
-
-bool ModScreenRender(ModScreen* launcher) {
-    ++launcher->renders;
-    noteStandInCall("ModScreenRender");
-    if (renderOverride()) return renderOverride()(*launcher);
-    Options& options = getOptions();
-    if (options.lastPlayedMod != -1) options.lastPlayedMod = -1;
-    if (launcher->renders > 1) return true;
-    getModConfig().initializeMod(*launcher->mods[0]);
-    return false;
-}
-
-void setModScreenRenderForTests(std::function<bool(ModScreen&)> render) {
-    renderOverride() = std::move(render);
 }

@@ -13,6 +13,7 @@ void GetUpdateVersionThread::run() {
     // No update list is fetched yet: the check finds nothing.
     updateFound = false;
     finished = true;
+    if (checkingFlag) *checkingFlag = false;
 }
 
 Updater::Updater(const std::string& folder, const std::string& fileName, const std::string& listAddress, float v)
@@ -32,6 +33,8 @@ void Updater::startVersionCheck() {
     versionThread_.join();
     versionThread_.finished = false;
     versionThread_.address = updateListAddress;
+    versionThread_.checkingFlag = &checking;
+    checking = true;
     versionThread_.start();
 }
 
@@ -39,4 +42,10 @@ bool Updater::launchUpdaterProgram() {
     noteStandInCall("Updater::launchUpdaterProgram");
     getGameLog().writeText("Game engine: Self-update is off; no downloaded program is started.\n");
     return false;
+}
+
+void Updater::runUpdateDialog() {
+    noteStandInCall("Updater::runUpdateDialog");
+    dismissed = true;
+    dialogRequested = false;
 }

@@ -141,8 +141,11 @@ void View::start() {
     // Only a mode with both sides counts: a display the window system could not reach
     // lists a single 0 x 0 one.
     display.modes.erase(std::remove_if(display.modes.begin(), display.modes.end(),
-                                       [](const std::pair<int, int>& m) { return m.first <= 0 || m.second <= 0; }),
+                                       [](const platform::DisplayMode& m) { return m.width <= 0 || m.height <= 0; }),
                         display.modes.end());
+    desktopWidth = display.width;
+    desktopHeight = display.height;
+    displayModes = display.modes;
     if (video) {
         log.writeText("Graphics: Display ")
             .writeText(std::to_string(display.width))
@@ -179,7 +182,8 @@ void View::start() {
                 // The display mode nearest to the asked size by summed difference; the first of equals.
                 int best = -1;
                 int bestWidth = width_, bestHeight = height_;
-                for (const auto& [w, h] : display.modes) {
+                for (const platform::DisplayMode& mode : display.modes) {
+                    const int w = mode.width, h = mode.height;
                     const int distance = std::abs(w - width_) + std::abs(h - height_);
                     if (best < 0 || distance < best) {
                         best = distance;

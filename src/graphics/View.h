@@ -86,12 +86,13 @@ struct ScriptedView {
     // The modal boxes run their real loop on this windowless view (tests of the boxes).
     bool runModalBoxes = false;
     // The display the view starts on: desktop size, usable area (0: the whole screen),
-    // horizontal dots per inch and the full-screen modes it lists.
+    // horizontal dots per inch and the full-screen modes it lists (32 bits a pixel unless
+    // told).
     int screenWidth = 1280;
     int screenHeight = 720;
     int usableX = 0, usableY = 0, usableWidth = 0, usableHeight = 0;
     float dpi = 96.0f;
-    std::vector<std::pair<int, int>> displayModes;
+    std::vector<platform::DisplayMode> displayModes;
     // Runs on each recording device before it is created (make creation fail, set caps).
     // Every attempt (the start, the windowed retry) makes a fresh device; `attempt` counts
     // them from 1.
@@ -209,6 +210,9 @@ public:
     int fpsFrames = 0;
     float fps = 0.0f;
     std::string windowTitle;     // as the window was created
+    // The display the view started on: its desktop size and the full-screen modes it lists.
+    int desktopWidth = 0, desktopHeight = 0;
+    std::vector<platform::DisplayMode> displayModes;
 
     // ---- input of this frame and the frame before ----
     bool isControlDown() const;

@@ -40,6 +40,15 @@ enum class PixelFormat : uint32_t {
     D24S8,
     D32,
 };
+// One full-screen mode a display lists: its size, its colour depth (bits a pixel takes in
+// memory, so 32 for X8R8G8B8) and refresh rate (0 unknown).
+struct DisplayMode {
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 32;
+    int refreshRate = 0;
+};
+
 enum class IndexFormat : uint32_t { Index16, Index32 };
 enum class Pool : uint32_t { Default, Managed, SystemMem, Scratch };
 

@@ -1,5 +1,6 @@
 #pragma once
-// A scripted engine for tests: a windowless view driven per pump, a scripted launcher, a
+// A scripted engine for tests: a windowless view driven per pump, a scripted launcher (by
+// default it plays the main content at its first run and quits at every later one), a
 // fixed elapsed time per pass, the stand-in subsystems' call notes switched on, and no documents
 // folder left by an earlier test.
 #include <gtest/gtest.h>
@@ -49,6 +50,8 @@ protected:
         delta = 0.016;
         GameEngine::setFrameDeltaSourceForTests([this] { return delta; });
         useScripted([](View&) { return true; });
+        launchers.clear();
+        scriptLauncher(playOnceThenQuit);
         getGameLog().flush();
     }
 
@@ -78,6 +81,26 @@ protected:
         script.failToStart = failToStart;
         script.onPump = std::move(onPump);
         useScriptedViewForTests(script);
+    }
+
+    // The launcher is scripted: each run is noted (its ModScreen in `launchers`), then
+    // `choose` answers as ModScreenRender would, given the run's number from 1.
+    void scriptLauncher(std::function<bool(ModScreen&, int run)> choose) {
+        setModScreenRenderForTests([this, choose](ModScreen& launcher) {
+            launchers.push_back(&launcher);
+            return choose(launcher, static_cast<int>(launchers.size()));
+        });
+    }
+    // The first run plays the main content, every later one quits.
+    static bool playOnceThenQuit(ModScreen& launcher, int run) {
+        if (run > 1) return true;
+        getModConfig().initializeMod(*launcher.mods[0]);
+        return false;
+    }
+    int launcherRuns() const { return static_cast<int>(launchers.size()); }
+    // Every run was given the same launcher: it was made once.
+    bool oneLauncherThroughout() const {
+        return std::all_of(launchers.begin(), launchers.end(), [this](const ModScreen* l) { return l == launchers[0]; });
     }
 
     static std::vector<std::string> calls() { return standInCalls(); }
@@ -117,4 +140,5 @@ protected:
 
     double delta = 0.016;
     std::string workingFolderBefore;
+    std::vector<const ModScreen*> launchers;  // the launcher of each run, in order
 };

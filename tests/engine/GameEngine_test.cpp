@@ -82,8 +82,8 @@ TEST_F(GameEngineTest, RunShowsLoadingTextsInOrderAndReachesTheTitle) {
 }
 
 TEST_F(GameEngineTest, RunTriesAPendingSlotFirstAndClearsIt) {
-    setModScreenRenderForTests([](ModScreen& launcher) {
-        if (launcher.renders > 1) return true;
+    scriptLauncher([](ModScreen& launcher, int run) {
+        if (run > 1) return true;
         getModConfig().initializeMod(*launcher.mods[0]);
         pendingSaveSlot = 3;
         return false;
@@ -121,8 +121,8 @@ TEST_F(GameEngineTest, QuitReturnsToTheLauncherWhichIsCreatedOnce) {
     // The first-run dialog only while unanswered; the launcher picked, then quit.
     EXPECT_EQ(count("askFirstRunQuestions"), 1);
     EXPECT_TRUE(options.askedUpdateAndModListQuestion);
-    EXPECT_EQ(count("ModScreen::ModScreen"), 1);
-    EXPECT_EQ(count("ModScreenRender"), 2);
+    EXPECT_TRUE(oneLauncherThroughout());
+    EXPECT_EQ(launcherRuns(), 2);
     EXPECT_LT(passes, 100);
     EXPECT_EQ(currentWorld, nullptr);
     // After the loop: the game stops, then the caches are emptied.
@@ -136,7 +136,7 @@ TEST_F(GameEngineTest, ClosingTheWindowEndsRunAfterStoppingTheGame) {
     useScripted([&](View&) { return ++passes < 12; });
     auto engine = makeEngine();
     engine->run();
-    EXPECT_EQ(count("ModScreenRender"), 1); // no second launcher run: the window is gone
+    EXPECT_EQ(launcherRuns(), 1); // no second launcher run: the window is gone
     EXPECT_EQ(currentWorld, nullptr);
     EXPECT_EQ(passes, 13); // the last pass still ran, then one more pump
 }
@@ -147,7 +147,7 @@ TEST_F(GameEngineTest, AViewThatFailedToStartEndsRunAtOnce) {
     ASSERT_NE(theView, nullptr);
     EXPECT_FALSE(theView->ready);
     engine->run();
-    EXPECT_EQ(count("ModScreenRender"), 0);
+    EXPECT_EQ(launcherRuns(), 0);
     EXPECT_EQ(engine->modScreen, nullptr);
 }
 

@@ -32,11 +32,6 @@ protected:
         previousFolder = fs::current_path().string();
         programFolder = testsupport::makeTempFolder("program-");
         setHooks(programFolder + "/tallowfen", true);
-        setModScreenRenderForTests([](ModScreen& launcher) {
-            if (launcher.renders > 1) return true;
-            getModConfig().initializeMod(*launcher.mods[0]);
-            return false;
-        });
         int passes = 0;
         useScripted([passes](View&) mutable { return ++passes < 5; });
     }
@@ -172,15 +167,15 @@ TEST_F(ProgramStartTest, TheUpdateCheckRunsAgainAtEveryReturnToTheLauncher) {
         if (theEngine && theEngine->state == kEngineTitle) theEngine->quit();
         return true;
     });
-    setModScreenRenderForTests([](ModScreen& launcher) {
-        if (launcher.renders > 2) return true;
+    scriptLauncher([](ModScreen& launcher, int run) {
+        if (run > 2) return true;
         getModConfig().initializeMod(*launcher.mods[0]);
         return false;
     });
     EXPECT_EQ(runProgram(1, argvFor), 0);
     EXPECT_EQ(count("Updater::startVersionCheck"), 3);
-    EXPECT_EQ(count("ModScreen::ModScreen"), 1);
-    EXPECT_EQ(count("ModScreenRender"), 3);
+    EXPECT_TRUE(oneLauncherThroughout());
+    EXPECT_EQ(launcherRuns(), 3);
 }
 
 TEST_F(ProgramStartTest, DeveloperModeAppendsTheUpdateTestFolder) {
@@ -243,11 +238,6 @@ TEST_F(ProgramStartTest, WithoutADocumentsFolderTheLogLandsBesideTheProgram) {
 }
 
 TEST_F(ProgramStartTest, ARestartStartsTheProgramAgainAfterTheEngineIsGone) {
-    setModScreenRenderForTests([](ModScreen& launcher) {
-        if (launcher.renders > 1) return true;
-        getModConfig().initializeMod(*launcher.mods[0]);
-        return false;
-    });
     useScripted([](View&) {
         if (theEngine && theEngine->state == kEngineTitle && standInCalls().size() < 200) restartGame();
         return true;
@@ -258,7 +248,7 @@ TEST_F(ProgramStartTest, ARestartStartsTheProgramAgainAfterTheEngineIsGone) {
     const std::string log = testsupport::readFile(logPath());
     EXPECT_NE(log.find("Game engine: Restarting.\n"), std::string::npos);
     // The window went, so the launcher did not come back.
-    EXPECT_EQ(count("ModScreenRender"), 1);
+    EXPECT_EQ(launcherRuns(), 1);
 }
 
 // A new user's start (no options file: full screen) on a device layer that refuses some
@@ -286,6 +276,7 @@ TEST_F(ProgramStartTest, AStartWithoutAGraphicsDeviceEndsWithAFailureCode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         record = StartRecord();
+        launchers.clear();
         fs::remove_all(*platform::configFolder() + "/Tallowfen");
         platform::reloadRegistryFiles();
         getGameLog().flush();
@@ -322,7 +313,7 @@ TEST_F(ProgramStartTest, AStartWithoutAGraphicsDeviceEndsWithAFailureCode) {
         if (c.refusals >= 2) EXPECT_NE(log.find(windowed), std::string::npos) << log;
         if (c.exitCode != 0) {
             EXPECT_NE(log.find("Game engine: The graphics could not be started\n"), std::string::npos) << log;
-            EXPECT_EQ(count("ModScreenRender"), 0);
+            EXPECT_EQ(launcherRuns(), 0);
         }
         EXPECT_EQ(log.substr(log.size() - 21), "Game engine: Stopped\n");
         clearStandInCalls();

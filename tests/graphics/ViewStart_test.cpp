@@ -139,7 +139,7 @@ TEST_F(ViewStart, CreationFailuresShowTheirBoxAndLeaveTheViewNotReady) {
 TEST_F(ViewStart, FullScreenWithoutAUsableModeUsesTheDesktopSize) {
     struct Case {
         const char* name;
-        std::vector<std::pair<int, int>> modes;
+        std::vector<platform::DisplayMode> modes;
         int width, height;
     };
     const Case cases[] = {

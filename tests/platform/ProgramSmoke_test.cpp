@@ -125,7 +125,8 @@ std::string readmePlayCommand() {
 
 // The README's play command as written, from the source folder with a fresh HOME under the
 // test display: it builds (nothing left to do), starts the game on the bundled content,
-// reaches the title, takes a picture there and leaves by "Exit" with exit code 0.
+// passes the launcher, reaches the title, takes a picture there and leaves by the title's
+// and the launcher's "Exit" with exit code 0.
 TEST(ProgramSmoke, TheReadmePlayCommandReachesTheTitleAndExits) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     const std::string source = TALLOWFEN_SOURCE_DIR;
@@ -137,10 +138,13 @@ TEST(ProgramSmoke, TheReadmePlayCommandReachesTheTitleAndExits) {
     const std::string folder = testsupport::makeTempFolder("readme-play-");
     const std::string script = folder + "/title.play";
     testsupport::writeFile(script,
+                           "click \"Play Tallowfen!\" timeout 120\n"
                            "wait-log \"startSinglePlayerGame menu.map\" timeout 120\n"
                            "wait-log \"Ready to play.\" timeout 60\n"
                            "expect-shown \"New Game\"\n"
                            "picture title\n"
+                           "click \"Exit\"\n"
+                           "expect-shown \"Play Tallowfen!\"\n"
                            "click \"Exit\"\n");
     playtest::PlayRun run;
     run.script = script;

@@ -146,9 +146,12 @@ TEST(PlayRun, ALineThatNeverComesFailsInItsTimeoutWithAPictureAndTheLine) {
     const std::string script = folder + "/never.play";
     testsupport::writeFile(script,
                            "# a line the game never writes\n"
+                           "click \"Play Tallowfen!\" timeout 60\n"
                            "wait-log \"Ready to play.\" timeout 60\n"
                            "picture title\n"
                            "wait-log \"The fen is dry today\" timeout 2\n"
+                           "click \"Exit\"\n"
+                           "expect-shown \"Play Tallowfen!\"\n"
                            "click \"Exit\"\n");
     playtest::PlayRun run;
     run.script = script;
@@ -156,7 +159,7 @@ TEST(PlayRun, ALineThatNeverComesFailsInItsTimeoutWithAPictureAndTheLine) {
     const playtest::PlayResult r = playtest::runPlay(run);
     ASSERT_TRUE(r.exited) << describe(r);
     EXPECT_EQ(r.exitCode, 3) << describe(r);
-    EXPECT_NE(r.errors.find("Play test failed at line 4: wait-log \"The fen is dry today\" timeout 2: \"The fen is "
+    EXPECT_NE(r.errors.find("Play test failed at line 5: wait-log \"The fen is dry today\" timeout 2: \"The fen is "
                             "dry today\" did not come in the log within 2 s"),
               std::string::npos)
         << describe(r);
@@ -164,7 +167,7 @@ TEST(PlayRun, ALineThatNeverComesFailsInItsTimeoutWithAPictureAndTheLine) {
     const playtest::PictureFacts fail = readPicture(r.artefacts + "/fail_02.png");
     ASSERT_TRUE(fail.read) << r.artefacts;
     EXPECT_EQ(fail.width, 1280);
-    EXPECT_NE(testsupport::readFile(r.artefacts + "/log.txt").find("Play test failed at line 4"), std::string::npos);
+    EXPECT_NE(testsupport::readFile(r.artefacts + "/log.txt").find("Play test failed at line 5"), std::string::npos);
     fs::remove_all(folder);
 }
 
@@ -218,6 +221,7 @@ TEST(PlayRun, ANewUsersFirstStartWithoutOptionsReachesTheTitle) {
     const std::string folder = testsupport::makeTempFolder("play-script-");
     const std::string script = folder + "/first.play";
     testsupport::writeFile(script,
+                           "click \"Play Tallowfen!\" timeout 90\n"
                            "wait-log \"Ready to play.\" timeout 90\n"
                            "picture title\n"
                            "quit\n");
@@ -279,14 +283,15 @@ TEST(PlayRun, ABadScriptLineStopsTheProgramAtThatLine) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     const std::string folder = testsupport::makeTempFolder("play-script-");
     const std::string script = folder + "/bad.play";
-    testsupport::writeFile(script, "wait-log \"Ready to play.\"\n\nclick ground 3\n");
+    testsupport::writeFile(script, "click \"Play Tallowfen!\" timeout 60\nwait-log \"Ready to play.\"\n\nclick ground 3\n"
+                                   "click \"Exit\"\n");
     playtest::PlayRun run;
     run.script = script;
     run.name = "bad_line";
     const playtest::PlayResult r = playtest::runPlay(run);
     ASSERT_TRUE(r.exited) << describe(r);
     EXPECT_EQ(r.exitCode, 3) << describe(r);
-    EXPECT_NE(r.errors.find("Play test failed at line 3: script: the ground point needs two coordinates"),
+    EXPECT_NE(r.errors.find("Play test failed at line 4: script: the ground point needs two coordinates"),
               std::string::npos)
         << describe(r);
     fs::remove_all(folder);

@@ -395,7 +395,10 @@ DisplayInfo primaryDisplay() {
     const int count = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode mode;
-        if (SDL_GetDisplayMode(0, i, &mode) == 0) info.modes.emplace_back(mode.w, mode.h);
+        if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+        // Bytes, not SDL's counted bits: an X8R8G8B8 mode takes 32 bits a pixel.
+        info.modes.push_back(DisplayMode{mode.w, mode.h, static_cast<int>(SDL_BYTESPERPIXEL(mode.format)) * 8,
+                                         mode.refresh_rate});
     }
     return info;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/RenderDevice.h"
+
 namespace platform {
 
 struct WindowEvent {
@@ -22,7 +24,7 @@ struct DisplayInfo {
     int width = 0, height = 0;                              // the desktop mode
     int usableX = 0, usableY = 0, usableWidth = 0, usableHeight = 0;  // without panels
     float horizontalDpi = 0.0f;                             // 0 when unknown
-    std::vector<std::pair<int, int>> modes;                 // full-screen modes, as listed
+    std::vector<DisplayMode> modes;                         // full-screen modes, as listed
 };
 
 // How the window lies on the screen.
