@@ -178,6 +178,7 @@ TEST(PlayRun, ARememberedPlaceThePlayerLeftFailsWithWhereItStandsNow) {
     const std::string folder = testsupport::makeTempFolder("play-script-");
     const std::string script = folder + "/remembered.play";
     testsupport::writeFile(script,
+                           "click \"Play Tallowfen!\" timeout 60\n"
                            "wait-log \"Ready to play.\" timeout 60\n"
                            "click \"New Game\"\n"
                            "type \"Wren\"\n"
@@ -201,7 +202,7 @@ TEST(PlayRun, ARememberedPlaceThePlayerLeftFailsWithWhereItStandsNow) {
     const playtest::PlayResult r = playtest::runPlay(run);
     ASSERT_TRUE(r.exited) << describe(r);
     EXPECT_EQ(r.exitCode, 3) << describe(r);
-    const std::string failure = "Play test failed at line 17: expect-remembered start timeout 1: the player stands at ";
+    const std::string failure = "Play test failed at line 18: expect-remembered start timeout 1: the player stands at ";
     const size_t at = r.errors.find(failure);
     ASSERT_NE(at, std::string::npos) << describe(r);
     // Where it stands, how far from where it stood, and no other difference: the walk
