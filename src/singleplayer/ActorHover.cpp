@@ -79,6 +79,180 @@ void drawBotName(View& view, Actor& bot, bool hostile, bool follower) {
     view.drawMeter(sx, sy, empty, ActorGetHealthPercent(&bot), "", view.getFontScale(), fill);
 }
 
+// Walls and objects block; the item's test (the sight filter) lets low walls and floor
+// edges through. The player and the hovered actor never block.
+bool lineToPlayerFree(const World& world, const Actor& player, const Actor& hovered, float x, float y,
+                      bool sightFilter) {
+    const std::vector<int32_t> both{player.id, hovered.id};
+    return world.isLineFree(x, y, player.x, player.y, nullptr, true, true, &both, sightFilter, false);
+}
+
+// The candidate under the mouse; the two candidate switches are on while the inventory is
+// closed.
+Actor* pickHoverCandidate(const SinglePlayer& session, World& world, const View& view, Actor& player, double mx,
+                          double my, const vmath::Vector3& plane) {
+    const vmath::Vector3 camera = view.cameraEye;
+    float rayStart[3] = {camera.x, camera.y, camera.z};
+    float rayEnd[3] = {static_cast<float>(mx), static_cast<float>(my), player.getElevation()};
+    const bool closed = !session.inventoryOpen;
+    return world.pickActorAtCursor(&player, closed, closed, rayStart, rayEnd, mx, my, plane.x, plane.y);
+}
+
+// A pressed actor stays under the mouse until the press ends or becomes a drag. Answers the
+// actor under the mouse.
+Actor* keepPressedActor(SinglePlayer& session, World& world, const View& view, Actor& player,
+                        Actor* candidate, const vmath::Vector3& plane) {
+    if (session.pressedActorId < 0) return candidate;
+    Actor* pressed = world.getActor(session.pressedActorId);
+    if (!pressed) {
+        session.pressedActorId = -1;
+        return candidate;
+    }
+    if (!view.isMouseDown()) {
+        session.pressedActorId = -1;
+    } else if (view.isDragging()) {
+        session.beginObjectDrag(*pressed, plane.x, plane.y, player.getElevation());
+        session.pressedActorId = -1;
+    }
+    return pressed;
+}
+
+// The hovered actor glows for a moment; the use-target icon would sit on its drawn place.
+void markHovered(SinglePlayer& session, View& view, Actor& c) {
+    c.highlightTime = kHoverHighlightSeconds;
+    const ScreenPoint drawn = view.worldToScreen(vmath::Vector3{static_cast<float>(c.getNodeX()),
+                                                                static_cast<float>(c.getNodeY()),
+                                                                static_cast<float>(c.nodeZ)});
+    session.useTargetIconX = drawn.x;
+    session.useTargetIconY = drawn.y;
+}
+
+// An item: its name, count and owner; taken on a click, lifted onto the mouse on a drag.
+void hoverItem(SinglePlayer& session, World& world, View& view, Actor& player, Actor& c) {
+    const ItemType* type = InfoHandler::getItemType(c.itemTypeId);
+    std::string text = type ? type->visibleName : std::string();
+    if (c.itemCount > 1 && type) text = std::to_string(c.itemCount) + " " + type->visibleNamePlural;
+    Actor* owner = world.getActor(c.ownerId);
+    if (owner && owner->type != ActorBot) owner = nullptr;
+    if (owner) text += " (Owner: " + owner->getDisplayName(true) + ")";
+    if (session.showUI) view.setTooltip(text);
+    if (!lineToPlayerFree(world, player, c, c.x, c.y, true)) {
+        view.setCursor(13);
+        return;
+    }
+    view.setCursor(9);
+    if (session.worldPressHeld) return;
+    if (view.wasMouseReleased()) {
+        if (owner && !session.confirmTakeOwnedItem(owner, c)) return;
+        ActorGiveItem(&player, c.itemTypeId, c.itemCount, -1, true, false, -1, c.itemAmount, c.itemValue);
+        world.removeActor(&c);
+        view.clearMouseButtons();
+    } else if (view.isMouseDown() && view.isDragging()) {
+        if (owner && !session.confirmTakeOwnedItem(owner, c)) return;
+        session.worldDragItemId = c.id;
+        c.setHidden(true);
+        session.clearUseTarget();
+    }
+}
+
+// The cursor over an object: without a use-as-UI script the object must be in reach (a free
+// line from it or from the mouse point, within the drag radius). Answers whether it is
+// blocked.
+bool showObjectReach(const SinglePlayer& session, const World& world, View& view, const Actor& player,
+                     const Actor& c, double mx, double my) {
+    if (c.hasUseAsUIScript()) {
+        view.setCursor(9);
+        return false;
+    }
+    const double dx = static_cast<double>(c.x) - player.x, dy = static_cast<double>(c.y) - player.y;
+    const bool inReach = lineToPlayerFree(world, player, c, c.x, c.y, false) ||
+                         lineToPlayerFree(world, player, c, static_cast<float>(mx), static_cast<float>(my), false);
+    if (inReach && dx * dx + dy * dy < session.dragRadius * session.dragRadius) {
+        view.setCursor(9);
+        return false;
+    }
+    view.setCursor(13);
+    return true;
+}
+
+// An object: used on a click (at once with a use-as-UI script, else walked to), dragged by
+// its body.
+void hoverObject(SinglePlayer& session, const World& world, View& view, Actor& player, Actor& c, double mx,
+                 double my, const vmath::Vector3& plane) {
+    if (session.showUI) view.setTooltip(c.getDisplayName(true));
+    const bool blocked = showObjectReach(session, world, view, player, c, mx, my);
+    const bool useScript = c.hasUseScript();
+    if (useScript && !session.worldPressHeld && view.wasMouseReleased()) {
+        view.clearMouseButtons();
+        if (c.hasUseAsUIScript()) {
+            session.clearUseTarget();  // unless the scripts set a new one
+            c.activateUseScripts(&player);
+            session.useTargetIcon = nullptr;
+        } else {
+            session.setInteractionTarget(c.id);
+        }
+        view.clearMouseButtons();
+    }
+    if (canBeDragged(c) && !blocked && !session.worldPressHeld && view.isMouseDown() && !session.dragJoint) {
+        // A drag that began above in this pass is not pressed again: the press would
+        // outlive it and take the next click for this object.
+        if (useScript) session.pressedActorId = c.id;
+        else if (view.hasMouseMoved()) session.beginObjectDrag(c, plane.x, plane.y, player.getElevation());
+    }
+}
+
+// A hostile bot: Shift+F9 hurts it, a press attacks it.
+void hoverHostileBot(const SinglePlayer& session, View& view, Actor& player, Actor& c) {
+    if (view.isKeyPressed(kKeyF9) && view.isKeyDown(keys::kShift)) {
+        HealthChange change;
+        change.amount = kShiftF9Damage;
+        change.hitX = c.x;
+        change.hitY = c.y;
+        change.applyDifficulty = true;
+        ActorReduceHealth(c, &player, change);
+    }
+    view.setCursor(15);
+    if (!session.worldPressHeld && view.wasMousePressed()) {
+        if (Brain* brain = player.getBrain()) {
+            brain->clearTasks();
+            brain->addTask(TaskAttackSingleHit, &c, c.x, c.y, 0.0f, false);
+        }
+        view.clearMouseButtons();
+    }
+}
+
+// A friendly bot: a draggable race is dragged; one with dialogue becomes the walk target on
+// a click and turns to the player (or comes to it when the line is blocked).
+void hoverFriendlyBot(SinglePlayer& session, const World& world, View& view, Actor& player, Actor& c,
+                      const vmath::Vector3& plane) {
+    if (raceDraggable(c) && canBeDragged(c) && !session.worldPressHeld && view.isMouseDown() &&
+        (view.isDragging() || (!c.hasUseScript() && view.hasMouseMoved())))
+        session.beginObjectDrag(c, plane.x, plane.y, player.getElevation());
+    if (c.dialogue.empty()) return;
+    view.setCursor(raceUsesObjectUI(c) || raceDraggable(c) ? 9 : 11);
+    if (session.worldPressHeld || !view.wasMouseReleased()) return;
+    view.clearMouseButtons();
+    session.setInteractionTarget(c.id);
+    if (Brain* brain = c.getBrain(); brain && !brain->hasLiveAttackTask(false) && !brain->isInCombat()) {
+        if (lineToPlayerFree(world, player, c, c.x, c.y, false))
+            brain->addTask(TaskLookAtActor, &player, 0.0f, 0.0f, 3.0f, true);
+        else
+            brain->addTask(TaskFollowActor, &player, player.x, player.y, 5.0f, true);
+    }
+    player.clearSpeechLines();
+    c.clearSpeechLines();
+}
+
+// A bot: its name (and health for an enemy or a follower), then what a click does.
+void hoverBot(SinglePlayer& session, const World& world, View& view, Actor& player, Actor& c,
+              const vmath::Vector3& plane) {
+    const bool hostile = c.getRelationToSide(player.side) < 0.0;
+    const bool follower = c.aiBrain && c.aiBrain->leaderId == player.id;
+    if (!raceUsesObjectUI(c)) drawBotName(view, c, hostile, follower);
+    if (hostile) hoverHostileBot(session, view, player, c);
+    else hoverFriendlyBot(session, world, view, player, c, plane);
+}
+
 } // namespace
 } // namespace actorhover
 
@@ -120,158 +294,19 @@ void SinglePlayer::updateHover(double mx, double my) {
     Actor* player = getPlayer();
     if (!world || !view || !player) return;
 
-    // 1-2. Nothing special under the mouse until something is found.
     useTargetIcon = nullptr;
     view->setCursor(14);
     const vmath::Vector3 plane =
         view->screenToWorld(view->getMouseX() * static_cast<float>(view->width()),
                             view->getMouseY() * static_cast<float>(view->height()), player->getElevation());
-    const vmath::Vector3 camera = view->cameraEye;
-    float rayStart[3] = {camera.x, camera.y, camera.z};
-    float rayEnd[3] = {static_cast<float>(mx), static_cast<float>(my), player->getElevation()};
-    const bool closed = !inventoryOpen;
-    Actor* c = world->pickActorAtCursor(player, closed, closed, rayStart, rayEnd, mx, my, plane.x, plane.y);
+    Actor* c = pickHoverCandidate(*this, *world, *view, *player, mx, my, plane);
+    c = keepPressedActor(*this, *world, *view, *player, c, plane);
 
-    // 3. A pressed actor stays under the mouse until the press ends or becomes a drag.
-    if (pressedActorId >= 0) {
-        Actor* pressed = world->getActor(pressedActorId);
-        if (!pressed) {
-            pressedActorId = -1;
-        } else {
-            c = pressed;
-            if (!view->isMouseDown()) {
-                pressedActorId = -1;
-            } else if (view->isDragging()) {
-                beginObjectDrag(*pressed, plane.x, plane.y, player->getElevation());
-                pressedActorId = -1;
-            }
-        }
-    }
-
-    // 4-5.
     if (!worldPressHeld) hoveredActorId = c ? c->id : -1;
     if (!c) return;
-    c->highlightTime = kHoverHighlightSeconds;
-    const ScreenPoint drawn = view->worldToScreen(vmath::Vector3{static_cast<float>(c->getNodeX()),
-                                                                 static_cast<float>(c->getNodeY()),
-                                                                 static_cast<float>(c->nodeZ)});
-    useTargetIconX = drawn.x;
-    useTargetIconY = drawn.y;
-
-    const std::vector<int32_t> both{player->id, c->id};
-    // Walls and objects block; the item's test lets low walls and floor edges through.
-    const auto lineToPlayerFree = [&](float x, float y, bool sightFilter) {
-        return world->isLineFree(x, y, player->x, player->y, nullptr, true, true, &both, sightFilter, false);
-    };
-
-    if (c->type == ActorItem) {
-        // 6. An item: its name, count and owner; taken on a click, lifted on a drag.
-        const ItemType* type = InfoHandler::getItemType(c->itemTypeId);
-        std::string text = type ? type->visibleName : std::string();
-        if (c->itemCount > 1 && type) text = std::to_string(c->itemCount) + " " + type->visibleNamePlural;
-        Actor* owner = world->getActor(c->ownerId);
-        if (owner && owner->type != ActorBot) owner = nullptr;
-        if (owner) text += " (Owner: " + owner->getDisplayName(true) + ")";
-        if (showUI) view->setTooltip(text);
-        if (!lineToPlayerFree(c->x, c->y, true)) {
-            view->setCursor(13);
-            return;
-        }
-        view->setCursor(9);
-        if (worldPressHeld) return;
-        if (view->wasMouseReleased()) {
-            if (owner && !confirmTakeOwnedItem(owner, *c)) return;
-            ActorGiveItem(player, c->itemTypeId, c->itemCount, -1, true, false, -1, c->itemAmount, c->itemValue);
-            world->removeActor(c);
-            view->clearMouseButtons();
-        } else if (view->isMouseDown() && view->isDragging()) {
-            if (owner && !confirmTakeOwnedItem(owner, *c)) return;
-            worldDragItemId = c->id;
-            c->setHidden(true);
-            clearUseTarget();
-        }
-        return;
-    }
-
-    if (c->type == ActorObject) {
-        // 7. An object: used on a click (at once with a use-as-UI script, else walked to),
-        //    dragged by its body.
-        if (showUI) view->setTooltip(c->getDisplayName(true));
-        bool blocked = false;
-        if (!c->hasUseAsUIScript()) {
-            blocked = true;
-            const double dx = static_cast<double>(c->x) - player->x, dy = static_cast<double>(c->y) - player->y;
-            const bool inReach = lineToPlayerFree(c->x, c->y, false) ||
-                                 lineToPlayerFree(static_cast<float>(mx), static_cast<float>(my), false);
-            if (inReach && dx * dx + dy * dy < dragRadius * dragRadius) {
-                view->setCursor(9);
-                blocked = false;
-            } else {
-                view->setCursor(13);
-            }
-        } else {
-            view->setCursor(9);
-        }
-        const bool useScript = c->hasUseScript();
-        if (useScript && !worldPressHeld && view->wasMouseReleased()) {
-            view->clearMouseButtons();
-            if (c->hasUseAsUIScript()) {
-                clearUseTarget();  // unless the scripts set a new one
-                c->activateUseScripts(player);
-                useTargetIcon = nullptr;
-            } else {
-                setInteractionTarget(c->id);
-            }
-            view->clearMouseButtons();
-        }
-        if (canBeDragged(*c) && !blocked && !worldPressHeld && view->isMouseDown() && !dragJoint) {
-            // A drag that began above in this pass is not pressed again: the press would
-            // outlive it and take the next click for this object.
-            if (useScript) pressedActorId = c->id;
-            else if (view->hasMouseMoved()) beginObjectDrag(*c, plane.x, plane.y, player->getElevation());
-        }
-        return;
-    }
-
-    if (c->type != ActorBot) return;  // 9. Terrain and lights are only hovered.
-
-    // 8. A bot.
-    const bool hostile = c->getRelationToSide(player->side) < 0.0;
-    const bool follower = c->aiBrain && c->aiBrain->leaderId == player->id;
-    if (!raceUsesObjectUI(*c)) drawBotName(*view, *c, hostile, follower);
-    if (hostile) {
-        if (view->isKeyPressed(kKeyF9) && view->isKeyDown(keys::kShift)) {
-            HealthChange change;
-            change.amount = kShiftF9Damage;
-            change.hitX = c->x;
-            change.hitY = c->y;
-            change.applyDifficulty = true;
-            ActorReduceHealth(*c, player, change);
-        }
-        view->setCursor(15);
-        if (!worldPressHeld && view->wasMousePressed()) {
-            if (Brain* brain = player->getBrain()) {
-                brain->clearTasks();
-                brain->addTask(TaskAttackSingleHit, c, c->x, c->y, 0.0f, false);
-            }
-            view->clearMouseButtons();
-        }
-        return;
-    }
-    if (raceDraggable(*c) && canBeDragged(*c) && !worldPressHeld && view->isMouseDown() &&
-        (view->isDragging() || (!c->hasUseScript() && view->hasMouseMoved())))
-        beginObjectDrag(*c, plane.x, plane.y, player->getElevation());
-    if (c->dialogue.empty()) return;
-    view->setCursor(raceUsesObjectUI(*c) || raceDraggable(*c) ? 9 : 11);
-    if (worldPressHeld || !view->wasMouseReleased()) return;
-    view->clearMouseButtons();
-    setInteractionTarget(c->id);
-    if (Brain* brain = c->getBrain(); brain && !brain->hasLiveAttackTask(false) && !brain->isInCombat()) {
-        if (lineToPlayerFree(c->x, c->y, false))
-            brain->addTask(TaskLookAtActor, player, 0.0f, 0.0f, 3.0f, true);
-        else
-            brain->addTask(TaskFollowActor, player, player->x, player->y, 5.0f, true);
-    }
-    player->clearSpeechLines();
-    c->clearSpeechLines();
+    markHovered(*this, *view, *c);
+    if (c->type == ActorItem) hoverItem(*this, *world, *view, *player, *c);
+    else if (c->type == ActorObject) hoverObject(*this, *world, *view, *player, *c, mx, my, plane);
+    else if (c->type == ActorBot) hoverBot(*this, *world, *view, *player, *c, plane);
+    // Terrain and lights are only hovered.
 }

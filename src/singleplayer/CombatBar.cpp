@@ -81,6 +81,155 @@ void hoverSlot(SinglePlayer& session, View& view, float x1, float y1, float x2, 
     session.guiTookMouse = 1;
 }
 
+// A queued skill's slot: the button and the skill's icon with its mana cost. Answers
+// whether the skill leaves the queue (clicked, or no longer available).
+bool drawSkillSlot(SinglePlayer& session, View& view, const Layout& l, float x, float y, Skill& skill,
+                   const ActorSkill& learned) {
+    const float s = l.slot();
+    const float x2 = x + l.slotWidth(), y2 = y + s;
+    hoverSlot(session, view, x, y, x2, y2, skill.visibleName, skill.description);
+    const bool clicked =
+        view.imageButton(x, y, x2, y2, session.attackIcons[0], session.attackIcons[1], "", false, true);
+    if ((clicked || learned.unavailable) && !session.windowClicked) {
+        view.clearMouseButtons();
+        return true;
+    }
+    view.drawImageRect(x, y, x2, y2, skill.getIcon(), 0xFFFFFFFFu, 1.0f, nullptr, false);
+    if (skill.manaCost > 0.0f) {
+        LoadedTexture* manaIcon = session.gui ? session.gui->texture(GuiTexture::Mana) : nullptr;
+        const float iconW = l.slotWidth() * 0.5f, iconH = s * 0.5f;
+        view.drawImageRect(x, y, x + iconW, y + iconH, manaIcon, 0xFFFFFFFFu, 1.0f, nullptr, false);
+        const std::string cost = std::to_string(static_cast<int32_t>(skill.manaCost));
+        const float onePxX = 1.0f / l.width, onePxY = 1.0f / l.height;
+        view.drawText(x + iconW + onePxX, y + onePxY, cost, kCostFont, false, false, 0xFF000000u, 0);
+        view.drawText(x + iconW, y, cost, kCostFont, false, false, kManaCostColour, 0);
+    }
+    return false;
+}
+
+// The queued skills in a row; a skill the player has not learned leaves the queue, so does a
+// clicked one.
+void showQueuedSkills(SinglePlayer& session, View& view, Actor& player, Brain& brain, const Layout& l) {
+    float x = 0.5f - l.px(300.0f);
+    const float y = 1.0f - l.py(120.0f);
+    int32_t shown = 0;
+    for (size_t i = 0; i < brain.queuedSkills.size();) {
+        const std::string name = brain.queuedSkills[i];
+        Skill* skill = InfoHandler::getSkill(name);
+        ActorSkill* learned = learnedSkill(player, name);
+        if (!skill || !learned || (session.showUI && drawSkillSlot(session, view, l, x, y, *skill, *learned))) {
+            brain.queuedSkills.erase(brain.queuedSkills.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        x += l.slotWidth();
+        if (++shown == 5) x += l.px(122.0f);
+        ++i;
+    }
+}
+
+// One ammunition slot: the button (a click selects a usable type or runs the fail script of
+// an unusable one), the icon and the count.
+void drawAmmoSlot(SinglePlayer& session, View& view, const Layout& l, Actor& player, int32_t weaponTypeId,
+                  ItemType& ammo, int32_t index, bool isSelected, bool usable, int32_t count, float y) {
+    const float x = l.px(10.0f), x2 = x + l.slotWidth();
+    const float y2 = y + l.slot();
+    hoverSlot(session, view, x, y, x2, y2, ammo.visibleName, ammo.description);
+    const bool clicked = view.imageButton(x, y, x2, y2, session.attackIcons[isSelected ? 2 : 0],
+                                          session.attackIcons[1], "", false, true);
+    if (clicked && !session.windowClicked) {
+        view.clearMouseButtons();
+        if (usable) player.setSelectedAmmo(weaponTypeId, index);
+        else runScriptText(player, ammo.availableConditionFailScript, nullptr);
+    }
+    view.drawImageRect(x, y, x2, y2, ammo.getIcon(), 0xFFFFFFFFu, 1.0f, nullptr, false);
+    if (ammo.endlessAmmo) {
+        const float cw = l.fontScale * 16.0f / l.width, ch = l.fontScale * 16.0f / l.height;
+        view.drawImageRect(x2 - cw, y2 - ch, x2, y2, session.infinityIcon, 0xFFFFFFFFu, 1.0f, nullptr, false);
+    } else {
+        const std::string text = std::to_string(count);
+        const float w = view.getTextWidth(text, kCountFont), h = view.getTextHeight(text, kCountFont, 0.0f);
+        view.drawText(x2 - w, y2 - h, text, kCountFont, false, false, 0xFFFFFFFFu, 0);
+    }
+}
+
+// The ammunition column of a ranged weapon, one slot per carried type, rising. Without
+// usable ammunition the player switches to the other weapon, or puts the weapon away.
+void showAmmunition(SinglePlayer& session, View& view, Actor& player, int32_t weaponTypeId,
+                    const ItemType& weaponType, const Layout& l) {
+    const int32_t selected = player.getSelectedAmmoIndex(weaponTypeId);
+    bool available = false;
+    float y = 1.0f - l.py(120.0f);
+    const std::vector<int32_t> ammoIds = weaponType.ammoItemIds;
+    for (size_t j = 0; j < ammoIds.size(); ++j) {
+        const int32_t ammoId = ammoIds[j];
+        const int32_t count = player.countItems(ammoId);
+        if (count <= 0) continue;
+        const bool usable = player.meetsItemCondition(ammoId);
+        if (usable) available = true;
+        if (!session.showUI) continue;
+        ItemType* ammo = InfoHandler::getItemType(ammoId);
+        if (!ammo) continue;
+        const int32_t index = static_cast<int32_t>(j);
+        drawAmmoSlot(session, view, l, player, weaponTypeId, *ammo, index, index == selected, usable, count, y);
+        y -= l.slot() + l.py(2.0f);
+    }
+    if (available) return;
+    showOutOfAmmo(&view, player);
+    if (!session.switchWeapon()) {
+        // The switch may have moved nothing; the weapon slot is found again.
+        if (InventorySlot* held = player.getWieldedWeapon(false)) player.unwieldItem(held, true);
+    }
+}
+
+// The pulsing reticle over the attack's target.
+void showReticle(SinglePlayer& session, World* world, View& view, Actor& target, float seconds) {
+    session.reticleTime += seconds;
+    session.reticleShown = 1;
+    if (world && world->reticle) {
+        const float scale = static_cast<float>(std::sin(session.reticleTime * 7.0) * 0.15 + 1.3);
+        world->reticle->setVisible(true);
+        world->reticle->setLocalMatrix(vmath::scaling(scale, scale, scale) *
+                                       vmath::translation(target.x, target.y, target.getElevation() - 1.0f));
+        if (!world->reticle->getParent()) view.renderLayers[1].addChild(world->reticle);
+    }
+}
+
+// The running attack: the reticle over its target and "Cancel Combat". A gone target or a
+// right click ends the attack; answers false then, and the frame's bar ends there.
+bool showAttack(SinglePlayer& session, View& view, Brain& brain, const Layout& l, float seconds) {
+    World* world = currentWorld;
+    Actor* target = world ? world->getActor(brain.getAttackTargetId()) : nullptr;
+    if (!target || (view.inputEnabled && view.isRightButtonPressed())) {
+        brain.clearTasks();
+        return false;
+    }
+    if (!session.rangedWeaponWielded) session.combatZoom = 2;
+    showReticle(session, world, view, *target, seconds);
+    session.flashActorId = target->id;
+    const float x1 = 0.5f - l.px(60.0f), x2 = 0.5f + l.px(60.0f);
+    const float y1 = l.py(60.0f), y2 = l.py(85.0f);
+    if (view.isMouseOver(x1, y1, x2, y2)) {
+        view.setCursor(0);
+        session.guiTookMouse = 1;
+    }
+    if (view.menuButton(x1, y1, x2, y2, "Cancel Combat", kCancelFont, kCancelColour, kCancelHoverColour, "click2",
+                        ""))
+        brain.clearTasks();
+    return true;
+}
+
+// One pause each time health falls below 15 percent.
+void pauseOnceOnLowHealth(SinglePlayer& session, const Actor& player) {
+    const double maxHealth = player.getMaxHealth();
+    const double fraction = maxHealth > 0.0 ? player.getVariable(VarHealth) / maxHealth : 0.0;
+    if (fraction < kLowHealth && !session.lowHealthPauseDone) {
+        session.combatPaused = 1;
+        session.lowHealthPauseDone = 1;
+    } else if (fraction > kHealthRecovered) {
+        session.lowHealthPauseDone = 0;
+    }
+}
+
 } // namespace
 } // namespace combatbar
 
@@ -108,7 +257,7 @@ void SinglePlayer::updateCombatBar(float seconds) {
     View* view = getView();
     if (!player || !view) return;
 
-    // 1-2. The weapon, wielding a carried one when none is held.
+    // The weapon, wielding a carried one when none is held.
     InventorySlot* weapon = player->getWieldedWeapon(true);
     if (!weapon) return;
     const int32_t weaponTypeId = weapon->itemTypeId;
@@ -116,134 +265,12 @@ void SinglePlayer::updateCombatBar(float seconds) {
     rangedWeaponWielded = weaponType && isRangedKind(weaponType->AIHint) ? 1 : 0;
     combatZoom = rangedWeaponWielded ? -1 : 0;
 
-    // 3.
     Brain* brain = player->getBrain();
     const bool attacking = brain && brain->hasLiveAttackTask(false);
     const Layout l = layoutOf(*view);
-    const float s = l.slot();
-
-    // 4. The queued skills.
-    if (brain) {
-        float x = 0.5f - l.px(300.0f);
-        const float y = 1.0f - l.py(120.0f);
-        int32_t shown = 0;
-        for (size_t i = 0; i < brain->queuedSkills.size();) {
-            const std::string name = brain->queuedSkills[i];
-            Skill* skill = InfoHandler::getSkill(name);
-            ActorSkill* learned = learnedSkill(*player, name);
-            if (!skill || !learned) {
-                brain->queuedSkills.erase(brain->queuedSkills.begin() + static_cast<std::ptrdiff_t>(i));
-                continue;
-            }
-            if (showUI) {
-                const float x2 = x + l.slotWidth(), y2 = y + s;
-                hoverSlot(*this, *view, x, y, x2, y2, skill->visibleName, skill->description);
-                const bool clicked = view->imageButton(x, y, x2, y2, attackIcons[0], attackIcons[1], "", false, true);
-                if ((clicked || learned->unavailable) && !windowClicked) {
-                    view->clearMouseButtons();
-                    brain->queuedSkills.erase(brain->queuedSkills.begin() + static_cast<std::ptrdiff_t>(i));
-                    continue;
-                }
-                view->drawImageRect(x, y, x2, y2, skill->getIcon(), 0xFFFFFFFFu, 1.0f, nullptr, false);
-                if (skill->manaCost > 0.0f) {
-                    LoadedTexture* manaIcon = gui ? gui->texture(GuiTexture::Mana) : nullptr;
-                    const float iconW = l.slotWidth() * 0.5f, iconH = s * 0.5f;
-                    view->drawImageRect(x, y, x + iconW, y + iconH, manaIcon, 0xFFFFFFFFu, 1.0f, nullptr, false);
-                    const std::string cost = std::to_string(static_cast<int32_t>(skill->manaCost));
-                    const float onePxX = 1.0f / l.width, onePxY = 1.0f / l.height;
-                    view->drawText(x + iconW + onePxX, y + onePxY, cost, kCostFont, false, false, 0xFF000000u, 0);
-                    view->drawText(x + iconW, y, cost, kCostFont, false, false, kManaCostColour, 0);
-                }
-            }
-            x += l.slotWidth();
-            if (++shown == 5) x += l.px(122.0f);
-            ++i;
-        }
-    }
-
-    // 5. The ammunition column.
-    if (weaponType && !weaponType->ammoItemIds.empty()) {
-        const int32_t selected = player->getSelectedAmmoIndex(weaponTypeId);
-        bool available = false;
-        const float x = l.px(10.0f), x2 = x + l.slotWidth();
-        float y = 1.0f - l.py(120.0f);
-        const std::vector<int32_t> ammoIds = weaponType->ammoItemIds;
-        for (size_t j = 0; j < ammoIds.size(); ++j) {
-            const int32_t ammoId = ammoIds[j];
-            const int32_t count = player->countItems(ammoId);
-            if (count <= 0) continue;
-            const bool usable = player->meetsItemCondition(ammoId);
-            if (usable) available = true;
-            if (!showUI) continue;
-            ItemType* ammo = InfoHandler::getItemType(ammoId);
-            if (!ammo) continue;
-            const float y2 = y + s;
-            hoverSlot(*this, *view, x, y, x2, y2, ammo->visibleName, ammo->description);
-            const bool isSelected = static_cast<int32_t>(j) == selected;
-            const bool clicked =
-                view->imageButton(x, y, x2, y2, attackIcons[isSelected ? 2 : 0], attackIcons[1], "", false, true);
-            if (clicked && !windowClicked) {
-                view->clearMouseButtons();
-                if (usable) player->setSelectedAmmo(weaponTypeId, static_cast<int32_t>(j));
-                else runScriptText(*player, ammo->availableConditionFailScript, nullptr);
-            }
-            view->drawImageRect(x, y, x2, y2, ammo->getIcon(), 0xFFFFFFFFu, 1.0f, nullptr, false);
-            if (ammo->endlessAmmo) {
-                const float cw = l.fontScale * 16.0f / l.width, ch = l.fontScale * 16.0f / l.height;
-                view->drawImageRect(x2 - cw, y2 - ch, x2, y2, infinityIcon, 0xFFFFFFFFu, 1.0f, nullptr, false);
-            } else {
-                const std::string text = std::to_string(count);
-                const float w = view->getTextWidth(text, kCountFont), h = view->getTextHeight(text, kCountFont, 0.0f);
-                view->drawText(x2 - w, y2 - h, text, kCountFont, false, false, 0xFFFFFFFFu, 0);
-            }
-            y -= s + l.py(2.0f);
-        }
-        if (!available) {
-            showOutOfAmmo(view, *player);
-            if (!switchWeapon()) {
-                // The switch may have moved nothing; the weapon slot is found again.
-                if (InventorySlot* held = player->getWieldedWeapon(false)) player->unwieldItem(held, true);
-            }
-        }
-    }
-
-    // 6. The attack: reticle and "Cancel Combat".
-    if (attacking && brain) {
-        World* world = currentWorld;
-        Actor* target = world ? world->getActor(brain->getAttackTargetId()) : nullptr;
-        if (!target || (view->inputEnabled && view->isRightButtonPressed())) {
-            brain->clearTasks();
-            return;
-        }
-        if (!rangedWeaponWielded) combatZoom = 2;
-        reticleTime += seconds;
-        reticleShown = 1;
-        if (world && world->reticle) {
-            const float scale = static_cast<float>(std::sin(reticleTime * 7.0) * 0.15 + 1.3);
-            world->reticle->setVisible(true);
-            world->reticle->setLocalMatrix(vmath::scaling(scale, scale, scale) *
-                                           vmath::translation(target->x, target->y, target->getElevation() - 1.0f));
-            if (!world->reticle->getParent()) view->renderLayers[1].addChild(world->reticle);
-        }
-        flashActorId = target->id;
-        const float x1 = 0.5f - l.px(60.0f), x2 = 0.5f + l.px(60.0f);
-        const float y1 = l.py(60.0f), y2 = l.py(85.0f);
-        if (view->isMouseOver(x1, y1, x2, y2)) {
-            view->setCursor(0);
-            guiTookMouse = 1;
-        }
-        if (view->menuButton(x1, y1, x2, y2, "Cancel Combat", kCancelFont, kCancelColour, kCancelHoverColour, "click2",
-                             ""))
-            brain->clearTasks();
-    }
-
-    // 7. One pause each time health falls below 15 percent.
-    const double maxHealth = player->getMaxHealth();
-    const double fraction = maxHealth > 0.0 ? player->getVariable(VarHealth) / maxHealth : 0.0;
-    if (fraction < kLowHealth && !lowHealthPauseDone) {
-        combatPaused = 1;
-        lowHealthPauseDone = 1;
-    } else if (fraction > kHealthRecovered) {
-        lowHealthPauseDone = 0;
-    }
+    if (brain) showQueuedSkills(*this, *view, *player, *brain, l);
+    if (weaponType && !weaponType->ammoItemIds.empty())
+        showAmmunition(*this, *view, *player, weaponTypeId, *weaponType, l);
+    if (attacking && brain && !showAttack(*this, *view, *brain, l, seconds)) return;
+    pauseOnceOnLowHealth(*this, *player);
 }

@@ -256,6 +256,111 @@ bool renderNormalScreen(SinglePlayer& session, View& view, float dt) {
     return true;
 }
 
+// The editor's test play ends: back to the editor with the map it played.
+void leaveForEditor(SinglePlayer& session) {
+    session.returnToEditorPending = 0;
+    session.endGame();
+    if (currentWorld) currentWorld->scheduleStop();
+    if (theEngine) theEngine->startEditor(theEngine->lastMapName);
+}
+
+// The soundscapes every 0.1 s, heard at the camera's focus.
+void stepSoundscapes(SinglePlayer& session, float dt) {
+    session.soundscapeTimer += dt;
+    if (!(session.soundscapeTimer > kSoundscapeInterval)) return;
+    session.soundscapeTimer = 0.0;
+    if (currentWorld)
+        currentWorld->updateSoundscapes(!session.screenTexts.empty() && session.screenTexts[0].flag, session.focusX,
+                                        session.focusY);
+}
+
+// Whether the world stands still in this frame: a window, the menu (with a player), a
+// conversation, a map, a screen text, the combat pause, the first frame after a start or an
+// inactive window. The first frame's pause is used up; the combat pause needs input.
+bool decideWorldPause(SinglePlayer& session, const View& view, const Actor* player) {
+    const bool pauseWorld = session.inConversation || session.levelUpWindowOpen || !session.documentPicture.empty() ||
+                            session.logbookOpen || session.inventoryOpen || (session.menuOpen && player) ||
+                            session.pauseOnFirstFrame || session.combatPaused || !view.isWindowActive() ||
+                            session.areaMapOpen || session.worldMapOpen || !session.screenTexts.empty();
+    if (pauseWorld) session.pauseOnFirstFrame = 0;
+    if (!view.inputEnabled) session.combatPaused = 0;
+    return pauseWorld;
+}
+
+// The partner of a conversation this frame would show; one removed since the last frame
+// ends the conversation (null then, and the frame shows play).
+Actor* conversationPartnerOrEnd(SinglePlayer& session) {
+    if (!session.inConversation || (session.screenTexts.size() && session.gui) || session.worldMapOpen ||
+        session.areaMapOpen || session.menuOpen)
+        return nullptr;
+    Actor* partner = currentWorld ? currentWorld->getActor(session.conversationPartnerId) : nullptr;
+    if (!partner) {
+        if (session.gui) session.gui->endConversation();
+        session.endConversation();
+    }
+    return partner;
+}
+
+// The world map; Esc or the map key closes it.
+void renderWorldMapScreen(SinglePlayer& session, View& view, float dt) {
+    if (session.gui) session.gui->renderWorldMap(std::string(), dt, session.openedAreas);
+    const int openMap = keyBinding(kBindOpenMap);
+    if (view.isKeyPressed(keys::kEscape) || view.isKeyPressed(openMap)) {
+        view.clearKey(keys::kEscape);
+        view.clearKey(openMap);
+        session.worldMapOpen = 0;
+    }
+}
+
+// The area map with the player's place on it; Esc, the map key or the inventory key
+// closes it.
+void renderAreaMapScreen(SinglePlayer& session, View& view, const Actor* player, float dt) {
+    const double size = 2.0 * (currentWorld ? currentWorld->getMapSize() : 1.0f);
+    const float u = player ? static_cast<float>(player->x / size + 0.5) : 0.5f;
+    const float v = player ? static_cast<float>(player->y / size + 0.5) : 0.5f;
+    view.drawLayer = 0;
+    if (session.gui) session.gui->renderAreaMap(u, v, dt, session.getMapMarkersOnMap());
+    const int openMap = keyBinding(kBindOpenMap), openInventory = keyBinding(kBindOpenInventory);
+    if (view.isKeyPressed(keys::kEscape) || view.isKeyPressed(openMap) || view.isKeyPressed(openInventory)) {
+        view.clearKey(keys::kEscape);
+        view.clearKey(openMap);
+        view.clearKey(openInventory);
+        session.areaMapOpen = 0;
+    }
+    view.drawLayer = 1;
+    if (session.gui) session.gui->renderTextMessages(dt);
+}
+
+// Exactly one screen, the first that applies. False when the frame ended at once.
+bool renderOneScreen(SinglePlayer& session, View& view, const Actor* player, Actor* partner, float dt) {
+    Profiler& profiler = getProfiler();
+    bool finished = true;
+    if (!session.screenTexts.empty() && session.gui) {
+        session.gui->renderScreenTexts(session.screenTexts, dt);
+    } else if (session.worldMapOpen) {
+        profiler.beginSection(kSectionWorldMap);
+        renderWorldMapScreen(session, view, dt);
+        profiler.endSection();
+    } else if (session.areaMapOpen) {
+        profiler.beginSection(kSectionAreaMap);
+        renderAreaMapScreen(session, view, player, dt);
+        profiler.endSection();
+    } else if (session.menuOpen) {
+        profiler.beginSection(kSectionMenu);
+        renderMenuScreen(session, view, dt);
+        profiler.endSection();
+    } else if (session.inConversation && partner) {
+        profiler.beginSection(kSectionDialogue);
+        renderConversationScreen(session, view, *partner, dt);
+        profiler.endSection();
+    } else {
+        profiler.beginSection(kSectionNormal);
+        finished = renderNormalScreen(session, view, dt);
+        profiler.endSection();
+    }
+    return finished;
+}
+
 } // namespace
 } // namespace framerender
 
@@ -271,7 +376,6 @@ void SinglePlayer::render(float dt) {
     if (!view) return;
     Profiler& profiler = getProfiler();
 
-    // ---- housekeeping ----
     profiler.beginSection(kSectionHousekeeping);
     // The menu's reset and a script's return to the title: the game ends, the title world
     // starts, and this frame goes on with it.
@@ -281,87 +385,23 @@ void SinglePlayer::render(float dt) {
         returnToTitleScreen(menu);
     }
     if (returnToEditorPending) {
-        returnToEditorPending = 0;
-        endGame();
-        if (currentWorld) currentWorld->scheduleStop();
-        if (theEngine) theEngine->startEditor(theEngine->lastMapName);
+        leaveForEditor(*this);
         profiler.endSection();
         return;
     }
-    soundscapeTimer += dt;
-    if (soundscapeTimer > kSoundscapeInterval) {
-        soundscapeTimer = 0.0;
-        if (currentWorld) currentWorld->updateSoundscapes(!screenTexts.empty() && screenTexts[0].flag, focusX, focusY);
-    }
+    stepSoundscapes(*this, dt);
     updateMusic(!inConversation, dt);
     windowClicked = 0;
     Actor* player = getPlayer();
-    const bool pauseWorld = inConversation || levelUpWindowOpen || !documentPicture.empty() || logbookOpen ||
-                            inventoryOpen || (menuOpen && player) || pauseOnFirstFrame || combatPaused ||
-                            !view->isWindowActive() || areaMapOpen || worldMapOpen || !screenTexts.empty();
-    if (pauseWorld) pauseOnFirstFrame = 0;
-    if (!view->inputEnabled) combatPaused = 0;
+    const bool pauseWorld = decideWorldPause(*this, *view, player);
     profiler.endSection();
 
-    // ---- the screen ----
     profiler.beginSection(kSectionScreen);
-    // A conversation needs its partner: one removed since the last frame ends it.
-    Actor* partner = nullptr;
-    if (inConversation && !(screenTexts.size() && gui) && !worldMapOpen && !areaMapOpen && !menuOpen) {
-        partner = currentWorld ? currentWorld->getActor(conversationPartnerId) : nullptr;
-        if (!partner) {
-            if (gui) gui->endConversation();
-            endConversation();
-        }
-    }
-    bool finished = true;
-    if (!screenTexts.empty() && gui) {
-        gui->renderScreenTexts(screenTexts, dt);
-    } else if (worldMapOpen) {
-        profiler.beginSection(kSectionWorldMap);
-        if (gui) gui->renderWorldMap(std::string(), dt, openedAreas);
-        const int openMap = keyBinding(kBindOpenMap);
-        if (view->isKeyPressed(keys::kEscape) || view->isKeyPressed(openMap)) {
-            view->clearKey(keys::kEscape);
-            view->clearKey(openMap);
-            worldMapOpen = 0;
-        }
-        profiler.endSection();
-    } else if (areaMapOpen) {
-        profiler.beginSection(kSectionAreaMap);
-        const double size = 2.0 * (currentWorld ? currentWorld->getMapSize() : 1.0f);
-        const float u = player ? static_cast<float>(player->x / size + 0.5) : 0.5f;
-        const float v = player ? static_cast<float>(player->y / size + 0.5) : 0.5f;
-        view->drawLayer = 0;
-        if (gui) gui->renderAreaMap(u, v, dt, getMapMarkersOnMap());
-        const int openMap = keyBinding(kBindOpenMap), openInventory = keyBinding(kBindOpenInventory);
-        if (view->isKeyPressed(keys::kEscape) || view->isKeyPressed(openMap) || view->isKeyPressed(openInventory)) {
-            view->clearKey(keys::kEscape);
-            view->clearKey(openMap);
-            view->clearKey(openInventory);
-            areaMapOpen = 0;
-        }
-        view->drawLayer = 1;
-        if (gui) gui->renderTextMessages(dt);
-        profiler.endSection();
-    } else if (menuOpen) {
-        profiler.beginSection(kSectionMenu);
-        renderMenuScreen(*this, *view, dt);
-        profiler.endSection();
-    } else if (inConversation && partner) {
-        profiler.beginSection(kSectionDialogue);
-        renderConversationScreen(*this, *view, *partner, dt);
-        profiler.endSection();
-    } else {
-        profiler.beginSection(kSectionNormal);
-        finished = renderNormalScreen(*this, *view, dt);
-        profiler.endSection();
-    }
+    Actor* partner = conversationPartnerOrEnd(*this);
+    const bool finished = renderOneScreen(*this, *view, player, partner, dt);
     profiler.endSection();
     if (!finished) return;
 
     if (currentWorld) currentWorld->setPaused(pauseWorld);
     guiTookMouse = 0;
 }
-
-

@@ -118,6 +118,85 @@ void runInventoryAndToggles(SinglePlayer& session, View& view, FerrowsGUI& gui, 
     }
 }
 
+// An open document takes the pass; the world waits. Closing it empties the picture.
+void showDocument(SinglePlayer& session, View& view, FerrowsGUI& gui, World* world, float t) {
+    if (world) world->setPaused(true);
+    view.setCursor(0);
+    session.guiTookMouse = 1;
+    if (!gui.renderDocument(session.documentPicture, session.documentBackground, t, session.documentText,
+                            session.documentBookLayout != 0, session.documentScaleX, session.documentScaleY,
+                            session.documentFont))
+        session.documentPicture.clear();
+}
+
+// The text messages (they do not age while the inventory is open or the world is paused)
+// and the caption at the top.
+void showMessagesAndCaption(SinglePlayer& session, View& view, FerrowsGUI& gui, const World* world, float t) {
+    Section section(kSectionTextMessages);
+    const bool still = session.inventoryOpen || (world && world->paused);
+    gui.renderTextMessages(still ? 0.0f : t);
+    if (session.topCaption.empty()) return;
+    const float h = static_cast<float>(view.height() > 0 ? view.height() : 1);
+    const float left = 0.5f - view.getTextWidth(session.topCaption, kCaptionFont) * 0.5f;
+    view.drawTextBox(left, 10.0f / h, 1.0f, 1.0f, session.topCaption, kCaptionFont, kCaptionColour);
+}
+
+// The open logbook pauses the world; the inventory key, then Esc, close it.
+void showLogbook(SinglePlayer& session, View& view, FerrowsGUI& gui, World* world) {
+    Section section(kSectionLogbook);
+    if (world) world->setPaused(true);
+    gui.renderQuestLog();
+    session.guiTookMouse = 1;
+    for (int key : {binding(kBindOpenInventory), kEsc}) {
+        if (!session.logbookOpen || !view.isKeyPressed(key)) continue;
+        view.clearKey(key);
+        session.setLogbookOpen();
+    }
+}
+
+// The HUD section: messages, the logbook or the inventory with its keys and the saves, the
+// HUD, and a waiting target pick. Answers the GUI the pass goes on with: a quick load
+// brings its own, and null means none is left.
+FerrowsGUI* runHudSection(SinglePlayer& session, View& view, FerrowsGUI* gui, World* world, float t) {
+    Section hud(kSectionHud);
+    if (session.showUI) showMessagesAndCaption(session, view, *gui, world, t);
+    view.drawLayer = 1;
+    if (session.logbookOpen) {
+        showLogbook(session, view, *gui, world);
+    } else {
+        if (session.showUI) runInventoryAndToggles(session, view, *gui, t);
+        if (!session.startedFromEditor && runSaves(session, view, t)) {
+            // The loaded game brought its own GUI; the one this pass began with is gone.
+            gui = session.gui;
+            if (!gui) return nullptr;
+        }
+    }
+    if (session.showUI) {
+        Section section(kSectionGui);
+        const bool inputBlocked = session.worldPressHeld || session.dragJoint;
+        if (gui->renderHud(inputBlocked, session.logbookOpen != 0, session.inventoryOpen != 0, t,
+                           session.statusEffects, session.tutorialItemType))
+            session.guiTookMouse = 1;
+    }
+    if (!session.logbookOpen && session.targetSelectionState == 1) {
+        Section section(kSectionPointWaiting);
+        session.guiTookMouse = 1;
+        session.runTargetSelection();
+    }
+    view.drawLayer = 0;
+    return gui;
+}
+
+// Esc: a waiting target selection is cancelled, else the inventory closes, else the menu
+// opens.
+void answerEsc(SinglePlayer& session, View& view) {
+    if (!view.isKeyPressed(kEsc)) return;
+    view.clearKey(kEsc);
+    if (session.targetSelectionState == 1) session.targetSelectionState = 2;
+    else if (session.inventoryOpen) session.ToggleInventory();
+    else session.openMenu();
+}
+
 } // namespace
 } // namespace hudpass
 
@@ -131,75 +210,18 @@ void render_HUD(SinglePlayer* sessionPointer, float t) {
     if (!viewPointer || !gui) return;
     View& view = *viewPointer;
 
+    // The level-up window takes the pass, so does a document; else the HUD section runs.
     if (session.levelUpWindowOpen) {
-        // 1. The level-up window takes the pass.
         session.guiTookMouse = 1;
         gui->renderLevelUp();
     } else if (!session.documentPicture.empty()) {
-        // 2. So does an open document; the world waits.
-        if (world) world->setPaused(true);
-        view.setCursor(0);
-        session.guiTookMouse = 1;
-        if (!gui->renderDocument(session.documentPicture, session.documentBackground, t, session.documentText,
-                                 session.documentBookLayout != 0, session.documentScaleX, session.documentScaleY,
-                                 session.documentFont))
-            session.documentPicture.clear();
-    } else {
-        // 3.
-        Section hud(kSectionHud);
-        if (session.showUI) {
-            Section section(kSectionTextMessages);
-            const bool still = session.inventoryOpen || (world && world->paused);
-            gui->renderTextMessages(still ? 0.0f : t);
-            if (!session.topCaption.empty()) {
-                const float h = static_cast<float>(view.height() > 0 ? view.height() : 1);
-                const float left = 0.5f - view.getTextWidth(session.topCaption, kCaptionFont) * 0.5f;
-                view.drawTextBox(left, 10.0f / h, 1.0f, 1.0f, session.topCaption, kCaptionFont, kCaptionColour);
-            }
-        }
-        view.drawLayer = 1;
-        if (session.logbookOpen) {
-            Section section(kSectionLogbook);
-            if (world) world->setPaused(true);
-            gui->renderQuestLog();
-            session.guiTookMouse = 1;
-            for (int key : {binding(kBindOpenInventory), kEsc}) {
-                if (!session.logbookOpen || !view.isKeyPressed(key)) continue;
-                view.clearKey(key);
-                session.setLogbookOpen();
-            }
-        } else {
-            if (session.showUI) runInventoryAndToggles(session, view, *gui, t);
-            if (!session.startedFromEditor && runSaves(session, view, t)) {
-                // The loaded game brought its own GUI; the one this pass began with is gone.
-                gui = session.gui;
-                if (!gui) return;
-            }
-        }
-        if (session.showUI) {
-            Section section(kSectionGui);
-            const bool inputBlocked = session.worldPressHeld || session.dragJoint;
-            if (gui->renderHud(inputBlocked, session.logbookOpen != 0, session.inventoryOpen != 0, t,
-                               session.statusEffects, session.tutorialItemType))
-                session.guiTookMouse = 1;
-        }
-        if (!session.logbookOpen && session.targetSelectionState == 1) {
-            Section section(kSectionPointWaiting);
-            session.guiTookMouse = 1;
-            session.runTargetSelection();
-        }
-        view.drawLayer = 0;
+        showDocument(session, view, *gui, world, t);
+    } else if (!runHudSection(session, view, gui, world, t)) {
+        return;
     }
+    answerEsc(session, view);
 
-    // 4. Esc: a waiting target selection, then the inventory, then the menu.
-    if (view.isKeyPressed(kEsc)) {
-        view.clearKey(kEsc);
-        if (session.targetSelectionState == 1) session.targetSelectionState = 2;
-        else if (session.inventoryOpen) session.ToggleInventory();
-        else session.openMenu();
-    }
-
-    // 5. The use-target icon where the last world pass left it, then the world mouse.
+    // The use-target icon where the last world pass left it, then the world mouse.
     Section section(kSectionCamera);
     if (session.useTargetIcon && session.showUI)
         view.drawImage(static_cast<float>(session.useTargetIconX), static_cast<float>(session.useTargetIconY),

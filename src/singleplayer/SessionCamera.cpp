@@ -45,6 +45,184 @@ double stepToward(double value, double goal, double step) {
     return next;
 }
 
+// What the camera eases toward this frame.
+struct CameraGoals {
+    double height = kBaseHeight;     // over the target
+    double speed = 0.0;              // the focus, tilt and offset rate
+    double heightSpeed = 0.0;        // the height and elevation rate
+    double targetX = 0.0, targetY = 0.0;
+    double ground = 0.0;             // the target's elevation
+    double offsetX = 0.0, offsetY = 0.0;
+    double tilt = 0.0;
+    double tiltSpeed = 1.0;
+};
+
+// The subject's goals: the camera actor, else the player; the world's camera point without
+// either. A ranged weapon backs the camera off, melee closes in while an enemy is near.
+void subjectGoals(SinglePlayer& session, World& world, Actor* subject, const Actor* player, CameraGoals& g) {
+    g.speed = session.cameraSpeed * 10.0;
+    g.heightSpeed = session.cameraSpeed * 1.5;
+    g.targetX = world.cameraStartX;
+    g.targetY = world.cameraStartY;
+    g.ground = world.getFloorHeightAt(static_cast<float>(g.targetX), static_cast<float>(g.targetY));
+    if (!subject) return;
+    g.ground = subject->getElevation();
+    g.height = kBaseHeight - g.ground + session.cameraZoom;
+    g.targetX = subject->x;
+    g.targetY = subject->y;
+    if (session.combatZoom < 0) {
+        g.height *= 1.2;
+    } else if (session.combatZoom > 0) {
+        g.height *= 0.9;
+        const bool enemyNear = player && world.findNearestEnemy(player->side, player->x, player->y) != nullptr;
+        if (!enemyNear) session.combatZoom = 0;
+    }
+}
+
+// Framing a partner with the player: a conversation shifts the screen so both show, the
+// inventory aims between them; both cap the height.
+void framePartner(SinglePlayer& session, Actor& player, Actor& partner, CameraGoals& g) {
+    session.cameraFollowBoost = 1.0;
+    g.heightSpeed = 5.0;
+    double cap = kInventoryHeightCap;
+    View* view = session.view;
+    if (session.inConversation) {
+        cap = kConversationHeightCap;
+        if (view && view->width() > 0 && view->height() > 0) {
+            int playerPx = 0, playerPy = 0, partnerPx = 0, partnerPy = 0;
+            view->worldToPixel(vmath::Vector3{player.x, player.y, player.getElevation()}, playerPx, playerPy);
+            view->worldToPixel(vmath::Vector3{partner.x, partner.y, partner.getElevation()}, partnerPx, partnerPy);
+            g.offsetX = static_cast<double>(partnerPx - playerPx) / view->width();
+            g.offsetY = static_cast<double>(playerPy - partnerPy) / view->height() - 0.3;
+        }
+    } else {
+        g.targetX = (static_cast<double>(partner.x) + player.x) * 0.5;
+        g.targetY = (static_cast<double>(partner.y) + player.y) * 0.5;
+    }
+    const double capped = cap - player.getElevation();
+    if (capped < g.height) g.height = capped;
+}
+
+// Tilt keys move the chosen tilt through the whole range in one second, and the shown tilt
+// follows faster while they are held.
+void tiltByKeys(SinglePlayer& session, double t, CameraGoals& g) {
+    const ModConfig& config = getModConfig();
+    const double tiltRange = config.tiltMax - config.tiltMin;
+    if (View* view = session.view) {
+        const Options& options = getOptions();
+        if (view->isKeyDown(options.keyBindings[kBindTiltCameraUp])) {
+            session.cameraTilt = static_cast<float>(session.cameraTilt - tiltRange * t);
+            g.tiltSpeed = kTiltKeySpeedFactor;
+        }
+        if (view->isKeyDown(options.keyBindings[kBindTiltCameraDown])) {
+            session.cameraTilt = static_cast<float>(session.cameraTilt + tiltRange * t);
+            g.tiltSpeed = kTiltKeySpeedFactor;
+        }
+    }
+    session.cameraTilt = static_cast<float>(
+        std::min(std::max(static_cast<double>(session.cameraTilt), config.tiltMin), config.tiltMax));
+    g.tilt = session.cameraTilt;
+}
+
+// Tilt zones blend the tilt goal (only further up); answers the shake summed over the
+// actors at the target point.
+double tiltZonesAndShake(const SinglePlayer& session, const World& world, CameraGoals& g) {
+    double shake = 0.0;
+    for (Actor* actor : world.actors) {
+        if (!actor) continue;
+        shake += actor->getCameraShakeAt(g.targetX, g.targetY);
+        const double outer = actor->cameraAreaOuter;
+        if (!(outer > 0.0)) continue;
+        const double inner = actor->cameraAreaInner;
+        const double dx = static_cast<double>(actor->x) - session.focusX;
+        const double dy = static_cast<double>(actor->y) - session.focusY;
+        const double r = std::sqrt(dx * dx + dy * dy);
+        if (!(r < outer)) continue;
+        const double a = r <= inner ? 0.0 : (r - inner) / (outer - inner);
+        g.tilt = (1.0 - a) * actor->cameraAreaAngle + a * g.tilt;
+    }
+    if (g.tilt > session.cameraTilt) g.tilt = session.cameraTilt;  // zones only tilt further up
+    return shake;
+}
+
+void snapToGoals(SinglePlayer& session, const CameraGoals& g) {
+    session.focusX = g.targetX;
+    session.focusY = g.targetY;
+    session.cameraHeight = g.height;
+    session.cameraTargetElevation = g.ground;
+    session.cameraTiltCurrent = g.tilt;
+    session.cameraOffsetX = g.offsetX;
+    session.cameraOffsetY = g.offsetY;
+}
+
+// One eased step toward every goal; with the speed limit on, the focus pans no faster than
+// the limit allows beside the height step.
+void stepTowardGoals(SinglePlayer& session, const CameraGoals& g, double t) {
+    const double speed = g.speed;
+    const double boost = session.cameraFollowBoost;
+    double stepX = t * (g.targetX - session.focusX) * speed;
+    double stepY = t * (g.targetY - session.focusY) * speed;
+    const double stepH = t * (g.height - session.cameraHeight) * boost * g.heightSpeed;
+    const double stepE = t * (g.ground - session.cameraTargetElevation) * boost * g.heightSpeed;
+    const double stepTilt = (g.tilt - session.cameraTiltCurrent) * t * g.tiltSpeed * speed * 0.05;
+    const double stepOx = t * (g.offsetX - session.cameraOffsetX) * speed;
+    const double stepOy = t * (g.offsetY - session.cameraOffsetY) * speed;
+    if (session.cameraSpeedUnlimited == 0 && speed > 0.0) {
+        const double limit = t * speed;
+        const double length = std::sqrt(stepX * stepX + stepY * stepY + stepH * stepH);
+        const double planar = stepX * stepX + stepY * stepY;
+        if (length > limit && planar > 0.0) {
+            const double k = std::sqrt(std::max(0.0, limit * limit - stepH * stepH) / planar);
+            stepX *= k;
+            stepY *= k;
+        }
+    }
+    session.focusX = stepToward(session.focusX, g.targetX, stepX);
+    session.focusY = stepToward(session.focusY, g.targetY, stepY);
+    session.cameraHeight = stepToward(session.cameraHeight, g.height, stepH);
+    session.cameraTargetElevation = stepToward(session.cameraTargetElevation, g.ground, stepE);
+    session.cameraTiltCurrent = stepToward(session.cameraTiltCurrent, g.tilt, stepTilt);
+    session.cameraOffsetX = stepToward(session.cameraOffsetX, g.offsetX, stepOx);
+    session.cameraOffsetY = stepToward(session.cameraOffsetY, g.offsetY, stepOy);
+}
+
+// The focus stays inside the world (borders are bottom, right, top, left) shrunk by the
+// visible half extents.
+void keepFocusInsideWorld(SinglePlayer& session, const World& world) {
+    const double minX = world.borders[3] + session.viewHalfWidth, maxX = world.borders[1] - session.viewHalfWidth;
+    const double minY = world.borders[0] + session.viewHalfHeight, maxY = world.borders[2] - session.viewHalfHeight;
+    if (session.focusX < minX) session.focusX = minX;
+    if (session.focusX > maxX) session.focusX = maxX;
+    if (session.focusY < minY) session.focusY = minY;
+    if (session.focusY > maxY) session.focusY = maxY;
+}
+
+// The camera shakes only in plain play: a live player and no window, conversation,
+// document or screenshot without the interface.
+bool shakesInPlainPlay(const SinglePlayer& session, const Actor* player) {
+    return player && !session.playerDead && !session.menuOpen && !session.logbookOpen && !session.inventoryOpen &&
+           !session.inConversation && session.documentPicture.empty() &&
+           !(theEngine && theEngine->noUiScreenshotPending);
+}
+
+// The view's camera (heights grow downward), then the visible half extents for the next
+// frame.
+void handCameraToView(SinglePlayer& session, View& view, double shakeX, double shakeY) {
+    const double distance = session.cameraHeight + session.cameraTargetElevation;
+    const double tilt = session.cameraTiltCurrent;
+    const double focusX = session.focusX, focusY = session.focusY;
+    const vmath::Vector3 eye{static_cast<float>(focusX + shakeX),
+                             static_cast<float>(focusY - std::sin(tilt) * distance + shakeY),
+                             static_cast<float>(session.cameraTargetElevation - std::cos(tilt) * distance)};
+    const vmath::Vector3 target{static_cast<float>(focusX + shakeX), static_cast<float>(focusY + shakeY),
+                                static_cast<float>(session.cameraTargetElevation)};
+    view.setCamera(eye, target, static_cast<float>(session.cameraOffsetX), static_cast<float>(session.cameraOffsetY));
+
+    const float w = static_cast<float>(view.width()), h = static_cast<float>(view.height());
+    session.viewHalfWidth = focusX - view.screenToWorld(0.0f, h * 0.5f, 0.0f).x;
+    session.viewHalfHeight = view.screenToWorld(w * 0.5f, 0.0f, 0.0f).y - focusY;
+}
+
 } // namespace
 } // namespace sessioncamera
 
@@ -73,7 +251,6 @@ void SinglePlayer::updateCamera(float seconds, bool snap) {
     if (!world) return;
     const double t = seconds;
 
-    // 1. The subject: the camera actor, else the player.
     Actor* subject = world->getActor(cameraActorId);
     if (!subject) {
         subject = getPlayer();
@@ -81,163 +258,29 @@ void SinglePlayer::updateCamera(float seconds, bool snap) {
     }
     Actor* player = getPlayer();
 
-    // 2.-3. Goals.
-    double heightGoal = kBaseHeight;
-    const double speed = cameraSpeed * 10.0;
-    double heightSpeed = cameraSpeed * 1.5;
-    double targetX = world->cameraStartX, targetY = world->cameraStartY;
-    double ground = world->getFloorHeightAt(static_cast<float>(targetX), static_cast<float>(targetY));
-    double offsetGoalX = 0.0, offsetGoalY = 0.0;
-    if (subject) {
-        ground = subject->getElevation();
-        heightGoal = kBaseHeight - ground + cameraZoom;
-        targetX = subject->x;
-        targetY = subject->y;
-        if (combatZoom < 0) {
-            heightGoal *= 1.2;
-        } else if (combatZoom > 0) {
-            heightGoal *= 0.9;
-            const bool enemyNear =
-                player && world->findNearestEnemy(player->side, player->x, player->y) != nullptr;
-            if (!enemyNear) combatZoom = 0;
-        }
-    } else {
-        snap = true;
-    }
-
-    // 4. Framing a partner with the player.
+    CameraGoals goals;
+    subjectGoals(*this, *world, subject, player, goals);
+    if (!subject) snap = true;
     Actor* partner = world->getActor(partnerActorId);
-    if (partner && subject && player && subject == player) {
-        cameraFollowBoost = 1.0;
-        heightSpeed = 5.0;
-        double cap = kInventoryHeightCap;
-        if (inConversation) {
-            cap = kConversationHeightCap;
-            if (view && view->width() > 0 && view->height() > 0) {
-                int playerPx = 0, playerPy = 0, partnerPx = 0, partnerPy = 0;
-                view->worldToPixel(vmath::Vector3{player->x, player->y, player->getElevation()}, playerPx, playerPy);
-                view->worldToPixel(vmath::Vector3{partner->x, partner->y, partner->getElevation()}, partnerPx,
-                                   partnerPy);
-                offsetGoalX = static_cast<double>(partnerPx - playerPx) / view->width();
-                offsetGoalY = static_cast<double>(playerPy - partnerPy) / view->height() - 0.3;
-            }
-        } else {
-            targetX = (static_cast<double>(partner->x) + player->x) * 0.5;
-            targetY = (static_cast<double>(partner->y) + player->y) * 0.5;
-        }
-        const double capped = cap - player->getElevation();
-        if (capped < heightGoal) heightGoal = capped;
-    }
+    if (partner && subject && player && subject == player) framePartner(*this, *player, *partner, goals);
+    tiltByKeys(*this, t, goals);
+    const double shake = tiltZonesAndShake(*this, *world, goals);
 
-    // 5. Tilt keys: the whole range in one second.
-    const ModConfig& config = getModConfig();
-    const double tiltRange = config.tiltMax - config.tiltMin;
-    double tiltSpeed = 1.0;
-    if (view) {
-        const Options& options = getOptions();
-        if (view->isKeyDown(options.keyBindings[kBindTiltCameraUp])) {
-            cameraTilt = static_cast<float>(cameraTilt - tiltRange * t);
-            tiltSpeed = kTiltKeySpeedFactor;
-        }
-        if (view->isKeyDown(options.keyBindings[kBindTiltCameraDown])) {
-            cameraTilt = static_cast<float>(cameraTilt + tiltRange * t);
-            tiltSpeed = kTiltKeySpeedFactor;
-        }
-    }
-    cameraTilt = static_cast<float>(std::min(std::max(static_cast<double>(cameraTilt), config.tiltMin), config.tiltMax));
-    double tiltGoal = cameraTilt;
-
-    // 6. Tilt zones and shake.
-    double shake = 0.0;
-    for (Actor* actor : world->actors) {
-        if (!actor) continue;
-        shake += actor->getCameraShakeAt(targetX, targetY);
-        const double outer = actor->cameraAreaOuter;
-        if (!(outer > 0.0)) continue;
-        const double inner = actor->cameraAreaInner;
-        const double dx = static_cast<double>(actor->x) - focusX, dy = static_cast<double>(actor->y) - focusY;
-        const double r = std::sqrt(dx * dx + dy * dy);
-        if (!(r < outer)) continue;
-        const double a = r <= inner ? 0.0 : (r - inner) / (outer - inner);
-        tiltGoal = (1.0 - a) * actor->cameraAreaAngle + a * tiltGoal;
-    }
-    if (tiltGoal > cameraTilt) tiltGoal = cameraTilt; // zones only tilt further up
-
-    // 7. The follow boost falls back to 1.
+    // The follow boost falls back to 1.
     if (cameraFollowBoost > 1.0) cameraFollowBoost -= 5.0 * t;
     if (cameraFollowBoost < 1.0) cameraFollowBoost = 1.0;
+    // A fixed height set by a script.
+    if (cameraHeightOverride >= 0.001) goals.height = cameraHeightOverride;
 
-    // 8. A fixed height set by a script.
-    if (cameraHeightOverride >= 0.001) heightGoal = cameraHeightOverride;
+    if (snap) snapToGoals(*this, goals);
+    else stepTowardGoals(*this, goals, t);
+    keepFocusInsideWorld(*this, *world);
 
-    // 9.-11. Steps toward the goals.
-    if (snap) {
-        focusX = targetX;
-        focusY = targetY;
-        cameraHeight = heightGoal;
-        cameraTargetElevation = ground;
-        cameraTiltCurrent = tiltGoal;
-        cameraOffsetX = offsetGoalX;
-        cameraOffsetY = offsetGoalY;
-    } else {
-        double stepX = t * (targetX - focusX) * speed;
-        double stepY = t * (targetY - focusY) * speed;
-        const double stepH = t * (heightGoal - cameraHeight) * cameraFollowBoost * heightSpeed;
-        const double stepE = t * (ground - cameraTargetElevation) * cameraFollowBoost * heightSpeed;
-        const double stepTilt = (tiltGoal - cameraTiltCurrent) * t * tiltSpeed * speed * 0.05;
-        const double stepOx = t * (offsetGoalX - cameraOffsetX) * speed;
-        const double stepOy = t * (offsetGoalY - cameraOffsetY) * speed;
-        if (cameraSpeedUnlimited == 0 && speed > 0.0) {
-            const double limit = t * speed;
-            const double length = std::sqrt(stepX * stepX + stepY * stepY + stepH * stepH);
-            const double planar = stepX * stepX + stepY * stepY;
-            if (length > limit && planar > 0.0) {
-                const double k = std::sqrt(std::max(0.0, limit * limit - stepH * stepH) / planar);
-                stepX *= k;
-                stepY *= k;
-            }
-        }
-        focusX = stepToward(focusX, targetX, stepX);
-        focusY = stepToward(focusY, targetY, stepY);
-        cameraHeight = stepToward(cameraHeight, heightGoal, stepH);
-        cameraTargetElevation = stepToward(cameraTargetElevation, ground, stepE);
-        cameraTiltCurrent = stepToward(cameraTiltCurrent, tiltGoal, stepTilt);
-        cameraOffsetX = stepToward(cameraOffsetX, offsetGoalX, stepOx);
-        cameraOffsetY = stepToward(cameraOffsetY, offsetGoalY, stepOy);
-    }
-
-    // 12. Inside the world: borders are bottom, right, top, left.
-    const double minX = world->borders[3] + viewHalfWidth, maxX = world->borders[1] - viewHalfWidth;
-    const double minY = world->borders[0] + viewHalfHeight, maxY = world->borders[2] - viewHalfHeight;
-    if (focusX < minX) focusX = minX;
-    if (focusX > maxX) focusX = maxX;
-    if (focusY < minY) focusY = minY;
-    if (focusY > maxY) focusY = maxY;
-
-    // 13. Shake, only in plain play.
     double shakeX = 0.0, shakeY = 0.0;
-    const bool plainPlay = player && !playerDead && !menuOpen && !logbookOpen && !inventoryOpen &&
-                           !inConversation && documentPicture.empty() &&
-                           !(theEngine && theEngine->noUiScreenshotPending);
-    if (shake > 0.0 && plainPlay) {
+    if (shake > 0.0 && shakesInPlainPlay(*this, player)) {
         const double clock = world->getClock();
         shakeX = std::sin(clock * 701.0) * shake;
         shakeY = std::sin(clock * 743.0) * shake;
     }
-
-    if (!view) return;
-    // 14. The view's camera.
-    const double distance = cameraHeight + cameraTargetElevation;
-    const double tilt = cameraTiltCurrent;
-    const vmath::Vector3 eye{static_cast<float>(focusX + shakeX),
-                             static_cast<float>(focusY - std::sin(tilt) * distance + shakeY),
-                             static_cast<float>(cameraTargetElevation - std::cos(tilt) * distance)};
-    const vmath::Vector3 target{static_cast<float>(focusX + shakeX), static_cast<float>(focusY + shakeY),
-                                static_cast<float>(cameraTargetElevation)};
-    view->setCamera(eye, target, static_cast<float>(cameraOffsetX), static_cast<float>(cameraOffsetY));
-
-    // 15. The visible half extents for the next frame.
-    const float w = static_cast<float>(view->width()), h = static_cast<float>(view->height());
-    viewHalfWidth = focusX - view->screenToWorld(0.0f, h * 0.5f, 0.0f).x;
-    viewHalfHeight = view->screenToWorld(w * 0.5f, 0.0f, 0.0f).y - focusY;
+    if (view) handCameraToView(*this, *view, shakeX, shakeY);
 }

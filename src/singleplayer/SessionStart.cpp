@@ -241,6 +241,92 @@ void spawnEncounters(World& world) {
     }
 }
 
+// The first steps of a start: the flags it sets before its writes, the log and the saved
+// options, and the opened areas of the map marked visited.
+void beginStart(SinglePlayer& s, View* view, const std::string& mapFileName, bool startedFromEditor, bool resumed) {
+    GameLog& log = getGameLog();
+    s.startedFromEditor = startedFromEditor;
+    s.testPlay = startedFromEditor;
+    showProgress(view, "Loading", 1);
+    s.menuOpen = 0;
+    s.enterMapScriptsPending = !resumed;
+    log.writeText("startSinglePlayerGame ").writeText(mapFileName).writeText("\n");
+    getOptions().save();
+    log.flush();
+    if (!mapFileName.empty()) markAreasVisited(s, mapFileName);
+}
+
+// The player's id stayed valid for the player file; the old world's sounds and random
+// picks go with it.
+void letOldGameGo(SinglePlayer& s) {
+    s.playerId = -1;
+    clearRecentRandomItems();
+    getSoundEngine().releaseAll();
+}
+
+// The view takes input again and shows the map's fog.
+void applyViewInputAndFog(View* view, const World& world) {
+    if (!view) return;
+    view->setInputEnabled(true);
+    const uint32_t fog = 0xFF000000u | (static_cast<uint32_t>(world.fogR & 0xFF) << 16) |
+                         (static_cast<uint32_t>(world.fogG & 0xFF) << 8) | static_cast<uint32_t>(world.fogB & 0xFF);
+    view->setFog(world.fogOn != 0, fog, static_cast<float>(world.fogStartOffset),
+                 static_cast<float>(world.fogEndOffset));
+}
+
+// The map's music (unless the request kept the music playing) and the camera's focus on
+// the entry point.
+void startMusicAndFocus(SinglePlayer& s, View* view, const World& world, double x, double y) {
+    showProgress(view, "Loading music", 90);
+    if (s.loadMapMusic) setMapMusic(world.getMusic());
+    s.loadMapMusic = 1;
+    s.focusX = x;
+    s.focusY = y;
+    if (view) view->updateVisibleArea();
+}
+
+// The player character, or on the title screen (a negative race) the open menu.
+void makePlayerOrOpenMenu(SinglePlayer& s, View* view, World& world, int32_t race, double x, double y) {
+    showProgress(view, "Loading player", 91);
+    getGameLog().writeText("Load player character.\n");
+    s.playerId = -1;
+    if (race < 0) s.menuOpen = 1;
+    else makePlayer(s, world, race, x, y);
+}
+
+// The camera's height over the player (over the ground without one).
+void placeCameraOverPlayer(SinglePlayer& s) {
+    s.cameraHeight = s.cameraZoom + 28.0;
+    s.cameraTargetElevation = 0.0;
+    if (Actor* player = s.getPlayer()) {
+        const double elevation = player->getElevation();
+        s.cameraHeight -= elevation;
+        s.cameraTargetElevation = elevation;
+    }
+}
+
+// A new GUI for the player, with the map's minimap.
+void makeGuiWithMinimap(SinglePlayer& s, View* view, const World& world) {
+    GameLog& log = getGameLog();
+    showProgress(view, "Loading gui", 92);
+    log.writeText("Load gui.\n");
+    delete s.gui;
+    s.gui = new FerrowsGUI(view, s.playerId);
+
+    showProgress(view, "Loading minimap", 93);
+    log.writeText("Load minimap.\n");
+    s.gui->loadMinimap(world.minimapImage);
+    s.gui->createMinimapTarget(world.minimapPicture.empty() ? nullptr : &world.minimapPicture);
+}
+
+// All keys up and the world paused for the first frame.
+void readyFirstFrame(SinglePlayer& s, View* view, World& world) {
+    if (view) view->clearKeys();
+    world.setPaused(true);
+    s.pauseOnFirstFrame = 1;
+    getGameLog().writeText("Ready to play.\n");
+}
+
 } // namespace
 } // namespace sessionstart
 
@@ -252,18 +338,8 @@ void startSinglePlayerGame(SinglePlayer* session, int32_t race, const std::strin
     reportStepWith([&] { return "startSinglePlayerGame " + mapFileName; });
     SinglePlayer& s = *session;
     View* view = s.view;
-    GameLog& log = getGameLog();
     const FieldsBeforeStart before = keepFields(s);
-
-    s.startedFromEditor = startedFromEditor;
-    s.testPlay = startedFromEditor;
-    showProgress(view, "Loading", 1);
-    s.menuOpen = 0;
-    s.enterMapScriptsPending = !resumed;
-    log.writeText("startSinglePlayerGame ").writeText(mapFileName).writeText("\n");
-    getOptions().save();
-    log.flush();
-    if (!mapFileName.empty()) markAreasVisited(s, mapFileName);
+    beginStart(s, view, mapFileName, startedFromEditor, resumed);
 
     showProgress(view, "Saving progress", 2);
     if (!s.mapName.empty() && currentWorld && !saveLeftGame(s, view)) {
@@ -271,11 +347,7 @@ void startSinglePlayerGame(SinglePlayer* session, int32_t race, const std::strin
         restoreFields(s, before);
         return;
     }
-    // The player's id stayed valid for the player file; the old world's sounds and random
-    // picks go with it.
-    s.playerId = -1;
-    clearRecentRandomItems();
-    getSoundEngine().releaseAll();
+    letOldGameGo(s);
 
     showProgress(view, "Loading map", 3);
     // The title screen (no player character) builds its floor as the editor does: one
@@ -287,53 +359,14 @@ void startSinglePlayerGame(SinglePlayer* session, int32_t race, const std::strin
     World& world = *currentWorld;
 
     resetToStartValues(s, map, difficulty);
-    if (view) {
-        view->setInputEnabled(true);
-        const uint32_t fog = 0xFF000000u | (static_cast<uint32_t>(world.fogR & 0xFF) << 16) |
-                             (static_cast<uint32_t>(world.fogG & 0xFF) << 8) | static_cast<uint32_t>(world.fogB & 0xFF);
-        view->setFog(world.fogOn != 0, fog, static_cast<float>(world.fogStartOffset),
-                     static_cast<float>(world.fogEndOffset));
-    }
-
+    applyViewInputAndFog(view, world);
     if (x == 0.0 && y == 0.0) findEntryPoint(world, entryItemType, x, y);
-
-    showProgress(view, "Loading music", 90);
-    if (s.loadMapMusic) setMapMusic(world.getMusic());
-    s.loadMapMusic = 1;
-    s.focusX = x;
-    s.focusY = y;
-    if (view) view->updateVisibleArea();
-
-    showProgress(view, "Loading player", 91);
-    log.writeText("Load player character.\n");
-    s.playerId = -1;
-    if (race < 0) s.menuOpen = 1;
-    else makePlayer(s, world, race, x, y);
-
+    startMusicAndFocus(s, view, world, x, y);
+    makePlayerOrOpenMenu(s, view, world, race, x, y);
     spawnEncounters(world);
-
-    s.cameraHeight = s.cameraZoom + 28.0;
-    s.cameraTargetElevation = 0.0;
-    if (Actor* player = s.getPlayer()) {
-        const double elevation = player->getElevation();
-        s.cameraHeight -= elevation;
-        s.cameraTargetElevation = elevation;
-    }
-
-    showProgress(view, "Loading gui", 92);
-    log.writeText("Load gui.\n");
-    delete s.gui;
-    s.gui = new FerrowsGUI(view, s.playerId);
-
-    showProgress(view, "Loading minimap", 93);
-    log.writeText("Load minimap.\n");
-    s.gui->loadMinimap(world.minimapImage);
-    s.gui->createMinimapTarget(world.minimapPicture.empty() ? nullptr : &world.minimapPicture);
-
-    if (view) view->clearKeys();
-    world.setPaused(true);
-    s.pauseOnFirstFrame = 1;
-    log.writeText("Ready to play.\n");
+    placeCameraOverPlayer(s);
+    makeGuiWithMinimap(s, view, world);
+    readyFirstFrame(s, view, world);
 }
 
 void SinglePlayer::gatherFollowers() {

@@ -134,96 +134,206 @@ bool playerFighting(Actor& player) {
     return brain && (brain->hasLiveAttackTask(false) || brain->isInCombat());
 }
 
+// A requested map change: the start with the player's race (-1 without a player: a request
+// on the title screen starts as the title screen does), then the autosave.
+void changeMapOnRequest(SinglePlayer& session) {
+    const std::string map = session.nextMap;
+    getGameLog().writeText("Load map on next frame: " + map + "\n");
+    if (View* v = session.getView()) v->busy = true;
+    const Actor* player = session.getPlayer();
+    const int32_t race = player ? player->raceId : -1;
+    startSinglePlayerGame(&session, race, map, session.nextMapEntryItemType, session.startedFromEditor != 0,
+                          session.difficulty, session.nextMapFresh, 0, 0.0, 0.0);
+    session.nextMap.clear();
+    session.nextMapFresh = 0;
+    if (View* v = session.getView()) v->showLoadingProgress("Autosaving", 95);
+    if (currentWorld && session.canSave()) SaveGame(&session, -1);
+    if (View* v = session.getView()) v->busy = false;
+    session.cameraActorId = 0;
+}
+
+// The player's own systems: the name highlight, the debug keys, and while the world runs
+// the party's needs and the player's state.
+void runPlayerSystems(SinglePlayer& session, const World& world, float t) {
+    session.updateHighlight();
+    getProfiler().beginSection(kSectionPlayerScripts);
+    session.runDebugKeys();
+    if (!world.paused) {
+        session.updatePartyNeeds(t);
+        session.updatePlayerState(t);
+    }
+    getProfiler().endSection();
+}
+
+// The combat input runs unless a window that takes the player's attention is open (the
+// inventory and the world map do not stop it).
+bool combatBarAllowed(const SinglePlayer& session, const World& world) {
+    return !session.playerDead && session.getPlayer() && !world.editorFlag && !session.inConversation &&
+           !session.logbookOpen && !session.menuOpen && !session.levelUpWindowOpen &&
+           session.conversationPartner < 0 && !session.areaMapOpen && session.screenTexts.empty();
+}
+
+// The attack reticle leaves the scene when the combat bar did not show it.
+void removeUnusedReticle(const SinglePlayer& session, World& world) {
+    if (session.reticleShown || !world.reticle) return;
+    if (LayeringSceneNode* parent = world.reticle->getParent()) parent->removeChild(world.reticle);
+}
+
+// The sound engine, at most once per 0.01 s of game time, with the listener at the player
+// (at the camera's focus without one).
+void stepSoundEngine(SinglePlayer& session, float t) {
+    session.soundUpdateTimer += t;
+    if (!(session.soundUpdateTimer > 0.01)) return;
+    getProfiler().beginSection(kSectionAudio);
+    double listenerX = session.focusX, listenerY = session.focusY;
+    if (const Actor* player = session.getPlayer()) {
+        listenerX = player->x;
+        listenerY = player->y;
+    }
+    updateSoundEngine(listenerX, listenerY, session.soundUpdateTimer);
+    session.soundUpdateTimer = 0.0;
+    getProfiler().endSection();
+}
+
+// The time scale lasts while it is set again every frame; a cancellable one ends on a near
+// enemy or Esc and shows its text.
+void runTimeScale(SinglePlayer& session, const World& world, View* v, const Actor* player, double t) {
+    if (!(session.timeScaleTimeLeft > 0.0)) return;
+    session.timeScaleTimeLeft -= t;
+    if (theEngine) theEngine->timeScale = session.timeScale;
+    if (!session.timeScaleCancellable) return;
+    if (player && world.findNearestEnemy(player->side, player->x, player->y)) session.timeScaleTimeLeft = 0.0;
+    if (v && v->isKeyPressed(keys::kEscape)) {
+        v->clearKey(keys::kEscape);
+        session.timeScaleTimeLeft = 0.0;
+    }
+    if (v) {
+        if (session.timeScaleTextWidth == 0.0) session.timeScaleTextWidth = v->getTextWidth(session.timeScaleText, 1);
+        v->drawText(static_cast<float>(0.5 - session.timeScaleTextWidth * 0.5), 0.2f,
+                    expandTextMacros(session.timeScaleText, player), 1, false, false, 0xFFFFFFFF, 0);
+    }
+}
+
+// Status effects count down; one that runs out is finished (0 or less when added: it never
+// counts down).
+void countDownStatusEffects(SinglePlayer& session, double t) {
+    for (SinglePlayer::StatusEffect& effect : session.statusEffects) {
+        if (effect.timeLeft <= 0.0) continue;
+        effect.timeLeft -= t;
+        if (effect.timeLeft <= 0.0) effect.finished = 1;
+    }
+}
+
+// The player stays inside the world.
+void keepPlayerInsideWorld(const World& world, Actor& player) {
+    const float limit = world.getMapSize();
+    const float x = std::clamp(player.x, -limit, limit);
+    const float y = std::clamp(player.y, -limit, limit);
+    if (x != player.x || y != player.y) player.setPositionClamped(x, y, false);
+}
+
+// The level-up granted when its delay runs out: a skill and a talent point, full health and
+// the mod's level-up object on the player. Answers whether it was granted.
+bool grantDelayedLevelUp(SinglePlayer& session, World* world, Actor* player, double t) {
+    if (!(session.levelUpDelay > 0.0)) return false;
+    session.levelUpDelay -= t;
+    if (!(session.levelUpDelay <= 0.0) || !player) return false;
+    session.levelUpFlag = 1;
+    player->setVariable(kVarSkillPoints, player->getVariable(kVarSkillPoints) + 1.0);
+    player->setVariable(kVarTalentPoints, player->getVariable(kVarTalentPoints) + 1.0);
+    player->setVariable(VarHealth, player->getMaxHealth());
+    const std::string& object = getModConfig().levelUpObject;
+    if (object.empty()) return true;
+    const int32_t playerActorId = player->id;
+    for (int32_t id : WorldCreateObject(world, object, player->x, player->y, 0.0, 0.0))
+        if (Actor* made = world->getActor(id)) made->attachToHolder(playerActorId);
+    return true;
+}
+
+// Combat music: it ends one second after the last moment of combat.
+void followCombatWithMusic(SinglePlayer& session, Actor* player, double t) {
+    if (player && playerFighting(*player)) {
+        if (session.combatMusicTimer <= 0.0) startCombatMusic();
+        session.combatMusicTimer = 1.0;
+    } else if (session.combatMusicTimer > 0.0) {
+        session.combatMusicTimer -= t;
+        if (session.combatMusicTimer <= 0.0) stopCombatMusic();
+    }
+}
+
+// Walking with the keys (read through the view: nothing moves while its input is off). An
+// arrow key walks while no action is bound to it.
+void walkByKeys(SinglePlayer& session, View& v, const Actor& player, Brain& brain) {
+    const Race* race = InfoHandler::getRace(player.raceId, true);
+    const double speed = (race ? race->moveSpeed : 0.0) * session.playerSpeedFactor;
+    session.keyboardMoving = 0;
+    const Options& options = getOptions();
+    auto held = [&](KeyBindingAction action, int arrow) {
+        const int32_t bound = options.keyBindings[static_cast<size_t>(action)];
+        return v.isKeyDown(bound) || (!options.isKeyBound(arrow) && v.isKeyDown(arrow));
+    };
+    double dx = 0.0, dy = 0.0;
+    if (held(kBindWalkUp, kArrowUp)) {
+        dy = 1.0;
+        session.keyboardMoving = 1;
+    }
+    if (held(kBindWalkDown, kArrowDown)) {
+        dy -= 1.0;
+        session.keyboardMoving = 1;
+    }
+    if (held(kBindWalkLeft, kArrowLeft)) {
+        dx = -1.0;
+        session.keyboardMoving = 1;
+    }
+    if (held(kBindWalkRight, kArrowRight)) {
+        dx += 1.0;
+        session.keyboardMoving = 1;
+    }
+    if (dx != 0.0 || dy != 0.0) {
+        session.cancelTimeScale();
+        const double length = std::sqrt(dx * dx + dy * dy);
+        brain.setMoveVector(static_cast<float>(dx / length * speed), static_cast<float>(dy / length * speed));
+    }
+}
+
 } // namespace
 } // namespace sessionupdate
 
 
 void SinglePlayer::update(float dt) {
+    using namespace sessionupdate;
     lastUpdateDt = dt;
     ++updates;
     World* world = currentWorld;
     if (!world) return;
     const float t = dt;
 
-    // 1. Start scripts (never in an editor world).
-    if (!world->editorFlag) sessionupdate::runStartScripts(*world);
-
-    // 2. EnterMap scripts, once after a start that was not resumed.
+    if (!world->editorFlag) runStartScripts(*world);
     if (enterMapScriptsPending) {
         enterMapScriptsPending = 0;
-        sessionupdate::runEnterMapScripts(*world);
+        runEnterMapScripts(*world);
     }
-
-    // 3. A requested map change (the last request wins; none while dead).
+    // The last request wins; none while dead. The world is replaced.
     if (!playerDead && !nextMap.empty()) {
-        const std::string map = nextMap;
-        getGameLog().writeText("Load map on next frame: " + map + "\n");
-        if (View* v = getView()) v->busy = true;
-        // Without a player character (a request on the title screen) the change starts as
-        // the title screen does: race -1.
-        const Actor* player = getPlayer();
-        const int32_t race = player ? player->raceId : -1;
-        startSinglePlayerGame(this, race, map, nextMapEntryItemType, startedFromEditor != 0, difficulty,
-                              nextMapFresh, 0, 0.0, 0.0);
-        nextMap.clear();
-        nextMapFresh = 0;
-        if (View* v = getView()) v->showLoadingProgress("Autosaving", 95);
-        if (currentWorld && canSave()) SaveGame(this, -1);
-        if (View* v = getView()) v->busy = false;
-        cameraActorId = 0;
+        changeMapOnRequest(*this);
         world = currentWorld;
         if (!world) return;
     }
 
-    getProfiler().beginSection(sessionupdate::kSectionScripts);
-
-    // 5. The player's own systems.
-    if (!playerDead && getPlayer() && !world->editorFlag) {
-        updateHighlight();
-        getProfiler().beginSection(sessionupdate::kSectionPlayerScripts);
-        runDebugKeys();
-        if (!world->paused) {
-            updatePartyNeeds(t);
-            updatePlayerState(t);
-        }
-        getProfiler().endSection();
-    }
-
-    // 6. Auto-pickup.
+    getProfiler().beginSection(kSectionScripts);
+    if (!playerDead && getPlayer() && !world->editorFlag) runPlayerSystems(*this, *world, t);
     if (!playerDead)
-        if (Actor* player = getPlayer()) sessionupdate::autoPickup(*world, *player, getView());
-
-    // 7. The combat input, unless a window that takes the player's attention is open (the
-    //    inventory and the world map do not stop it).
+        if (Actor* player = getPlayer()) autoPickup(*world, *player, getView());
     reticleShown = 0;
-    if (!playerDead && getPlayer() && !world->editorFlag && !inConversation && !logbookOpen && !menuOpen &&
-        !levelUpWindowOpen && conversationPartner < 0 && !areaMapOpen && screenTexts.empty())
-        updateCombatBar(t);
+    if (combatBarAllowed(*this, *world)) updateCombatBar(t);
+    removeUnusedReticle(*this, *world);
 
-    // 8. The attack reticle leaves the scene when the combat bar did not show it.
-    if (!reticleShown && world->reticle)
-        if (LayeringSceneNode* parent = world->reticle->getParent()) parent->removeChild(world->reticle);
-
-    // 9. Every actor's step (not in an editor world, not during a conversation).
-    getProfiler().beginSection(sessionupdate::kSectionScriptsWorld);
+    // Every actor's step (not in an editor world, not during a conversation).
+    getProfiler().beginSection(kSectionScriptsWorld);
     if (!world->editorFlag && !inConversation) world->updateActors(world->paused ? 0.0f : t);
     getProfiler().endSection();
 
-    // 10. The sound engine, at most once per 0.01 s of game time.
-    soundUpdateTimer += t;
-    if (soundUpdateTimer > 0.01) {
-        getProfiler().beginSection(sessionupdate::kSectionAudio);
-        double listenerX = focusX, listenerY = focusY;
-        if (const Actor* player = getPlayer()) {
-            listenerX = player->x;
-            listenerY = player->y;
-        }
-        sessionupdate::updateSoundEngine(listenerX, listenerY, soundUpdateTimer);
-        soundUpdateTimer = 0.0;
-        getProfiler().endSection();
-    }
-
-    // 11. The idle clock.
+    stepSoundEngine(*this, t);
     idleTime += t;
     getProfiler().endSection();
 }
@@ -290,121 +400,28 @@ bool SinglePlayer::isPlayerIdle() {
 }
 
 void SinglePlayer::updatePlayerState(float seconds) {
+    using namespace sessionupdate;
     Actor* player = getPlayer();
     World* world = currentWorld;
     View* v = getView();
     if (!world) return;
     const double t = seconds;
 
-    // 1. Death.
     if (player && ActorGetHealthPercent(player) <= 0.0) {
         playerDead = 1;
         return;
     }
-
-    // 2. The time scale lasts while it is set again every frame.
-    if (timeScaleTimeLeft > 0.0) {
-        timeScaleTimeLeft -= t;
-        if (theEngine) theEngine->timeScale = timeScale;
-        if (timeScaleCancellable) {
-            if (player && world->findNearestEnemy(player->side, player->x, player->y)) timeScaleTimeLeft = 0.0;
-            if (v && v->isKeyPressed(keys::kEscape)) {
-                v->clearKey(keys::kEscape);
-                timeScaleTimeLeft = 0.0;
-            }
-            if (v) {
-                if (timeScaleTextWidth == 0.0) timeScaleTextWidth = v->getTextWidth(timeScaleText, 1);
-                v->drawText(static_cast<float>(0.5 - timeScaleTextWidth * 0.5), 0.2f,
-                            expandTextMacros(timeScaleText, player), 1, false, false, 0xFFFFFFFF, 0);
-            }
-        }
-    }
-
-    // 3. Status effects count down; one that runs out is finished (0 or less when added:
-    //    it never counts down).
-    for (StatusEffect& effect : statusEffects) {
-        if (effect.timeLeft <= 0.0) continue;
-        effect.timeLeft -= t;
-        if (effect.timeLeft <= 0.0) effect.finished = 1;
-    }
-
-    // 4. The player stays inside the world.
-    if (player) {
-        const float limit = world->getMapSize();
-        const float x = std::clamp(player->x, -limit, limit);
-        const float y = std::clamp(player->y, -limit, limit);
-        if (x != player->x || y != player->y) player->setPositionClamped(x, y, false);
-    }
-
-    // 5. Speed factor.
+    runTimeScale(*this, *world, v, player, t);
+    countDownStatusEffects(*this, t);
+    if (player) keepPlayerInsideWorld(*world, *player);
     if (player)
         playerSpeedFactor = player->getVariable(VarAgility) * getModConfig().getAgilityMultiplier() + 1.0;
     playerUpdated = 1;
-
-    // 6. Delayed level-up.
-    if (levelUpDelay > 0.0) {
-        levelUpDelay -= t;
-        if (levelUpDelay <= 0.0 && player) {
-            levelUpFlag = 1;
-            player->setVariable(sessionupdate::kVarSkillPoints, player->getVariable(sessionupdate::kVarSkillPoints) + 1.0);
-            player->setVariable(sessionupdate::kVarTalentPoints, player->getVariable(sessionupdate::kVarTalentPoints) + 1.0);
-            player->setVariable(VarHealth, player->getMaxHealth());
-            const std::string& object = getModConfig().levelUpObject;
-            if (!object.empty()) {
-                const int32_t playerActorId = player->id;
-                for (int32_t id : WorldCreateObject(world, object, player->x, player->y, 0.0, 0.0))
-                    if (Actor* made = world->getActor(id)) made->attachToHolder(playerActorId);
-            }
-            player = getPlayer();
-        }
-    }
-
-    // 7. Roofs.
+    if (grantDelayedLevelUp(*this, world, player, t)) player = getPlayer();  // the object may move the table
     fadeTerrainNearPlayer(seconds);
-
-    // 8. Combat music: it ends one second after the last moment of combat.
-    if (player && sessionupdate::playerFighting(*player)) {
-        if (combatMusicTimer <= 0.0) sessionupdate::startCombatMusic();
-        combatMusicTimer = 1.0;
-    } else if (combatMusicTimer > 0.0) {
-        combatMusicTimer -= t;
-        if (combatMusicTimer <= 0.0) sessionupdate::stopCombatMusic();
-    }
-
-    // 9. Walking with the keys (read through the view: nothing moves while its input is off).
+    followCombatWithMusic(*this, player, t);
     Brain* brain = player ? player->getBrain() : nullptr;
-    if (brain && v && !brain->hasStopTask()) {
-        const Race* race = InfoHandler::getRace(player->raceId, true);
-        const double speed = (race ? race->moveSpeed : 0.0) * playerSpeedFactor;
-        keyboardMoving = 0;
-        const Options& options = getOptions();
-        auto held = [&](KeyBindingAction action, int arrow) {
-            const int32_t bound = options.keyBindings[static_cast<size_t>(action)];
-            return v->isKeyDown(bound) || (!options.isKeyBound(arrow) && v->isKeyDown(arrow));
-        };
-        double dx = 0.0, dy = 0.0;
-        if (held(kBindWalkUp, sessionupdate::kArrowUp)) {
-            dy = 1.0;
-            keyboardMoving = 1;
-        }
-        if (held(kBindWalkDown, sessionupdate::kArrowDown)) {
-            dy -= 1.0;
-            keyboardMoving = 1;
-        }
-        if (held(kBindWalkLeft, sessionupdate::kArrowLeft)) {
-            dx = -1.0;
-            keyboardMoving = 1;
-        }
-        if (held(kBindWalkRight, sessionupdate::kArrowRight)) {
-            dx += 1.0;
-            keyboardMoving = 1;
-        }
-        if (dx != 0.0 || dy != 0.0) {
-            cancelTimeScale();
-            const double length = std::sqrt(dx * dx + dy * dy);
-            brain->setMoveVector(static_cast<float>(dx / length * speed), static_cast<float>(dy / length * speed));
-        }
-    }
+    if (brain && v && !brain->hasStopTask()) walkByKeys(*this, *v, *player, *brain);
 }
 
 void SinglePlayer::fadeTerrainNearPlayer(float seconds) {
