@@ -142,12 +142,12 @@ void hoverItem(SinglePlayer& session, World& world, View& view, Actor& player, A
     }
     view.setCursor(9);
     if (session.worldPressHeld) return;
-    if (view.wasMouseReleased()) {
+    if (view.wasMouseReleased() && !session.pressTakenByGui) {
         if (owner && !session.confirmTakeOwnedItem(owner, c)) return;
         ActorGiveItem(&player, c.itemTypeId, c.itemCount, -1, true, false, -1, c.itemAmount, c.itemValue);
         world.removeActor(&c);
         view.clearMouseButtons();
-    } else if (view.isMouseDown() && view.isDragging()) {
+    } else if (!session.pressTakenByGui && view.isMouseDown() && view.isDragging()) {
         if (owner && !session.confirmTakeOwnedItem(owner, c)) return;
         session.worldDragItemId = c.id;
         c.setHidden(true);
@@ -182,7 +182,7 @@ void hoverObject(SinglePlayer& session, const World& world, View& view, Actor& p
     if (session.showUI) view.setTooltip(c.getDisplayName(true));
     const bool blocked = showObjectReach(session, world, view, player, c, mx, my);
     const bool useScript = c.hasUseScript();
-    if (useScript && !session.worldPressHeld && view.wasMouseReleased()) {
+    if (useScript && !session.worldPressHeld && !session.pressTakenByGui && view.wasMouseReleased()) {
         view.clearMouseButtons();
         if (c.hasUseAsUIScript()) {
             session.clearUseTarget();  // unless the scripts set a new one
@@ -193,7 +193,8 @@ void hoverObject(SinglePlayer& session, const World& world, View& view, Actor& p
         }
         view.clearMouseButtons();
     }
-    if (canBeDragged(c) && !blocked && !session.worldPressHeld && view.isMouseDown() && !session.dragJoint) {
+    if (canBeDragged(c) && !blocked && !session.worldPressHeld && !session.pressTakenByGui && view.isMouseDown() &&
+        !session.dragJoint) {
         // A drag that began above in this pass is not pressed again: the press would
         // outlive it and take the next click for this object.
         if (useScript) session.pressedActorId = c.id;
@@ -225,12 +226,12 @@ void hoverHostileBot(const SinglePlayer& session, View& view, Actor& player, Act
 // a click and turns to the player (or comes to it when the line is blocked).
 void hoverFriendlyBot(SinglePlayer& session, const World& world, View& view, Actor& player, Actor& c,
                       const vmath::Vector3& plane) {
-    if (raceDraggable(c) && canBeDragged(c) && !session.worldPressHeld && view.isMouseDown() &&
+    if (raceDraggable(c) && canBeDragged(c) && !session.worldPressHeld && !session.pressTakenByGui && view.isMouseDown() &&
         (view.isDragging() || (!c.hasUseScript() && view.hasMouseMoved())))
         session.beginObjectDrag(c, plane.x, plane.y, player.getElevation());
     if (c.dialogue.empty()) return;
     view.setCursor(raceUsesObjectUI(c) || raceDraggable(c) ? 9 : 11);
-    if (session.worldPressHeld || !view.wasMouseReleased()) return;
+    if (session.worldPressHeld || session.pressTakenByGui || !view.wasMouseReleased()) return;
     view.clearMouseButtons();
     session.setInteractionTarget(c.id);
     if (Brain* brain = c.getBrain(); brain && !brain->hasLiveAttackTask(false) && !brain->isInCombat()) {

@@ -70,6 +70,10 @@ struct SessionProgramState {
     uint8_t returnToTitle = 0;
     // The world mouse.
     uint8_t worldPressHeld = 0;         // the mouse is held in the world to walk the player
+    // The left button went down over the HUD or a window: until it is up it takes, carries,
+    // drags, uses, talks to and walks to nothing in the world, even when the window closed
+    // under the mouse before the button came up.
+    uint8_t pressTakenByGui = 0;
     int32_t dragActorId = -1;           // the dragged object's actor id
     double dragRadius = 20.0;           // how far from the player an object can be dragged
     float dragElevation = 0.0f;         // the plane height of the running drag

@@ -273,7 +273,8 @@ void walkAndAimByMouse(SinglePlayer& session, View& view, Actor& player, Brain& 
     const float planeHeight = player.getElevation() - (race ? 0.1f * race->talkHeight * race->size : 0.0f);
     const vmath::Vector3 p = view.screenToWorld(mousePx, mousePy, planeHeight);
     const double d2 = distance2(p.x, p.y, player.x, player.y);
-    if (view.isRightMouseDown() || (view.isMouseDown() && !session.guiTookMouse && session.hoveredActorId < 0)) {
+    if (view.isRightMouseDown() ||
+        (view.isMouseDown() && !session.guiTookMouse && !session.pressTakenByGui && session.hoveredActorId < 0)) {
         session.worldPressHeld = 1;
         double dx = static_cast<double>(p.x) - player.x, dy = static_cast<double>(p.y) - player.y;
         clampToUnit(dx, dy);
@@ -307,6 +308,14 @@ void passRaysThroughTarget(const SinglePlayer& session, Actor& player, int32_t t
     if (Actor* t = session.getInteractionTarget()) player.addRayIgnoredActor(*t);
 }
 
+// Whose press the left button's is: a press on the HUD or a window (the GUI took the mouse
+// in the frame before) stays the GUI's until the button is up, so its release cannot take,
+// use or talk to what lies under the mouse in the world.
+void notePressOwner(SinglePlayer& session, const View& view) {
+    if (view.wasMousePressed()) session.pressTakenByGui = session.guiTookMouse ? 1 : 0;
+    else if (!view.isMouseDown() && !view.wasMouseReleased()) session.pressTakenByGui = 0;
+}
+
 } // namespace
 } // namespace worldmouse
 
@@ -325,6 +334,7 @@ void SinglePlayer::handleWorldMouse() {
     const double mx = mouse.x, my = mouse.y;
     const int32_t targetBefore = getInteractionTarget() ? useTargetId : -1;
 
+    notePressOwner(*this, *view);
     hoveredActorId = -1;
     if (!guiTookMouse && !dragJoint && worldDragItemId < 0) updateHover(mx, my);
     else useTargetIcon = nullptr;

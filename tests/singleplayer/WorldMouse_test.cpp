@@ -55,12 +55,13 @@ public:
         item->itemCount = count;
         return item;
     }
-    // One pass with the buttons as given for this frame.
-    void pass(bool pressed = false, bool released = false, bool down = false) {
+    // One pass with the buttons as given for this frame; guiTook: the HUD or a window used
+    // the mouse in the frame before.
+    void pass(bool pressed = false, bool released = false, bool down = false, bool guiTook = false) {
         view_->leftPressed = pressed;
         view_->leftReleased = released;
         view_->leftDown = down;
-        session().guiTookMouse = 0;
+        session().guiTookMouse = guiTook ? 1 : 0;
         session().handleWorldMouse();
         view_->leftPressed = view_->leftReleased = false;
     }
@@ -183,6 +184,41 @@ TEST_F(WorldMouseTest, AClickOnAFriendlyBotWalksToItAndItTurnsToThePlayer) {
     EXPECT_LT(brainOf(p).moveVectorX, 0.0f);  // walking to it
     // The player's ray physics passes through the actor it walks to.
     EXPECT_EQ(p->rayIgnoredActors, std::vector<int32_t>{friendBot->id});
+}
+
+// A press on a window (a conversation's last reply, say) that closes it: the release comes
+// over the world, on an item or on someone to talk to, and must not take or talk. On a slow
+// machine the reply's "Another time." once left the player facing "Steal?" for the candles
+// lying under it. The next click in the world works as before.
+TEST_F(WorldMouseTest, AReleaseWhosePressAWindowTookIsNoClickInTheWorld) {
+    for (bool onItem : {true, false}) {
+        SCOPED_TRACE(onItem ? "item" : "friendly bot");
+        freshWorld();
+        world_->freeLine->reset(world_);
+        Actor* p = makePlayer(5.0f);  // out of talking reach: a click makes the bot the target
+        Actor* item = onItem ? coin(3, 0.0f, 0.0f, 4) : nullptr;
+        Actor* friendBot = onItem ? nullptr : bot(2, 0.0f, 0.0f, 1);
+        if (friendBot) friendBot->dialogue.resize(1);
+        const float x0 = p->x;
+        pass(true, false, true, true);  // down on the window
+        for (int held = 0; held < 3; ++held) {
+            pass(false, false, true);  // the window is gone, the button still held
+            EXPECT_EQ(session().worldDragItemId, -1);
+            EXPECT_EQ(session().dragJoint, nullptr);
+            EXPECT_EQ(session().worldPressHeld, 0);
+        }
+        pass(false, true);  // up over the world
+        pass();
+        EXPECT_EQ(p->countItems(kCoin), 0);
+        if (item) EXPECT_FALSE(item->removeRequested);
+        if (item) EXPECT_FALSE(item->isHidden());
+        EXPECT_EQ(session().useTargetId, -1);
+        EXPECT_EQ(p->x, x0);
+        pass(false, true);  // a click of its own in the world, as the tests above give it
+        if (item) EXPECT_EQ(p->countItems(kCoin), 4);
+        if (friendBot) EXPECT_EQ(session().useTargetId, friendBot->id);
+        session().clearUseTarget();
+    }
 }
 
 TEST_F(WorldMouseTest, AFriendlyBotIsTalkedToWithinThreeUnitsButNotWhileItFights) {
