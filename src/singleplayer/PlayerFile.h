@@ -157,7 +157,7 @@ struct PlayerFileData {
     std::vector<std::string> talents;
     bool hasHudAnchor = true;
     double hudAnchorX = 0.0, hudAnchorY = 0.0;
-    int32_t inventoryCount = 0;  // the stored count N (slot N is made to exist)
+    int32_t inventoryCount = 0;  // the stored count N (the inventory is made to hold N slots)
     std::vector<StoredSlot> inventory;
     std::vector<ParticleEffectRecord> playerEffects;
     bool hasVariables = true;

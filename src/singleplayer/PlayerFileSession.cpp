@@ -366,7 +366,7 @@ void applySlot(Actor& player, const PlayerFileData& d, const StoredSlot& s) {
             }
     }
     if (d.version <= 32 && s.index >= 101) target += 50;
-    player.ensureInventorySize(target + 1);
+    player.ensureInventorySize(target);
     InventorySlot& slot = player.inventory[size_t(target)];
     slot.itemTypeId = s.itemTypeId;
     slot.count = s.count;
@@ -424,7 +424,9 @@ void applyConditions(Actor& player, const PlayerFileData& d) {
 // The name, inventory, effects, variables and scripts.
 void applyCharacter(Actor& player, World& world, const PlayerFileData& d) {
     if (d.hasPlayerName) player.setName(d.playerName);
-    player.ensureInventorySize(d.inventoryCount);
+    // The N stored slots, no more: a spare slot here would come back in the next file and
+    // grow the inventory by one at every map change.
+    player.ensureInventorySize(d.inventoryCount - 1);
     for (const StoredSlot& slot : d.inventory) applySlot(player, d, slot);
     for (size_t i = 0; i < player.inventory.size(); ++i) player.inventory[i].slotIndex = int32_t(i);
     for (const ParticleEffectRecord& effect : d.playerEffects) restartEffect(world, effect, player.id);

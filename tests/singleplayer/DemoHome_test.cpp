@@ -697,6 +697,60 @@ TEST_F(DemoHomeTest, TheStartMapsPlayerFileKeepsItsBytes) {
     EXPECT_EQ(reports(), std::vector<std::string>{});
 }
 
+// A player file parsed whole; empty (version 0) when it does not read.
+playerfile::PlayerFileData parsedPlayerFile(const std::vector<uint8_t>& file) {
+    playerfile::PlayerFileData data;
+    const uint8_t* payload = nullptr;
+    size_t length = 0;
+    if (!playerfile::splitPlayerFile(file, payload, length) ||
+        playerfile::readPlayerFilePayload(payload, length, data) != playerfile::ReadResult::Done)
+        data.version = 0;
+    return data;
+}
+
+// The committed file loaded from a slot as the player loads a game, then written again:
+// the same bytes but for the remembered melee weapon. The fenfolk's own reed knife is
+// wielded while the character is made, before it is the player, so the played game
+// remembers no weapon; the load wields the knife again as the player, and a wield by the
+// player always remembers its weapon. A second load and save changes nothing more, and the
+// inventory keeps the slots the file held.
+TEST_F(DemoHomeTest, TheStartMapsPlayerFileComesBackWholeThroughALoadedSlot) {
+    constexpr uint32_t kHeldTick = 1000000u; // the play time counts no wall clock
+    constexpr int32_t kSlot = 3;
+    platform::holdTickCountForTests(kHeldTick);
+    makeEngine();
+    const std::vector<uint8_t> committed = fileBytes(kHomePlayerFile);
+    const playerfile::PlayerFileData before = parsedPlayerFile(committed);
+    ASSERT_EQ(before.version, playerfile::kPlayerFileVersion) << kHomePlayerFile;
+    ASSERT_EQ(before.rememberedMeleeWeapon, 0);
+
+    // Loads the file from the slot, then writes the running game's player file.
+    const auto loadedAndSaved = [&](const std::vector<uint8_t>& file, const char* round) {
+        const std::string slotFolder = getSaveSlotFolder(kSlot);
+        fs::create_directories(slotFolder);
+        std::ofstream(slotFolder + "player.dat", std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        EXPECT_TRUE(LoadGame(&session(), kSlot)) << round;
+        EXPECT_NE(player(), nullptr) << round;
+        if (player()) EXPECT_EQ(player()->inventory.size(), before.inventory.size()) << round;
+        const std::string path = root_ + "/resaved.dat";
+        EXPECT_TRUE(SavePlayerData(&session(), path)) << round;
+        return withoutDescription(fileBytes(path));
+    };
+
+    const std::vector<uint8_t> once = loadedAndSaved(committed, "the first load");
+    playerfile::PlayerFileData after = parsedPlayerFile(once);
+    ASSERT_EQ(after.version, playerfile::kPlayerFileVersion);
+    EXPECT_EQ(after.rememberedMeleeWeapon, item("Weapons|Reed Knife"));
+    after.rememberedMeleeWeapon = before.rememberedMeleeWeapon;
+    expectCommittedPlayerFile(playerfile::playerFileBytes(after), oldCwd_, "the committed file loaded and saved");
+
+    const std::vector<uint8_t> twice = loadedAndSaved(once, "the second load");
+    EXPECT_EQ(twice.size(), once.size());
+    EXPECT_TRUE(twice == once) << "first difference at byte " << firstDifference(twice, once);
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
 // Equal values; a fixed-size array element by element.
 template <typename T>
 bool same(const T& a, const T& b) {

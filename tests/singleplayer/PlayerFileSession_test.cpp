@@ -228,7 +228,7 @@ TEST_F(PlayerFileSessionTest, ARichSessionComesBackAsItWasSaved) {
     EXPECT_EQ(player->getVariable(kMightVariable), mightBefore);
     EXPECT_EQ(player->getVariable(kMightVariable + 1), 7.0);
     EXPECT_EQ(player->name, "Mira");
-    ASSERT_GE(player->inventory.size(), 4u);  // one more slot than the file held
+    ASSERT_EQ(player->inventory.size(), 4u);  // the slots the file held, no spare one
     EXPECT_EQ(player->inventory[1].wielded, 1);
     EXPECT_EQ(player->inventory[2].count, 20);
     EXPECT_EQ(player->skills.size(), 1u);
