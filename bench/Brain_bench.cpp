@@ -7,6 +7,8 @@
 // outside the timing. Reported: the median and p95 of the pass, and how many bots moved.
 #include <benchmark/benchmark.h>
 
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>

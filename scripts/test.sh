@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test headless.
-#   scripts/test.sh          the normal build in build/
+#   scripts/test.sh          the include rules (check-headers.sh), then the normal build in build/
 #   scripts/test.sh --asan   build-asan/ with AddressSanitizer and UBSan, tests labelled "reader"
 # A folder configured here compiles in unity batches (TALLOWFEN_UNITY, see scripts/README.md);
 # a folder configured before keeps its own settings.
@@ -39,6 +39,10 @@ if [[ "${1:-}" == "--asan" ]]; then
   timed asan-tests xvfb-run -a ctest -j"$(nproc)" --no-tests=error --output-on-failure -L reader
   exit
 fi
+
+# The include rules that keep the build cheap (scripts/README.md), before anything compiles:
+# a second's work, and a breach fails the run at once.
+scripts/check-headers.sh
 
 # -g1 (line tables, no local variables) is the same code as -g and compiles a third faster;
 # debug a failure in a build of your own. The test programs compile at -O1, the benchmarks

@@ -1,5 +1,7 @@
 #include "sound/CAudio.h"
 
+#include <vorbis/vorbisfile.h>
+
 #include <algorithm>
 #include <cmath>
 

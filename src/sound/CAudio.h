@@ -9,8 +9,6 @@
 //
 // Main thread only. The buffer calls take no lock; the voice gives its slot back only by
 // setting the slot's release flag, which the decoder acts on.
-#include <vorbis/vorbisfile.h>
-
 #include <cstdint>
 #include <string>
 

@@ -1,5 +1,7 @@
 #include "sound/OggDecoderThread.h"
 
+#include <vorbis/vorbisfile.h>
+
 #include <cstring>
 
 #include "platform/Clock.h"

@@ -13,8 +13,6 @@
 // release flag. `free`, `finished`, `releaseRequested`, `bytesWritten` and
 // `lastDecodeTime` are atomics because the voices and the debug count read them without
 // the mutex.
-#include <vorbis/vorbisfile.h>
-
 #include <array>
 #include <atomic>
 #include <cstdint>

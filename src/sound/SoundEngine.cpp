@@ -152,7 +152,7 @@ int32_t SoundEngine::start(SoundDefinition& definition, const std::string& name,
         sound->attenuation3 = definition.atnFactor3;
     }
     sound->voice = std::make_unique<CAudio>();
-    if (!sound->voice->open(&stream->vorbisFile, file, decoder_.get(), loop, sample.format,
+    if (!sound->voice->open(stream->vorbisFile.get(), file, decoder_.get(), loop, sample.format,
             definition.randomizePosition, sample.length)) {
         --stream->users;
         return -1;

@@ -1,8 +1,11 @@
 #include "sound/SoundSample.h"
 
+#include <vorbis/vorbisfile.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 
 #include "content/LoaderConventions.h"
 #include "content/SoundDefinition.h"
@@ -72,7 +75,7 @@ std::unique_ptr<SoundSample> loadSample(const std::string& path, const SoundDefi
     auto sample = std::make_unique<SoundSample>();
     if (definition.streamFromDisk) {
         auto stream = std::make_unique<SoundStream>();
-        if (ov_open_callbacks(file, &stream->vorbisFile, nullptr, 0, OV_CALLBACKS_DEFAULT) != 0) {
+        if (ov_open_callbacks(file, stream->vorbisFile.get(), nullptr, 0, OV_CALLBACKS_DEFAULT) != 0) {
             std::fclose(file); // the library leaves a refused file open
             reportError("Error: Could not open ogg file " + path + " in sound " + definition.name + " :" + "\n", false);
             return nullptr;
@@ -100,7 +103,7 @@ std::unique_ptr<SoundSample> loadSample(const std::string& path, const SoundDefi
         reportError("Broken sound file " + path, false);
         return nullptr;
     }
-    OggVorbis_File& first = sample->streams.front()->vorbisFile;
+    OggVorbis_File& first = *sample->streams.front()->vorbisFile;
     sample->format = formatOf(first);
     const double length = ov_time_total(&first, -1);
     sample->length = length > 0.0 ? static_cast<float>(length) : 0.0f;
@@ -110,10 +113,13 @@ std::unique_ptr<SoundSample> loadSample(const std::string& path, const SoundDefi
 } // namespace
 } // namespace soundsample
 
-SoundStream::SoundStream() = default;
+// The header declares VorbisSeek with int64_t so that it need not include libogg.
+static_assert(std::is_same_v<ogg_int64_t, int64_t>);
+
+SoundStream::SoundStream() : vorbisFile(std::make_unique<OggVorbis_File>()) {}
 
 SoundStream::~SoundStream() {
-    if (vorbisOpen) ov_clear(&vorbisFile); // closes a streamed file
+    if (vorbisOpen) ov_clear(vorbisFile.get()); // closes a streamed file
 }
 
 size_t VorbisRead(void* destination, size_t size, size_t count, void* source) {
@@ -155,7 +161,7 @@ std::unique_ptr<SoundStream> SoundStream::openFromMemory(const SoundSample& samp
     int result = 0;
     {
         ProfilerScope section(soundsections::kOpenVorbisFromMemory);
-        result = ov_open_callbacks(stream.get(), &stream->vorbisFile, nullptr, 0, callbacks);
+        result = ov_open_callbacks(stream.get(), stream->vorbisFile.get(), nullptr, 0, callbacks);
     }
     if (result != 0) {
         getGameLog().writeText("Error: Could not open ogg file (non-streaming)\n");
@@ -167,7 +173,7 @@ std::unique_ptr<SoundStream> SoundStream::openFromMemory(const SoundSample& samp
 
 SoundStream* SoundSample::acquireStream(OggDecoderThread* decoder) {
     for (const auto& stream : streams)
-        if (stream->users < 1 && (!decoder || decoder->claimStream(&stream->vorbisFile))) return stream.get();
+        if (stream->users < 1 && (!decoder || decoder->claimStream(stream->vorbisFile.get()))) return stream.get();
     if (inMemory && streams.size() < kMaxStreams) {
         if (auto stream = SoundStream::openFromMemory(*this)) {
             streams.push_back(std::move(stream));

@@ -4,8 +4,6 @@
 // plays at once, each on a stream of its own) or streamed from its open file (one play at
 // a time). Main thread, except that the decoder thread reads a stream's decoder state
 // under the audio mutex while a play holds it.
-#include <vorbis/vorbisfile.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -16,6 +14,8 @@
 #include "platform/AudioDevice.h"
 
 class OggDecoderThread;
+// libvorbisfile's decoder state; only the sound .cpp files see its fields.
+struct OggVorbis_File;
 
 // The PCM layout handed to the output: always 16-bit, the stream's channels and rate.
 struct WaveFormat {
@@ -42,7 +42,7 @@ struct SoundStream {
     const uint8_t* data = nullptr;
     uint64_t dataSize = 0;
     uint64_t position = 0;
-    OggVorbis_File vorbisFile{};
+    std::unique_ptr<OggVorbis_File> vorbisFile; // zeroed by the constructor, never null
     bool vorbisOpen = false;
     int32_t users = 0;
 
@@ -70,7 +70,7 @@ using SampleTable = std::map<std::string, std::unique_ptr<SoundSample>>;
 
 // libvorbisfile's callbacks over a SoundStream's memory.
 size_t VorbisRead(void* destination, size_t size, size_t count, void* source);
-int VorbisSeek(void* source, ogg_int64_t offset, int whence);
+int VorbisSeek(void* source, int64_t offset, int whence); // offset: libogg's ogg_int64_t
 long VorbisTell(void* source);
 int VorbisClose(void* source);
 

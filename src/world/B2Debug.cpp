@@ -1,5 +1,7 @@
 #include "world/B2Debug.h"
 
+#include <box2d/b2_draw.h>
+
 #include <cmath>
 
 #include "world/DebugView.h"
@@ -21,6 +23,20 @@ void line(const b2Vec2& a, const b2Vec2& b, uint32_t colour) {
 }
 
 } // namespace
+
+class b2Debug : public b2Draw {
+public:
+    b2Debug();
+    void DrawPolygon(const b2Vec2* vertices, int32 count, const b2Color& color) override;
+    void DrawSolidPolygon(const b2Vec2* vertices, int32 count, const b2Color& color) override;
+    void DrawCircle(const b2Vec2& center, float radius, const b2Color& color) override;
+    void DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2& axis, const b2Color& color) override;
+    void DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const b2Color& color) override;
+    void DrawTransform(const b2Transform& xf) override;
+    void DrawPoint(const b2Vec2& p, float size, const b2Color& color) override;
+};
+
+std::unique_ptr<b2Draw> makeB2Debug() { return std::make_unique<b2Debug>(); }
 
 b2Debug::b2Debug() {
     SetFlags(e_shapeBit | e_jointBit);

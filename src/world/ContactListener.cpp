@@ -40,6 +40,15 @@ b2Vec2 velocityAt(const b2Body* body, const b2Vec2& point) {
 
 } // namespace
 
+class ContactListener : public b2ContactListener {
+public:
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact* contact) override;
+    void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
+};
+
+b2ContactListener* newContactListener() { return new ContactListener(); }
+
 void setCollisionSoundHookForTests(std::function<void(int32_t actorId, float speed)> hook) {
     soundHook = std::move(hook);
 }

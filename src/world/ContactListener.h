@@ -5,17 +5,13 @@
 // 0.05 makes the lighter moving actor play its collision sound. A contact between
 // fixtures of which one carries no id, or whose id names no actor of the live world, is
 // ignored. Main thread only (inside b2World::Step).
-#include <box2d/b2_world_callbacks.h>
-
 #include <cstdint>
 #include <functional>
 
-class ContactListener : public b2ContactListener {
-public:
-    void BeginContact(b2Contact* contact) override;
-    void EndContact(b2Contact* contact) override;
-    void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
-};
+class b2ContactListener;
+
+// A new listener for the live world's b2World; the world owns it (World::contactListener).
+b2ContactListener* newContactListener();
 
 // Replaces Actor::playCollisionSound for the listener's sound decision while set (tests
 // read the actor and the approach speed); an empty function restores the sound.

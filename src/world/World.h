@@ -16,13 +16,11 @@
 #include "actor/ActorRecords.h"
 #include "actor/WaitingScriptRuns.h"
 #include "world/ActorGrid.h"
-#include "world/B2Debug.h"
 #include "world/FreeLine.h"
 #include "world/ParticleEffect.h"
 #include "world/PathFinder.h"
 
 class Actor;
-class ContactListener;
 class FloorSceneNode;
 class LayeringSceneNode;
 class LoadedTexture;
@@ -30,6 +28,8 @@ class ParticleSceneNode;
 class SpriteSceneNode;
 class View;
 class b2Body;
+class b2ContactListener;
+class b2Draw;
 class b2World;
 
 class World {
@@ -373,8 +373,8 @@ public:
     // The explored minimap stored with the map (empty: none).
     MinimapImage minimapPicture;
     FreeLine* freeLine = nullptr;
-    ContactListener* contactListener = nullptr;
-    b2Debug debugDraw;
+    b2ContactListener* contactListener = nullptr; // newContactListener()
+    std::unique_ptr<b2Draw> debugDraw;             // makeB2Debug(): Box2D's debug drawing
     b2Body* floorEdgeBody = nullptr;
     // Sound scapes: (2S)^2 cells of 6 units, ids per cell; day and night loop per id.
     int32_t soundscapeHalfCells = 0;

@@ -31,7 +31,7 @@ constexpr int32_t kSectionPhysicsParticles = 10;    // server_update_physics_par
 constexpr int32_t kSectionBox2d = 11;               // server_update_physics_box2d
 constexpr int32_t kSectionProxies = 12;             // server_update_physics_proxies
 constexpr int32_t kSectionClosestLamps = 24;        // EnableClosestLamps
-constexpr int32_t kSectionPathfinder = 177;         // pathfinderUpdate
+constexpr int32_t kSectionPathfinderUpdate = 177;   // pathfinderUpdate
 constexpr int32_t kSectionActorScripts = 219;       // update_actorScripts
 constexpr int32_t kSectionActorScriptUpdate = 220;  // actor_script_update
 constexpr int32_t kSectionActorVisualUpdate = 221;  // actor_visual_update
@@ -347,7 +347,7 @@ void World::updateActors(float dt) {
     currentUpdatedActorId = -1;
     profiler.endSection();
     // 3.
-    profiler.beginSection(kSectionPathfinder);
+    profiler.beginSection(kSectionPathfinderUpdate);
     pathfinder();
     profiler.endSection();
     // 4. Wind: gusts of 4 to 8 s, calms of 8 to 16 s.

@@ -17,6 +17,7 @@
 #include "singleplayer/SinglePlayer.h"
 #include "sound/SoundEngine.h"
 #include "terrain/FloorSceneNode.h"
+#include "world/B2Debug.h"
 #include "world/ContactListener.h"
 #include "world/World.h"
 
@@ -64,7 +65,8 @@ World::World(View* v, bool editorWorld, bool rebuildWorld) : pathFinder(this, v)
     borders[3] = -mapSize;
     // 3. Members of the later subsystems; the Box2D world comes in step 11.
     freeLine = new FreeLine();
-    contactListener = new ContactListener();
+    contactListener = newContactListener();
+    debugDraw = makeB2Debug();
     // 4.
     view = v;
     editorFlag = editorWorld ? 1 : 0;
@@ -186,12 +188,12 @@ void World::createPhysicsWorld() {
     definition.gravityScale = 1.0f;
     groundBody = physicsWorld->CreateBody(&definition);
     floorEdgeBody = physicsWorld->CreateBody(&definition);
-    if (physicsDebugDraw) physicsWorld->SetDebugDraw(&debugDraw);
+    if (physicsDebugDraw) physicsWorld->SetDebugDraw(debugDraw.get());
 }
 
 void World::setPhysicsDebugDraw(bool on) {
     physicsDebugDraw = on ? 1 : 0;
-    if (physicsWorld) physicsWorld->SetDebugDraw(on ? &debugDraw : nullptr);
+    if (physicsWorld) physicsWorld->SetDebugDraw(on ? debugDraw.get() : nullptr);
 }
 
 void World::restoreLights() {

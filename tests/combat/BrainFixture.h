@@ -3,8 +3,6 @@
 // segment index, path nodes, a fixed world clock and a visible rectangle around the origin.
 #include <gtest/gtest.h>
 
-#include <box2d/box2d.h>
-
 #include <vector>
 
 #include "actor/ActorFixture.h"

@@ -4,6 +4,8 @@
 // and the rollo's roll.
 #include <gtest/gtest.h>
 
+#include <box2d/box2d.h>
+
 #include <cmath>
 #include <vector>
 

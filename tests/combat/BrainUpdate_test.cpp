@@ -3,6 +3,8 @@
 // real Box2D bodies and the debug overlay.
 #include <gtest/gtest.h>
 
+#include <box2d/box2d.h>
+
 #include <functional>
 
 #include "BrainFixture.h"

@@ -2,6 +2,8 @@
 // leader with its flags and follower cache, and the record's one-byte task count.
 #include <gtest/gtest.h>
 
+#include <box2d/box2d.h>
+
 #include <cmath>
 #include <filesystem>
 

@@ -4,6 +4,8 @@
 // impact object and hits on actors that are not bots.
 #include <gtest/gtest.h>
 
+#include <box2d/box2d.h>
+
 #include <cmath>
 #include <filesystem>
 #include <string>

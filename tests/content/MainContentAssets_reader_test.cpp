@@ -186,12 +186,12 @@ void expectSound(const std::string& bytes) {
     sample.data.assign(bytes.begin(), bytes.end());
     std::unique_ptr<SoundStream> stream = SoundStream::openFromMemory(sample);
     ASSERT_NE(stream, nullptr);
-    const vorbis_info* info = ov_info(&stream->vorbisFile, -1);
+    const vorbis_info* info = ov_info(stream->vorbisFile.get(), -1);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->rate, 44100);
     char pcm[4096];
     int section = 0;
-    EXPECT_GT(ov_read(&stream->vorbisFile, pcm, sizeof pcm, 0, 2, 1, &section), 0);
+    EXPECT_GT(ov_read(stream->vorbisFile.get(), pcm, sizeof pcm, 0, 2, 1, &section), 0);
 }
 
 void expectFont(const ContentRow& row) {

@@ -1,9 +1,7 @@
 #pragma once
 // The condition tests' small world: the catalogue fixture plus error boxes captured, named
-// items and races, bots with health, walls, a path graph, physics boxes, a camera and the
-// session's quest, map and time fields reset around each test.
-#include <box2d/box2d.h>
-
+// items and races, bots with health, walls, a path graph, a camera and the session's quest,
+// map and time fields reset around each test.
 #include <string>
 #include <vector>
 
@@ -87,20 +85,6 @@ protected:
     }
     void buildPaths(const std::vector<PathPoint>& points) {
         world_->pathFinder.newPaths(points, static_cast<int32_t>(points.size()));
-    }
-    // A one-unit box of that mass at the point (mass 0: static).
-    b2Body* addBox(float x, float y, float mass) {
-        b2BodyDef definition;
-        definition.type = mass > 0.0f ? b2_dynamicBody : b2_staticBody;
-        definition.position.Set(x, y);
-        b2Body* body = world_->physicsWorld->CreateBody(&definition);
-        b2PolygonShape box;
-        box.SetAsBox(0.5f, 0.5f);
-        b2FixtureDef fixture;
-        fixture.shape = &box;
-        fixture.density = mass;
-        body->CreateFixture(&fixture);
-        return body;
     }
     // The camera straight over (x, y) at height 25.
     void cameraOver(float x, float y) {

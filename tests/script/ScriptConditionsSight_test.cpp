@@ -1,6 +1,8 @@
 // What can be seen and where things stand: on screen with strict bounds at the target's
 // elevation (10), the player's sight of the target (12), the free way ahead with and
 // without a body (27) and standing inside body-part outlines (95, 96).
+#include <box2d/box2d.h>
+
 #include <limits>
 
 #include "ScriptConditionsFixture.h"
@@ -23,6 +25,20 @@ protected:
         for (const vmath::Vector2& point : points) part->outline.addVertex(point.x, point.y, 0.0f);
         setMatrixTranslation(part->worldMatrix, x, y, 0.0f);
         actor->getRootBodyPart()->children.push_back(part);
+    }
+    // A one-unit box of that mass at the point (mass 0: static).
+    b2Body* addBox(float x, float y, float mass) {
+        b2BodyDef definition;
+        definition.type = mass > 0.0f ? b2_dynamicBody : b2_staticBody;
+        definition.position.Set(x, y);
+        b2Body* body = world_->physicsWorld->CreateBody(&definition);
+        b2PolygonShape box;
+        box.SetAsBox(0.5f, 0.5f);
+        b2FixtureDef fixture;
+        fixture.shape = &box;
+        fixture.density = mass;
+        body->CreateFixture(&fixture);
+        return body;
     }
 };
 

@@ -29,7 +29,7 @@ protected:
     }
     CAudio& openVoice(bool loop = false) {
         voice = std::make_unique<CAudio>();
-        EXPECT_TRUE(voice->open(&sample->streams[0]->vorbisFile, "tone.ogg", decoder.get(), loop, sample->format, false,
+        EXPECT_TRUE(voice->open(sample->streams[0]->vorbisFile.get(), "tone.ogg", decoder.get(), loop, sample->format, false,
             sample->length));
         return *voice;
     }

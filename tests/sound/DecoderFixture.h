@@ -3,6 +3,8 @@
 // passes and the buffers' play cursors by hand. Samples are made in memory from sines.
 #include <gtest/gtest.h>
 
+#include <vorbis/vorbisfile.h>
+
 #include <memory>
 #include <vector>
 
@@ -20,12 +22,12 @@ inline std::unique_ptr<SoundSample> memorySample(double seconds, int channels = 
     auto stream = SoundStream::openFromMemory(*sample);
     EXPECT_NE(stream, nullptr);
     if (!stream) return sample;
-    const vorbis_info* info = ov_info(&stream->vorbisFile, -1);
+    const vorbis_info* info = ov_info(stream->vorbisFile.get(), -1);
     sample->format.channels = static_cast<uint16_t>(info->channels);
     sample->format.samplesPerSecond = static_cast<uint32_t>(info->rate);
     sample->format.blockAlign = static_cast<uint16_t>(info->channels * 2);
     sample->format.avgBytesPerSecond = sample->format.samplesPerSecond * sample->format.blockAlign;
-    sample->length = static_cast<float>(ov_time_total(&stream->vorbisFile, -1));
+    sample->length = static_cast<float>(ov_time_total(stream->vorbisFile.get(), -1));
     sample->streams.push_back(std::move(stream));
     return sample;
 }
@@ -44,8 +46,8 @@ protected:
     DecoderSlot* open(SoundSample& sample, bool loop) {
         SoundStream* stream = sample.acquireStream();
         if (!stream) return nullptr;
-        ov_pcm_seek_page(&stream->vorbisFile, 0);
-        return decoder->openStream(&stream->vorbisFile, loop, "test.ogg", sample.format);
+        ov_pcm_seek_page(stream->vorbisFile.get(), 0);
+        return decoder->openStream(stream->vorbisFile.get(), loop, "test.ogg", sample.format);
     }
 
     platform::AudioDevice device;

@@ -119,18 +119,18 @@ TEST_F(Decoder, ReleaseFlagFreesTheSlotAndTheHundredAndFirstGetsNone) {
     auto sample = soundtest::memorySample(0.2);
     std::vector<DecoderSlot*> slots;
     for (int i = 0; i < kDecoderSlotCount; ++i) {
-        DecoderSlot* slot = decoder->openStream(&sample->streams[0]->vorbisFile, false, "x.ogg", sample->format);
+        DecoderSlot* slot = decoder->openStream(sample->streams[0]->vorbisFile.get(), false, "x.ogg", sample->format);
         ASSERT_NE(slot, nullptr) << i;
         slots.push_back(slot);
     }
-    EXPECT_EQ(decoder->openStream(&sample->streams[0]->vorbisFile, false, "x.ogg", sample->format), nullptr);
+    EXPECT_EQ(decoder->openStream(sample->streams[0]->vorbisFile.get(), false, "x.ogg", sample->format), nullptr);
     EXPECT_EQ(device.bufferCount(), 100u);
     slots[42]->releaseRequested = true;
     decoder->pass();
     EXPECT_TRUE(slots[42]->free);
     EXPECT_EQ(slots[42]->buffer, nullptr);
     EXPECT_EQ(device.bufferCount(), 99u);
-    EXPECT_EQ(decoder->openStream(&sample->streams[0]->vorbisFile, false, "x.ogg", sample->format), slots[42]);
+    EXPECT_EQ(decoder->openStream(sample->streams[0]->vorbisFile.get(), false, "x.ogg", sample->format), slots[42]);
     decoder->stopAllStreams();
     EXPECT_EQ(device.bufferCount(), 0u);
     for (DecoderSlot* slot : slots) EXPECT_TRUE(slot->free);

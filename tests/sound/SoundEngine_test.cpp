@@ -86,7 +86,7 @@ protected:
         int count = 0;
         for (int i = 0; i < kDecoderSlotCount; ++i) {
             const DecoderSlot& slot = engine->decoder()->slot(i);
-            count += !slot.free.load() && slot.vorbisFile == &stream->vorbisFile;
+            count += !slot.free.load() && slot.vorbisFile == stream->vorbisFile.get();
         }
         return count;
     }

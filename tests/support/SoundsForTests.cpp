@@ -1,5 +1,7 @@
 #include "support/SoundsForTests.h"
 
+#include <vorbis/vorbisfile.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -56,7 +58,7 @@ void playableSoundsForTests(const std::vector<std::string>& names, const std::st
             sample->format.samplesPerSecond = 22050;
             sample->format.blockAlign = 2;
             sample->format.avgBytesPerSecond = 44100;
-            sample->length = static_cast<float>(ov_time_total(&stream->vorbisFile, -1));
+            sample->length = static_cast<float>(ov_time_total(stream->vorbisFile.get(), -1));
             sample->streams.push_back(std::move(stream));
             engine.samples()[file] = std::move(sample);
         }

@@ -14,6 +14,7 @@
 
 #include "actor/ActorFixture.h"
 #include "platform/RecordingRenderDevice.h"
+#include "world/B2Debug.h"
 #include "world/ContactListener.h"
 #include "world/DebugView.h"
 
@@ -228,7 +229,8 @@ protected:
 };
 
 TEST_F(DebugDrawing, PolygonsCloseAndSolidCirclesAreTenSegments) {
-    b2Debug draw;
+    const std::unique_ptr<b2Draw> drawer = makeB2Debug();
+    b2Draw& draw = *drawer;
     EXPECT_EQ(draw.GetFlags(), static_cast<uint32>(b2Draw::e_shapeBit | b2Draw::e_jointBit));
     const b2Vec2 triangle[3] = {b2Vec2(0, 0), b2Vec2(2, 0), b2Vec2(0, 3)};
     draw.DrawPolygon(triangle, 3, b2Color(1.0f, 0.5f, 0.0f));

@@ -1,9 +1,7 @@
 #pragma once
-// A world of half-width 120 for the path graph and request tests, with helpers for walls,
-// blocked floor and Box2D bodies on links.
+// A world of half-width 120 for the path graph and request tests, with helpers for walls
+// and blocked floor.
 #include <gtest/gtest.h>
-
-#include <box2d/box2d.h>
 
 #include <vector>
 
@@ -50,21 +48,6 @@ protected:
         const int32_t column = static_cast<int32_t>(std::lround(y / 1.5f)) + side / 2;
         floor.unavailableSquaresMap[size_t(row) * size_t(side) + size_t(column)] = 1;
         ASSERT_TRUE(world_->isFloorBlockedAt(x, y));
-    }
-    // A one-unit box of that mass at the point (mass 0: a static box) with the filter.
-    b2Body* addBox(float x, float y, float mass, const b2Filter& filter = b2Filter()) {
-        b2BodyDef definition;
-        definition.type = mass > 0.0f ? b2_dynamicBody : b2_staticBody;
-        definition.position.Set(x, y);
-        b2Body* body = world_->physicsWorld->CreateBody(&definition);
-        b2PolygonShape box;
-        box.SetAsBox(0.5f, 0.5f);
-        b2FixtureDef fixture;
-        fixture.shape = &box;
-        fixture.density = mass > 0.0f ? mass : 0.0f; // area 1
-        fixture.filter = filter;
-        body->CreateFixture(&fixture);
-        return body;
     }
 
 private:

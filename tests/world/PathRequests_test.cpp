@@ -1,6 +1,8 @@
 // Path requests: answered at once, delivered through the world's frame, failed searches,
 // the oldest request searched 7 steps a frame, cancelling, link costs by mass, blocking
 // and passed bodies, and the reachability test by areas and by the wall line.
+#include <box2d/box2d.h>
+
 #include "PathFinderFixture.h"
 
 namespace pathtest {
@@ -25,6 +27,21 @@ protected:
         for (int i = 0; i < frames && who.status == 1; ++i) paths().update();
     }
     using Points = std::vector<std::pair<double, double>>;
+    // A one-unit box of that mass at the point (mass 0: a static box) with the filter.
+    b2Body* addBox(float x, float y, float mass, const b2Filter& filter = b2Filter()) {
+        b2BodyDef definition;
+        definition.type = mass > 0.0f ? b2_dynamicBody : b2_staticBody;
+        definition.position.Set(x, y);
+        b2Body* body = world_->physicsWorld->CreateBody(&definition);
+        b2PolygonShape box;
+        box.SetAsBox(0.5f, 0.5f);
+        b2FixtureDef fixture;
+        fixture.shape = &box;
+        fixture.density = mass > 0.0f ? mass : 0.0f; // area 1
+        fixture.filter = filter;
+        body->CreateFixture(&fixture);
+        return body;
+    }
 };
 
 TEST_F(PathRequestTest, AClearShortLineIsDeliveredAsStartEndEndAfterOneWorldFrame) {
