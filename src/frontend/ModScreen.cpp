@@ -75,6 +75,12 @@ void ModScreen::startModListThread() {
     if (!modListThread) return;
     getGameLog().writeText("Game engine: Start mod list thread\n");
     noteStandInCall("ModScreen::startModListThread");
+    // An earlier run still under way is stopped (its transfer cancelled) and joined after
+    // the lock is released: the new run merges and fetches everything again.
+    {
+        std::lock_guard<std::mutex> lock(modListMutex);
+        modListThread->setStopFlag();
+    }
     modListThread->join();
     modListThread->setLists(&mods, &news);
     {
