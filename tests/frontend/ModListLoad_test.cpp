@@ -62,12 +62,12 @@ struct Lists {
     }
 };
 
-std::string record(const std::string& fields) {
+std::string listRecord(const std::string& fields) {
     return "<mod>" + fields + "</mod>\n";
 }
 
-std::string mod(int id, const std::string& name, const std::string& more = "") {
-    return record("<id>" + std::to_string(id) + "</id><name>" + name + "</name>" + more);
+std::string modRecord(int id, const std::string& name, const std::string& more = "") {
+    return listRecord("<id>" + std::to_string(id) + "</id><name>" + name + "</name>" + more);
 }
 
 class ModListLoadTest : public testsupport::WebServerFixture {
@@ -125,8 +125,8 @@ protected:
 } // namespace
 
 TEST_F(ModListLoadTest, OneRequestWithTheGamesNameAndTheCacheHoldsTheServedBytes) {
-    const std::string list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- list -->\n" + mod(5, "Fen Tales") +
-                             mod(9, "M\xc3\xb6ssing Road") + record("<news>true</news><id>3</id><name>Patch day</name>");
+    const std::string list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- list -->\n" + modRecord(5, "Fen Tales") +
+                             modRecord(9, "M\xc3\xb6ssing Road") + listRecord("<news>true</news><id>3</id><name>Patch day</name>");
     serveList(list);
     Lists lists;
     lists.run();
@@ -146,7 +146,7 @@ TEST_F(ModListLoadTest, OneRequestWithTheGamesNameAndTheCacheHoldsTheServedBytes
 
 TEST_F(ModListLoadTest, ARecordTakesEveryFieldOfTheList) {
     getOptions().setModLiked(41);
-    serveList(record("<id>41</id><name>Bog Lights</name><desc>Lanterns.</desc><modder>Ada</modder>"
+    serveList(listRecord("<id>41</id><name>Bog Lights</name><desc>Lanterns.</desc><modder>Ada</modder>"
                      "<file>http://x/41.zip</file><date>1400000000</date><featured>1</featured>"
                      "<downloads>77</downloads><likes>12</likes><imgDate>3</imgDate><img>ftp://x/41.jpg</img>"
                      "<url>http://x/41</url><filesize>123456</filesize><type>mod</type><button>Go</button>"));
@@ -184,27 +184,27 @@ TEST_F(ModListLoadTest, RecordsMergeByKindAndId) {
         std::vector<std::string> records;
     };
     const Case cases[] = {
-        {"no id", "", record("<name>Nameless</name>") + mod(2, "Kept"), {"mods:2:Kept"}},
-        {"negative id", "", mod(-3, "Minus") + mod(2, "Kept"), {"mods:2:Kept"}},
-        {"id 0 leaves the main content", "", mod(0, "Impostor"), {}},
-        {"id without digits", "", record("<id>abc</id><name>Letters</name>"), {}},
-        {"blanks, sign and trailing text", "", record("<id>  +12abc</id><name>Twelve</name>"), {"mods:12:Twelve"}},
-        {"an id past the int range", "", mod(2, "Kept") + record("<id>99999999999</id><name>Huge</name>"),
+        {"no id", "", listRecord("<name>Nameless</name>") + modRecord(2, "Kept"), {"mods:2:Kept"}},
+        {"negative id", "", modRecord(-3, "Minus") + modRecord(2, "Kept"), {"mods:2:Kept"}},
+        {"id 0 leaves the main content", "", modRecord(0, "Impostor"), {}},
+        {"id without digits", "", listRecord("<id>abc</id><name>Letters</name>"), {}},
+        {"blanks, sign and trailing text", "", listRecord("<id>  +12abc</id><name>Twelve</name>"), {"mods:12:Twelve"}},
+        {"an id past the int range", "", modRecord(2, "Kept") + listRecord("<id>99999999999</id><name>Huge</name>"),
          {"mods:2:Kept", "mods:2147483647:Huge"}},
         {"news only when exactly true", "",
-         record("<news>true</news><id>4</id><name>A</name>") + record("<news>True</news><id>5</id><name>B</name>") +
-             record("<news>1</news><id>6</id><name>C</name>"),
+         listRecord("<news>true</news><id>4</id><name>A</name>") + listRecord("<news>True</news><id>5</id><name>B</name>") +
+             listRecord("<news>1</news><id>6</id><name>C</name>"),
          {"mods:5:B", "mods:6:C", "news:4:A"}},
-        {"the same id twice ends as the later", "", mod(7, "First") + mod(8, "Other") + mod(7, "Second"),
+        {"the same id twice ends as the later", "", modRecord(7, "First") + modRecord(8, "Other") + modRecord(7, "Second"),
          {"mods:7:Second", "mods:8:Other"}},
         {"news and mod of one id are two records", "",
-         mod(7, "Mod") + record("<news>true</news><id>7</id><name>News</name>"), {"mods:7:Mod", "news:7:News"}},
-        {"a mod turning into news keeps its mod record", mod(5, "Was a mod"),
-         record("<news>true</news><id>5</id><name>Now news</name>"), {"mods:5:Was a mod", "news:5:Now news"}},
-        {"a mod leaving the list stays", mod(5, "Gone") + mod(6, "Stays"), mod(6, "Renamed"),
+         modRecord(7, "Mod") + listRecord("<news>true</news><id>7</id><name>News</name>"), {"mods:7:Mod", "news:7:News"}},
+        {"a mod turning into news keeps its mod record", modRecord(5, "Was a mod"),
+         listRecord("<news>true</news><id>5</id><name>Now news</name>"), {"mods:5:Was a mod", "news:5:Now news"}},
+        {"a mod leaving the list stays", modRecord(5, "Gone") + modRecord(6, "Stays"), modRecord(6, "Renamed"),
          {"mods:5:Gone", "mods:6:Renamed"}},
         {"declaration and comments are no records", "",
-         "<?xml version=\"1.0\"?><!-- <mod><id>9</id></mod> -->" + mod(3, "Only"), {"mods:3:Only"}},
+         "<?xml version=\"1.0\"?><!-- <mod><id>9</id></mod> -->" + modRecord(3, "Only"), {"mods:3:Only"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,7 +235,7 @@ TEST_F(ModListLoadTest, InstalledStateComesFromTheModsFolder) {
     testsupport::writeFile(base + "/21/script/installed.txt", "");
     fs::create_directories(base + "/22/script"); // a folder without the marker
     testsupport::writeFile(base + "/22/version.txt", "77\n");
-    serveList(mod(20, "Full") + mod(21, "Bare") + mod(22, "Unfinished"));
+    serveList(modRecord(20, "Full") + modRecord(21, "Bare") + modRecord(22, "Unfinished"));
     Lists lists;
     lists.run();
 
@@ -257,7 +257,7 @@ TEST_F(ModListLoadTest, AMissingPictureIsFetchedOnceAndKeptUnderTheModsId) {
     const std::string picture = std::string("\xff\xd8\xff\xe0", 4) + std::string(30000, 'p');
     servePicture("fen.jpg", picture);
     // The same record in the cache and in the fresh list: still one request.
-    serveList(mod(5, "Fen", pictureFields("fen.jpg", 2)));
+    serveList(modRecord(5, "Fen", pictureFields("fen.jpg", 2)));
     Lists lists;
     lists.run();
     EXPECT_EQ(testsupport::readFile(base + "/images/5.jpg"), picture);
@@ -272,13 +272,13 @@ TEST_F(ModListLoadTest, AMissingPictureIsFetchedOnceAndKeptUnderTheModsId) {
 
 TEST_F(ModListLoadTest, ANewPictureVersionReplacesThePictureInTheSameRun) {
     servePicture("fen.jpg", "old picture");
-    serveList(mod(5, "Fen", pictureFields("fen.jpg", 2)));
+    serveList(modRecord(5, "Fen", pictureFields("fen.jpg", 2)));
     Lists lists;
     lists.run();
     ASSERT_EQ(testsupport::readFile(base + "/images/5.jpg"), "old picture");
 
     servePicture("fen.jpg", "new picture");
-    serveList(mod(5, "Fen", pictureFields("fen.jpg", 3)));
+    serveList(modRecord(5, "Fen", pictureFields("fen.jpg", 3)));
     Lists nextStart; // the cache says 2, the server 3
     nextStart.run();
     EXPECT_EQ(testsupport::readFile(base + "/images/5.jpg"), "new picture");
@@ -287,21 +287,21 @@ TEST_F(ModListLoadTest, ANewPictureVersionReplacesThePictureInTheSameRun) {
 
 TEST_F(ModListLoadTest, APictureFromImgDateZeroIsNeverDeleted) {
     servePicture("fen.jpg", "first picture");
-    serveList(mod(5, "Fen", pictureFields("fen.jpg", 0)));
+    serveList(modRecord(5, "Fen", pictureFields("fen.jpg", 0)));
     Lists lists;
     lists.run();
     ASSERT_EQ(testsupport::readFile(base + "/images/5.jpg"), "first picture");
 
     servePicture("fen.jpg", "second picture");
-    serveList(mod(5, "Fen", pictureFields("fen.jpg", 4)));
+    serveList(modRecord(5, "Fen", pictureFields("fen.jpg", 4)));
     lists.run();
     EXPECT_EQ(testsupport::readFile(base + "/images/5.jpg"), "first picture");
     EXPECT_EQ(requestsFor("/img/fen.jpg"), 1u);
 }
 
 TEST_F(ModListLoadTest, AnswersThatAreNotWholeLeaveTheCacheAndTheListsAsTheyWere) {
-    const std::string good = mod(5, "Fen") + mod(6, "Bog");
-    const std::string replacement = mod(7, "Should not appear");
+    const std::string good = modRecord(5, "Fen") + modRecord(6, "Bog");
+    const std::string replacement = modRecord(7, "Should not appear");
     std::string tooLarge = "<mod><id>8</id><name>";
     tooLarge += std::string(kMaxModListBytes, 'x') + "</name></mod>";
     std::string deep;
@@ -376,7 +376,7 @@ TEST_F(ModListLoadTest, OnlyAWholePictureBecomesTheModsPicture) {
         servePicture("p.jpg", c.body, c.status, c.mode);
         const bool onServer = c.img.rfind("img/", 0) == 0;
         const std::string img = onServer ? server.base() + c.img : c.img;
-        serveList(mod(5, "Fen", "<img>" + img + "</img><imgDate>1</imgDate>"));
+        serveList(modRecord(5, "Fen", "<img>" + img + "</img><imgDate>1</imgDate>"));
         const std::size_t before = requestsFor("/img/p.jpg");
         Lists lists;
         lists.run();
@@ -387,7 +387,7 @@ TEST_F(ModListLoadTest, OnlyAWholePictureBecomesTheModsPicture) {
 
 TEST_F(ModListLoadTest, OfflineTheNextStartShowsTheCachedModsAndPictures) {
     servePicture("fen.jpg", "fen picture");
-    serveList(mod(5, "Fen", pictureFields("fen.jpg", 2)) + record("<news>true</news><id>3</id><name>Patch</name>"));
+    serveList(modRecord(5, "Fen", pictureFields("fen.jpg", 2)) + listRecord("<news>true</news><id>3</id><name>Patch</name>"));
     {
         Lists lists;
         lists.run();
@@ -420,8 +420,8 @@ TEST_F(ModListLoadTest, DestroyingTheLauncherCancelsAStalledRequestAndJoinsEvery
         return count;
     };
     fs::create_directories(base);
-    testsupport::writeFile(base + "/mods.txt", mod(5, "Fen"));
-    serveList(mod(6, "Never arrives"), 200, "slow"); // held back for 120 s
+    testsupport::writeFile(base + "/mods.txt", modRecord(5, "Fen"));
+    serveList(modRecord(6, "Never arrives"), 200, "slow"); // held back for 120 s
     // A stalled transfer is not abandoned for an hour: only the stop can end it in time.
     platform::setHttpTimeoutsForTests(0, 3600);
     getOptions().modsEnabled = true;
@@ -439,5 +439,5 @@ TEST_F(ModListLoadTest, DestroyingTheLauncherCancelsAStalledRequestAndJoinsEvery
     EXPECT_EQ(server.slowAnswerEnd(), "");
     EXPECT_EQ(threads(), threadsBefore);
     getOptions().modsEnabled = false;
-    EXPECT_EQ(testsupport::readFile(base + "/mods.txt"), mod(5, "Fen"));
+    EXPECT_EQ(testsupport::readFile(base + "/mods.txt"), modRecord(5, "Fen"));
 }

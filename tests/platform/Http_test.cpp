@@ -21,7 +21,7 @@ struct Received {
     int64_t lastLength = -2;
 };
 
-platform::HttpAnswer get(const std::string& address, Received& received, const std::atomic<bool>* cancel = nullptr) {
+platform::HttpAnswer getInto(const std::string& address, Received& received, const std::atomic<bool>* cancel = nullptr) {
     return platform::httpGet(
         address,
         [&](const char* data, std::size_t size, int64_t length) {
@@ -54,7 +54,7 @@ TEST_F(HttpTest, AGetSendsTheGamesNameAndHandsTheBodyOverInSmallPieces) {
     const std::string body = patterned(100000);
     server.setRoutes({{"/data/list/", {200, body}}});
     Received received;
-    const platform::HttpAnswer answer = get(server.base() + "data/list/?a=1&b=two", received);
+    const platform::HttpAnswer answer = getInto(server.base() + "data/list/?a=1&b=two", received);
     EXPECT_TRUE(answer.complete) << answer.error;
     EXPECT_TRUE(answer.isComplete2xx());
     EXPECT_EQ(answer.status, 200);
@@ -100,7 +100,7 @@ TEST_F(HttpTest, EachKindOfAnswerIsReportedAsItIs) {
     };
     for (const Case& c : cases) {
         Received received;
-        const platform::HttpAnswer answer = get(c.address, received);
+        const platform::HttpAnswer answer = getInto(c.address, received);
         EXPECT_EQ(answer.complete, c.complete) << c.address << ": " << answer.error;
         EXPECT_EQ(answer.isComplete2xx(), c.complete2xx) << c.address;
         EXPECT_EQ(answer.error.empty(), c.complete) << c.address << ": " << answer.error;
@@ -121,13 +121,13 @@ TEST_F(HttpTest, FollowsAtMostFiveRedirects) {
     server.setRoutes(routes);
 
     Received fiveHops;
-    const platform::HttpAnswer five = get(server.base() + "hop1", fiveHops);
+    const platform::HttpAnswer five = getInto(server.base() + "hop1", fiveHops);
     EXPECT_TRUE(five.isComplete2xx()) << five.error;
     EXPECT_EQ(fiveHops.body, "arrived");
     EXPECT_EQ(server.requests().size(), 6u);
 
     Received sixHops;
-    const platform::HttpAnswer six = get(server.base() + "hop0", sixHops);
+    const platform::HttpAnswer six = getInto(server.base() + "hop0", sixHops);
     EXPECT_FALSE(six.complete);
     EXPECT_FALSE(six.error.empty());
     EXPECT_EQ(sixHops.body, "");
@@ -144,7 +144,7 @@ TEST_F(HttpTest, OnlyHttpAndHttpsAreSentAlsoOnRedirects) {
           "dict://127.0.0.1:" + port + "ok", std::string("127.0.0.1/ok"), std::string("http://"),
           server.base() + "ok\r\nX: y", std::string("")}) {
         Received received;
-        const platform::HttpAnswer answer = get(refused, received);
+        const platform::HttpAnswer answer = getInto(refused, received);
         EXPECT_FALSE(answer.complete) << refused;
         EXPECT_FALSE(answer.error.empty()) << refused;
         EXPECT_EQ(received.body, "") << refused;
@@ -153,12 +153,12 @@ TEST_F(HttpTest, OnlyHttpAndHttpsAreSentAlsoOnRedirects) {
 
     for (const char* path : {"to-file", "to-ftp"}) {
         Received received;
-        const platform::HttpAnswer answer = get(server.base() + path, received);
+        const platform::HttpAnswer answer = getInto(server.base() + path, received);
         EXPECT_FALSE(answer.complete) << path;
         EXPECT_EQ(received.body, "") << path;
     }
     Received upper;
-    EXPECT_TRUE(get("HTTP://127.0.0.1:" + port + "ok", upper).isComplete2xx());
+    EXPECT_TRUE(getInto("HTTP://127.0.0.1:" + port + "ok", upper).isComplete2xx());
     EXPECT_EQ(upper.body, "fine");
 }
 
@@ -167,7 +167,7 @@ TEST_F(HttpTest, TheCancelFlagEndsAStalledTransfer) {
     std::atomic<bool> cancel{false};
     platform::HttpAnswer answer;
     Received received;
-    std::thread worker([&] { answer = get(server.base() + "stall", received, &cancel); });
+    std::thread worker([&] { answer = getInto(server.base() + "stall", received, &cancel); });
     server.waitForRequests(1);
     cancel = true;
     worker.join();
@@ -180,7 +180,7 @@ TEST_F(HttpTest, TheCancelFlagEndsAStalledTransfer) {
 
     // A flag already set sends nothing.
     Received none;
-    const platform::HttpAnswer early = get(server.base() + "stall", none, &cancel);
+    const platform::HttpAnswer early = getInto(server.base() + "stall", none, &cancel);
     EXPECT_TRUE(early.cancelled);
     EXPECT_EQ(server.requests().size(), 1u);
 }
@@ -189,7 +189,7 @@ TEST_F(HttpTest, ATransferThatStopsMovingIsAbandoned) {
     platform::setHttpTimeoutsForTests(0, 1);
     server.setRoutes({{"/stall", {200, "late", "slow"}}});
     Received received;
-    const platform::HttpAnswer answer = get(server.base() + "stall", received);
+    const platform::HttpAnswer answer = getInto(server.base() + "stall", received);
     EXPECT_FALSE(answer.complete);
     EXPECT_FALSE(answer.cancelled);
     EXPECT_FALSE(answer.error.empty());
