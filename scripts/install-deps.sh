@@ -8,7 +8,8 @@ PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libgl-dev libegl-dev libg
   libtinyxml-dev libsimpleini-dev libboost-filesystem-dev libvorbis-dev libcurl4-openssl-dev
   libzip-dev zipcmp zipmerge ziptool libboost-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   xfonts-base xdotool x11-utils mesa-utils clang libclang-rt-14-dev
-  lld ccache)
+  lld ccache python3)
+# python3 runs the loopback web server of the online tests (tests/support/web_server.py).
 # lld links the programs (the CMake files pick mold or lld when present); ccache is used
 # when present. Neither is required: the build falls back to ld and plain compiles.
 

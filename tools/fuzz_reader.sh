@@ -7,7 +7,8 @@
 # each with the field mutator (tests/fuzz/FieldMutator.h); png, jpeg (the texture store's
 # decoders), cursor, ini (reader and writers), obj (OBJ models), bmp (the floor's BMP codec)
 # and player_file ("player.dat", both forms), each with a mutator of its own format;
-# slot_caption (the menu's slot captions from "player.dat", both forms) with its own too.
+# slot_caption (the menu's slot captions from "player.dat", both forms) with its own too;
+# mod_list (the launcher's mod list from the web server or its cache) with its own.
 # Needs clang and libclang-rt-14-dev (scripts/install-deps.sh); installs nothing itself.
 # Seeds are made at run time by the replay tests of the normal build (build/) and kept in
 # build-fuzz/seeds/<target>; the corpus grows in build-fuzz/corpus/<target>, the log is
@@ -39,6 +40,8 @@ case "$target" in
   player_file) fuzzer=player_file_fuzz replay=test_singleplayer_reader filter='PlayerFileReplay.*'
             saved=tests/singleplayer/fuzz/crashes prefix="$target-" ;;
   slot_caption) fuzzer=slot_caption_fuzz replay=test_frontend_reader filter='SaveSlotCaptionTest.Fuzz*'
+            saved=tests/frontend/fuzz/crashes prefix="$target-" ;;
+  mod_list) fuzzer=mod_list_fuzz replay=test_frontend_reader filter='ModListReplay.Fuzz*'
             saved=tests/frontend/fuzz/crashes prefix="$target-" ;;
   obj)      fuzzer=obj_reader_fuzz replay=test_content_reader filter='ObjReaderReplay.*'
             saved=tests/content/fuzz/crashes prefix="$target-" ;;

@@ -53,10 +53,6 @@ std::size_t folderSeparator(const std::string& path) {
     return path.find_last_of('/');
 }
 
-std::string onlineAddress(const std::string& base, const std::string& path) {
-    return base.empty() ? std::string() : base + path;
-}
-
 } // namespace
 
 bool isDevVersion() { return devVersion; }
@@ -148,7 +144,7 @@ int runProgram(int argc, char** argv) {
     crash.restartAfterCrash = true;
     crash.restartArgument = "/restart";
     const std::string webBase = platform::webServerBase(platform::workingFolder());
-    errorReportAddress = onlineAddress(webBase, "tallowfen_data/error2/");
+    errorReportAddress = platform::onlineAddress(webBase, "tallowfen_data/error2/");
 
     // 4. A path that is too long: nothing else has been done yet.
     if (exe.size() > kMaxProgramPathLength) {
@@ -193,6 +189,10 @@ int runProgram(int argc, char** argv) {
     // 11. The log goes with every crash report.
     addToCrashReports(log.fileName(), "Log File");
 
+    // Without a web server address nothing is requested anywhere; the log says so once.
+    if (webBase.empty())
+        log.writeText("Game engine: Online services are off (no data/webserver.txt, no TALLOWFEN_WEB_SERVER)\n");
+
     // 12. Options.
     log.writeText("Loading options\n");
     getOptions().load(version.number);
@@ -212,7 +212,7 @@ int runProgram(int argc, char** argv) {
     if (devVersion) programFolder += "updateTest/";
 
     // 15. Updater.
-    updater = new Updater(programFolder, programFile, onlineAddress(webBase, "tallowfenupdate/1006_vendara.txt"),
+    updater = new Updater(programFolder, programFile, platform::onlineAddress(webBase, "tallowfenupdate/1006_vendara.txt"),
                           version.number);
 
     // 16. The engine. Without a window and device nothing could be played: the boxes have

@@ -15,30 +15,6 @@ constexpr const char* kMainContentDescription =
 } // namespace
 } // namespace launcherrecords
 
-ModListLoad::ModListLoad(std::mutex& listMutex) : openutils::Thread("ModListLoad"), listMutex_(listMutex) {}
-
-void ModListLoad::setLists(ModList* mods, ModList* news) {
-    mods_ = mods;
-    news_ = news;
-}
-
-ModListLoad::~ModListLoad() {
-    join();
-}
-
-void ModListLoad::run() {
-    // No mod list is downloaded yet: each round delivers nothing under the list lock.
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(listMutex_);
-            if (stop) return;
-            ++deliveries;
-            if (!holdUntilStopped) return;
-        }
-        openutils::Thread::sleep();
-    }
-}
-
 ModInstaller::~ModInstaller() {
     join();
 }
@@ -120,6 +96,12 @@ void ModScreen::startModListThread() {
     if (!modListThread) return;
     getGameLog().writeText("Game engine: Start mod list thread\n");
     noteStandInCall("ModScreen::startModListThread");
+    // An earlier run still under way is stopped (its transfer cancelled) and joined after
+    // the lock is released: the new run merges and fetches everything again.
+    {
+        std::lock_guard<std::mutex> lock(modListMutex);
+        modListThread->setStopFlag();
+    }
     modListThread->join();
     modListThread->setLists(&mods, &news);
     {

@@ -49,4 +49,8 @@ std::string webServerBase(const std::string& programFolder) {
     return checkedBase(line);
 }
 
+std::string onlineAddress(const std::string& base, const std::string& path) {
+    return base.empty() ? std::string() : base + path;
+}
+
 } // namespace platform

@@ -9,4 +9,8 @@ namespace platform {
 
 std::string webServerBase(const std::string& programFolder);
 
+// The address of `path` (no leading "/") on the web server at `base` (a webServerBase
+// answer); "" when base is "" (online services are off: nothing is to be requested).
+std::string onlineAddress(const std::string& base, const std::string& path);
+
 } // namespace platform

@@ -13,6 +13,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/UserFolders.h"
 #include "support/TempFolder.h"
+#include "support/TestWebServer.h"
 
 namespace {
 
@@ -142,6 +143,44 @@ TEST_F(ProgramStartTest, RunsTheStepsInOrderAndLogsIntoTheDocumentsFolder) {
     // The updater got the program's folder and file name; the check ran once.
     EXPECT_EQ(count("Updater::Updater " + programFolder + "/"), 1);
     EXPECT_EQ(count("Updater::startVersionCheck"), 1);
+}
+
+// Without a usable web server address the log says once that online services are off; the
+// variable decides over the program folder's file.
+TEST_F(ProgramStartTest, TheLogSaysOnceWhenOnlineServicesAreOff) {
+    const std::string off = "Game engine: Online services are off (no data/webserver.txt, no TALLOWFEN_WEB_SERVER)\n";
+    testsupport::TestWebServer server;
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    struct Case {
+        const char* name;
+        std::string variable; // "" unset
+        std::string file;     // "" none
+        int lines;
+    };
+    const Case cases[] = {
+        {"neither", "", "", 1},
+        {"the file names the server", "", server.base() + "\n", 0},
+        {"the variable names the server", server.base(), "", 0},
+        {"the file names no http address", "", "ftp://127.0.0.1/\n", 1},
+        {"a bad variable turns the file off", "file:///tmp/", server.base() + "\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        record = StartRecord();
+        fs::remove(programFolder + "/data/webserver.txt");
+        if (!c.file.empty()) testsupport::writeFile(programFolder + "/data/webserver.txt", c.file);
+        if (c.variable.empty()) unsetenv("TALLOWFEN_WEB_SERVER");
+        else setenv("TALLOWFEN_WEB_SERVER", c.variable.c_str(), 1);
+        const int result = runProgram(1, argvFor);
+        unsetenv("TALLOWFEN_WEB_SERVER");
+        EXPECT_EQ(result, 0);
+        const std::string log = testsupport::readFile(logPath());
+        int lines = 0;
+        for (std::size_t at = log.find(off); at != std::string::npos; at = log.find(off, at + 1)) ++lines;
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(crashReportAddress(), c.lines ? std::string() : server.base() + "tallowfen_data/error2/");
+    }
 }
 
 TEST_F(ProgramStartTest, ABackslashInTheProgramFolderIsPartOfItsName) {

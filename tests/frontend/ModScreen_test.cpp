@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "graphics/KeyCodes.h"
 #include "graphics/ScrollBar.h"
 #include "graphics/View.h"
+#include "platform/UserFolders.h"
 #include "support/PictureFiles.h"
 #include "support/TempFolder.h"
 #include "support/TestMods.h"
@@ -560,15 +562,26 @@ TEST_F(LauncherTest, TheLayoutIsSoundOnEveryPage) {
 
 // ---- the workers ----
 
+// The worker takes the list lock for every record it merges; the launcher sets the stop flag
+// under the same lock and joins after releasing it, here while a long cached list merges.
 TEST(ModScreen, StopsAWorkerThatTakesTheListLockWithoutDeadlock) {
+    const auto dataHome = platform::localAppDataFolder();
+    ASSERT_TRUE(dataHome);
+    std::string list;
+    for (int id = 1; id <= 5000; ++id) list += "<mod><id>" + std::to_string(id) + "</id></mod>";
+    std::filesystem::create_directories(*dataHome + "/Tallowfen");
+    testsupport::writeFile(*dataHome + "/Tallowfen/mods.txt", list);
     getOptions().modsEnabled = true;
     auto* launcher = new ModScreen();
     ASSERT_NE(launcher->modListThread, nullptr);
-    launcher->modListThread->holdUntilStopped = true;
     launcher->startModListThread();
-    while (launcher->modListThread->deliveries < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (;;) {
+        std::lock_guard<std::mutex> lock(launcher->modListMutex);
+        if (launcher->mods.size() > 3) break;
+    }
     delete launcher; // returns only when the worker has seen the flag and ended
     getOptions().modsEnabled = false;
+    std::filesystem::remove_all(*dataHome + "/Tallowfen");
 }
 
 TEST(ModScreen, TheModListWorkerExistsOnlyWhenModsAreEnabled) {

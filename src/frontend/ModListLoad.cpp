@@ -1,0 +1,273 @@
+#include "frontend/ModListLoad.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+
+#include "engine/ModConfig.h"
+#include "engine/Options.h"
+#include "engine/TextHelpers.h"
+#include "platform/SafeWrite.h"
+#include "platform/UserFolders.h"
+#include "platform/WebServer.h"
+#include "platform/WholeFile.h"
+#include "platform/net/Http.h"
+
+namespace {
+
+// The mod list holds records of a few fields; anything nested deeper than this is no mod
+// list (and a parser that recurses per level must not meet it).
+constexpr int kDeepestModList = 32;
+// The engine's line reader takes at most 2000 characters of a first line.
+constexpr int kModFolderLineLimit = 2001;
+
+// The decimal integer at the start of `text`: leading blanks, an optional sign, digits; 0
+// when there are none. Held to the int32 range.
+int32_t leadingInteger(const char* text) {
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\f' || *text == '\v') ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    int64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > int64_t(std::numeric_limits<int32_t>::max()) + 1) value = int64_t(std::numeric_limits<int32_t>::max()) + 1;
+    }
+    if (negative) value = -value;
+    if (value > std::numeric_limits<int32_t>::max()) value = std::numeric_limits<int32_t>::max();
+    return int32_t(value);
+}
+
+// How deep the elements of an XML text nest, scanned without recursion: tags, comments,
+// processing instructions, declarations and CDATA sections are told apart the way an XML
+// parser tells them; quoted attribute values are skipped.
+int nestingDepth(const std::string& text) {
+    int depth = 0, deepest = 0;
+    std::size_t at = 0;
+    auto skipPast = [&](const char* end) {
+        const std::size_t found = text.find(end, at);
+        at = found == std::string::npos ? text.size() : found + std::char_traits<char>::length(end);
+    };
+    while ((at = text.find('<', at)) != std::string::npos) {
+        if (text.compare(at, 4, "<!--") == 0) { at += 4; skipPast("-->"); continue; }
+        if (text.compare(at, 9, "<![CDATA[") == 0) { at += 9; skipPast("]]>"); continue; }
+        if (text.compare(at, 2, "<?") == 0) { at += 2; skipPast("?>"); continue; }
+        if (text.compare(at, 2, "<!") == 0) { at += 2; skipPast(">"); continue; }
+        const bool closing = text.compare(at, 2, "</") == 0;
+        ++at;
+        char quote = 0;
+        bool selfClosing = false;
+        for (; at < text.size(); ++at) {
+            const char c = text[at];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                selfClosing = text[at - 1] == '/';
+                ++at;
+                break;
+            }
+        }
+        if (closing) depth = depth > 0 ? depth - 1 : 0;
+        else if (!selfClosing) deepest = std::max(deepest, ++depth);
+    }
+    return deepest;
+}
+
+// Parses a mod list; false when it is no XML document (or none this game reads).
+bool parseModList(const std::string& text, TiXmlDocument& document) {
+    if (text.find('\0') != std::string::npos) return false;
+    if (nestingDepth(text) > kDeepestModList) return false;
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    return !document.Error();
+}
+
+bool fileOpens(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return bool(file);
+}
+
+// The first line of a mod folder's small text file, as the engine's line reader gives it;
+// false when the file is missing or empty.
+bool firstLine(const std::string& path, std::string& line) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    char buffer[kModFolderLineLimit];
+    const bool read = readTrimmedLine(buffer, kModFolderLineLimit, file) != nullptr;
+    std::fclose(file);
+    if (read) line = buffer;
+    return read;
+}
+
+} // namespace
+
+std::string xmlChildText(const TiXmlNode* node, const char* name) {
+    if (!node) return {};
+    const TiXmlElement* child = node->FirstChildElement(name);
+    if (!child) return {};
+    const char* text = child->GetText();
+    return text ? std::string(text) : std::string();
+}
+
+int32_t xmlChildInt(const TiXmlNode* node, const char* name, int32_t fallback) {
+    if (!node || !node->FirstChildElement(name)) return fallback;
+    return leadingInteger(xmlChildText(node, name).c_str());
+}
+
+ModListLoad::ModListLoad(std::mutex& listMutex) : openutils::Thread("ModListLoad"), listMutex_(listMutex) {}
+
+ModListLoad::~ModListLoad() {
+    join();
+}
+
+void ModListLoad::setLists(ModList* mods, ModList* news) {
+    mods_ = mods;
+    news_ = news;
+}
+
+ModInfo* ModListLoad::parseMod(const TiXmlNode* record, const std::string& base) {
+    if (!record || !mods_ || !news_) return nullptr;
+    const bool isNews = xmlChildText(record, "news") == "true";
+    const int32_t id = xmlChildInt(record, "id", -1);
+    // Id 0 is the main content's; the server's list never changes it.
+    if (id <= 0) return nullptr;
+
+    std::lock_guard<std::mutex> lock(listMutex_);
+    ModList& list = isNews ? *news_ : *mods_;
+    ModInfo* mod = nullptr;
+    for (const auto& entry : list) {
+        if (!entry->isMainMod && entry->id == id) {
+            mod = entry.get();
+            break;
+        }
+    }
+    if (!mod) {
+        list.push_back(std::make_unique<ModInfo>());
+        mod = list.back().get();
+    }
+    const std::string idText = std::to_string(id);
+    mod->id = id;
+    mod->folder = base + "/" + idText;
+    mod->picturePath = base + "/images/" + idText + ".jpg";
+    mod->name = xmlChildText(record, "name");
+    mod->description = xmlChildText(record, "desc");
+    mod->modder = xmlChildText(record, "modder");
+    mod->file = xmlChildText(record, "file");
+    mod->date = xmlChildInt(record, "date", 0);
+    mod->featured = xmlChildInt(record, "featured", 0);
+    mod->downloads = xmlChildInt(record, "downloads", 0);
+    mod->likes = xmlChildInt(record, "likes", 0);
+    const int32_t previousImgDate = mod->imgDate;
+    mod->imgDate = xmlChildInt(record, "imgDate", 0);
+    mod->img = xmlChildText(record, "img");
+    mod->url = xmlChildText(record, "url");
+    mod->filesize = xmlChildInt(record, "filesize", 0);
+    mod->liked = getOptions().isModLiked(id);
+    mod->type = xmlChildText(record, "type");
+    mod->button = xmlChildText(record, "button");
+
+    // A new picture version: the old picture goes, so this run fetches the new one.
+    if (previousImgDate != 0 && previousImgDate != mod->imgDate) {
+        std::error_code ignored;
+        std::filesystem::remove(mod->picturePath, ignored);
+    }
+
+    mod->isInstalled = false;
+    if (fileOpens(mod->folder + "/script/installed.txt")) {
+        mod->isInstalled = true;
+        std::string line;
+        mod->installedDate = firstLine(mod->folder + "/version.txt", line) ? leadingInteger(line.c_str()) : 0;
+        mod->version = firstLine(mod->folder + "/script/reqversion.txt", line) ? float(std::atof(line.c_str()))
+                                                                              : getModConfig().programVersion;
+    }
+    return mod;
+}
+
+bool ModListLoad::mergeList(const std::string& text, const std::string& base) {
+    TiXmlDocument document;
+    if (!parseModList(text, document)) return false;
+    mergeRecords(&document, base);
+    return true;
+}
+
+void ModListLoad::mergeRecords(const TiXmlNode* document, const std::string& base) {
+    // Every top-level element is one record; a declaration or comment is none.
+    for (const TiXmlElement* record = document->FirstChildElement(); record; record = record->NextSiblingElement()) {
+        if (stop) return;
+        parseMod(record, base);
+    }
+}
+
+void ModListLoad::fetchPictures() {
+    for (std::size_t index = 0;; ++index) {
+        if (stop) return;
+        std::string img, picturePath;
+        {
+            std::lock_guard<std::mutex> lock(listMutex_);
+            if (index >= mods_->size()) return;
+            const ModInfo& mod = *(*mods_)[index];
+            if (mod.isMainMod || mod.id <= 0) continue;
+            img = mod.img;
+            picturePath = mod.picturePath;
+        }
+        if (!platform::isHttpAddress(img) || fileOpens(picturePath)) continue;
+        std::string picture;
+        const platform::HttpAnswer answer = platform::httpGet(
+            img,
+            [&](const char* data, std::size_t size, int64_t length) {
+                if (length > int64_t(kMaxModPictureBytes) || size > kMaxModPictureBytes - picture.size()) return false;
+                picture.append(data, size);
+                return true;
+            },
+            &stop);
+        // Only a whole picture is kept; an error page or a cut one never becomes the picture.
+        if (!answer.isComplete2xx() || stop) continue;
+        platform::safeWriteFile(picturePath, picture);
+    }
+}
+
+void ModListLoad::run() {
+    if (!mods_ || !news_) return;
+    const std::optional<std::string> dataHome = platform::localAppDataFolder();
+    if (!dataHome) return;
+    const std::string base = *dataHome + "/Tallowfen";
+    if (!platform::createFolders(base) || !platform::createFolders(base + "/images")) return;
+    const std::string listPath = base + "/mods.txt";
+
+    // The list of the last good run.
+    std::vector<uint8_t> cached;
+    if (platform::readWholeFile(listPath, kMaxModListBytes, cached) == platform::WholeFileRead::Read)
+        mergeList(std::string(cached.begin(), cached.end()), base);
+    if (stop) return;
+
+    // Without a web server nothing is requested.
+    const std::string server = platform::webServerBase(platform::workingFolder());
+    if (server.empty()) return;
+
+    // The fresh list, held in memory until it is known to be whole and to parse.
+    std::string list;
+    const platform::HttpAnswer answer = platform::httpGet(
+        platform::onlineAddress(server, "tallowfen_data/mods/"),
+        [&](const char* data, std::size_t size, int64_t length) {
+            if (length > int64_t(kMaxModListBytes) || size > kMaxModListBytes - list.size()) return false;
+            list.append(data, size);
+            return true;
+        },
+        &stop);
+    if (stop) return;
+    if (answer.isComplete2xx()) {
+        TiXmlDocument document;
+        if (parseModList(list, document)) {
+            platform::safeWriteFile(listPath, list);
+            mergeRecords(&document, base);
+        }
+    }
+    if (stop) return;
+    fetchPictures();
+}

@@ -1,0 +1,443 @@
+// The mod-list worker through its real run against the loopback web server, with a fresh
+// data home per test: what it requests, what it keeps on disk, how records merge, the
+// pictures, the answers it must not keep, the offline start, and stopping the launcher while
+// a request stalls.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/ModConfig.h"
+#include "engine/Options.h"
+#include "frontend/ModListLoad.h"
+#include "frontend/ModScreen.h"
+#include "platform/UserFolders.h"
+#include "platform/net/Http.h"
+#include "support/TempFolder.h"
+#include "support/TestWebServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::WebRoute;
+
+const char* const kListPath = "/tallowfen_data/mods/";
+
+// The launcher's lists as the worker meets them: the main content first.
+struct Lists {
+    std::mutex mutex;
+    ModList mods;
+    ModList news;
+    ModListLoad loader{mutex};
+
+    Lists() {
+        auto main = std::make_unique<ModInfo>();
+        main->isMainMod = true;
+        main->isInstalled = true;
+        main->name = "Tallowfen";
+        mods.push_back(std::move(main));
+    }
+    // One launcher visit: a whole run of the worker.
+    void run() {
+        loader.setLists(&mods, &news);
+        loader.start();
+        loader.join();
+    }
+    // "mods:<id>:<name>" or "news:<id>:<name>" per record after the main content.
+    std::vector<std::string> records() {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<std::string> out;
+        for (std::size_t i = 1; i < mods.size(); ++i)
+            out.push_back("mods:" + std::to_string(mods[i]->id) + ":" + mods[i]->name);
+        for (const auto& entry : news) out.push_back("news:" + std::to_string(entry->id) + ":" + entry->name);
+        return out;
+    }
+    ModInfo* find(ModList& list, int32_t id) {
+        for (const auto& entry : list)
+            if (entry->id == id && !entry->isMainMod) return entry.get();
+        return nullptr;
+    }
+};
+
+std::string listRecord(const std::string& fields) {
+    return "<mod>" + fields + "</mod>\n";
+}
+
+std::string modRecord(int id, const std::string& name, const std::string& more = "") {
+    return listRecord("<id>" + std::to_string(id) + "</id><name>" + name + "</name>" + more);
+}
+
+class ModListLoadTest : public testsupport::WebServerFixture {
+protected:
+    void SetUp() override {
+        WebServerFixture::SetUp();
+        if (const char* old = std::getenv("XDG_DATA_HOME")) previousDataHome = old;
+        dataHome = testsupport::makeTempFolder("data-home-");
+        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        base = dataHome + "/Tallowfen";
+        // No web server but the test's own may be named by the program folder.
+        ASSERT_FALSE(fs::exists(platform::workingFolder() + "/data/webserver.txt"));
+    }
+    void TearDown() override {
+        platform::setHttpTimeoutsForTests(0, 0);
+        setenv("XDG_DATA_HOME", previousDataHome.c_str(), 1);
+        std::error_code ec;
+        fs::remove_all(dataHome, ec);
+        WebServerFixture::TearDown();
+    }
+
+    void serveList(const std::string& body, int status = 200, const std::string& mode = "") {
+        routes[kListPath] = {status, body, mode};
+        server.setRoutes(routes);
+    }
+    void servePicture(const std::string& name, const std::string& bytes, int status = 200, const std::string& mode = "") {
+        routes["/img/" + name] = {status, bytes, mode};
+        server.setRoutes(routes);
+    }
+    std::string pictureAddress(const std::string& name) const { return server.base() + "img/" + name; }
+    std::string pictureFields(const std::string& name, int imgDate) const {
+        return "<img>" + pictureAddress(name) + "</img><imgDate>" + std::to_string(imgDate) + "</imgDate>";
+    }
+    std::size_t requestsFor(const std::string& path) const {
+        std::size_t count = 0;
+        for (const auto& request : server.requests()) count += request.path == path ? 1 : 0;
+        return count;
+    }
+    // Every file under the worker's folder, relative to it.
+    std::vector<std::string> filesInBase() const {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(base, ec))
+            if (!entry.is_directory()) out.push_back(fs::relative(entry.path(), base).string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    std::string previousDataHome;
+    std::string dataHome;
+    std::string base;
+    std::map<std::string, WebRoute> routes;
+};
+
+} // namespace
+
+TEST_F(ModListLoadTest, OneRequestWithTheGamesNameAndTheCacheHoldsTheServedBytes) {
+    const std::string list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- list -->\n" + modRecord(5, "Fen Tales") +
+                             modRecord(9, "M\xc3\xb6ssing Road") + listRecord("<news>true</news><id>3</id><name>Patch day</name>");
+    serveList(list);
+    Lists lists;
+    lists.run();
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].path, kListPath);
+    EXPECT_EQ(requests[0].header("user-agent"), "Tallowfen");
+    EXPECT_EQ(testsupport::readFile(base + "/mods.txt"), list);
+    EXPECT_EQ(lists.records(),
+              (std::vector<std::string>{"mods:5:Fen Tales", "mods:9:M\xc3\xb6ssing Road", "news:3:Patch day"}));
+    EXPECT_EQ(lists.mods[0]->name, "Tallowfen");
+    EXPECT_TRUE(lists.mods[0]->isMainMod);
+    EXPECT_EQ(filesInBase(), (std::vector<std::string>{"mods.txt"}));
+}
+
+TEST_F(ModListLoadTest, ARecordTakesEveryFieldOfTheList) {
+    getOptions().setModLiked(41);
+    serveList(listRecord("<id>41</id><name>Bog Lights</name><desc>Lanterns.</desc><modder>Ada</modder>"
+                     "<file>http://x/41.zip</file><date>1400000000</date><featured>1</featured>"
+                     "<downloads>77</downloads><likes>12</likes><imgDate>3</imgDate><img>ftp://x/41.jpg</img>"
+                     "<url>http://x/41</url><filesize>123456</filesize><type>mod</type><button>Go</button>"));
+    Lists lists;
+    lists.run();
+    ModInfo* entry = lists.find(lists.mods, 41);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->folder, base + "/41");
+    EXPECT_EQ(entry->picturePath, base + "/images/41.jpg");
+    EXPECT_EQ(entry->description, "Lanterns.");
+    EXPECT_EQ(entry->modder, "Ada");
+    EXPECT_EQ(entry->file, "http://x/41.zip");
+    EXPECT_EQ(entry->date, 1400000000);
+    EXPECT_EQ(entry->featured, 1);
+    EXPECT_EQ(entry->downloads, 77);
+    EXPECT_EQ(entry->likes, 12);
+    EXPECT_EQ(entry->imgDate, 3);
+    EXPECT_EQ(entry->img, "ftp://x/41.jpg");
+    EXPECT_EQ(entry->url, "http://x/41");
+    EXPECT_EQ(entry->filesize, 123456);
+    EXPECT_TRUE(entry->liked);
+    EXPECT_EQ(entry->type, "mod");
+    EXPECT_EQ(entry->button, "Go");
+    EXPECT_FALSE(entry->isInstalled);
+    // A picture address that is not http(s) is never requested.
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_FALSE(fs::exists(entry->picturePath));
+}
+
+TEST_F(ModListLoadTest, RecordsMergeByKindAndId) {
+    struct Case {
+        const char* name;
+        std::string before; // served on a first visit ("" none)
+        std::string list;
+        std::vector<std::string> records;
+    };
+    const Case cases[] = {
+        {"no id", "", listRecord("<name>Nameless</name>") + modRecord(2, "Kept"), {"mods:2:Kept"}},
+        {"negative id", "", modRecord(-3, "Minus") + modRecord(2, "Kept"), {"mods:2:Kept"}},
+        {"id 0 leaves the main content", "", modRecord(0, "Impostor"), {}},
+        {"id without digits", "", listRecord("<id>abc</id><name>Letters</name>"), {}},
+        {"blanks, sign and trailing text", "", listRecord("<id>  +12abc</id><name>Twelve</name>"), {"mods:12:Twelve"}},
+        {"an id past the int range", "", modRecord(2, "Kept") + listRecord("<id>99999999999</id><name>Huge</name>"),
+         {"mods:2:Kept", "mods:2147483647:Huge"}},
+        {"news only when exactly true", "",
+         listRecord("<news>true</news><id>4</id><name>A</name>") + listRecord("<news>True</news><id>5</id><name>B</name>") +
+             listRecord("<news>1</news><id>6</id><name>C</name>"),
+         {"mods:5:B", "mods:6:C", "news:4:A"}},
+        {"the same id twice ends as the later", "", modRecord(7, "First") + modRecord(8, "Other") + modRecord(7, "Second"),
+         {"mods:7:Second", "mods:8:Other"}},
+        {"news and mod of one id are two records", "",
+         modRecord(7, "Mod") + listRecord("<news>true</news><id>7</id><name>News</name>"), {"mods:7:Mod", "news:7:News"}},
+        {"a mod turning into news keeps its mod record", modRecord(5, "Was a mod"),
+         listRecord("<news>true</news><id>5</id><name>Now news</name>"), {"mods:5:Was a mod", "news:5:Now news"}},
+        {"a mod leaving the list stays", modRecord(5, "Gone") + modRecord(6, "Stays"), modRecord(6, "Renamed"),
+         {"mods:5:Gone", "mods:6:Renamed"}},
+        {"declaration and comments are no records", "",
+         "<?xml version=\"1.0\"?><!-- <mod><id>9</id></mod> -->" + modRecord(3, "Only"), {"mods:3:Only"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(base, ec);
+        Lists lists;
+        if (!c.before.empty()) {
+            serveList(c.before);
+            lists.run();
+        }
+        serveList(c.list);
+        lists.run();
+        EXPECT_EQ(lists.records(), c.records);
+        ASSERT_FALSE(lists.mods.empty());
+        EXPECT_TRUE(lists.mods[0]->isMainMod);
+        EXPECT_EQ(lists.mods[0]->name, "Tallowfen");
+        EXPECT_EQ(lists.mods[0]->id, 0);
+    }
+}
+
+TEST_F(ModListLoadTest, InstalledStateComesFromTheModsFolder) {
+    getModConfig().programVersion = 1.006f;
+    fs::create_directories(base + "/20/script");
+    testsupport::writeFile(base + "/20/script/installed.txt", "");
+    testsupport::writeFile(base + "/20/version.txt", " \t1400000123;packaged\r\nsecond line\n");
+    testsupport::writeFile(base + "/20/script/reqversion.txt", "1.5\n");
+    fs::create_directories(base + "/21/script");
+    testsupport::writeFile(base + "/21/script/installed.txt", "");
+    fs::create_directories(base + "/22/script"); // a folder without the marker
+    testsupport::writeFile(base + "/22/version.txt", "77\n");
+    serveList(modRecord(20, "Full") + modRecord(21, "Bare") + modRecord(22, "Unfinished"));
+    Lists lists;
+    lists.run();
+
+    ModInfo* full = lists.find(lists.mods, 20);
+    ModInfo* bare = lists.find(lists.mods, 21);
+    ModInfo* unfinished = lists.find(lists.mods, 22);
+    ASSERT_TRUE(full && bare && unfinished);
+    EXPECT_TRUE(full->isInstalled);
+    EXPECT_EQ(full->installedDate, 1400000123);
+    EXPECT_FLOAT_EQ(full->version, 1.5f);
+    EXPECT_TRUE(bare->isInstalled);
+    EXPECT_EQ(bare->installedDate, 0);
+    EXPECT_FLOAT_EQ(bare->version, 1.006f);
+    EXPECT_FALSE(unfinished->isInstalled);
+    EXPECT_EQ(unfinished->installedDate, 0);
+}
+
+TEST_F(ModListLoadTest, AMissingPictureIsFetchedOnceAndKeptUnderTheModsId) {
+    const std::string picture = std::string("\xff\xd8\xff\xe0", 4) + std::string(30000, 'p');
+    servePicture("fen.jpg", picture);
+    // The same record in the cache and in the fresh list: still one request.
+    serveList(modRecord(5, "Fen", pictureFields("fen.jpg", 2)));
+    Lists lists;
+    lists.run();
+    EXPECT_EQ(testsupport::readFile(base + "/images/5.jpg"), picture);
+    EXPECT_EQ(requestsFor("/img/fen.jpg"), 1u);
+
+    Lists nextStart;
+    nextStart.run();
+    EXPECT_EQ(requestsFor("/img/fen.jpg"), 1u); // present: not fetched again
+    EXPECT_EQ(requestsFor(kListPath), 2u);
+    EXPECT_EQ(filesInBase(), (std::vector<std::string>{"images/5.jpg", "mods.txt"}));
+}
+
+TEST_F(ModListLoadTest, ANewPictureVersionReplacesThePictureInTheSameRun) {
+    servePicture("fen.jpg", "old picture");
+    serveList(modRecord(5, "Fen", pictureFields("fen.jpg", 2)));
+    Lists lists;
+    lists.run();
+    ASSERT_EQ(testsupport::readFile(base + "/images/5.jpg"), "old picture");
+
+    servePicture("fen.jpg", "new picture");
+    serveList(modRecord(5, "Fen", pictureFields("fen.jpg", 3)));
+    Lists nextStart; // the cache says 2, the server 3
+    nextStart.run();
+    EXPECT_EQ(testsupport::readFile(base + "/images/5.jpg"), "new picture");
+    EXPECT_EQ(requestsFor("/img/fen.jpg"), 2u);
+}
+
+TEST_F(ModListLoadTest, APictureFromImgDateZeroIsNeverDeleted) {
+    servePicture("fen.jpg", "first picture");
+    serveList(modRecord(5, "Fen", pictureFields("fen.jpg", 0)));
+    Lists lists;
+    lists.run();
+    ASSERT_EQ(testsupport::readFile(base + "/images/5.jpg"), "first picture");
+
+    servePicture("fen.jpg", "second picture");
+    serveList(modRecord(5, "Fen", pictureFields("fen.jpg", 4)));
+    lists.run();
+    EXPECT_EQ(testsupport::readFile(base + "/images/5.jpg"), "first picture");
+    EXPECT_EQ(requestsFor("/img/fen.jpg"), 1u);
+}
+
+TEST_F(ModListLoadTest, AnswersThatAreNotWholeLeaveTheCacheAndTheListsAsTheyWere) {
+    const std::string good = modRecord(5, "Fen") + modRecord(6, "Bog");
+    const std::string replacement = modRecord(7, "Should not appear");
+    std::string tooLarge = "<mod><id>8</id><name>";
+    tooLarge += std::string(kMaxModListBytes, 'x') + "</name></mod>";
+    std::string deep;
+    for (int i = 0; i < 200000; ++i) deep += "<a>";
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        std::string mode;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"refused", 200, replacement, "", true},
+        {"404", 404, replacement, "", false},
+        {"500", 500, replacement, "", false},
+        {"cut", 200, replacement, "cut", false},
+        {"not XML", 200, "<html><body>Service unavailable", "", false},
+        {"plain text", 200, "Service unavailable", "", false},
+        {"empty", 200, "", "", false},
+        {"a zero byte", 200, std::string("<mod><id>7</id>\0</mod>", 22), "", false},
+        {"nested without end", 200, deep, "", false},
+        {"larger than a mod list may be", 200, tooLarge, "", false},
+        {"larger and without a length", 200, tooLarge, "nolength", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(base, ec);
+        unsetenv("TALLOWFEN_WEB_SERVER");
+        fs::create_directories(base);
+        testsupport::writeFile(base + "/mods.txt", good);
+        Lists lists;
+        lists.run(); // offline: the cache alone
+        const std::vector<std::string> before = lists.records();
+        ASSERT_EQ(before, (std::vector<std::string>{"mods:5:Fen", "mods:6:Bog"}));
+
+        setenv("TALLOWFEN_WEB_SERVER", (c.refused ? server.refusedBase() : server.base()).c_str(), 1);
+        serveList(c.body, c.status, c.mode);
+        lists.run();
+        EXPECT_EQ(testsupport::readFile(base + "/mods.txt"), good);
+        EXPECT_EQ(lists.records(), before);
+        EXPECT_EQ(filesInBase(), (std::vector<std::string>{"mods.txt"}));
+    }
+    setenv("TALLOWFEN_WEB_SERVER", server.base().c_str(), 1);
+}
+
+TEST_F(ModListLoadTest, OnlyAWholePictureBecomesTheModsPicture) {
+    struct Case {
+        const char* name;
+        std::string img;
+        int status;
+        std::string body;
+        std::string mode;
+        bool requested;
+    };
+    const std::string large(kMaxModPictureBytes + 1, 'p');
+    const Case cases[] = {
+        {"404 page", "img/p.jpg", 404, "<html>missing</html>", "", true},
+        {"500 page", "img/p.jpg", 500, "<html>oops</html>", "", true},
+        {"cut", "img/p.jpg", 200, std::string(20000, 'c'), "cut", true},
+        {"larger than a picture may be", "img/p.jpg", 200, large, "", true},
+        {"larger without a length", "img/p.jpg", 200, large, "nolength", true},
+        {"file address", "file:///etc/hostname", 200, "", "", false},
+        {"ftp address", "ftp://127.0.0.1/p.jpg", 200, "", "", false},
+        {"relative address", "../../secret", 200, "", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(base, ec);
+        routes.clear();
+        servePicture("p.jpg", c.body, c.status, c.mode);
+        const bool onServer = c.img.rfind("img/", 0) == 0;
+        const std::string img = onServer ? server.base() + c.img : c.img;
+        serveList(modRecord(5, "Fen", "<img>" + img + "</img><imgDate>1</imgDate>"));
+        const std::size_t before = requestsFor("/img/p.jpg");
+        Lists lists;
+        lists.run();
+        EXPECT_EQ(requestsFor("/img/p.jpg") - before, c.requested ? 1u : 0u);
+        EXPECT_EQ(filesInBase(), (std::vector<std::string>{"mods.txt"}));
+    }
+}
+
+TEST_F(ModListLoadTest, OfflineTheNextStartShowsTheCachedModsAndPictures) {
+    servePicture("fen.jpg", "fen picture");
+    serveList(modRecord(5, "Fen", pictureFields("fen.jpg", 2)) + listRecord("<news>true</news><id>3</id><name>Patch</name>"));
+    {
+        Lists lists;
+        lists.run();
+    }
+    const std::size_t requests = server.requests().size();
+    ASSERT_EQ(requests, 2u);
+
+    // No web server at all: nothing is requested, the cache still merges.
+    unsetenv("TALLOWFEN_WEB_SERVER");
+    Lists offline;
+    offline.run();
+    EXPECT_EQ(offline.records(), (std::vector<std::string>{"mods:5:Fen", "news:3:Patch"}));
+    ModInfo* fen = offline.find(offline.mods, 5);
+    ASSERT_NE(fen, nullptr);
+    EXPECT_EQ(testsupport::readFile(fen->picturePath), "fen picture");
+    EXPECT_EQ(server.requests().size(), requests);
+
+    // A server that refuses: the same.
+    setenv("TALLOWFEN_WEB_SERVER", server.refusedBase().c_str(), 1);
+    Lists refused;
+    refused.run();
+    EXPECT_EQ(refused.records(), (std::vector<std::string>{"mods:5:Fen", "news:3:Patch"}));
+    EXPECT_EQ(server.requests().size(), requests);
+}
+
+TEST_F(ModListLoadTest, DestroyingTheLauncherCancelsAStalledRequestAndJoinsEveryThread) {
+    const auto threads = [] {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task")) ++count;
+        return count;
+    };
+    fs::create_directories(base);
+    testsupport::writeFile(base + "/mods.txt", modRecord(5, "Fen"));
+    serveList(modRecord(6, "Never arrives"), 200, "slow"); // held back for 120 s
+    // A stalled transfer is not abandoned for an hour: only the stop can end it in time.
+    platform::setHttpTimeoutsForTests(0, 3600);
+    getOptions().modsEnabled = true;
+    const std::size_t threadsBefore = threads();
+    auto* launcher = new ModScreen();
+    ASSERT_NE(launcher->modListThread, nullptr);
+    launcher->startModListThread();
+    server.waitForRequests(1);
+    {
+        std::lock_guard<std::mutex> lock(launcher->modListMutex);
+        ASSERT_EQ(launcher->mods.size(), 2u); // the cache merged before the request
+    }
+    delete launcher;
+    // The answer is still held back: the destructor did not wait for it.
+    EXPECT_EQ(server.slowAnswerEnd(), "");
+    EXPECT_EQ(threads(), threadsBefore);
+    getOptions().modsEnabled = false;
+    EXPECT_EQ(testsupport::readFile(base + "/mods.txt"), modRecord(5, "Fen"));
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The loopback web server of the online tests (tests/support/web_server.py, python3) and a
+// fixture that runs one per test: it listens on 127.0.0.1 only, at a port the system picks;
+// the test rewrites its route table between runs and reads back every request it received.
+// The fixture points TALLOWFEN_WEB_SERVER at it and takes the variable away again.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+// One answer of the route table.
+struct WebRoute {
+    WebRoute() = default;
+    WebRoute(int status, std::string body, std::string mode = "",
+             std::vector<std::pair<std::string, std::string>> headers = {}, int holdSeconds = 120)
+        : status(status), body(std::move(body)), mode(std::move(mode)), headers(std::move(headers)),
+          holdSeconds(holdSeconds) {}
+
+    int status = 200;
+    std::string body;
+    // "" plain, "cut" (half the promised body, then closed), "slow" (the body held back until
+    // `releaseSlowAnswers` or `holdSeconds`), "nolength" (no length, closed after the body).
+    std::string mode;
+    std::vector<std::pair<std::string, std::string>> headers;
+    int holdSeconds = 120;
+};
+
+struct WebPart {
+    std::string name;
+    std::string fileName;
+    std::string contentType;
+    std::string data;
+};
+
+struct WebRequest {
+    std::string method;
+    std::string path;
+    std::string query; // raw, without "?"
+    std::vector<std::pair<std::string, std::string>> params;
+    std::map<std::string, std::string> headers; // names in lower case
+    std::vector<WebPart> parts;
+    std::string body;
+    std::string header(const std::string& lowerName) const;
+};
+
+class TestWebServer {
+public:
+    TestWebServer() = default;
+    ~TestWebServer() { stop(); }
+    TestWebServer(const TestWebServer&) = delete;
+    TestWebServer& operator=(const TestWebServer&) = delete;
+
+    // Starts the server and waits until it listens; false (with the reason) when it cannot.
+    bool start(std::string& why);
+    // Ends the server and waits until its process is gone.
+    void stop();
+
+    // "http://127.0.0.1:<port>/".
+    std::string base() const;
+    // An address at a port that was just let go: a request there is refused.
+    std::string refusedBase() const;
+
+    // Replaces the whole route table (path without query -> answer).
+    void setRoutes(const std::map<std::string, WebRoute>& routes);
+    // Every request received so far, in order of arrival.
+    std::vector<WebRequest> requests() const;
+    // Waits until at least `count` requests arrived.
+    void waitForRequests(std::size_t count) const;
+    // Lets every "slow" answer go on; "" until a slow answer ended, then "told" or "time".
+    void releaseSlowAnswers();
+    std::string slowAnswerEnd() const;
+
+private:
+    std::string folder_;
+    int port_ = 0;
+    int closedPort_ = 0;
+    int bodies_ = 0;
+};
+
+// Starts a server for each test, with TALLOWFEN_WEB_SERVER pointing at it.
+class WebServerFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    TestWebServer server;
+};
+
+} // namespace testsupport
