@@ -39,7 +39,7 @@ bool GuiFont::load(FontLibrary& library, int size, int slot, const std::string& 
     }
     face_ = face;
     pixelSize = size;
-    for (int code = 0; code < 255; ++code) {
+    for (int code = 0; code < kGlyphCount; ++code) {
         GuiGlyph& g = glyphs[code];
         g = GuiGlyph{};
         g.index = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));

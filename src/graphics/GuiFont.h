@@ -1,6 +1,7 @@
 #pragma once
 // One font slot of the view: a TrueType face opened with FreeType, and the glyphs of
-// character codes 0..254 rendered once into 8-bit coverage bitmaps. Measuring and the
+// character codes 0..127 (the only ones the GUI draws) rendered once into 8-bit coverage
+// bitmaps. Measuring and the
 // text renderer read only these copies, so nothing of FreeType leaves GuiFont.cpp.
 // A slot whose file could not be opened stays unloaded (lineHeight 0): it measures 0 and
 // draws nothing. Main thread only.
@@ -47,10 +48,11 @@ public:
     bool isLoaded() const { return lineHeight > 0; }
     // The glyph of a byte; bytes 128..255 have none.
     const GuiGlyph* glyph(unsigned char c) const {
-        return c < 128 && glyphs[c].loaded ? &glyphs[c] : nullptr;
+        return c < kGlyphCount && glyphs[c].loaded ? &glyphs[c] : nullptr;
     }
 
-    std::array<GuiGlyph, 255> glyphs;
+    static constexpr int kGlyphCount = 128;
+    std::array<GuiGlyph, kGlyphCount> glyphs;
     int lineHeight = 0;           // pixels; 0 while unloaded
     int ascender = 0;             // pixels from the top of a line to its baseline
     int ascenderToDescender = 0;  // pixels

@@ -74,8 +74,20 @@ int32_t RecordingRenderDevice::doCreate(const PresentParameters& params) {
         --createFailures_;
         if (createFailure_ != D3D_OK) return createFailure_;
     }
-    backBuffer_.assign(static_cast<size_t>(params.backBufferWidth) * params.backBufferHeight, 0);
+    startBackBuffer(params);
     return D3D_OK;
+}
+
+// A new back buffer is black; its pixels are written only when something needs them.
+void RecordingRenderDevice::startBackBuffer(const PresentParameters& params) {
+    backBufferPixels_ = static_cast<size_t>(params.backBufferWidth) * params.backBufferHeight;
+    backBufferFill_ = 0u;
+}
+
+void RecordingRenderDevice::writeOutBackBuffer() const {
+    if (!backBufferFill_) return;
+    backBuffer_.assign(backBufferPixels_, *backBufferFill_);
+    backBufferFill_.reset();
 }
 
 int32_t RecordingRenderDevice::reset(const PresentParameters& params) {
@@ -86,7 +98,7 @@ int32_t RecordingRenderDevice::reset(const PresentParameters& params) {
 }
 
 int32_t RecordingRenderDevice::doReset(const PresentParameters& params) {
-    backBuffer_.assign(static_cast<size_t>(params.backBufferWidth) * params.backBufferHeight, 0);
+    startBackBuffer(params);
     return D3D_OK;
 }
 
@@ -123,6 +135,11 @@ int32_t RecordingRenderDevice::doClear(const std::vector<ClearRect>& rects, uint
     Texture* target = findTexture(cur_.renderTarget);
     if (target && target->desc.format == PixelFormat::X8R8G8B8) argb |= 0xFF000000u;
     const Viewport& vp = cur_.viewport;
+    if (!target && rects.empty() && vp.x == 0 && vp.y == 0 && vp.width >= w && vp.height >= h) {
+        backBufferFill_ = argb; // every pixel: no need to write them
+        return D3D_OK;
+    }
+    if (!target) writeOutBackBuffer();
     auto fill = [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
         x1 = std::max<int64_t>(x1, vp.x);
         y1 = std::max<int64_t>(y1, vp.y);
@@ -190,7 +207,9 @@ int32_t RecordingRenderDevice::doDraw(const DrawCall& call) {
 int32_t RecordingRenderDevice::doPresent() {
     if (keepDraws_) calls_.push_back("present");
     ++presentCount_;
-    presented_ = backBuffer_;
+    presentedFill_ = backBufferFill_;
+    if (!presentedFill_) presented_ = backBuffer_;
+    presentedPixels_ = backBufferPixels_;
     presentedWidth_ = params_.backBufferWidth;
     presentedHeight_ = params_.backBufferHeight;
     return D3D_OK;
@@ -198,7 +217,10 @@ int32_t RecordingRenderDevice::doPresent() {
 
 bool RecordingRenderDevice::readPresentedFrame(std::vector<uint32_t>& argb, int& width, int& height) {
     if (presentCount_ == 0) return false;
-    argb = presented_;
+    if (presentedFill_)
+        argb.assign(presentedPixels_, *presentedFill_);
+    else
+        argb = presented_;
     width = presentedWidth_;
     height = presentedHeight_;
     return true;
@@ -209,6 +231,7 @@ bool RecordingRenderDevice::readRenderTarget(TextureHandle target, std::vector<u
         bgra = t->levels[0];
         return true;
     }
+    writeOutBackBuffer();
     bgra.resize(backBuffer_.size() * 4);
     std::memcpy(bgra.data(), backBuffer_.data(), bgra.size());
     return true;

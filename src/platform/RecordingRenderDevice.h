@@ -4,6 +4,10 @@
 // was drawn with and a copy of its vertices), clears its back buffer and render targets in
 // memory, and presents by copying the back buffer. Hooks let tests make creation, resets
 // and draws fail.
+// While only whole-buffer clears have touched the back buffer (most frames of most tests:
+// draws are recorded, never rasterised), it is kept as that one colour and neither it nor a
+// presented frame is written out pixel by pixel until a partial clear or a reader needs it.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,7 +66,10 @@ public:
     int resetCount() const { return resetCount_; }
     void clearRecord();
     // The back buffer as cleared so far (ARGB, rows top to bottom).
-    const std::vector<uint32_t>& backBuffer() const { return backBuffer_; }
+    const std::vector<uint32_t>& backBuffer() const {
+        writeOutBackBuffer();
+        return backBuffer_;
+    }
 
     int32_t reset(const PresentParameters& params) override;
     int32_t beginScene() override;
@@ -100,9 +107,19 @@ private:
     int32_t beginSceneFailure_ = 0;
     int beginSceneFailures_ = 0;
     bool keepDraws_ = true;
-    std::vector<uint32_t> backBuffer_;
+    // Set while every pixel of the back buffer has this colour; backBuffer_ is then stale.
+    mutable std::optional<uint32_t> backBufferFill_;
+    mutable std::vector<uint32_t> backBuffer_;
+    size_t backBufferPixels_ = 0;
+    // The last presented frame: all presentedFill_ when set, else presented_.
+    std::optional<uint32_t> presentedFill_;
     std::vector<uint32_t> presented_;
+    size_t presentedPixels_ = 0;
     int presentedWidth_ = 0, presentedHeight_ = 0;
+
+    // Writes the back buffer's one colour into its pixels (before a partial clear or a read).
+    void writeOutBackBuffer() const;
+    void startBackBuffer(const PresentParameters& params);
 };
 
 } // namespace platform

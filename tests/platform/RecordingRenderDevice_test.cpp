@@ -2,7 +2,10 @@
 // resources, argument checks) and what it lets tests see of a frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/DirectXErrors.h"
 #include "platform/RecordingRenderDevice.h"
@@ -306,5 +309,107 @@ TEST_F(RecordingRenderDeviceTest, RenderTargetsClearReadBackAndReleaseToTheBackB
     EXPECT_EQ(texel(8, 3), 0u);  // beyond the picture: left alone
     device.unlockTexture(shot, 0);
 }
+
+// The back buffer and the presented frame through any mix of whole and partial clears,
+// presents, resets and reads: the pixels are those of clearing every pixel by hand.
+struct BackBufferStep {
+    enum Kind { Whole, Rect, InViewport, Present, Reset, Check } kind;
+    uint32_t colour = 0;
+    ClearRect rect{};
+};
+
+struct BackBufferCase {
+    const char* name;
+    std::vector<BackBufferStep> steps;
+};
+
+class RecordingBackBuffer : public ::testing::TestWithParam<BackBufferCase> {};
+
+TEST_P(RecordingBackBuffer, PixelsAndPresentedFrameAreThoseOfEveryClear) {
+    constexpr int kWidth = 8, kHeight = 4;
+    PresentParameters params;
+    params.backBufferWidth = kWidth;
+    params.backBufferHeight = kHeight;
+    RecordingRenderDevice device;
+    ASSERT_EQ(device.create(params), D3D_OK);
+    std::vector<uint32_t> back(kWidth * kHeight, 0), presented;
+    auto fill = [&](int x1, int y1, int x2, int y2, uint32_t colour) {
+        for (int y = std::max(y1, 0); y < std::min(y2, kHeight); ++y)
+            for (int x = std::max(x1, 0); x < std::min(x2, kWidth); ++x) back[y * kWidth + x] = colour;
+    };
+    auto expectFrames = [&](size_t step) {
+        EXPECT_EQ(device.backBuffer(), back) << "after step " << step;
+        std::vector<uint32_t> frame;
+        int w = 0, h = 0;
+        ASSERT_EQ(device.readPresentedFrame(frame, w, h), !presented.empty()) << "after step " << step;
+        if (presented.empty()) return;
+        EXPECT_EQ(frame, presented) << "after step " << step;
+        EXPECT_EQ(w, kWidth);
+        EXPECT_EQ(h, kHeight);
+    };
+    const std::vector<BackBufferStep>& steps = GetParam().steps;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const BackBufferStep& step = steps[i];
+        switch (step.kind) {
+        case BackBufferStep::Whole:
+            device.clear({}, ClearTarget, step.colour, 1, 0);
+            fill(0, 0, kWidth, kHeight, step.colour);
+            break;
+        case BackBufferStep::Rect:
+            device.clear({step.rect}, ClearTarget, step.colour, 1, 0);
+            fill(step.rect.x1, step.rect.y1, step.rect.x2, step.rect.y2, step.colour);
+            break;
+        case BackBufferStep::InViewport: {
+            // The whole-target clear of a viewport smaller than the buffer: only the viewport.
+            const Viewport full = device.getViewport();
+            Viewport part = full;
+            part.x = 2;
+            part.y = 1;
+            part.width = 3;
+            part.height = 2;
+            device.setViewport(part);
+            device.clear({}, ClearTarget, step.colour, 1, 0);
+            device.setViewport(full);
+            fill(2, 1, 5, 3, step.colour);
+            break;
+        }
+        case BackBufferStep::Present:
+            ASSERT_EQ(device.present(), D3D_OK);
+            presented = back;
+            break;
+        case BackBufferStep::Reset:
+            ASSERT_EQ(device.reset(params), D3D_OK);
+            back.assign(back.size(), 0);
+            break;
+        case BackBufferStep::Check:
+            expectFrames(i);
+            break;
+        }
+    }
+    expectFrames(steps.size());
+}
+
+using BB = BackBufferStep;
+INSTANTIATE_TEST_SUITE_P(Sequences, RecordingBackBuffer, ::testing::Values(
+    BackBufferCase{"NewBufferIsBlack", {{BB::Check}, {BB::Present}}},
+    BackBufferCase{"PartialClearAfterPresentKeepsThePresentedFrame",
+        {{BB::Whole, 0xFF112233u}, {BB::Present}, {BB::Rect, 0xFF00FF00u, {1, 1, 3, 2}}, {BB::Check},
+         {BB::Present}}},
+    BackBufferCase{"WholeClearAfterPresentKeepsThePresentedFrame",
+        {{BB::Rect, 0xFF0000FFu, {0, 0, 4, 4}}, {BB::Present}, {BB::Whole, 0xFFABCDEFu}, {BB::Check},
+         {BB::Whole, 0xFF010203u}}},
+    BackBufferCase{"WholeClearCoversAnEarlierReadAndPartialClear",
+        {{BB::Whole, 0xFF444444u}, {BB::Rect, 0xFF00FF00u, {6, 0, 99, 99}}, {BB::Check},
+         {BB::Whole, 0xFF555555u}, {BB::Present}, {BB::Rect, 0xFF666666u, {0, 3, 1, 4}}}},
+    BackBufferCase{"ViewportLimitsAWholeTargetClear",
+        {{BB::Whole, 0xFF202020u}, {BB::InViewport, 0xFFFF0000u}, {BB::Present}, {BB::Whole, 0xFF303030u}}},
+    BackBufferCase{"ResetMakesABlackBufferAndKeepsThePresentedFrame",
+        {{BB::Whole, 0xFF777777u}, {BB::Present}, {BB::Reset}, {BB::Check}, {BB::Rect, 0xFF888888u, {0, 0, 1, 1}},
+         {BB::Present}, {BB::Reset}}},
+    BackBufferCase{"ManyFramesEachPresentedAfterItsClears",
+        {{BB::Whole, 0xFF000001u}, {BB::Present}, {BB::Whole, 0xFF000002u}, {BB::Present}, {BB::Check},
+         {BB::Whole, 0xFF000003u}, {BB::Rect, 0xFF000004u, {7, 3, 8, 4}}, {BB::Present},
+         {BB::Whole, 0xFF000005u}}}),
+    [](const ::testing::TestParamInfo<BackBufferCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -4,22 +4,25 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <thread>
 
-#include "OggWriter.h"
+#include <gtest/gtest.h>
+
 #include "content/SoundDefinition.h"
+#include "platform/WholeFile.h"
 #include "sound/SoundEngine.h"
 
 namespace testsupport {
 
 namespace {
 
+// The tone is encoded once per build (tools/make_test_tone.cpp) into the build tree.
 const std::vector<uint8_t>& toneBytes() {
     static const std::vector<uint8_t> bytes = [] {
-        std::vector<float> pcm(13 * 22050 / 2); // 6.5 s: long enough never to be culled by distance
-        for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = 0.3f * static_cast<float>(std::sin(i * 0.125));
-        return oggwriter::encode(pcm, 1, 22050);
+        std::vector<uint8_t> read;
+        if (platform::readWholeFile(TALLOWFEN_TEST_TONE_PATH, uint64_t(1) << 20, read) != platform::WholeFileRead::Read)
+            ADD_FAILURE() << "The test tone " << TALLOWFEN_TEST_TONE_PATH << " could not be read; build make_test_tone";
+        return read;
     }();
     return bytes;
 }

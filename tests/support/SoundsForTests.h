@@ -2,7 +2,7 @@
 // Real sounds for the tests of the engine's callers: the sound engine opened on a device
 // without output (its decoder thread runs, nothing is heard, and since nothing pulls the
 // mixer a sound plays until it is stopped), and sound names made playable by definitions
-// over short in-memory Ogg samples made here.
+// over in-memory Ogg samples of one tone (encoded once per build by tools/make_test_tone).
 #include <string>
 #include <vector>
 

@@ -1,5 +1,9 @@
 // Shared test entry: every test process gets a fresh, private HOME and XDG folders, no
 // dialogs and no audio device, so no test reads or writes the developer's own files.
+// Mesa's shader cache is the one exception to the fresh folders: the test processes of one
+// build share a folder in the build tree, so only the first window of a build compiles the
+// software renderer's shaders (Mesa writes its cache entries atomically, so parallel test
+// processes may share it). A fresh build starts cold; the developer's own cache is untouched.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,6 +28,7 @@ int main(int argc, char** argv) {
     setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    setenv("MESA_SHADER_CACHE_DIR", TALLOWFEN_TEST_SHADER_CACHE, 0);
     setenv("TMPDIR", (home + "/tmp").c_str(), 1);
     fs::create_directories(home + "/tmp");
     setenv("TALLOWFEN_NO_DIALOGS", "1", 1);
