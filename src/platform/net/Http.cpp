@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 namespace platform {
 
@@ -138,13 +139,19 @@ bool isHttpAddress(const std::string& address) {
                         [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; });
 }
 
-HttpAnswer httpGet(const std::string& address, const HttpPieceCallback& onPiece, const std::atomic<bool>* cancel) {
+// An address the layer does not fetch, or a transfer cancelled before it began.
+static std::optional<HttpAnswer> refusedBeforeTransfer(const std::string& address, const std::atomic<bool>* cancel) {
     if (!isHttpAddress(address)) return refused("not an http or https address");
     if (cancel && cancel->load()) {
         HttpAnswer answer = refused("the transfer was cancelled");
         answer.cancelled = true;
         return answer;
     }
+    return std::nullopt;
+}
+
+HttpAnswer httpGet(const std::string& address, const HttpPieceCallback& onPiece, const std::atomic<bool>* cancel) {
+    if (std::optional<HttpAnswer> early = refusedBeforeTransfer(address, cancel)) return *early;
     initialiseCurlOnce();
     CURL* handle = curl_easy_init();
     if (!handle) return refused("the HTTP client could not be made");
@@ -165,12 +172,7 @@ HttpAnswer httpGet(const std::string& address, const HttpPieceCallback& onPiece,
 
 HttpAnswer httpPostMultipart(const std::string& address, const std::vector<HttpField>& fields,
                              const HttpFilePart* file, const std::atomic<bool>* cancel, std::size_t maxBodyBytes) {
-    if (!isHttpAddress(address)) return refused("not an http or https address");
-    if (cancel && cancel->load()) {
-        HttpAnswer answer = refused("the transfer was cancelled");
-        answer.cancelled = true;
-        return answer;
-    }
+    if (std::optional<HttpAnswer> early = refusedBeforeTransfer(address, cancel)) return *early;
     initialiseCurlOnce();
     CURL* handle = curl_easy_init();
     if (!handle) return refused("the HTTP client could not be made");
