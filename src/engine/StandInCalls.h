@@ -1,11 +1,11 @@
 #pragma once
-// The stand-ins left (the front end's launcher, first-run questions and feedback form,
-// until the front end is built; the editor and its item list panel, until the editor is
-// built) note each call here in order, so the engine's tests can check what the engine
+// The stand-ins left (the front end's first-run questions, updater and feedback form, until
+// those are built; the editor and its item list panel, until the editor is built) note each
+// call here in order, so the engine's tests can check what the engine
 // called and in which order. This recorder goes with the last of them.
 // Recording is off unless a test switches it on (the game never grows this list); while
 // it is on, the steps the real subsystems report (StepHook.h) land in the same list.
-// Thread-safe: the launcher stand-in's worker notes calls too.
+// Thread-safe: a worker may note calls too.
 #include <string>
 #include <vector>
 

@@ -4,7 +4,7 @@
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepHook.h"
 
 namespace launcherrecords {
 namespace {
@@ -89,13 +89,13 @@ ModScreen::~ModScreen() {
     }
     mods.clear();
     news.clear();
-    noteStandInCall("ModScreen::~ModScreen");
+    reportStep("ModScreen::~ModScreen");
 }
 
 void ModScreen::startModListThread() {
     if (!modListThread) return;
     getGameLog().writeText("Game engine: Start mod list thread\n");
-    noteStandInCall("ModScreen::startModListThread");
+    reportStep("ModScreen::startModListThread");
     // An earlier run still under way is stopped (its transfer cancelled) and joined after
     // the lock is released: the new run merges and fetches everything again.
     {
