@@ -372,15 +372,10 @@ struct Driver {
     uint32_t walkProgressTick = 0;  // when it last came a little nearer
     uint32_t detourUntil = 0;       // while ahead of this tick, the player steps around
     int detours = 0;
-    // walk-to's way through the world's path graph, asked of the path finder as a bot asks
-    // it; walkPathState: 0 none asked, 1 asked, 2 answered (an empty way: none found).
     float stillX = 0.0f, stillY = 0.0f;  // expect-still: where the player stood at its start
     int wheelLeft = 0;                    // wheel: notches still to send, one a pump
-    std::vector<PathPoint> walkPath;
-    int32_t walkPathState = 0;
+    WalkWay walkWay;                      // walk-to's way through the path graph
     std::map<std::string, Carried> remembered;  // remember: what the player carried, by name
-    World* walkPathWorld = nullptr;
-    float walkPathToX = 0.0f, walkPathToY = 0.0f;
 };
 
 Driver* driver = nullptr;
@@ -473,36 +468,13 @@ std::string shownLabels(const View& view) {
 bool onScreen(const View& view, int x, int y) { return x >= 0 && y >= 0 && x < view.width() && y < view.height(); }
 
 // Drops a way still being searched for (a finished walk leaves none behind).
-void dropWalkPath() {
-    if (driver->walkPathState == 1 && driver->walkPathWorld == currentWorld && currentWorld)
-        currentWorld->pathFinder.cancelRequest(&driver->walkPath);
-    driver->walkPathState = 0;
-    driver->walkPath.clear();
-}
+void dropWalkPath() { driver->walkWay.drop(currentWorld); }
 
 // Asks the world's path finder for a way from the player to the target.
 void askWalkPath(const Actor& player, float tx, float ty) {
-    dropWalkPath();
-    if (!currentWorld) return;
-    driver->walkPathWorld = currentWorld;
-    driver->walkPathToX = tx;
-    driver->walkPathToY = ty;
+    if (!currentWorld) return dropWalkPath();
     b2Fixture* fixture = player.body ? player.body->GetFixtureList() : nullptr;
-    currentWorld->pathFinder.requestPath(&driver->walkPath, player.x, player.y, tx, ty, &driver->walkPathState, fixture);
-}
-
-// The point to steer for: the next point of the way found, else the target itself.
-void nextWalkPoint(const Actor& player, float tx, float ty, float& x, float& y) {
-    x = tx;
-    y = ty;
-    if (driver->walkPathState != 2 || driver->walkPathWorld != currentWorld) return;
-    std::vector<PathPoint>& way = driver->walkPath;
-    while (!way.empty() && std::hypot(static_cast<float>(way.front().x) - player.x,
-                                      static_cast<float>(way.front().y) - player.y) < 1.0f)
-        way.erase(way.begin());
-    if (way.empty()) return;
-    x = static_cast<float>(way.front().x);
-    y = static_cast<float>(way.front().y);
+    driver->walkWay.ask(*currentWorld, player.x, player.y, tx, ty, fixture);
 }
 
 // Where an actor is aimed at on the screen: the middle of its body, where picking measures from.
@@ -795,9 +767,7 @@ Turn runCommand(View& view, const Command& command) {
         // moved off its end, and whenever the player is held up; straight on while it is
         // being searched for or when there is none. A player held up also steps sideways
         // for a moment, to one side and then the other, further each time, as a person would.
-        if (driver->walkPathState == 0 || driver->walkPathWorld != currentWorld ||
-            (driver->walkPathState == 2 && std::hypot(tx - driver->walkPathToX, ty - driver->walkPathToY) > 3.0f))
-            askWalkPath(*player, tx, ty);
+        if (driver->walkWay.needsAsking(currentWorld, tx, ty)) askWalkPath(*player, tx, ty);
         const float distance = std::hypot(dx, dy);
         if (distance < driver->walkBest - 0.25f) {
             driver->walkBest = distance;
@@ -812,7 +782,7 @@ Turn runCommand(View& view, const Command& command) {
             askWalkPath(*player, tx, ty);
         }
         float wx = tx, wy = ty;
-        nextWalkPoint(*player, tx, ty, wx, wy);
+        driver->walkWay.nextPoint(currentWorld, player->x, player->y, tx, ty, wx, wy);
         const float sx = wx - player->x, sy = wy - player->y;
         if (now < driver->detourUntil) {
             const float side = driver->detours % 2 ? 1.0f : -1.0f;
@@ -1210,6 +1180,45 @@ int keyCodeOf(const std::string& key) {
     for (int code = 1; code < 256; ++code)
         if (lower(getKeyName(code)) == wanted) return code;
     return 0;
+}
+
+void WalkWay::ask(World& world, float fromX, float fromY, float toX, float toY, b2Fixture* requester) {
+    drop(&world);
+    world_ = &world;
+    toX_ = toX;
+    toY_ = toY;
+    asked_ = true;
+    world.pathFinder.requestPath(&points_, fromX, fromY, toX, toY, &status_, requester);
+}
+
+void WalkWay::drop(World* current) {
+    // A way asked in another world went with that world's finder.
+    if (asked_ && status_ == 1 && current && world_ == current) current->pathFinder.cancelRequest(&points_);
+    asked_ = false;
+    status_ = 0;
+    points_.clear();
+    world_ = nullptr;
+}
+
+bool WalkWay::answered(const World* current) const {
+    return asked_ && status_ != 1 && current && world_ == current;
+}
+
+bool WalkWay::needsAsking(const World* current, float toX, float toY) const {
+    if (!asked_ || !current || world_ != current) return true;
+    return answered(current) && std::hypot(toX - toX_, toY - toY_) > 3.0f;
+}
+
+void WalkWay::nextPoint(const World* current, float x, float y, float toX, float toY, float& outX, float& outY) {
+    outX = toX;
+    outY = toY;
+    if (!answered(current)) return;
+    while (!points_.empty() &&
+           std::hypot(static_cast<float>(points_.front().x) - x, static_cast<float>(points_.front().y) - y) < 1.0f)
+        points_.erase(points_.begin());
+    if (points_.empty()) return;
+    outX = static_cast<float>(points_.front().x);
+    outY = static_cast<float>(points_.front().y);
 }
 
 bool isOn() {

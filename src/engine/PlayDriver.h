@@ -91,7 +91,11 @@
 #include <string>
 #include <vector>
 
+#include "world/PathFinder.h"
+
 class View;
+class World;
+class b2Fixture;
 
 namespace playdriver {
 
@@ -131,6 +135,37 @@ Script parseScript(const std::string& text);
 // The virtual-key code a key text names (binding names through the current options); 0
 // when it names none.
 int keyCodeOf(const std::string& key);
+
+// walk-to's way through the world's path graph: asked of the world's path finder as a bot
+// asks it, followed point by point. The finder writes into the way while it searches, so a
+// way stays where it is (no copies) until it is dropped.
+class WalkWay {
+public:
+    WalkWay() = default;
+    WalkWay(const WalkWay&) = delete;
+    WalkWay& operator=(const WalkWay&) = delete;
+
+    // Asks for a way from the point to the target; an earlier question is dropped first.
+    void ask(World& world, float fromX, float fromY, float toX, float toY, b2Fixture* requester);
+    // Forgets the way; a search still running in the current world is cancelled.
+    void drop(World* current);
+    // Whether the finder has answered the last question asked in this world, with a way or
+    // without one.
+    bool answered(const World* current) const;
+    // Whether to ask: nothing asked in this world yet, or the answer is for a target that
+    // lies more than 3 units from this one.
+    bool needsAsking(const World* current, float toX, float toY) const;
+    // The point to steer for from (x, y): the next point of the answered way that lies a
+    // unit or more away (nearer ones are passed), else the target itself.
+    void nextPoint(const World* current, float x, float y, float toX, float toY, float& outX, float& outY);
+
+private:
+    std::vector<PathPoint> points_;
+    int32_t status_ = 0;  // the finder's word: 1 searching, 0 a way found, 2 none (the straight line)
+    bool asked_ = false;  // tells a found way (status 0) from nothing asked
+    const World* world_ = nullptr;
+    float toX_ = 0.0f, toY_ = 0.0f;
+};
 
 // Whether TALLOWFEN_PLAY_SCRIPT was set when the program first asked (read once).
 bool isOn();

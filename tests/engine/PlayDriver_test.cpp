@@ -1,15 +1,18 @@
-// The play driver's script reader and key names, and that the driver stays out of the
-// game without its variable. Its runs of the real program are in tests/play/.
+// The play driver's script reader and key names, walk-to's way through the path graph, and
+// that the driver stays out of the game without its variable. Its runs of the real program
+// are in tests/play/.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/GameLog.h"
 #include "engine/Options.h"
 #include "engine/PlayDriver.h"
 #include "graphics/View.h"
+#include "world/PathFinderFixture.h"
 
 namespace {
 
@@ -311,6 +314,76 @@ TEST(PlayDriverScript, KeysByBindingNameKeyNameLetterOrCode) {
     };
     for (const auto& c : cases) EXPECT_EQ(playdriver::keyCodeOf(c.key), c.code) << c.key;
     options.keyBindings = saved;
+}
+
+// walk-to's way on a graph that leads round a wall standing between the player at (0, 0)
+// and the target at (20, 0): up to (5, 8), across to (15, 8), down to the target.
+class PlayWalkWayTest : public pathtest::PathFinderFixture {
+protected:
+    void SetUp() override {
+        PathFinderFixture::SetUp();
+        addWall(10.0f, -5.0f, 10.0f, 7.0f);
+        build({{5.0, 8.0}, {15.0, 8.0}});
+    }
+    // Frames of the world's path finder until the way is answered (at most 100).
+    void answer(const playdriver::WalkWay& way) {
+        for (int i = 0; i < 100 && !way.answered(world_); ++i) paths().update();
+        ASSERT_TRUE(way.answered(world_));
+    }
+    std::pair<float, float> steerFrom(playdriver::WalkWay& way, float x, float y, float toX, float toY) {
+        std::pair<float, float> point;
+        way.nextPoint(world_, x, y, toX, toY, point.first, point.second);
+        return point;
+    }
+    using Point = std::pair<float, float>;
+};
+
+// A found way is followed point by point, and kept while the target stays near its end:
+// the player goes round the wall, not into it.
+TEST_F(PlayWalkWayTest, AFoundWayIsFollowedRoundTheWallAndKept) {
+    playdriver::WalkWay way;
+    EXPECT_TRUE(way.needsAsking(world_, 20.0f, 0.0f));
+    way.ask(*world_, 0.0f, 0.0f, 20.0f, 0.0f, nullptr);
+    // While it is searched for: straight on, and not asked again.
+    EXPECT_FALSE(way.answered(world_));
+    EXPECT_EQ(steerFrom(way, 0.0f, 0.0f, 20.0f, 0.0f), (Point{20.0f, 0.0f}));
+    EXPECT_FALSE(way.needsAsking(world_, 20.0f, 0.0f));
+    answer(way);
+    EXPECT_FALSE(way.needsAsking(world_, 20.0f, 0.0f));
+    EXPECT_FALSE(way.needsAsking(world_, 22.0f, 1.0f)) << "a target a little off the way's end keeps it";
+    EXPECT_TRUE(way.needsAsking(world_, 24.0f, 0.0f)) << "a target moved well off its end is asked anew";
+    struct Step {
+        float x, y;   // where the player stands
+        Point toward; // where it steers
+    };
+    const Step steps[] = {
+        {0.0f, 0.0f, {5.0f, 8.0f}},    // its own point passed, up to the first node
+        {4.5f, 7.8f, {15.0f, 8.0f}},   // within a unit of it: across
+        {14.2f, 7.5f, {20.0f, 0.0f}},  // down to the target
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.x) + " " + std::to_string(step.y));
+        EXPECT_EQ(steerFrom(way, step.x, step.y, 20.0f, 0.0f), step.toward);
+    }
+    way.drop(world_);
+    EXPECT_TRUE(way.needsAsking(world_, 20.0f, 0.0f));
+    EXPECT_EQ(steerFrom(way, 14.2f, 7.5f, 20.0f, 0.0f), (Point{20.0f, 0.0f}));
+}
+
+// A target the graph cannot reach gets the straight line once, not a new question at every
+// turn; a way still being searched for when the walk ends is cancelled with it.
+TEST_F(PlayWalkWayTest, NoWayIsAskedOnceAndADroppedSearchLeavesNothingQueued) {
+    playdriver::WalkWay way;
+    way.ask(*world_, 0.0f, 0.0f, 200.0f, 0.0f, nullptr); // outside the map: no node there
+    ASSERT_TRUE(way.answered(world_));
+    EXPECT_FALSE(way.needsAsking(world_, 200.0f, 0.0f));
+    EXPECT_EQ(steerFrom(way, 0.0f, 0.0f, 200.0f, 0.0f), (Point{200.0f, 0.0f}));
+
+    way.ask(*world_, 0.0f, 0.0f, 20.0f, 0.0f, nullptr);
+    ASSERT_EQ(paths().requests.size(), 1u);
+    way.drop(world_);
+    EXPECT_TRUE(paths().requests.empty());
+    EXPECT_EQ(freeTemporarySlots(), PathFinder::kTemporarySlots);
 }
 
 // Without TALLOWFEN_PLAY_SCRIPT the pumps run no driver: the widgets record nothing and

@@ -5,11 +5,13 @@
 // map's first EnterMap gives a knife and coins; the notice opens its file; the shed chest's
 // random bundle is decided once; Marra's quest is offered, refused or taken, and handed in
 // only in the state "collected" with the baskets; Warden Hesk joins, announced; the yard's
-// Bog Hound strikes the player; a slain hound's drop is bought by the chandler.
+// Bog Hound strikes the player; the chandler keeps to his stall; a slain hound's drop is
+// bought by the chandler.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -151,9 +153,9 @@ protected:
         engine_ = testsupport::makeEngineOnFixtureView();
     }
 
-    void frames(int count = 1) {
+    void frames(int count = 1, float step = kStep) {
         for (int i = 0; i < count; ++i) {
-            engine_->frame(kStep);
+            engine_->frame(step);
             view_->endInputFrame();
         }
     }
@@ -544,6 +546,56 @@ TEST_F(DemoHomeTest, TheYardsBogHoundStrikesThePlayer) {
     }
     EXPECT_TRUE(closed) << "the hound never went for the player";
     EXPECT_TRUE(struck) << "the hound never bit";
+}
+
+// The chandler keeps to his stall: a buyer who comes back minutes later finds him beside
+// his table, whether the player stays away on the causeway or stands by the stall, and
+// when a hound fights the player right beside it.
+TEST_F(DemoHomeTest, TheChandlerKeepsToHisStall) {
+    struct Case {
+        const char* where;
+        float playerX, playerY;
+        bool houndAtTheStall; // the yard's hound brought over to fight the player there
+    };
+    for (const Case& c : {Case{"the player stays at the spawn point", -14.0f, 1.0f, false},
+                          Case{"the player waits beside the stall", 6.0f, -8.0f, false},
+                          Case{"a hound fights the player beside the stall", 6.0f, -8.0f, true}}) {
+        SCOPED_TRACE(c.where);
+        seedRandom(20261213);
+        if (engine_) {
+            session().endGame();
+            startSinglePlayerGame(&session(), InfoHandler::getRaceIdByName("Fenfolk"), "home.map", 0, false, 0, true,
+                                  false, 0.0, 0.0);
+            ASSERT_NE(player(), nullptr);
+            frames(3);
+        } else {
+            startNewGame();
+        }
+        const Actor* tobin = named("Tobin the Chandler");
+        ASSERT_NE(tobin, nullptr);
+        const int32_t tobinId = tobin->id;
+        const float stallX = tobin->x, stallY = tobin->y;
+        player()->setPosition(c.playerX, c.playerY);
+        if (c.houndAtTheStall) {
+            Actor* hound = nullptr;
+            for (Actor* actor : currentWorld->actors)
+                if (actor && actor->type == ActorBot && actor->raceId == InfoHandler::getRaceIdByName("Bog Hound"))
+                    hound = actor;
+            ASSERT_NE(hound, nullptr);
+            hound->setPosition(c.playerX + 3.0f, c.playerY - 2.0f);
+        }
+        const double health = player()->getVariable(VarHealth);
+        float farthest = 0.0f;
+        for (int second = 0; second < 180; ++second) { // three minutes of the game's time
+            frames(10, 0.1f);
+            tobin = currentWorld->getActor(tobinId);
+            ASSERT_NE(tobin, nullptr);
+            farthest = std::max(farthest, std::hypot(tobin->x - stallX, tobin->y - stallY));
+        }
+        EXPECT_LT(farthest, 1.5f) << "he strayed from his stall to " << tobin->x << " " << tobin->y;
+        if (c.houndAtTheStall) EXPECT_LT(player()->getVariable(VarHealth), health) << "the hound never bit";
+    }
+    EXPECT_EQ(reports(), std::vector<std::string>{});
 }
 
 // A slain hound drops what the chandler buys; selling it to him pays.

@@ -6,7 +6,8 @@
 //   starts; her hand-in reply shows only in the state "collected" with the three baskets
 //   carried, and pays candles, coins, experience and her eel spear ("done").
 // - Tobin the Chandler trades from his pack and from the goods on his table (his own
-//   items on the ground), and has coin enough to buy what a Bog Hound drops.
+//   items on the ground), and has coin enough to buy what a Bog Hound drops. He is a
+//   Fenfolk Trader: he rests at his stall and keeps out of fights, so he stays there.
 // - Warden Hesk joins the player's party, announced.
 // - The Shed Chest holds a random bundle, decided the first time it is opened.
 // - The Causeway Notice on its post opens the wardens' notice.
@@ -70,7 +71,7 @@ void placeMarra(World& world) {
 }
 
 void placeTobin(World& world) {
-    Actor& tobin = placeBot(world, "Fenfolk", "Fenfolk", "Tobin the Chandler", 4.0f, -10.0f, 90.0f);
+    Actor& tobin = placeBot(world, "Fenfolk Trader", "Fenfolk", "Tobin the Chandler", 4.0f, -10.0f, 90.0f);
     // His pack, and coin to buy with.
     giveItems(tobin, "Food|Rush Bread", 8);
     giveItems(tobin, "Misc|Tallow Candle", 12);
