@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "engine/GameEngine.h"
@@ -916,6 +917,49 @@ TEST_F(BrowserTest, ThePublishPageTellsAFailureAndATooLargeArchive) {
         EXPECT_TRUE(run());
         steps.clear();
     }
+}
+
+// The type icon above an entry's corner names the mod's type while the mouse is over it,
+// and a click there plays nothing.
+TEST_F(BrowserTest, TheTypeIconTellsTheTypeAndIsNoPartOfTheEntry) {
+    makeLauncher();
+    add({"Reed Boats", 2, 0, 0, true, 0});
+    add({"Deep Fen", 1, 0, 0, true, 0})->type = "tc";
+    const std::string addOn = "Add-On. Modifies the regular Tallowfen in some way.";
+    const std::string conversion = "Total Conversion. A new game.";
+    idle();
+    click("Recently Updated");
+    for (const auto& [name, tip, other] : {std::tuple<std::string, std::string, std::string>{"Reed Boats", addOn, conversion},
+                                           {"Deep Fen", conversion, addOn}}) {
+        // Into the icon's square where it overlaps the entry's body.
+        auto at = std::make_shared<std::pair<int, int>>();  // the steps run later, in run()
+        steps.push_back([at, name = name](View& v) {
+            for (const View::ClickRegion& r : v.lastFrameClickRegions()) {
+                if (r.label != name) continue;
+                // Inside the body too: the square covers the body's corner.
+                const int in = int(10.0f * v.getFontScale());
+                *at = {r.x1 + in, r.y1 + in};
+                platform::pushMouseMove(at->first, at->second);
+                return true;
+            }
+            ADD_FAILURE() << "no entry " << name;
+            return false;
+        });
+        idle();
+        check([this, tip = tip, other = other] {
+            EXPECT_TRUE(drew(tip));
+            EXPECT_FALSE(drew(other));
+        });
+        steps.push_back([at](View&) {
+            pushLeft(true, at->first, at->second);
+            pushLeft(false, at->first, at->second);
+            return true;
+        });
+        idle();
+        check([this] { EXPECT_FALSE(launcher->startRequested); });
+    }
+    EXPECT_TRUE(run());
+    EXPECT_EQ(logText().find("Play or install mod\n"), std::string::npos);
 }
 
 // "Browse" asks for the folder in its own prompt; "Create" names the first thing missing.
