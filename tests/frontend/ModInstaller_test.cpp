@@ -317,6 +317,38 @@ TEST_F(ModInstallerTest, TheLeftOversOfAnEarlierRunGoWhenTheInstallerStarts) {
     EXPECT_EQ(testsupport::readFile(base + "/9/script/installed.txt"), "new");
 }
 
+// Only a downloaded mod's own folder "<base>/<id>" is ever replaced: a record naming another
+// folder, or a package address that is no web address, fails before anything is fetched or
+// touched.
+TEST_F(ModInstallerTest, ARecordOutsideItsOwnFolderIsRefusedUntouched) {
+    const std::string one = zipOf(kVersionOne);
+    server.setRoutes({{"/pkg/one.zip", WebRoute(200, one)}});
+    fs::create_directories(dataHome + "/elsewhere/maps");
+    testsupport::writeFile(dataHome + "/elsewhere/maps/mine.map", "mine");
+    startInstaller();
+    const testsupport::FolderSnapshot before = testsupport::snapshotFolder(dataHome);
+    struct Case {
+        const char* name;
+        std::string folder, file;
+    };
+    const std::vector<Case> cases = {
+        {"another folder", dataHome + "/elsewhere", server.base() + "pkg/one.zip?id=7"},
+        {"a climbing folder", base + "/../elsewhere", server.base() + "pkg/one.zip?id=7"},
+        {"no web address", base + "/7", "file:///etc/passwd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModInfo& mod = record(7, "pkg/one.zip", int32_t(one.size()), 1000);
+        mod.folder = c.folder;
+        mod.file = c.file;
+        install(mod, false);
+        EXPECT_TRUE(mod.error);
+        EXPECT_FALSE(mod.isInstalled);
+        EXPECT_EQ(testsupport::snapshotFolder(dataHome), before);
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(ModInstallerTest, TheLikeSenderAsksOnceAndIgnoresTheAnswer) {
     for (int status : {200, 500}) {
         SCOPED_TRACE(status);
