@@ -7,7 +7,7 @@
 
 struct ContentRow {
     std::string path;      // relative to the game folder: "mainmod/gui/coin.png", "ui/mouse_0.cur"
-    std::string kind;      // picture, cursor, sound, object, model, font
+    std::string kind;      // picture, cursor, sound, object, model, font, archive
     std::string generator; // the tool that writes the file
     int line = 0;          // line in the table, for messages
 };

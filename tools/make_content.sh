@@ -31,5 +31,9 @@ cmake --build "$build" -j4 --target make_fen_bodies
 "$build/make_fen_bodies" mainmod
 # ---- end of bodies, item looks, models and sounds ----
 
-# The demo maps last: they are built from the content above.
+# The demo maps: they are built from the content above.
 "$build/make_demo_maps" .
+
+# The new-mod template last: it packs the main content's logo.
+cmake --build "$build" -j4 --target make_barebones
+"$build/make_barebones" .

@@ -85,6 +85,10 @@ void showPage(ModScreen& screen, View& view, float left) {
     default: ModScreenRenderMods(&screen, left); break;
     }
     if (screen.page != kLauncherSettings) dropBar(view, screen.textSizeSlider);
+    // The browser's scroll bar goes with its pages.
+    if (screen.page == kLauncherSettings || screen.page == kLauncherCreateMod || screen.page == kLauncherPublish ||
+        screen.page == kLauncherCredits)
+        dropBar(view, screen.pageScrollBar);
 }
 
 void presentFrame(View& view) {

@@ -5,6 +5,7 @@
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
 #include "engine/StepHook.h"
+#include "frontend/OwnMods.h"
 
 namespace launcherrecords {
 namespace {
@@ -15,18 +16,6 @@ constexpr const char* kMainContentDescription =
 } // namespace
 } // namespace launcherrecords
 
-ModInstaller::~ModInstaller() {
-    join();
-}
-
-void ModInstaller::run() {
-    // Nothing is downloaded yet: queued mods stay queued until the installer's work lands.
-}
-
-LikeThread::~LikeThread() {
-    join();
-}
-
 ModScreen::ModScreen() {
     Options& options = getOptions();
     likeThread = new LikeThread();
@@ -35,7 +24,7 @@ ModScreen::ModScreen() {
         modListThread = new ModListLoad(modListMutex);
         if (options.showModsInMainMenu) page = kLauncherAllMods;
     }
-    installer = new ModInstaller();
+    installer = new ModInstaller(&modListMutex);
     programFolder = getModConfig().exeFolder;
     auto mainMod = std::make_unique<ModInfo>();
     mainMod->isMainMod = true;
@@ -49,7 +38,11 @@ ModScreen::ModScreen() {
     mainMod->modder = "Quillwork";
     mods.push_back(std::move(mainMod));
     installer->start();
-    // Own mods are marked installed by the own-mods work (they always count as installed).
+    // Own mods always count as installed; an existing folder gets its installed file.
+    for (ModInfo& own : options.ownMods) {
+        own.isInstalled = true;
+        ensureInstalledFile(own);
+    }
 }
 
 void ModScreen::enableMods() {
@@ -74,15 +67,13 @@ ModScreen::~ModScreen() {
         modListThread = nullptr;
     }
     if (installer) {
-        {
-            std::lock_guard<std::mutex> lock(installer->lock);
-            installer->stop = true;
-        }
+        installer->setStopFlag(); // under its lock; also cancels a running download
         installer->join();
         delete installer;
         installer = nullptr;
     }
     if (likeThread) {
+        likeThread->cancelled = true;
         likeThread->join();
         delete likeThread;
         likeThread = nullptr;

@@ -8,6 +8,8 @@
 // after that lock is released (the mod-list worker takes the same lock to deliver).
 // Main thread, except the workers' `run`.
 #include <atomic>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -22,28 +24,64 @@ class LoadedTexture;
 class ScrollBar;
 class View;
 
-// The installer: for now it only queues (downloads and installation come with the mod
-// browser).
+// The installer: downloads and installs the queued mods one at a time, also while a game
+// runs (ModInstaller.cpp). A package goes to "<base>/<id>.download" (a whole 2xx answer of
+// exactly the record's filesize), is unpacked into a fresh "<base>/<id>.staging" with
+// "version.txt" written there, and only a staging folder holding "script/installed.txt"
+// takes the place of "<base>/<id>" (a folder exchange); the old tree goes after. Any failure
+// sets the record's error and leaves the old installation as it was; temporary files go
+// after every attempt, and those of an earlier run when the installer starts. Nothing is
+// requested while online services are off (queued records wait).
 class ModInstaller : public openutils::Thread {
 public:
+    // `modListMutex` guards the texts of the records (the mod-list worker rewrites them);
+    // the installer copies them under it when it takes a record.
+    explicit ModInstaller(std::mutex* modListMutex = nullptr);
     ~ModInstaller() override;
     void run() override;
+    // Queues the record unless it is queued already: its updating field set to the flag,
+    // installing set, progress 0. Main thread; the record must never move.
+    void enqueue(ModInfo* mod, bool updating);
     // Mods are queued for download or installation.
     bool isBusy() {
         std::lock_guard<std::mutex> guard(lock);
         return !queue.empty();
     }
+    // Sets stop under the lock and wakes the run; the owner joins after this returns. A
+    // running download is cancelled.
+    void setStopFlag();
 
-    std::mutex lock;      // guards stop and queue
-    bool stop = false;
-    std::vector<ModInfo*> queue;
+    std::mutex lock;      // guards queue; stop is set under it
+    std::atomic<bool> stop{false};
+    std::vector<ModInfo*> queue; // the record being installed first
+
+private:
+    // One attempt at the first queued record; its id (taken under the mod-list mutex).
+    int32_t installFirst(ModInfo& mod, const std::string& base);
+    bool pause(int milliseconds);
+
+    std::mutex* modListMutex_;
+    std::condition_variable wake_;
 };
 
+// Test hook: the installer's package writes fail once this many bytes were written (0: never).
+void setInstallerWriteLimitForTests(std::size_t bytes);
+
+// Sends one like at a time to the web server ("tallowfen_data/like/?mod=<id>"); its answer
+// is not read. The launcher gives it the newest waiting like when it is done.
 class LikeThread : public openutils::Thread {
 public:
+    LikeThread();
     ~LikeThread() override;
-    void run() override { done = true; }
-    std::atomic<bool> done{false};
+    void run() override;
+    // The mod of the next run; clears done. Only while done (no run under way).
+    void setMod(int32_t id) {
+        modId = id;
+        done = false;
+    }
+    std::atomic<bool> done{true};       // no like is being sent
+    std::atomic<bool> cancelled{false}; // ends a running request (the launcher is going)
+    int32_t modId = 0;
 };
 
 // The launcher's pages (ModScreen::page); any other value is a mod list without a heading.
@@ -92,6 +130,7 @@ public:
     ModListLoad* modListThread = nullptr; // only when mods are enabled
     ModInstaller* installer = nullptr;
     LikeThread* likeThread = nullptr;
+    std::vector<int32_t> likeQueue; // liked mods not yet sent, newest last
     int page = kLauncherMainGame;  // survives between visits
     bool startRequested = false;   // the player chose something to play: the loop ends
     std::string programFolder;     // ends in its separator
@@ -107,8 +146,17 @@ public:
     // Loaded on first use; the credits picture goes with the others.
     LoadedTexture* makerLogo = nullptr;
     LoadedTexture* creditsPicture = nullptr;
-    ScrollBar* pageScrollBar = nullptr;   // the browser pages' (none yet)
+    ScrollBar* pageScrollBar = nullptr;   // the browser pages'; only while a page needs it
     ScrollBar* textSizeSlider = nullptr;  // exists only while the settings page is shown
+    // The Create New Mod page's texts; they keep their values between visits.
+    std::string modNameText;    // as the box shows it
+    std::string modFolderText;
+    std::string modNameInput;   // the boxes' live texts (what "Create" takes)
+    std::string modFolderInput;
+    std::string createStatusText;
+    // The publish page's archive and its size in bytes (0: packing failed).
+    std::string zipPath;
+    int64_t zipSize = 0;
 };
 
 // Runs the launcher until the player picks a mod (false; the mod is then active) or quits
@@ -127,6 +175,18 @@ void ModScreenRenderCredits(ModScreen* launcher, float left);
 void ModScreenRenderMods(ModScreen* launcher, float left);
 void ModScreenRenderCreateMod(ModScreen* launcher, float left);
 void ModScreenRenderPublish(ModScreen* launcher, float left);
+
+// One entry of a browser page: the record's frame, picture, texts, state line, info column
+// and buttons, with its clicks; the entry's bottom (top + 135 pixels). A null record draws
+// nothing and answers the top. Call while holding the mod-list mutex.
+float ModScreenRenderMod(ModScreen* launcher, ModInfo* mod, float left, float right, float top);
+// One news entry (its link opens on a click); its bottom (top + 100 pixels).
+float ModScreenRenderNews(ModScreen* launcher, ModInfo* news, float left, float right, float top);
+// The browser's orders, each "a before b": date newest first; likes per download (below 1
+// download counts as 1) highest first; downloads most first. Used with a stable sort.
+bool compareModDate(const ModInfo* a, const ModInfo* b);
+bool compareModRating(const ModInfo* a, const ModInfo* b);
+bool compareModDownloads(const ModInfo* a, const ModInfo* b);
 
 // Tests replace the whole launcher run; an empty function restores it.
 void setModScreenRenderForTests(std::function<bool(ModScreen&)> render);

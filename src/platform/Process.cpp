@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 
@@ -94,6 +95,22 @@ bool openWebPage(const std::string& address) {
         opener = webPageOpener;
     }
     return startProgram(opener, {address});
+}
+
+bool openFolder(const std::string& folder) {
+    if (folder.empty() || folder[0] != '/') return false;
+    for (char c : folder) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) return false;
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    std::string opener;
+    {
+        std::lock_guard<std::mutex> lock(openerMutex);
+        opener = webPageOpener;
+    }
+    return startProgram(opener, {folder});
 }
 
 } // namespace platform

@@ -11,7 +11,12 @@ bool startProgram(const std::string& program, const std::vector<std::string>& ar
 // Opens an "http://" or "https://" address with xdg-open; any other address is refused.
 // Refused as well: an address holding control characters or nothing after the scheme.
 bool openWebPage(const std::string& address);
-// The program openWebPage starts ("xdg-open"; tests put their own here, "" restores it).
+// Opens a folder in the system's file manager (xdg-open, as one argument): only an existing
+// folder given by an absolute path ("/" first) without control characters; anything else
+// is refused.
+bool openFolder(const std::string& folder);
+// The program openWebPage and openFolder start ("xdg-open"; tests put their own here, ""
+// restores it).
 void setWebPageOpener(const std::string& program);
 
 } // namespace platform

@@ -26,6 +26,7 @@
 #include "GuiPictures.h"
 #include "actor/ObjectFile.h"
 #include "engine/CursorImage.h"
+#include "engine/FileHelpers.h"
 #include "graphics/GuiFont.h"
 #include "graphics/LoadedTexture.h"
 #include "graphics/TextureDecoder.h"
@@ -248,6 +249,13 @@ TEST_F(MainContentAssetsTest, EveryFileOfTheContentTableLoadsAsItsKind) {
             EXPECT_EQ(model->indices.size() % 3, 0u);
         } else if (row.kind == "font") {
             expectFont(row);
+        } else if (row.kind == "archive") {
+            // Unpacks through the game's extraction into a fresh folder, marker included.
+            const std::string into = testsupport::makeTempFolder("content-archive-") + "/unpacked";
+            std::string why;
+            EXPECT_TRUE(extractZip(nullptr, committedPath(row), into, &why)) << why;
+            EXPECT_TRUE(std::filesystem::is_regular_file(into + "/script/installed.txt", ec));
+            std::filesystem::remove_all(std::filesystem::path(into).parent_path(), ec);
         } else {
             ADD_FAILURE() << "unknown kind";
         }

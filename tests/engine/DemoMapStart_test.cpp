@@ -8,6 +8,8 @@
 
 #include "EngineFixture.h"
 #include "actor/Actor.h"
+#include "engine/FileHelpers.h"
+#include "frontend/OwnMods.h"
 #include "singleplayer/PlayerFile.h"
 #include "support/TempFolder.h"
 #include "terrain/FloorSceneNode.h"
@@ -82,6 +84,40 @@ TEST_F(DemoMapStartTest, TitleLoadsTheMenuMapAndANewGameTheHomeMap) {
     // The four mooring posts and the eel trap's model, the notice's post, the east gate, the
     // shed chest and the carrier of the map's own scripts.
     EXPECT_EQ(countObjects(*currentWorld), 9);
+    EXPECT_EQ(engine->state, kEngineRunning);
+}
+
+// A new own mod made from the program's template: it unpacks through the game's
+// extraction, carries the installed file's sentence, takes "home" as its start map and
+// starts there on the main content's map.
+TEST_F(DemoMapStartTest, ANewModFromTheTemplateStartsOnTheHomeMap) {
+    const std::string folder = root_ + "/my mods/first";
+    fs::create_directories(root_ + "/my mods");
+    std::string why;
+    ASSERT_TRUE(extractZip(nullptr, std::string(TALLOWFEN_SOURCE_DIR) + "/data/barebones.zip", folder, &why)) << why;
+    std::ifstream marker(folder + "/script/installed.txt", std::ios::binary);
+    const std::string sentence((std::istreambuf_iterator<char>(marker)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(sentence, kInstalledFileText);
+    for (const char* empty : {"maps", "objects", "dialogue", "heightmaps", "floortexturemaps"})
+        EXPECT_TRUE(fs::is_directory(folder + "/" + empty)) << empty;
+    EXPECT_TRUE(fs::is_regular_file(folder + "/gui/logo.png"));
+
+    ModInfo own;
+    own.isOwnMod = true;
+    own.isInstalled = true;
+    own.name = "first";
+    own.folder = folder;
+    own.id = 4242;
+    getModConfig().initializeMod(own);
+    getModConfig().loadModSettings();
+    EXPECT_EQ(getModConfig().startMap, "home");
+
+    auto engine = std::make_unique<GameEngine>(nullptr, 1.006f);
+    theEngine = engine.get();
+    start_single_player_game_(engine.get(), getModConfig().startMap + ".map", false, 1, "", 1, 0, 0.0, 0.0);
+    EXPECT_EQ(count("loadWorld mainmod/maps/home.map"), 1);
+    ASSERT_NE(currentWorld, nullptr);
+    EXPECT_EQ(currentWorld->mapPath, "mainmod/maps/home.map");
     EXPECT_EQ(engine->state, kEngineRunning);
 }
 

@@ -12,8 +12,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "engine/GameEngine.h"
@@ -21,15 +23,18 @@
 #include "engine/Options.h"
 #include "engine/ProgramStart.h"
 #include "frontend/ModScreen.h"
+#include "frontend/OwnMods.h"
 #include "frontend/Updater.h"
 #include "graphics/GuiFixture.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/ScrollBar.h"
 #include "graphics/View.h"
+#include "platform/RegistryStore.h"
 #include "platform/UserFolders.h"
 #include "support/PictureFiles.h"
 #include "support/TempFolder.h"
 #include "support/TestMods.h"
+#include "support/TestWebServer.h"
 
 namespace launchertest {
 namespace {
@@ -351,7 +356,7 @@ TEST_F(LauncherTest, ExitOrEscWithAQueuedModAsksFirstAndNoKeepsTheLauncher) {
         EXPECT_EQ(boxes, c.asked ? std::vector<std::string>{question} : std::vector<std::string>{});
         EXPECT_EQ(ranOn, !c.left);
         EXPECT_GT(pumps, pumpsBefore);
-        EXPECT_EQ(launcher->installer->stop, true) << "leaving stops the installer";
+        EXPECT_TRUE(launcher->installer->stop.load()) << "leaving stops the installer";
         steps.clear();
     }
 }
@@ -558,6 +563,480 @@ TEST_F(LauncherTest, TheLayoutIsSoundOnEveryPage) {
         check([this, page] { EXPECT_EQ(layoutFaultsOfLastFrame(), "") << page; });
     }
     EXPECT_TRUE(run());
+}
+
+// ---- the mod browser ----
+
+// A downloaded mod of the list with its counters.
+struct Listed {
+    const char* name;
+    int32_t date, likes, downloads;
+    bool installed;
+    int32_t featured;
+};
+
+class BrowserTest : public LauncherTest {
+protected:
+    void SetUp() override {
+        LauncherTest::SetUp();
+        getOptions().modsEnabled = true;
+        getOptions().showModsInMainMenu = true;
+    }
+    ModInfo* add(const Listed& l) {
+        auto mod = std::make_unique<ModInfo>();
+        mod->id = ++lastId;
+        mod->name = l.name;
+        mod->date = l.date;
+        mod->likes = l.likes;
+        mod->downloads = l.downloads;
+        mod->isInstalled = l.installed;
+        mod->featured = l.featured;
+        mod->type = "mod";
+        mod->folder = root_ + "/" + std::to_string(mod->id);
+        ModInfo* raw = mod.get();
+        std::lock_guard<std::mutex> lock(launcher->modListMutex);
+        launcher->mods.push_back(std::move(mod));
+        return raw;
+    }
+    // The texts of the last frame that are one of the names, in drawing order.
+    std::vector<std::string> namesDrawn(const std::set<std::string>& names) const {
+        std::vector<std::string> out;
+        for (const std::string& t : texts)
+            if (names.count(t)) out.push_back(t);
+        return out;
+    }
+    // The colour of the last frame's text; 0 when it was not drawn.
+    uint32_t colourOf(const std::string& text) const {
+        for (const guilayout::FrameItem& item : view->lastFrameDrawList())
+            if (item.command.kind == GuiDrawKind::Text && item.command.text == text) return item.command.outlineColor;
+        return 0;
+    }
+    int32_t lastId = 100;
+};
+
+TEST_F(BrowserTest, EachPageListsAndSortsItsRecordsStably) {
+    makeLauncher();
+    // Alder rates 3 (no downloads count as one), Birch and Cedar 2 each, Dogwood 0.
+    add({"Alder", 300, 3, 0, true, 0});
+    add({"Birch", 500, 20, 10, false, 0});
+    add({"Cedar", 300, 2, 1, true, 1});
+    add({"Dogwood", 100, 0, 10, false, 0});
+    const std::set<std::string> names = {"Alder", "Birch", "Cedar", "Dogwood"};
+    struct Case {
+        const char* button;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {"Recently Updated", {"Birch", "Alder", "Cedar", "Dogwood"}},
+        {"Installed Mods", {"Alder", "Cedar"}},
+        {"Highest Rated", {"Alder", "Birch", "Cedar", "Dogwood"}},
+        {"Most Popular", {"Birch", "Dogwood", "Cedar", "Alder"}},
+        {"All Mods", {"Cedar", "Birch", "Alder", "Cedar", "Dogwood"}},
+        {"My Mods", {}},
+    };
+    idle();
+    for (const Case& c : cases) {
+        click(c.button);
+        check([this, c, names] {
+            SCOPED_TRACE(c.button);
+            EXPECT_EQ(namesDrawn(names), c.order);
+            EXPECT_EQ(drew("Featured Mods"), std::string(c.button) == "All Mods");
+        });
+    }
+    EXPECT_TRUE(run());
+}
+
+TEST_F(BrowserTest, WithoutDownloadedModsThePagesShowOnlyTheirHeadings) {
+    makeLauncher();
+    idle();
+    for (const char* page : {"Recently Updated", "Installed Mods", "All Mods", "Highest Rated", "Most Popular"}) {
+        click(page);
+        check([this, page] {
+            SCOPED_TRACE(page);
+            EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string(page)), 2);
+            EXPECT_FALSE(drew("Featured Mods"));
+            for (const std::string& t : texts) EXPECT_EQ(t.find("Click to"), std::string::npos) << t;
+            EXPECT_EQ(shows("ui/maingame.jpg"), std::string(page) == "All Mods");
+        });
+    }
+    EXPECT_TRUE(run());
+}
+
+TEST_F(BrowserTest, EntriesShowTheirDateStateLineAndCounters) {
+    makeLauncher();
+    ModInfo* playable = add({"Playable", 1700000000, 3, 12, true, 0});
+    playable->installedDate = 1600000000;
+    ModInfo* tooNew = add({"Too New", 1, 0, 0, true, 0});
+    tooNew->version = 99.5f;
+    tooNew->installedDate = 1;
+    ModInfo* installing = add({"Busy", 0, 0, 0, false, 0});
+    installing->installing = true;
+    installing->progress = 0.427f;
+    ModInfo* failed = add({"Failed", 0, 0, 0, false, 0});
+    failed->error = true;
+    ModInfo* offered = add({"Offered", 0, 0, 0, false, 0});
+    offered->filesize = 5 * 1024 * 1024 + 7;
+    offered->type = "tc";
+    idle();
+    click("Recently Updated");
+    check([this] {
+        struct Line {
+            const char* text;
+            uint32_t colour;
+        };
+        for (const Line& line : {Line{"Installed, Click to Play", 0xFFFFBA00u},
+                                 Line{"Requires at least game version 99.500", 0xFFFF0000u},
+                                 Line{"Installing: 42%", 0xFF29DC11u},
+                                 Line{"Installation Error. Click to retry.", 0xFFFF0000u},
+                                 Line{"Click to Install (5 MB)", 0xFF29DC11u}}) {
+            EXPECT_EQ(colourOf(line.text), line.colour) << line.text;
+        }
+        // The installed package's date, not the offered one's; no date before 1970's first second.
+        EXPECT_TRUE(drew("13.09.2020"));
+        EXPECT_FALSE(drew("14.11.2023"));
+        EXPECT_TRUE(drew("01.01.1970"));
+        EXPECT_TRUE(drew("3 Likes"));
+        EXPECT_TRUE(drew("12 Downloads"));
+        // The update button only for the installed mod whose package is older than the offered.
+        EXPECT_EQ(std::count(regions.begin(), regions.end(), std::string("Update this mod!")), 1);
+        EXPECT_EQ(std::count(regions.begin(), regions.end(), std::string("Click if you like this mod")), 2);
+    });
+    EXPECT_TRUE(run());
+}
+
+TEST_F(BrowserTest, AClickPlaysAsksOrQueuesAndDoesNothingWhileInstalling) {
+    struct Case {
+        const char* name;
+        bool installed, installing;
+        float version;
+        bool quits;  // the launcher ran on to the window's close
+        const char* box;
+        bool queued;
+    };
+    const Case cases[] = {
+        {"Playable", true, false, 0.0f, false, nullptr, false},
+        {"Offered", false, false, 0.0f, true, nullptr, true},
+        {"Busy", false, true, 0.0f, true, nullptr, false},
+        {"Too New", true, false, 99.0f, true, "Version: This mod requires a newer version of the game.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeLauncher();
+        ModInfo* mod = add({c.name, 5, 0, 0, c.installed, 0});
+        mod->installing = c.installing;
+        mod->version = c.version;
+        boxes.clear();
+        const auto logged = [this] {
+            const std::string text = logText();
+            std::size_t n = 0;
+            for (std::size_t at = text.find("Play or install mod\n"); at != std::string::npos;
+                 at = text.find("Play or install mod\n", at + 1))
+                ++n;
+            return n;
+        };
+        const std::size_t before = logged();
+        idle();
+        click("Recently Updated");
+        click(c.name);
+        EXPECT_EQ(run(), c.quits);
+        EXPECT_EQ(logged() - before, c.installing ? 0u : 1u);
+        EXPECT_EQ(boxes, c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+        if (!c.quits) EXPECT_EQ(getModConfig().activeMod.name, c.name);
+        std::lock_guard<std::mutex> lock(launcher->installer->lock);
+        EXPECT_EQ(launcher->installer->queue.size(), c.queued ? 1u : 0u);
+        if (c.queued) EXPECT_TRUE(mod->installing);
+        steps.clear();
+    }
+}
+
+TEST_F(BrowserTest, ANewerGameOffersTheUpdateWhenTheUpdaterHasOne) {
+    getOptions().disableUpdater = true;
+    Updater updater("/opt/game/", "tallowfen", "http://127.0.0.1/u.txt", 1.0f);
+    updater.newestVersion = 2.0f;
+    updater.packageUrl = "http://127.0.0.1/p.zip";
+    updater.dismissed = true;
+    setUpdaterForTests(&updater);
+    makeLauncher();
+    ModInfo* mod = add({"Too New", 5, 0, 0, true, 0});
+    mod->version = 2.0f;
+    boxAnswer = true;
+    // The request is seen at the end of the frame of the answer; the next frame's dialog
+    // takes it.
+    bool requested = false;
+    setLauncherFrameHookForTests([&](View&) { requested = requested || updater.dialogRequested; });
+    idle();
+    click("Recently Updated");
+    check([&] { EXPECT_FALSE(requested); });
+    click("Too New");
+    check([&] {
+        EXPECT_EQ(boxes, std::vector<std::string>{
+                             "Version: This mod requires a newer version of Tallowfen. Do you want to update?"});
+        EXPECT_TRUE(requested);
+        EXPECT_FALSE(getOptions().disableUpdater);
+    });
+    EXPECT_TRUE(run());
+    setLauncherFrameHookForTests({});
+}
+
+// With online services off a like is recorded and counted at once, and nothing is sent.
+TEST_F(BrowserTest, ALikeIsRecordedAtOnce) {
+    makeLauncher();
+    ModInfo* mod = add({"Liked", 5, 7, 9, true, 0});
+    idle();
+    click("Recently Updated");
+    click("Click if you like this mod");
+    check([&] {
+        EXPECT_TRUE(getOptions().isModLiked(mod->id));
+        EXPECT_EQ(mod->likes, 8);
+        EXPECT_TRUE(mod->liked);
+        EXPECT_TRUE(launcher->likeQueue.empty());
+        EXPECT_FALSE(shows("Click if you like this mod")) << "a liked mod has no like button";
+        EXPECT_TRUE(drew("8 Likes"));
+    });
+    EXPECT_TRUE(run());
+    EXPECT_NE(logText().find("Like mod\n"), std::string::npos);
+}
+
+// One like is on its way at a time; of those waiting, the newest goes next.
+TEST_F(BrowserTest, LikesGoOneAtATimeNewestWaitingFirst) {
+    testsupport::TestWebServer server;
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    setenv("TALLOWFEN_WEB_SERVER", server.base().c_str(), 1);
+    server.setRoutes({{"/tallowfen_data/like/", testsupport::WebRoute(200, "ok", "slow")}});
+    makeLauncher();
+    const int32_t first = add({"First", 3, 0, 0, true, 0})->id;
+    const int32_t second = add({"Second", 2, 0, 0, true, 0})->id;
+    const int32_t third = add({"Third", 1, 0, 0, true, 0})->id;
+    idle();
+    click("Recently Updated");
+    click("Click if you like this mod");  // First's: sent at once, the server holds it
+    check([&] { server.waitForRequests(1); });
+    click("Click if you like this mod");  // Second's, waiting
+    click("Click if you like this mod");  // Third's, waiting
+    check([&] {
+        EXPECT_EQ(launcher->likeQueue, (std::vector<int32_t>{second, third}));
+        server.releaseSlowAnswers();
+        launcher->likeThread->join();
+    });
+    idle();
+    check([&] { launcher->likeThread->join(); });
+    idle();
+    check([&] { launcher->likeThread->join(); });
+    EXPECT_TRUE(run());
+    std::vector<std::string> sent;
+    for (const auto& request : server.requests()) sent.push_back(request.query);
+    EXPECT_EQ(sent, (std::vector<std::string>{"mod=" + std::to_string(first), "mod=" + std::to_string(third),
+                                              "mod=" + std::to_string(second)}));
+    launcher.reset();
+    unsetenv("TALLOWFEN_WEB_SERVER");
+}
+
+// An own mod's buttons: "Remove mod" asks, and Yes takes it out of the saved options
+// without touching a file; "Zip and Publish" packs it and shows the publish page.
+TEST_F(BrowserTest, OwnModsAreRemovedOnlyOnYesAndPublishedFromTheirEntry) {
+    setPublishDateForTests(2026, 3, 7);
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        const std::string folder = root_ + "/own";
+        std::filesystem::create_directories(folder + "/maps");
+        testsupport::writeFile(folder + "/maps/home.map", "map");
+        ModInfo own;
+        own.isOwnMod = true;
+        own.name = "Mine";
+        own.folder = folder;
+        own.description = folder;
+        own.id = 12345;
+        getOptions().ownMods = {own};
+        getOptions().save();
+        makeLauncher();
+        boxes.clear();
+        boxAnswer = yes;
+        idle();
+        click("My Mods");
+        check([this] {
+            EXPECT_EQ(colourOf("Click to edit"), 0xFF29DC11u);
+            EXPECT_TRUE(shows("Open Mod Dir"));
+        });
+        click("Remove mod");
+        idle();
+        check([&] {
+            EXPECT_EQ(boxes, std::vector<std::string>{
+                                 "Remove mod?: Are you sure you want to remove the mod Mine? The files will not be "
+                                 "deleted, and you can restore the mod by starting a new mod in the same directory."});
+            EXPECT_EQ(getOptions().ownMods.empty(), yes);
+            platform::reloadRegistryFiles();
+            const auto saved = platform::RegistryKey("Software\\Tallowfen").readText("ownmods").value_or("");
+            EXPECT_EQ(saved.empty(), yes) << saved;
+            EXPECT_EQ(testsupport::readFile(folder + "/maps/home.map"), "map");
+            EXPECT_EQ(drew("Mine"), !yes);
+        });
+        if (!yes) {
+            click("Zip and Publish");
+            idle();
+            check([&] {
+                EXPECT_EQ(launcher->page, kLauncherPublish);
+                EXPECT_GT(launcher->zipSize, 0);
+                EXPECT_TRUE(drew("Publish Your Mod"));
+                EXPECT_TRUE(drew("1. Your mod has been zipped to " + launcher->zipPath +
+                                 "\n2. Log into the Tallowfen mod server and upload your mod for others to download!"));
+            });
+        }
+        EXPECT_TRUE(run());
+        steps.clear();
+    }
+    getOptions().ownMods.clear();
+    getOptions().save();
+    setPublishDateForTests(0, 0, 0);
+}
+
+TEST_F(BrowserTest, ThePublishPageTellsAFailureAndATooLargeArchive) {
+    const std::string failed = "Mod zipping failed! I guess you'd better zip it up yourself...";
+    const std::string tooLarge =
+        "The mod file was too large! The server won't accept files over 50 MB, unless you've been given special "
+        "privileges...\nRemember that you can use the textures and the sounds from the main mod by referencing them, "
+        "you don't need to copy them to your mod. Usually sound files take up most of the space.\nMake your mod "
+        "smaller, then zip again.";
+    struct Case {
+        int64_t size;
+        bool failed, tooLarge;
+    };
+    for (const Case& c : {Case{0, true, false}, Case{52428800, false, false}, Case{52428801, false, true}}) {
+        SCOPED_TRACE(c.size);
+        makeLauncher();
+        launcher->page = kLauncherPublish;
+        launcher->zipSize = c.size;
+        launcher->zipPath = "/home/me/mods/mod/Mine_2026.03.07.zip";
+        idle(2);
+        check([&] {
+            EXPECT_EQ(drew(failed), c.failed);
+            EXPECT_EQ(drew(tooLarge), c.tooLarge);
+            EXPECT_EQ(colourOf(tooLarge), c.tooLarge ? 0xFFFF0000u : 0u);
+            EXPECT_TRUE(shows("Open server"));
+        });
+        EXPECT_TRUE(run());
+        steps.clear();
+    }
+}
+
+// The type icon above an entry's corner names the mod's type while the mouse is over it,
+// and a click there plays nothing.
+TEST_F(BrowserTest, TheTypeIconTellsTheTypeAndIsNoPartOfTheEntry) {
+    makeLauncher();
+    add({"Reed Boats", 2, 0, 0, true, 0});
+    add({"Deep Fen", 1, 0, 0, true, 0})->type = "tc";
+    const std::string addOn = "Add-On. Modifies the regular Tallowfen in some way.";
+    const std::string conversion = "Total Conversion. A new game.";
+    idle();
+    click("Recently Updated");
+    for (const auto& [name, tip, other] : {std::tuple<std::string, std::string, std::string>{"Reed Boats", addOn, conversion},
+                                           {"Deep Fen", conversion, addOn}}) {
+        // Into the icon's square where it overlaps the entry's body.
+        auto at = std::make_shared<std::pair<int, int>>();  // the steps run later, in run()
+        steps.push_back([at, name = name](View& v) {
+            for (const View::ClickRegion& r : v.lastFrameClickRegions()) {
+                if (r.label != name) continue;
+                // Inside the body too: the square covers the body's corner.
+                const int in = int(10.0f * v.getFontScale());
+                *at = {r.x1 + in, r.y1 + in};
+                platform::pushMouseMove(at->first, at->second);
+                return true;
+            }
+            ADD_FAILURE() << "no entry " << name;
+            return false;
+        });
+        idle();
+        check([this, tip = tip, other = other] {
+            EXPECT_TRUE(drew(tip));
+            EXPECT_FALSE(drew(other));
+        });
+        steps.push_back([at](View&) {
+            pushLeft(true, at->first, at->second);
+            pushLeft(false, at->first, at->second);
+            return true;
+        });
+        idle();
+        check([this] { EXPECT_FALSE(launcher->startRequested); });
+    }
+    EXPECT_TRUE(run());
+    EXPECT_EQ(logText().find("Play or install mod\n"), std::string::npos);
+}
+
+// "Browse" asks for the folder in its own prompt; "Create" names the first thing missing.
+TEST_F(BrowserTest, BrowseAsksForTheFolderAndCreateSaysWhatIsMissing) {
+    makeLauncher();
+    idle();
+    click("Create New Mod");
+    click("Browse");  // the prompt runs its own frames from here
+    steps.push_back([](View&) {
+        platform::pushText("/home/me/mods/mod");
+        return true;
+    });
+    idle();
+    check([this] {
+        EXPECT_TRUE(drew("Select Folder"));
+        EXPECT_TRUE(drew("An absolute folder, for example /home/me/mods/mod"));
+    });
+    key(keys::kEnter);
+    check([this] {
+        EXPECT_EQ(launcher->modFolderInput, "/home/me/mods/mod");
+        EXPECT_EQ(launcher->page, kLauncherCreateMod);
+    });
+    click("Create");
+    check([this] {
+        EXPECT_EQ(launcher->createStatusText, "No name!");
+        EXPECT_EQ(colourOf("No name!"), 0xFFFF0000u);
+        EXPECT_TRUE(getOptions().ownMods.empty());
+    });
+    EXPECT_TRUE(run());
+}
+
+// The browser's pages with their entries, news and buttons keep the layout rules at the
+// window size players use most.
+class BrowserLayoutTest : public BrowserTest {
+protected:
+    void adjustScript(ScriptedView& script) override {
+        BrowserTest::adjustScript(script);
+        getOptions().screenWidth = 1280;
+        getOptions().screenHeight = 720;
+    }
+};
+
+TEST_F(BrowserLayoutTest, EveryBrowserPageIsSoundAt1280x720) {
+    ModInfo own;
+    own.isOwnMod = true;
+    own.isInstalled = true;
+    own.name = "Mine";
+    own.folder = root_ + "/own";
+    own.description = own.folder;
+    own.id = 12345;
+    getOptions().ownMods = {own};
+    makeLauncher();
+    ModInfo* a = add({"Marsh Lights", 1700000000, 4, 17, true, 1});
+    a->description = "Lanterns drift over the reeds at night; follow them to the drowned chapel.";
+    a->modder = "Reedwright";
+    a->installedDate = 1600000000;
+    ModInfo* b = add({"The Eel Court", 1600000000, 0, 3, false, 0});
+    b->description = "A total conversion set in the courts beneath the fen.";
+    b->type = "tc";
+    b->filesize = 12 * 1024 * 1024;
+    auto news = std::make_unique<ModInfo>();
+    news->id = 900;
+    news->name = "Patch notes";
+    news->description = "The marsh paths are shorter now.";
+    news->date = 1700000000;
+    launcher->news.push_back(std::move(news));
+    idle();
+    for (const char* page : {"Main Game", "All Mods", "Installed Mods", "Recently Updated", "Highest Rated",
+                             "Most Popular", "My Mods", "Create New Mod"}) {
+        click(page);
+        check([this, page] { EXPECT_EQ(layoutFaultsOfLastFrame(), "") << page; });
+    }
+    check([this] { launcher->page = kLauncherPublish; });
+    idle(2);
+    check([this] { EXPECT_EQ(layoutFaultsOfLastFrame(), "") << "publish"; });
+    EXPECT_TRUE(run());
+    getOptions().ownMods.clear();
 }
 
 // ---- the workers ----

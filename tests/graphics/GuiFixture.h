@@ -1,5 +1,6 @@
 #pragma once
-// A windowless view on the recording device at 1024 x 768 with the font-scale option at
+// A windowless view on the recording device at 1024 x 768 (or the size a fixture's
+// adjustScript puts into the options) with the font-scale option at
 // its middle (font scale 1), the game's fonts beside the test program, and helpers that
 // read what the GUI pass drew.
 #include <gtest/gtest.h>
@@ -42,14 +43,16 @@ protected:
             return true;
         };
         adjustScript(script);
+        // A fixture may ask for another window size in adjustScript (through the options).
+        const int32_t width = o.screenWidth, height = o.screenHeight;
         useScriptedViewForTests(script);
         view = std::make_unique<View>();
         ASSERT_TRUE(view->ready);
         theView = view.get();
         device = dynamic_cast<platform::RecordingRenderDevice*>(view->device);
         ASSERT_NE(device, nullptr);
-        ASSERT_EQ(view->width(), 1024);
-        ASSERT_EQ(view->height(), 768);
+        ASSERT_EQ(view->width(), width);
+        ASSERT_EQ(view->height(), height);
         // Reports flush the log, so the file keeps what tests read back.
         logFolder_ = testsupport::makeTempFolder("gui-log-");
         savedLogFile_ = getGameLog().fileName();

@@ -65,4 +65,30 @@ TEST(ProcessTest, OnlyHttpAddressesReachTheOpener) {
     std::filesystem::remove_all(folder);
 }
 
+// The file manager gets only an existing folder named by an absolute path, as one argument.
+TEST(ProcessTest, OnlyAnExistingAbsoluteFolderReachesTheFolderOpener) {
+    const std::string folder = testsupport::makeTempFolder("folder-opener-");
+    const std::string opener = folder + "/opener.sh";
+    const std::string record = folder + "/opened.txt";
+    testsupport::writeFile(opener, "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + record + ".part\" && mv \"" + record +
+                                       ".part\" \"" + record + "\"\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    const std::string modFolder = folder + "/my mod; $(id)";
+    std::filesystem::create_directories(modFolder);
+    std::filesystem::create_directory_symlink(folder + "/gone", folder + "/dangling");
+    platform::setWebPageOpener(opener);
+
+    for (const std::string& refused : {std::string(), std::string("relative/mod"), std::string("-help"),
+                                       folder + "/missing", opener, folder + "/dangling", modFolder + "\nsecond",
+                                       std::string("https://example.org/")}) {
+        EXPECT_FALSE(platform::openFolder(refused)) << refused;
+    }
+    EXPECT_FALSE(testsupport::fileExists(record));
+
+    ASSERT_TRUE(platform::openFolder(modFolder));
+    EXPECT_EQ(waitForFile(record), modFolder + "|");
+    platform::setWebPageOpener("");
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace

@@ -13,6 +13,8 @@
 
 #include "support/PlayRunner.h"
 #include "support/TempFolder.h"
+#include "support/TestWebServer.h"
+#include "support/ZipWriter.h"
 
 namespace {
 
@@ -296,6 +298,47 @@ TEST(PlayRun, ABadScriptLineStopsTheProgramAtThatLine) {
               std::string::npos)
         << describe(r);
     fs::remove_all(folder);
+}
+
+// The launcher's mod browser played against the loopback web server: the list fetched once
+// mods are turned on, the package fetched once when the player clicks the entry, the like
+// clicked; every page on the way passes the layout check.
+TEST(PlayRun, TheModBrowserInstallsAndLikesAModFromTheLoopbackServer) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    testsupport::TestWebServer server;
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    testsupport::ZipWriter zip;
+    zip.addFile("script/installed.txt", "x");
+    zip.addFile("maps/lights.map", "a map");
+    const std::string folder = testsupport::makeTempFolder("browser-play-");
+    ASSERT_TRUE(zip.save(folder + "/7.zip"));
+    const std::string package = testsupport::readFile(folder + "/7.zip");
+    fs::remove_all(folder);
+    const std::string list = "<mod><id>7</id><name>Marsh Lights</name><modder>Reedwright</modder><type>mod</type>"
+                             "<desc>Lanterns drift over the reeds at night.</desc><date>1700000000</date>"
+                             "<likes>4</likes><downloads>17</downloads><filesize>" +
+                             std::to_string(package.size()) + "</filesize><file>" + server.base() +
+                             "pkg/7.zip?id=7</file></mod>\n";
+    server.setRoutes({{"/tallowfen_data/mods/", testsupport::WebRoute(200, list)},
+                      {"/pkg/7.zip", testsupport::WebRoute(200, package)},
+                      {"/tallowfen_data/like/", testsupport::WebRoute(200, "ok")}});
+    playtest::PlayRun run;
+    run.script = kScripts + "browser.play";
+    run.name = "browser";
+    run.secondsAllowed = 240;
+    run.prepareGame = [&](const std::string& game) {
+        testsupport::writeFile(game + "/data/webserver.txt", server.base() + "\n");
+    };
+    const playtest::PlayResult r = playtest::runPlay(run);
+    EXPECT_TRUE(r.exited && r.exitCode == 0) << describe(r);
+    std::size_t lists = 0, packages = 0;
+    for (const auto& request : server.requests()) {
+        lists += request.path == "/tallowfen_data/mods/" ? 1 : 0;
+        packages += request.path == "/pkg/7.zip" ? 1 : 0;
+    }
+    EXPECT_EQ(lists, 1u);
+    EXPECT_EQ(packages, 1u);
 }
 
 } // namespace

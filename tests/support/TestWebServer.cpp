@@ -1,7 +1,11 @@
 #include "support/TestWebServer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -15,16 +19,6 @@ namespace testsupport {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Waits until one of the files exists (the server renames them into place, so they are
-// whole); the index of the first that does.
-std::size_t waitForOneOf(const std::vector<std::string>& paths) {
-    for (;;) {
-        for (std::size_t i = 0; i < paths.size(); ++i)
-            if (fileExists(paths[i])) return i;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
 
 void writeWhole(const std::string& path, const std::string& bytes) {
     writeFile(path + ".part", bytes);
@@ -86,17 +80,88 @@ std::string WebRequest::header(const std::string& lowerName) const {
     return found == headers.end() ? std::string() : found->second;
 }
 
+void TestWebServer::waitUntil(const std::function<bool()>& ready) const {
+    std::unique_lock<std::mutex> lock(eventsMutex_);
+    for (;;) {
+        const uint64_t seen = events_;
+        lock.unlock();
+        if (ready()) return;
+        lock.lock();
+        eventsChanged_.wait(lock, [&] { return events_ != seen || readerEnds_; });
+        if (readerEnds_) {
+            lock.unlock();
+            ready();
+            return;
+        }
+    }
+}
+
+// Waits until one of the files exists (the server renames them into place, so they are
+// whole); the index of the first that does.
+std::size_t TestWebServer::waitForOneOf(const std::vector<std::string>& paths) const {
+    std::size_t found = paths.size();
+    waitUntil([&] {
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (fileExists(paths[i])) {
+                found = i;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
+void TestWebServer::stopEventReader() {
+    if (eventsFd_ < 0) return;
+    {
+        std::lock_guard<std::mutex> lock(eventsMutex_);
+        readerEnds_ = true;
+    }
+    const char wake = 'x';
+    while (::write(eventsFd_, &wake, 1) < 0 && errno == EINTR) {
+    }
+    if (eventReader_.joinable()) eventReader_.join();
+    ::close(eventsFd_);
+    eventsFd_ = -1;
+}
+
 bool TestWebServer::start(std::string& why) {
     stop();
     folder_ = makeTempFolder("web-server-");
+    // Opened for reading and writing, the fifo never blocks its writers' opening, and a
+    // writer's byte is never lost while the server runs.
+    const std::string events = folder_ + "/events";
+    if (::mkfifo(events.c_str(), 0600) != 0 || (eventsFd_ = ::open(events.c_str(), O_RDWR | O_CLOEXEC)) < 0) {
+        why = "the event fifo could not be made";
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(eventsMutex_);
+        readerEnds_ = false;
+        events_ = 0;
+    }
+    eventReader_ = std::thread([this] {
+        char bytes[64];
+        for (;;) {
+            const ssize_t got = ::read(eventsFd_, bytes, sizeof bytes);
+            if (got < 0 && errno == EINTR) continue;
+            std::lock_guard<std::mutex> lock(eventsMutex_);
+            if (got > 0) events_ += uint64_t(got);
+            else readerEnds_ = true; // the fifo failed: waiters look once more and go on
+            eventsChanged_.notify_all();
+            if (readerEnds_) return;
+        }
+    });
     std::string script = TALLOWFEN_SOURCE_DIR;
     script += "/tests/support/web_server.py";
     const std::string ownPid = fs::read_symlink("/proc/self").filename().string();
     // The shell notes the server's end, so a server that cannot start is never waited for.
     const char* run = "p=/usr/bin/python3; [ -x \"$p\" ] || p=python3; \"$p\" \"$1\" \"$2\" \"$3\"; "
-                      "echo $? > \"$2/exited.part\"; mv \"$2/exited.part\" \"$2/exited\"";
+                      "echo $? > \"$2/exited.part\"; mv \"$2/exited.part\" \"$2/exited\"; printf x 1<> \"$2/events\"";
     if (!platform::startProgram("/bin/sh", {"-c", run, "sh", script, folder_, ownPid})) {
         why = "the shell could not be started";
+        stopEventReader();
         return false;
     }
     if (waitForOneOf({folder_ + "/port", folder_ + "/exited"}) != 0) {
@@ -115,10 +180,11 @@ bool TestWebServer::start(std::string& why) {
 
 void TestWebServer::stop() {
     if (folder_.empty()) return;
-    if (port_ > 0) {
+    if (port_ > 0 || eventsFd_ >= 0) {
         writeFile(folder_ + "/stop", "");
         waitForOneOf({folder_ + "/exited"});
     }
+    stopEventReader();
     std::error_code ec;
     fs::remove_all(folder_, ec);
     folder_.clear();
@@ -179,7 +245,7 @@ std::vector<WebRequest> TestWebServer::requests() const {
 }
 
 void TestWebServer::waitForRequests(std::size_t count) const {
-    while (requests().size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    waitUntil([&] { return requests().size() >= count; });
 }
 
 void TestWebServer::releaseSlowAnswers() {

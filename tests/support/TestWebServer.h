@@ -5,8 +5,13 @@
 // The fixture points TALLOWFEN_WEB_SERVER at it and takes the variable away again.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,7 +28,8 @@ struct WebRoute {
     int status = 200;
     std::string body;
     // "" plain, "cut" (half the promised body, then closed), "slow" (the body held back until
-    // `releaseSlowAnswers` or `holdSeconds`), "nolength" (no length, closed after the body).
+    // `releaseSlowAnswers` or `holdSeconds`), "halfslow" (half the body, then the rest held
+    // back the same way), "nolength" (no length, closed after the body).
     std::string mode;
     std::vector<std::pair<std::string, std::string>> headers;
     int holdSeconds = 120;
@@ -75,10 +81,23 @@ public:
     std::string slowAnswerEnd() const;
 
 private:
+    // The server (and the shell that runs it) writes a byte into the fifo "events" after each
+    // file it makes; a reader thread counts them, and a waiting test blocks until the count
+    // moves, then looks again.
+    void waitUntil(const std::function<bool()>& ready) const;
+    std::size_t waitForOneOf(const std::vector<std::string>& paths) const;
+    void stopEventReader();
+
     std::string folder_;
     int port_ = 0;
     int closedPort_ = 0;
     int bodies_ = 0;
+    int eventsFd_ = -1;
+    std::thread eventReader_;
+    mutable std::mutex eventsMutex_;
+    mutable std::condition_variable eventsChanged_;
+    uint64_t events_ = 0;
+    bool readerEnds_ = false;
 };
 
 // Starts a server for each test, with TALLOWFEN_WEB_SERVER pointing at it.

@@ -13,11 +13,14 @@ with the test goes through files in STATE_FOLDER:
   "hold": 120}}. Paths are matched without their query; any other path answers 404.
   Modes: "cut" promises the whole body and sends half, then closes; "slow" sends the status
   and headers, then holds the body back until the file "release" exists or "hold" seconds
-  passed (the hold's end is written to "slow-ended": "told" or "time"); "nolength" sends the
-  body without a length and closes.
+  passed (the hold's end is written to "slow-ended": "told" or "time"); "halfslow" sends half
+  the body first, then holds the rest back the same way; "nolength" sends the body without a
+  length and closes.
 - "requests/<number>.txt": one file per request, written when it arrives (before the answer):
   lines "<key> <value>" (every value %-escaped): method, path, query (raw), param <name>
   <value>, header <name> <value>, part <name> <file name> <content type> <bytes>, body.
+- "events" (a fifo the test made): one byte is written after each file above is in place, so
+  the test waits for the next byte instead of looking again and again.
 - "stop": the server ends. It also ends when the process OWNER_PID is gone.
 """
 
@@ -51,6 +54,21 @@ def write_whole(path, text):
     with open(temporary, "w", encoding="ascii") as out:
         out.write(text)
     os.replace(temporary, path)
+    notify()
+
+
+def notify():
+    """One byte into the fifo "events": the waiting test looks at the files again."""
+    try:
+        fd = os.open(os.path.join(STATE, "events"), os.O_RDWR | os.O_NONBLOCK)
+    except OSError:
+        return
+    try:
+        os.write(fd, b"x")
+    except OSError:
+        pass
+    finally:
+        os.close(fd)
 
 
 def multipart_parts(content_type, body):
@@ -125,7 +143,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             self.connection.shutdown(socket.SHUT_RDWR)
             return
-        if mode == "slow":
+        if mode in ("slow", "halfslow"):
+            if mode == "halfslow":
+                self.wfile.write(data[: len(data) // 2])
+                data = data[len(data) // 2:]
             self.wfile.flush()
             deadline = time.monotonic() + float(route.get("hold", 120))
             reason = "time"

@@ -1,0 +1,486 @@
+// The mod browser: the launcher's list pages (the main page with the title picture and the
+// news, all mods with the featured ones, installed, recently updated, highest rated, most
+// popular and the player's own mods), each mod as one entry with its picture, texts,
+// counters, state line and buttons, and the likes handed to the like sender one at a time.
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/GameEngine.h"
+#include "engine/GameLog.h"
+#include "engine/ModConfig.h"
+#include "engine/Options.h"
+#include "engine/ProgramStart.h"
+#include "engine/Profiler.h"
+#include "frontend/LauncherLayout.h"
+#include "frontend/ModScreen.h"
+#include "frontend/OwnMods.h"
+#include "frontend/Updater.h"
+#include "graphics/KeyCodes.h"
+#include "graphics/LoadedTexture.h"
+#include "graphics/ScrollBar.h"
+#include "graphics/View.h"
+#include "platform/Process.h"
+#include "platform/WebServer.h"
+#include "platform/UserFolders.h"
+
+namespace modbrowser {
+namespace {
+
+using launcher::Layout;
+
+constexpr int32_t kSectionModScreenRenderMods = 319;
+constexpr int32_t kSectionModScreenRenderMod = 320;
+constexpr int32_t kSectionModScreenRenderMod2 = 206;
+constexpr int32_t kSectionModScreenRenderMod3 = 205;
+
+constexpr uint32_t kHeadingFill = 0xFF505050u;
+constexpr uint32_t kFeaturedFill = 0xFF812F6Du;
+constexpr uint32_t kPictureFrame = 0xFFFFBA00u;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kBoxOutline = 0xFF404040u;
+constexpr uint32_t kBoxFill = 0xFF000000u;
+constexpr uint32_t kBoxHoverFill = 0xFF383838u;
+constexpr uint32_t kInfoText = 0xFFDCDCDCu;
+constexpr uint32_t kGreen = 0xFF29DC11u;
+constexpr uint32_t kGold = 0xFFFFBA00u;
+constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kInstallingOutline = 0xFF1200FFu;
+constexpr uint32_t kBody = 0xFF383838u;
+constexpr uint32_t kMainBodyHover = 0xFF828282u;
+constexpr uint32_t kBodyHover = 0xFF646464u;
+constexpr uint32_t kSeparator = 0xFF101010u;
+constexpr uint32_t kModderBand = 0xFF463F32u;
+constexpr int kUpKey = 0x26;
+constexpr int kDownKey = 0x28;
+constexpr float kListPixels = 715.0f;
+constexpr float kEntryPixels = 135.0f;
+constexpr float kNewsPixels = 100.0f;
+constexpr float kInfoPixels = 150.0f;
+constexpr float kLinePixels = 23.0f;
+// The type icon stands this far above its entry; the first entry keeps it off the heading.
+constexpr float kIconRise = 11.0f;
+constexpr const char* kFallbackPicture = "graphics/default.png";
+constexpr const char* kRemoveQuestion = "Are you sure you want to remove the mod ";
+constexpr const char* kRemoveQuestionEnd =
+    "? The files will not be deleted, and you can restore the mod by starting a new mod in the same directory.";
+
+// Set by an own mod's "Remove mod": the own-mod list changed under the page's references.
+bool ownListChanged = false;
+
+float gameVersion() {
+    return theEngine ? theEngine->version : getModConfig().programVersion;
+}
+
+struct ListColumn {
+    float left = 0.0f, right = 0.0f;
+};
+
+// 715 pixels wide, centred unless that brings it within 25 pixels of the left column.
+ListColumn listColumn(const Layout& l, float pageLeft) {
+    ListColumn c;
+    c.left = std::max(pageLeft + l.dx(25.0f), 0.5f - l.dx(kListPixels / 2.0f));
+    c.right = c.left + l.dx(kListPixels);
+    return c;
+}
+
+const char* headingOf(int page) {
+    switch (page) {
+    case kLauncherRecentlyUpdated: return "Recently Updated";
+    case kLauncherInstalledMods: return "Installed Mods";
+    case kLauncherAllMods: return "All Mods";
+    case kLauncherHighestRated: return "Highest Rated";
+    case kLauncherMostPopular: return "Most Popular";
+    case kLauncherMyMods: return "My Mods";
+    default: return "";
+    }
+}
+
+// "%d.%m.%Y" in UTC of the installed package's date, else the offered one's.
+std::string dateText(const ModInfo& mod) {
+    const int32_t installed = mod.installedDate;
+    const std::time_t when = installed != 0 ? installed : mod.date;
+    const std::tm* utc = std::gmtime(&when);
+    if (!utc) return {};
+    char text[32];
+    std::strftime(text, sizeof text, "%d.%m.%Y", utc);
+    return text;
+}
+
+// The page's records, in the page's order.
+std::vector<ModInfo*> pageRecords(ModScreen& screen, int page) {
+    std::vector<ModInfo*> list;
+    if (page == kLauncherMyMods) {
+        for (ModInfo& own : getOptions().ownMods) list.push_back(&own);
+        return list;
+    }
+    for (std::size_t i = 1; i < screen.mods.size(); ++i) {
+        ModInfo* mod = screen.mods[i].get();
+        if (page == kLauncherInstalledMods && !mod->isInstalled) continue;
+        list.push_back(mod);
+    }
+    switch (page) {
+    case kLauncherRecentlyUpdated:
+    case kLauncherInstalledMods:
+    case kLauncherAllMods: std::stable_sort(list.begin(), list.end(), compareModDate); break;
+    case kLauncherHighestRated: std::stable_sort(list.begin(), list.end(), compareModRating); break;
+    case kLauncherMostPopular: std::stable_sort(list.begin(), list.end(), compareModDownloads); break;
+    default: break;
+    }
+    return list;
+}
+
+void headingBar(View& view, const Layout& l, const ListColumn& c, float top, const std::string& heading, uint32_t fill) {
+    const float bottom = top + view.getFontHeight(kDisplayFont) + l.dy(5.0f);
+    view.drawRect(c.left, top, c.right - l.dx(20.0f), bottom, 0, fill);
+    view.drawText(c.left + l.dx(10.0f), (top + bottom) / 2, heading, kDisplayFont, false, true, launcher::kTextColour, 0);
+}
+
+// The title picture with the play picture over it; a click plays the main content. Its
+// height.
+float titlePicture(ModScreen& screen, View& view, const Layout& l, const ListColumn& c, float top) {
+    LoadedTexture* picture = screen.titlePictureTexture;
+    const float w = view.getImageWidth(picture) * l.scale, h = view.getImageHeight(picture) * l.scale;
+    const float x1 = c.right - w, y1 = top, x2 = c.right, y2 = top + h;
+    const bool hovered = view.isMouseOver(x1, y1, x2, y2);
+    view.drawImage(x1, y1, picture, false, l.scale, 0.0f);
+    const float cx = (c.left + c.right) / 2, cy = (y1 + y2) / 2;
+    view.drawImage(cx, cy, screen.playTexture, true, l.scale, 0.0f);
+    if (hovered) {
+        view.setCursor(0);
+        view.drawImage(cx, cy, screen.playTexture, true, l.scale, 0.0f);
+    }
+    view.drawRect(x1, y1, x2, y2, hovered ? kWhite : kPictureFrame, 0);
+    view.recordClickRegion("ui/maingame.jpg", x1, y1, x2, y2);
+    if (view.rectClicked(x1, y1, x2, y2, false, false, "click")) {
+        screen.startRequested = true;
+        getModConfig().initializeMod(ModInfo(*screen.mods[0]));
+    }
+    return h;
+}
+
+// Page 3's box that shows (or first turns on) the mods.
+void showModsBox(ModScreen& screen, View& view, const Layout& l, const ListColumn& c, float top) {
+    const float x2 = c.right - l.dx(20.0f), bottom = top + l.dy(25.0f);
+    const bool hovered = view.isMouseOver(c.left, top, x2, bottom);
+    view.drawRect(c.left, top, x2, bottom, hovered ? kWhite : kBoxOutline, hovered ? kBoxHoverFill : kBoxFill);
+    const char* text =
+        getOptions().modsEnabled ? "Show Tallowfen Mods" : "Enable Tallowfen mods (fetches mod list from server)";
+    view.drawText(c.left + l.dx(15.0f), (top + bottom) / 2, text, launcher::kSmallFont, false, true, kInfoText, 0);
+    view.recordClickRegion(text, c.left, top, x2, bottom);
+    if (hovered) view.setCursor(0);
+    if (view.rectClicked(c.left, top, x2, bottom, true, false, "click")) {
+        screen.enableMods();
+        screen.page = kLauncherAllMods;
+        view.clearMouseButtons();
+    }
+}
+
+void dropPageScrollBar(ModScreen& screen, View& view) {
+    if (!screen.pageScrollBar) return;
+    view.removeScrollBar(screen.pageScrollBar);
+    delete screen.pageScrollBar;
+    screen.pageScrollBar = nullptr;
+}
+
+// The page scroll bar while the content is taller than the screen; the page's shift.
+float scrollShift(ModScreen& screen, View& view, const Layout& l, std::size_t records, std::size_t newsCount) {
+    const float content = view.getFontHeight(kDisplayFont) + l.dy(10.0f) +
+                          (screen.page == kLauncherAllMods ? l.dy(145.0f) : 0.0f) + l.dy(145.0f) * float(records) +
+                          l.dy(20.0f) + l.dy(103.0f) * float(newsCount);
+    if (content < 1.0f) {
+        dropPageScrollBar(screen, view);
+        return 0.0f;
+    }
+    if (!screen.pageScrollBar) {
+        const float width = l.px(28.0f);
+        screen.pageScrollBar = new ScrollBar(&view, false, 0, 1, 0, 1, 1.0f - width, 0.0, 1.0, 1.0, {});
+        screen.pageScrollBar->wheelStep = 50;
+        view.addScrollBar(screen.pageScrollBar, 0);
+    }
+    ScrollBar& bar = *screen.pageScrollBar;
+    if (view.isKeyDown(kUpKey)) bar.setPosition(bar.getPosition() - 50);
+    if (view.isKeyDown(kDownKey)) bar.setPosition(bar.getPosition() + 50);
+    bar.setRange(int(content * l.h), 0, bar.getPosition(), int(l.h));
+    return float(bar.getPosition()) / l.h;
+}
+
+// The state line of an entry: its text and colour, the first row that holds.
+std::pair<std::string, uint32_t> stateLine(const ModInfo& mod) {
+    if (mod.isOwnMod) return {"Click to edit", kGreen};
+    if (mod.installing) return {"Installing: " + std::to_string(int(mod.progress * 100.0f)) + "%", kGreen};
+    if (mod.isInstalled) {
+        if (gameVersion() >= mod.version) return {"Installed, Click to Play", kGold};
+        return {"Requires at least game version " + versionToString(mod.version), kRed};
+    }
+    if (mod.error) return {"Installation Error. Click to retry.", kRed};
+    return {"Click to Install (" + std::to_string(mod.filesize / (1024 * 1024)) + " MB)", kGreen};
+}
+
+void playOrInstall(ModScreen& screen, View& view, ModInfo& mod) {
+    getGameLog().writeText("Play or install mod\n");
+    if (mod.isInstalled && (mod.isOwnMod || mod.version <= gameVersion())) {
+        screen.startRequested = true;
+        getModConfig().initializeMod(ModInfo(mod));
+        return;
+    }
+    if (mod.isInstalled) {
+        Updater* updater = getUpdater();
+        if (!updater) {
+            view.messageBox("Version", "This mod requires a newer version of the game.", true);
+        } else if (updater->isUpdateAvailable() &&
+                   view.messageBox("Version", "This mod requires a newer version of Tallowfen. Do you want to update?",
+                                   false)) {
+            getOptions().disableUpdater = false;
+            updater->dialogRequested = true;
+        }
+        return;
+    }
+    if (!mod.isOwnMod && screen.installer) screen.installer->enqueue(&mod, false);
+}
+
+// A downloaded mod's info column: modder, likes with the like button, downloads, the home
+// page and the update button.
+void downloadedInfo(ModScreen& screen, View& view, const Layout& l, ModInfo& mod, float left, float right, float top) {
+    auto line = [&](int n) { return top + l.dy(kLinePixels) * float(n); };
+    view.drawRect(left, line(0), right, line(1), 0, kModderBand);
+    view.drawText(left + l.dx(4.0f), line(0) + l.dy(3.0f), mod.modder, launcher::kSmallFont, false, false, kInfoText, 0);
+    const std::string likes = std::to_string(mod.likes) + " Likes";
+    view.drawText(left + l.dx(4.0f), line(1) + l.dy(3.0f), likes, launcher::kSmallFont, false, false, kInfoText, 0);
+    view.drawText(left + l.dx(4.0f), line(2) + l.dy(3.0f), std::to_string(mod.downloads) + " Downloads",
+                  launcher::kSmallFont, false, false, kInfoText, 0);
+    if (mod.isInstalled && !mod.liked) {
+        const float x = left + l.dx(4.0f) + view.getTextWidth(likes, launcher::kSmallFont) + l.dx(8.0f);
+        const float y = line(1) + l.dy(3.0f);
+        if (view.imageButton(x, y, x + l.dx(16.0f), y + l.dy(16.0f), screen.likeTexture, screen.likedTexture,
+                             "Click if you like this mod", false, false)) {
+            getGameLog().writeText("Like mod\n");
+            getOptions().setModLiked(mod.id);
+            // With online services off the like is only recorded.
+            if (!platform::webServerBase(platform::workingFolder()).empty()) screen.likeQueue.push_back(mod.id);
+            ++mod.likes;
+            mod.liked = true;
+        }
+    }
+    if (ModScreenButton(&screen, "Mod Homepage", 0xFF303030u, 0, 0xFF5A5A5Au, launcher::kSmallFont, left, line(3), right,
+                        line(4)))
+        platform::openWebPage(mod.url);
+    if (mod.isInstalled && !mod.installing && mod.installedDate < mod.date &&
+        ModScreenButton(&screen, "Update this mod!", 0xFF1F9A00u, 0, 0xFF36C412u, launcher::kSmallFont, left, line(4),
+                        right, line(5)) &&
+        screen.installer)
+        screen.installer->enqueue(&mod, true);
+}
+
+// An own mod's info column: its folder, publishing and removal.
+void ownInfo(ModScreen& screen, View& view, const Layout& l, ModInfo& mod, float left, float right, float top) {
+    auto line = [&](int n) { return top + l.dy(kLinePixels) * float(n); };
+    if (ModScreenButton(&screen, "Open Mod Dir", 0xFF1F009Au, 0, 0xFF3612C4u, launcher::kSmallFont, left, line(0), right,
+                        line(1)))
+        platform::openFolder(mod.folder);
+    if (ModScreenButton(&screen, "Zip and Publish", 0xFF1F9A00u, 0, 0xFF36C412u, launcher::kSmallFont, left, line(1),
+                        right, line(2))) {
+        zipModForPublishing(mod, screen);
+        return;
+    }
+    if (ModScreenButton(&screen, "Remove mod", 0xFFC80000u, 0, 0xFFE60000u, launcher::kSmallFont, left, line(2), right,
+                        line(3)) &&
+        view.messageBox("Remove mod?", kRemoveQuestion + mod.name + kRemoveQuestionEnd, false)) {
+        Options& options = getOptions();
+        options.removeOwnMod(mod.id);
+        options.save();
+        ownListChanged = true;
+    }
+}
+
+} // namespace
+} // namespace modbrowser
+
+bool compareModDate(const ModInfo* a, const ModInfo* b) {
+    return a->date > b->date;
+}
+
+bool compareModRating(const ModInfo* a, const ModInfo* b) {
+    const double ra = double(a->likes) / double(std::max<int32_t>(a->downloads, 1));
+    const double rb = double(b->likes) / double(std::max<int32_t>(b->downloads, 1));
+    return ra > rb;
+}
+
+bool compareModDownloads(const ModInfo* a, const ModInfo* b) {
+    return a->downloads > b->downloads;
+}
+
+float ModScreenRenderMod(ModScreen* launcher, ModInfo* mod, float left, float right, float top) {
+    using namespace modbrowser;
+    ProfilerScope section(kSectionModScreenRenderMod);
+    View* view = theView;
+    if (!mod || !view) return top;
+    const Layout l = launcher::layoutOf(*view);
+    const float bottom = top + l.dy(kEntryPixels);
+    if (bottom < 0.0f || top > 1.0f) return bottom;
+    ModScreen& screen = *launcher;
+    const bool main = mod->isMainMod, own = mod->isOwnMod;
+    const float bodyLeft = main ? left : left + l.dx(kInfoPixels + 4.0f);
+
+    // The type icon's square does not count as the entry.
+    const float iconX = bodyLeft - l.dx(kIconRise), iconY = top - l.dy(kIconRise);
+    const bool overIcon = !own && view->isMouseOver(iconX, iconY, iconX + l.dx(40.0f), iconY + l.dy(40.0f));
+    const bool installing = mod->installing;
+    const bool hovered = !installing && !overIcon && view->isMouseOver(bodyLeft, top, right, bottom);
+    {
+        ProfilerScope frame(kSectionModScreenRenderMod2);
+        const uint32_t outline = mod->isInstalled ? kGold : installing ? kInstallingOutline : hovered ? kWhite : 0u;
+        if (main) {
+            if (outline) view->drawRect(left - l.px(2.0f), top - l.py(2.0f), right + l.px(3.0f), bottom + l.py(3.0f), outline, 0);
+        } else {
+            view->drawRect(left + l.dx(kInfoPixels), top, bodyLeft, bottom, 0, kSeparator);
+        }
+        view->drawRect(bodyLeft, top, right, bottom, outline, hovered ? (main ? kMainBodyHover : kBodyHover) : kBody);
+
+        LoadedTexture* picture = view->lookForTexture(mod->picturePath, false, kFallbackPicture, true);
+        const float pw = view->getImageWidth(picture) * l.scale, ph = view->getImageHeight(picture) * l.scale;
+        const float pictureLeft = right - l.dx(4.0f) - pw;
+        view->drawImage(pictureLeft, (top + bottom - ph) / 2, picture, false, l.scale, 0.0f);
+        picture->release();
+
+        view->drawText(bodyLeft + l.dx(40.0f), top + l.dy(3.0f), mod->name, kDisplayFont, false, false,
+                       launcher::kTextColour, 0);
+        if (mod->date >= 1) {
+            const std::string date = dateText(*mod);
+            view->drawText(pictureLeft - l.dx(13.0f) - view->getTextWidth(date, kBodyFont), top + l.dy(4.0f), date,
+                           kBodyFont, false, false, launcher::kTextColour, 0);
+        }
+        // Below the name where our face's name line is taller than its 29 pixels.
+        const float descTop = std::max(top + l.dy(32.0f), top + l.dy(3.0f) + view->getFontHeight(kDisplayFont) + l.py(2.0f));
+        view->drawTextBox(bodyLeft + l.dx(15.0f), descTop, pictureLeft - l.dx(25.0f), bottom - l.dy(20.0f),
+                          mod->description, kBodyFont, launcher::kQuietTextColour);
+        const auto [text, colour] = stateLine(*mod);
+        view->drawText(bodyLeft + l.dx(15.0f), bottom - l.dy(20.0f), text, launcher::kSmallFont, false, false, colour, 0);
+    }
+    {
+        ProfilerScope info(kSectionModScreenRenderMod3);
+        const float infoRight = left + l.dx(kInfoPixels);
+        if (own) {
+            ownInfo(screen, *view, l, *mod, left, infoRight, top);
+            if (ownListChanged || screen.page == kLauncherPublish) return bottom;
+        } else if (!main) {
+            downloadedInfo(screen, *view, l, *mod, left, infoRight, top);
+        }
+        if (!own) {
+            // At most 32 pixels, inside its square.
+            LoadedTexture* icon = mod->type == "mod" ? screen.addOnTexture : screen.conversionTexture;
+            const float iconSize = std::max(view->getImageWidth(icon), view->getImageHeight(icon) * l.h / l.w);
+            if (iconSize > 0.0f)
+                view->drawImage(iconX, iconY, icon, false, std::min(l.scale, l.dx(32.0f) / iconSize), 0.0f);
+            if (overIcon)
+                view->setTooltip(mod->type == "mod" ? "Add-On. Modifies the regular Tallowfen in some way."
+                                                     : "Total Conversion. A new game.");
+        }
+    }
+    view->recordClickRegion(mod->name, bodyLeft, top, right, bottom);
+    if (!installing && !overIcon && view->rectClicked(bodyLeft, top, right, bottom, true, false, "click"))
+        playOrInstall(screen, *view, *mod);
+    return bottom;
+}
+
+float ModScreenRenderNews(ModScreen* launcher, ModInfo* news, float left, float right, float top) {
+    using namespace modbrowser;
+    View* view = theView;
+    if (!news || !view) return top;
+    const Layout l = launcher::layoutOf(*view);
+    const float bottom = top + l.dy(kNewsPixels);
+    if (bottom < 0.0f || top > 1.0f) return bottom;
+    const bool hovered = view->isMouseOver(left, top, right, bottom);
+    view->drawRect(left, top, right, bottom, hovered ? kWhite : kBoxOutline, hovered ? kBoxHoverFill : kBoxFill);
+    if (!launcher->makerLogo) launcher->makerLogo = view->lookForTexture("ui/quillwork3.png", true, "graphics/default.png");
+    // The maker's logo in the 80 pixels at the right, as wide as fits there.
+    const float logoLeft = right - l.dx(80.0f);
+    const float logoWidth = view->getImageWidth(launcher->makerLogo);
+    if (logoWidth > 0.0f)
+        view->drawImage(logoLeft, top + l.dy(4.0f), launcher->makerLogo, false, std::min(l.scale, l.dx(76.0f) / logoWidth),
+                        0.0f);
+    view->drawText(left + l.dx(15.0f), top + l.dy(8.0f), news->name, kDisplayFont, false, false, launcher::kTextColour, 0);
+    if (news->date >= 1) {
+        const std::string date = dateText(*news);
+        view->drawText(logoLeft - l.dx(10.0f) - view->getTextWidth(date, kBodyFont), top + l.dy(8.0f), date, kBodyFont,
+                       false, false, launcher::kTextColour, 0);
+    }
+    const float descTop = std::max(top + l.dy(38.0f), top + l.dy(8.0f) + view->getFontHeight(kDisplayFont) + l.py(2.0f));
+    view->drawTextBox(left + l.dx(15.0f), descTop, right - l.dx(85.0f), bottom - l.dy(22.0f), news->description,
+                      kBodyFont, launcher::kQuietTextColour);
+    const std::string link = news->button.empty() ? "Click to read more." : news->button;
+    view->drawText(left + l.dx(15.0f), bottom - l.dy(20.0f), link, launcher::kSmallFont, false, false, kGreen, 0);
+    view->recordClickRegion(link, left, top, right, bottom);
+    if (hovered) view->setCursor(0);
+    if (view->rectClicked(left, top, right, bottom, true, false, "click")) platform::openWebPage(news->url);
+    return bottom;
+}
+
+void ModScreenRenderMods(ModScreen* launcher, float left) {
+    using namespace modbrowser;
+    ProfilerScope section(kSectionModScreenRenderMods);
+    View* view = theView;
+    if (!view) return;
+    ModScreen& screen = *launcher;
+    const Layout l = launcher::layoutOf(*view);
+    const ListColumn c = listColumn(l, left);
+    {
+        std::lock_guard<std::mutex> lock(screen.modListMutex);
+        ownListChanged = false;
+        const int page = screen.page;
+        if (page == kLauncherMainGame) {
+            dropPageScrollBar(screen, *view);
+            const float h = view->getImageHeight(screen.titlePictureTexture) * l.scale;
+            float y = 0.5f - h;
+            titlePicture(screen, *view, l, c, y);
+            y = 0.5f + l.dy(3.0f);
+            for (const auto& news : screen.news) y = ModScreenRenderNews(launcher, news.get(), c.left, c.right - l.dx(20.0f), y) + l.dy(5.0f);
+            showModsBox(screen, *view, l, c, y);
+        } else {
+            const std::vector<ModInfo*> list = pageRecords(screen, page);
+            float y = -scrollShift(screen, *view, l, list.size(), screen.news.size());
+            if (page == kLauncherAllMods) {
+                y += l.dy(10.0f);
+                y += titlePicture(screen, *view, l, c, y);
+                if (!screen.news.empty()) {
+                    y += l.dy(3.0f);
+                    for (const auto& news : screen.news)
+                        y = ModScreenRenderNews(launcher, news.get(), c.left, c.right - l.dx(20.0f), y) + l.dy(5.0f);
+                }
+                std::vector<ModInfo*> featured;
+                for (std::size_t i = 1; i < screen.mods.size(); ++i)
+                    if (screen.mods[i]->featured == 1) featured.push_back(screen.mods[i].get());
+                if (!featured.empty()) {
+                    y += l.dy(10.0f);
+                    headingBar(*view, l, c, y, "Featured Mods", kFeaturedFill);
+                    y += view->getFontHeight(kDisplayFont) + l.dy(5.0f) + l.dy(kIconRise);
+                    for (ModInfo* mod : featured) {
+                        y = ModScreenRenderMod(launcher, mod, c.left, c.right - l.dx(20.0f), y) + l.dy(5.0f);
+                        if (screen.startRequested) break;
+                    }
+                }
+            }
+            y += l.dy(10.0f);
+            headingBar(*view, l, c, y, headingOf(page), kHeadingFill);
+            y += view->getFontHeight(kDisplayFont) + l.dy(5.0f) + l.dy(kIconRise);
+            for (ModInfo* mod : list) {
+                y = ModScreenRenderMod(launcher, mod, c.left, c.right - l.dx(20.0f), y) + l.dy(5.0f);
+                // A removed own mod leaves the list's references stale; publishing shows
+                // another page.
+                if (ownListChanged || screen.page != page) break;
+            }
+        }
+    }
+    // Likes: the newest waiting one goes when no other is on its way.
+    if (!screen.likeQueue.empty() && screen.likeThread && screen.likeThread->done) {
+        const int32_t id = screen.likeQueue.back();
+        screen.likeQueue.pop_back();
+        screen.likeThread->join();
+        screen.likeThread->setMod(id);
+        screen.likeThread->start();
+    }
+}

@@ -1,0 +1,282 @@
+// The mod installer's run and the like sender (ModScreen.h).
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "engine/GameEngine.h"
+#include "engine/ModConfig.h"
+#include "engine/FileHelpers.h"
+#include "engine/StepHook.h"
+#include "frontend/ModScreen.h"
+#include "platform/FolderExchange.h"
+#include "platform/SafeWrite.h"
+#include "platform/UserFolders.h"
+#include "platform/WebServer.h"
+#include "platform/net/Http.h"
+
+namespace modinstaller {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kQueueCheckMilliseconds = 500;
+std::atomic<std::size_t> writeLimitForTests{0};
+
+// What the installer takes from a record when it starts on it (the mod-list worker may
+// rewrite the record's texts meanwhile).
+struct Job {
+    int32_t id = 0;
+    int32_t date = 0;
+    int32_t filesize = 0;
+    bool updating = false;
+    std::string file;
+    std::string folder;
+};
+
+bool allDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Removes an entry with everything in it; a link is removed itself, never followed.
+void removeTree(const std::string& path) {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+}
+
+bool isFolder(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(path, ec));
+}
+
+bool isRegularFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(path, ec));
+}
+
+// The side names of the installation "<base>/<id>" that the installer makes, and where an
+// interrupted exchange left the old tree: an old tree set aside goes back when the place
+// is empty, everything else goes.
+void tidySideNames(const std::string& base, const std::string& idText) {
+    const std::string target = base + "/" + idText;
+    removeTree(target + ".download");
+    removeTree(target + ".staging");
+    if (isFolder(target + ".aside")) {
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(target, ec))) platform::exchangeFolders(target + ".aside", target);
+        removeTree(target + ".aside");
+    }
+}
+
+// Left-overs of an earlier run: the side names above, the safe write's temporary files of
+// a package, and the unpacking folders beside a staging folder.
+void tidyLeftovers(const std::string& base) {
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    for (const std::string& name : names) {
+        const std::size_t dot = name.find('.', name[0] == '.' ? 1 : 0);
+        if (dot == std::string::npos) continue;
+        const bool hidden = name[0] == '.';
+        const std::string idText = name.substr(hidden ? 1 : 0, dot - (hidden ? 1 : 0));
+        if (!allDigits(idText)) continue;
+        const std::string rest = name.substr(dot);
+        if (hidden) {
+            if (rest.rfind(".staging.unpack-", 0) == 0) removeTree(base + "/" + name);
+        } else if (rest == ".download" || rest == ".staging" || rest == ".aside") {
+            tidySideNames(base, idText);
+        } else if (rest.rfind(".download.", 0) == 0 && endsWith(rest, ".tmp")) {
+            removeTree(base + "/" + name);
+        }
+    }
+}
+
+// The first line's number of "script/reqversion.txt", or the program's version.
+float requiredVersion(const std::string& folder) {
+    std::ifstream file(folder + "/script/reqversion.txt", std::ios::binary);
+    std::string line;
+    if (file && std::getline(file, line) && !line.empty()) return float(std::atof(line.c_str()));
+    return getModConfig().programVersion;
+}
+
+} // namespace
+} // namespace modinstaller
+
+void setInstallerWriteLimitForTests(std::size_t bytes) {
+    modinstaller::writeLimitForTests = bytes;
+}
+
+ModInstaller::ModInstaller(std::mutex* modListMutex) : openutils::Thread("ModInstaller"), modListMutex_(modListMutex) {}
+
+ModInstaller::~ModInstaller() {
+    setStopFlag();
+    join();
+}
+
+void ModInstaller::setStopFlag() {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        stop = true;
+    }
+    wake_.notify_all();
+}
+
+void ModInstaller::enqueue(ModInfo* mod, bool updating) {
+    if (!mod) return;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (std::find(queue.begin(), queue.end(), mod) != queue.end()) return;
+        queue.push_back(mod);
+        mod->updating = updating;
+        mod->installing = true;
+        mod->progress = 0.0f;
+    }
+    wake_.notify_all();
+}
+
+// Waits up to the time, or until stop is set; false when stopped.
+bool ModInstaller::pause(int milliseconds) {
+    std::unique_lock<std::mutex> guard(lock);
+    wake_.wait_for(guard, std::chrono::milliseconds(milliseconds), [this] { return stop.load(); });
+    return !stop;
+}
+
+void ModInstaller::run() {
+    using namespace modinstaller;
+    const std::optional<std::string> dataHome = platform::localAppDataFolder();
+    if (!dataHome) return;
+    const std::string base = *dataHome + "/Tallowfen";
+    if (!platform::createFolders(base)) return;
+    tidyLeftovers(base);
+    reportStep("ModInstaller::ready");
+    while (!stop) {
+        ModInfo* mod = nullptr;
+        // With online services off nothing is fetched: queued records wait.
+        const bool online = !platform::webServerBase(platform::workingFolder()).empty();
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            if (!online) {
+                wake_.wait_for(guard, std::chrono::milliseconds(kQueueCheckMilliseconds), [this] { return stop.load(); });
+                continue;
+            }
+            if (queue.empty()) {
+                wake_.wait_for(guard, std::chrono::milliseconds(kQueueCheckMilliseconds),
+                               [this] { return stop.load() || !queue.empty(); });
+                if (queue.empty()) continue;
+            }
+            mod = queue.front();
+        }
+        mod->error = false;
+        const int32_t id = installFirst(*mod, base);
+        if (stop) return; // the record stays queued, still flagged installing
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            mod->installing = false;
+            if (!queue.empty() && queue.front() == mod) queue.erase(queue.begin());
+        }
+        reportStepWith([id] { return "ModInstaller::attempt " + std::to_string(id); });
+        pause(kQueueCheckMilliseconds);
+    }
+}
+
+int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
+    using namespace modinstaller;
+    Job job;
+    {
+        std::unique_lock<std::mutex> guard;
+        if (modListMutex_) guard = std::unique_lock<std::mutex>(*modListMutex_);
+        job.id = mod.id;
+        job.date = mod.date;
+        job.filesize = mod.filesize;
+        job.file = mod.file;
+        job.folder = mod.folder;
+    }
+    job.updating = mod.updating;
+    const std::string idText = std::to_string(job.id);
+    const std::string target = base + "/" + idText;
+    // Only a downloaded mod's own folder is ever replaced.
+    if (job.id <= 0 || job.folder != target || !platform::isHttpAddress(job.file)) {
+        mod.error = true;
+        return job.id;
+    }
+    tidySideNames(base, idText);
+    const std::string download = target + ".download";
+    const std::string staging = target + ".staging";
+    const std::string address = job.file + (job.updating ? "&updating=true" : "");
+
+    int64_t bytes = 0;
+    bool failed = false;
+    platform::HttpAnswer answer;
+    const std::size_t writeLimit = writeLimitForTests;
+    const bool written = platform::safeWriteFile(download, [&](platform::FileWriter& out) {
+        answer = platform::httpGet(
+            address,
+            [&](const char* data, std::size_t size, int64_t) {
+                // More than the list promised, or a write that fails, ends the transfer.
+                const bool tooLong = job.filesize <= 0 || bytes + int64_t(size) > job.filesize;
+                const bool writeFails = writeLimit != 0 && std::size_t(bytes) + size > writeLimit;
+                if (tooLong || writeFails || !out.write(data, size)) {
+                    failed = true;
+                    return false;
+                }
+                bytes += int64_t(size);
+                mod.progress = float(double(bytes) / double(job.filesize));
+                openutils::Thread::sleep();
+                return !stop.load();
+            },
+            &stop);
+        return !stop && !failed && answer.isComplete2xx() && job.filesize > 0 && bytes == job.filesize;
+    });
+    if (stop) {
+        tidySideNames(base, idText);
+        return job.id;
+    }
+    if (!job.updating && answer.status >= 200 && answer.status <= 299) ++mod.downloads;
+
+    bool ok = written && extractZip(nullptr, download, staging) &&
+              platform::safeWriteFile(staging + "/version.txt", std::to_string(job.date));
+    if (ok) {
+        if (isRegularFile(staging + "/script/installed.txt")) {
+            ok = platform::exchangeFolders(staging, target);
+            if (ok) {
+                mod.version = requiredVersion(target);
+                mod.installedDate = job.date;
+                mod.isInstalled = true;
+            }
+        } else {
+            // A package without its marker replaces nothing installed; with no old folder it
+            // moves in and shows as not installed.
+            if (!isFolder(target) && platform::exchangeFolders(staging, target)) mod.isInstalled = false;
+            ok = false;
+        }
+    }
+    mod.error = !ok;
+    tidySideNames(base, idText);
+    return job.id;
+}
+
+LikeThread::LikeThread() : openutils::Thread("LikeThread") {}
+
+LikeThread::~LikeThread() {
+    cancelled = true;
+    join();
+}
+
+void LikeThread::run() {
+    const std::string address =
+        platform::onlineAddress(platform::webServerBase(platform::workingFolder()), "tallowfen_data/like/");
+    if (!address.empty() && !cancelled) {
+        // The answer is not read: the first piece ends the transfer.
+        platform::httpGet(address + "?mod=" + std::to_string(modId),
+                          [](const char*, std::size_t, int64_t) { return false; }, &cancelled);
+    }
+    done = true;
+}

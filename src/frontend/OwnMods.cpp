@@ -1,0 +1,180 @@
+#include "frontend/OwnMods.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <vector>
+
+#include "engine/FileHelpers.h"
+#include "engine/ModConfig.h"
+#include "engine/Options.h"
+#include "engine/ProgramStart.h"
+#include "engine/RandomGenerator.h"
+#include "engine/GameEngine.h"
+#include "frontend/ModScreen.h"
+#include "platform/SafeWrite.h"
+#include "platform/UserFolders.h"
+#include "platform/zip/ZipArchiveWriter.h"
+
+const char* const kInstalledFileText =
+    "Don't remove this file from your mod. The game looks for this file when checking whether the mod was "
+    "installed correctly or not.";
+
+namespace ownmods {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kLongestName = 50;
+constexpr uint32_t kFirstOwnId = 10000;
+constexpr uint32_t kPastLastOwnId = 1000000;
+
+struct Date {
+    int year = 0, month = 0, day = 0;
+};
+Date publishDateForTests;
+
+bool holdsPathParts(const std::string& text) {
+    return text.find('/') != std::string::npos || text.find('\\') != std::string::npos ||
+           text.find("..") != std::string::npos;
+}
+
+Date today() {
+    if (publishDateForTests.year != 0) return publishDateForTests;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (const std::tm* got = std::localtime(&now)) local = *got;
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+bool idInUse(const ModScreen& screen, int32_t id) {
+    for (const ModInfo& own : getOptions().ownMods)
+        if (own.id == id) return true;
+    for (const auto& mod : screen.mods)
+        if (mod->id == id) return true;
+    return false;
+}
+
+float gameVersion() {
+    return theEngine ? theEngine->version : getModConfig().programVersion;
+}
+
+} // namespace
+} // namespace ownmods
+
+void ensureInstalledFile(const ModInfo& mod) {
+    using namespace ownmods;
+    std::error_code ec;
+    if (mod.folder.empty() || !fs::is_directory(mod.folder, ec)) return;
+    const std::string path = mod.folder + "/script/installed.txt";
+    if (std::ifstream(path, std::ios::binary)) return;
+    if (!platform::createFolders(mod.folder + "/script")) return;
+    platform::safeWriteFile(path, std::string(kInstalledFileText));
+}
+
+std::string checkNewOwnMod(const std::string& name, const std::string& folder) {
+    if (name.empty()) return "No name!";
+    if (name.size() > ownmods::kLongestName) return "Name is too long!";
+    if (name.find('|') != std::string::npos) return "Name cannot contain: |";
+    if (ownmods::holdsPathParts(name)) return "Name cannot contain: / \\ or ..";
+    if (folder.find('|') != std::string::npos) return "Directory cannot contain: |";
+    if (folder.empty()) return "No directory set!";
+    if (folder[0] != '/') return "Directory must be absolute, for example /home/me/mods/mod";
+    return {};
+}
+
+bool createOwnMod(ModScreen& screen) {
+    using namespace ownmods;
+    screen.createStatusText.clear();
+    const std::string name = screen.modNameInput;
+    std::string folder = screen.modFolderInput;
+    const std::string status = checkNewOwnMod(name, folder);
+    if (!status.empty()) {
+        screen.createStatusText = status;
+        return false;
+    }
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::error_code ec;
+    const bool hasContent = fs::is_directory(folder, ec) && !fs::is_empty(folder, ec);
+    ModInfo mod;
+    mod.isOwnMod = true;
+    mod.isInstalled = true;
+    mod.name = name;
+    mod.folder = folder;
+    mod.description = folder;
+    mod.version = gameVersion();
+    {
+        std::lock_guard<std::mutex> lock(screen.modListMutex);
+        do {
+            mod.id = int32_t(randomInt(kFirstOwnId, kPastLastOwnId));
+        } while (idInUse(screen, mod.id));
+    }
+    Options& options = getOptions();
+    if (!hasContent) platform::createFolders(folder);
+    options.ownMods.push_back(mod);
+    screen.page = kLauncherMyMods;
+    // A template that cannot be unpacked leaves the folder empty; the mod stays registered.
+    if (!hasContent) extractZip(nullptr, getModConfig().exeFolder + "data/barebones.zip", folder);
+    options.save();
+    return true;
+}
+
+std::string publishArchivePath(const std::string& folder, const std::string& name, int year, int month, int day) {
+    char date[48];
+    std::snprintf(date, sizeof date, "_%d.%.2d.%.2d.zip", year, month, day);
+    return folder + "/" + name + date;
+}
+
+bool addFolderToZip(platform::ZipArchiveWriter& archive, const std::string& folder, const std::string& prefix) {
+    using namespace ownmods;
+    std::error_code ec;
+    std::vector<fs::directory_entry> entries;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(*it);
+    if (ec) return false;
+    std::sort(entries.begin(), entries.end(),
+              [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path().filename() < b.path().filename(); });
+    bool ok = true;
+    for (const fs::directory_entry& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (name == "Thumbs.db") continue;
+        const fs::file_status status = entry.symlink_status(ec);
+        if (ec || fs::is_symlink(status)) continue;
+        const std::string inside = prefix.empty() ? name : prefix + "/" + name;
+        if (fs::is_directory(status)) {
+            ok = addFolderToZip(archive, folder + "/" + name, inside) && ok;
+        } else if (fs::is_regular_file(status) && !prefix.empty()) {
+            ok = archive.addFile(folder + "/" + name, inside) && ok;
+        }
+    }
+    return ok;
+}
+
+void zipModForPublishing(const ModInfo& mod, ModScreen& screen) {
+    using namespace ownmods;
+    const Date date = today();
+    screen.zipPath = publishArchivePath(mod.folder, mod.name, date.year, date.month, date.day);
+    screen.zipSize = 0;
+    screen.page = kLauncherPublish;
+    // A name that could climb out of the folder packs nothing.
+    if (holdsPathParts(mod.name)) return;
+    ensureInstalledFile(mod);
+    std::error_code ec;
+    if (!fs::is_directory(mod.folder, ec)) return;
+    platform::safeWriteFile(mod.folder + "/script/reqversion.txt", versionToString(gameVersion()));
+    platform::ZipArchiveWriter archive;
+    if (!archive.create(screen.zipPath)) return;
+    if (!addFolderToZip(archive, mod.folder, "")) {
+        archive.discard();
+        return;
+    }
+    if (!archive.close()) return;
+    const auto size = fs::file_size(screen.zipPath, ec);
+    screen.zipSize = ec ? 0 : int64_t(size);
+}
+
+void setPublishDateForTests(int year, int month, int day) {
+    ownmods::publishDateForTests = {year, month, day};
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The player's own mods: registering a folder (a new one filled from the program's
+// "data/barebones.zip", or an existing mod imported untouched), the installed file that
+// makes a folder a complete mod, and packing a mod for the web server. Main thread.
+#include <cstdint>
+#include <string>
+
+#include "engine/ModInfo.h"
+
+class ModScreen;
+
+namespace platform {
+class ZipArchiveWriter;
+}
+
+// The one line of "script/installed.txt" when the game writes it.
+extern const char* const kInstalledFileText;
+// The largest archive the web server takes (50 MiB).
+constexpr int64_t kPublishSizeLimit = int64_t(50) * 1024 * 1024;
+
+// Writes "<folder>/script/installed.txt" when it cannot be read; only into a folder that
+// exists (a missing own-mod folder is not made here).
+void ensureInstalledFile(const ModInfo& mod);
+
+// The Create New Mod page's checks, in order; "" when the name and folder pass, else the
+// message for the page's status line.
+std::string checkNewOwnMod(const std::string& name, const std::string& folder);
+
+// "Create": runs the checks (the message goes to the status text), then registers the
+// folder as a new own mod with a fresh id that no own or listed mod has: an empty or
+// missing folder is made and filled from the template, a folder with content is imported
+// as it is. The options are saved and "My Mods" is shown. True when a mod was registered.
+bool createOwnMod(ModScreen& screen);
+
+// "<folder>/<name>_<year>.<month>.<day>.zip", month and day with two digits.
+std::string publishArchivePath(const std::string& folder, const std::string& name, int year, int month, int day);
+
+// Adds every file below `folder` to the archive (names "/"-joined under `prefix`); files
+// lying directly in the mod's folder (prefix empty) are not packed, nor "Thumbs.db", nor
+// anything reached through a link. Sorted by name. False when a file could not be added.
+bool addFolderToZip(platform::ZipArchiveWriter& archive, const std::string& folder, const std::string& prefix);
+
+// "Zip and Publish": writes the installed file and "script/reqversion.txt", packs the mod
+// into its dated archive (zipPath) and notes its size (zipSize, 0 when packing failed, and
+// always for a name holding "/", "\" or ".."), then shows the publish page.
+void zipModForPublishing(const ModInfo& mod, ModScreen& screen);
+
+// Test hook: the local date publishing uses (year 0 restores the clock's).
+void setPublishDateForTests(int year, int month, int day);

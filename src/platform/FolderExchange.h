@@ -1,0 +1,22 @@
+#pragma once
+// Putting a finished folder in the place of an installed one in one step, so that at every
+// moment the place holds either the whole old tree or the whole new one.
+// Any thread; nothing is shared.
+#include <string>
+
+namespace platform {
+
+// Moves the folder `incoming` to `target`. When `target` exists (a folder, not a link), the
+// two trade places at once (renameat2 with RENAME_EXCHANGE), and afterwards the old tree lies
+// at `incoming`, for the caller to delete. Without an old folder it is a plain rename. Where
+// the file system cannot trade, the old folder moves aside to "<target>.aside" first, the new
+// one moves in, and the old one then goes to `incoming`; should the new one fail to move in,
+// the old one moves back. False, with the reason, when `target` still holds what it held.
+bool exchangeFolders(const std::string& incoming, const std::string& target, std::string* error = nullptr);
+
+// Test hook: while set, the file system is taken to refuse the exchange (the fallback runs).
+void setFolderExchangeRefusedForTests(bool refused);
+// Test hook: while set, moving the new folder in fails in the fallback.
+void setFolderMoveFailsForTests(bool fails);
+
+} // namespace platform

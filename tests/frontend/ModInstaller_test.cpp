@@ -1,0 +1,372 @@
+// The mod installer against the loopback web server: an install and an update as the player
+// starts them, every way a download or package can fail (the old installation stays byte for
+// byte, error set, nothing temporary left), a slow update stopped by the launcher's end, the
+// left-overs of an earlier run, and the like sender.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/StepHook.h"
+#include "frontend/ModScreen.h"
+#include "platform/UserFolders.h"
+#include "support/FolderSnapshot.h"
+#include "support/TempFolder.h"
+#include "support/TestWebServer.h"
+#include "support/ZipWriter.h"
+
+namespace modinstallertest {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::WebRoute;
+
+// The steps the installer reports, handed to a waiting test without polling.
+struct Steps {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> seen;
+};
+Steps& steps() {
+    static Steps s;
+    return s;
+}
+void noteStep(const std::string& step) {
+    Steps& s = steps();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.seen.push_back(step);
+    s.changed.notify_all();
+}
+// Blocks until the step was reported (counting from the start of the test), then forgets it.
+void waitForStep(const std::string& step) {
+    Steps& s = steps();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    s.changed.wait(lock, [&] { return std::find(s.seen.begin(), s.seen.end(), step) != s.seen.end(); });
+    s.seen.erase(std::find(s.seen.begin(), s.seen.end(), step));
+}
+
+using Files = std::map<std::string, std::string>;
+
+std::string zipOf(const Files& files, const std::vector<std::pair<std::string, std::string>>& links = {}) {
+    testsupport::ZipWriter writer;
+    for (const auto& [name, bytes] : files) writer.addFile(name, bytes);
+    for (const auto& [name, target] : links) writer.addLink(name, target);
+    const std::string folder = testsupport::makeTempFolder("package-");
+    EXPECT_TRUE(writer.save(folder + "/p.zip"));
+    std::string bytes = testsupport::readFile(folder + "/p.zip");
+    fs::remove_all(folder);
+    return bytes;
+}
+
+const Files kVersionOne = {{"script/installed.txt", "x"}, {"maps/first.map", "the first map"}};
+const Files kVersionTwo = {{"script/installed.txt", "x"}, {"maps/second.map", "the second map"},
+                           {"script/reqversion.txt", "1.000"}};
+
+class ModInstallerTest : public testsupport::WebServerFixture {
+protected:
+    void SetUp() override {
+        WebServerFixture::SetUp();
+        if (const char* old = std::getenv("XDG_DATA_HOME")) previousDataHome = old;
+        dataHome = testsupport::makeTempFolder("installer-home-");
+        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        base = dataHome + "/Tallowfen";
+        {
+            std::lock_guard<std::mutex> lock(steps().mutex);
+            steps().seen.clear();
+        }
+        stephooks::setStepObserver(&noteStep);
+    }
+    void TearDown() override {
+        installer.reset();
+        stephooks::setStepObserver(nullptr);
+        setInstallerWriteLimitForTests(0);
+        setenv("XDG_DATA_HOME", previousDataHome.c_str(), 1);
+        std::error_code ec;
+        fs::remove_all(dataHome, ec);
+        WebServerFixture::TearDown();
+    }
+
+    // A record of the mod list for package `path` on the server.
+    ModInfo& record(int32_t id, const std::string& path, int32_t filesize, int32_t date) {
+        auto mod = std::make_unique<ModInfo>();
+        mod->id = id;
+        mod->folder = base + "/" + std::to_string(id);
+        mod->file = server.base() + path + "?id=" + std::to_string(id);
+        mod->filesize = filesize;
+        mod->date = date;
+        mod->downloads = 40;
+        records.push_back(std::move(mod));
+        return *records.back();
+    }
+    void startInstaller() {
+        installer = std::make_unique<ModInstaller>(&listMutex);
+        installer->start();
+        waitForStep("ModInstaller::ready");
+    }
+    // Queues the record and waits until its attempt ended.
+    void install(ModInfo& mod, bool updating) {
+        if (!installer) startInstaller();
+        installer->enqueue(&mod, updating);
+        waitForStep("ModInstaller::attempt " + std::to_string(mod.id));
+    }
+    // An installed version 1 in "<base>/7" as an earlier install left it.
+    void installedVersionOne() {
+        fs::create_directories(base + "/7/script");
+        fs::create_directories(base + "/7/maps");
+        testsupport::writeFile(base + "/7/script/installed.txt", "x");
+        testsupport::writeFile(base + "/7/maps/first.map", "the first map");
+        testsupport::writeFile(base + "/7/version.txt", "1000");
+    }
+    std::set<std::string> baseEntries() const {
+        std::set<std::string> out;
+        for (const auto& entry : fs::directory_iterator(base)) out.insert(entry.path().filename().string());
+        return out;
+    }
+
+    std::string previousDataHome, dataHome, base;
+    std::mutex listMutex;
+    std::vector<std::unique_ptr<ModInfo>> records;
+    std::unique_ptr<ModInstaller> installer;
+};
+
+TEST_F(ModInstallerTest, AnInstallAndAnUpdateEndAsTheListSays) {
+    const std::string one = zipOf(kVersionOne);
+    server.setRoutes({{"/pkg/one.zip", WebRoute(200, one)}});
+    ModInfo& mod = record(7, "pkg/one.zip", int32_t(one.size()), 1000);
+    install(mod, false);
+    EXPECT_TRUE(mod.isInstalled);
+    EXPECT_FALSE(mod.error);
+    EXPECT_FALSE(mod.installing);
+    EXPECT_EQ(mod.installedDate.load(), 1000);
+    EXPECT_EQ(mod.downloads.load(), 41) << "a new install counts as a download at once";
+    EXPECT_FLOAT_EQ(mod.progress, 1.0f);
+    EXPECT_EQ(testsupport::readFile(base + "/7/version.txt"), "1000");
+    EXPECT_EQ(testsupport::readFile(base + "/7/maps/first.map"), "the first map");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].query, "id=7");
+
+    const std::string two = zipOf(kVersionTwo);
+    server.setRoutes({{"/pkg/two.zip", WebRoute(200, two)}});
+    {
+        std::lock_guard<std::mutex> lock(listMutex);
+        mod.file = server.base() + "pkg/two.zip?id=7";
+        mod.filesize = int32_t(two.size());
+        mod.date = 2000;
+    }
+    install(mod, true);
+    EXPECT_TRUE(mod.isInstalled);
+    EXPECT_FALSE(mod.error);
+    EXPECT_EQ(mod.installedDate.load(), 2000);
+    EXPECT_FLOAT_EQ(mod.version, 1.0f);
+    EXPECT_EQ(mod.downloads.load(), 41) << "an update is no new download";
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[1].query, "id=7&updating=true");
+    // The new tree took the old one's place whole: nothing of version 1 is left.
+    EXPECT_EQ(testsupport::snapshotFolder(base + "/7"),
+              (testsupport::FolderSnapshot{{"maps", "folder"},
+                                           {"maps/second.map", "file:the second map"},
+                                           {"script", "folder"},
+                                           {"script/installed.txt", "file:x"},
+                                           {"script/reqversion.txt", "file:1.000"},
+                                           {"version.txt", "file:2000"}}));
+    EXPECT_EQ(baseEntries(), std::set<std::string>{"7"});
+}
+
+TEST_F(ModInstallerTest, ARecordQueuedTwiceIsFetchedOnce) {
+    const std::string one = zipOf(kVersionOne);
+    server.setRoutes({{"/pkg/one.zip", WebRoute(200, one, "slow")}});
+    ModInfo& mod = record(7, "pkg/one.zip", int32_t(one.size()), 1000);
+    startInstaller();
+    installer->enqueue(&mod, false);
+    server.waitForRequests(1);
+    installer->enqueue(&mod, false);
+    EXPECT_TRUE(installer->isBusy());
+    {
+        std::lock_guard<std::mutex> lock(installer->lock);
+        EXPECT_EQ(installer->queue.size(), 1u);
+    }
+    server.releaseSlowAnswers();
+    waitForStep("ModInstaller::attempt 7");
+    EXPECT_FALSE(installer->isBusy());
+    EXPECT_TRUE(mod.isInstalled);
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+// Every way an update can fail leaves the installed version as it was, byte for byte and
+// still playable, with the error shown and nothing temporary beside it.
+TEST_F(ModInstallerTest, EveryFailedUpdateKeepsTheOldInstallation) {
+    // Bytes that do not pack smaller, so the package arrives in several pieces.
+    std::string noise(60000, '\0');
+    uint32_t state = 12345;
+    for (char& c : noise) {
+        state = state * 1103515245u + 12345u;
+        c = char(state >> 24);
+    }
+    Files files = kVersionTwo;
+    files["sound/noise.raw"] = noise;
+    const std::string good = zipOf(files);
+    struct Case {
+        const char* name;
+        std::string body;
+        int status;
+        const char* mode;
+        int32_t filesize; // -1: the body's size
+        std::size_t writeLimit;
+    };
+    const std::vector<Case> cases = {
+        {"short body", good, 200, "", int32_t(good.size()) + 10, 0},
+        {"long body", good, 200, "", int32_t(good.size()) - 10, 0},
+        {"size 0", good, 200, "", 0, 0},
+        {"not a ZIP", "these are not the bytes of an archive", 200, "", -1, 0},
+        {"escaping entry", zipOf({{"script/installed.txt", "x"}, {"../evil.txt", "evil"}}), 200, "", -1, 0},
+        {"link entry", zipOf({{"script/installed.txt", "x"}}, {{"maps/first.map", "/etc/passwd"}}), 200, "", -1, 0},
+        {"no installed file", zipOf({{"maps/second.map", "the second map"}}), 200, "", -1, 0},
+        {"404", good, 404, "", -1, 0},
+        {"500", good, 500, "", -1, 0},
+        {"reset mid-body", good, 200, "cut", -1, 0},
+        {"write fails half-way", good, 200, "", -1, good.size() / 2},
+    };
+    startInstaller();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        installedVersionOne();
+        const testsupport::FolderSnapshot before = testsupport::snapshotFolder(base);
+        server.setRoutes({{"/pkg/two.zip", WebRoute(c.status, c.body, c.mode)}});
+        setInstallerWriteLimitForTests(c.writeLimit);
+        ModInfo& mod = record(7, "pkg/two.zip", c.filesize < 0 ? int32_t(c.body.size()) : c.filesize, 2000);
+        mod.isInstalled = true;
+        mod.installedDate = 1000;
+        install(mod, true);
+        EXPECT_TRUE(mod.error);
+        EXPECT_TRUE(mod.isInstalled);
+        EXPECT_EQ(mod.installedDate.load(), 1000);
+        EXPECT_FALSE(mod.installing);
+        EXPECT_EQ(testsupport::snapshotFolder(base), before);
+        EXPECT_FALSE(fs::exists(dataHome + "/evil.txt"));
+        if (c.filesize == 0) EXPECT_EQ(mod.progress.load(), 0.0f);
+        setInstallerWriteLimitForTests(0);
+        fs::remove_all(base + "/7");
+    }
+}
+
+TEST_F(ModInstallerTest, APackageWithoutItsMarkerMovesInOnlyWhereNothingWasInstalled) {
+    const std::string bare = zipOf({{"maps/second.map", "the second map"}});
+    server.setRoutes({{"/pkg/bare.zip", WebRoute(200, bare)}});
+    ModInfo& mod = record(7, "pkg/bare.zip", int32_t(bare.size()), 2000);
+    install(mod, false);
+    EXPECT_TRUE(mod.error);
+    EXPECT_FALSE(mod.isInstalled);
+    EXPECT_EQ(testsupport::readFile(base + "/7/version.txt"), "2000");
+    EXPECT_EQ(testsupport::readFile(base + "/7/maps/second.map"), "the second map");
+    EXPECT_EQ(baseEntries(), std::set<std::string>{"7"});
+}
+
+// The launcher's end stops a slow update at once: the old files were complete all along,
+// the record stays queued, and nothing temporary is left.
+TEST_F(ModInstallerTest, EndingTheLauncherDuringASlowUpdateKeepsTheOldFilesAndTheQueue) {
+    installedVersionOne();
+    const testsupport::FolderSnapshot before = testsupport::snapshotFolder(base);
+    const testsupport::FolderSnapshot installed = testsupport::snapshotFolder(base + "/7");
+    const std::string two = zipOf(kVersionTwo);
+    server.setRoutes({{"/pkg/two.zip", WebRoute(200, two, "halfslow")}});
+    ModInfo& mod = record(7, "pkg/two.zip", int32_t(two.size()), 2000);
+    mod.isInstalled = true;
+    startInstaller();
+    installer->enqueue(&mod, true);
+    server.waitForRequests(1);
+    EXPECT_EQ(testsupport::snapshotFolder(base + "/7"), installed);
+    installer->setStopFlag();
+    installer->join();
+    // The server still holds the rest back: the stop did not wait for it.
+    EXPECT_EQ(server.slowAnswerEnd(), "");
+    {
+        std::lock_guard<std::mutex> lock(installer->lock);
+        EXPECT_EQ(installer->queue, std::vector<ModInfo*>{&mod});
+    }
+    EXPECT_TRUE(mod.installing);
+    EXPECT_FALSE(mod.error);
+    installer.reset();
+    EXPECT_EQ(testsupport::snapshotFolder(base), before);
+}
+
+TEST_F(ModInstallerTest, TheLeftOversOfAnEarlierRunGoWhenTheInstallerStarts) {
+    fs::create_directories(base + "/7.staging/maps");
+    fs::create_directories(base + "/.7.staging.unpack-k2j4x9/maps");
+    fs::create_directories(base + "/8.aside/script");
+    fs::create_directories(base + "/9/script");
+    fs::create_directories(base + "/9.aside/script");
+    fs::create_directories(base + "/images");
+    testsupport::writeFile(base + "/7.download", "part");
+    testsupport::writeFile(base + "/7.download.ab12cd.tmp", "part");
+    testsupport::writeFile(base + "/8.aside/script/installed.txt", "x");
+    testsupport::writeFile(base + "/9/script/installed.txt", "new");
+    testsupport::writeFile(base + "/mods.txt", "<mod/>");
+    testsupport::writeFile(base + "/notes.download", "not ours");
+    startInstaller();
+    // An old tree set aside goes back where nothing took its place.
+    EXPECT_EQ(baseEntries(), (std::set<std::string>{"8", "9", "images", "mods.txt", "notes.download"}));
+    EXPECT_EQ(testsupport::readFile(base + "/8/script/installed.txt"), "x");
+    EXPECT_EQ(testsupport::readFile(base + "/9/script/installed.txt"), "new");
+}
+
+// Only a downloaded mod's own folder "<base>/<id>" is ever replaced: a record naming another
+// folder, or a package address that is no web address, fails before anything is fetched or
+// touched.
+TEST_F(ModInstallerTest, ARecordOutsideItsOwnFolderIsRefusedUntouched) {
+    const std::string one = zipOf(kVersionOne);
+    server.setRoutes({{"/pkg/one.zip", WebRoute(200, one)}});
+    fs::create_directories(dataHome + "/elsewhere/maps");
+    testsupport::writeFile(dataHome + "/elsewhere/maps/mine.map", "mine");
+    startInstaller();
+    const testsupport::FolderSnapshot before = testsupport::snapshotFolder(dataHome);
+    struct Case {
+        const char* name;
+        std::string folder, file;
+    };
+    const std::vector<Case> cases = {
+        {"another folder", dataHome + "/elsewhere", server.base() + "pkg/one.zip?id=7"},
+        {"a climbing folder", base + "/../elsewhere", server.base() + "pkg/one.zip?id=7"},
+        {"no web address", base + "/7", "file:///etc/passwd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModInfo& mod = record(7, "pkg/one.zip", int32_t(one.size()), 1000);
+        mod.folder = c.folder;
+        mod.file = c.file;
+        install(mod, false);
+        EXPECT_TRUE(mod.error);
+        EXPECT_FALSE(mod.isInstalled);
+        EXPECT_EQ(testsupport::snapshotFolder(dataHome), before);
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(ModInstallerTest, TheLikeSenderAsksOnceAndIgnoresTheAnswer) {
+    for (int status : {200, 500}) {
+        SCOPED_TRACE(status);
+        server.setRoutes({{"/tallowfen_data/like/", WebRoute(status, "whatever")}});
+        const std::size_t before = server.requests().size();
+        LikeThread likes;
+        EXPECT_TRUE(likes.done);
+        likes.setMod(31);
+        EXPECT_FALSE(likes.done);
+        likes.start();
+        likes.join();
+        EXPECT_TRUE(likes.done);
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), before + 1);
+        EXPECT_EQ(requests.back().path, "/tallowfen_data/like/");
+        EXPECT_EQ(requests.back().query, "mod=31");
+    }
+}
+
+} // namespace
+} // namespace modinstallertest

@@ -1,0 +1,248 @@
+// The player's own mods: the Create New Mod checks in their order, a new folder filled from
+// the template and registered with a fresh id, an existing mod imported untouched, the
+// installed file, and packing for the web server (what goes in, the archive's name, the
+// size the publish page reads).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/ModConfig.h"
+#include "engine/Options.h"
+#include "engine/ProgramStart.h"
+#include "engine/RandomGenerator.h"
+#include "frontend/ModScreen.h"
+#include "frontend/OwnMods.h"
+#include "platform/RegistryStore.h"
+#include "platform/zip/ZipArchive.h"
+#include "platform/zip/ZipArchiveWriter.h"
+#include "support/FolderSnapshot.h"
+#include "support/TempFolder.h"
+
+namespace ownmodstest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> archiveNames(const std::string& path) {
+    std::set<std::string> names;
+    platform::ZipArchive archive;
+    if (!archive.open(path)) return names;
+    for (int64_t i = 0; i < archive.entryCount(); ++i) {
+        platform::ZipEntryInfo info;
+        if (archive.entryInfo(uint64_t(i), info)) names.insert(info.name);
+    }
+    return names;
+}
+
+std::string savedOwnMods() {
+    platform::reloadRegistryFiles();
+    return platform::RegistryKey("Software\\Tallowfen").readText("ownmods").value_or("");
+}
+
+class OwnModsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = testsupport::makeTempFolder("own-mods-");
+        savedExeFolder = getModConfig().exeFolder;
+        // The program folder with its template.
+        fs::create_directories(root + "/program/data");
+        fs::copy_file(std::string(TALLOWFEN_SOURCE_DIR) + "/data/barebones.zip", root + "/program/data/barebones.zip");
+        getModConfig().exeFolder = root + "/program/";
+        getOptions().ownMods.clear();
+        getOptions().modsEnabled = false;
+        screen = std::make_unique<ModScreen>();
+    }
+    void TearDown() override {
+        screen.reset();
+        getOptions().ownMods.clear();
+        getOptions().save();
+        getModConfig().exeFolder = savedExeFolder;
+        platform::setZipCloseFailsForTests(false);
+        setPublishDateForTests(0, 0, 0);
+        fs::remove_all(root);
+    }
+    bool create(const std::string& name, const std::string& folder) {
+        screen->modNameInput = name;
+        screen->modFolderInput = folder;
+        return createOwnMod(*screen);
+    }
+
+    std::string root, savedExeFolder;
+    std::unique_ptr<ModScreen> screen;
+};
+
+TEST_F(OwnModsTest, TheChecksRunInTheirOrder) {
+    const std::string fifty(50, 'n');
+    struct Case {
+        std::string name, folder, message;
+    };
+    const std::vector<Case> cases = {
+        {"", "", "No name!"},
+        {"", "C:|", "No name!"},
+        {fifty + "n", "", "Name is too long!"},
+        {fifty + "|", "/m", "Name is too long!"},
+        {fifty, "/home/me/mods/mod", ""},
+        {"a|b", "", "Name cannot contain: |"},
+        {"a|/b", "/m", "Name cannot contain: |"},
+        {"a/b", "/m", "Name cannot contain: / \\ or .."},
+        {"a\\b", "/m", "Name cannot contain: / \\ or .."},
+        {"..", "/m", "Name cannot contain: / \\ or .."},
+        {"a..b", "|", "Name cannot contain: / \\ or .."},
+        {"mod", "/home/a|b", "Directory cannot contain: |"},
+        {"mod", "", "No directory set!"},
+        {"mod", "C:\\mods\\mod", "Directory must be absolute, for example /home/me/mods/mod"},
+        {"mod", "mods/mod", "Directory must be absolute, for example /home/me/mods/mod"},
+        {"mod", "/x", ""},
+        {"My mod. Two", "/x", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(checkNewOwnMod(c.name, c.folder), c.message) << "\"" << c.name << "\", \"" << c.folder << "\"";
+    }
+    // A refused create says why and registers nothing.
+    EXPECT_FALSE(create("a/b", root + "/m"));
+    EXPECT_EQ(screen->createStatusText, "Name cannot contain: / \\ or ..");
+    EXPECT_TRUE(getOptions().ownMods.empty());
+    EXPECT_FALSE(fs::exists(root + "/m"));
+}
+
+TEST_F(OwnModsTest, AnEmptyOrMissingFolderIsFilledFromTheTemplateAndRegistered) {
+    fs::create_directories(root + "/empty");
+    for (const std::string folder : {root + "/empty", root + "/missing/deeper"}) {
+        SCOPED_TRACE(folder);
+        screen->page = kLauncherCreateMod;
+        ASSERT_TRUE(create("Fen Tales", folder));
+        EXPECT_EQ(screen->createStatusText, "");
+        EXPECT_EQ(screen->page, kLauncherMyMods);
+        const ModInfo& mod = getOptions().ownMods.back();
+        EXPECT_TRUE(mod.isOwnMod);
+        EXPECT_TRUE(mod.isInstalled);
+        EXPECT_EQ(mod.folder, folder);
+        EXPECT_EQ(mod.description, folder);
+        EXPECT_GE(mod.id, 10000);
+        EXPECT_LE(mod.id, 999999);
+        EXPECT_EQ(testsupport::readFile(folder + "/script/installed.txt"), kInstalledFileText);
+        EXPECT_TRUE(fs::is_directory(folder + "/maps"));
+        EXPECT_NE(savedOwnMods().find("Fen Tales|" + folder + "|" + std::to_string(mod.id)), std::string::npos);
+    }
+}
+
+TEST_F(OwnModsTest, AFolderWithContentIsImportedUntouched) {
+    fs::create_directories(root + "/old/maps");
+    testsupport::writeFile(root + "/old/maps/home.map", "my map");
+    testsupport::makeLink("/etc", root + "/old/link");
+    const testsupport::FolderSnapshot before = testsupport::snapshotFolder(root + "/old");
+    ASSERT_TRUE(create("Old One", root + "/old/"));
+    EXPECT_EQ(testsupport::snapshotFolder(root + "/old"), before);
+    ASSERT_EQ(getOptions().ownMods.size(), 1u);
+    EXPECT_EQ(getOptions().ownMods[0].folder, root + "/old");
+    EXPECT_EQ(screen->page, kLauncherMyMods);
+}
+
+// The generator's first draws are taken by an own mod and a listed one: the new mod draws
+// again until its id is free.
+TEST_F(OwnModsTest, ANewModNeverTakesAnIdInUse) {
+    seedRandom(77);
+    const auto first = int32_t(randomInt(10000, 1000000));
+    const auto second = int32_t(randomInt(10000, 1000000));
+    const auto third = int32_t(randomInt(10000, 1000000));
+    ModInfo taken;
+    taken.isOwnMod = true;
+    taken.name = "taken";
+    taken.folder = root + "/taken";
+    taken.id = first;
+    getOptions().ownMods.push_back(taken);
+    auto listed = std::make_unique<ModInfo>();
+    listed->id = second;
+    screen->mods.push_back(std::move(listed));
+    seedRandom(77);
+    ASSERT_TRUE(create("New", root + "/new"));
+    EXPECT_EQ(getOptions().ownMods.back().id, third);
+}
+
+TEST_F(OwnModsTest, TheInstalledFileIsWrittenOnlyWhereItIsMissing) {
+    ModInfo mod;
+    mod.folder = root + "/mod";
+    fs::create_directories(mod.folder);
+    ensureInstalledFile(mod);
+    EXPECT_EQ(testsupport::readFile(mod.folder + "/script/installed.txt"),
+              "Don't remove this file from your mod. The game looks for this file when checking whether the mod was "
+              "installed correctly or not.");
+    testsupport::writeFile(mod.folder + "/script/installed.txt", "mine");
+    ensureInstalledFile(mod);
+    EXPECT_EQ(testsupport::readFile(mod.folder + "/script/installed.txt"), "mine");
+    mod.folder = root + "/gone";
+    ensureInstalledFile(mod);
+    EXPECT_FALSE(fs::exists(mod.folder));
+}
+
+class PublishTest : public OwnModsTest {
+protected:
+    void SetUp() override {
+        OwnModsTest::SetUp();
+        mod.isOwnMod = true;
+        mod.name = "Fen Tales";
+        mod.folder = root + "/fen";
+        fs::create_directories(mod.folder + "/maps");
+        fs::create_directories(mod.folder + "/gui/sub");
+        fs::create_directories(mod.folder + "/empty");
+        testsupport::writeFile(mod.folder + "/version.txt", "5");
+        testsupport::writeFile(mod.folder + "/tempupdate.zip", "left over");
+        testsupport::writeFile(mod.folder + "/notes.txt", "mine");
+        testsupport::writeFile(mod.folder + "/maps/home.map", "map");
+        testsupport::writeFile(mod.folder + "/maps/Thumbs.db", "thumbs");
+        testsupport::writeFile(mod.folder + "/gui/sub/Thumbs.db", "thumbs");
+        testsupport::writeFile(mod.folder + "/gui/sub/logo.png", "png");
+        testsupport::writeFile(root + "/secret.txt", "secret");
+        testsupport::makeLink(root + "/secret.txt", mod.folder + "/maps/linked.map");
+        testsupport::makeLink(root, mod.folder + "/maps/outside");
+    }
+    ModInfo mod;
+};
+
+TEST_F(PublishTest, OnlyTheSubFolderFilesArePackedUnderTheDatedName) {
+    setPublishDateForTests(2026, 3, 7);
+    zipModForPublishing(mod, *screen);
+    EXPECT_EQ(screen->page, kLauncherPublish);
+    EXPECT_EQ(screen->zipPath, mod.folder + "/Fen Tales_2026.03.07.zip");
+    EXPECT_EQ(archiveNames(screen->zipPath), (std::set<std::string>{"gui/sub/logo.png", "maps/home.map",
+                                                                     "script/installed.txt", "script/reqversion.txt"}));
+    EXPECT_EQ(screen->zipSize, int64_t(fs::file_size(screen->zipPath)));
+    EXPECT_EQ(testsupport::readFile(mod.folder + "/script/reqversion.txt"), versionToString(getModConfig().programVersion));
+
+    // The same day again: the same archive, not packed into itself; another day: a second one.
+    zipModForPublishing(mod, *screen);
+    EXPECT_EQ(archiveNames(screen->zipPath).size(), 4u);
+    setPublishDateForTests(2026, 11, 20);
+    zipModForPublishing(mod, *screen);
+    EXPECT_EQ(screen->zipPath, mod.folder + "/Fen Tales_2026.11.20.zip");
+    EXPECT_EQ(archiveNames(screen->zipPath).size(), 4u);
+    EXPECT_TRUE(fs::exists(mod.folder + "/Fen Tales_2026.03.07.zip"));
+}
+
+TEST_F(PublishTest, AHostileNameOrAFailedArchivePacksNothing) {
+    setPublishDateForTests(2026, 3, 7);
+    for (const std::string name : {"../up", "a/b", "a\\b", ".."}) {
+        SCOPED_TRACE(name);
+        mod.name = name;
+        const testsupport::FolderSnapshot before = testsupport::snapshotFolder(root);
+        screen->zipSize = 99;
+        zipModForPublishing(mod, *screen);
+        EXPECT_EQ(screen->zipSize, 0);
+        EXPECT_EQ(screen->page, kLauncherPublish);
+        EXPECT_EQ(testsupport::snapshotFolder(root), before);
+    }
+    mod.name = "Fen Tales";
+    platform::setZipCloseFailsForTests(true);
+    screen->zipSize = 99;
+    zipModForPublishing(mod, *screen);
+    EXPECT_EQ(screen->zipSize, 0);
+    EXPECT_FALSE(fs::exists(screen->zipPath));
+}
+
+} // namespace
+} // namespace ownmodstest
