@@ -193,4 +193,16 @@ public:
     // Ctrl+Z and Ctrl+Y: one step back or forward; false when that list is empty.
     bool undoLast();
     bool redoLast();
+
+private:
+    // ---- steps of the selection, clipboard and undo operations ----
+    // Makes the actor the single selection whatever its groups (selectActor's last step).
+    void selectAlone(Actor* actor);
+    // Ctrl+V: the clipboard's actors made anew (EditorClipboard.cpp).
+    void pasteClipboard();
+    // Undo and redo of the three kinds of record (EditorUndo.cpp).
+    void restoreChangedActors(EditorUndoRecord& record, bool stopAtMissing);
+    void removeListedActors(const EditorUndoRecord& record, bool stopAtMissing);
+    void recreateListedActors(EditorUndoRecord& record, bool recalculateLights);
 };
+
