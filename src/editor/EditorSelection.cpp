@@ -28,10 +28,10 @@ constexpr int64_t kClickRadiusSquared = 1152;
 constexpr int kClickSearchPixels = 1000;
 constexpr double kSelectionDegreesPerRadian = 180.0 / 3.14159265358979323846;
 
-// Actors the editor's mouse may pick: in the world, not on their way out, not the player
-// character.
+// Actors the editor's mouse may pick: those that get markers (the pickable flag is the
+// actor's `visible` byte, cleared for removed actors), never the player character.
 bool selectionPickable(const Actor* actor, const Actor* player) {
-    return actor && !actor->removeRequested && actor != player;
+    return actor && actor->visible && !actor->removeRequested && actor != player;
 }
 
 bool isHiddenRoof(const Editor& editor, const Actor& actor) {

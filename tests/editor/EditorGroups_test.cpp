@@ -14,9 +14,8 @@ class EditorGroups : public EditorInput {
 protected:
     void SetUp() override {
         EditorInput::SetUp();
-        groupButtonsX = kButtonsAt / 1280.0f;
         // The buttons lie in the toolbar row, where the mouse does not act on the world.
-        panel = [](Editor& e) { e.pointerFree = false; };
+        groupButtonsX = kButtonsAt / 1280.0f;
     }
     // A click on the pixel column of the row's buttons, 12 pixels down.
     void clickRow(int pixelsFromButtons) { click(kButtonsAt + 5 + pixelsFromButtons, 12); }

@@ -21,6 +21,7 @@ TEST_F(EditorSelection, AClickPicksByPixelDistanceThenTerrainThenTheNearest) {
     struct Placed {
         int32_t type;
         int dx, dy;
+        bool pickable = true;
     };
     enum Expect { Nothing = -2, TheTerrain = -1 };
     struct Case {
@@ -43,6 +44,8 @@ TEST_F(EditorSelection, AClickPicksByPixelDistanceThenTerrainThenTheNearest) {
         {"the nearest of several", {{ActorObject, 20, 0}, {ActorLight, 5, 5}, {ActorBot, -7, 7}}, true, false, false,
          1},
         {"terrain is no click candidate", {{ActorTerrain, 3, 3}}, false, false, false, Nothing},
+        {"an actor without the pickable flag is passed over", {{ActorObject, 2, 2, false}, {ActorItem, 20, 0}}, true,
+         false, false, 1},
         {"a roof under the mouse is picked while roofs show", {{ActorObject, 300, 0}}, true, true, false, TheTerrain},
         {"a hidden roof is skipped for the nearest", {{ActorObject, 300, 0}}, true, true, true, 0},
     };
@@ -51,7 +54,10 @@ TEST_F(EditorSelection, AClickPicksByPixelDistanceThenTerrainThenTheNearest) {
         clearWorld();
         std::vector<Actor*> actors;
         int32_t id = 1;
-        for (const Placed& p : c.actors) actors.push_back(atPixel(id++, p.type, kRestX + p.dx, kRestY + p.dy));
+        for (const Placed& p : c.actors) {
+            actors.push_back(atPixel(id++, p.type, kRestX + p.dx, kRestY + p.dy));
+            actors.back()->visible = p.pickable ? 1 : 0;
+        }
         Actor* terrain = nullptr;
         if (c.terrainUnderMouse) {
             // Its centre off the mouse's pixel, its surface under it.

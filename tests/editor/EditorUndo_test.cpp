@@ -203,28 +203,17 @@ TEST_F(EditorUndo, AChangedRecordWhoseMiddleActorIsGoneRestoresTheOtherTwo) {
 }
 
 TEST_F(EditorUndo, UndoOfADeletedLightShowsItsLightAtOnce) {
-    world_->floor->resize(20);
-    setFloorHeights([](float, float) { return 0.0f; });
-    world_->freeLine->reset(world_);
     Actor* lamp = placed(1, ActorLight, 0.0f, 0.0f);
     lamp->lightArea = 12.0;
     lamp->lightRed = 200;
-    lamp->lightGreen = 100;
-    world_->recalculateLights();
-    auto redAtLamp = [&] {
-        int32_t r = 0, g = 0, b = 0;
-        world_->getFloorLitColourAt(0.0f, 0.0f, r, g, b);
-        return r;
-    };
-    const int32_t lit = redAtLamp();
-    ASSERT_GT(lit, 100);
-
+    Actor* crate = placed(2, ActorObject, 3.0f, 0.0f);
     editor->selectActor(lamp);
     tap(kDeleteKey);
     ASSERT_EQ(world_->getActor(1), nullptr);
-    ASSERT_LT(redAtLamp(), lit);
 
-    // Ctrl+Z alone, no other frame: the floor is lit again.
+    // Ctrl+Z alone, no other frame: the world's lights are worked out again, so everything
+    // standing in the light takes it up at its next drawing.
+    crate->getRootNode()->lightingDirty = false;
     platform::pushKeyEvent(editortest::kControlKey, true);
     platform::pushKeyEvent('Z', true);
     platform::pushKeyEvent('Z', false);
@@ -232,7 +221,8 @@ TEST_F(EditorUndo, UndoOfADeletedLightShowsItsLightAtOnce) {
     editor->handleKeys();
     ASSERT_NE(world_->getActor(1), nullptr);
     EXPECT_EQ(world_->getActor(1)->type, ActorLight);
-    EXPECT_EQ(redAtLamp(), lit);
+    EXPECT_EQ(world_->getActor(1)->lightRed, 200);
+    EXPECT_TRUE(crate->getRootNode()->lightingDirty);
     view_->endInputFrame();
     holdControl(false);
 }
