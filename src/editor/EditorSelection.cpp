@@ -422,6 +422,9 @@ void Editor::handleMouse() {
             view->setCursor(0);
         } else if ((selected() || !multiSelection.empty()) && selectionReleaseAllowed) {
             deselectAll();
+            // The press is used up: the camera, which runs after this handler, must not take
+            // it for the start of panning now that nothing is selected.
+            view->clearMouseButtons();
         }
     }
     if (view->hasMouseMoved()) dragSelectionByMouse(*this);

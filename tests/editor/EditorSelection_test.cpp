@@ -212,4 +212,37 @@ TEST_F(EditorSelection, TheMouseLeavesTheWorldAloneWhileAToolPanelIsOpen) {
     EXPECT_TRUE(isSelected(crate));
 }
 
+// Through the editor's whole frame (the handlers, then the camera): a right press drops a
+// selection and does not pan; with nothing selected it pans.
+TEST_F(EditorSelection, ARightPressWithASelectionDropsItInsteadOfPanning) {
+    Actor* crate = atPixel(1, ActorObject, 500, 400);
+    auto frame = [&] {
+        ASSERT_TRUE(view_->pumpMessages());
+        editor->runFrame(1.0f / 64.0f);
+        view_->endInputFrame();
+    };
+    editor->selectActor(crate);
+    const float cameraX = editor->cameraX, cameraY = editor->cameraY;
+    platform::pushMouseButton(3, true, 700, 500);
+    frame();
+    EXPECT_EQ(editor->selected(), nullptr);
+    EXPECT_NE(editor->dragMode, kDragPan);
+    platform::pushMouseMove(800, 560);
+    frame();
+    EXPECT_EQ(editor->cameraX, cameraX);
+    EXPECT_EQ(editor->cameraY, cameraY);
+    platform::pushMouseButton(3, false, 800, 560);
+    frame();
+
+    platform::pushMouseButton(3, true, 800, 560);
+    frame();
+    EXPECT_EQ(editor->dragMode, kDragPan);
+    platform::pushMouseMove(700, 500);
+    frame();
+    EXPECT_NE(editor->cameraX, cameraX);
+    platform::pushMouseButton(3, false, 700, 500);
+    frame();
+    EXPECT_EQ(editor->dragMode, kDragNone);
+}
+
 }  // namespace
