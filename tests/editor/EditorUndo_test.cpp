@@ -66,6 +66,12 @@ TEST_F(EditorUndo, SnapshotsThatAskForAnIntervalShareOneForTheWholeEditor) {
     }
     editor->recordUndo(kUndoChanged, nullptr, 0.0f);
     EXPECT_EQ(editor->undoRecords.size(), expected) << "a null actor records nothing";
+    // A panel's snapshot through the undo interface asks for no interval.
+    UndoInterface& undo = *editor;
+    undo.takeUndoSnapshot(other);
+    ASSERT_EQ(editor->undoRecords.size(), expected + 1);
+    EXPECT_EQ(editor->undoRecords.back()->kind, kUndoChanged);
+    EXPECT_EQ(editor->undoRecords.back()->ids, (std::vector<int32_t>{2}));
 }
 
 TEST_F(EditorUndo, TheListKeeps201StepsAndANewChangeEndsRedo) {
