@@ -205,4 +205,3 @@ private:
     void removeListedActors(const EditorUndoRecord& record, bool stopAtMissing);
     void recreateListedActors(EditorUndoRecord& record, bool recalculateLights);
 };
-
