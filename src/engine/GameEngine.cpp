@@ -235,6 +235,22 @@ void GameEngine::loadMod() {
     enterTitleScreen();
 }
 
+namespace {
+
+// What the editor's toolbar asked for when it returned true; the editor is deleted here.
+void performEditorLeave(GameEngine& engine) {
+    if (!engine.editor) return;
+    switch (engine.editor->leaveRequest) {
+    case EditorLeave::ToTitle:
+        engine.stopGame();
+        engine.enterTitleScreen();
+        break;
+    case EditorLeave::None: break;
+    }
+}
+
+} // namespace
+
 void GameEngine::frame(float dt) {
     Profiler& profiler = getProfiler();
     profiler.beginSection(kSectionServerTime);
@@ -266,8 +282,10 @@ void GameEngine::frame(float dt) {
     if (editorOn) {
         if (editor) {
             profiler.beginSection(kSectionServerEditor);
-            editor->runFrame(dt);
+            const bool leave = editor->runFrame(dt);
             profiler.endSection();
+            // The editor's frame has returned: only now may the editor go.
+            if (leave) performEditorLeave(*this);
         }
     } else if (singlePlayerOn) {
         profiler.beginSection(kSectionRender);

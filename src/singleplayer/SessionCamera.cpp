@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "actor/Actor.h"
+#include "editor/Editor.h"
 #include "engine/GameEngine.h"
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
@@ -230,10 +231,10 @@ void server_update_physics(SinglePlayer* session, float dt, Editor* editor) {
     Profiler& profiler = getProfiler();
     profiler.beginSection(sessioncamera::kSectionServerUpdatePhysics);
     if (currentWorld) {
-        // An editor world stays unstepped until the editor has its physics switch; a paused
-        // world gets no time at all.
+        // An editor world is stepped only while the editor's physics is on; a paused world
+        // gets no time at all.
         const bool paused = currentWorld->paused;
-        const bool stepping = editor == nullptr && !paused;
+        const bool stepping = (editor == nullptr || editor->physicsOn) && !paused;
         currentWorld->updatePhysics(paused ? 0.0f : dt, stepping);
         if (session && currentWorld && !currentWorld->editorFlag) session->updateCamera(dt, false);
     }

@@ -10,6 +10,7 @@
 #include "editor/Editor.h"
 #include "frontend/GameMenu.h"
 #include "engine/Profiler.h"
+#include "graphics/KeyCodes.h"
 #include "graphics/View.h"
 #include "graphics/scene/ParticleSceneNode.h"
 #include "platform/RecordingRenderDevice.h"
@@ -31,6 +32,34 @@ std::unique_ptr<GameEngine> makeEngine() {
     engine->timeScale = 1.0;
     return engine;
 }
+
+// Everything logged while it lives, also across the flushes a game start makes.
+class LogCapture {
+public:
+    LogCapture() {
+        getGameLog().flush();
+        captured().clear();
+        getGameLog().setFlushObserver(&LogCapture::observe);
+    }
+    ~LogCapture() { getGameLog().setFlushObserver(nullptr); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    std::string text() const { return captured() + getGameLog().text(); }
+    // How often the text stands in it.
+    int count(const std::string& what) const {
+        const std::string log = text();
+        int n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+        return n;
+    }
+
+private:
+    static std::string& captured() {
+        static std::string text;
+        return text;
+    }
+    static void observe(const std::string& text) { captured() += text; }
+};
 
 // Starts the title screen directly, as the loading sequence ends.
 void enterTitle(GameEngine& engine) {
@@ -390,10 +419,11 @@ TEST_F(GameEngineTest, GameStartReloadsUnderTheOwnModRuleAndWhenAsked) {
         engine->frames = 5;
         engine->editor = new Editor(engine.get());
         clearStandInCalls();
+        const LogCapture log;
         start_single_player_game_(engine.get(), "home.map", c.reloadFlag, 2, "edited.map", 7, 8, 1.5, 2.5);
         EXPECT_EQ(count("load_info"), c.expectedLoads) << c.name;
         EXPECT_EQ(engine->editor, nullptr) << c.name;
-        EXPECT_EQ(count("Editor::~Editor"), 1) << c.name;
+        EXPECT_EQ(log.count("Shut down editor. \n"), 1) << c.name;
         EXPECT_EQ(engine->state, kEngineRunning) << c.name;
         EXPECT_TRUE(engine->singlePlayerOn) << c.name;
         EXPECT_FALSE(engine->editorOn) << c.name;
@@ -414,7 +444,13 @@ TEST_F(GameEngineTest, EditorStartAlwaysReloadsAndLoadsTheNamedMap) {
     mod.id = 12;
     mod.name = "downloaded";
     mod.folder = home + "/mod12";
-    testsupport::writeFile(mod.folder + "/maps/cave.map", "map");
+    // A map whose start position the editor's camera takes once it is loaded.
+    startWorld(nullptr, false);
+    currentWorld->cameraStartX = 6.5;
+    currentWorld->cameraStartY = -2.0;
+    std::filesystem::create_directories(mod.folder + "/maps");
+    ASSERT_TRUE(saveWorld(currentWorld, mod.folder + "/maps/cave.map", false, nullptr));
+    World::stopWorld();
     getModConfig().initializeMod(mod);
     auto engine = makeEngine();
     enterTitle(*engine);
@@ -426,26 +462,91 @@ TEST_F(GameEngineTest, EditorStartAlwaysReloadsAndLoadsTheNamedMap) {
     EXPECT_EQ(engine->editor->mapName, "kept.map");
     const int load = indexOf("loadWorld " + getModConfig().resolvePath("maps/cave.map"));
     EXPECT_GE(load, 0);
-    EXPECT_LT(indexOf("Editor::Editor"), load);
     EXPECT_LT(load, indexOf("World::resetAllAnimations"));
-    EXPECT_LT(indexOf("World::resetAllAnimations"), indexOf("Editor::resetCamera"));
+    EXPECT_EQ(engine->editor->world, currentWorld) << "made on the editor world before the load";
+    EXPECT_EQ(engine->editor->cameraX, 6.5f) << "the camera looks at the loaded map's start";
+    EXPECT_EQ(engine->editor->cameraY, -2.0f);
     EXPECT_TRUE(engine->editorOn);
     EXPECT_FALSE(engine->singlePlayerOn);
     EXPECT_EQ(engine->state, kEngineRunning);
     EXPECT_NE(getGameLog().text().find("Game engine: Start editor\n"), std::string::npos);
     EXPECT_NE(getGameLog().text().find("Editor started\n"), std::string::npos);
 
-    // The editor runs the frame instead of the session's render.
-    clearStandInCalls();
+    // The editor draws the frame instead of the session's render: the editor's green.
+    auto* device = dynamic_cast<platform::RecordingRenderDevice*>(theView->device);
+    ASSERT_NE(device, nullptr);
+    const int presented = device->presentCount();
     engine->frame(0.016f);
-    EXPECT_EQ(count("Editor::runFrame"), 1);
+    EXPECT_EQ(device->presentCount(), presented + 1);
+    std::vector<uint32_t> argb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(device->readPresentedFrame(argb, w, h));
+    EXPECT_EQ(argb[argb.size() / 2], 0xFF008000u);
 
     // Without a map name: an empty world, nothing loaded.
     clearStandInCalls();
-    engine->startEditor("");
-    EXPECT_EQ(count("Editor::~Editor"), 1);
+    {
+        const LogCapture log;
+        engine->startEditor("");
+        EXPECT_EQ(log.count("Shut down editor. \n"), 1);
+        EXPECT_EQ(log.count("Editor closed. \n"), 1);
+    }
     EXPECT_EQ(callsStartingWith("loadWorld").size(), 0u);
     EXPECT_EQ(count("load_info"), 1);
+}
+
+TEST_F(GameEngineTest, ExitFromTheEditorLeavesAfterTheEditorsFrameForTheTitle) {
+    useStartMaps();
+    bool answer = false;
+    std::vector<std::string> questions;
+    ScriptedView script;
+    script.onPump = [](View&) { return true; };
+    script.onMessageBox = [&](const std::string& caption, const std::string& text, bool okOnly) {
+        questions.push_back(caption + ": " + text + (okOnly ? " [OK]" : " [Yes/No]"));
+        return answer;
+    };
+    useScriptedViewForTests(script);
+    auto engine = makeEngine();
+    engine->startEditor("");
+    ASSERT_NE(engine->editor, nullptr);
+
+    // Esc asks; No keeps the editor.
+    theView->pressKeyForTests(keys::kEscape);
+    engine->frame(0.016f);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], "Exit: Exit editor and lose all changes? [Yes/No]");
+    EXPECT_NE(engine->editor, nullptr);
+    EXPECT_TRUE(engine->editorOn);
+    EXPECT_EQ(engine->state, kEngineRunning);
+    theView->endInputFrame();
+
+    // Yes: the editor is deleted once, after its frame, and the title comes.
+    answer = true;
+    const LogCapture log;
+    getProfiler().reset();
+    theView->pressKeyForTests(keys::kEscape);
+    engine->frame(0.016f);
+    // The profiler's call tree shows where the title's game start ran: beside the editor's
+    // frame (sections 55 and 211 under the frame's 50), not inside it.
+    const ProfilerNode* serverTime = getProfiler().root().children[50].get();
+    ASSERT_NE(serverTime, nullptr);
+    ASSERT_NE(serverTime->children[55], nullptr);
+    EXPECT_TRUE(serverTime->children[55]->children[211] == nullptr) << "the game started inside the editor's frame";
+    EXPECT_TRUE(serverTime->children[211] != nullptr);
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(engine->editor, nullptr);
+    EXPECT_FALSE(engine->editorOn);
+    EXPECT_TRUE(engine->singlePlayerOn);
+    EXPECT_EQ(engine->state, kEngineTitle);
+    EXPECT_EQ(engine->lastMapName, "menu.map");
+    EXPECT_EQ(log.count("Shut down editor. \n"), 1);
+    const std::string text = log.text();
+    ASSERT_NE(text.find("Editor closed. \n"), std::string::npos);
+    EXPECT_LT(text.find("Editor closed. \n"), text.find("Game engine: Start single player game\n"));
+    ASSERT_NE(currentWorld, nullptr);
+    EXPECT_EQ(currentWorld->editorFlag, 0) << "the title's world";
+    World::stopWorld();
+    engine.reset();
 }
 
 TEST_F(GameEngineTest, DestructionKeepsItsOrderAndFlushesTheLog) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "PlayFrameFixture.h"
+#include "editor/Editor.h"
 #include "engine/StepHook.h"
 #include "graphics/View.h"
 #include "world/WorldFrame.h"
@@ -324,10 +325,16 @@ TEST_F(SessionCamera, PhysicsStepsOnlyWhenRunningAndMovesTheCameraOutsideTheEdit
     EXPECT_EQ(steps, 0);
     world_->setPaused(false);
 
-    // An editor (only its presence counts here) has no physics switch yet: no step.
-    int editorStandIn = 0;
-    server_update_physics(&session(), 0.05f, reinterpret_cast<Editor*>(&editorStandIn));
-    EXPECT_EQ(steps, 0);
+    // With an editor the world is stepped only while the editor's physics is switched on.
+    {
+        Editor editor(nullptr);
+        server_update_physics(&session(), 0.05f, &editor);
+        EXPECT_EQ(steps, 0);
+        editor.physicsOn = true;
+        server_update_physics(&session(), 0.05f, &editor);
+        EXPECT_EQ(steps, 2);
+        steps = 0;
+    }
 
     // An editor world gets no camera from the session.
     world_->editorFlag = 1;
