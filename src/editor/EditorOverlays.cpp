@@ -163,7 +163,8 @@ void Editor::drawOverlays() {
 
         for (Actor* actor : world->actors) {
             if (!actor || !actor->visible) continue;
-            const OverlayPixel p = pixelOf(v, {actor->x, actor->y, actor->getElevation()});
+            const float elevation = actor->getElevation();
+            const OverlayPixel p = pixelOf(v, {actor->x, actor->y, elevation});
             if (!strictlyOnScreen(p, s)) continue;
             const OverlayPixel ground = pixelOf(v, {actor->x, actor->y, world->getFloorHeightAt(actor->x, actor->y)});
             overlayLine(v, s, p.x, p.y, ground.x, ground.y, kElevationLineColour);
@@ -198,8 +199,8 @@ void Editor::drawOverlays() {
                 const uint32_t outline = (r + g + b) / 3 < 128 ? kOverlayWhite : kMarkerOutline;
                 overlaySquare(v, s, p.x, p.y, 4.0f, outline, opaqueRgb(r, g, b));
                 if (lightChosen) {
-                    const OverlayPixel edge = pixelOf(
-                        v, {actor->x + static_cast<float>(actor->lightArea), actor->y, actor->getElevation()});
+                    const OverlayPixel edge =
+                        pixelOf(v, {actor->x + static_cast<float>(actor->lightArea), actor->y, elevation});
                     const float radius = std::hypot(edge.x - p.x, edge.y - p.y);
                     const uint32_t alpha = actor == chosen ? 0xFF000000u : 0x80000000u;
                     overlayCircle(v, s, p.x, p.y, radius, alpha | (opaqueRgb(r, g, b) & 0x00FFFFFFu));
