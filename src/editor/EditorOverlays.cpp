@@ -95,6 +95,80 @@ void gridLines(float start, float end, float step, DrawAt drawAt) {
     }
 }
 
+// Tells, before an actor's elevation is searched, that its marker cannot be on the screen.
+// Away from bridges an actor's elevation lies within a few units of the floor below it:
+// between the lowest floor of the map (or a bridge's top, 30 up at most) and the highest,
+// minus its altitude, with the 3 units a falling object or bot may lag behind. Every point
+// of that height band that the screen shows lies within the box around the screen corners'
+// rays between the band's two planes, while both planes lie in front of the eye; a marker
+// whose ground point is outside that box is off the screen. Held, pinned and terrain actors
+// are left to the exact search, as is everything when the band is not sure.
+class MarkerCull {
+public:
+    MarkerCull(const View& v, const World& w, float width, float height) {
+        float lowest = 0.0f, highest = 0.0f;
+        w.getFloorHeightRange(lowest, highest);
+        float lowAltitude = 0.0f, highAltitude = 0.0f;
+        bool anyCulled = false;
+        for (const Actor* a : w.actors) {
+            if (!a) continue;
+            if (a->type == ActorTerrain && a->bridge && !a->roof) lowest = std::min(lowest, -kBridgeTop);
+            if (!cullable(*a)) continue;
+            const float altitude = static_cast<float>(a->altitude);
+            lowAltitude = anyCulled ? std::min(lowAltitude, altitude) : altitude;
+            highAltitude = anyCulled ? std::max(highAltitude, altitude) : altitude;
+            anyCulled = true;
+        }
+        // Heights grow downward: the band's top is the smallest value.
+        const float top = lowest - highAltitude - kLagMargin;
+        const float bottom = highest - lowAltitude + kLagMargin;
+        if (!anyCulled || !std::isfinite(top) || !std::isfinite(bottom)) return;
+        const vmath::Vector3 eye = v.cameraEye;
+        const vmath::Vector3 forward{v.cameraTarget.x - eye.x, v.cameraTarget.y - eye.y, v.cameraTarget.z - eye.z};
+        const auto inFront = [&](const vmath::Vector3& p) {
+            const float depth = (p.x - eye.x) * forward.x + (p.y - eye.y) * forward.y + (p.z - eye.z) * forward.z;
+            return p.z > eye.z + kNearMargin && depth > 0.0f && std::isfinite(p.x) && std::isfinite(p.y);
+        };
+        bool first = true;
+        for (const float plane : {top, bottom})
+            for (const float px : {0.0f, width})
+                for (const float py : {0.0f, height}) {
+                    const vmath::Vector3 p = v.screenToWorld(px, py, plane);
+                    if (!inFront(p)) return;
+                    minX_ = first ? p.x : std::min(minX_, p.x);
+                    maxX_ = first ? p.x : std::max(maxX_, p.x);
+                    minY_ = first ? p.y : std::min(minY_, p.y);
+                    maxY_ = first ? p.y : std::max(maxY_, p.y);
+                    first = false;
+                }
+        // A pixel of slack against rounding at the edges.
+        const float slackX = (maxX_ - minX_) / std::max(width, 1.0f) + 0.01f;
+        const float slackY = (maxY_ - minY_) / std::max(height, 1.0f) + 0.01f;
+        minX_ -= slackX;
+        maxX_ += slackX;
+        minY_ -= slackY;
+        maxY_ += slackY;
+        usable_ = true;
+    }
+
+    bool surelyOffScreen(const Actor& a) const {
+        if (!usable_ || !cullable(a)) return false;
+        return a.x < minX_ || a.x > maxX_ || a.y < minY_ || a.y > maxY_;
+    }
+
+private:
+    static constexpr float kBridgeTop = 30.0f;  // a bridge is found by a ray from 30 up
+    static constexpr float kLagMargin = 3.1f;
+    static constexpr float kNearMargin = 0.5f;
+
+    static bool cullable(const Actor& a) {
+        return a.type != ActorTerrain && !a.fixedElevation && a.holderId < 0 && std::isfinite(a.altitude);
+    }
+
+    float minX_ = 0.0f, maxX_ = 0.0f, minY_ = 0.0f, maxY_ = 0.0f;
+    bool usable_ = false;
+};
+
 } // namespace
 
 void Editor::drawWorldBorder() {
@@ -161,8 +235,9 @@ void Editor::drawOverlays() {
             return item.id >= 0 && static_cast<size_t>(item.id) < heldIds.size() && heldIds[static_cast<size_t>(item.id)];
         };
 
+        const MarkerCull cull(v, *world, s.w, s.h);
         for (Actor* actor : world->actors) {
-            if (!actor || !actor->visible) continue;
+            if (!actor || !actor->visible || cull.surelyOffScreen(*actor)) continue;
             const float elevation = actor->getElevation();
             const OverlayPixel p = pixelOf(v, {actor->x, actor->y, elevation});
             if (!strictlyOnScreen(p, s)) continue;

@@ -241,6 +241,16 @@ float FloorSceneNode::getHeightAt(float x, float y) const {
            (h(ix + 1, iy + 1) * fy + h(ix + 1, iy) * (1.0f - fy)) * fx;
 }
 
+void FloorSceneNode::getHeightRange(float& lowest, float& highest) const {
+    lowest = highest = 0.0f;
+    if (cells_.empty() || heights_.empty()) return;
+    lowest = highest = heights_.front();
+    for (float h : heights_) {
+        if (h < lowest || lowest != lowest) lowest = h;
+        if (h > highest || highest != highest) highest = h;
+    }
+}
+
 float FloorSceneNode::getHeightDifference(float x1, float y1, float x2, float y2) const {
     return getHeightAt(x1, y1) - getHeightAt(x2, y2);
 }

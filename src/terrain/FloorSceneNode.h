@@ -360,6 +360,9 @@ public:
     uint16_t getSeed() const { return seed_; }
     float getClock() const { return clock_; }
     float getLastStep() const { return lastStep_; }
+    // The lowest and highest vertex heights (0 without cells): every finite height getHeightAt
+    // reads lies between them. NaN when every height is NaN.
+    void getHeightRange(float& lowest, float& highest) const;
     float getVertexHeight(int32_t vertex) const { return heights_[size_t(vertex)]; }
     void setVertexHeight(int32_t vertex, float height) { heights_[size_t(vertex)] = height; }
     const FloorCell& getCell(int32_t vertex) const { return cells_[size_t(vertex)]; }

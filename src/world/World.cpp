@@ -23,6 +23,11 @@ float World::getFloorHeightAt(float x, float y) const {
     return floor ? floor->getHeightAt(x, y) : 0.0f;
 }
 
+void World::getFloorHeightRange(float& lowest, float& highest) const {
+    lowest = highest = 0.0f;
+    if (floor) floor->getHeightRange(lowest, highest);
+}
+
 void World::getFloorLitColourAt(float x, float y, int32_t& r, int32_t& g, int32_t& b) const {
     if (floor) return floor->getLitColourAt(x, y, r, g, b);
     r = g = b = 255;

@@ -141,6 +141,8 @@ public:
     float getMapSize() const { return mapSize; }
     // The height of the floor surface at a point; 0 without a floor.
     float getFloorHeightAt(float x, float y) const;
+    // Every finite floor height the map reads lies in [lowest, highest] (0, 0 without a floor).
+    void getFloorHeightRange(float& lowest, float& highest) const;
     // The floor's lit colour and light sum at a point, 0..255 per component (both
     // 255, 255, 255 without a floor).
     void getFloorLitColourAt(float x, float y, int32_t& r, int32_t& g, int32_t& b) const;

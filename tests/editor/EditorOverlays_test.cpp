@@ -115,6 +115,40 @@ TEST_F(EditorOverlays, OnlyPickableActorsOnTheScreenAreMarked) {
     EXPECT_EQ(ofKind(overlays(), GuiDrawKind::Rect).size(), 1u);
 }
 
+// Markers are skipped early for actors whose ground point is far off the screen; an actor
+// sunk below the ground, or standing in a pit, is seen nearer the centre than its ground
+// point and must keep its marker. Each case's ground point lies beyond the right edge.
+TEST_F(EditorOverlays, ActorsSeenOnTheScreenBelowOffScreenGroundKeepTheirMarkers) {
+    float edgeX = 0.0f, unused = 0.0f;
+    pixelOf({1.0f, 0.0f, 0.0f}, edgeX, unused);
+    float centreX = 0.0f;
+    pixelOf({0.0f, 0.0f, 0.0f}, centreX, unused);
+    const float unitsToEdge = (width() - centreX) / (edgeX - centreX);  // at height 0
+    const float groundX = unitsToEdge * 1.04f;
+    struct Case {
+        const char* name;
+        double altitude;
+        float pit;  // floor height around the actor (heights grow downward)
+        bool marked;
+    };
+    const Case cases[] = {
+        {"on the ground beyond the edge", 0.0, 0.0f, false},
+        {"sunk 20 units below the ground", -20.0, 0.0f, true},
+        {"standing in a pit 8 deep", 0.0, 8.0f, true},
+    };
+    for (const Case& c : cases) {
+        Actor* actor = put(1, ActorObject, groundX, 0.0f);
+        actor->altitude = c.altitude;
+        if (c.pit != 0.0f) world->setFloorHeight(groundX, 0.0f, 3, c.pit);
+        float px = 0.0f, py = 0.0f;
+        pixelOf({actor->x, actor->y, actor->getElevation()}, px, py);
+        ASSERT_EQ(px > 0.0f && px < width(), c.marked) << c.name << ": the case puts the actor " << px;
+        EXPECT_EQ(ofKind(overlays(), GuiDrawKind::Rect).size(), c.marked ? 1u : 0u) << c.name;
+        if (c.pit != 0.0f) world->setFloorHeight(groundX, 0.0f, 3, 0.0f);
+        world->removeActor(actor);
+    }
+}
+
 TEST_F(EditorOverlays, ASelectedItemMakesItsTypePulseAndMarksOwnedOrHeldOnesBlue) {
     Actor* chosen = put(1, ActorItem, -4.0f, 0.0f);
     Actor* free = put(2, ActorItem, -2.0f, 0.0f);
