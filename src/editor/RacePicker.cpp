@@ -54,6 +54,14 @@ std::string wholeNumber(float value) {
     return intToString(static_cast<int32_t>(std::clamp(value, kLow, kHigh)));
 }
 
+// A text of the table at its column's left edge (px), cut with "..." to end 2 pixels before
+// the next column, so that a long name never runs into its neighbour.
+void drawCell(View& v, float left, float right, float top, const std::string& text) {
+    const float W = static_cast<float>(std::max(1, v.width()));
+    v.drawText(left / W, top, v.fitText(text, kRaceFont, (right - left - 2.0f) / W), kRaceFont, false, false,
+               kRaceText, 0);
+}
+
 } // namespace
 
 float findBestRaceWeapon(const std::vector<int32_t>& itemTypeIds, std::string& name) {
@@ -106,7 +114,7 @@ Race* pickRace() {
     std::vector<int32_t> list;
     std::string search, searchShown;
     float scroll = 0.0f;
-    float reloadIn = 0.0f;
+    float reloadIn = -1.0f;  // below 0: the first pass loads
     int32_t chosen = -1;
     bool done = false;
 
@@ -134,11 +142,11 @@ Race* pickRace() {
 
         const float headerTop = kRaceHeaderTop / H + scroll;
         v.drawRect(kRaceHealthX / W, 0.0f, kRaceXpX / W, 1.0f, 0, kRaceBand);
-        v.drawText(kRaceHealthX / W, headerTop, "health", kRaceFont, false, false, kRaceText, 0);
-        v.drawText(kRaceXpX / W, headerTop, "xp", kRaceFont, false, false, kRaceText, 0);
-        v.drawText(kRaceDamageX / W, headerTop, "damage", kRaceFont, false, false, kRaceText, 0);
-        v.drawText(kRaceProductX / W, headerTop, "hlt*dam", kRaceFont, false, false, kRaceText, 0);
-        v.drawText(kRaceWeaponX / W, headerTop, "weapon name", kRaceFont, false, false, kRaceText, 0);
+        drawCell(v, kRaceHealthX, kRaceXpX, headerTop, "health");
+        drawCell(v, kRaceXpX, kRaceDamageX, headerTop, "xp");
+        drawCell(v, kRaceDamageX, kRaceProductX, headerTop, "damage");
+        drawCell(v, kRaceProductX, kRaceWeaponX, headerTop, "hlt*dam");
+        drawCell(v, kRaceWeaponX, W, headerTop, "weapon name");
 
         search = toLowerCase(search);
 
@@ -170,14 +178,12 @@ Race* pickRace() {
             std::string weapon;
             const float best = findBestRaceWeapon(race->defaultWeaponIds, weapon);
             const float damage = race->weaponSpeedMultiplier * best;
-            v.drawText(kRaceNameX / W, rowTop, race->name, kRaceFont, false, false, kRaceText, 0);
-            v.drawText(kRaceHealthX / W, rowTop, wholeNumber(race->defaultHealth), kRaceFont, false, false, kRaceText,
-                       0);
-            v.drawText(kRaceXpX / W, rowTop, wholeNumber(race->xpValue), kRaceFont, false, false, kRaceText, 0);
-            v.drawText(kRaceDamageX / W, rowTop, wholeNumber(damage), kRaceFont, false, false, kRaceText, 0);
-            v.drawText(kRaceProductX / W, rowTop, wholeNumber(damage * race->defaultHealth), kRaceFont, false, false,
-                       kRaceText, 0);
-            v.drawText(kRaceWeaponX / W, rowTop, weapon, kRaceFont, false, false, kRaceText, 0);
+            drawCell(v, kRaceNameX, kRaceHealthX, rowTop, race->name);
+            drawCell(v, kRaceHealthX, kRaceXpX, rowTop, wholeNumber(race->defaultHealth));
+            drawCell(v, kRaceXpX, kRaceDamageX, rowTop, wholeNumber(race->xpValue));
+            drawCell(v, kRaceDamageX, kRaceProductX, rowTop, wholeNumber(damage));
+            drawCell(v, kRaceProductX, kRaceWeaponX, rowTop, wholeNumber(damage * race->defaultHealth));
+            drawCell(v, kRaceWeaponX, W, rowTop, weapon);
 
             // The two cells the keys edit.
             struct Cell {
