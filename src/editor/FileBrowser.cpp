@@ -34,9 +34,11 @@ std::string withBackslashes(std::string text) {
     return text;
 }
 
+// A button of the browser; a label too long for it is cut with "...".
 bool browserButton(View& v, float x1, float y1, float x2, float y2, const std::string& label, uint32_t fill) {
-    return v.textButton(x1, y1, x2, y2, label, kBrowserFont, false, fill, true, false, kBrowserBlack, std::string(),
-                        kBrowserBlack);
+    const float inset = 4.0f / static_cast<float>(std::max(1, v.width()));
+    return v.textButton(x1, y1, x2, y2, v.fitText(label, kBrowserFont, x2 - x1 - inset), kBrowserFont, false, fill,
+                        true, false, kBrowserBlack, std::string(), kBrowserBlack);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The image picker's screen, in pixels converted to fractions: folder buttons (100 wide,
-// 0.9 of a line high) in columns from (10, 18), a new column 100 to the right at y 10 when
+// one line high) in columns from (10, 18), a new column 100 to the right at y 10 when
 // the next button would pass the bottom; the search box at (50, 0) to (150, 18); tiles 80
 // high (as wide as the image's proportions allow) from the next column's x and y 18, rows
 // 84 apart, moved by the scroll offset. Only the tiles on the screen look their images up,
@@ -110,7 +110,8 @@ std::string runImagePicker(const std::vector<std::string>& folders, const std::s
             done = true;
         }
 
-        const float buttonHeight = 0.9f * v.getFontHeight(kImageFont);
+        // A line of the font high, so that the label fits its button.
+        const float buttonHeight = v.getFontHeight(kImageFont);
         float columnX = kImageFirstColumnX;
         float y = kImageFirstColumnY / H;
         for (size_t i = 0; i < entries.size(); ++i) {
@@ -119,7 +120,8 @@ std::string runImagePicker(const std::vector<std::string>& folders, const std::s
                 y = kImageColumnY / H;
             }
             const ImageFolderEntry& entry = entries[i];
-            if (v.textButton(columnX / W, y, (columnX + kImageColumnWidth) / W, y + buttonHeight, entry.name,
+            const std::string label = v.fitText(entry.name, kImageFont, (kImageColumnWidth - 4.0f) / W);
+            if (v.textButton(columnX / W, y, (columnX + kImageColumnWidth) / W, y + buttonHeight, label,
                              kImageFont, false, entry.fromMod ? kImageModFill : kImageMainFill, true, false,
                              kImageBlack, entry.path, kImageBlack)) {
                 selected = i;

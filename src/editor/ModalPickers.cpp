@@ -58,8 +58,6 @@ float pickDistance(float currentDistance, float x, float y) {
     while (!done) {
         if (!loop.beginPass()) done = true;
         const float W = screenW(v), H = screenH(v);
-        drawModalHint(v, 0.0f, "Press Esc to return");
-        drawModalHint(v, 20.0f / H, "DISTANCE: " + floatToString(distance));
         if (v.isKeyPressed(keys::kEscape)) {
             v.clearKey(keys::kEscape);
             done = true;
@@ -93,6 +91,10 @@ float pickDistance(float currentDistance, float x, float y) {
             const vmath::Vector3 at = v.screenToWorld(static_cast<float>(v.mouseX), static_cast<float>(v.mouseY), 0.0f);
             distance = std::hypot(at.x - centreX, at.y - centreY);
         }
+
+        // The hints after the measuring, so the frame shows this pass's distance.
+        drawModalHint(v, 0.0f, "Press Esc to return");
+        drawModalHint(v, 20.0f / H, "DISTANCE: " + floatToString(distance));
 
         int cx = 0, cy = 0, ex = 0, ey = 0;
         v.worldToPixel(vmath::Vector3{centreX, centreY, 0.0f}, cx, cy);
