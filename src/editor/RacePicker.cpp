@@ -114,6 +114,7 @@ Race* pickRace() {
     std::vector<int32_t> list;
     std::string search, searchShown;
     float scroll = 0.0f;
+    float lastHeight = 0.0f;  // the list's height in the last pass
     float reloadIn = -1.0f;  // below 0: the first pass loads
     int32_t chosen = -1;
     bool done = false;
@@ -134,7 +135,9 @@ Race* pickRace() {
                        kRaceFont, 0))
             searchShown = toLowerCase(search);
 
+        // A list that fitted last pass does not move, not even for one frame.
         scroll = std::min(scroll + v.wheel * 0.1f, 0.0f);
+        if (lastHeight < kRaceScrollableHeight) scroll = 0.0f;
         if (v.isKeyPressed(keys::kEscape)) {
             v.clearKey(keys::kEscape);
             done = true;
@@ -216,6 +219,7 @@ Race* pickRace() {
             totalHeight += rowHeight;
         }
         if (totalHeight < kRaceScrollableHeight) scroll = 0.0f;
+        lastHeight = totalHeight;
 
         loop.endPass(EditorModalLoop::Frame{kRaceBlack, false, false});
     }

@@ -316,6 +316,43 @@ TEST_F(RacePicker, AnEditWhileAnotherModIsActiveGoesToThatModsOwnFile) {
     EXPECT_EQ(testsupport::readFile(root + "/mainmod/script/races.ini"), kRaces);
 }
 
+TEST_F(RacePicker, OnlyAListTallerThanFourFifthsOfTheScreenScrollsAndNeverAboveItsTop) {
+    std::string many = "[Template]\nid=0\n";
+    for (int id = 1; id <= 45; ++id) many += "[R" + std::to_string(100 + id) + "]\nid=" + std::to_string(id) + "\n";
+    struct Case {
+        const char* name;
+        std::string races;
+        const char* first;
+        std::vector<int> tops;  // the first race's row (its top + 8) after: nothing, 2 down, 5 up
+    };
+    const Case cases[] = {
+        {"six races", kRaces, "Ghost", {49, 49, 49}},
+        {"45 races", many, "R101", {49, -1, 49}},  // two notches down: 144 px, off the screen
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("mainmod/script/races.ini", c.races);
+        passes = 0;
+        std::vector<int> tops;
+        pick([&](View&, int pass) {
+            if (pass == 2) {
+                tops.push_back(rowOf(c.first));
+                platform::pushWheel(-2);
+            }
+            if (pass == 3) {
+                tops.push_back(rowOf(c.first));
+                platform::pushWheel(5);
+            }
+            if (pass == 4) {
+                tops.push_back(rowOf(c.first));
+                pressKey(pickertest::kEscapeKey);
+            }
+            return true;
+        });
+        EXPECT_EQ(tops, c.tops);
+    }
+}
+
 TEST_F(RacePicker, EndsWithTheClickedRaceEvenWithEscInTheSamePass) {
     struct Case {
         const char* name;
