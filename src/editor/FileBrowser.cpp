@@ -29,7 +29,7 @@ constexpr float kBrowserFilesLeft = 180.0f;  // px
 constexpr float kBrowserBottom = 0.99f;      // of the screen height
 
 // "/" of a listing becomes "\", as the answers write it.
-std::string withBackslashes(std::string text) {
+std::string browserBackslashes(std::string text) {
     std::replace(text.begin(), text.end(), '/', '\\');
     return text;
 }
@@ -46,7 +46,7 @@ bool browserButton(View& v, float x1, float y1, float x2, float y2, const std::s
 std::vector<std::string> fileBrowserFolders(const std::string& folder) {
     std::vector<std::string> folders;
     for (const std::string& sub : listSubfolders(getModConfig().getModFilePath(folder), "*", true))
-        folders.push_back(withBackslashes(sub));
+        folders.push_back(browserBackslashes(sub));
     std::sort(folders.begin(), folders.end());
     folders.push_back(".");
     return folders;

@@ -33,23 +33,23 @@ constexpr float kImageTile = 80.0f;         // px
 constexpr float kImageRowStep = 84.0f;      // px: 80 x 1.05
 constexpr float kImageTileGap = 5.0f;       // px
 
-std::string backslashed(std::string text) {
+std::string imageBackslashes(std::string text) {
     std::replace(text.begin(), text.end(), '/', '\\');
     return text;
 }
 
-std::string lastComponent(const std::string& path) {
+std::string imageFolderName(const std::string& path) {
     const size_t cut = path.find_last_of("\\/");
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-void scanTree(std::vector<ImageFolderEntry>& entries, const std::string& folder, bool fromMod) {
+void scanImageTree(std::vector<ImageFolderEntry>& entries, const std::string& folder, bool fromMod) {
     const auto filePath = [fromMod](const std::string& path) {
         return fromMod ? getModConfig().getModFilePath(path) : getMainModPath(path);
     };
     scanImageFolder(entries, filePath(folder), folder, folder, fromMod);
     std::vector<std::string> subs;
-    for (const std::string& sub : listSubfolders(filePath(folder), "*", true)) subs.push_back(backslashed(sub));
+    for (const std::string& sub : listSubfolders(filePath(folder), "*", true)) subs.push_back(imageBackslashes(sub));
     std::sort(subs.begin(), subs.end());
     for (const std::string& sub : subs) {
         const std::string path = folder + "\\" + sub;
@@ -65,7 +65,7 @@ void scanImageFolder(std::vector<ImageFolderEntry>& entries, const std::string& 
     for (const char* pattern : {"/*.png", "/*.jpg"})
         for (const std::string& name : listFolder(folderFilePath + pattern)) entry.files.push_back(prefix + "\\" + name);
     if (entry.files.empty()) return;
-    entry.name = lastComponent(folderPath);
+    entry.name = imageFolderName(folderPath);
     entry.fromMod = fromMod;
     entry.path = folderPath;
     entries.push_back(std::move(entry));
@@ -75,8 +75,8 @@ std::vector<ImageFolderEntry> scanImageFolders(const std::vector<std::string>& f
     std::vector<ImageFolderEntry> entries(1);
     entries[0].name = "All";
     for (const std::string& folder : folders) {
-        if (!getModConfig().activeMod.isMainMod) scanTree(entries, folder, true);
-        scanTree(entries, folder, false);
+        if (!getModConfig().activeMod.isMainMod) scanImageTree(entries, folder, true);
+        scanImageTree(entries, folder, false);
     }
     for (size_t i = 1; i < entries.size(); ++i)
         entries[0].files.insert(entries[0].files.end(), entries[i].files.begin(), entries[i].files.end());

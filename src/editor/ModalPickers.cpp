@@ -30,11 +30,11 @@ constexpr float kPickerRowEnd = 650.0f;  // px: a button or cell passing it star
 constexpr float kCellGap = 40.0f;      // px from the last button row's top to the cells
 constexpr float kCellSize = 54.0f;     // px
 
-float screenW(const View& v) { return static_cast<float>(std::max(1, v.width())); }
-float screenH(const View& v) { return static_cast<float>(std::max(1, v.height())); }
+float pickerScreenW(const View& v) { return static_cast<float>(std::max(1, v.width())); }
+float pickerScreenH(const View& v) { return static_cast<float>(std::max(1, v.height())); }
 
 // The camera straight above (x, y) at the distance.
-void lookDown(View& v, float x, float y, float distance) {
+void lookDownOn(View& v, float x, float y, float distance) {
     v.setCamera(vmath::Vector3{x, y, -distance}, vmath::Vector3{x, y, 0.0f}, 0.0f, 0.0f);
     v.applyCameraTransforms();
 }
@@ -50,14 +50,14 @@ float pickDistance(float currentDistance, float x, float y) {
                 dz = v.cameraEye.z - v.cameraTarget.z;
     float zoom = std::sqrt(dx * dx + dy * dy + dz * dz);
     float targetX = x, targetY = y;
-    lookDown(v, targetX, targetY, zoom);
+    lookDownOn(v, targetX, targetY, zoom);
     bool panning = false;
     int panX = 0, panY = 0;
     bool done = false;
 
     while (!done) {
         if (!loop.beginPass()) done = true;
-        const float W = screenW(v), H = screenH(v);
+        const float W = pickerScreenW(v), H = pickerScreenH(v);
         if (v.isKeyPressed(keys::kEscape)) {
             v.clearKey(keys::kEscape);
             done = true;
@@ -65,7 +65,7 @@ float pickDistance(float currentDistance, float x, float y) {
 
         if (v.inputEnabled) zoom -= v.wheel * zoom * 0.1f;
         zoom = std::clamp(zoom, kDistanceMinZoom, kDistanceMaxZoom);
-        lookDown(v, targetX, targetY, zoom);
+        lookDownOn(v, targetX, targetY, zoom);
 
         if (v.isRightButtonPressed() || v.isMiddleButtonPressed()) {
             panning = true;
@@ -80,7 +80,7 @@ float pickDistance(float currentDistance, float x, float y) {
             if (moveX != 0.0f || moveY != 0.0f) {
                 targetX += moveX;
                 targetY += moveY;
-                lookDown(v, targetX, targetY, zoom);
+                lookDownOn(v, targetX, targetY, zoom);
                 panX = v.mouseX;
                 panY = v.mouseY;
             }
@@ -129,7 +129,7 @@ int32_t pickItemType(int32_t currentId) {
 
     while (!done) {
         if (!loop.beginPass()) done = true;
-        const float W = screenW(v), H = screenH(v);
+        const float W = pickerScreenW(v), H = pickerScreenH(v);
         drawModalHint(v, 0.0f, "Press Esc to accept.");
         if (v.isKeyPressed(keys::kEscape)) {
             v.clearKey(keys::kEscape);

@@ -38,7 +38,7 @@ constexpr int kKeypadPlus = 0x6B;
 constexpr int kKeypadMinus = 0x6D;
 constexpr const char* kRacesIni = "script/races.ini";
 
-float strengthOf(const ItemType& type) {
+float weaponStrengthOf(const ItemType& type) {
     float strength = type.meleeDamage[0] / type.weaponSpeedMultiplier;
     if (!type.ammoItemIds.empty())
         if (const ItemType* ammo = itemTypes.find(type.ammoItemIds[0])) strength += ammo->meleeDamage[0];
@@ -47,7 +47,7 @@ float strengthOf(const ItemType& type) {
 
 // A shown number: the fraction cut off; what no 32-bit integer holds shows as its limit (0
 // for not-a-number), as a weapon with speed multiplier 0 gives an endless strength.
-std::string wholeNumber(float value) {
+std::string raceWholeNumber(float value) {
     if (std::isnan(value)) return "0";
     constexpr float kLow = static_cast<float>(std::numeric_limits<int32_t>::min());
     constexpr float kHigh = 2147483520.0f;  // the greatest float below 2^31
@@ -56,7 +56,7 @@ std::string wholeNumber(float value) {
 
 // A text of the table at its column's left edge (px), cut with "..." to end 2 pixels before
 // the next column, so that a long name never runs into its neighbour.
-void drawCell(View& v, float left, float right, float top, const std::string& text) {
+void drawRaceCell(View& v, float left, float right, float top, const std::string& text) {
     const float W = static_cast<float>(std::max(1, v.width()));
     v.drawText(left / W, top, v.fitText(text, kRaceFont, (right - left - 2.0f) / W), kRaceFont, false, false,
                kRaceText, 0);
@@ -69,7 +69,7 @@ float findBestRaceWeapon(const std::vector<int32_t>& itemTypeIds, std::string& n
     for (int32_t id : itemTypeIds) {
         const ItemType* type = itemTypes.find(id);
         if (!type) continue;
-        const float strength = strengthOf(*type);
+        const float strength = weaponStrengthOf(*type);
         if (strength > best) {
             best = strength;
             name = type->name;
@@ -145,11 +145,11 @@ Race* pickRace() {
 
         const float headerTop = kRaceHeaderTop / H + scroll;
         v.drawRect(kRaceHealthX / W, 0.0f, kRaceXpX / W, 1.0f, 0, kRaceBand);
-        drawCell(v, kRaceHealthX, kRaceXpX, headerTop, "health");
-        drawCell(v, kRaceXpX, kRaceDamageX, headerTop, "xp");
-        drawCell(v, kRaceDamageX, kRaceProductX, headerTop, "damage");
-        drawCell(v, kRaceProductX, kRaceWeaponX, headerTop, "hlt*dam");
-        drawCell(v, kRaceWeaponX, W, headerTop, "weapon name");
+        drawRaceCell(v, kRaceHealthX, kRaceXpX, headerTop, "health");
+        drawRaceCell(v, kRaceXpX, kRaceDamageX, headerTop, "xp");
+        drawRaceCell(v, kRaceDamageX, kRaceProductX, headerTop, "damage");
+        drawRaceCell(v, kRaceProductX, kRaceWeaponX, headerTop, "hlt*dam");
+        drawRaceCell(v, kRaceWeaponX, W, headerTop, "weapon name");
 
         search = toLowerCase(search);
 
@@ -181,12 +181,12 @@ Race* pickRace() {
             std::string weapon;
             const float best = findBestRaceWeapon(race->defaultWeaponIds, weapon);
             const float damage = race->weaponSpeedMultiplier * best;
-            drawCell(v, kRaceNameX, kRaceHealthX, rowTop, race->name);
-            drawCell(v, kRaceHealthX, kRaceXpX, rowTop, wholeNumber(race->defaultHealth));
-            drawCell(v, kRaceXpX, kRaceDamageX, rowTop, wholeNumber(race->xpValue));
-            drawCell(v, kRaceDamageX, kRaceProductX, rowTop, wholeNumber(damage));
-            drawCell(v, kRaceProductX, kRaceWeaponX, rowTop, wholeNumber(damage * race->defaultHealth));
-            drawCell(v, kRaceWeaponX, W, rowTop, weapon);
+            drawRaceCell(v, kRaceNameX, kRaceHealthX, rowTop, race->name);
+            drawRaceCell(v, kRaceHealthX, kRaceXpX, rowTop, raceWholeNumber(race->defaultHealth));
+            drawRaceCell(v, kRaceXpX, kRaceDamageX, rowTop, raceWholeNumber(race->xpValue));
+            drawRaceCell(v, kRaceDamageX, kRaceProductX, rowTop, raceWholeNumber(damage));
+            drawRaceCell(v, kRaceProductX, kRaceWeaponX, rowTop, raceWholeNumber(damage * race->defaultHealth));
+            drawRaceCell(v, kRaceWeaponX, W, rowTop, weapon);
 
             // The two cells the keys edit.
             struct Cell {

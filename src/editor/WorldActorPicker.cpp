@@ -23,7 +23,7 @@ constexpr float kMarkerHalf = 2.0f;       // px
 constexpr float kLightMarkerHalf = 4.0f;  // px
 constexpr float kChosenHalf = 25.0f;      // px
 
-bool isPickable(const Actor& actor, const PickableKinds& kinds) {
+bool isPickableKind(const Actor& actor, const PickableKinds& kinds) {
     if (kinds.bodyOnly && !actor.getBody()) return false;
     switch (actor.type) {
     case ActorBot: return true;
@@ -36,12 +36,12 @@ bool isPickable(const Actor& actor, const PickableKinds& kinds) {
 }
 
 // The actor's pixel; false when it lies off the screen.
-bool pixelOnScreen(const View& view, Actor& actor, int& px, int& py) {
+bool actorPixelOnScreen(const View& view, Actor& actor, int& px, int& py) {
     view.worldToPixel(vmath::Vector3{actor.x, actor.y, actor.getElevation()}, px, py);
     return px >= 0 && py >= 0 && px <= view.width() && py <= view.height();
 }
 
-void drawMarker(View& view, int px, int py, float half, uint32_t outline, uint32_t fill) {
+void drawPickMarker(View& view, int px, int py, float half, uint32_t outline, uint32_t fill) {
     const float W = static_cast<float>(std::max(1, view.width())), H = static_cast<float>(std::max(1, view.height()));
     view.drawRect((static_cast<float>(px) - half) / W, (static_cast<float>(py) - half) / H,
                   (static_cast<float>(px) + half) / W, (static_cast<float>(py) + half) / H, outline, fill);
@@ -53,9 +53,9 @@ int32_t nearestPickableActor(View& view, World& world, int px, int py, const Pic
     int32_t nearest = -1;
     int64_t best = 0;
     for (Actor* actor : world.actors) {
-        if (!actor || !isPickable(*actor, kinds)) continue;
+        if (!actor || !isPickableKind(*actor, kinds)) continue;
         int ax = 0, ay = 0;
-        if (!pixelOnScreen(view, *actor, ax, ay)) continue;
+        if (!actorPixelOnScreen(view, *actor, ax, ay)) continue;
         const int64_t dx = ax - px, dy = ay - py;
         const int64_t squared = dx * dx + dy * dy;
         if (nearest < 0 || squared < best) {
@@ -70,24 +70,24 @@ void drawPickableActorMarkers(View& view, World& world, int32_t chosenId, bool t
                               bool lights, bool bodyOnly) {
     const PickableKinds kinds{terrain, objects, items, lights, bodyOnly};
     for (Actor* actor : world.actors) {
-        if (!actor || !isPickable(*actor, kinds)) continue;
+        if (!actor || !isPickableKind(*actor, kinds)) continue;
         int px = 0, py = 0;
-        if (!pixelOnScreen(view, *actor, px, py)) continue;
+        if (!actorPixelOnScreen(view, *actor, px, py)) continue;
         switch (actor->type) {
-        case ActorObject: drawMarker(view, px, py, kMarkerHalf, kMarkerOutline, kMarkerObject); break;
-        case ActorItem: drawMarker(view, px, py, kMarkerHalf, kMarkerOutline, kMarkerItem); break;
+        case ActorObject: drawPickMarker(view, px, py, kMarkerHalf, kMarkerOutline, kMarkerObject); break;
+        case ActorItem: drawPickMarker(view, px, py, kMarkerHalf, kMarkerOutline, kMarkerItem); break;
         case ActorLight: {
             const int32_t r = std::clamp(actor->lightRed, 0, 255), g = std::clamp(actor->lightGreen, 0, 255),
                           b = std::clamp(actor->lightBlue, 0, 255);
             const uint32_t fill = 0xFF000000u | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
                                   static_cast<uint32_t>(b);
             const uint32_t outline = (r + g + b) / 3 > 127 ? 0xFF000000u : 0xFFFFFFFFu;
-            drawMarker(view, px, py, kLightMarkerHalf, outline, fill);
+            drawPickMarker(view, px, py, kLightMarkerHalf, outline, fill);
             break;
         }
-        default: drawMarker(view, px, py, kMarkerHalf, kMarkerOutline, kMarkerBot); break;
+        default: drawPickMarker(view, px, py, kMarkerHalf, kMarkerOutline, kMarkerBot); break;
         }
-        if (actor->id == chosenId) drawMarker(view, px, py, kChosenHalf, 0, kMarkerChosen);
+        if (actor->id == chosenId) drawPickMarker(view, px, py, kChosenHalf, 0, kMarkerChosen);
     }
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 using pickertest::PickerFixture;
 
-constexpr uint32_t kModFill = 0xFFB4B4B4u, kMainFill = 0xFF8CB4DCu;
+constexpr uint32_t kImageTestModFill = 0xFFB4B4B4u, kImageTestMainFill = 0xFF8CB4DCu;
 
 class ImagePicker : public PickerFixture {
 protected:
@@ -108,7 +108,7 @@ TEST_F(ImagePicker, ModFoldersAreGreyMainOnesBlueAndTheScreenPassesTheLayoutChec
         }
         return true;
     });
-    EXPECT_EQ(fills, (std::vector<uint32_t>{kModFill, kMainFill}));
+    EXPECT_EQ(fills, (std::vector<uint32_t>{kImageTestModFill, kImageTestMainFill}));
     EXPECT_EQ(shown, (std::vector<std::string>{"graphics\\terrain\\moss.png", "graphics\\terrain\\rock.png"}));
     EXPECT_EQ(faults, "");
     EXPECT_EQ(clear, 0xFF404040u);

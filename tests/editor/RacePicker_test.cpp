@@ -14,9 +14,9 @@ namespace {
 
 using pickertest::PickerFixture;
 
-constexpr int kKeypadPlus = 0x6B, kKeypadMinus = 0x6D, kCtrl = 0x11, kEnter = 0x0D;
+constexpr int kRaceTestPlus = 0x6B, kRaceTestMinus = 0x6D, kRaceTestCtrl = 0x11, kRaceTestEnter = 0x0D;
 
-const char* const kItems = R"([Template|Thing]
+const char* const kRaceTestItems = R"([Template|Thing]
 id=0
 weaponSpeedMultiplier=1
 [Weapons|Knife]
@@ -36,7 +36,7 @@ meleeDamage0=2
 )";
 
 // hlt*dam: Ghost 0, Rat 20, Wolf 600, Heron 0 + 10000, Dog 71 + 20000, Giant 30000.
-const char* const kRaces = R"([Template]
+const char* const kRaceTestRaces = R"([Template]
 id=0
 weaponSpeedMultiplier=1
 defaultHealth=10
@@ -70,8 +70,8 @@ protected:
     void SetUp() override {
         PickerFixture::SetUp();
         if (HasFatalFailure()) return;
-        write("mainmod/script/items.ini", kItems);
-        write("mainmod/script/races.ini", kRaces);
+        write("mainmod/script/items.ini", kRaceTestItems);
+        write("mainmod/script/races.ini", kRaceTestRaces);
         getModConfig().buildFileIndex();
         load_items();
         load_races();
@@ -186,7 +186,7 @@ TEST_F(RacePicker, SearchMatchesNameOrVisibleNameInAnyLetterCase) {
         pick([&](View&, int pass) {
             if (pass == 2) clickAt(100, 9);  // into the search box
             if (pass == 3) typeText(c.typed);
-            if (pass == 4) pressKey(kEnter);
+            if (pass == 4) pressKey(kRaceTestEnter);
             if (pass == 6) {
                 shown = shownRaces();
                 lowerInBox = frameShows(toLowerCase(c.typed));
@@ -206,7 +206,7 @@ TEST_F(RacePicker, ReloadsEveryThreeSecondsAndFiveAfterAnEdit) {
         switch (pass) {
         case 2:
             // Changed outside the game: shows at the next reload, 3 s after the first.
-            write("mainmod/script/races.ini", std::string(kRaces) + "[Rat2]\nid=8\n");
+            write("mainmod/script/races.ini", std::string(kRaceTestRaces) + "[Rat2]\nid=8\n");
             advanceClock(now, 2900);
             break;
         case 3:
@@ -219,10 +219,10 @@ TEST_F(RacePicker, ReloadsEveryThreeSecondsAndFiveAfterAnEdit) {
             ratHealth.push_back(shownRaces().size() == 7 ? "reloaded" : "not yet");
             // An edit over Rat's health cell puts the next reload 5 s away.
             platform::pushMouseMove(225, rowOf("Rat"));
-            pressKey(kKeypadPlus);
+            pressKey(kRaceTestPlus);
             break;
         case 6:
-            write("mainmod/script/races.ini", kRaces);
+            write("mainmod/script/races.ini", kRaceTestRaces);
             advanceClock(now, 4900);
             break;
         case 7:
@@ -253,14 +253,14 @@ TEST_F(RacePicker, KeypadStepsOverACellWriteTheModsRacesIniAndTheReloadReadsThem
         float reloaded;
     };
     const Case cases[] = {
-        {"Ctrl and plus over health", 225, true, kKeypadPlus, 55.5f, "defaultHealth=55", 55.0f},
-        {"plus over health", 225, false, kKeypadPlus, 36.5f, "defaultHealth=36", 36.0f},
-        {"minus over xp", 275, false, kKeypadMinus, 4.0f, "xpValue=4", 4.0f},
-        {"Ctrl and minus over xp", 275, true, kKeypadMinus, -15.0f, "xpValue=-15", -15.0f},
+        {"Ctrl and plus over health", 225, true, kRaceTestPlus, 55.5f, "defaultHealth=55", 55.0f},
+        {"plus over health", 225, false, kRaceTestPlus, 36.5f, "defaultHealth=36", 36.0f},
+        {"minus over xp", 275, false, kRaceTestMinus, 4.0f, "xpValue=4", 4.0f},
+        {"Ctrl and minus over xp", 275, true, kRaceTestMinus, -15.0f, "xpValue=-15", -15.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        write("mainmod/script/races.ini", kRaces);
+        write("mainmod/script/races.ini", kRaceTestRaces);
         passes = 0;
         uint32_t now = 1000;
         platform::holdTickCountForTests(now);
@@ -269,13 +269,13 @@ TEST_F(RacePicker, KeypadStepsOverACellWriteTheModsRacesIniAndTheReloadReadsThem
         pick([&](View&, int pass) {
             if (pass == 2) {
                 platform::pushMouseMove(c.cellX, rowOf("Dog"));
-                if (c.ctrl) platform::pushKeyEvent(kCtrl, true);
+                if (c.ctrl) platform::pushKeyEvent(kRaceTestCtrl, true);
             }
             if (pass == 3) pressKey(c.key);
             if (pass == 4) {
                 const Race* dog = InfoHandler::getRace(4, false);
                 afterEdit = health ? dog->defaultHealth : dog->xpValue;
-                if (c.ctrl) platform::pushKeyEvent(kCtrl, false);
+                if (c.ctrl) platform::pushKeyEvent(kRaceTestCtrl, false);
                 advanceClock(now, 5100);
             }
             // The time advanced in a pass's pump counts in the next pass, after its pump.
@@ -306,14 +306,14 @@ TEST_F(RacePicker, AnEditWhileAnotherModIsActiveGoesToThatModsOwnFile) {
     getModConfig().buildFileIndex();
     pick([&](View&, int pass) {
         if (pass == 2) platform::pushMouseMove(225, rowOf("Wolf"));
-        if (pass == 3) pressKey(kKeypadPlus);
+        if (pass == 3) pressKey(kRaceTestPlus);
         if (pass == 4) pressKey(pickertest::kEscapeKey);
         return true;
     });
     IniFile own = IniFile::open(root + "/mymod/script/races.ini");
     EXPECT_EQ(own.getLong("Wolf", "defaultHealth", 0), 101);
     // The main content's file is left as it was.
-    EXPECT_EQ(testsupport::readFile(root + "/mainmod/script/races.ini"), kRaces);
+    EXPECT_EQ(testsupport::readFile(root + "/mainmod/script/races.ini"), kRaceTestRaces);
 }
 
 TEST_F(RacePicker, OnlyAListTallerThanFourFifthsOfTheScreenScrollsAndNeverAboveItsTop) {
@@ -326,7 +326,7 @@ TEST_F(RacePicker, OnlyAListTallerThanFourFifthsOfTheScreenScrollsAndNeverAboveI
         std::vector<int> tops;  // the first race's row (its top + 8) after: nothing, 2 down, 5 up
     };
     const Case cases[] = {
-        {"six races", kRaces, "Ghost", {49, 49, 49}},
+        {"six races", kRaceTestRaces, "Ghost", {49, 49, 49}},
         {"45 races", many, "R101", {49, -1, 49}},  // two notches down: 144 px, off the screen
     };
     for (const Case& c : cases) {
