@@ -259,10 +259,12 @@ TEST_F(DistanceTool, HoldingTheLeftButtonMeasuresEveryFrameAndReleasingKeepsTheL
     std::string faults;
     uint32_t clear = 0;
     const int cx = pickertest::kScreenW / 2, cy = pickertest::kScreenH / 2;
+    bool twoDecimals = false;
     const float answer = measure(2.5f, [&](View&, int pass) {
         shown.push_back(shownDistance());
         switch (pass) {
         case 2:
+            twoDecimals = frameShows("DISTANCE: 2.50");
             platform::pushMouseMove(cx + 100, cy);
             platform::pushMouseButton(1, true, cx + 100, cy);
             break;
@@ -281,7 +283,8 @@ TEST_F(DistanceTool, HoldingTheLeftButtonMeasuresEveryFrameAndReleasingKeepsTheL
         return true;
     });
     ASSERT_EQ(shown.size(), 6u);
-    EXPECT_FLOAT_EQ(shown[1], 2.5f);  // before any measuring: the caller's value
+    EXPECT_TRUE(twoDecimals);  // before any measuring: the caller's value
+    EXPECT_FLOAT_EQ(shown[1], 2.5f);
     EXPECT_GT(shown[2], 1.0f);
     // Straight down the ground scales evenly: twice the pixels, twice the length.
     EXPECT_NEAR(shown[3], 2.0f * shown[2], 0.02f);

@@ -116,6 +116,17 @@ protected:
             if (item.command.kind == GuiDrawKind::Text && item.command.points[0].y == y) out.push_back(item.command.text);
         return out;
     }
+    // The fill of the race's row band in the last drawn frame; 0 when not shown.
+    uint32_t rowColour(const std::string& name) const {
+        float y = -1.0f;
+        for (const guilayout::FrameItem& item : view->lastFrameDrawList())
+            if (item.command.kind == GuiDrawKind::Text && item.command.text == name) y = item.command.points[0].y;
+        for (const guilayout::FrameItem& item : view->lastFrameDrawList())
+            if (item.command.kind == GuiDrawKind::Rect && item.command.points[0].x == 0.0f &&
+                item.command.points[1].x == 1.0f && item.command.points[0].y == y)
+                return item.command.color;
+        return 0;
+    }
     static void advanceClock(uint32_t& now, uint32_t ms) {
         now += ms;
         platform::holdTickCountForTests(now);
@@ -165,6 +176,36 @@ TEST_F(RacePicker, ListsDefinedRacesWeakestFirstWithNotEnemiesAndCompanionsAfter
     // A race without weapons: 0 damage, 0 hlt*dam, no weapon name.
     EXPECT_EQ(ghostRow, (std::vector<std::string>{"Ghost", "10", "5", "0", "0", ""}));
     EXPECT_EQ(faults, "");
+}
+
+TEST_F(RacePicker, RowColoursTellTheKindAndAlternateByPlaceInTheSortedList) {
+    struct Case {
+        const char* search;
+        std::vector<std::pair<std::string, uint32_t>> rows;
+    };
+    // Sorted: Ghost 0, Rat 1, Wolf 2, Heron 3, Dog 4, Giant 5; even places are lighter.
+    const Case cases[] = {
+        {"", {{"Ghost", 0x80404040u}, {"Rat", 0xC8404040u}, {"Heron", 0xC84080A0u}, {"Dog", 0x8078A040u}}},
+        // Hidden rows keep the others' parity.
+        {"g", {{"Ghost", 0x80404040u}, {"Dog", 0x8078A040u}, {"Giant", 0xC8404040u}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        passes = 0;
+        std::vector<uint32_t> colours;
+        pick([&](View&, int pass) {
+            if (pass == 2 && *c.search) clickAt(100, 9);
+            if (pass == 3 && *c.search) typeText(c.search);
+            if (pass == 5) {
+                for (const auto& row : c.rows) colours.push_back(rowColour(row.first));
+                pressKey(pickertest::kEscapeKey);
+            }
+            return true;
+        });
+        std::vector<uint32_t> expected;
+        for (const auto& row : c.rows) expected.push_back(row.second);
+        EXPECT_EQ(colours, expected);
+    }
 }
 
 TEST_F(RacePicker, SearchMatchesNameOrVisibleNameInAnyLetterCase) {
