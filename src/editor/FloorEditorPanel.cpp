@@ -1,0 +1,5 @@
+#include "editor/FloorEditorPanel.h"
+
+void FloorEditorPanel::show(float dt, float top) {
+    (void)dt, (void)top;
+}

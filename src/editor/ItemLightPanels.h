@@ -1,0 +1,14 @@
+#pragma once
+// The item panel and the light panel, shown while the selected actor is an item or a
+// light. For now stand-ins with their final calls that draw and change nothing.
+// Main thread only.
+
+class Actor;
+class Editor;
+class View;
+class World;
+
+// One frame of the item panel; top is the bottom of the editor's toolbar.
+void showItemPanel(Editor* editor, Actor* actor, World* world, float top);
+// One frame of the light panel.
+void showLightPanel(Actor* actor, World* world, View* view, float top, Editor* editor);

@@ -1,0 +1,5 @@
+#include "editor/PathTool.h"
+
+void showPathTool(float y) {
+    (void)y;
+}
