@@ -5,6 +5,7 @@
 #include <string>
 
 #include "actor/Actor.h"
+#include "editor/Editor.h"
 #include "editor/EditorModalLoop.h"
 #include "editor/ModalPickers.h"
 #include "graphics/KeyCodes.h"
@@ -91,3 +92,33 @@ void drawPickableActorMarkers(View& view, World& world, int32_t chosenId, bool t
     }
 }
 
+int32_t pickWorldActor(Editor* editor, int32_t currentId, bool terrain, bool objects, bool items, bool lights,
+                       bool bodyOnly) {
+    if (!theView || !editor || !editor->world) return currentId;
+    View& v = *theView;
+    World& world = *editor->world;
+    const PickableKinds kinds{terrain, objects, items, lights, bodyOnly};
+    EditorModalLoop loop(v);
+    int32_t chosen = currentId;
+    bool done = false;
+
+    while (!done) {
+        if (!loop.beginPass()) done = true;
+        if (v.isKeyPressed(keys::kEscape)) {
+            v.clearKey(keys::kEscape);
+            done = true;
+        }
+        editor->updateCamera(loop.seconds());
+        v.applyCameraTransforms();
+
+        if (v.wasMousePressed() && !done) chosen = nearestPickableActor(v, world, v.mouseX, v.mouseY, kinds);
+
+        for (Actor* actor : world.actors)
+            if (actor) actor->updateViewCulling();
+        drawPickableActorMarkers(v, world, chosen, terrain, objects, items, lights, bodyOnly);
+        drawModalHint(v, 0.0f, "Press Esc to return");
+        loop.endPass(EditorModalLoop::Frame{kWorldPickerClear, true, true});
+    }
+    loop.finish(true);
+    return chosen;
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "actor/Actor.h"
+#include "editor/Editor.h"
 #include "editor/ModalPickers.h"
 #include "engine/ModConfig.h"
 #include "PickerFixture.h"
@@ -125,6 +126,66 @@ TEST_F(WorldActorPicker, MarkersShowKindColoursAndTheChosenActorsSquare) {
     view->clearDrawLayersForTests();
     drawPickableActorMarkers(*view, *world, -1, false, false, false, false, false);
     EXPECT_EQ(markers().size(), 1u);
+}
+
+TEST_F(WorldActorPicker, ClicksChooseEscReturnsTheLastChoiceAndAClosingClickIsIgnored) {
+    place(1, ActorBot, 300, 300);
+    place(2, ActorBot, 900, 500);
+    place(3, ActorObject, 600, 200);
+    Editor editor(nullptr);
+    editor.world = world;
+    editor.view = view.get();
+    editor.cameraX = 0.0f, editor.cameraY = 0.0f, editor.cameraDistance = 25.0f, editor.cameraTilt = 0.0f;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> clicks;  // one a pass from pass 2
+        bool escWithLastClick;
+        bool objects;
+        int32_t chosen;
+    };
+    const Case cases[] = {
+        {"Esc without a click keeps the caller's id", {}, false, false, 9},
+        {"the second click wins", {{310, 305}, {880, 490}}, false, false, 2},
+        {"a click beside an object takes the nearest bot", {{605, 205}}, false, false, 1},
+        {"with objects the object", {{605, 205}}, false, true, 3},
+        {"a click with Esc in the same pass does not count", {{310, 305}, {880, 490}}, true, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        passes = 0;
+        std::string faults;
+        uint32_t clear = 0;
+        onPass = [&](View&, int pass) {
+            const size_t k = static_cast<size_t>(pass - 2);
+            if (pass == 2) {
+                faults = layoutFaults();
+                clear = device->backBuffer()[0];
+            }
+            if (pass >= 2 && k < c.clicks.size()) clickAt(c.clicks[k].first, c.clicks[k].second);
+            const bool last = pass >= 2 && (c.clicks.empty() ? pass == 2 : k + 1 == c.clicks.size());
+            if (last && c.escWithLastClick) pressKey(pickertest::kEscapeKey);
+            if (pass >= 2 && k == c.clicks.size() && !c.escWithLastClick) pressKey(pickertest::kEscapeKey);
+            return true;
+        };
+        EXPECT_EQ(pickWorldActor(&editor, 9, false, c.objects, false, false, false), c.chosen);
+        EXPECT_EQ(faults, "");
+        EXPECT_EQ(clear, 0xFF008000u);
+        EXPECT_FALSE(view->isMouseDown());
+    }
+}
+
+TEST_F(WorldActorPicker, AClickOnEmptySpaceChoosesNothing) {
+    place(3, ActorObject, 600, 200);
+    Editor editor(nullptr);
+    editor.world = world;
+    editor.view = view.get();
+    editor.cameraX = 0.0f, editor.cameraY = 0.0f, editor.cameraDistance = 25.0f, editor.cameraTilt = 0.0f;
+    onPass = [&](View&, int pass) {
+        if (pass == 2) clickAt(605, 205);
+        if (pass == 3) pressKey(pickertest::kEscapeKey);
+        return true;
+    };
+    EXPECT_EQ(pickWorldActor(&editor, 3, false, false, false, false, false), -1);
 }
 
 } // namespace
