@@ -1,7 +1,6 @@
 #pragma once
-// The stand-ins left (the front end's first-run questions, updater and feedback form, until
-// those are built; the editor and its item list panel, until the editor is built) note each
-// call here in order, so the engine's tests can check what the engine
+// The stand-ins left (the editor and its item list panel, until the editor is built) note
+// each call here in order, so the engine's tests can check what the engine
 // called and in which order. This recorder goes with the last of them.
 // Recording is off unless a test switches it on (the game never grows this list); while
 // it is on, the steps the real subsystems report (StepHook.h) land in the same list.
