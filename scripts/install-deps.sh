@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri
   libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev fonts-dejavu-core libbox2d-dev libcgal-dev
   libtinyxml-dev libsimpleini-dev libboost-filesystem-dev libvorbis-dev libcurl4-openssl-dev
-  libzip-dev zipcmp zipmerge ziptool libboost-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  libzip-dev libsodium-dev zipcmp zipmerge ziptool libboost-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   xfonts-base xdotool x11-utils mesa-utils clang libclang-rt-14-dev
   lld ccache python3)
 # python3 runs the loopback web server of the online tests (tests/support/web_server.py).

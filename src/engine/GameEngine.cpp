@@ -11,6 +11,7 @@
 #include "engine/RandomGenerator.h"
 #include "engine/TextCompressor.h"
 #include "engine/Timer.h"
+#include "frontend/FeedbackForm.h"
 #include "frontend/FirstRunDialog.h"
 #include "frontend/GameMenu.h"
 #include "frontend/ModScreen.h"
@@ -81,6 +82,8 @@ GameEngine::GameEngine(void* instance, float v) {
     editorMapName.clear();
     theView = nullptr;
     theView = new View(instance);
+    // The view's own boxes give the feedback form its turn, as every other modal loop does.
+    theView->modalBoxPass = runFeedbackForm;
     seedRandom(0);
     TextCompressor::addReference();
 }

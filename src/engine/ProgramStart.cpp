@@ -59,6 +59,11 @@ bool isDevVersion() { return devVersion; }
 Updater* getUpdater() { return updater; }
 std::string crashReportAddress() { return errorReportAddress; }
 
+bool startProgramAfterRun(const std::string& program, const std::vector<std::string>& arguments) {
+    if (hooks().startProgram) return hooks().startProgram(program, arguments);
+    return platform::startProgram(program, arguments);
+}
+
 void setDevVersionForTests(bool on) { devVersion = on; }
 void setUpdaterForTests(Updater* testUpdater) { updater = testUpdater; }
 
@@ -209,11 +214,13 @@ int runProgram(int argc, char** argv) {
     const std::size_t split = folderSeparator(installPath);
     std::string programFolder = split == std::string::npos ? std::string() : installPath.substr(0, split + 1);
     const std::string programFile = split == std::string::npos ? installPath : installPath.substr(split + 1);
+    // The key that update packages must be signed with lies in the real program folder.
+    const std::string updateKeyPath = programFolder + "data/update_key.pub";
     if (devVersion) programFolder += "updateTest/";
 
     // 15. Updater.
     updater = new Updater(programFolder, programFile, platform::onlineAddress(webBase, "tallowfenupdate/1006_vendara.txt"),
-                          version.number);
+                          version.number, updateKeyPath);
 
     // 16. The engine. Without a window and device nothing could be played: the boxes have
     // said so and the log why, and the program ends with a failure.
@@ -229,9 +236,7 @@ int runProgram(int argc, char** argv) {
     // 17. Restart, else an accepted update.
     if (restartRequested) {
         platform::sleepMilliseconds(100);
-        const std::string self = programPath();
-        if (hooks().startProgram) hooks().startProgram(self, {});
-        else platform::startProgram(self, {});
+        startProgramAfterRun(programPath(), {});
     } else if (updater && updater->isUpdateAccepted()) {
         updater->launchUpdaterProgram();
     }

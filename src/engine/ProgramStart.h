@@ -23,6 +23,9 @@ Updater* getUpdater();
 // Logs "Game engine: Restarting.\n", sets the restart flag, saves the options and
 // destroys the game window; the program starts itself again after the engine is gone.
 void restartGame();
+// Starts another program once the main loop has ended (the restart, the updater's
+// hand-over): an argument vector, never a shell; the test hook's starter when one is set.
+bool startProgramAfterRun(const std::string& program, const std::vector<std::string>& arguments);
 // "%.3f": 1.0 becomes "1.000".
 std::string versionToString(float version);
 

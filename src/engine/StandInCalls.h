@@ -1,6 +1,5 @@
 #pragma once
-// The stand-ins left (the front end's first-run questions, updater and feedback form, until
-// those are built; the editor's item list panel, until it is built) note each call here in
+// The stand-ins left (the editor's item list panel, until it is built) note each call here in
 // order, so the engine's tests can check what the engine
 // called and in which order. This recorder goes with the last of them.
 // Recording is off unless a test switches it on (the game never grows this list); while

@@ -1,13 +1,28 @@
 #pragma once
-// The auto-updater: a version check on its own thread against the update list of the
-// game's web server. For now the check finds nothing, the update dialog does not open
-// (asking for it counts as putting the update off), and no downloaded program is ever
-// started (self-update stays off until packages are signed and checked).
-// Main thread; the check's result fields are polled from the main thread.
+// The auto-updater. A version check on its own thread reads the update list of the game's
+// web server (line 1 the newest version, line 2 the package's address, line 3 the package's
+// base64 Ed25519ph signature). The update dialog, opened by the launcher, asks, downloads
+// the package on a worker into a private temporary file, checks its signature against the
+// game's public key ("data/update_key.pub"), unpacks it into a private folder and, once the
+// main loop has ended, hands over to the package's "Updater" program. Without a usable key
+// or signature the update is only announced. No downloaded program ever runs unless its
+// package verified.
+// Main thread; the workers publish their results under a lock (the check) or as atomics
+// (the download).
 #include <atomic>
+#include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "engine/Thread.h"
+
+// What a finished check found; the check publishes it once, under the lock.
+struct UpdateListResult {
+    bool received = false;  // a complete 2xx list arrived
+    float newestVersion = 0.0f;
+    std::string packageUrl;
+    std::string signature;
+};
 
 class GetUpdateVersionThread : public openutils::Thread {
 public:
@@ -15,17 +30,32 @@ public:
     ~GetUpdateVersionThread() override;
     void run() override;
 
-    std::string address;                 // set before start
+    std::string address;                       // set before start
     std::atomic<bool> finished{false};
-    std::atomic<bool> updateFound{false};
     std::atomic<bool>* checkingFlag = nullptr;  // the updater's; cleared when the check ends
+    std::atomic<bool> cancel{false};            // ends a running transfer (the updater goes)
+
+    // Takes what the last run published (once); false when nothing new is there.
+    bool takeResult(UpdateListResult& out);
+
+private:
+    std::mutex resultLock_;
+    bool resultReady_ = false;
+    UpdateListResult result_;
 };
+
+// The update list's lines as the check reads them: "\n"-separated, each line without its
+// trailing CR and blanks; line 1's leading number (0 without one), line 2 the package
+// address, line 3 the signature.
+UpdateListResult parseUpdateList(const std::string& text);
 
 class Updater {
 public:
+    // `keyPath`: the public key file ("<program folder>data/update_key.pub"); empty, missing
+    // or not a key: updates are only announced.
     Updater(const std::string& programFolder, const std::string& programFileName, const std::string& updateListAddress,
-            float version);
-    // Joins the version-check thread.
+            float version, const std::string& keyPath = "");
+    // Ends a running check and joins it.
     ~Updater();
     Updater(const Updater&) = delete;
     Updater& operator=(const Updater&) = delete;
@@ -34,13 +64,16 @@ public:
     void startVersionCheck();
     bool isUpdateAccepted() const { return updateAccepted_; }
     // A newer version than ours is offered with a package.
-    bool isUpdateAvailable() const { return newestVersion > version && !packageUrl.empty(); }
+    bool isUpdateAvailable();
     // The update list came with a version and a package.
-    bool isListReceived() const { return newestVersion > 0.0f && !packageUrl.empty(); }
-    // The update dialog; for now it closes at once as "Remind me later" would: dismissed
-    // set, dialogRequested cleared.
+    bool isListReceived();
+    // The game can install the offered update itself: a usable key and a signature line.
+    bool canInstallUpdate();
+    // The update dialog (a modal loop of its own). Without a window to show it in (or with
+    // dialogs off) it closes at once as "Remind me later" would.
     void runUpdateDialog();
-    // Starts nothing: no downloaded program runs. Logs that and returns false.
+    // Starts "<unpack folder>Updater" with the one argument programFolder + programFileName,
+    // through an argument vector (never a shell); only after an accepted (verified) update.
     bool launchUpdaterProgram();
 
     std::string programFolder;
@@ -51,17 +84,34 @@ public:
     int checksStarted = 0;
     // The check runs: set when it is started, cleared when it ends.
     std::atomic<bool> checking{false};
-    // The list's newest version and its package (none found for now).
+    // What the last finished check found (main thread; taken from the check when it ends).
     float newestVersion = 0.0f;
     std::string packageUrl;
+    std::string packageSignature;
     bool dialogRequested = false;  // the launcher wants the update dialog
     bool dismissed = false;        // the player put the update off in this run
+    // Where the accepted package was unpacked ("<tmp>/Tallowfen<ms>/"); empty until then.
+    std::string unpackFolder;
 
     bool checkFinished() const { return versionThread_.finished; }
     // Waits for the running check.
     void joinVersionCheck() { versionThread_.join(); }
+    // Tests: an update counts as downloaded, verified and unpacked into the folder.
+    void acceptUpdateForTests(const std::string& folder) {
+        unpackFolder = folder;
+        updateAccepted_ = true;
+    }
 
 private:
+    // Takes the check's result once it has ended.
+    void collectCheck();
     GetUpdateVersionThread versionThread_;
+    std::string updateKey_;  // base64 public key; empty when none is usable
     bool updateAccepted_ = false;
 };
+
+// The update dialog's texts.
+extern const char* const kUpdateDownloadErrorText;
+extern const char* const kUpdateAnnouncementText;
+// Tests: the pause between a finished unpack and the dialog's completion (2000 ms).
+void setUpdateCompletionPauseForTests(uint32_t milliseconds);

@@ -351,6 +351,8 @@ void View::start() {
         grayscaleShader = loadPixelShader("data/grayscaleshader.ext");
         goldShader = loadPixelShader("data/goldshader.ext");
     }
+    feedbackPictures[0] = lookForTexture("ui/feedback0.png", true, "graphics/default.png");
+    feedbackPictures[1] = lookForTexture("ui/feedback1.png", true, "graphics/default.png");
     ready = true;
     log.writeText("Graphics: Started successfully\n");
 }
@@ -402,6 +404,10 @@ View::~View() {
     cursorFiles_.clear();
     if (checkboxTexture_) checkboxTexture_->release();
     checkboxTexture_ = nullptr;
+    for (LoadedTexture*& picture : feedbackPictures) {
+        if (picture) picture->release();
+        picture = nullptr;
+    }
     log.writeText("Releasing textures\n");
     deleteAllTextures();
     log.writeText("Releasing texts\n");

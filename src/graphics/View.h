@@ -280,6 +280,14 @@ public:
     void showMessage(const std::string& title, const std::string& text);
     // The error box's loop (view_showerror): "Error!" with OK and "Don't show more errors".
     void runErrorBox(const std::string& text);
+    // Runs once in every pass of the view's own boxes (the message, question and error
+    // boxes), after their widgets: the front end puts its feedback form's turn here, as it
+    // does in its own loops. Empty: nothing runs.
+    std::function<void(View*)> modalBoxPass;
+    // The feedback form's two pictures ("ui/feedback0.png", "ui/feedback1.png" of the program
+    // folder, "graphics/default.png" in place of a missing one), looked up at start-up and
+    // held while the view lives.
+    std::array<LoadedTexture*, 2> feedbackPictures{};
     // ---- texture store (LoadedTexture.cpp) ----
     // The record for a picture, with one more reference; nothing is read here. The path
     // is taken as it is (asIs), else in the program folder (fromProgramFolder), else

@@ -132,6 +132,7 @@ bool View::runBoxLoop(const std::string& title, const std::string& text, bool ok
             noMoreErrors = checkbox(b.left, b.rowY, b.left + 30 / W, b.rowY + 30 / H, noMoreErrors, "",
                                     "Don't show more errors", 0, kWhite);
         if (isKeyDown(kControl) && isKeyPressed('C')) platform::setClipboardText(text);
+        if (modalBoxPass) modalBoxPass(this);
 
         if (device && !deviceLost) {
             device->clear({}, platform::ClearTarget | platform::ClearZBuffer, 0xFF0A0A0Au, 1.0f, 0);

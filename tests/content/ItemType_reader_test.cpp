@@ -3,6 +3,7 @@
 // difficulty chain and icons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "content/ContentFixture.h"
@@ -327,7 +328,10 @@ TEST_F(ItemIconTest, IconsLoadOnceAndFallBack) {
     EXPECT_EQ(eel->getIcon(), icon);
     itemTypes.clear();
     int32_t held = 0;
-    for (const auto& entry : theView->textures) held += entry.second->referenceCount;
+    // The view's own pictures (held from its start) aside.
+    const auto& own = theView->feedbackPictures;
+    for (const auto& entry : theView->textures)
+        if (std::find(own.begin(), own.end(), entry.second) == own.end()) held += entry.second->referenceCount;
     EXPECT_EQ(held, 0);
 }
 

@@ -565,8 +565,9 @@ TEST_F(GameEngineTest, DestructionKeepsItsOrderAndFlushesTheLog) {
     EXPECT_EQ(theView, nullptr);
     EXPECT_EQ(theEngine, nullptr);
     std::vector<std::string> order;
+    // The installer's worker reports its own steps whenever it gets to them: not part of the order.
     for (const auto& c : calls())
-        if (c.rfind("TextCompressor::", 0) != 0) order.push_back(c);
+        if (c.rfind("TextCompressor::", 0) != 0 && c.rfind("ModInstaller::", 0) != 0) order.push_back(c);
     EXPECT_EQ(order, (std::vector<std::string>{"ModScreen::~ModScreen", "View::~View"}));
     const std::string log = testsupport::readFile(logPath);
     const std::size_t report = log.find("Profiler report: \n");

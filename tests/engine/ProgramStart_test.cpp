@@ -11,6 +11,7 @@
 #include "platform/DirectXErrors.h"
 #include "platform/RecordingRenderDevice.h"
 #include "platform/RegistryStore.h"
+#include "platform/UpdateSignature.h"
 #include "platform/UserFolders.h"
 #include "support/TempFolder.h"
 #include "support/TestWebServer.h"
@@ -23,6 +24,7 @@ struct StartRecord {
     std::vector<std::string> events;
     std::vector<std::pair<std::string, std::string>> reportFiles;
     std::vector<std::string> started;
+    std::vector<std::vector<std::string>> startedArguments;
     platform::CrashHookSettings settings;
 };
 
@@ -57,6 +59,7 @@ protected:
         };
         hooks.startProgram = [this](const std::string& program, const std::vector<std::string>& arguments) {
             record.started.push_back(program + (arguments.empty() ? "" : " +args"));
+            record.startedArguments.push_back(arguments);
             return true;
         };
         setProgramStartHooksForTests(hooks);
@@ -288,6 +291,35 @@ TEST_F(ProgramStartTest, ARestartStartsTheProgramAgainAfterTheEngineIsGone) {
     EXPECT_NE(log.find("Game engine: Restarting.\n"), std::string::npos);
     // The window went, so the launcher did not come back.
     EXPECT_EQ(launcherRuns(), 1);
+}
+
+// An update the player accepted in the launcher is handed over once, after the engine is
+// gone: the unpacked package's updater gets the program's path as its one argument. The
+// update key is read from the real program folder, also in developer mode.
+TEST_F(ProgramStartTest, AnAcceptedUpdateHandsOverToTheUnpackedUpdaterOnce) {
+    platform::SigningKeyPair keys;
+    ASSERT_TRUE(platform::makeSigningKeyPair(keys));
+    testsupport::writeFile(programFolder + "/data/update_key.pub", keys.publicKey + "\n");
+    testsupport::writeFile(programFolder + "/devVersion.txt", "");
+    const std::string unpacked = programFolder + "/unpacked/";
+    bool keyRead = false;
+    scriptLauncher([&](ModScreen&, int) {
+        Updater* updater = getUpdater();
+        EXPECT_NE(updater, nullptr);
+        if (!updater) return true;
+        updater->packageSignature = "c2ln";
+        keyRead = updater->canInstallUpdate();
+        updater->acceptUpdateForTests(unpacked);
+        return true;  // the launcher ends for the update
+    });
+    EXPECT_EQ(runProgram(1, argvFor), 0);
+    EXPECT_TRUE(keyRead);
+    EXPECT_EQ(record.started, std::vector<std::string>{unpacked + "Updater +args"});
+    ASSERT_EQ(record.startedArguments.size(), 1u);
+    EXPECT_EQ(record.startedArguments[0], std::vector<std::string>{programFolder + "/updateTest/tallowfen"});
+    EXPECT_EQ(count("Updater::launchUpdaterProgram"), 1);
+    const std::string log = testsupport::readFile(logPath()) + getGameLog().text();
+    EXPECT_NE(log.find("Updater: starting " + unpacked + "Updater\n"), std::string::npos);
 }
 
 // A new user's start (no options file: full screen) on a device layer that refuses some

@@ -123,6 +123,7 @@ std::string greyJpeg(int width, int height, uint8_t value) {
 }
 
 TEST_F(LoadedTextureTest, RecordsAreSharedByResolvedPathAndFallbackAndReadNothing) {
+    const size_t startUpRecords = view_->textures.size();  // the pictures the view holds from its start
     write("graphics/a.png", testsupport::solidPng(4, 4, 1, 2, 3, 4));
     LoadedTexture* first = look("graphics/a.png", "graphics/default.png");
     LoadedTexture* second = look("graphics/a.png", "graphics/default.png");
@@ -140,7 +141,7 @@ TEST_F(LoadedTextureTest, RecordsAreSharedByResolvedPathAndFallbackAndReadNothin
     // Another fallback is another record; so are pairs whose texts run together alike.
     EXPECT_NE(look("graphics/a.png", ""), first);
     EXPECT_NE(view_->lookForTexture("ab", false, "c", true), view_->lookForTexture("a", false, "bc", true));
-    EXPECT_EQ(view_->textures.size(), 4u);
+    EXPECT_EQ(view_->textures.size(), startUpRecords + 4u);
 
     // As is, from the program folder, through the active mod.
     EXPECT_EQ(view_->lookForTexture("/x/y.png", true, "", true)->resolvedPath, "/x/y.png");
@@ -380,6 +381,7 @@ TEST_F(LoadedTextureTest, AWronglySizedPictureIsReportedOnceAndItsFallbackDrawn)
 }
 
 TEST_F(LoadedTextureTest, ReferencesFreeingAndReleaseLines) {
+    const size_t startUpRecords = view_->textures.size();  // the pictures the view holds from its start
     write("graphics/held.png", testsupport::solidPng(64, 64, 1, 2, 3, 255));
     write("graphics/loose.png", rgbPng(4, 4, 1, 2, 3));
     write("graphics/unused.png", rgbPng(4, 4, 1, 2, 3));
@@ -411,7 +413,7 @@ TEST_F(LoadedTextureTest, ReferencesFreeingAndReleaseLines) {
     ASSERT_TRUE(held->getD3DTexture(true));
     EXPECT_EQ(held->byteCount, 21844);  // 64 x 64 down to 1 x 1, 4 bytes a pixel
     ASSERT_TRUE(loose->getD3DTexture(true));
-    EXPECT_EQ(view_->textures.size(), 3u);
+    EXPECT_EQ(view_->textures.size(), startUpRecords + 3u);
     EXPECT_FALSE(unused->texture);
 
     // Only records that are loaded and held say goodbye.

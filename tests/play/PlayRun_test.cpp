@@ -218,12 +218,15 @@ TEST(PlayRun, ARememberedPlaceThePlayerLeftFailsWithWhereItStandsNow) {
 }
 
 // A new user's very first start, without an options file: full screen at the display's
-// size, straight to the title, and a clean end.
+// size, the first-run questions (their layout checked) answered, the title, and a clean end.
 TEST(PlayRun, ANewUsersFirstStartWithoutOptionsReachesTheTitle) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     const std::string folder = testsupport::makeTempFolder("play-script-");
     const std::string script = folder + "/first.play";
     testsupport::writeFile(script,
+                           "expect-shown \"All done, let's play already!\" timeout 90\n"
+                           "check-layout\n"
+                           "click \"All done, let's play already!\"\n"
                            "click \"Play Tallowfen!\" timeout 90\n"
                            "wait-log \"Ready to play.\" timeout 90\n"
                            "picture title\n"

@@ -150,7 +150,8 @@ static std::optional<HttpAnswer> refusedBeforeTransfer(const std::string& addres
     return std::nullopt;
 }
 
-HttpAnswer httpGet(const std::string& address, const HttpPieceCallback& onPiece, const std::atomic<bool>* cancel) {
+HttpAnswer httpGet(const std::string& address, const HttpPieceCallback& onPiece, const std::atomic<bool>* cancel,
+                   bool noProxy) {
     if (std::optional<HttpAnswer> early = refusedBeforeTransfer(address, cancel)) return *early;
     initialiseCurlOnce();
     CURL* handle = curl_easy_init();
@@ -162,7 +163,8 @@ HttpAnswer httpGet(const std::string& address, const HttpPieceCallback& onPiece,
     char errorText[CURL_ERROR_SIZE] = {};
     HttpAnswer answer;
     if (!setCommonOptions(handle, address, transfer, errorText) ||
-        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L) != CURLE_OK)
+        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L) != CURLE_OK ||
+        (noProxy && curl_easy_setopt(handle, CURLOPT_PROXY, "") != CURLE_OK))
         answer = refused("the HTTP client refused its settings");
     else
         perform(handle, transfer, errorText, answer);

@@ -54,9 +54,10 @@ struct HttpFilePart {
     std::string contentType; // empty: "application/octet-stream"
 };
 
-// GET `address`. `cancel` may be null.
+// GET `address`. `cancel` may be null. `noProxy`: straight to the server, whatever proxy the
+// environment names.
 HttpAnswer httpGet(const std::string& address, const HttpPieceCallback& onPiece,
-                   const std::atomic<bool>* cancel = nullptr);
+                   const std::atomic<bool>* cancel = nullptr, bool noProxy = false);
 
 // POST `fields` and, when `file` is not null, one file part as multipart/form-data. The
 // answer's body is kept (at most `maxBodyBytes`; more is an error).

@@ -1,0 +1,451 @@
+// The auto-updater against the loopback web server: the update list as the check reads it,
+// the dialog's texts, buttons and dismissal, a signed package downloaded, checked, unpacked
+// and handed over to its own updater program, and every refused package leaving nothing
+// behind. Packages are built here with ZipWriter and signed with a fresh key pair.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ModalDialogFixture.h"
+#include "engine/GameLog.h"
+#include "engine/Options.h"
+#include "frontend/Updater.h"
+#include "graphics/KeyCodes.h"
+#include "platform/UpdateSignature.h"
+#include "platform/UserFolders.h"
+#include "platform/gl/GlWindow.h"
+#include "platform/net/Http.h"
+#include "support/SmallRealWindow.h"
+#include "support/ZipWriter.h"
+
+namespace updatertest {
+namespace {
+
+namespace fs = std::filesystem;
+using dialogtest::ModalDialogFixture;
+
+const std::string kAskText = "\nUpdating requires restarting the game. Do you want to update?";
+
+class UpdaterTest : public ModalDialogFixture {
+protected:
+    void SetUp() override {
+        ModalDialogFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(platform::makeSigningKeyPair(keys));
+        keyPath = root_ + "/update_key.pub";
+        testsupport::writeFile(keyPath, keys.publicKey + "\n");
+        recordPath = root_ + "/handed-over.txt";
+        getOptions().disableUpdater = false;
+        setUpdateCompletionPauseForTests(0);
+        platform::setHttpTimeoutsForTests(5, 5);
+    }
+    void TearDown() override {
+        setUpdateCompletionPauseForTests(2000);
+        platform::setHttpTimeoutsForTests(0, 0);
+        ModalDialogFixture::TearDown();
+    }
+
+    // A package whose "Updater" writes its one argument into recordPath.
+    std::string goodPackage() const {
+        testsupport::ZipWriter zip;
+        // Written whole, then renamed into place: the test reads it once it exists.
+        zip.addFile("Updater", "#!/bin/sh\nprintf '%s' \"$1\" > '" + recordPath + ".part' && mv '" + recordPath +
+                                   ".part' '" + recordPath + "'\n");
+        zip.addFolder("data/");
+        zip.addFile("data/version.txt", "1.020\n");
+        return zipBytes(zip);
+    }
+    std::string zipBytes(const testsupport::ZipWriter& zip) const {
+        const std::string path = root_ + "/built.zip";
+        EXPECT_TRUE(zip.save(path));
+        return testsupport::readFile(path);
+    }
+    // The signature line for these bytes as the version's package.
+    std::string sign(const std::string& bytes, const std::string& versionText = "1.020") const {
+        const std::string path = root_ + "/to-sign.bin";
+        testsupport::writeFile(path, bytes);
+        return platform::signFileWithPrefix(keys.secretKey, "Tallowfen update " + versionText + "\n", path);
+    }
+    // The list and package routes; the updater (version 1.01) has read the list.
+    std::unique_ptr<Updater> offer(const std::string& package, const std::string& signature,
+                                   const std::string& key, const testsupport::WebRoute& packageRoute) {
+        std::string list = "1.02\n" + server.base() + "pkg.zip\n";
+        if (!signature.empty()) list += signature + "\n";
+        testsupport::WebRoute route = packageRoute;
+        route.body = package;
+        server.setRoutes({{"/list.txt", testsupport::WebRoute(200, list)}, {"/pkg.zip", route}});
+        auto updater = std::make_unique<Updater>(root_ + "/game/", "tallowfen", server.base() + "list.txt", 1.01f, key);
+        updater->startVersionCheck();
+        updater->joinVersionCheck();
+        EXPECT_TRUE(updater->isUpdateAvailable());
+        updater->dialogRequested = true;
+        return updater;
+    }
+
+    platform::SigningKeyPair keys;
+    std::string keyPath;
+    std::string recordPath;
+};
+
+// ---- the update list ----
+
+TEST_F(UpdaterTest, TheUpdateListIsReadAsItsLinesSay) {
+    struct Case {
+        const char* name;
+        testsupport::WebRoute route;
+        float programVersion;
+        bool available;
+        bool received;
+        float newest;
+        std::string package;
+        std::string signature;
+    };
+    const std::string pkg = "http://127.0.0.1:1/pkg.zip";
+    const std::string big = "1.02\n" + pkg + "\n" + std::string(70 * 1024, 'x') + "\n";
+    const Case cases[] = {
+        {"an older program", {200, "1.02\n" + pkg + "\nSIG\n"}, 1.01f, true, true, 1.02f, pkg, "SIG"},
+        {"the same version", {200, "1.02\n" + pkg + "\nSIG\n"}, 1.02f, false, true, 1.02f, pkg, "SIG"},
+        {"one line", {200, "1.02\n"}, 1.01f, false, false, 1.02f, "", ""},
+        {"CRLF and trailing blanks", {200, "1.02 \r\n" + pkg + " \t\r\nSIG\r\n"}, 1.01f, true, true, 1.02f, pkg, "SIG"},
+        {"no number", {200, "abc\n" + pkg + "\n"}, 1.01f, false, false, 0.0f, pkg, ""},
+        {"not found", {404, "1.02\n" + pkg + "\n"}, 1.01f, false, false, 0.0f, "", ""},
+        {"a cut body", {200, "1.02\n" + pkg + "\nSIG\n", "cut"}, 1.01f, false, false, 0.0f, "", ""},
+        {"longer than 64 KiB", {200, big}, 1.01f, false, false, 0.0f, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setRoutes({{"/list.txt", c.route}});
+        Updater updater("/opt/game/", "tallowfen", server.base() + "list.txt", c.programVersion);
+        updater.startVersionCheck();
+        EXPECT_TRUE(updater.checking || updater.checkFinished());
+        updater.joinVersionCheck();
+        EXPECT_FALSE(updater.checking);
+        EXPECT_EQ(updater.isUpdateAvailable(), c.available);
+        EXPECT_EQ(updater.isListReceived(), c.received);
+        EXPECT_FLOAT_EQ(updater.newestVersion, c.newest);
+        EXPECT_EQ(updater.packageUrl, c.package);
+        EXPECT_EQ(updater.packageSignature, c.signature);
+    }
+    // Only the list was asked for, by the game's client.
+    for (const testsupport::WebRequest& r : server.requests()) {
+        EXPECT_EQ(r.path, "/list.txt");
+        EXPECT_EQ(r.header("user-agent"), "Tallowfen");
+    }
+}
+
+// ---- the dialog ----
+
+TEST_F(UpdaterTest, TheDialogAsksWithItsTextsAndEachButtonPutsTheUpdateOffItsWay) {
+    struct Case {
+        const char* name;
+        bool key;
+        bool signature;
+        const char* button;  // null: the window is closed
+        bool disables;
+    };
+    const Case cases[] = {
+        {"remind me later", true, true, "Remind me later", false},
+        {"disable the updater", true, true, "Disable autoupdater", true},
+        {"no key: announced only", false, true, "Remind me later", false},
+        {"no signature line: announced only", true, false, "Disable autoupdater", true},
+        {"the window closed", true, true, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        getOptions().disableUpdater = false;
+        const std::string package = goodPackage();
+        auto updater = offer(package, c.signature ? sign(package) : "", c.key ? keyPath : "", {});
+        const bool installable = c.key && c.signature;
+        const std::string address = server.base() + "pkg.zip";
+        idle();
+        check([&] {
+            EXPECT_TRUE(drew("Update Tallowfen?"));
+            const std::string text = "An update has been found:\n" + address +
+                                     (installable ? kAskText : "\n" + std::string(kUpdateAnnouncementText));
+            EXPECT_TRUE(drew(text)) << text;
+            EXPECT_TRUE(shows("Disable autoupdater"));
+            EXPECT_TRUE(shows("Remind me later"));
+            EXPECT_EQ(shows("Update to version 1.020"), installable);
+            EXPECT_EQ(layoutFaultsOfLastFrame(), "");
+        });
+        if (c.button) click(c.button);
+        updater->runUpdateDialog();
+        steps.clear();
+        EXPECT_FALSE(updater->dialogRequested);
+        EXPECT_EQ(updater->dismissed, c.button != nullptr);
+        EXPECT_EQ(getOptions().disableUpdater, c.disables);
+        EXPECT_FALSE(updater->isUpdateAccepted());
+        EXPECT_FALSE(updater->launchUpdaterProgram());
+        EXPECT_TRUE(tempEntries("Tal").empty());
+        // Nothing was downloaded.
+        for (const testsupport::WebRequest& r : server.requests()) EXPECT_NE(r.path, "/pkg.zip");
+        if (!c.button) {
+            // The closed window stays closed: a new view for the next case.
+            theView = nullptr;
+            view.reset();
+            view = std::make_unique<View>();
+            theView = view.get();
+            view->setScreenSizeForTests(1280, 720);
+            view->loadFonts();
+            view->setRecordingClickRegions(true);
+        }
+    }
+}
+
+TEST_F(UpdaterTest, ASignedPackageIsUnpackedAndHandedOverToItsUpdaterProgram) {
+    const std::string package = goodPackage();
+    auto updater = offer(package, sign(package), keyPath, {});
+    std::vector<std::string> shown;  // the dialog's status texts and percentages, in order
+    const std::vector<std::string> statuses = {"Downloading...", "Uncompressing...",
+                                               "Download complete. Restarting game..."};
+    const auto note = [&](const std::vector<std::string>& drawn) {
+        for (const std::string& t : drawn) {
+            const bool status = std::find(statuses.begin(), statuses.end(), t) != statuses.end();
+            const bool percent = !t.empty() && t.back() == '%';
+            if ((status || percent) && (shown.empty() || shown.back() != t)) shown.push_back(t);
+        }
+    };
+    idle();
+    click("Update to version 1.020");
+    std::function<bool(View&)> watch = [&, this](View&) {
+        note(texts);
+        platform::sleepMilliseconds(1);
+        steps.push_front(watch);
+        return true;
+    };
+    steps.push_back(watch);
+    updater->runUpdateDialog();
+    steps.clear();
+    // The last frame the dialog drew.
+    std::vector<std::string> lastTexts;
+    for (const guilayout::FrameItem& item : view->lastFrameDrawList())
+        if (item.command.kind == GuiDrawKind::Text) lastTexts.push_back(item.command.text);
+    note(lastTexts);
+
+    ASSERT_TRUE(updater->isUpdateAccepted());
+    EXPECT_FALSE(updater->dialogRequested);
+    // The bar ran up, the download's half before the unpacking's, and ended full with the
+    // completion text.
+    int last = -1;
+    bool unpacking = false;
+    for (const std::string& s : shown) {
+        if (s == "Uncompressing...") unpacking = true;
+        if (s.back() != '%') continue;
+        const int percent = std::stoi(s);
+        EXPECT_GE(percent, last) << s;
+        if (!unpacking) {
+            EXPECT_LE(percent, 50) << s;
+        }
+        last = percent;
+    }
+    EXPECT_EQ(last, 100);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "Download complete. Restarting game..."), 1);
+    // The dialog closed the window: the next pump sees the quit, though the script goes on.
+    idle();
+    EXPECT_FALSE(view->pumpMessages());
+    steps.clear();
+
+    // A private folder "<tmp>/Tallowfen<ms>/" with the runnable updater; the package is gone.
+    const std::string folder = updater->unpackFolder;
+    ASSERT_EQ(folder.rfind(platform::tempFolder() + "/Tallowfen", 0), 0u) << folder;
+    EXPECT_EQ(folder.back(), '/');
+    ASSERT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    ASSERT_TRUE(fs::is_regular_file(folder + "Updater"));
+    EXPECT_NE(fs::status(folder + "Updater").permissions() & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_EQ(testsupport::readFile(folder + "data/version.txt"), "1.020\n");
+    const std::vector<std::string> left = tempEntries("Tal");
+    EXPECT_EQ(left, std::vector<std::string>{fs::path(folder.substr(0, folder.size() - 1)).filename().string()});
+
+    // The hand-over starts the package's program with the game's path.
+    EXPECT_TRUE(updater->launchUpdaterProgram());
+    for (int waited = 0; waited < 10000 && !testsupport::fileExists(recordPath); ++waited)
+        platform::sleepMilliseconds(1);
+    EXPECT_EQ(testsupport::readFile(recordPath), root_ + "/game/tallowfen");
+    fs::remove_all(folder);
+}
+
+TEST_F(UpdaterTest, ARefusedPackageStartsNothingAndLeavesNoTemporaryFile) {
+    testsupport::ZipWriter escaping;
+    escaping.addFile("Updater", "#!/bin/sh\n");
+    escaping.addFile("../evil.txt", "x");
+    testsupport::ZipWriter noUpdater;
+    noUpdater.addFile("readme.txt", "x");
+    const std::string good = goodPackage();
+    struct Case {
+        const char* name;
+        std::string package;
+        std::string signature;  // "" none
+        bool key;
+        testsupport::WebRoute route;
+        bool signatureLogged;
+    };
+    const std::string notZip = "this is not an archive";
+    const std::string escapingBytes = zipBytes(escaping);
+    const std::string noUpdaterBytes = zipBytes(noUpdater);
+    const Case cases[] = {
+        {"a signature of other bytes", good, sign(good + "x"), true, {}, true},
+        {"another version's signature", good, sign(good, "1.030"), true, {}, true},
+        {"a signature that is not base64", good, "not a signature!", true, {}, true},
+        {"not a ZIP", notZip, sign(notZip), true, {}, false},
+        {"an entry escaping the folder", escapingBytes, sign(escapingBytes), true, {}, false},
+        {"no updater program", noUpdaterBytes, sign(noUpdaterBytes), true, {}, false},
+        {"a short body", good, sign(good), true, {200, "", "cut"}, false},
+        {"not found", good, sign(good), true, {404, ""}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        getGameLog().flush();
+        clearLog();
+        auto updater = offer(c.package, c.signature, c.key ? keyPath : "", c.route);
+        idle();
+        click("Update to version 1.020");
+        waitForText(kUpdateDownloadErrorText);
+        check([&] {
+            EXPECT_TRUE(shows("Cancel"));
+            EXPECT_FALSE(drewContaining("%"));  // no bar once it failed
+        });
+        click("Cancel");
+        updater->runUpdateDialog();
+        steps.clear();
+        EXPECT_FALSE(updater->isUpdateAccepted());
+        EXPECT_TRUE(updater->dismissed);
+        EXPECT_FALSE(updater->launchUpdaterProgram());
+        EXPECT_FALSE(testsupport::fileExists(recordPath));
+        EXPECT_TRUE(tempEntries("Tal").empty());
+        EXPECT_EQ(logText().find("Updater: package signature does not verify\n") != std::string::npos,
+                  c.signatureLogged);
+    }
+}
+
+TEST_F(UpdaterTest, CancelEndsADownloadThatStallsAndRemovesItsFile) {
+    const std::string package = goodPackage();
+    auto updater = offer(package, sign(package), keyPath, {200, "", "slow", {}, 120});
+    idle();
+    click("Update to version 1.020");
+    waitUntil([this] { return drew("Downloading...") && !server.requests().empty() && server.requests().size() >= 2; });
+    click("Cancel");
+    updater->runUpdateDialog();
+    steps.clear();
+    EXPECT_TRUE(updater->dismissed);
+    EXPECT_FALSE(updater->isUpdateAccepted());
+    // The dialog did not wait for the server's hold to end.
+    EXPECT_EQ(server.slowAnswerEnd(), "");
+    EXPECT_TRUE(tempEntries("Tal").empty());
+    server.releaseSlowAnswers();
+}
+
+// Without a length the bar says "Downloading..." and shows no percentage until the whole
+// body is in (half the bar).
+TEST_F(UpdaterTest, ADownloadOfUnknownLengthShowsNoPercentage) {
+    // Large enough to arrive in many pieces.
+    testsupport::ZipWriter zip;
+    zip.storeUncompressed();
+    zip.addFile("Updater", "#!/bin/sh\n");
+    std::string filler(3 * 1024 * 1024, '\0');
+    for (std::size_t i = 0; i < filler.size(); ++i) filler[i] = static_cast<char>((i * 7919) >> 3);
+    zip.addFile("data/filler.bin", filler);
+    const std::string package = zipBytes(zip);
+    setUpdateCompletionPauseForTests(200);
+    auto updater = offer(package, sign(package), keyPath, {200, "", "nolength"});
+    bool percentBeforeUnpacking = false;
+    idle();
+    click("Update to version 1.020");
+    std::function<bool(View&)> watch = [&, this](View&) {
+        if (drew("Downloading...") && drewContaining("%") && !drew("50%")) percentBeforeUnpacking = true;
+        platform::sleepMilliseconds(1);
+        steps.push_front(watch);
+        return true;
+    };
+    steps.push_back(watch);
+    updater->runUpdateDialog();
+    steps.clear();
+    EXPECT_TRUE(updater->isUpdateAccepted());
+    EXPECT_FALSE(percentBeforeUnpacking);
+    fs::remove_all(updater->unpackFolder);
+}
+
+TEST(UpdaterKey, OnlyAKeyFileHoldingAPublicKeyLetsUpdatesInstall) {
+    const std::string folder = testsupport::makeTempFolder("update-key-");
+    platform::SigningKeyPair pair;
+    ASSERT_TRUE(platform::makeSigningKeyPair(pair));
+    struct Case {
+        const char* name;
+        std::string content;  // "-" no file
+        bool installs;
+    };
+    const Case cases[] = {
+        {"the public key", pair.publicKey + "\n", true},
+        {"with CRLF and blanks", "  " + pair.publicKey + " \r\n", true},
+        {"no file", "-", false},
+        {"empty", "", false},
+        {"the secret key", pair.secretKey + "\n", false},
+        {"not base64", "#### not a key ####\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/update_key.pub";
+        std::filesystem::remove(path);
+        if (c.content != "-") testsupport::writeFile(path, c.content);
+        Updater updater("/opt/game/", "tallowfen", "", 1.0f, path);
+        updater.packageSignature = "c2ln";
+        EXPECT_EQ(updater.canInstallUpdate(), c.installs);
+    }
+}
+
+// Under the test display the dialog's box keeps its fill and outline on screen.
+TEST(UpdateDialogPixels, TheBoxShowsItsFillAndOutline) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const std::string root = testsupport::makeTempFolder("tallowfen-updatepixels-");
+    const fs::path oldCwd = fs::current_path();
+    fs::current_path(root);
+    testsupport::activateMainModForTests();
+    testsupport::KeepWindowOptions keep;
+    testsupport::useSmallWindowForTests(640, 360);
+    unsetenv("TALLOWFEN_NO_DIALOGS");  // the dialog runs its loop in the real window
+    {
+        View view;
+        ASSERT_TRUE(view.ready);
+        theView = &view;
+        Updater updater("/opt/game/", "tallowfen", "", 1.0f);
+        updater.newestVersion = 2.0f;
+        updater.packageUrl = "http://127.0.0.1/pkg.zip";
+        // One pass: the window is closed at once, the pass still draws and presents.
+        platform::pushMouseMove(view.width() - 2, view.height() - 2);
+        platform::pushQuit();
+        updater.runUpdateDialog();
+        std::vector<uint32_t> argb;
+        int width = 0, height = 0;
+        ASSERT_TRUE(view.device->readPresentedFrame(argb, width, height));
+        ASSERT_EQ(width, view.width());
+        // Along the middle row: the outline where the box begins, then its fill.
+        const int y = height / 2;
+        bool outline = false, fill = false;
+        for (int x = 0; x < width; ++x) {
+            const uint32_t pixel = argb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] |
+                                   0xFF000000u;
+            outline |= pixel == 0xFF685745u;
+            fill |= pixel == 0xFF1A0F04u;
+        }
+        EXPECT_TRUE(outline);
+        EXPECT_TRUE(fill);
+        theView = nullptr;
+    }
+    setenv("TALLOWFEN_NO_DIALOGS", "1", 1);
+    getOptions().screenWidth = 0;
+    getOptions().screenHeight = 0;
+    getModConfig().initializeMod(ModInfo());
+    fs::current_path(oldCwd);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+} // namespace
+} // namespace updatertest
