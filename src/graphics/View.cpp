@@ -671,6 +671,7 @@ bool View::isRightMouseDown() const { return inputEnabled && rightDown; }
 bool View::isRightButtonPressed() const { return inputEnabled && ((rightDown && !rightDownPrev) || rightPressed); }
 bool View::isRightButtonReleased() const { return inputEnabled && !rightDown && rightDownPrev; }
 bool View::isMiddleButtonPressed() const { return inputEnabled && middleDown && !middleDownPrev; }
+bool View::isMiddleButtonReleased() const { return inputEnabled && !middleDown && middleDownPrev; }
 
 void View::clearMouseButtons() {
     pressX = mouseX;

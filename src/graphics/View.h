@@ -226,6 +226,8 @@ public:
     bool isRightMouseDown() const;
     bool isRightButtonPressed() const;
     bool isMiddleButtonPressed() const;
+    // The middle button was down in the previous frame and is up now.
+    bool isMiddleButtonReleased() const;
     void clearMouseButtons();
     float getMouseX() const;
     float getMouseY() const;

@@ -1,0 +1,24 @@
+#pragma once
+// The editor's modal chooser of a file inside one folder of the active mod (maps, object
+// files, dialogues, heightmaps, models): the folder's sub-folders at any depth, then "."
+// for the folder itself, on the left; the chosen entry's files without their extension on
+// the right, in columns; in save mode an edit box for a new name. Main thread only.
+#include <string>
+#include <vector>
+
+// Runs the browser on theView until the map maker accepts a name or cancels. `folder` is
+// relative to the active mod ("maps", "objects", ...), `extension` has no dot ("map"),
+// `buttonText` labels the accept button. The answer is the name relative to the folder,
+// without the extension, with "\" between the entry and the file (".\name" for a file of
+// the folder itself), or as typed; empty after Cancel, Esc or closing the window. The
+// answer is a name, never a path: the caller makes a path of it through mapNameToPath.
+void showFileBrowser(std::string& answer, const std::string& folder, const std::string& extension,
+                     const std::string& buttonText, bool saveMode);
+
+// The browser's entries for a folder of the active mod: its sub-folders at any depth as
+// relative paths joined with "\", sorted, then ".".
+std::vector<std::string> fileBrowserFolders(const std::string& folder);
+// The names of the entry's files with the extension, sorted, each without its last four
+// characters (the dot and the three-letter extension).
+std::vector<std::string> fileBrowserFiles(const std::string& folder, const std::string& entry,
+                                          const std::string& extension);
