@@ -3,6 +3,7 @@
 // script, over an own mod below a temporary game folder and a temporary HOME.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "actor/ActorFixture.h"
@@ -23,6 +25,7 @@
 #include "engine/ProgramStart.h"
 #include "graphics/GuiLayoutCheck.h"
 #include "platform/Clock.h"
+#include "platform/Process.h"
 #include "platform/gl/GlWindow.h"
 #include "script/ScriptActivationType.h"
 #include "world/World.h"
@@ -351,6 +354,27 @@ TEST_F(Toolbar, OpeningAToolPanelDropsTheSelectionAndClosesTheOtherPanels) {
     clickButton("Soundscapes");
     EXPECT_TRUE(editor->soundscapesOpen);
     EXPECT_FALSE(editor->mapSettingsOpen);
+}
+
+TEST_F(Toolbar, ModdingWikiOpensTheServersWikiPageAndNothingWithTheServicesOff) {
+    const std::string record = root_ + "/opened.txt";
+    const std::string opener = root_ + "/opener.sh";
+    testsupport::writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + record + ".part\" && cp \"" + record +
+                                       ".part\" \"" + record + ".tmp\" && mv \"" + record + ".tmp\" \"" + record +
+                                       "\"\n");
+    fs::permissions(opener, fs::perms::owner_all);
+    platform::setWebPageOpener(opener);
+    {
+        EnvSetting off("TALLOWFEN_WEB_SERVER", nullptr);
+        clickButton("Modding Wiki");
+    }
+    {
+        EnvSetting on("TALLOWFEN_WEB_SERVER", "http://127.0.0.1:9");
+        clickButton("Modding Wiki");
+    }
+    for (int i = 0; i < 1000 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    platform::setWebPageOpener("");
+    EXPECT_EQ(testsupport::readFile(record), "http://127.0.0.1:9/wiki/\n") << "opened once, with the services on";
 }
 
 // ---- saving ----
