@@ -443,6 +443,22 @@ TEST_F(Toolbar, AFailingSaveReportsThePathAndKeepsWhatWasThere) {
     EXPECT_EQ(filesBelow(modFolder + "/maps"), std::set<std::string>{"mods/mine/maps/bad.map/keep"});
 }
 
+TEST_F(Toolbar, AModFolderThatCannotTakeMapsStopsSaveAndTestPlay) {
+    // "maps" is a file: neither the folder nor the probe can be made.
+    testsupport::writeFile(modFolder + "/maps", "not a folder");
+    const std::string refusal =
+        "You do not have write access to the mod folder, map cannot be saved. You might want to start a new mod to "
+        "test out the editor. You can do that in the main mod screen.";
+    editor->mapName = "fen.map";
+    clickButton("Save");
+    EXPECT_EQ(shownErrors(), std::vector<std::string>{refusal});
+    shownErrors().clear();
+    EXPECT_FALSE(clickButton("Test Play"));
+    EXPECT_EQ(shownErrors(), std::vector<std::string>{refusal});
+    EXPECT_EQ(editor->leaveRequest, EditorLeave::None);
+    EXPECT_EQ(testsupport::readFile(modFolder + "/maps"), "not a folder");
+}
+
 TEST_F(Toolbar, TheMainContentIsSavedOnlyInDeveloperMode) {
     testsupport::activateMainModForTests();
     editor->mapName = "mine.map";
