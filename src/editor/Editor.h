@@ -74,6 +74,7 @@ constexpr int32_t kDragBox = 11;
 enum class EditorLeave : int32_t {
     None,
     ToTitle,  // stop the game and enter the title screen
+    TestPlay, // start the test play described by Editor::testPlay
 };
 
 // The selected actor as its id and the creation serial of the actor it named.
@@ -204,4 +205,42 @@ private:
     void restoreChangedActors(EditorUndoRecord& record, bool stopAtMissing);
     void removeListedActors(const EditorUndoRecord& record, bool stopAtMissing);
     void recreateListedActors(EditorUndoRecord& record, bool recalculateLights);
+
+public:
+    // ---- map commands (EditorMapCommands.cpp) ----
+    // Save As: a name from the file browser below "maps/", then the checks and the save.
+    void saveMapAs();
+    // Save: Save As while the map has no name of its own, else the checks and the save.
+    void saveMap();
+    // The checks before a map is written: the main content only in developer mode (not
+    // asked for a test play) and a writable "maps/" folder of the active mod.
+    bool canSaveMaps(bool forTestPlay);
+    // Brings the world to its start state before it is written.
+    void prepareWorldForSave();
+    void loadMapFromBrowser();
+    void startNewMap();
+    // Writes the test-play copy and fills testPlay; true when the engine is to start it.
+    bool prepareTestPlay();
+    void importObjectFile();
+    void exportObjectFile();
+    // One new actor of that type under the screen's centre, selected, with one undo record.
+    Actor* createActorAtCentre(int32_t type);
+    // The ground point under the screen's centre.
+    void screenCentreOnGround(double& x, double& y) const;
+
+    // What Test Play hands to the engine (leaveRequest TestPlay).
+    struct TestPlayStart {
+        std::string mapFile;     // the copy's name below "maps/"
+        std::string playName;    // the session's map name during the test play
+        std::string editorMap;   // the name the editor takes back afterwards
+        int32_t difficulty = 0;
+        double x = 0.0;
+        double y = 0.0;
+    };
+    TestPlayStart testPlay;
 };
+
+// The map name the editor's test play writes its copy to, below "maps/": the options'
+// name, or "editor_run.map" when the stored name would not stay inside the folder.
+std::string editorTestPlayMapName();
+

@@ -248,6 +248,15 @@ void performEditorLeave(GameEngine& engine) {
         engine.stopGame();
         engine.enterTitleScreen();
         break;
+    case EditorLeave::TestPlay: {
+        // Taken before the start deletes the editor.
+        const Editor::TestPlayStart start = engine.editor->testPlay;
+        start_single_player_game_(&engine, start.mapFile, true, 1, start.editorMap, start.difficulty, 0, start.x,
+                                  start.y);
+        // The game knows the map by the editor's name rather than by the copy's.
+        getSinglePlayer().mapName = start.playName;
+        break;
+    }
     case EditorLeave::None: break;
     }
 }

@@ -14,6 +14,8 @@
 #include "graphics/View.h"
 #include "graphics/scene/ParticleSceneNode.h"
 #include "platform/RecordingRenderDevice.h"
+#include "platform/gl/GlWindow.h"
+#include "engine/ModInfo.h"
 #include "platform/UserFolders.h"
 #include "script/ScriptDefinitions.h"
 #include "sound/SoundEngine.h"
@@ -592,4 +594,65 @@ TEST_F(GameEngineTest, AverageFrameRateAndVersionString) {
     engine->totalTime = 2.0;
     EXPECT_EQ(engine->getAverageFps(), 49);
     EXPECT_EQ(engine->getVersionString(), "1.006");
+}
+
+TEST_F(GameEngineTest, TestPlayStartsAfterTheEditorsFrameAndReturnToEditorBringsTheMapNameBack) {
+    useStartMaps();
+    ModInfo mod;
+    mod.isOwnMod = true;
+    mod.name = "mine";
+    mod.folder = std::string(std::getenv("HOME")) + "/ownmod";
+    std::filesystem::create_directories(mod.folder + "/maps");
+    getModConfig().initializeMod(mod);
+    getModConfig().buildFileIndex();
+    getOptions().editorRunMap = "editor_run.map";
+    ScriptedView script;
+    script.onPump = [](View&) { return true; };
+    useScriptedViewForTests(script);
+    auto engine = makeEngine();
+    engine->startEditor("");
+    ASSERT_NE(engine->editor, nullptr);
+    engine->editor->mapName = ".\\west\\fen.map";
+    engine->editor->testPlayDifficulty = -1;
+    theView->setRecordingClickRegions(true);
+    engine->frame(0.016f);
+    theView->endInputFrame();
+    const View::ClickRegion* play = nullptr;
+    for (const View::ClickRegion& r : theView->lastFrameClickRegions())
+        if (r.label == "Test Play") play = &r;
+    ASSERT_NE(play, nullptr);
+    const int x = (play->x1 + play->x2) / 2, y = (play->y1 + play->y2) / 2;
+
+    getProfiler().reset();
+    platform::pushMouseMove(x, y);
+    platform::pushMouseButton(1, true, x, y);
+    ASSERT_TRUE(theView->pumpMessages());
+    engine->frame(0.016f);
+    // The game started beside the editor's frame (sections 55 and 211 under 50), not inside it.
+    const ProfilerNode* serverTime = getProfiler().root().children[50].get();
+    ASSERT_NE(serverTime, nullptr);
+    ASSERT_NE(serverTime->children[55], nullptr);
+    EXPECT_TRUE(serverTime->children[55]->children[211] == nullptr) << "the game started inside the editor's frame";
+    EXPECT_TRUE(serverTime->children[211] != nullptr);
+    EXPECT_EQ(engine->editor, nullptr);
+    EXPECT_TRUE(engine->singlePlayerOn);
+    EXPECT_FALSE(engine->editorOn);
+    EXPECT_EQ(engine->lastMapName, "editor_run.map");
+    EXPECT_EQ(engine->editorMapName, ".\\west\\fen.map");
+    EXPECT_TRUE(std::filesystem::is_regular_file(mod.folder + "/maps/editor_run.map"));
+    SinglePlayer& session = getSinglePlayer();
+    EXPECT_TRUE(session.wasStartedFromEditor());
+    EXPECT_EQ(session.difficulty, -1);
+    EXPECT_EQ(session.mapName, "west\\fen.map") << "the game knows the map by the editor's name";
+    theView->endInputFrame();
+
+    // "Return to Editor": the editor comes back on the copy with the editor's own name.
+    session.returnToEditorPending = 1;
+    engine->frame(0.016f);
+    ASSERT_NE(engine->editor, nullptr);
+    EXPECT_EQ(engine->editor->mapName, ".\\west\\fen.map");
+    EXPECT_TRUE(engine->editorOn);
+    getOptions().editorRunMap.clear();
+    World::stopWorld();
+    engine.reset();
 }

@@ -1,0 +1,358 @@
+// The toolbar's commands on maps and object files: Save, Save As, Load, New Map, Test Play,
+// Import and Export, the checks before a map is written and the world's reset to its start
+// state, and the creation of one new actor of each type. Every name the file browser
+// answers becomes a path only through mapNameToPath inside the active mod's folder; a
+// refused name changes nothing.
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "actor/Actor.h"
+#include "actor/BodyPart.h"
+#include "actor/ObjectFile.h"
+#include "content/ObjectCache.h"
+#include "content/Race.h"
+#include "content/Side.h"
+#include "editor/Editor.h"
+#include "editor/FileBrowser.h"
+#include "engine/GameLog.h"
+#include "engine/ModConfig.h"
+#include "engine/Options.h"
+#include "engine/ProgramStart.h"
+#include "engine/RandomGenerator.h"
+#include "graphics/View.h"
+#include "platform/UserFolders.h"
+#include "script/ScriptActivationType.h"
+#include "singleplayer/SinglePlayer.h"
+#include "world/MapFile.h"
+#include "world/MapPaths.h"
+#include "world/World.h"
+
+namespace {
+
+const char* const kMainContentRefusal =
+    "Cannot save map, because you are currently editing the main game. Don't worry, you can make your own "
+    "mod through the main mod screen, and edit that any way you like!";
+const char* const kNoWriteAccess =
+    "You do not have write access to the mod folder, map cannot be saved. You might want to start a new mod "
+    "to test out the editor. You can do that in the main mod screen.";
+const char* const kDefaultTestPlayMap = "editor_run.map";
+
+// The file of a name below one of the active mod's folders ("maps/", "objects/"); false
+// for a name that would not stay inside it.
+bool modFileOf(const std::string& folder, const std::string& name, std::string& path) {
+    std::string relative;
+    if (!mapNameToPath(folder, name, relative)) return false;
+    path = getModConfig().getModFilePath(relative);
+    return true;
+}
+
+// The folder part of a path (up to its last separator), made with its parents.
+void makeParentFolder(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    if (cut != std::string::npos && cut > 0) platform::createFolders(path.substr(0, cut));
+}
+
+// Every occurrence of `what` removed.
+std::string withoutAll(std::string text, const std::string& what) {
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) text.erase(at, what.size());
+    return text;
+}
+
+} // namespace
+
+std::string editorTestPlayMapName() {
+    const std::string& stored = getOptions().editorRunMap;
+    std::string ignored;
+    if (stored.empty() || !mapNameToPath("maps/", stored, ignored)) return kDefaultTestPlayMap;
+    return stored;
+}
+
+bool Editor::canSaveMaps(bool forTestPlay) {
+    ModConfig& config = getModConfig();
+    if (!forTestPlay && config.activeMod.isMainMod && !isDevVersion()) {
+        reportError(kMainContentRefusal, false);
+        return false;
+    }
+    platform::createFolders(config.getModFilePath("maps"));
+    // A probe file of a fresh name: opened exclusively, so an existing file is never
+    // truncated or removed by the probe.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string probe = config.getModFilePath("maps/" + std::to_string(randomInt(0, 100000)) + ".tmp");
+        errno = 0;
+        if (std::FILE* file = std::fopen(probe.c_str(), "wx")) {
+            std::fclose(file);
+            std::remove(probe.c_str());
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    reportError(kNoWriteAccess, false);
+    return false;
+}
+
+void Editor::prepareWorldForSave() {
+    if (!world) return;
+    world->setClock(0.0f);
+    world->resetStartScripts();
+    for (Actor* actor : world->actors) {
+        if (!actor) continue;
+        actor->waitingScripts.clear();
+        for (MapScript& script : actor->mapScripts) {
+            if (script.activationType != kActivationTimed) continue;
+            script.timer = randomFloat(script.minInterval, script.maxInterval);
+            if (script.staggerStart) script.timer += randomFloat(0.0f, 1.0f);
+        }
+        if (actor->type != ActorBot) continue;
+        if (const Race* race = InfoHandler::getRace(actor->getRaceId(), false))
+            actor->setVariable(1, race->defaultHealth);
+        actor->skills.clear();
+        actor->clearTextureReplacements();
+        // Race items are given again by the race when the map is loaded; the count is set
+        // directly, so no wield or drop script runs.
+        for (InventorySlot& slot : actor->inventory)
+            if (slot.noDrop) slot.count = 0;
+    }
+}
+
+void Editor::saveMapAs() {
+    std::string answer;
+    showFileBrowser(answer, "maps", "map", "save", true);
+    if (answer.empty()) return;
+    const std::string name = answer + ".map";
+    std::string path;
+    if (!modFileOf("maps/", name, path)) {
+        reportError("Error saving file: " + answer, false);
+        return;
+    }
+    mapName = name;
+    if (!canSaveMaps(false)) return;
+    prepareWorldForSave();
+    makeParentFolder(path);
+    if (!saveWorld(world, path, true, nullptr)) reportError("Error saving file: " + path, false);
+}
+
+void Editor::saveMap() {
+    if (mapName.empty() || mapName == ".\\" + editorTestPlayMapName()) {
+        saveMapAs();
+        return;
+    }
+    std::string path;
+    if (!modFileOf("maps/", mapName, path)) {
+        reportError("Error saving file: " + mapName, false);
+        return;
+    }
+    if (!canSaveMaps(false)) return;
+    prepareWorldForSave();
+    makeParentFolder(path);
+    if (!saveWorld(world, path, true, nullptr)) reportError("Error saving file: " + path, false);
+}
+
+void Editor::loadMapFromBrowser() {
+    std::string answer;
+    showFileBrowser(answer, "maps", "map", "load", false);
+    if (answer.empty()) return;
+    const std::string name = answer + ".map";
+    std::string path;
+    if (!modFileOf("maps/", name, path)) {
+        reportError("Couldn't load file " + answer, false);
+        return;
+    }
+    deselectAll();
+    mapName = name;
+    loadWorld(currentWorld, path);
+    resetCamera();
+    World::resetAllAnimations(currentWorld);
+    clearUndoHistory();
+}
+
+void Editor::startNewMap() {
+    if (!view || !view->messageBox("Start new map?", "Lose all unsaved changes, and start new map?", false)) return;
+    deselectAll();
+    mapName.clear();
+    startWorld(view, true);
+    world = currentWorld;
+    clearUndoHistory();
+}
+
+bool Editor::prepareTestPlay() {
+    if (!canSaveMaps(true)) return false;
+    if (view) view->clearTextLines();
+    initUserFolder();
+    deleteFilesInSaveFolder(getUserSavePath("tempsave/"));
+
+    const std::string copyName = editorTestPlayMapName();
+    std::string path;
+    if (!modFileOf("maps/", copyName, path)) return false;  // the default name always passes
+    prepareWorldForSave();
+    if (!saveWorld(world, path, false, nullptr)) {
+        reportError("Error saving file: " + path, false);
+        return false;
+    }
+    deselectAll();
+    testPlay = TestPlayStart();
+    testPlay.mapFile = copyName;
+    testPlay.playName = withoutAll(withoutAll(mapName.empty() ? copyName : mapName, "./"), ".\\");
+    testPlay.editorMap = mapName;
+    testPlay.difficulty = testPlayDifficulty;
+    screenCentreOnGround(testPlay.x, testPlay.y);
+    leaveRequest = EditorLeave::TestPlay;
+    return true;
+}
+
+void Editor::importObjectFile() {
+    std::string answer;
+    showFileBrowser(answer, "objects", "ob2", "load", false);
+    if (answer.empty()) return;
+    std::string relative;
+    if (!mapNameToPath("objects/", answer + ".ob2", relative)) {
+        reportError("Couldn't load file " + answer, false);
+        return;
+    }
+    clearPreloadedObjFiles();
+    double x = 0.0, y = 0.0;
+    screenCentreOnGround(x, y);
+    const std::vector<int32_t> ids = WorldCreateActorsFromFile(world, relative, x, y);
+    if (ids.empty()) {
+        // Nothing was made: no group and no undo record of nothing.
+        reportError("Couldn't load file " + relative, false);
+        deselectAll();
+        return;
+    }
+    if (ids.size() == 1) {
+        if (Actor* actor = world->getActor(ids[0])) {
+            selectActor(actor);
+            recordUndo(kUndoCreated, actor, 0.0f);
+        }
+        return;
+    }
+    multiSelection.insert(multiSelection.end(), ids.begin(), ids.end());
+    createGroup(ids);
+    pushUndoRecord(kUndoCreated, true, multiSelection);
+}
+
+void Editor::exportObjectFile() {
+    std::string answer;
+    showFileBrowser(answer, "objects", "ob2", "save", true);
+    if (answer.empty()) return;
+    std::string path;
+    if (!modFileOf("objects/", answer + ".ob2", path)) {
+        reportError("Error saving file: " + answer, false);
+        return;
+    }
+    ModConfig& config = getModConfig();
+    platform::createFolders(config.getModFilePath("objects"));
+    makeParentFolder(path);
+    std::vector<Actor*> actors;
+    if (Actor* one = selected()) {
+        actors.push_back(one);
+    } else if (world) {
+        for (int32_t id : multiSelection)
+            if (Actor* actor = world->getActor(id)) actors.push_back(actor);
+    }
+    for (Actor* actor : actors) {
+        actor->resetAnimations();
+        actor->animateBodyParts(true);
+    }
+    // saveObjectFile reports its own failure; the index is rebuilt only for a new file.
+    if (saveObjectFile(path, actors)) config.buildFileIndex();
+}
+
+void Editor::screenCentreOnGround(double& x, double& y) const {
+    x = y = 0.0;
+    if (!view) return;
+    const vmath::Vector3 p = view->screenToWorld(static_cast<float>(view->width()) / 2.0f,
+                                                 static_cast<float>(view->height()) / 2.0f, 0.0f);
+    x = p.x;
+    y = p.y;
+}
+
+Actor* Editor::createActorAtCentre(int32_t type) {
+    if (!world) return nullptr;
+    double x = 0.0, y = 0.0;
+    screenCentreOnGround(x, y);
+    const auto finish = [this](Actor* actor) {
+        selectActor(actor);
+        dragMode = kDragNone;
+        dragAnchorX = dragAnchorY = 0.0f;
+        recordUndo(kUndoCreated, actor, 0.0f);
+    };
+    Actor* actor = nullptr;
+    switch (type) {
+    case ActorObject: {
+        actor = world->createActor(ActorObject, true);
+        if (!actor) return nullptr;
+        BodyPartRecord record;
+        record.id = 0;
+        record.parentId = -1;
+        record.texturePath = "graphics/object/default.png";
+        record.size = 1.0f;
+        BodyPart* part = actor_add_body_part(actor, record);
+        actor->makeCircleShape(1.0f, 1.0f);
+        actor->x = static_cast<float>(x);
+        actor->y = static_cast<float>(y);
+        if (part) actor_update_body_part(actor, part);
+        actor->animateBodyParts(true);
+        finish(actor);
+        ActorRecreatePhysics(actor);
+        break;
+    }
+    case ActorBot: {
+        actor = world->createBot(-1, 1, x, y);
+        if (!actor) return nullptr;
+        actor->mapScripts.clear();
+        if (const Side* side = InfoHandler::getSide(actor->getSide())) {
+            for (size_t i = 0; i < side->relations.size() && i < 256; ++i)
+                actor->setRelationToSide(static_cast<uint8_t>(i), true, side->relations[i]);
+        }
+        selectActor(actor);
+        dragMode = kDragNone;
+        dragAnchorX = dragAnchorY = 0.0f;
+        ActorRecreatePhysics(actor);
+        recordUndo(kUndoCreated, actor, 0.0f);
+        break;
+    }
+    case ActorTerrain: {
+        actor = world->createActor(ActorTerrain, true);
+        if (!actor) return nullptr;
+        selectActor(actor);
+        dragMode = kDragNone;
+        dragAnchorX = dragAnchorY = 0.0f;
+        Polygon outline;
+        const float corners[5][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
+        for (const auto& c : corners) {
+            outline.addVertex(c[0], c[1], 0.0f);
+            outline.vertices.back().edgeTexture = "graphics\\edges\\metal.png";
+        }
+        actor->makeChainShape(outline, actor->chainWidth);
+        actor->setBodyPartTexture("default.png", -1);
+        actor->rebuildTerrainGraphics();
+        actor->x = static_cast<float>(x);
+        actor->y = static_cast<float>(y);
+        ActorRecreatePhysics(actor);
+        recordUndo(kUndoCreated, actor, 0.0f);
+        break;
+    }
+    case ActorItem: {
+        actor = world->createItemOnGround(lastItemType, 1, 1.0, x, y, 0.0);
+        if (!actor) return nullptr;
+        finish(actor);
+        break;
+    }
+    case ActorLight: {
+        actor = world->createActor(ActorLight, true);
+        if (!actor) return nullptr;
+        actor->x = static_cast<float>(x);
+        actor->y = static_cast<float>(y);
+        actor->lightRed = actor->lightGreen = actor->lightBlue = 255;
+        actor->lightArea = 10.0;
+        actor->onMinimap = 0;
+        finish(actor);
+        world->recalculateLights();
+        break;
+    }
+    default: return nullptr;
+    }
+    return actor;
+}

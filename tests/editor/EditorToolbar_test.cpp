@@ -1,0 +1,871 @@
+// The editor's toolbar through the player's path: clicks on its buttons in editor frames,
+// the file browser answered through its own loop, message boxes answered by the view's
+// script, over an own mod below a temporary game folder and a temporary HOME.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "actor/ActorFixture.h"
+#include "actor/BodyPart.h"
+#include "editor/Editor.h"
+#include "editor/EditorModalLoop.h"
+#include "engine/ModConfig.h"
+#include "engine/ModInfo.h"
+#include "engine/Options.h"
+#include "engine/ProgramStart.h"
+#include "graphics/GuiLayoutCheck.h"
+#include "platform/Clock.h"
+#include "platform/Process.h"
+#include "platform/gl/GlWindow.h"
+#include "script/ScriptActivationType.h"
+#include "world/World.h"
+
+namespace editortest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kStep = 1.0f / 64.0f;
+constexpr int kBackspace = 0x08;
+constexpr int kEnter = 0x0D;
+constexpr int kCtrl = 0x11;
+
+// An environment variable set for the test and put back afterwards.
+class EnvSetting {
+public:
+    EnvSetting(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~EnvSetting() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// What reportError showed, in order.
+std::vector<std::string>& shownErrors() {
+    static std::vector<std::string> errors;
+    return errors;
+}
+bool wasShown(const std::string& text) {
+    for (const std::string& e : shownErrors())
+        if (e.find(text) != std::string::npos) return true;
+    return false;
+}
+
+class Toolbar : public actortest::ActorFixture {
+protected:
+    void SetUp() override {
+        ActorFixture::SetUp();
+        home_ = std::make_unique<EnvSetting>("HOME", (root_ + "/home").c_str());
+        documents_ = std::make_unique<EnvSetting>("XDG_DOCUMENTS_DIR", nullptr);
+        fs::create_directories(root_ + "/home/Documents");
+        modFolder = root_ + "/mods/mine";
+        fs::create_directories(modFolder);
+        ModInfo mod;
+        mod.isOwnMod = true;
+        mod.isInstalled = true;
+        mod.name = "mine";
+        mod.folder = modFolder;
+        getModConfig().initializeMod(mod);
+        getModConfig().buildFileIndex();
+        setDevVersionForTests(false);
+        getOptions().editorRunMap = "editor_run.map";
+
+        // A scripted view whose pumps run the browser's script and whose boxes are answered here.
+        currentWorld = nullptr;
+        delete world_;
+        delete view_;
+        ScriptedView script;
+        script.onPump = [this](View& v) {
+            if (inFrame_) return true;
+            ++passes;
+            if (passes > 40) return false;
+            return onPass ? onPass(v, passes) : true;
+        };
+        script.onMessageBox = [this](const std::string& caption, const std::string& text, bool) {
+            boxes.push_back(caption + "|" + text);
+            return boxAnswer;
+        };
+        useScriptedViewForTests(script);
+        view_ = new View();
+        world_ = new World(view_, false);
+        theView = view_;
+        view_->setRecordingClickRegions(true);
+        shownErrors().clear();
+        errorhooks::setErrorBoxHandler([](const std::string& message) { shownErrors().push_back(message); });
+        platform::holdTickCountForTests(100000);
+        EditorModalLoop::setBackgroundSleepForTests([](uint32_t) {});
+        currentWorld = nullptr;
+        startWorld(view_, true);
+        editor = std::make_unique<Editor>(nullptr);
+        platform::pushMouseMove(640, 400);
+        frame();
+    }
+    void TearDown() override {
+        editor.reset();
+        World::stopWorld();
+        currentWorld = world_;
+        EditorModalLoop::setBackgroundSleepForTests(nullptr);
+        errorhooks::setErrorBoxHandler(nullptr);
+        platform::releaseTickCountForTests();
+        theView = nullptr;
+        getOptions().editorRunMap.clear();
+        documents_.reset();
+        home_.reset();
+        ActorFixture::TearDown();
+    }
+
+    World* world() const { return editor->world; }
+
+    // One editor frame over the events pushed since the last one; true when it asks to leave.
+    bool frame() {
+        inFrame_ = true;
+        view_->pumpMessages();
+        inFrame_ = false;
+        const bool leave = editor->runFrame(kStep);
+        view_->endInputFrame();
+        world_release_scheduled_actors();
+        return leave;
+    }
+
+    const View::ClickRegion* region(const std::string& label) const {
+        for (const View::ClickRegion& r : view_->lastFrameClickRegions())
+            if (r.label == label) return &r;
+        return nullptr;
+    }
+    static void pressAt(int x, int y) {
+        platform::pushMouseMove(x, y);
+        platform::pushMouseButton(1, true, x, y);
+        platform::pushMouseButton(1, false, x, y);
+    }
+    // A click on the labelled widget of the last drawn frame, taken in the next frame.
+    bool clickButton(const std::string& label) {
+        const View::ClickRegion* r = region(label);
+        EXPECT_NE(r, nullptr) << "no toolbar widget \"" << label << "\"";
+        if (!r) return false;
+        passes = 0;
+        platform::pushMouseMove((r->x1 + r->x2) / 2, (r->y1 + r->y2) / 2);
+        platform::pushMouseButton(1, true, (r->x1 + r->x2) / 2, (r->y1 + r->y2) / 2);
+        // Leaving: the engine would delete the editor now.
+        if (frame()) return true;
+        platform::pushMouseButton(1, false, (r->x1 + r->x2) / 2, (r->y1 + r->y2) / 2);
+        frame();
+        platform::pushMouseMove(640, 400);
+        frame();
+        return false;
+    }
+    // The browser's passes: the name box emptied and `name` typed, then `button` clicked.
+    void answerTyped(const std::string& name, const std::string& button) {
+        onPass = [this, name, button](View&, int pass) {
+            if (pass == 2) {
+                const View::ClickRegion* accept = region(button);
+                EXPECT_NE(accept, nullptr);
+                if (accept) pressAt(accept->x1 - 100, (accept->y1 + accept->y2) / 2);
+            }
+            if (pass == 3)
+                for (int i = 0; i < 40; ++i) {
+                    platform::pushKeyEvent(kBackspace, true);
+                    platform::pushKeyEvent(kBackspace, false);
+                }
+            if (pass == 4) platform::pushText(name);
+            if (pass == 5) {
+                const View::ClickRegion* accept = region(button);
+                if (accept) pressAt((accept->x1 + accept->x2) / 2, (accept->y1 + accept->y2) / 2);
+            }
+            return true;
+        };
+    }
+    // The browser's passes: the listed file clicked, then `button`.
+    void answerListed(const std::string& file, const std::string& button) {
+        onPass = [this, file, button](View&, int pass) {
+            const std::string label = pass == 2 ? file : pass == 3 ? button : std::string();
+            if (!label.empty()) {
+                const View::ClickRegion* r = region(label);
+                EXPECT_NE(r, nullptr) << label;
+                if (r) pressAt((r->x1 + r->x2) / 2, (r->y1 + r->y2) / 2);
+            }
+            return true;
+        };
+    }
+    void answerCancel() {
+        onPass = [](View&, int pass) { return pass < 2 ? true : (platform::pushKeyEvent(0x1B, true), true); };
+    }
+
+    // Every file below a folder, as paths relative to the game folder.
+    std::set<std::string> filesBelow(const std::string& folder) const {
+        std::set<std::string> out;
+        std::error_code ec;
+        if (!fs::exists(folder, ec)) return out;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder, ec))
+            if (e.is_regular_file()) out.insert(fs::relative(e.path(), root_).generic_string());
+        return out;
+    }
+    std::string documents() const { return root_ + "/home/Documents"; }
+
+    std::unique_ptr<Editor> editor;
+    std::string modFolder;
+    std::function<bool(View&, int)> onPass;
+    int passes = 0;
+    std::vector<std::string> boxes;
+    bool boxAnswer = true;
+
+private:
+    bool inFrame_ = false;
+    std::unique_ptr<EnvSetting> home_, documents_;
+};
+
+// ---- the row ----
+
+TEST_F(Toolbar, ButtonsStandInTheirOrderWithGapsAndKeepTheDebugButtonsPlace) {
+    // h = 26 - 3 pixels; each button h + 2 after the last, a gap half of that.
+    struct Button {
+        const char* tooltip;
+        float left;
+    };
+    const Button row[] = {
+        {"Exit", 5},
+        {"Save As", 30},
+        {"Save", 55},
+        {"Load", 80},
+        {"New Map", 105},
+        {"Physics On / Off", 142.5f},
+        {"Physics Debug On / Off", 167.5f},
+        {"Map settings", 192.5f},
+        {"Create New Object", 230},
+        {"Create New Bot", 255},
+        {"Create New Terrain", 280},
+        {"Create New Item", 305},
+        {"Create New Light", 330},
+        {"Path Tool", 367.5f},
+        {"Floor editor", 392.5f},
+        {"Soundscapes", 417.5f},
+        {"Reset Zoom", 455},
+        {"Reload Textures", 480},
+        {"Change Test Play Difficulty: 0", 505},
+        {"Test Play", 530},
+        {"Import", 580},
+        {"Modding Wiki", 1280 - 3 - 23},
+    };
+    for (bool physics : {false, true}) {
+        SCOPED_TRACE(physics ? "physics on" : "physics off");
+        editor->physicsOn = physics;
+        frame();
+        for (const Button& b : row) {
+            const View::ClickRegion* r = region(b.tooltip);
+            if (!physics && std::string(b.tooltip) == "Physics Debug On / Off") {
+                EXPECT_EQ(r, nullptr) << "not shown while physics is off";
+                continue;
+            }
+            ASSERT_NE(r, nullptr) << b.tooltip;
+            EXPECT_NEAR(r->x1, b.left, 1.0f) << b.tooltip;
+            EXPECT_NEAR(r->y1, 1, 1) << b.tooltip;
+            const int width = std::string(b.tooltip) == "Import" ? 75 : 23;
+            EXPECT_NEAR(r->x2 - r->x1, width, 1) << b.tooltip;
+            EXPECT_NEAR(r->y2 - r->y1, 23, 1) << b.tooltip;
+        }
+        EXPECT_EQ(region("Export"), nullptr);
+    }
+    // The bar itself and the layer of the text buttons.
+    bool bar = false, importInLayer2 = false, testPlayInLayer1 = false;
+    for (const guilayout::FrameItem& item : view_->lastFrameDrawList()) {
+        const GuiDrawCommand& c = item.command;
+        if (c.kind == GuiDrawKind::Rect && c.color == 0xFF323232u) bar = true;
+        if (c.kind == GuiDrawKind::Text && c.text == "Import") importInLayer2 = item.layer == 2;
+    }
+    (void)testPlayInLayer1;
+    EXPECT_TRUE(bar);
+    EXPECT_TRUE(importInLayer2);
+    guilayout::Frame f{view_->width(), view_->height(), view_->lastFrameDrawList(), {}};
+    std::string faults;
+    for (const guilayout::Fault& fault :
+         guilayout::checkFrame(f, [this](const GuiDrawCommand& c) { return view_->measureTextForLayout(c); }))
+        faults += fault.describe() + "\n";
+    EXPECT_EQ(faults, "");
+}
+
+TEST_F(Toolbar, ExportReplacesImportWhileSomethingIsSelectedAndToolPanelsHideImport) {
+    Actor* rock = world()->createActorInSlot(3, ActorObject);
+    editor->selectActor(rock);
+    frame();
+    EXPECT_EQ(region("Import"), nullptr);
+    const View::ClickRegion* exportButton = region("Export");
+    ASSERT_NE(exportButton, nullptr);
+    EXPECT_NEAR(exportButton->x1, 655, 1);
+    editor->deselectAll();
+    editor->pathToolOpen = true;
+    frame();
+    EXPECT_EQ(region("Import"), nullptr);
+    EXPECT_EQ(region("Export"), nullptr);
+}
+
+TEST_F(Toolbar, SwitchesResetsAndTheDifficultyCycle) {
+    clickButton("Physics On / Off");
+    EXPECT_TRUE(editor->physicsOn);
+    clickButton("Physics Debug On / Off");
+    EXPECT_NE(world()->physicsDebugDraw, 0);
+    clickButton("Physics Debug On / Off");
+    EXPECT_EQ(world()->physicsDebugDraw, 0);
+    clickButton("Physics On / Off");
+    EXPECT_FALSE(editor->physicsOn);
+
+    editor->cameraDistance = 300.0f;
+    clickButton("Reset Zoom");
+    EXPECT_EQ(editor->cameraDistance, 45.0f);
+
+    for (int expected : {1, 2, -1, 0}) {
+        const int before = editor->testPlayDifficulty;
+        clickButton("Change Test Play Difficulty: " + std::to_string(before));
+        EXPECT_EQ(editor->testPlayDifficulty, expected);
+    }
+}
+
+TEST_F(Toolbar, OpeningAToolPanelDropsTheSelectionAndClosesTheOtherPanels) {
+    Actor* rock = world()->createActorInSlot(3, ActorObject);
+    editor->selectActor(rock);
+    frame();
+    clickButton("Floor editor");
+    EXPECT_TRUE(editor->floorEditorOpen);
+    EXPECT_EQ(editor->selected(), nullptr);
+    clickButton("Path Tool");
+    EXPECT_TRUE(editor->pathToolOpen);
+    EXPECT_FALSE(editor->floorEditorOpen);
+    clickButton("Path Tool");
+    EXPECT_FALSE(editor->pathToolOpen);
+    EXPECT_FALSE(editor->floorEditorOpen);
+    clickButton("Map settings");
+    EXPECT_TRUE(editor->mapSettingsOpen);
+    clickButton("Soundscapes");
+    EXPECT_TRUE(editor->soundscapesOpen);
+    EXPECT_FALSE(editor->mapSettingsOpen);
+}
+
+TEST_F(Toolbar, ModdingWikiOpensTheServersWikiPageAndNothingWithTheServicesOff) {
+    const std::string record = root_ + "/opened.txt";
+    const std::string opener = root_ + "/opener.sh";
+    testsupport::writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + record + ".part\" && cp \"" + record +
+                                       ".part\" \"" + record + ".tmp\" && mv \"" + record + ".tmp\" \"" + record +
+                                       "\"\n");
+    fs::permissions(opener, fs::perms::owner_all);
+    platform::setWebPageOpener(opener);
+    {
+        EnvSetting off("TALLOWFEN_WEB_SERVER", nullptr);
+        clickButton("Modding Wiki");
+    }
+    {
+        EnvSetting on("TALLOWFEN_WEB_SERVER", "http://127.0.0.1:9");
+        clickButton("Modding Wiki");
+    }
+    for (int i = 0; i < 1000 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    platform::setWebPageOpener("");
+    EXPECT_EQ(testsupport::readFile(record), "http://127.0.0.1:9/wiki/\n") << "opened once, with the services on";
+}
+
+// ---- saving ----
+
+TEST_F(Toolbar, SaveAsWritesThroughTheSafeWriteWithADatedBackupAndSubFolders) {
+    answerTyped("fen", "save");
+    clickButton("Save As");
+    EXPECT_EQ(editor->mapName, "fen.map");
+    const std::string map = modFolder + "/maps/fen.map";
+    ASSERT_TRUE(fs::is_regular_file(map));
+    EXPECT_EQ(filesBelow(modFolder + "/maps"), std::set<std::string>{"mods/mine/maps/fen.map"})
+        << "no temporary or probe file left";
+    EXPECT_TRUE(filesBelow(documents() + "/Tallowfen/map_backup").empty()) << "nothing to back up yet";
+
+    // Save (no browser) writes the same file again and backs the old one up.
+    passes = 0;
+    onPass = nullptr;
+    clickButton("Save");
+    EXPECT_EQ(passes, 0) << "no browser for a named map";
+    const std::set<std::string> backups = filesBelow(documents() + "/Tallowfen/map_backup");
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_NE(backups.begin()->find("fen"), std::string::npos);
+    EXPECT_EQ(backups.begin()->substr(backups.begin()->size() - 7), ".backup");
+
+    answerTyped("west\\deep\\bog", "save");
+    clickButton("Save As");
+    EXPECT_TRUE(fs::is_regular_file(modFolder + "/maps/west/deep/bog.map"));
+    EXPECT_EQ(editor->mapName, "west\\deep\\bog.map");
+}
+
+TEST_F(Toolbar, SaveOpensTheBrowserForAMapWithoutANameOfItsOwn) {
+    struct Case {
+        const char* mapName;
+        bool ctrlS;
+    };
+    for (const Case& c : {Case{"", false}, Case{"", true}, Case{".\\editor_run.map", false}}) {
+        SCOPED_TRACE(std::string(c.mapName) + (c.ctrlS ? " Ctrl+S" : ""));
+        editor->mapName = c.mapName;
+        answerCancel();
+        passes = 0;
+        if (c.ctrlS) {
+            platform::pushKeyEvent(kCtrl, true);
+            platform::pushKeyEvent('S', true);
+            frame();
+            platform::pushKeyEvent('S', false);
+            platform::pushKeyEvent(kCtrl, false);
+            frame();
+        } else {
+            clickButton("Save");
+        }
+        EXPECT_GT(passes, 0) << "the browser ran";
+        EXPECT_EQ(editor->mapName, c.mapName) << "cancelled: nothing changes";
+    }
+    EXPECT_TRUE(filesBelow(modFolder).empty());
+}
+
+TEST_F(Toolbar, AFailingSaveReportsThePathAndKeepsWhatWasThere) {
+    fs::create_directories(modFolder + "/maps/bad.map");
+    testsupport::writeFile(modFolder + "/maps/bad.map/keep", "old");
+    editor->mapName = "bad.map";
+    shownErrors().clear();
+    clickButton("Save");
+    const std::string path = getModConfig().getModFilePath("maps/bad.map");
+    EXPECT_EQ(shownErrors(), std::vector<std::string>{"Error saving file: " + path});
+    EXPECT_TRUE(fs::is_directory(modFolder + "/maps/bad.map"));
+    EXPECT_EQ(filesBelow(modFolder + "/maps"), std::set<std::string>{"mods/mine/maps/bad.map/keep"});
+}
+
+TEST_F(Toolbar, AModFolderThatCannotTakeMapsStopsSaveAndTestPlay) {
+    // "maps" is a file: neither the folder nor the probe can be made.
+    testsupport::writeFile(modFolder + "/maps", "not a folder");
+    const std::string refusal =
+        "You do not have write access to the mod folder, map cannot be saved. You might want to start a new mod to "
+        "test out the editor. You can do that in the main mod screen.";
+    editor->mapName = "fen.map";
+    clickButton("Save");
+    EXPECT_EQ(shownErrors(), std::vector<std::string>{refusal});
+    shownErrors().clear();
+    EXPECT_FALSE(clickButton("Test Play"));
+    EXPECT_EQ(shownErrors(), std::vector<std::string>{refusal});
+    EXPECT_EQ(editor->leaveRequest, EditorLeave::None);
+    EXPECT_EQ(testsupport::readFile(modFolder + "/maps"), "not a folder");
+}
+
+TEST_F(Toolbar, TheMainContentIsSavedOnlyInDeveloperMode) {
+    testsupport::activateMainModForTests();
+    editor->mapName = "mine.map";
+    shownErrors().clear();
+    clickButton("Save");
+    EXPECT_TRUE(wasShown("Cannot save map, because you are currently editing the main game. Don't worry, you can "
+                         "make your own mod through the main mod screen, and edit that any way you like!"));
+    EXPECT_FALSE(fs::exists(root_ + "/mainmod/maps/mine.map"));
+
+    setDevVersionForTests(true);
+    clickButton("Save");
+    setDevVersionForTests(false);
+    EXPECT_TRUE(fs::is_regular_file(root_ + "/mainmod/maps/mine.map"));
+}
+
+TEST_F(Toolbar, HostileNamesWriteNothingOutsideTheModAndChangeNothing) {
+    const std::string hostile[] = {"..\\x", "/etc/x", "C:\\x", "a/../../x"};
+    editor->mapName = "kept.map";
+    Actor* rock = world()->createActorInSlot(3, ActorObject);
+    for (const std::string& name : hostile) {
+        SCOPED_TRACE(name);
+        const std::set<std::string> before = filesBelow(root_);
+        shownErrors().clear();
+        answerTyped(name, "save");
+        clickButton("Save As");
+        EXPECT_EQ(editor->mapName, "kept.map");
+        EXPECT_EQ(shownErrors(), std::vector<std::string>{"Error saving file: " + name});
+
+        editor->selectActor(rock);
+        frame();
+        answerTyped(name, "save");
+        clickButton("Export");
+        editor->deselectAll();
+        frame();
+        std::set<std::string> after = filesBelow(root_);
+        for (const std::string& f : before) after.erase(f);
+        for (const std::string& f : after)
+            EXPECT_EQ(f.rfind("mods/mine/", 0), 0u) << "written outside the mod: " << f;
+        EXPECT_FALSE(fs::exists(root_ + "/x") || fs::exists(root_ + "/mods/x") || fs::exists("/etc/x.map"));
+    }
+}
+
+TEST_F(Toolbar, AHostileStoredMapNameIsNotSavedAndNoBrowserOpens) {
+    const std::string hostile[] = {"..\\x.map", "/etc/x.map", "C:\\x.map", "a/../../x.map",
+                                   std::string("a\0b.map", 7)};
+    for (const std::string& name : hostile) {
+        SCOPED_TRACE(name);
+        editor->mapName = name;
+        const std::set<std::string> before = filesBelow(root_);
+        shownErrors().clear();
+        passes = 0;
+        clickButton("Save");
+        EXPECT_EQ(passes, 0);
+        EXPECT_EQ(editor->mapName, name);
+        EXPECT_EQ(shownErrors(), std::vector<std::string>{"Error saving file: " + name});
+        EXPECT_EQ(filesBelow(root_), before);
+    }
+}
+
+// ---- the world's start state ----
+
+TEST_F(Toolbar, PrepareWorldForSaveResetsClockScriptsAndBots) {
+    Race& orc = addRace(2, "Orc");
+    orc.defaultHealth = 40.0f;
+    World* w = world();
+    w->setClock(500.0f);
+    w->startScriptsDone = 1;
+    Actor* rock = w->createActorInSlot(1, ActorObject);
+    rock->waitingScripts.push_back(WaitingScript{});
+    MapScript timed, staggered, used;
+    timed.activationType = kActivationTimed;
+    timed.minInterval = 2.0f;
+    timed.maxInterval = 3.0f;
+    timed.timer = 99.0;
+    staggered = timed;
+    staggered.staggerStart = 1;
+    used.activationType = kActivationUse;
+    used.timer = 99.0;
+    rock->mapScripts = {timed, staggered, used};
+
+    Actor* bot = w->createActorInSlot(2, ActorBot);
+    bot->setRaceId(2);
+    bot->setVariable(1, 5.0);
+    bot->skills.push_back(ActorSkill{});
+    bot->textureReplacements.push_back({"a.png", "b.png"});
+    bot->inventory.resize(3);
+    bot->inventory[0].itemTypeId = 7;
+    bot->inventory[0].count = 2;
+    bot->inventory[0].noDrop = 1;  // given by the race
+    bot->inventory[1].itemTypeId = 8;
+    bot->inventory[1].count = 4;
+
+    editor->prepareWorldForSave();
+    EXPECT_LT(w->getClock(), 0.01);
+    EXPECT_EQ(w->startScriptsDone, 0);
+    EXPECT_TRUE(rock->waitingScripts.empty());
+    EXPECT_GE(rock->mapScripts[0].timer, 2.0);
+    EXPECT_LE(rock->mapScripts[0].timer, 3.0);
+    EXPECT_GE(rock->mapScripts[1].timer, 2.0);
+    EXPECT_LT(rock->mapScripts[1].timer, 4.0);
+    EXPECT_EQ(rock->mapScripts[2].timer, 99.0) << "only timed scripts";
+    EXPECT_EQ(bot->getVariable(1), 40.0);
+    EXPECT_TRUE(bot->skills.empty());
+    EXPECT_TRUE(bot->textureReplacements.empty());
+    EXPECT_EQ(bot->inventory[0].count, 0);
+    EXPECT_EQ(bot->inventory[1].count, 4);
+}
+
+// ---- load and new map ----
+
+TEST_F(Toolbar, LoadReadsTheChosenMapAndClearsTheHistory) {
+    answerTyped("west\\fen", "save");
+    clickButton("Save As");
+    ASSERT_TRUE(fs::is_regular_file(modFolder + "/maps/west/fen.map"));
+    editor->mapName.clear();
+    clickButton("Create New Light");
+    ASSERT_FALSE(editor->undoRecords.empty());
+    answerListed("fen", "load");
+    clickButton("Load");
+    EXPECT_EQ(editor->mapName, "west\\fen.map");
+    EXPECT_TRUE(editor->undoRecords.empty());
+    EXPECT_EQ(editor->selected(), nullptr);
+}
+
+TEST_F(Toolbar, NewMapAsksFirstThenStartsAnEmptyWorld) {
+    editor->mapName = "old.map";
+    clickButton("Create New Light");
+    World* old = world();
+    boxAnswer = false;
+    clickButton("New Map");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Start new map?|Lose all unsaved changes, and start new map?");
+    EXPECT_EQ(world(), old);
+    EXPECT_EQ(editor->mapName, "old.map");
+
+    boxAnswer = true;
+    clickButton("New Map");
+    EXPECT_NE(world(), nullptr);
+    EXPECT_EQ(world(), currentWorld);
+    EXPECT_EQ(editor->mapName, "");
+    EXPECT_TRUE(editor->undoRecords.empty());
+    EXPECT_EQ(editor->selected(), nullptr);
+}
+
+TEST_F(Toolbar, ExitAsksAndLeavesOnlyOnYes) {
+    boxAnswer = false;
+    clickButton("Exit");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Exit|Exit editor and lose all changes?");
+    EXPECT_EQ(editor->leaveRequest, EditorLeave::None);
+    boxAnswer = true;
+    EXPECT_TRUE(clickButton("Exit"));
+    EXPECT_EQ(editor->leaveRequest, EditorLeave::ToTitle);
+}
+
+// ---- creation ----
+
+TEST_F(Toolbar, EachCreateButtonMakesItsActorAtTheCentreSelectedWithOneUndoRecord) {
+    addRace(1, "Human");
+    struct Case {
+        const char* button;
+        int32_t type;
+    };
+    const Case cases[] = {{"Create New Object", ActorObject},
+                          {"Create New Bot", ActorBot},
+                          {"Create New Terrain", ActorTerrain},
+                          {"Create New Item", ActorItem},
+                          {"Create New Light", ActorLight}};
+    addItemType(1, "Coin", "Coins");
+    const vmath::Vector3 centre = view_->screenToWorld(640.0f, 360.0f, 0.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        editor->clearUndoHistory();
+        clickButton(c.button);
+        Actor* made = editor->selected();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->type, c.type);
+        EXPECT_NEAR(made->x, centre.x, 1e-3);
+        EXPECT_NEAR(made->y, centre.y, 1e-3);
+        ASSERT_EQ(editor->undoRecords.size(), 1u);
+        EXPECT_EQ(editor->undoRecords[0]->kind, kUndoCreated);
+        EXPECT_EQ(editor->dragMode, kDragNone);
+        switch (c.type) {
+        case ActorObject:
+            EXPECT_EQ(made->shapeKind, ShapeCircle);
+            ASSERT_EQ(made->bodyPartList.size(), 2u);
+            EXPECT_EQ(made->bodyPartList[1]->texturePath, "graphics/object/default.png");
+            break;
+        case ActorBot: EXPECT_EQ(made->getRaceId(), 1); break;
+        case ActorTerrain: {
+            EXPECT_EQ(made->shapeKind, ShapeChain);
+            const Polygon outline = made->getPhysicsOutline();
+            ASSERT_EQ(outline.vertices.size(), 5u);
+            EXPECT_EQ(outline.vertices[2].x, 1.0f);
+            EXPECT_EQ(outline.vertices[2].y, 1.0f);
+            EXPECT_EQ(outline.vertices[0].edgeTexture, "graphics\\edges\\metal.png");
+            EXPECT_EQ(made->rootBodyPart->texturePath, "default.png");
+            break;
+        }
+        case ActorItem: EXPECT_EQ(made->itemTypeId, editor->lastItemType); break;
+        case ActorLight:
+            EXPECT_EQ(made->getLightRed(), 255);
+            EXPECT_EQ(made->getLightGreen(), 255);
+            EXPECT_EQ(made->getLightBlue(), 255);
+            EXPECT_EQ(made->getLightArea(), 10.0);
+            EXPECT_EQ(made->onMinimap, 0);
+            break;
+        }
+        // One step back removes it again.
+        const int32_t id = made->id;
+        EXPECT_TRUE(editor->undoLast());
+        world_release_scheduled_actors();
+        Actor* left = world()->getActor(id);
+        EXPECT_TRUE(left == nullptr || left->removeRequested) << "undone";
+        editor->deselectAll();
+        frame();
+    }
+}
+
+// ---- test play ----
+
+TEST_F(Toolbar, TestPlayEmptiesTempsaveWritesTheCopyAndHandsTheStartToTheEngine) {
+    struct Case {
+        const char* mapName;
+        const char* playName;
+    };
+    const Case cases[] = {{"", "editor_run.map"}, {".\\west\\fen.map", "west\\fen.map"}, {"./a/./b.map", "a/b.map"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mapName);
+        initUserFolder();
+        const std::string tempsave = getUserSavePath("tempsave/");
+        fs::create_directories(tempsave);
+        testsupport::writeFile(tempsave + "old.map", "old");
+        editor->mapName = c.mapName;
+        editor->testPlayDifficulty = 2;
+        editor->leaveRequest = EditorLeave::None;
+        Actor* rock = world()->createActorInSlot(3, ActorObject);
+        editor->selectActor(rock);
+        frame();
+        EXPECT_TRUE(clickButton("Test Play"));
+        EXPECT_EQ(editor->leaveRequest, EditorLeave::TestPlay);
+        EXPECT_FALSE(fs::exists(tempsave + "old.map"));
+        EXPECT_TRUE(fs::is_regular_file(modFolder + "/maps/editor_run.map"));
+        EXPECT_TRUE(filesBelow(documents() + "/Tallowfen/map_backup").empty()) << "the copy has no backup";
+        EXPECT_EQ(editor->selected(), nullptr);
+        EXPECT_EQ(editor->testPlay.mapFile, "editor_run.map");
+        EXPECT_EQ(editor->testPlay.playName, c.playName);
+        EXPECT_EQ(editor->testPlay.editorMap, c.mapName);
+        EXPECT_EQ(editor->testPlay.difficulty, 2);
+        const vmath::Vector3 centre = view_->screenToWorld(640.0f, 360.0f, 0.0f);
+        EXPECT_NEAR(editor->testPlay.x, centre.x, 1e-3);
+        EXPECT_NEAR(editor->testPlay.y, centre.y, 1e-3);
+    }
+}
+
+TEST_F(Toolbar, AHostileStoredTestPlayNameCountsAsMissing) {
+    const std::string hostile[] = {"editor_run..\\..\\x.map", "/etc/x.map", "C:\\x.map", "a/../../x.map",
+                                   std::string("editor_run\0x.map", 16)};
+    for (const std::string& stored : hostile) {
+        SCOPED_TRACE(stored);
+        getOptions().editorRunMap = stored;
+        const std::set<std::string> before = filesBelow(root_);
+        editor->leaveRequest = EditorLeave::None;
+        EXPECT_TRUE(clickButton("Test Play"));
+        EXPECT_EQ(editor->testPlay.mapFile, "editor_run.map");
+        std::set<std::string> after = filesBelow(root_);
+        for (const std::string& f : before) after.erase(f);
+        for (const std::string& f : after)
+            EXPECT_TRUE(f.rfind("mods/mine/", 0) == 0 || f.rfind("home/", 0) == 0) << f;
+        EXPECT_TRUE(fs::is_regular_file(modFolder + "/maps/editor_run.map"));
+    }
+}
+
+// ---- object files ----
+
+TEST_F(Toolbar, ExportThenImportSelectsOneActorOrGroupsSeveralEachUndoneInOneStep) {
+    Actor* a = world()->createActorInSlot(3, ActorObject);
+    a->x = 1.0f;
+    editor->selectActor(a);
+    frame();
+    answerTyped("one", "save");
+    clickButton("Export");
+    ASSERT_TRUE(fs::is_regular_file(modFolder + "/objects/one.ob2"));
+
+    Actor* b = world()->createActorInSlot(4, ActorObject);
+    b->x = 3.0f;
+    editor->deselectAll();
+    editor->multiSelection = {3, 4};
+    frame();
+    answerTyped("two", "save");
+    clickButton("Export");
+    ASSERT_TRUE(fs::is_regular_file(modFolder + "/objects/two.ob2"));
+    editor->deselectAll();
+    editor->clearUndoHistory();
+    frame();
+
+    answerListed("one", "load");
+    clickButton("Import");
+    Actor* imported = editor->selected();
+    ASSERT_NE(imported, nullptr);
+    EXPECT_GT(imported->id, 4);
+    ASSERT_EQ(editor->undoRecords.size(), 1u);
+    EXPECT_TRUE(editor->undoLast());
+    world_release_scheduled_actors();
+    EXPECT_TRUE(world()->getActor(imported->id) == nullptr || world()->getActor(imported->id)->removeRequested);
+
+    editor->deselectAll();
+    frame();
+    answerListed("two", "load");
+    clickButton("Import");
+    ASSERT_EQ(editor->multiSelection.size(), 2u);
+    const std::vector<int32_t> ids = editor->multiSelection;
+    EXPECT_TRUE(editor->undoLast());
+    world_release_scheduled_actors();
+    for (int32_t id : ids)
+        EXPECT_TRUE(world()->getActor(id) == nullptr || world()->getActor(id)->removeRequested) << id;
+}
+
+TEST_F(Toolbar, AnObjectFileWithoutActorsIsReportedAndDropsTheSelection) {
+    fs::create_directories(modFolder + "/objects");
+    testsupport::writeFile(modFolder + "/objects/broken.ob2", "xx");
+    getModConfig().buildFileIndex();
+    shownErrors().clear();
+    answerListed("broken", "load");
+    clickButton("Import");
+    ASSERT_FALSE(shownErrors().empty());
+    EXPECT_EQ(shownErrors().back(), "Couldn't load file objects/broken.ob2");
+    EXPECT_TRUE(editor->multiSelection.empty());
+    EXPECT_TRUE(editor->undoRecords.empty());
+}
+
+// ---- the ID box ----
+
+TEST_F(Toolbar, TheIdBoxSelectsByIdAndEmptiesForAMissingOne) {
+    world()->createActorInSlot(0, ActorObject);
+    Actor* seven = world()->createActorInSlot(7, ActorObject);
+    struct Case {
+        const char* typed;
+        int32_t selectedId;  // -1: none
+        const char* textAfter;
+    };
+    const Case cases[] = {
+        {"7", 7, "7"}, {" +7x", 7, "7"}, {"0", 0, "0"}, {"abc", -1, "abc"}, {"12", -1, ""}, {"-3", -1, ""},
+    };
+    (void)seven;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        editor->deselectAll();
+        editor->idText.clear();
+        frame();
+        // The box lies from 120 to 40 pixels left of the right edge, 3 pixels down.
+        pressAt(1280 - 80, 8);
+        frame();
+        for (int i = 0; i < 10; ++i) {
+            platform::pushKeyEvent(kBackspace, true);
+            platform::pushKeyEvent(kBackspace, false);
+        }
+        platform::pushText(c.typed);
+        frame();
+        platform::pushKeyEvent(kEnter, true);
+        platform::pushKeyEvent(kEnter, false);
+        frame();
+        frame();
+        Actor* now = editor->selected();
+        EXPECT_EQ(now ? now->id : -1, c.selectedId);
+        EXPECT_EQ(editor->idText, c.textAfter);
+    }
+}
+
+} // namespace
+} // namespace editortest
+
+#include "support/SessionHelpers.h"
+#include "support/SmallRealWindow.h"
+
+namespace {
+
+TEST(ToolbarPixels, TheBarAndAButtonsFillReachTheScreen) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    testsupport::KeepWindowOptions keepOptions;
+    testsupport::useSmallRealWindow();
+    testsupport::freshSession();
+    {
+        View view;
+        ASSERT_TRUE(view.ready);
+        theView = &view;
+        startWorld(&view, true);
+        ASSERT_NE(currentWorld, nullptr);
+        {
+            Editor editor(nullptr);
+            EXPECT_FALSE(editor.runFrame(0.016f));
+            std::vector<uint32_t> argb;
+            int w = 0, h = 0;
+            ASSERT_TRUE(view.device->readPresentedFrame(argb, w, h));
+            ASSERT_GT(w, 40);
+            const auto pixel = [&](int x, int y) { return argb[static_cast<size_t>(y) * w + x]; };
+            // Left of the first button, inside the row.
+            EXPECT_EQ(pixel(2, 12), 0xFF323232u) << std::hex << pixel(2, 12);
+            // Just inside the Exit button's outline (x 5 to 28, y 1 to 24), beside its icon.
+            EXPECT_EQ(pixel(6, 2), 0xFFB4B4B4u) << std::hex << pixel(6, 2);
+            // Below the row the green clear colour.
+            EXPECT_EQ(pixel(2, 40), 0xFF008000u) << std::hex << pixel(2, 40);
+        }
+        World::stopWorld();
+        theView = nullptr;
+    }
+    testsupport::freshSession();
+}
+
+} // namespace
