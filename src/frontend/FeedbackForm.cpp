@@ -252,22 +252,6 @@ void drawSending(View& view) {
     view.drawTextBox(0.1f, 0.5f - 1.6f * lineH, 0.9f, 0.5f + 1.6f * lineH, "Sending...", kBodyFont, kWhite);
 }
 
-void presentFormFrame(View& view) {
-    if (view.device && !view.deviceLost) {
-        view.device->clear({}, platform::ClearTarget | platform::ClearZBuffer, kBlack, 1.0f, 0);
-        view.device->beginScene();
-        view.renderGui();
-        view.applyCursor();
-        view.device->endScene();
-        view.device->present();
-    } else {
-        view.clearDrawLayers();
-        view.tooltip.clear();
-    }
-    ++view.framesPresented;
-    view.endInputFrame();
-}
-
 void runFormLoop(View& view) {
     Form& f = form();
     f.openRequested = false;
@@ -309,7 +293,7 @@ void runFormLoop(View& view) {
             break;
         }
         firstPass = false;
-        presentFormFrame(view);
+        view.presentGuiFrame(kBlack);
         getSoundEngine().update(dt, 0.0f, 0.0f);
         if (quit) closed = true;
     }

@@ -23,22 +23,6 @@ constexpr uint32_t kButtonColour = 0xFFD6CDBCu;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kBlack = 0xFF000000u;
 
-void presentFirstRunFrame(View& view) {
-    if (view.device && !view.deviceLost) {
-        view.device->clear({}, platform::ClearTarget | platform::ClearZBuffer, kBlack, 1.0f, 0);
-        view.device->beginScene();
-        view.renderGui();
-        view.applyCursor();
-        view.device->endScene();
-        view.device->present();
-    } else {
-        view.clearDrawLayers();
-        view.tooltip.clear();
-    }
-    ++view.framesPresented;
-    view.endInputFrame();
-}
-
 // One pass's box, check boxes and button; true when the player is done.
 bool drawQuestions(View& view, Options& options) {
     const float W = static_cast<float>(std::max(1, view.width()));
@@ -100,7 +84,7 @@ void askFirstRunQuestions() {
         const bool quit = !view.pumpMessages();
         done = firstrun::drawQuestions(view, options);
         runFeedbackForm(&view);
-        firstrun::presentFirstRunFrame(view);
+        view.presentGuiFrame(0xFF000000u);
         if (quit) done = true;
     }
     view.clearKeys();

@@ -91,23 +91,6 @@ void showPage(ModScreen& screen, View& view, float left) {
         dropBar(view, screen.pageScrollBar);
 }
 
-void presentFrame(View& view) {
-    if (view.device && !view.deviceLost) {
-        view.device->clear({}, platform::ClearTarget | platform::ClearZBuffer, 0xFF000000u, 1.0f, 0);
-        view.device->beginScene();
-        view.renderGui();
-        view.applyCursor();
-        view.device->endScene();
-        view.device->present();
-    } else {
-        // A dropped frame drops its GUI too, so nothing piles up while the device is lost.
-        view.clearDrawLayers();
-        view.tooltip.clear();
-    }
-    ++view.framesPresented;
-    view.endInputFrame();
-}
-
 bool runLauncher(ModScreen& screen, View& view) {
     for (;;) {
         if (!view.pumpMessages()) return true;
@@ -123,7 +106,7 @@ bool runLauncher(ModScreen& screen, View& view) {
         l.column = launcher::measureColumn(view, l);
         launcher::drawColumn(screen, view, l);
         showPage(screen, view, l.columnWidth());
-        presentFrame(view);
+        view.presentGuiFrame(0xFF000000u);
         if (frameHook()) frameHook()(view);
         if (screen.startRequested) {
             releaseTextures(screen);

@@ -54,22 +54,6 @@ float boxHeight(View& view, const Layout& l) {
     return std::max(l.dy(24.0f), view.getFontHeight(kBodyFont) + l.py(6.0f));
 }
 
-void presentPromptFrame(View& view) {
-    if (view.device && !view.deviceLost) {
-        view.device->clear({}, platform::ClearTarget | platform::ClearZBuffer, 0xFF000000u, 1.0f, 0);
-        view.device->beginScene();
-        view.renderGui();
-        view.applyCursor();
-        view.device->endScene();
-        view.device->present();
-    } else {
-        view.clearDrawLayers();
-        view.tooltip.clear();
-    }
-    ++view.framesPresented;
-    view.endInputFrame();
-}
-
 // The modal prompt "Select Folder": an absolute folder path typed into a box; true with the
 // path on "OK" or Enter, false on "Cancel", Esc or when the window goes.
 bool promptForFolder(View& view, std::string& folder) {
@@ -78,7 +62,7 @@ bool promptForFolder(View& view, std::string& folder) {
     bool chosen = false;
     // The launcher's frame so far is shown and closed first: the click that opened the prompt
     // belongs to it, and the prompt's box is the first of its own frames.
-    presentPromptFrame(view);
+    view.presentGuiFrame(0xFF000000u);
     view.clearMouseButtons();
     view.clearKeys();
     for (;;) {
@@ -105,7 +89,7 @@ bool promptForFolder(View& view, std::string& folder) {
         const bool cancel = ModScreenButton(nullptr, "Cancel", launcher::kColumnFill, kPromptOutline,
                                             launcher::kButtonHoverFill, kBodyFont, x2 - l.dx(115.0f), by,
                                             x2 - l.dx(15.0f), y2 - l.dy(12.0f));
-        presentPromptFrame(view);
+        view.presentGuiFrame(0xFF000000u);
         if (ok || enter) {
             chosen = true;
             break;

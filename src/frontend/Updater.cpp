@@ -202,22 +202,6 @@ float placeButtons(View& view, std::vector<RowButton>& buttons, float left, floa
     return buttons.empty() ? 0.0f : y + rowH - top;
 }
 
-void presentDialogFrame(View& view) {
-    if (view.device && !view.deviceLost) {
-        view.device->clear({}, platform::ClearTarget | platform::ClearZBuffer, kBlack, 1.0f, 0);
-        view.device->beginScene();
-        view.renderGui();
-        view.applyCursor();
-        view.device->endScene();
-        view.device->present();
-    } else {
-        view.clearDrawLayers();
-        view.tooltip.clear();
-    }
-    ++view.framesPresented;
-    view.endInputFrame();
-}
-
 } // namespace
 } // namespace updater
 
@@ -471,7 +455,7 @@ void Updater::runUpdateDialog() {
         }
 
         runFeedbackForm(&view);
-        updater::presentDialogFrame(view);
+        view.presentGuiFrame(0xFF000000u);
         getSoundEngine().update(dt, 0.0f, 0.0f);
 
         if (doneNow && !closing) {

@@ -738,6 +738,22 @@ void View::drawEmptyFrame() {
     ++framesPresented;
 }
 
+void View::presentGuiFrame(uint32_t clearColour) {
+    if (device && !deviceLost) {
+        device->clear({}, platform::ClearTarget | platform::ClearZBuffer, clearColour, 1.0f, 0);
+        device->beginScene();
+        renderGui();
+        applyCursor();
+        device->endScene();
+        device->present();
+    } else {
+        clearDrawLayers();
+        tooltip.clear();
+    }
+    ++framesPresented;
+    endInputFrame();
+}
+
 void View::destroyWindow() {
     if (script_) {
         quitPosted_ = true; // seen by the next pump, as a posted quit message is

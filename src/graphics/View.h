@@ -261,6 +261,10 @@ public:
     int dragOriginX = -1, dragOriginY = -1;
     // Clears and presents a frame with nothing in it.
     void drawEmptyFrame();
+    // A modal loop's frame of GUI alone: cleared to the colour (depth too), the queued GUI
+    // and the cursor, presented; while the device is lost the queued GUI and tooltip are
+    // dropped so nothing piles up. Either way the input frame ends.
+    void presentGuiFrame(uint32_t clearColour);
     // Clears, draws the scene (renderScene) and presents the frame (ViewScene.cpp).
     void drawSceneFrame(float seconds);
     // Destroys the game window; the quit message follows, as when the player closes it.

@@ -45,7 +45,6 @@ protected:
         options.disableUpdater = false;
         options.modsEnabled = false;
         options.currentSaveSlot = -1;
-        SinglePlayer& session = getSinglePlayer();
         testsupport::freshSession();
         delta = 0.016;
         GameEngine::setFrameDeltaSourceForTests([this] { return delta; });
