@@ -168,7 +168,9 @@ void Editor::loadMapFromBrowser() {
 }
 
 void Editor::startNewMap() {
-    if (!view || !view->messageBox("Start new map?", "Lose all unsaved changes, and start new map?", false)) return;
+    if (!view) return;
+    view->clearDrawLayers();  // the box's frames would show the half-drawn toolbar row
+    if (!view->messageBox("Start new map?", "Lose all unsaved changes, and start new map?", false)) return;
     deselectAll();
     mapName.clear();
     startWorld(view, true);

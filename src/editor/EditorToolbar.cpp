@@ -92,6 +92,9 @@ bool Editor::runToolbar(float dt) {
         v.clearKey(keys::kEscape);
         exitAsked = true;
     }
+    // The box draws its own frames: what this frame queued so far (the row, the "ID:" box)
+    // would show over the question.
+    if (exitAsked) v.clearDrawLayers();
     if (exitAsked && v.messageBox("Exit", "Exit editor and lose all changes?", false)) {
         // The engine stops the game and enters the title once this frame has returned.
         deselectAll();

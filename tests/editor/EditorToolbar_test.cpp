@@ -101,6 +101,9 @@ protected:
         };
         script.onMessageBox = [this](const std::string& caption, const std::string& text, bool) {
             boxes.push_back(caption + "|" + text);
+            // The box's own frames draw whatever is queued: the toolbar's half-drawn row
+            // (the "ID:" box among it) must not show over the question.
+            queuedUnderBoxes.push_back(view_->queuedCountForTests());
             return boxAnswer;
         };
         useScriptedViewForTests(script);
@@ -224,6 +227,7 @@ protected:
     std::function<bool(View&, int)> onPass;
     int passes = 0;
     std::vector<std::string> boxes;
+    std::vector<int> queuedUnderBoxes;  // GUI commands queued when each box opened
     bool boxAnswer = true;
 
 private:
@@ -608,6 +612,7 @@ TEST_F(Toolbar, ExitAsksAndLeavesOnlyOnYes) {
     clickButton("Exit");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Exit|Exit editor and lose all changes?");
+    EXPECT_EQ(queuedUnderBoxes[0], 0) << "the box opens over nothing of the editor's frame";
     EXPECT_EQ(editor->leaveRequest, EditorLeave::None);
     boxAnswer = true;
     EXPECT_TRUE(clickButton("Exit"));
