@@ -384,6 +384,10 @@ void loadParticleTypes() {
     rebuildNameIndex();
 }
 
+void releaseParticleTextures() {
+    releaseTextures();
+}
+
 const ParticleType* getParticleType(int32_t id) {
     const auto found = particleTypeTable.find(id);
     return found == particleTypeTable.end() ? nullptr : &found->second;

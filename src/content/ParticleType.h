@@ -52,6 +52,9 @@ void loadParticleTypes();
 // Writes the active mod's "script/particles.dat" as "script/particles.ini" (the old file
 // stays). Records without "end_of_file" at the end are kept as far as they are complete.
 void convertParticlesDat();
+// Gives the view its pictures back (the records stay, without pictures): before the view
+// that lent them goes, so that no later load releases a picture of a view that is gone.
+void releaseParticleTextures();
 // The record under the id, or null; -1 gives the template.
 const ParticleType* getParticleType(int32_t id);
 // -1 for an empty name; else the id of the type of that exact name (of two types of one

@@ -4,7 +4,7 @@
 // draws and changes nothing. Main thread only.
 
 class Actor;
-class BodyPart;
+struct BodyPart;
 class Editor;
 
 class TerrainPanelState {

@@ -2,6 +2,7 @@
 
 #include "content/AssetCaches.h"
 #include "content/LoadInfo.h"
+#include "content/ParticleType.h"
 #include "editor/Editor.h"
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
@@ -104,6 +105,8 @@ GameEngine::~GameEngine() {
     if (currentWorld && currentWorld->view == theView) World::stopWorld();
     // The session's GUI and pictures are the view's: they go before it.
     getSinglePlayer().releaseView();
+    // So are the particle types' pictures: a later content load would release them again.
+    InfoHandler::releaseParticleTextures();
     delete theView;
     theView = nullptr;
     log.writeText("Saving options\n");

@@ -8,6 +8,7 @@
 
 #include "EngineFixture.h"
 #include "actor/Actor.h"
+#include "content/ParticleType.h"
 #include "engine/FileHelpers.h"
 #include "frontend/OwnMods.h"
 #include "singleplayer/PlayerFile.h"
@@ -119,6 +120,19 @@ TEST_F(DemoMapStartTest, ANewModFromTheTemplateStartsOnTheHomeMap) {
     ASSERT_NE(currentWorld, nullptr);
     EXPECT_EQ(currentWorld->mapPath, "mainmod/maps/home.map");
     EXPECT_EQ(engine->state, kEngineRunning);
+
+    // The own mod's game start loaded the particle types with the engine's view: when the
+    // engine goes, so do their pictures, or the next content load would release pictures
+    // of a view that is gone.
+    int32_t pictured = 0;
+    for (int32_t id = 0; id <= highestParticleTypeId; ++id)
+        if (const ParticleType* type = InfoHandler::getParticleType(id); type && type->textureHandle) ++pictured;
+    ASSERT_GT(pictured, 0) << "the fixture needs particle types with pictures";
+    engine.reset();
+    theEngine = nullptr;
+    for (int32_t id = 0; id <= highestParticleTypeId; ++id)
+        if (const ParticleType* type = InfoHandler::getParticleType(id))
+            EXPECT_EQ(type->textureHandle, nullptr) << "particle type " << id;
 }
 
 } // namespace
