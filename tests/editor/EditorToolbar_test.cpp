@@ -764,11 +764,12 @@ TEST_F(Toolbar, ExportThenImportSelectsOneActorOrGroupsSeveralEachUndoneInOneSte
     clickButton("Import");
     Actor* imported = editor->selected();
     ASSERT_NE(imported, nullptr);
-    EXPECT_GT(imported->id, 4);
+    const int32_t importedId = imported->id;  // the actor itself goes with the undo
+    EXPECT_GT(importedId, 4);
     ASSERT_EQ(editor->undoRecords.size(), 1u);
     EXPECT_TRUE(editor->undoLast());
     world_release_scheduled_actors();
-    EXPECT_TRUE(world()->getActor(imported->id) == nullptr || world()->getActor(imported->id)->removeRequested);
+    EXPECT_TRUE(world()->getActor(importedId) == nullptr || world()->getActor(importedId)->removeRequested);
 
     editor->deselectAll();
     frame();
