@@ -3,7 +3,6 @@
 // script, over an own mod below a temporary game folder and a temporary HOME.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +11,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "actor/ActorFixture.h"
@@ -361,11 +359,11 @@ TEST_F(Toolbar, OpeningAToolPanelDropsTheSelectionAndClosesTheOtherPanels) {
 }
 
 TEST_F(Toolbar, ModdingWikiOpensTheServersWikiPageAndNothingWithTheServicesOff) {
-    const std::string record = root_ + "/opened.txt";
+    // The opener writes the page it was asked for into a pipe; reading the pipe waits for it.
+    const std::string record = root_ + "/opened.fifo";
     const std::string opener = root_ + "/opener.sh";
-    testsupport::writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + record + ".part\" && cp \"" + record +
-                                       ".part\" \"" + record + ".tmp\" && mv \"" + record + ".tmp\" \"" + record +
-                                       "\"\n");
+    ASSERT_TRUE(testsupport::makeFifo(record));
+    testsupport::writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" > \"" + record + "\"\n");
     fs::permissions(opener, fs::perms::owner_all);
     platform::setWebPageOpener(opener);
     {
@@ -376,7 +374,6 @@ TEST_F(Toolbar, ModdingWikiOpensTheServersWikiPageAndNothingWithTheServicesOff) 
         EnvSetting on("TALLOWFEN_WEB_SERVER", "http://127.0.0.1:9");
         clickButton("Modding Wiki");
     }
-    for (int i = 0; i < 1000 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     platform::setWebPageOpener("");
     EXPECT_EQ(testsupport::readFile(record), "http://127.0.0.1:9/wiki/\n") << "opened once, with the services on";
 }

@@ -10,5 +10,8 @@ std::string makeTempFolder(const std::string& prefix);
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
+// A named pipe at the path (true when made): a test reading it with readFile blocks until a
+// writer (another process) has opened, written and closed it, so it waits without polling.
+bool makeFifo(const std::string& path);
 
 } // namespace testsupport
