@@ -1,0 +1,47 @@
+#pragma once
+// The script list panel: an actor's map scripts and tags in its editor panel (the bot panel
+// and the object panel's script tab own one each), the lines to the actors whose scripts
+// name it, and below them the actor's inventory list. Opening a script opens the embedded
+// script editor to the right of the panel. Main thread only.
+//
+// For now a shell with its final calls: it draws and changes nothing.
+#include <cstdint>
+#include <vector>
+
+#include "editor/ScriptEditor.h"
+
+class Actor;
+class Editor;
+
+class ScriptListPanel {
+public:
+    // One frame of the panel for the actor, from the screen y (fraction of the height) where
+    // it begins; on return y is below the panel. top is the script editor window's top edge.
+    void show(Actor* actor, float& y, float top, Editor* editor);
+    // Opens the script editor on the actor's script of that index; an index out of range
+    // does nothing.
+    void openScript(int32_t index, Actor* actor, float top, Editor* editor);
+    void closeScript();
+    // The reference cache goes stale and the script editor closes.
+    void reset();
+    // Refreshes the cache when stale or for another actor, then draws a line to each
+    // referencing actor that still exists.
+    void drawReferenceLines(Actor* actor);
+
+    bool scriptOpen() const { return editor_.isOpen(); }
+    int32_t openScriptIndex() const { return openScriptIndex_; }
+
+private:
+    int32_t referenceActor_ = -1;  // actor id of the cached references
+    int32_t referenceCount_ = -1;  // -1: stale
+    std::vector<int32_t> references_;
+    MapScript* openScript_ = nullptr;
+    int32_t openScriptIndex_ = -1;
+    uint8_t inventoryListActive_ = 0;
+    int32_t inventoryListState_ = 0;
+    ScriptEditor editor_;
+};
+
+// A half-transparent white line between the screen positions of two actors (by id);
+// nothing when either is missing.
+void drawActorLink(int32_t actorA, int32_t actorB);
