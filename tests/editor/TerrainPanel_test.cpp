@@ -30,6 +30,12 @@ protected:
         for (int i = 1; i < frames; ++i) step();
         release(px, py);
     }
+    static float signedArea(const Polygon& outline) {
+        float twice = 0.0f;
+        for (size_t i = 0; i + 1 < outline.vertices.size(); ++i)
+            twice += outline.vertices[i].x * outline.vertices[i + 1].y - outline.vertices[i + 1].x * outline.vertices[i].y;
+        return twice * 0.5f;
+    }
     static vmath::Vector3 worldOf(Actor* actor, const PolygonVertex& v) {
         return vmath::transformCoord(vmath::Vector3{v.x, v.y, 0.0f}, actor->getWorldMatrix());
     }
@@ -149,6 +155,9 @@ TEST_F(TerrainPanel, FlipsMirrorTheOutlineAndKeepEveryEdgeImageWithItsEdge) {
         const Polygon after = terrain->getTerrainVertices();
         ASSERT_EQ(after.vertices.size(), before.vertices.size());
         expectClosed(after);
+        // The winding stays (a mirror alone would turn it).
+        EXPECT_EQ(signedArea(after) > 0.0f, signedArea(before) > 0.0f);
+        EXPECT_NEAR(signedArea(after), signedArea(before), 1e-5);
         for (size_t i = 0; i + 1 < after.vertices.size(); ++i) {
             const std::pair a{after.vertices[i].x, after.vertices[i].y};
             const std::pair b{after.vertices[i + 1].x, after.vertices[i + 1].y};

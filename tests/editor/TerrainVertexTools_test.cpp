@@ -98,12 +98,16 @@ TEST_F(TerrainVertexTools, AMovedPointLandsAtTheReleaseUnderTheMouseAndIsOneUndo
 TEST_F(TerrainVertexTools, MovingTheFirstPointMovesTheLastWithIt) {
     Actor* terrain = squareAt(1, 900, 400, 2.0f);
     select(terrain);
+    const vmath::Vector3 from = worldOf(terrain, 0);
     int px = 0, py = 0;
     vertexPixel(terrain, 0, px, py);
+    const vmath::Vector3 grab = groundUnder(terrain, px, py);
     dragVertex(terrain, 0, px - 25, py + 30);
-    const Polygon after = terrain->getTerrainVertices();
-    EXPECT_NE(after.vertices[0].x, -2.0f);
-    expectClosed(after);
+    const vmath::Vector3 drop = groundUnder(terrain, px - 25, py + 30);
+    EXPECT_NEAR(worldOf(terrain, 0).x, from.x + drop.x - grab.x, 1e-4);
+    EXPECT_NEAR(worldOf(terrain, 0).y, from.y + drop.y - grab.y, 1e-4);
+    expectClosed(terrain->getTerrainVertices());
+    expectClosed(terrain->getPhysicsOutline());
 }
 
 TEST_F(TerrainVertexTools, WithControlAPointLandsOnQuarterUnitsOfTheWorld) {
