@@ -66,7 +66,7 @@ std::string terrainTextureFile(const std::string& name) {
 }
 
 // A 64 x 64 picture button with the image (graphics/default.png when it is missing).
-bool thumbnail(const TerrainPanelFrame& f, float px, float py, const std::string& image) {
+bool terrainThumbnail(const TerrainPanelFrame& f, float px, float py, const std::string& image) {
     LoadedTexture* texture = f.view->lookForTexture(image, false, "graphics/default.png");
     const bool clicked = f.view->imageButton(px / f.w, py / f.h, (px + 64.0f) / f.w, (py + 64.0f) / f.h, texture,
                                              nullptr, std::string(), false, true);
@@ -113,7 +113,7 @@ float showTerrainActorRows(const TerrainPanelFrame& f, float row) {
     return row + kTerrainRowStep;
 }
 
-float showTextureRows(const TerrainPanelFrame& f, float row) {
+float showTerrainTextureRows(const TerrainPanelFrame& f, float row) {
     BodyPart* style = f.stylePart();
     if (!style) return row;
     struct TextureRow {
@@ -143,7 +143,7 @@ float showTextureRows(const TerrainPanelFrame& f, float row) {
     return row;
 }
 
-void copyStyle(const TerrainPanelFrame& f) {
+void copyTerrainStyle(const TerrainPanelFrame& f) {
     TerrainPanelState& state = *f.state;
     const Polygon outline = f.part ? f.part->outline : f.actor->getPhysicsOutline();
     for (const PolygonVertex& p : outline.vertices) {
@@ -159,7 +159,7 @@ void copyStyle(const TerrainPanelFrame& f) {
     }
 }
 
-void pasteStyle(const TerrainPanelFrame& f) {
+void pasteTerrainStyle(const TerrainPanelFrame& f) {
     const TerrainPanelState& state = *f.state;
     BodyPart* style = f.stylePart();
     if (!style) return;
@@ -179,12 +179,12 @@ void pasteStyle(const TerrainPanelFrame& f) {
 }
 
 // The texture and edge pictures, the height tool's icon and the style buttons.
-float showImageRows(const TerrainPanelFrame& f, float row) {
+float showTerrainImageRows(const TerrainPanelFrame& f, float row) {
     TerrainPanelState& state = *f.state;
     f.label(f.x, row, "texture");
     f.label(f.x + 80.0f, row, "edge");
     const std::string texture = f.part ? terrainTextureFile(f.part->texturePath) : getTerrainTextureName(f.actor);
-    if (thumbnail(f, f.x, row + 16.0f, texture)) {
+    if (terrainThumbnail(f, f.x, row + 16.0f, texture)) {
         const std::string chosen = pickImage("graphics\\terrain", std::string(), false);
         if (!chosen.empty()) {
             f.undo(0.0f);
@@ -197,7 +197,7 @@ float showImageRows(const TerrainPanelFrame& f, float row) {
             }
         }
     }
-    if (thumbnail(f, f.x + 80.0f, row + 16.0f, state.edgePaintTexture)) {
+    if (terrainThumbnail(f, f.x + 80.0f, row + 16.0f, state.edgePaintTexture)) {
         // The empty choice, or none, paints edges without an image.
         state.edgePaintTexture = runImagePicker({"graphics\\edges", "graphics\\terrain"}, std::string(), true);
         state.toolMode = kTerrainToolEdgePaint;
@@ -207,15 +207,16 @@ float showImageRows(const TerrainPanelFrame& f, float row) {
                             "Vertex height tool", false, true))
         state.toolMode = kTerrainToolHeight;
     if (icon) icon->release();
-    if (f.button(f.x + 150.0f, f.x + 220.0f, row + 32.0f, "Copy style")) copyStyle(f);
+    if (f.button(f.x + 150.0f, f.x + 220.0f, row + 32.0f, "Copy style")) copyTerrainStyle(f);
     if (!state.copiedEdgeTexture.empty() && f.button(f.x + 150.0f, f.x + 220.0f, row + 48.0f, "Paste style"))
-        pasteStyle(f);
+        pasteTerrainStyle(f);
     return row + 85.0f;
 }
 
-void changeHeight(const TerrainPanelFrame& f, float amount) {
+void changeTerrainHeight(const TerrainPanelFrame& f, float amount) {
     if (f.part) {
-        f.part->height = amount < 0.0f ? std::max(f.part->height + amount, 0.1f) : std::min(f.part->height + amount, 20.0f);
+        const float changed = f.part->height + amount;
+        f.part->height = amount < 0.0f ? std::max(changed, 0.1f) : std::min(changed, 20.0f);
         actor_update_body_part(f.actor, f.part);
         return;
     }
@@ -226,7 +227,7 @@ void changeHeight(const TerrainPanelFrame& f, float amount) {
     f.actor->rebuildBodyPartNodes();
 }
 
-float showHeightRows(const TerrainPanelFrame& f, float row, float dt) {
+float showTerrainHeightRows(const TerrainPanelFrame& f, float row, float dt) {
     View& v = *f.view;
     BodyPart* style = f.stylePart();
     if (!style) return row;
@@ -239,7 +240,7 @@ float showHeightRows(const TerrainPanelFrame& f, float row, float dt) {
         if (!v.isMouseOver(x1 / f.w, row / f.h, x2 / f.w, (row + kTerrainControlHeight) / f.h) || !v.isMouseDown())
             continue;
         if (v.wasMousePressed()) f.undo(0.0f);
-        changeHeight(f, (i == 0 ? -kHeightButtonSpeed : kHeightButtonSpeed) * dt);
+        changeTerrainHeight(f, (i == 0 ? -kHeightButtonSpeed : kHeightButtonSpeed) * dt);
     }
     row += kTerrainRowStep;
     float height = style->height;
@@ -274,7 +275,7 @@ float showHeightRows(const TerrainPanelFrame& f, float row, float dt) {
 
 // Mirrors the outline across the y axis (flipX) or the x axis, keeping its winding and
 // every edge image with its edge.
-void flipOutline(const TerrainPanelFrame& f, bool flipX) {
+void flipTerrainOutline(const TerrainPanelFrame& f, bool flipX) {
     f.undo(0.0f);
     Polygon outline = terrainedit::editedOutline(f.actor, f.part);
     for (PolygonVertex& p : outline.vertices) {
@@ -342,13 +343,14 @@ float showTerrainFlags(const TerrainPanelFrame& f, float row) {
 
 // Every point onto a circle about the origin at the mean distance, evenly spaced, the last
 // repeating the first; heights and edge images stay.
-void makeCircle(const TerrainPanelFrame& f) {
+void makeTerrainCircle(const TerrainPanelFrame& f) {
     Polygon outline = terrainedit::editedOutline(f.actor, f.part);
     const size_t n = outline.vertices.size();
     if (n < 2) return;
     f.undo(0.0f);
     double sum = 0.0;
-    for (const PolygonVertex& p : outline.vertices) sum += std::hypot(static_cast<double>(p.x), static_cast<double>(p.y));
+    for (const PolygonVertex& p : outline.vertices)
+        sum += std::hypot(static_cast<double>(p.x), static_cast<double>(p.y));
     const double r = sum / static_cast<double>(n);
     const double step = 2.0 * getPi() / static_cast<double>(n - 1);
     for (size_t i = 0; i < n; ++i) {
@@ -362,7 +364,7 @@ void makeCircle(const TerrainPanelFrame& f) {
 
 // The part's outline shaped like the actor's box or circle body, the part put back at the
 // actor's origin.
-void matchWithPhysics(const TerrainPanelFrame& f) {
+void matchPartWithPhysics(const TerrainPanelFrame& f) {
     BodyPart& part = *f.part;
     const Actor& actor = *f.actor;
     f.undo(0.0f);
@@ -394,7 +396,7 @@ void matchWithPhysics(const TerrainPanelFrame& f) {
 
 // The terrain's origin moves to the mean of its distinct points; every point keeps its
 // place in the world.
-void recenter(const TerrainPanelFrame& f) {
+void recenterTerrain(const TerrainPanelFrame& f) {
     Actor& actor = *f.actor;
     Polygon outline = actor.getTerrainVertices();
     const size_t n = outline.vertices.size();
@@ -417,7 +419,7 @@ void recenter(const TerrainPanelFrame& f) {
     actor.setPosition(centre.x, centre.y);
 }
 
-float showVertexFineTuning(const TerrainPanelFrame& f, float row) {
+float showTerrainFineTuning(const TerrainPanelFrame& f, float row) {
     Polygon outline = terrainedit::editedOutline(f.actor, f.part);
     const int32_t index = f.state->selectedVertex;
     if (index < 0 || index >= static_cast<int32_t>(outline.vertices.size())) return row;
@@ -503,24 +505,24 @@ float showTerrainPanel(Editor* editor, TerrainPanelState& state, Actor* actor, B
         row = below * f.h + 7.0f;
         row = showTerrainActorRows(f, row);
     }
-    row = showTextureRows(f, row);
-    row = showImageRows(f, row);
-    row = showHeightRows(f, row, dt);
+    row = showTerrainTextureRows(f, row);
+    row = showTerrainImageRows(f, row);
+    row = showTerrainHeightRows(f, row, dt);
     f.label(f.x, row, "flip");
-    if (f.button(f.x + 60.0f, f.x + 120.0f, row, "X")) flipOutline(f, true);
-    if (f.button(f.x + 120.0f, f.x + 180.0f, row, "Y")) flipOutline(f, false);
+    if (f.button(f.x + 60.0f, f.x + 120.0f, row, "X")) flipTerrainOutline(f, true);
+    if (f.button(f.x + 120.0f, f.x + 180.0f, row, "Y")) flipTerrainOutline(f, false);
     row += kTerrainRowStep;
     if (!part) row = showTerrainFlags(f, row);
-    if (f.button(f.x, f.x + 100.0f, row, "Make Circle")) makeCircle(f);
+    if (f.button(f.x, f.x + 100.0f, row, "Make Circle")) makeTerrainCircle(f);
     if (part) {
         if ((actor->shapeKind == ShapeRectangle || actor->shapeKind == ShapeCircle) &&
             f.button(f.x + 100.0f, f.x + 220.0f, row, "Match with physics", false, "Copy graphics from physics model."))
-            matchWithPhysics(f);
+            matchPartWithPhysics(f);
     } else if (f.button(f.x + 100.0f, f.x + 200.0f, row, "Recenter")) {
-        recenter(f);
+        recenterTerrain(f);
     }
     row += kTerrainRowStep;
-    row = showVertexFineTuning(f, row);
+    row = showTerrainFineTuning(f, row);
     // 13. The tool in the view while the mouse is not over the panel.
     if (!overPanel) runTerrainVertexTools(editor, actor, state, part);
     return row / f.h;

@@ -65,50 +65,51 @@ VertexToolFrame vertexToolFrame(Editor* editor, Actor* actor, BodyPart* part) {
 }
 
 // A point of the outline in the world, with or without its height.
-vmath::Vector3 placedVertex(const VertexToolFrame& f, size_t i, bool withHeight) {
+vmath::Vector3 placedOutlineVertex(const VertexToolFrame& f, size_t i, bool withHeight) {
     const PolygonVertex& p = f.outline.vertices[i];
     return vmath::transformCoord(vmath::Vector3{p.x, p.y, withHeight ? p.z : 0.0f}, f.matrix);
 }
 
-vmath::Vector2 pixelOfWorld(const View& view, vmath::Vector3 p) {
+vmath::Vector2 outlinePixelOf(const View& view, vmath::Vector3 p) {
     int px = 0, py = 0;
     view.worldToPixel(p, px, py);
     return vmath::Vector2{static_cast<float>(px), static_cast<float>(py)};
 }
 
-float squaredPixelsToMouse(const View& view, vmath::Vector2 pixel) {
+float outlineSquaredPixelsToMouse(const View& view, vmath::Vector2 pixel) {
     const float dx = pixel.x - static_cast<float>(view.mouseX);
     const float dy = pixel.y - static_cast<float>(view.mouseY);
     return dx * dx + dy * dy;
 }
 
 // A square from `before` pixels before to `after` pixels after the pixel on both axes.
-void pixelSquare(View& view, vmath::Vector2 pixel, float before, float after, uint32_t fill) {
+void outlinePixelSquare(View& view, vmath::Vector2 pixel, float before, float after, uint32_t fill) {
     const float w = static_cast<float>(std::max(view.width(), 1));
     const float h = static_cast<float>(std::max(view.height(), 1));
     view.drawRect((pixel.x - before) / w, (pixel.y - before) / h, (pixel.x + after) / w, (pixel.y + after) / h, 0,
                   fill);
 }
 
-void pixelLine(View& view, vmath::Vector2 a, vmath::Vector2 b, uint32_t colour) {
+void outlinePixelLine(View& view, vmath::Vector2 a, vmath::Vector2 b, uint32_t colour) {
     const float w = static_cast<float>(std::max(view.width(), 1));
     const float h = static_cast<float>(std::max(view.height(), 1));
     view.drawLine(a.x / w, a.y / h, b.x / w, b.y / h, colour, 1.0f);
 }
 
 // The hovered point's marks: white +-3 with blue +-2.
-void hoverMark(View& view, vmath::Vector2 pixel) {
-    pixelSquare(view, pixel, 3.0f, 3.0f, kVertexWhite);
-    pixelSquare(view, pixel, 2.0f, 2.0f, kVertexBlue);
+void outlineHoverMark(View& view, vmath::Vector2 pixel) {
+    outlinePixelSquare(view, pixel, 3.0f, 3.0f, kVertexWhite);
+    outlinePixelSquare(view, pixel, 2.0f, 2.0f, kVertexBlue);
 }
 
 // The nearest point to the mouse in squared pixels (the lower index on a tie, so the
 // repeated last point never wins over the first); -1 without points.
-int32_t nearestVertex(const VertexToolFrame& f, bool withHeight, float& squaredPixels) {
+int32_t nearestOutlineVertex(const VertexToolFrame& f, bool withHeight, float& squaredPixels) {
     int32_t best = -1;
     squaredPixels = std::numeric_limits<float>::max();
     for (size_t i = 0; i < f.outline.vertices.size(); ++i) {
-        const float d = squaredPixelsToMouse(*f.view, pixelOfWorld(*f.view, placedVertex(f, i, withHeight)));
+        const vmath::Vector2 pixel = outlinePixelOf(*f.view, placedOutlineVertex(f, i, withHeight));
+        const float d = outlineSquaredPixelsToMouse(*f.view, pixel);
         if (best < 0 || d < squaredPixels) {
             best = static_cast<int32_t>(i);
             squaredPixels = d;
@@ -119,13 +120,13 @@ int32_t nearestVertex(const VertexToolFrame& f, bool withHeight, float& squaredP
 
 // The edge nearest to the mouse's ground point by pointSegmentDistance (the first on a tie,
 // edge 0 when the mouse is beside none).
-int32_t nearestEdge(const VertexToolFrame& f, bool withHeight, float& distance) {
+int32_t nearestOutlineEdge(const VertexToolFrame& f, bool withHeight, float& distance) {
     int32_t best = 0;
     distance = std::numeric_limits<float>::max();
     const vmath::Vector2 m{f.mouseGround.x, f.mouseGround.y};
     for (size_t i = 0; i + 1 < f.outline.vertices.size(); ++i) {
-        const vmath::Vector3 a = placedVertex(f, i, withHeight);
-        const vmath::Vector3 b = placedVertex(f, i + 1, withHeight);
+        const vmath::Vector3 a = placedOutlineVertex(f, i, withHeight);
+        const vmath::Vector3 b = placedOutlineVertex(f, i + 1, withHeight);
         const float d = pointSegmentDistance(m, vmath::Vector2{a.x, a.y}, vmath::Vector2{b.x, b.y});
         if (d < distance) {
             best = static_cast<int32_t>(i);
@@ -136,15 +137,15 @@ int32_t nearestEdge(const VertexToolFrame& f, bool withHeight, float& distance) 
 }
 
 // The edge from point i drawn blue with blue +-2 squares at both ends.
-void markEdge(const VertexToolFrame& f, size_t i, bool withHeight) {
-    const vmath::Vector2 a = pixelOfWorld(*f.view, placedVertex(f, i, withHeight));
-    const vmath::Vector2 b = pixelOfWorld(*f.view, placedVertex(f, i + 1, withHeight));
-    pixelLine(*f.view, a, b, kVertexBlue);
-    pixelSquare(*f.view, a, 2.0f, 2.0f, kVertexBlue);
-    pixelSquare(*f.view, b, 2.0f, 2.0f, kVertexBlue);
+void markOutlineEdge(const VertexToolFrame& f, size_t i, bool withHeight) {
+    const vmath::Vector2 a = outlinePixelOf(*f.view, placedOutlineVertex(f, i, withHeight));
+    const vmath::Vector2 b = outlinePixelOf(*f.view, placedOutlineVertex(f, i + 1, withHeight));
+    outlinePixelLine(*f.view, a, b, kVertexBlue);
+    outlinePixelSquare(*f.view, a, 2.0f, 2.0f, kVertexBlue);
+    outlinePixelSquare(*f.view, b, 2.0f, 2.0f, kVertexBlue);
 }
 
-void setDrag(Editor& editor, TerrainPanelState& state, int32_t drag) {
+void setVertexToolDrag(Editor& editor, TerrainPanelState& state, int32_t drag) {
     state.dragState = drag;
     editor.toolDragMode = drag;
 }
@@ -156,9 +157,9 @@ void runEdgePainting(VertexToolFrame& f, TerrainPanelState& state) {
     v.setCursor(kCursorPaint);
     if (f.outline.vertices.size() < 2) return;
     float distance = 0.0f;
-    state.hoverIndex = nearestEdge(f, true, distance);
+    state.hoverIndex = nearestOutlineEdge(f, true, distance);
     const size_t edge = static_cast<size_t>(state.hoverIndex);
-    markEdge(f, edge, true);
+    markOutlineEdge(f, edge, true);
     v.setTooltip("Click=paint edge");
     f.editor->pointerFree = false;
     if (!v.isMouseDown() || f.outline.vertices[edge].edgeTexture == state.edgePaintTexture) return;
@@ -178,22 +179,22 @@ void runHeightTool(VertexToolFrame& f, TerrainPanelState& state) {
     v.setCursor(kCursorHeight);
     if (state.dragState == kTerrainDragNone) {
         float squared = 0.0f;
-        const int32_t nearest = nearestVertex(f, true, squared);
+        const int32_t nearest = nearestOutlineVertex(f, true, squared);
         if (nearest >= 0) state.hoverIndex = nearest;
         if (nearest >= 0 && squared < kHoverSquaredPixels) {
-            hoverMark(v, pixelOfWorld(v, placedVertex(f, static_cast<size_t>(nearest), true)));
+            outlineHoverMark(v, outlinePixelOf(v, placedOutlineVertex(f, static_cast<size_t>(nearest), true)));
             f.editor->pointerFree = false;
             v.setTooltip("drag to raise/lower");
             if (v.wasMousePressed()) {
                 state.selectedVertex = nearest;
-                setDrag(*f.editor, state, kTerrainDragHeight);
+                setVertexToolDrag(*f.editor, state, kTerrainDragHeight);
                 v.setCursor(kCursorGrab);
                 state.grabOffsetY = static_cast<float>(v.mouseY);
             }
         }
     }
     if (!v.wasMouseReleased() || state.dragState != kTerrainDragHeight) return;
-    setDrag(*f.editor, state, kTerrainDragNone);
+    setVertexToolDrag(*f.editor, state, kTerrainDragNone);
     v.setCursor(kCursorDefault);
     const int32_t index = state.hoverIndex;
     const int32_t n = static_cast<int32_t>(f.outline.vertices.size());
@@ -209,7 +210,7 @@ void runHeightTool(VertexToolFrame& f, TerrainPanelState& state) {
 
 // ---- vertex tool ----
 
-void deleteVertex(VertexToolFrame& f, size_t index) {
+void deleteOutlineVertex(VertexToolFrame& f, size_t index) {
     std::vector<PolygonVertex>& points = f.outline.vertices;
     // Fewer than five points would leave fewer than three distinct ones.
     if (points.size() <= 4) return;
@@ -223,7 +224,7 @@ void deleteVertex(VertexToolFrame& f, size_t index) {
     terrainedit::applyOutline(f.actor, f.part, f.outline);
 }
 
-void splitEdge(VertexToolFrame& f, size_t edge, float t) {
+void splitOutlineEdge(VertexToolFrame& f, size_t edge, float t) {
     const PolygonVertex a = f.outline.vertices[edge];
     const PolygonVertex b = f.outline.vertices[edge + 1];
     f.editor->recordUndo(kUndoChanged, f.actor, 0.0f);
@@ -235,7 +236,7 @@ void splitEdge(VertexToolFrame& f, size_t edge, float t) {
 
 void releaseMovedVertex(VertexToolFrame& f, TerrainPanelState& state) {
     View& v = *f.view;
-    setDrag(*f.editor, state, kTerrainDragNone);
+    setVertexToolDrag(*f.editor, state, kTerrainDragNone);
     v.setCursor(kCursorDefault);
     const vmath::Vector2 target = getTerrainSnapTarget(state, f.editor, f.actor);
     const vmath::Vector3 local =
@@ -258,42 +259,41 @@ void runVertexTool(VertexToolFrame& f, TerrainPanelState& state) {
     const size_t n = f.outline.vertices.size();
     if (state.dragState == kTerrainDragNone && n >= 2) {
         float squared = 0.0f;
-        const int32_t nearest = nearestVertex(f, false, squared);
+        const int32_t nearest = nearestOutlineVertex(f, false, squared);
         state.hoverIndex = nearest;
         if (squared < kHoverSquaredPixels) {
-            const vmath::Vector3 world = placedVertex(f, static_cast<size_t>(nearest), false);
-            hoverMark(v, pixelOfWorld(v, world));
+            const vmath::Vector3 world = placedOutlineVertex(f, static_cast<size_t>(nearest), false);
+            outlineHoverMark(v, outlinePixelOf(v, world));
             f.editor->pointerFree = false;
             v.setTooltip("Click=move point, Middle click=del point, hold shift+move=snap to terrain");
             if (v.wasMousePressed()) {
                 state.selectedVertex = nearest;
-                setDrag(*f.editor, state, kTerrainDragMove);
+                setVertexToolDrag(*f.editor, state, kTerrainDragMove);
                 state.grabOffsetX = world.x - f.mouseGround.x;
                 state.grabOffsetY = world.y - f.mouseGround.y;
                 v.setCursor(kCursorGrab);
             } else if (v.isMiddleButtonPressed()) {
-                deleteVertex(f, static_cast<size_t>(nearest));
+                deleteOutlineVertex(f, static_cast<size_t>(nearest));
             }
         } else {
             float distance = 0.0f;
-            const int32_t edge = nearestEdge(f, false, distance);
+            const int32_t edge = nearestOutlineEdge(f, false, distance);
             if (distance < kEdgeHoverUnits) {
                 state.hoverIndex = edge;
                 const size_t i = static_cast<size_t>(edge);
-                markEdge(f, i, false);
+                markOutlineEdge(f, i, false);
                 v.setTooltip("Click=drag object, Middle click=split edge");
-                const vmath::Vector3 a = placedVertex(f, i, false);
-                const vmath::Vector3 b = placedVertex(f, i + 1, false);
+                const vmath::Vector3 a = placedOutlineVertex(f, i, false);
+                const vmath::Vector3 b = placedOutlineVertex(f, i + 1, false);
                 const vmath::Vector3 ab = b - a;
                 const float lengthSquared = ab.x * ab.x + ab.y * ab.y;
-                const float u = lengthSquared > 0.0f ? ((f.mouseGround.x - a.x) * ab.x + (f.mouseGround.y - a.y) * ab.y) /
-                                                           lengthSquared
-                                                     : 0.0f;
+                const float along = (f.mouseGround.x - a.x) * ab.x + (f.mouseGround.y - a.y) * ab.y;
+                const float u = lengthSquared > 0.0f ? along / lengthSquared : 0.0f;
                 const vmath::Vector3 foot = a + ab * u;
                 DebugView::addLine3D(f.mouseGround.x, f.mouseGround.y, f.elevation, foot.x, foot.y, f.elevation,
                                      kVertexRed);
                 // The foot's share of the edge; its midpoint when the foot is not inside it.
-                if (v.isMiddleButtonPressed()) splitEdge(f, i, u > 0.0f && u < 1.0f ? u : 0.5f);
+                if (v.isMiddleButtonPressed()) splitOutlineEdge(f, i, u > 0.0f && u < 1.0f ? u : 0.5f);
             } else {
                 v.setTooltip("Click=drag object");
             }
@@ -345,17 +345,17 @@ void drawTerrainOutline(Actor* actor, BodyPart* part, TerrainPanelState& state, 
     VertexToolFrame f = vertexToolFrame(editor, actor, part);
     const size_t n = f.outline.vertices.size();
     for (size_t i = 0; i + 1 < n; ++i) {
-        const vmath::Vector2 p = pixelOfWorld(v, placedVertex(f, i, false));
-        pixelLine(v, p, pixelOfWorld(v, placedVertex(f, i + 1, false)), kVertexWhite);
-        if (static_cast<int32_t>(i) == state.selectedVertex) pixelSquare(v, p, 4.0f, 5.0f, kVertexYellow);
-        pixelSquare(v, p, 2.0f, 3.0f, kVertexBlack);
-        pixelSquare(v, p, 1.0f, 2.0f, kVertexWhite);
+        const vmath::Vector2 p = outlinePixelOf(v, placedOutlineVertex(f, i, false));
+        outlinePixelLine(v, p, outlinePixelOf(v, placedOutlineVertex(f, i + 1, false)), kVertexWhite);
+        if (static_cast<int32_t>(i) == state.selectedVertex) outlinePixelSquare(v, p, 4.0f, 5.0f, kVertexYellow);
+        outlinePixelSquare(v, p, 2.0f, 3.0f, kVertexBlack);
+        outlinePixelSquare(v, p, 1.0f, 2.0f, kVertexWhite);
     }
     if (state.dragState == kTerrainDragMove) {
         const vmath::Vector2 target = getTerrainSnapTarget(state, editor, actor);
-        const vmath::Vector2 p = pixelOfWorld(v, vmath::Vector3{target.x, target.y, f.elevation});
-        pixelSquare(v, p, 3.0f, 3.0f, kVertexWhite);
-        pixelSquare(v, p, 2.0f, 2.0f, kVertexBlue);
+        const vmath::Vector2 p = outlinePixelOf(v, vmath::Vector3{target.x, target.y, f.elevation});
+        outlinePixelSquare(v, p, 3.0f, 3.0f, kVertexWhite);
+        outlinePixelSquare(v, p, 2.0f, 2.0f, kVertexBlue);
     }
     v.drawLayer = layer;
 }
@@ -395,12 +395,12 @@ vmath::Vector2 getTerrainSnapTarget(TerrainPanelState& state, Editor* editor, Ac
         for (size_t i = 0; i < points.size(); ++i) {
             const vmath::Vector2 a = points[i];
             const vmath::Vector2 b = points[(i + 1) % points.size()];
-            const vmath::Vector2 pa = pixelOfWorld(v, vmath::Vector3{a.x, a.y, elevation});
-            const vmath::Vector2 pb = pixelOfWorld(v, vmath::Vector3{b.x, b.y, elevation});
-            pixelLine(v, pa, pb, kVertexMagenta);
-            pixelSquare(v, pa, 2.0f, 3.0f, kVertexBlack);
-            pixelSquare(v, pa, 1.0f, 2.0f, kVertexWhite);
-            const float pixels = squaredPixelsToMouse(v, pa);
+            const vmath::Vector2 pa = outlinePixelOf(v, vmath::Vector3{a.x, a.y, elevation});
+            const vmath::Vector2 pb = outlinePixelOf(v, vmath::Vector3{b.x, b.y, elevation});
+            outlinePixelLine(v, pa, pb, kVertexMagenta);
+            outlinePixelSquare(v, pa, 2.0f, 3.0f, kVertexBlack);
+            outlinePixelSquare(v, pa, 1.0f, 2.0f, kVertexWhite);
+            const float pixels = outlineSquaredPixelsToMouse(v, pa);
             if (pixels < bestPointPixels) {
                 bestPointPixels = pixels;
                 pointCandidate = a;

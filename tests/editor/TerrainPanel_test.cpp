@@ -32,8 +32,11 @@ protected:
     }
     static float signedArea(const Polygon& outline) {
         float twice = 0.0f;
-        for (size_t i = 0; i + 1 < outline.vertices.size(); ++i)
-            twice += outline.vertices[i].x * outline.vertices[i + 1].y - outline.vertices[i + 1].x * outline.vertices[i].y;
+        for (size_t i = 0; i + 1 < outline.vertices.size(); ++i) {
+            const PolygonVertex& a = outline.vertices[i];
+            const PolygonVertex& b = outline.vertices[i + 1];
+            twice += a.x * b.y - b.x * a.y;
+        }
         return twice * 0.5f;
     }
     static vmath::Vector3 worldOf(Actor* actor, const PolygonVertex& v) {
@@ -374,7 +377,8 @@ TEST(TerrainPanelPixels, ASelectedSquaresOutlineAndHandlesReachTheScreen) {
             Actor* terrain = currentWorld->createActor(ActorTerrain, true);
             ASSERT_NE(terrain, nullptr);
             Polygon outline;
-            for (const auto& [x, y] : {std::pair{-half, -half}, {half, -half}, {half, half}, {-half, half}, {-half, -half}})
+            for (const auto& [x, y] :
+                 {std::pair{-half, -half}, {half, -half}, {half, half}, {-half, half}, {-half, -half}})
                 outline.addVertex(x, y, 0.0f);
             terrain->makeChainShape(outline, terrain->chainWidth);
             terrain->setBodyPartTexture("default.png", -1);
@@ -407,7 +411,8 @@ TEST(TerrainPanelPixels, ASelectedSquaresOutlineAndHandlesReachTheScreen) {
                 // The black square around the white one.
                 bool black = false;
                 for (int d = -2; d <= 2; ++d)
-                    for (const auto& [x, y] : {std::pair{px - 2, py + d}, {px + 2, py + d}, {px + d, py - 2}, {px + d, py + 2}})
+                    for (const auto& [x, y] :
+                         {std::pair{px - 2, py + d}, {px + 2, py + d}, {px + d, py - 2}, {px + d, py + 2}})
                         black = black || pixel(x, y) == 0u;
                 EXPECT_TRUE(black);
                 // The outline: white halfway to the next corner.
