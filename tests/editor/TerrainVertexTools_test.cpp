@@ -73,6 +73,7 @@ TEST_F(TerrainVertexTools, AMovedPointLandsAtTheReleaseUnderTheMouseAndIsOneUndo
     const Polygon before = terrain->getTerrainVertices();
     const size_t records = editor->undoRecords.size();
     const vmath::Vector3 from = worldOf(terrain, 2);
+    const float placedX = terrain->x, placedY = terrain->y;
     int px = 0, py = 0;
     vertexPixel(terrain, 2, px, py);
     const vmath::Vector3 grab = groundUnder(terrain, px, py);
@@ -82,6 +83,8 @@ TEST_F(TerrainVertexTools, AMovedPointLandsAtTheReleaseUnderTheMouseAndIsOneUndo
     expectSameOutline(terrain->getTerrainVertices(), before);
     release(px + 37, py - 21);
     const vmath::Vector3 drop = groundUnder(terrain, px + 37, py - 21);
+    EXPECT_EQ(terrain->x, placedX);  // the point moved, not the terrain
+    EXPECT_EQ(terrain->y, placedY);
     const vmath::Vector3 landed = worldOf(terrain, 2);
     EXPECT_NEAR(landed.x, from.x + drop.x - grab.x, 1e-4);
     EXPECT_NEAR(landed.y, from.y + drop.y - grab.y, 1e-4);
@@ -108,6 +111,21 @@ TEST_F(TerrainVertexTools, MovingTheFirstPointMovesTheLastWithIt) {
     EXPECT_NEAR(worldOf(terrain, 0).y, from.y + drop.y - grab.y, 1e-4);
     expectClosed(terrain->getTerrainVertices());
     expectClosed(terrain->getPhysicsOutline());
+}
+
+TEST_F(TerrainVertexTools, ALeftDragFromAnEdgeAwayFromItsPointsMovesTheWholeTerrain) {
+    Actor* terrain = squareAt(1, 900, 400, 2.0f);
+    select(terrain);
+    const Polygon before = terrain->getTerrainVertices();
+    const float placedX = terrain->x;
+    int px = 0, py = 0;
+    pixelAt(terrain, terrain->x + 2.0f, terrain->y + 0.1f, px, py);
+    press(px, py);
+    EXPECT_EQ(editor->terrainPanel.dragState, kTerrainDragNone);
+    moveTo(px + 30, py);
+    release(px + 30, py);
+    EXPECT_GT(terrain->x, placedX);
+    expectSameOutline(terrain->getTerrainVertices(), before);
 }
 
 TEST_F(TerrainVertexTools, WithControlAPointLandsOnQuarterUnitsOfTheWorld) {
