@@ -73,13 +73,15 @@ protected:
     BodyPart* editedPart = nullptr;
 };
 
-TEST_F(TerrainPanel, AngleRowsRecordOneSnapshotASecondAndAlphaOneForEveryChangedFrame) {
+TEST_F(TerrainPanel, DraggedAnglesAndTextureValuesRecordOneSnapshotASecondAndAlphaOneForEveryChangedFrame) {
     struct Case {
         const char* label;
+        int sliderX;            // a pixel on the row's slider
         int expectedSnapshots;  // over 12 frames of a quarter second, each moving the value
     };
     int32_t id = 0;
-    for (const Case c : {Case{"Angle X:", 3}, Case{"Angle Y:", 3}, Case{"Alpha:", 12}}) {
+    for (const Case c : {Case{"Angle X:", 70, 3}, Case{"Angle Y:", 70, 3}, Case{"Texture scale X:", 130, 3},
+                         Case{"Texture offset Y:", 130, 3}, Case{"Alpha:", 70, 12}}) {
         SCOPED_TRACE(c.label);
         Actor* terrain = squareAt(++id, 900, 400, 2.0f);
         select(terrain);
@@ -89,10 +91,10 @@ TEST_F(TerrainPanel, AngleRowsRecordOneSnapshotASecondAndAlphaOneForEveryChanged
         const size_t records = editor->undoRecords.size();
         for (int k = 0; k < 12; ++k) {
             platform::holdTickCountForTests(start + 250u * static_cast<uint32_t>(k));
-            if (k == 0) press(70, y);
-            else moveTo(70 + 10 * k, y);
+            if (k == 0) press(c.sliderX, y);
+            else moveTo(c.sliderX + 8 * k, y);
         }
-        release(180, y);
+        release(c.sliderX + 88, y);
         EXPECT_EQ(editor->undoRecords.size(), records + static_cast<size_t>(c.expectedSnapshots));
     }
 }
