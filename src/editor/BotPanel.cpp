@@ -1,5 +1,6 @@
-// The bot panel. The bot is handed in for this frame only: after each modal tool it runs
-// (the race picker, the dialogue editor, the image picker) it is looked up again by id.
+// The bot panel. The bot is handed in for this frame only: after each tool it hands the
+// frame to (the race picker, the dialogue editor, the image picker, the script list) it is
+// looked up again by id.
 #include "editor/BotPanel.h"
 
 #include <string>
@@ -187,9 +188,13 @@ void BotPanel::show(Editor* editor, View* view, Actor* bot, World* world, float 
     // 11., 12. Scripts and inventory; a script remembered across an undo opens again.
     y += row;
     scriptList.show(bot, y, top, editor);
+    bot = lookUpBot();
+    if (!bot) return;
     if (pendingOpenScript >= 0) {
         scriptList.openScript(pendingOpenScript, bot, top, editor);
         pendingOpenScript = -1;
+        bot = lookUpBot();
+        if (!bot) return;
     }
 
     // 13.

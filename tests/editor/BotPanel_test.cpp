@@ -43,7 +43,7 @@ id=2
 defaultHealth=5
 )";
 
-class BotPanel : public PanelFixture {
+class BotPanelTest : public PanelFixture {
 protected:
     void SetUp() override {
         PanelFixture::SetUp();
@@ -100,7 +100,7 @@ protected:
     size_t undoSteps() const { return editor->undoRecords.size(); }
 };
 
-TEST_F(BotPanel, TheNameBoxShowsTheRacesNameEmptyAndTakesOneUndoStepPerChange) {
+TEST_F(BotPanelTest, TheNameBoxShowsTheRacesNameEmptyAndTakesOneUndoStepPerChange) {
     Actor* bot = selectedBot(1, 1);
     bot->setName("Grey Wolf");
     frame();
@@ -122,7 +122,7 @@ TEST_F(BotPanel, TheNameBoxShowsTheRacesNameEmptyAndTakesOneUndoStepPerChange) {
     EXPECT_EQ(editor->selected()->getDisplayName(false), "Fang");
 }
 
-TEST_F(BotPanel, ChangeTypeDropsTheRaceItemsAndTextureReplacementsUnlessThePickerIsLeft) {
+TEST_F(BotPanelTest, ChangeTypeDropsTheRaceItemsAndTextureReplacementsUnlessThePickerIsLeft) {
     struct Case {
         const char* name;
         bool choose;
@@ -184,7 +184,7 @@ TEST_F(BotPanel, ChangeTypeDropsTheRaceItemsAndTextureReplacementsUnlessThePicke
     }
 }
 
-TEST_F(BotPanel, SetPortraitTakesThePickersAnswerWithoutAnUndoStep) {
+TEST_F(BotPanelTest, SetPortraitTakesThePickersAnswerWithoutAnUndoStep) {
     write("mainmod/graphics/portraits/wolf.png", testsupport::solidPng(4, 4, 10, 20, 30, 255));
     getModConfig().buildFileIndex();
     struct Case {
@@ -216,7 +216,7 @@ TEST_F(BotPanel, SetPortraitTakesThePickersAnswerWithoutAnUndoStep) {
     }
 }
 
-TEST_F(BotPanel, AutoDifficultySquaresRampFromGreenToRedAndAClickSetsTheValue) {
+TEST_F(BotPanelTest, AutoDifficultySquaresRampFromGreenToRedAndAClickSetsTheValue) {
     Actor* bot = selectedBot(1, 1);
     bot->autoDifficulty = 2;
     frame();
@@ -241,7 +241,7 @@ TEST_F(BotPanel, AutoDifficultySquaresRampFromGreenToRedAndAClickSetsTheValue) {
     EXPECT_EQ(undoSteps(), 2u) << "the current value's square still takes a step";
 }
 
-TEST_F(BotPanel, ASideButtonSetsTheSideAndTheRelationsItLists) {
+TEST_F(BotPanelTest, ASideButtonSetsTheSideAndTheRelationsItLists) {
     addSide("Folk", {1.0f, 0.5f, -1.0f});
     addSide("", {}, true);
     addSide("Bandits", {-1.0f});
@@ -277,7 +277,7 @@ TEST_F(BotPanel, ASideButtonSetsTheSideAndTheRelationsItLists) {
     EXPECT_EQ(undoSteps(), 3u);
 }
 
-TEST_F(BotPanel, SideButtonsWrapAtThePanelsEdgeAndPushTheRowsBelowDown) {
+TEST_F(BotPanelTest, SideButtonsWrapAtThePanelsEdgeAndPushTheRowsBelowDown) {
     struct Case {
         const char* name;
         std::vector<std::string> sides;
@@ -318,7 +318,7 @@ TEST_F(BotPanel, SideButtonsWrapAtThePanelsEdgeAndPushTheRowsBelowDown) {
     }
 }
 
-TEST_F(BotPanel, CountsTheOtherBotsOfTheRaceAndKeepsTheBotAtItsRacesHealth) {
+TEST_F(BotPanelTest, CountsTheOtherBotsOfTheRaceAndKeepsTheBotAtItsRacesHealth) {
     Actor* bot = selectedBot(1, 1);
     frame();
     EXPECT_GE(textPixelY("0 other similar bots."), 0) << "the only one of its race";
@@ -336,7 +336,7 @@ TEST_F(BotPanel, CountsTheOtherBotsOfTheRaceAndKeepsTheBotAtItsRacesHealth) {
     EXPECT_GE(textPixelY("2 other similar bots."), 0);
 }
 
-TEST_F(BotPanel, AMouseDragOverThePanelLeavesTheBotAlone) {
+TEST_F(BotPanelTest, AMouseDragOverThePanelLeavesTheBotAlone) {
     Actor* bot = selectedBot(1, 1, 0.0f, 0.0f);
     const double angle = bot->angle;
     frame();
@@ -351,7 +351,7 @@ TEST_F(BotPanel, AMouseDragOverThePanelLeavesTheBotAlone) {
     EXPECT_EQ(bot->y, 0.0f);
 }
 
-TEST_F(BotPanel, AnUndoOfTheSelectedBotHandsTheOpenScriptToTheNextFrame) {
+TEST_F(BotPanelTest, AnUndoOfTheSelectedBotHandsTheOpenScriptToTheNextFrame) {
     Actor* bot = selectedBot(1, 1);
     frame();
     editor->botPanel.rememberedOpenScript = 3;

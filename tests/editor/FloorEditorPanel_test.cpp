@@ -176,6 +176,27 @@ TEST_F(FloorEditor, RaiseAndLowerMoveOneVertexTenUnitsASecondOrOneWithShift) {
     }
 }
 
+TEST_F(FloorEditor, TheToolActsOnlyOffThePanelAndBelowTheToolbar) {
+    struct Case {
+        const char* name;
+        int x, y;  // pixels
+        bool acts;
+    };
+    const Case cases[] = {
+        {"over the panel", 1250, 300, false},
+        {"over the toolbar", 900, 10, false},
+        {"on the map", 640, 400, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        flat(0.0f);
+        chooseTool(kFloorToolRaise, kFloorBrushFill);  // the whole flat floor would rise
+        pressAt(c.x, c.y);
+        releaseAt(c.x, c.y);
+        EXPECT_EQ(height(2, 2), c.acts ? -1.0f : 0.0f);
+    }
+}
+
 TEST_F(FloorEditor, FloodFillMovesTheWholePlateauOneUnitPerFrameWhateverItsLength) {
     chooseTool(kFloorToolRaise, kFloorBrushFill);
     setHeight(3, 3, 4.0f);  // not part of the plateau
@@ -462,6 +483,27 @@ TEST_F(FloorEditor, TheTexturePickerChoosesASetAndPaintTextureOrChangesNothing) 
     }
     frame();
     EXPECT_TRUE(imageShown("graphics/terrain/sand.png")) << "the set's first ground terrain";
+}
+
+TEST_F(FloorEditor, TheTexturePickerScrollsDownByTheWheelButNeverAboveItsFirstRow) {
+    std::vector<int> tops;  // the first tile's top pixel in the frames read
+    onPass = [&](View&, int pass) {
+        if (pass >= 2) {
+            const View::ClickRegion* tile = region("marsh");
+            tops.push_back(tile ? tile->y1 : -1000);
+        }
+        if (pass == 2) platform::pushWheel(-1);
+        if (pass == 4) platform::pushWheel(3);
+        if (pass == 6) pressKey(pickertest::kEscapeKey);
+        return true;
+    };
+    clickWidget("Texture to paint");
+    onPass = nullptr;
+    // Pass 2 reads pass 1's frame; the wheel of pass 2 shows in pass 3's reading of it.
+    ASSERT_EQ(tops.size(), 5u);
+    EXPECT_EQ(tops[0], 36);
+    EXPECT_EQ(tops[1], -36) << "a tenth of the screen up";
+    EXPECT_EQ(tops[3], 36) << "no further than the first row";
 }
 
 } // namespace
