@@ -225,10 +225,13 @@ void FloorEditorPanel::show(float dt, float top) {
 
     // 7. BMP exchange and the water texture.
     float y = hintRow + 15.0f;
-    const auto textButton = [&](float x, float yPixels, const std::string& label) {
+    // A label too long for its button (the water texture's path) is cut with "...", the
+    // whole text then showing as the tooltip.
+    const auto textButton = [&](float x, float yPixels, const std::string& text) {
+        const std::string label = v.fitText(text, kFloorPanelFont, (kFloorTextButtonWidth - 4.0f) / W);
         return v.textButton(x / W, yPixels / H, (x + kFloorTextButtonWidth) / W, (yPixels + kFloorTextButtonHeight) / H,
                             label, kFloorPanelFont, false, kFloorButtonFill, true, false, kFloorPanelBlack,
-                            std::string(), kFloorPanelBlack);
+                            label == text ? std::string() : text, kFloorPanelBlack);
     };
     for (const FloorExchange& exchange : kFloorExchanges) {
         if (textButton(column, y, exchange.label)) runFloorExchange(exchange);

@@ -377,7 +377,12 @@ TEST_F(FloorEditor, TheWaterTexturePickerLeftWithEscSetsTheDefaultWater) {
             }
             return true;
         };
-        clickWidget("Set water texture (graphics\\terrain\\old.png)");
+        // The path is cut with "..." to the button.
+        std::string label;
+        for (const View::ClickRegion& r : view->lastFrameClickRegions())
+            if (r.label.rfind("Set water texture (", 0) == 0) label = r.label;
+        EXPECT_EQ(label.substr(label.size() - 3), "...");
+        clickWidget(label);
         onPass = nullptr;
         EXPECT_EQ(floor->getWaterTexture(), c.water);
     }
