@@ -356,6 +356,24 @@ TEST_F(FloorEditor, AHeightmapSavedThroughTheBrowserLoadsBack) {
     EXPECT_NEAR(height(10, 10), 0.0f, 0.1f);
 }
 
+TEST_F(FloorEditor, ASavedNameThatWouldLeaveTheFolderWritesNothing) {
+    onPass = [&](View&, int pass) {
+        if (pass == 2) {
+            const View::ClickRegion* save = region("save");
+            EXPECT_NE(save, nullptr);
+            if (save) clickAt(save->x1 - 100, (save->y1 + save->y2) / 2);
+        }
+        if (pass == 3) typeText("..\\..\\escaped");
+        if (pass == 4) click("save");
+        return true;
+    };
+    clickWidget("Save heightmap to BMP");
+    onPass = nullptr;
+    EXPECT_FALSE(std::filesystem::exists(root + "/mainmod/escaped.bmp"));
+    EXPECT_FALSE(std::filesystem::exists(root + "/escaped.bmp"));
+    EXPECT_TRUE(std::filesystem::is_empty(root + "/mainmod/heightmaps"));
+}
+
 TEST_F(FloorEditor, TheWaterTexturePickerLeftWithEscSetsTheDefaultWater) {
     write("mainmod/graphics/terrain/sea.png", testsupport::solidPng(4, 4, 0, 0, 200, 255));
     getModConfig().buildFileIndex();
