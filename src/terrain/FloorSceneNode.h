@@ -226,6 +226,7 @@ public:
     // which the world's day fraction answers 0.25.
     bool isLightPreview() const { return highlighted; }
     void setShowLayerCount(bool on) { showLayerCount_ = on; }
+    bool getShowLayerCount() const { return showLayerCount_; }
 
     // ---- chunks and drawing (FloorChunks.cpp) ----
     // Draws the ground, the children and the water on every second call and the
