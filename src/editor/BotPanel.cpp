@@ -3,6 +3,7 @@
 // looked up again by id.
 #include "editor/BotPanel.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ constexpr float kDifficultyLeft = 100.0f;
 constexpr float kDifficultyWidth = 80.0f;
 constexpr float kSideFirstX = 30.0f;      // from the margin
 constexpr float kSidePad = 5.0f;
+constexpr float kBotPanelButtonWidth = 80.0f;
+constexpr float kBotPanelButtonPad = 8.0f;  // a label's room inside its button
+constexpr float kBotPanelLabelGap = 6.0f;   // after a label, before its controls
 
 const char* const kAutoDifficultyNames[kAutoDifficultyCount] = {
     "unchanged", "wimp", "regular", "group boss", "single boss", "level boss", "end boss"};
@@ -127,7 +131,12 @@ void BotPanel::show(Editor* editor, View* view, Actor* bot, World* world, float 
 
     // 6., 7. The race.
     y += row + 0.01f;
-    if (botPanelButton(v, x0 / W, y, (x0 + 80.0f) / W, y + row, "Change Type", kBotPanelButtonFill)) {
+    // The buttons are 80 pixels wide, or as wide as their label needs in the game's font.
+    const auto buttonWidth = [&](const char* label) {
+        return std::max(kBotPanelButtonWidth, v.getTextWidth(label, kBotPanelFont) * W + kBotPanelButtonPad);
+    };
+    const float typeWidth = buttonWidth("Change Type");
+    if (botPanelButton(v, x0 / W, y, (x0 + typeWidth) / W, y + row, "Change Type", kBotPanelButtonFill)) {
         const Race* chosen = pickRace();
         // Read at once: the picker's race is valid only until the races load again.
         const int32_t raceId = chosen ? chosen->id : -1;
@@ -136,17 +145,20 @@ void BotPanel::show(Editor* editor, View* view, Actor* bot, World* world, float 
         if (chosen) changeBotRace(*editor, world, *bot, raceId);
     }
     if (const Race* race = InfoHandler::getRace(bot->raceId, true))
-        v.drawText((x0 + 90.0f) / W, y, race->name, kBotPanelFont, false, false, kBotPanelBlack, 0);
+        v.drawText((x0 + typeWidth + 10.0f) / W, y, race->name, kBotPanelFont, false, false, kBotPanelBlack, 0);
 
     // 8. Dialogue and portrait.
     y += row;
-    if (botPanelButton(v, x0 / W, y, (x0 + 80.0f) / W, y + row, "Edit Dialogue", kBotPanelButtonFill)) {
+    const float dialogueWidth = buttonWidth("Edit Dialogue");
+    const float portraitWidth = buttonWidth("Set Portrait");
+    if (botPanelButton(v, x0 / W, y, (x0 + dialogueWidth) / W, y + row, "Edit Dialogue", kBotPanelButtonFill)) {
         v.clearMouseButtons();
         dialogueEditor.run(bot, editor, view);
         bot = lookUpBot();
         if (!bot) return;
     }
-    if (botPanelButton(v, (x0 + 80.0f) / W, y, (x0 + 160.0f) / W, y + row, "Set Portrait", kBotPanelButtonFill)) {
+    if (botPanelButton(v, (x0 + dialogueWidth) / W, y, (x0 + dialogueWidth + portraitWidth) / W, y + row,
+                       "Set Portrait", kBotPanelButtonFill)) {
         v.clearMouseButtons();
         const std::string portrait = pickImage("graphics\\portraits", bot->getPortrait(), true);
         bot = lookUpBot();
@@ -157,9 +169,12 @@ void BotPanel::show(Editor* editor, View* view, Actor* bot, World* world, float 
     // 9. Auto difficulty.
     y += (5.0f + kBotPanelRow) / H;
     v.drawText(x0 / W, y, "Auto Difficulty:", kBotPanelFont, false, false, kBotPanelBlack, 0);
+    // The squares begin at x 100, or past the label where the font makes it longer.
+    const float difficultyLeft =
+        std::max(kDifficultyLeft, x0 + v.getTextWidth("Auto Difficulty:", kBotPanelFont) * W + kBotPanelLabelGap);
     for (int32_t i = 0; i < kAutoDifficultyCount; ++i) {
-        const float x1 = kDifficultyLeft + static_cast<float>(i) * kDifficultyWidth / kAutoDifficultyCount;
-        const float x2 = kDifficultyLeft + static_cast<float>(i + 1) * kDifficultyWidth / kAutoDifficultyCount;
+        const float x1 = difficultyLeft + static_cast<float>(i) * kDifficultyWidth / kAutoDifficultyCount;
+        const float x2 = difficultyLeft + static_cast<float>(i + 1) * kDifficultyWidth / kAutoDifficultyCount;
         const uint32_t fill = bot->autoDifficulty == i ? kBotPanelWhite : autoDifficultyColour(i);
         if (v.iconButton(x1 / W, y, x2 / W, y + row, nullptr, fill, false, autoDifficultyName(i))) {
             editor->recordUndo(kUndoChanged, bot, 0.0f);
@@ -170,7 +185,7 @@ void BotPanel::show(Editor* editor, View* view, Actor* bot, World* world, float 
     // 10. Sides, wrapping at the panel's edge.
     y += row + 0.01f;
     v.drawText(x0 / W, y, "side:", kBotPanelFont, false, false, kBotPanelBlack, 0);
-    float x = x0 + kSideFirstX;
+    float x = x0 + std::max(kSideFirstX, v.getTextWidth("side:", kBotPanelFont) * W + kBotPanelLabelGap);
     for (size_t j = 0; j < sideTable.size() && j < 256; ++j) {
         if (sideTable[j].isPlaceholder) continue;
         const std::string name = sideTable[j].name;

@@ -220,11 +220,15 @@ TEST_F(BotPanelTest, AutoDifficultySquaresRampFromGreenToRedAndAClickSetsTheValu
     Actor* bot = selectedBot(1, 1);
     bot->autoDifficulty = 2;
     frame();
+    // Seven squares over 80 pixels, from x 100 or past their label where the font needs it.
+    const View::ClickRegion* first = region(autoDifficultyName(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_GE(first->x1, 100);
     for (int32_t i = 0; i < kAutoDifficultyCount; ++i) {
         SCOPED_TRACE(autoDifficultyName(i));
         const View::ClickRegion* square = region(autoDifficultyName(i));
         ASSERT_NE(square, nullptr);
-        EXPECT_NEAR(square->x1, 100.0f + static_cast<float>(i) * 80.0f / 7.0f, 1.0f);
+        EXPECT_NEAR(square->x1 - first->x1, static_cast<float>(i) * 80.0f / 7.0f, 1.0f);
         EXPECT_EQ(fillAt(*square), i == 2 ? 0xFFFFFFFFu : autoDifficultyColour(i));
     }
     EXPECT_EQ(autoDifficultyColour(0), 0xFF00FF00u);
@@ -255,7 +259,7 @@ TEST_F(BotPanelTest, ASideButtonSetsTheSideAndTheRelationsItLists) {
     EXPECT_TRUE(regions("").empty()) << "a placeholder slot gets no button";
     const View::ClickRegion* folk = region("Folk");
     ASSERT_NE(folk, nullptr);
-    EXPECT_EQ(folk->x1, 40);
+    EXPECT_GE(folk->x1, 40) << "from x 40, or past \"side:\" where the font needs it";
     EXPECT_EQ(fillAt(*folk), 0xFFFFFFFFu) << "side 0 is the bot's";
 
     editor->clearUndoHistory();
@@ -362,6 +366,17 @@ TEST_F(BotPanelTest, AnUndoOfTheSelectedBotHandsTheOpenScriptToTheNextFrame) {
     editor->botPanel.rememberOpenScript();
     EXPECT_EQ(editor->botPanel.rememberedOpenScript, -1) << "no script is open";
     (void)bot;
+}
+
+// With the game's own font, buttons of 80 pixels were narrower than "Change Type" and
+// "Edit Dialogue", the difficulty squares covered the end of their label and the first side
+// button the end of "side:".
+TEST_F(BotPanelTest, ThePanelPassesTheLayoutCheck) {
+    addSide("Villagers", {});
+    addSide("Wolves", {});
+    selectedBot(1, 1);
+    frame();
+    EXPECT_EQ(layoutFaults(), "");
 }
 
 } // namespace
