@@ -25,6 +25,7 @@ constexpr int kTerrainPanelFont = 0;
 constexpr float kTerrainPanelWidth = 300.0f;  // pixels
 constexpr float kTerrainRowStep = 20.0f;
 constexpr float kTerrainControlHeight = 16.0f;
+constexpr float kTerrainLabelGap = 4.0f;  // pixels between a label and its field
 constexpr float kHeightButtonSpeed = 1.6f;  // units a second while "lower" or "higher" is held
 
 // The panel's frame: pixel layout over the view, the edited actor and part.
@@ -46,6 +47,10 @@ struct TerrainPanelFrame {
         return view->textButton(x1 / w, py / h, x2 / w, (py + kTerrainControlHeight) / h, text, kTerrainPanelFont, true,
                                 on ? kTerrainPanelWhite : kTerrainPanelGrey, true, false, kTerrainPanelBlack, tooltip,
                                 kTerrainPanelBlack);
+    }
+    // A labelled row's field starts at x1, or past its label where the font makes it longer.
+    float afterLabel(float labelX, const std::string& text, float x1) const {
+        return std::max(x1, labelX + view->getTextWidth(text, kTerrainPanelFont) * w + kTerrainLabelGap);
     }
     bool field(float x1, float x2, float py, float& value, float minimum, float maximum) const {
         return view->floatSliderField(x1 / w, py / h, x2 / w, (py + kTerrainControlHeight) / h, value, minimum, maximum,
@@ -80,23 +85,24 @@ float showTerrainActorRows(const TerrainPanelFrame& f, float row) {
     BodyPart* root = actor.getRootBodyPart();
     f.label(f.x, row, "Alpha:");
     float alpha = actor.alpha;
-    if (f.field(f.x + 50.0f, f.x + 280.0f, row, alpha, 0.0f, 1.0f)) {
+    if (f.field(f.afterLabel(f.x, "Alpha:", f.x + 50.0f), f.x + 280.0f, row, alpha, 0.0f, 1.0f)) {
         f.undo(0.0f);
         actor.setAlpha(alpha);
     }
     row += kTerrainRowStep;
     f.label(f.x, row, "Bounce:");
     float bounce = static_cast<float>(actor.getBounciness());
-    if (f.field(f.x + 50.0f, f.x + 280.0f, row, bounce, 0.0f, 1.0f)) {
+    if (f.field(f.afterLabel(f.x, "Bounce:", f.x + 50.0f), f.x + 280.0f, row, bounce, 0.0f, 1.0f)) {
         f.undo(0.0f);
         actor.setBounciness(bounce);
     }
     row += kTerrainRowStep;
     if (root) {
         for (int axis = 0; axis < 2; ++axis) {
-            f.label(f.x, row, axis == 0 ? "Angle X:" : "Angle Y:");
+            const char* label = axis == 0 ? "Angle X:" : "Angle Y:";
+            f.label(f.x, row, label);
             float angle = axis == 0 ? root->angleX : root->angleY;
-            if (f.field(f.x + 50.0f, f.x + 260.0f, row, angle, 0.0f, 360.0f)) {
+            if (f.field(f.afterLabel(f.x, label, f.x + 50.0f), f.x + 260.0f, row, angle, 0.0f, 360.0f)) {
                 f.undo(1.0f);
                 (axis == 0 ? root->angleX : root->angleY) = angle;
                 actor.rebuildTerrainGraphics();
@@ -106,7 +112,7 @@ float showTerrainActorRows(const TerrainPanelFrame& f, float row) {
     }
     f.label(f.x, row, "Angle Z:");
     float turn = actor.getAngleDegrees();
-    if (f.field(f.x + 50.0f, f.x + 260.0f, row, turn, 0.0f, 360.0f)) {
+    if (f.field(f.afterLabel(f.x, "Angle Z:", f.x + 50.0f), f.x + 260.0f, row, turn, 0.0f, 360.0f)) {
         f.undo(1.0f);
         actor.setAngleDegrees(turn);
     }
@@ -133,7 +139,7 @@ float showTerrainTextureRows(const TerrainPanelFrame& f, float row) {
         f.label(f.x, row, r.label);
         float value = style->*r.value;
         if (r.shownClamped) value = std::clamp(value, 0.0f, 1.0f);
-        if (f.field(f.left + 120.0f, right, row, value, r.minimum, r.maximum)) {
+        if (f.field(f.afterLabel(f.x, r.label, f.left + 120.0f), right, row, value, r.minimum, r.maximum)) {
             f.undo(1.0f);
             style->*r.value = value;
             f.rebuild();
@@ -320,7 +326,7 @@ float showTerrainFlags(const TerrainPanelFrame& f, float row) {
     if (actor.roof) {
         f.label(f.x, row, "Sunlight filtering:");
         float filtering = actor.sunlightFiltering;
-        if (f.field(f.x + 100.0f, f.left + 250.0f, row, filtering, 0.0f, 3.0f)) {
+        if (f.field(f.afterLabel(f.x, "Sunlight filtering:", f.x + 100.0f), f.left + 250.0f, row, filtering, 0.0f, 3.0f)) {
             f.undo(1.0f);
             actor.sunlightFiltering = filtering;
         }
@@ -328,9 +334,10 @@ float showTerrainFlags(const TerrainPanelFrame& f, float row) {
     }
     if (BodyPart* root = actor.getRootBodyPart()) {
         for (int i = 0; i < 2; ++i) {
-            f.label(f.x, row, i == 0 ? "Render Order Bias" : "Z Bias");
+            const char* label = i == 0 ? "Render Order Bias" : "Z Bias";
+            f.label(f.x, row, label);
             float bias = i == 0 ? root->renderOrderBias : root->zBias;
-            if (f.field(f.x + 80.0f, f.x + 280.0f, row, bias, -10.0f, 10.0f)) {
+            if (f.field(f.afterLabel(f.x, label, f.x + 80.0f), f.x + 280.0f, row, bias, -10.0f, 10.0f)) {
                 f.undo(0.0f);
                 (i == 0 ? root->renderOrderBias : root->zBias) = bias;
                 actor.rebuildTerrainGraphics();

@@ -529,4 +529,13 @@ TEST_F(FloorEditor, TheTexturePickerScrollsDownByTheWheelButNeverAboveItsFirstRo
     EXPECT_EQ(tops[3], 36) << "no further than the first row";
 }
 
+
+TEST_F(FloorEditor, ThePanelPassesTheLayoutCheckWithAndWithoutATool) {
+    EXPECT_EQ(layoutFaults(), "") << "no tool";
+    clickWidget("Smooth terrain");
+    frame();
+    ASSERT_TRUE(frameShows("Shift = slower mode"));
+    EXPECT_EQ(layoutFaults(), "") << "with a tool and its hints";
+}
+
 } // namespace

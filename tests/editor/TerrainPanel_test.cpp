@@ -80,8 +80,8 @@ TEST_F(TerrainPanel, DraggedAnglesAndTextureValuesRecordOneSnapshotASecondAndAlp
         int expectedSnapshots;  // over 12 frames of a quarter second, each moving the value
     };
     int32_t id = 0;
-    for (const Case c : {Case{"Angle X:", 70, 3}, Case{"Angle Y:", 70, 3}, Case{"Texture scale X:", 130, 3},
-                         Case{"Texture offset Y:", 130, 3}, Case{"Alpha:", 70, 12}}) {
+    for (const Case c : {Case{"Angle X:", 90, 3}, Case{"Angle Y:", 90, 3}, Case{"Texture scale X:", 140, 3},
+                         Case{"Texture offset Y:", 140, 3}, Case{"Alpha:", 70, 12}}) {
         SCOPED_TRACE(c.label);
         Actor* terrain = squareAt(++id, 900, 400, 2.0f);
         select(terrain);
@@ -347,6 +347,20 @@ TEST_F(TerrainPanel, TheHeightIconChoosesTheHeightToolAndARightPressReturnsToThe
     EXPECT_EQ(editor->terrainPanel.selectedVertex, 2);
 }
 
+// With the game's own font the longer labels ran under the fields that followed them.
+TEST_F(TerrainPanel, ThePanelPassesTheLayoutCheck) {
+    Actor* terrain = squareAt(1, 900, 400, 2.0f);
+    terrain->roof = 1;  // shows the sunlight row too
+    select(terrain);
+    ASSERT_GE(labelTop("Angle X:"), 0);
+    guilayout::Frame f{view_->width(), view_->height(), view_->lastFrameDrawList(), {}};
+    std::string faults;
+    for (const guilayout::Fault& fault :
+         guilayout::checkFrame(f, [this](const GuiDrawCommand& c) { return view_->measureTextForLayout(c); }))
+        faults += fault.describe() + "\n";
+    EXPECT_EQ(faults, "");
+}
+
 }  // namespace
 }  // namespace editortest
 
@@ -434,5 +448,6 @@ TEST(TerrainPanelPixels, ASelectedSquaresOutlineAndHandlesReachTheScreen) {
     }
     testsupport::freshSession();
 }
+
 
 }  // namespace
