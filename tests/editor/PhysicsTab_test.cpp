@@ -536,6 +536,57 @@ TEST_F(PhysicsTab, DraggingADistanceAnchorWithControlLandsOnTheGrid) {
     EXPECT_EQ(recordOf(five), before);
 }
 
+TEST_F(PhysicsTab, DraggingARotateAnchorLaysTheJointOutAgainWithItsAngleInOneTurn) {
+    struct Case {
+        float ownerAngle, otherAngle;
+        float reference;  // other minus owner, corrected by whole turns
+    };
+    const Case cases[] = {{0.0f, -2.0f, -2.0f + 2.0f * kPi},
+                          {0.0f, -0.5f, -0.5f},
+                          {0.0f, 1.0f, 1.0f},
+                          {-3.5f, 3.0f, 6.5f - 2.0f * kPi}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ownerAngle) + " " + std::to_string(c.otherAngle));
+        Actor* two = object(2, 0.0f, 0.0f);
+        Actor* five = object(5, 4.0f, 0.0f);
+        five->setAngle(c.ownerAngle);
+        two->setAngle(c.otherAngle);
+        ActorJoint values = ofKind(JointRevolute);
+        // The owner's anchor at the world point (2, 0), whatever its turn.
+        values.anchorAX = -2.0f * std::cos(c.ownerAngle);
+        values.anchorAY = 2.0f * std::sin(c.ownerAngle);
+        join(five, two, values);
+        selectOnTab(two, ObjectPanel::kTabPhysics);
+
+        int hx = 0, hy = 0, tx = 0, ty = 0;
+        pixelOfWorld(vmath::Vector3{2.0f, 0.0f, five->getElevation()}, hx, hy);
+        pixelOfWorld(vmath::Vector3{2.6f, 0.9f, 0.0f}, tx, ty);
+        press(hx, hy);
+        EXPECT_EQ(editor->objectPanel.physicsTab.selectedJoint, 0);
+        holdControl(true);
+        moveTo(tx, ty);
+        release(tx, ty);
+        holdControl(false);
+
+        ASSERT_EQ(five->joints.size(), 1u);
+        const ActorJoint& joint = *five->joints[0];
+        EXPECT_NEAR(joint.lengthOrAngle, c.reference, 1e-5f);
+        // Both anchors are the grid point (2.5, 1) in their actor's frame.
+        const auto local = [](float angle, float px, float py, float& lx, float& ly) {
+            lx = px * std::cos(angle) + py * std::sin(angle);
+            ly = -px * std::sin(angle) + py * std::cos(angle);
+        };
+        float ax = 0, ay = 0, bx = 0, by = 0;
+        local(c.ownerAngle, 2.5f - 4.0f, 1.0f, ax, ay);
+        local(c.otherAngle, 2.5f, 1.0f, bx, by);
+        EXPECT_NEAR(joint.anchorAX, ax, 1e-5f);
+        EXPECT_NEAR(joint.anchorAY, ay, 1e-5f);
+        EXPECT_NEAR(joint.anchorBX, bx, 1e-5f);
+        EXPECT_NEAR(joint.anchorBY, by, 1e-5f);
+        clearWorld();
+    }
+}
+
 // ---- attaches and shape handles ----
 
 TEST_F(PhysicsTab, DetachingKeepsTheHeldActorsPlaceAndIsOneUndoStep) {
