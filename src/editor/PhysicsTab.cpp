@@ -674,17 +674,19 @@ void showPhysicsTab(Editor* editor, PhysicsTabState& state, Actor* actor, float 
     if (actor->body) {
         l.text(x0, y0, "Add joints:");
         y0 += l.py(15.0f);
+        // Two rows of two, so that each label fits its button.
         struct AddButton {
             const char* label;
-            float left, right;
+            float left, top;  // pixels from (x0, y0)
             PhysicsTabJoint kind;
         };
-        const AddButton buttons[] = {{"Distance Joint", 0.0f, 80.0f, PhysicsTabJoint::Distance},
-                                     {"Rotate Joint", 80.0f, 160.0f, PhysicsTabJoint::Rotate},
-                                     {"No Collision", 160.0f, 230.0f, PhysicsTabJoint::NoCollision},
-                                     {"Attach", 230.0f, 280.0f, PhysicsTabJoint::Attach}};
+        const AddButton buttons[] = {{"Distance Joint", 0.0f, 0.0f, PhysicsTabJoint::Distance},
+                                     {"Rotate Joint", 130.0f, 0.0f, PhysicsTabJoint::Rotate},
+                                     {"No Collision", 0.0f, 17.0f, PhysicsTabJoint::NoCollision},
+                                     {"Attach", 130.0f, 17.0f, PhysicsTabJoint::Attach}};
         for (const AddButton& b : buttons) {
-            if (!l.button(x0 + l.px(b.left), y0, x0 + l.px(b.right), y0 + l.py(15.0f), b.label, kGrey)) continue;
+            const float bx = x0 + l.px(b.left), by = y0 + l.py(b.top);
+            if (!l.button(bx, by, bx + l.px(128.0f), by + l.py(15.0f), b.label, kGrey)) continue;
             editor->recordUndo(kUndoChanged, actor, 0.0f);
             const EditorUndoRecord* before = editor->undoRecords.empty() ? nullptr : editor->undoRecords.back().get();
             editor->pointerFree = false;

@@ -13,6 +13,7 @@
 #include "ObjectPanelFixture.h"
 #include "actor/ActorRecords.h"
 #include "engine/GameLog.h"
+#include "graphics/GuiLayoutCheck.h"
 #include "world/World.h"
 
 namespace editortest {
@@ -583,6 +584,38 @@ TEST_F(PhysicsTab, DraggingARotateAnchorLaysTheJointOutAgainWithItsAngleInOneTur
         EXPECT_NEAR(joint.anchorAY, ay, 1e-5f);
         EXPECT_NEAR(joint.anchorBX, bx, 1e-5f);
         EXPECT_NEAR(joint.anchorBY, by, 1e-5f);
+        clearWorld();
+    }
+}
+
+TEST_F(PhysicsTab, EveryTextStaysReadableInItsPanel) {
+    struct Case {
+        const char* what;
+        int32_t kind;
+        bool limits, spring;
+    };
+    const Case cases[] = {{"no joint selected", -1, false, false},
+                          {"distance joint", JointDistance, false, false},
+                          {"rotate joint with limits and spring", JointRevolute, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Actor* two = object(2, 0.0f, 0.0f);
+        Actor* five = object(5, 4.0f, 0.0f);
+        if (c.kind >= 0) {
+            ActorJoint values = ofKind(c.kind);
+            if (c.limits) values.lowerAngle = -0.5f, values.upperAngle = 0.5f;
+            if (c.spring) values.frequency = 3.0f;
+            join(five, two, values);
+        }
+        selectOnTab(two, ObjectPanel::kTabPhysics);
+        editor->objectPanel.physicsTab.selectedJoint = c.kind >= 0 ? 0 : -1;
+        step();
+        guilayout::Frame f{view_->width(), view_->height(), view_->lastFrameDrawList(), {}};
+        std::string faults;
+        for (const guilayout::Fault& fault :
+             guilayout::checkFrame(f, [this](const GuiDrawCommand& cmd) { return view_->measureTextForLayout(cmd); }))
+            faults += fault.describe() + "\n";
+        EXPECT_EQ(faults, "");
         clearWorld();
     }
 }
