@@ -169,6 +169,42 @@ TEST_F(PhysicsTab, BouncinessOfExactlyTheDefaultStoresTheDefault) {
     }
 }
 
+TEST_F(PhysicsTab, AFieldDraggedOverFramesIsOneUndoStepPerSecond) {
+    Actor* box = object(1, 0.0f, 0.0f);
+    box->setDensity(2.0f);
+    box->setDamping(3.0f);
+    box->setBounciness(0.6);
+    selectOnTab(box, ObjectPanel::kTabPhysics);
+    struct Case {
+        const char* field;
+        size_t slider;
+    };
+    const Case cases[] = {{"density", 0}, {"damping", 1}, {"bounciness", 2}};
+    uint32_t tick = 1000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        tick += 5000;
+        platform::holdTickCountForTests(tick);
+        const std::vector<uint8_t> before = recordOf(box);
+        const size_t undoCount = editor->undoRecords.size();
+        const Box s = slider(c.slider);
+        const auto at = [&](float along) { return static_cast<int>(s.x1 + along * (s.x2 - s.x1)); };
+        press(at(0.3f), s.cy());
+        moveTo(at(0.5f), s.cy());
+        moveTo(at(0.7f), s.cy());
+        EXPECT_EQ(editor->undoRecords.size(), undoCount + 1);
+        // A second later the drag takes one more step.
+        tick += 1000;
+        platform::holdTickCountForTests(tick);
+        moveTo(at(0.6f), s.cy());
+        release(at(0.6f), s.cy());
+        EXPECT_EQ(editor->undoRecords.size(), undoCount + 2);
+        ASSERT_TRUE(editor->undoLast());
+        ASSERT_TRUE(editor->undoLast());
+        EXPECT_EQ(recordOf(box), before) << firstDifference(recordOf(box), before);
+    }
+}
+
 TEST_F(PhysicsTab, CollisionTogglesFlipTheirFlagAndRebuildTheBody) {
     Actor* box = object(1, 0.0f, 0.0f);
     selectOnTab(box, ObjectPanel::kTabPhysics);
