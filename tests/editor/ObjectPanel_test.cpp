@@ -43,6 +43,14 @@ TEST_F(ObjectPanelTabs, ClickingATabMakesItActiveAndResetsOnlyIt) {
     clickLabel("script");
     EXPECT_EQ(p.tab, ObjectPanel::kTabScript);
     EXPECT_EQ(editor->selected(), box) << "a tab click reached the world";
+
+    // Switching closes an open script editor (once the script list opens scripts).
+    box->mapScripts.resize(1);
+    p.scriptList.openScript(0, box, editor->rowHeight, editor.get());
+    if (p.scriptList.scriptOpen()) {
+        clickLabel("anim");
+        EXPECT_FALSE(p.scriptList.scriptOpen());
+    }
 }
 
 TEST_F(ObjectPanelTabs, TheTabBarKeepsTheMouseFromTheWorld) {

@@ -439,6 +439,28 @@ TEST_F(PhysicsTab, StaleJointAndAttachSelectionsShowNothing) {
     EXPECT_FALSE(shows("Delete selected joint"));
 }
 
+TEST_F(PhysicsTab, ARightClickDropsTheSelectedJointAndAttachButNotTheObject) {
+    Actor* two = object(2, 0.0f, 0.0f);
+    Actor* five = object(5, 3.0f, 0.0f);
+    join(five, two, ofKind(JointDistance));
+    five->attachToHolder(2);
+    selectOnTab(two, ObjectPanel::kTabPhysics);
+    PhysicsTabState& state = editor->objectPanel.physicsTab;
+    struct Case {
+        int32_t joint, attach;
+    };
+    for (const Case c : {Case{0, -1}, Case{-1, 0}}) {
+        state.selectedJoint = c.joint;
+        state.selectedAttach = c.attach;
+        step();
+        EXPECT_FALSE(editor->pointerFree);
+        click(900, 600, 3);
+        EXPECT_EQ(state.selectedJoint, -1);
+        EXPECT_EQ(state.selectedAttach, -1);
+        EXPECT_EQ(editor->selected(), two);
+    }
+}
+
 TEST_F(PhysicsTab, DeleteKeyOrButtonRemovesTheSelectedJointAndEndsTheFrame) {
     for (const bool withKey : {true, false}) {
         SCOPED_TRACE(withKey ? "Delete key" : "button");
