@@ -1,17 +1,99 @@
+// The object editor panel: the tab bar and the active tab (see ObjectPanel.h).
 #include "editor/ObjectPanel.h"
 
+#include <string>
+
+#include "actor/Actor.h"
+#include "editor/Editor.h"
+#include "graphics/View.h"
+
+namespace {
+
+constexpr int kObjectPanelFont = 0;
+constexpr uint32_t kObjectPanelBlack = 0xFF000000;
+constexpr uint32_t kObjectPanelBar = 0xFFA0A0A0;
+constexpr uint32_t kObjectPanelActiveTab = 0xFFFFFFFF;
+constexpr uint32_t kObjectPanelTab = 0xFFB4B4B4;
+
+struct TabButton {
+    const char* label;
+    float left, right;  // pixels
+};
+constexpr TabButton kObjectPanelTabs[] = {
+    {"graphics", 10.0f, 70.0f}, {"anim", 70.0f, 110.0f}, {"script", 110.0f, 150.0f}, {"physics", 150.0f, 200.0f}};
+
+}  // namespace
+
 void ObjectPanel::show(Actor* actor, float top, Editor* editor, float dt) {
-    (void)actor, (void)top, (void)editor, (void)dt;
+    if (!actor || !editor || !theView) return;
+    View& v = *theView;
+    const float w = static_cast<float>(v.width());
+    const float h = static_cast<float>(v.height());
+
+    // The tab bar.
+    const float barBottom = top + 30.0f / h;
+    if (v.isMouseOver(0.0f, top, 300.0f / w, barBottom)) editor->pointerFree = false;
+    v.drawRect(0.0f, top, 300.0f / w, barBottom, kObjectPanelBlack, kObjectPanelBar);
+    for (int32_t i = 0; i < 4; ++i) {
+        const TabButton& b = kObjectPanelTabs[i];
+        if (v.textButton(b.left / w, top + 2.0f / h, b.right / w, top + 22.0f / h, b.label, kObjectPanelFont, false,
+                         i == tab ? kObjectPanelActiveTab : kObjectPanelTab, true, false, kObjectPanelBlack,
+                         std::string(), kObjectPanelBlack)) {
+            tab = i;
+            resetTab();
+        }
+    }
+
+    // Only the anim tab plays animations; elsewhere the object is edited in its rest pose.
+    if (tab != kTabAnim) actor->resetAnimations();
+
+    switch (tab) {
+    case kTabGraphics:
+        showGraphicsTab(actor, graphicsTab, barBottom, editor, dt);
+        scriptList.drawReferenceLines(actor);
+        break;
+    case kTabAnim: animTab.show(actor, barBottom, editor); break;
+    case kTabScript: {
+        float y = barBottom;
+        scriptList.show(actor, y, top, editor);
+        if (pendingOpenScript >= 0) {
+            scriptList.openScript(pendingOpenScript, actor, top, editor);
+            pendingOpenScript = -1;
+        }
+        break;
+    }
+    case kTabPhysics: showPhysicsTab(editor, physicsTab, actor, barBottom); break;
+    default: break;
+    }
 }
 
-void ObjectPanel::onSelect() {}
+void ObjectPanel::onSelect() {
+    graphicsTab.reset();
+    resetTab();
+}
 
 void ObjectPanel::onDeselect(Actor* previous) {
-    (void)previous;
+    scriptList.closeScript();
+    animTab.closeAnimation(previous);
 }
 
-void ObjectPanel::rememberTabState() {}
+void ObjectPanel::resetTab() {
+    scriptList.closeScript();
+    switch (tab) {
+    case kTabGraphics: graphicsTab.reset(); break;
+    case kTabAnim: animTab.clear(); break;
+    case kTabScript: scriptList.reset(); break;
+    case kTabPhysics: physicsTab.reset(); break;
+    default: break;
+    }
+}
+
+void ObjectPanel::rememberTabState() {
+    rememberedOpenScript = scriptList.scriptOpen() ? scriptList.openScriptIndex() : -1;
+    rememberedAnimation = animTab.getOpenAnimationId();
+}
 
 void ObjectPanel::restoreTabState(Actor* actor) {
-    (void)actor;
+    if (tab == kTabAnim) animTab.openAnimationById(actor, rememberedAnimation);
+    else if (tab == kTabScript) pendingOpenScript = rememberedOpenScript;
 }
