@@ -59,7 +59,10 @@ void showInventoryStacks(View& v, uint8_t& panelOpen, int32_t& selectedCategory,
         }
         const ItemType* type = itemTypes.find(typeId);
         const std::string text = "(" + std::to_string(count) + ") " + (type ? type->name : std::string());
-        v.drawText(x + 22.0f / W, y, text, kItemListFont, false, false, kItemListBlack, 0);
+        // Cut with "..." to its column: the left one ends where the right one begins.
+        const float columnEnd = rightColumn ? x0 + 290.0f / W : x0 + 138.0f / W;
+        v.drawText(x + 22.0f / W, y, v.fitText(text, kItemListFont, columnEnd - (x + 22.0f / W)), kItemListFont,
+                   false, false, kItemListBlack, 0);
         if (rightColumn) y += 20.0f / H;
         ++listed;
     }

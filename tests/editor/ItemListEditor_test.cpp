@@ -112,6 +112,16 @@ TEST_F(ItemList, ListsTheActorsOwnStacksInTwoColumnsWithoutRaceItems) {
     for (const std::string& t : frameTexts())
         if (!t.empty() && t[0] == '(') stacks.push_back(t);
     EXPECT_EQ(stacks, (std::vector<std::string>{"(10) sword", "(2) axe", "(1) key"}));
+
+    // A name too long for its column is cut.
+    addNamedItemType(4, "a lantern whose name runs on far beyond its column");
+    carry({itemListSlot(4, 5)});
+    step();
+    std::vector<std::string> cut;
+    for (const std::string& t : frameTexts())
+        if (t.rfind("(5) a lantern", 0) == 0) cut.push_back(t);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].substr(cut[0].size() - 3), "...");
     EXPECT_EQ(regionsOf("Add item").size(), 1u);
 
     // Race items alone list nothing; the list still ends below "Add item".
