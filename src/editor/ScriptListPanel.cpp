@@ -100,7 +100,7 @@ void ScriptListPanel::show(Actor* actor, float& y, float top, Editor* editor) {
     // a reset, or a list that moved, leaves nothing to point into).
     std::vector<MapScript>& scripts = actor->mapScripts;
     if (editor_.isOpen() &&
-        (scripts.empty() || openScript_ < scripts.data() || openScript_ >= scripts.data() + scripts.size()))
+        std::none_of(scripts.begin(), scripts.end(), [this](const MapScript& s) { return &s == openScript_; }))
         closeScript();
 
     if (editor && v.isMouseOver(0.0f, y, right, 1.0f)) editor->pointerFree = false;
