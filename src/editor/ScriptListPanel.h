@@ -2,9 +2,8 @@
 // The script list panel: an actor's map scripts and tags in its editor panel (the bot panel
 // and the object panel's script tab own one each), the lines to the actors whose scripts
 // name it, and below them the actor's inventory list. Opening a script opens the embedded
-// script editor to the right of the panel. Main thread only.
-//
-// For now a shell with its final calls: it draws and changes nothing.
+// script editor to the right of the panel. Every change to the scripts and tags is
+// preceded by the editor's undo snapshot of the actor. Main thread only.
 #include <cstdint>
 #include <vector>
 
@@ -30,9 +29,20 @@ public:
 
     bool scriptOpen() const { return editor_.isOpen(); }
     int32_t openScriptIndex() const { return openScriptIndex_; }
+    // The cached references: -1 while stale, else the number of referencing actors.
+    int32_t referenceCount() const { return referenceCount_; }
+    const std::vector<int32_t>& references() const { return references_; }
+    // The script the script editor shows; null when none is open.
+    const MapScript* openedScript() const { return editor_.isOpen() ? openScript_ : nullptr; }
+    // The inventory list's item panel is open (it closes the script editor).
+    bool itemPanelOpen() const { return inventoryListActive_ != 0; }
 
 private:
+    // Opens the script editor on the script with its left edge at `left`.
+    void openScriptAt(int32_t index, Actor* actor, float left, float top, Editor* editor);
+
     int32_t referenceActor_ = -1;  // actor id of the cached references
+    uint64_t referenceSerial_ = 0; // and that actor's creation serial
     int32_t referenceCount_ = -1;  // -1: stale
     std::vector<int32_t> references_;
     MapScript* openScript_ = nullptr;

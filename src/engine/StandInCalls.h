@@ -1,10 +1,9 @@
 #pragma once
-// The stand-ins left (the editor's item list panel, until it is built) note each call here in
-// order, so the engine's tests can check what the engine
-// called and in which order. This recorder goes with the last of them.
-// Recording is off unless a test switches it on (the game never grows this list); while
-// it is on, the steps the real subsystems report (StepHook.h) land in the same list.
-// Thread-safe: a worker may note calls too.
+// The engine's tests check which steps the game took and in which order: while a test
+// switches recording on, the steps the real subsystems report (StepHook.h) are noted here
+// in order, through noteStandInCall. No stand-ins are left; the recorder stays for those
+// reports. Recording is off unless a test switches it on (the game never grows this list).
+// Thread-safe: a worker may note steps too.
 #include <string>
 #include <vector>
 

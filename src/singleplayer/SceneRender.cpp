@@ -215,7 +215,7 @@ void client_render_scene(SinglePlayer* session, float t) {
         if (session->giveItemPickerOpen) {
             float listY = 0.4f;
             showItemListEditor(session->giveItemPickerOpen, session->giveItemPickerState, nullptr, listY, 0.4f,
-                               session->getPlayer(), true);
+                               session->getPlayer(), false);
         }
 
         profiler.beginSection(kSectionGui);

@@ -275,11 +275,39 @@ TEST_F(SceneRender, MinimapRevealAfterTwoUnitsAndDrawnEveryFrame) {
     EXPECT_EQ(minimapDraws(), 0);
 }
 
-TEST_F(SceneRender, GiveItemPickerForThePlayer) {
-    makePlayer(0.0f, 0.0f);
+TEST_F(SceneRender, GiveItemPickerGivesThePlayerAnItemAndARightClickClosesIt) {
+    Actor* player = makePlayer(0.0f, 0.0f);
+    addNamedItemType(4, "lantern").visibleName = "Brass Lantern";
+    itemCategories = {NamedIdList{"tools", {4}}};
+    // The game's one view is the session's (the panel draws on theView).
+    struct Restore {
+        View* view = theView;
+        ~Restore() {
+            itemCategories.clear();
+            theView = view;
+        }
+    } restore;
+    theView = view_;
+    view_->setRecordingClickRegions(true);
     session().giveItemPickerOpen = 1;
     renderScene();
-    EXPECT_TRUE(noted("showItemListEditor 0 1"));
+    const View::ClickRegion* icon = nullptr;
+    for (const View::ClickRegion& r : view_->lastFrameClickRegions())
+        if (r.label == "Brass Lantern") icon = &r;
+    ASSERT_NE(icon, nullptr);
+    view_->setMouseForTests((icon->x1 + icon->x2) / 2, (icon->y1 + icon->y2) / 2);
+    view_->leftPressed = true;
+    renderScene();
+    view_->leftPressed = false;
+    int32_t lanterns = 0;
+    for (const InventorySlot& slot : player->inventory)
+        if (slot.itemTypeId == 4 && slot.count > 0) lanterns += slot.count;
+    EXPECT_EQ(lanterns, 1);
+
+    view_->rightPressed = true;
+    renderScene();
+    view_->rightPressed = false;
+    EXPECT_EQ(session().giveItemPickerOpen, 0);
 }
 
 TEST_F(SceneRender, FailedBeginSceneDrawsNothingButTheWheelStillZooms) {
