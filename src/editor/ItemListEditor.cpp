@@ -14,6 +14,7 @@
 
 namespace {
 
+constexpr float kItemDelWidth = 26.0f;  // pixels
 constexpr int kItemListFont = 0;
 constexpr uint32_t kItemListBlack = 0xFF000000u;
 constexpr uint32_t kItemListButtonFill = 0xFFB4B4B4u;
@@ -52,7 +53,8 @@ void showInventoryStacks(View& v, uint8_t& panelOpen, int32_t& selectedCategory,
         const int32_t typeId = slot.itemTypeId;
         const bool rightColumn = listed % 2 == 1;
         const float x = rightColumn ? x0 + 140.0f / W : x0;
-        if (itemListButton(v, x, y, x + 20.0f / W, y + 18.0f / H, "del")) {
+        // "del" is 26 pixels wide: its label is wider than 20 in the game's font.
+        if (itemListButton(v, x, y, x + kItemDelWidth / W, y + 18.0f / H, "del")) {
             snapshotBeforeChange(editor, &actor);
             // Only the count: the slot keeps its type and flags, as an emptied slot does.
             actor.inventory[i].count = 0;
@@ -61,7 +63,8 @@ void showInventoryStacks(View& v, uint8_t& panelOpen, int32_t& selectedCategory,
         const std::string text = "(" + std::to_string(count) + ") " + (type ? type->name : std::string());
         // Cut with "..." to its column: the left one ends where the right one begins.
         const float columnEnd = rightColumn ? x0 + 290.0f / W : x0 + 138.0f / W;
-        v.drawText(x + 22.0f / W, y, v.fitText(text, kItemListFont, columnEnd - (x + 22.0f / W)), kItemListFont,
+        const float textX = x + (kItemDelWidth + 2.0f) / W;
+        v.drawText(textX, y, v.fitText(text, kItemListFont, columnEnd - textX), kItemListFont,
                    false, false, kItemListBlack, 0);
         if (rightColumn) y += 20.0f / H;
         ++listed;

@@ -159,14 +159,15 @@ void ScriptListPanel::show(Actor* actor, float& y, float top, Editor* editor) {
             if (isOpen) closeScript();
             else openScriptAt(static_cast<int32_t>(i), actor, right, top, editor);
         }
-        if (scriptListButton(v, 160.0f / W, y, 180.0f / W, rowBottom, "del")) {
+        // "del" and "copy" 5 pixels wider than 20 and 40: "del" needs 21 in the game's font.
+        if (scriptListButton(v, 160.0f / W, y, 185.0f / W, rowBottom, "del")) {
             snapshotActor(editor, actor);
             closeScript();
             scripts.erase(scripts.begin() + static_cast<std::ptrdiff_t>(i));
             // The rest of the panel waits for the next frame; y stays where it is.
             return;
         }
-        if (scriptListButton(v, 180.0f / W, y, 220.0f / W, rowBottom, "copy")) {
+        if (scriptListButton(v, 185.0f / W, y, 225.0f / W, rowBottom, "copy")) {
             scriptClipboard.reset();
             SerializeMapScript(scriptClipboard, script, actor->id);
         }

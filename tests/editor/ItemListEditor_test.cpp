@@ -233,5 +233,20 @@ TEST_F(ItemList, TheDebugPickerShowsThePanelAloneAndRecordsNoUndo) {
     EXPECT_TRUE(editor->undoRecords.empty());
 }
 
+
+TEST_F(ItemList, TheListAndThePanelPassTheLayoutCheck) {
+    carry({itemListSlot(1, 10), itemListSlot(2, 2), itemListSlot(3, 1)});
+    step();
+    clickOn("Add item");
+    step();
+    ASSERT_EQ(panelOpen, 1);
+    guilayout::Frame f{view_->width(), view_->height(), view_->lastFrameDrawList(), {}};
+    std::string faults;
+    for (const guilayout::Fault& fault :
+         guilayout::checkFrame(f, [this](const GuiDrawCommand& c) { return view_->measureTextForLayout(c); }))
+        faults += fault.describe() + "\n";
+    EXPECT_EQ(faults, "");
+}
+
 } // namespace
 } // namespace editortest

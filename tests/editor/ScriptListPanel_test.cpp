@@ -503,5 +503,23 @@ TEST_F(ScriptList, TagsStayUniqueAndTheirBoxesRenameThemInPlaceWithoutUndo) {
     EXPECT_EQ(shown()->tags, (std::vector<std::string>{"tagnames", "tagname"}));
 }
 
+
+// With the game's own font "del" needs 21 pixels: the script rows' buttons were too narrow.
+TEST_F(ScriptList, ThePanelPassesTheLayoutCheck) {
+    scripts().push_back(scriptListSample("guard", kActivationUse));
+    scripts().push_back(scriptListSample("a name far too long for its button", kActivationStartRandom));
+    shown()->addTag("gate");
+    step();
+    clickOn("copy", 0);  // "Paste" shows from now on
+    step();
+    ASSERT_TRUE(shows("Paste"));
+    guilayout::Frame f{view_->width(), view_->height(), view_->lastFrameDrawList(), {}};
+    std::string faults;
+    for (const guilayout::Fault& fault :
+         guilayout::checkFrame(f, [this](const GuiDrawCommand& c) { return view_->measureTextForLayout(c); }))
+        faults += fault.describe() + "\n";
+    EXPECT_EQ(faults, "");
+}
+
 } // namespace
 } // namespace editortest
