@@ -1,6 +1,7 @@
 // The real program played from scripts under the play driver: the road of a new game
 // (road.play), a new user's first start through to the editor (editor.play), a first start
-// without options, and the driver's own failure paths. Each run keeps its pictures and logs in build/test-artefacts/play/<name>/.
+// without options, and the driver's own failure paths. Each run keeps its pictures and logs
+// in build/test-artefacts/play/<name>/.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -217,6 +218,10 @@ TEST(PlayRun, ANewUsersFirstStartThroughTheEditorSavesAndTestPlaysAMap) {
             if (file.rfind("e2e_home.map_", 0) == 0 && endsWith(file, ".backup")) ++backups;
         }
         EXPECT_GE(backups, 1) << "no backup of e2e_home.map";
+        // The first-run questions were answered as they came up: both switches on.
+        const std::string options = testsupport::readFile(home + "/.config/Tallowfen/Software_Tallowfen.reg");
+        for (const char* entry : {"n askedUpdateAndModListQuestion=1\n", "n modsEnabled=1\n", "n disableUpdater=0\n"})
+            EXPECT_NE(options.find(entry), std::string::npos) << entry << options;
     };
     const playtest::PlayResult r = playtest::runPlay(run);
     ASSERT_TRUE(r.exited) << describe(r);
