@@ -92,8 +92,9 @@ void showFileBrowser(std::string& answer, const std::string& folder, const std::
 
         float x = kBrowserMargin;
         if (saveMode) {
+            // The name box has the focus from the start: a name can be typed at once.
             if (v.textEdit(nameText, nullptr, x / W, top / H, kBrowserEditRight / W, (top + L) / H, nameShown,
-                           kBrowserBlack, true, false, kBrowserFont, 0))
+                           kBrowserBlack, true, true, kBrowserFont, 0))
                 nameShown = nameText;
             x = kBrowserEditRight + 10.0f;
         }

@@ -1188,6 +1188,7 @@ void WalkWay::ask(World& world, float fromX, float fromY, float toX, float toY, 
     toX_ = toX;
     toY_ = toY;
     asked_ = true;
+    trimmed_ = false;
     world.pathFinder.requestPath(&points_, fromX, fromY, toX, toY, &status_, requester);
 }
 
@@ -1213,6 +1214,17 @@ void WalkWay::nextPoint(const World* current, float x, float y, float toX, float
     outX = toX;
     outY = toY;
     if (!answered(current)) return;
+    // The answer's first point is where the player stood when it asked, and it ends where
+    // the target stood (a found way twice, its end node and the asked point; a search that
+    // found nothing answers with just the two ends): the player has moved on from the one,
+    // and the walk ends at the target where it is now.
+    if (!trimmed_) {
+        trimmed_ = true;
+        if (!points_.empty()) points_.erase(points_.begin());
+        while (!points_.empty() && static_cast<float>(points_.back().x) == toX_ &&
+               static_cast<float>(points_.back().y) == toY_)
+            points_.pop_back();
+    }
     while (!points_.empty() &&
            std::hypot(static_cast<float>(points_.front().x) - x, static_cast<float>(points_.front().y) - y) < 1.0f)
         points_.erase(points_.begin());

@@ -155,14 +155,17 @@ public:
     // Whether to ask: nothing asked in this world yet, or the answer is for a target that
     // lies more than 3 units from this one.
     bool needsAsking(const World* current, float toX, float toY) const;
-    // The point to steer for from (x, y): the next point of the answered way that lies a
-    // unit or more away (nearer ones are passed), else the target itself.
+    // The point to steer for from (x, y): the next point of the answered way between its
+    // ends that lies a unit or more away (nearer ones are passed), else the target itself.
+    // The way's ends are where the player and the target stood when it was asked: the
+    // player is never sent back to the one, and finishes at the target where it stands now.
     void nextPoint(const World* current, float x, float y, float toX, float toY, float& outX, float& outY);
 
 private:
     std::vector<PathPoint> points_;
     int32_t status_ = 0;  // the finder's word: 1 searching, 0 a way found, 2 none (the straight line)
     bool asked_ = false;  // tells a found way (status 0) from nothing asked
+    bool trimmed_ = false;  // the answer's ends are taken off
     const World* world_ = nullptr;
     float toX_ = 0.0f, toY_ = 0.0f;
 };

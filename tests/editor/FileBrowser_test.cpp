@@ -102,6 +102,19 @@ TEST_F(FileBrowser, SaveModeAnswersATypedNameAsTyped) {
     EXPECT_EQ(answer, ".\\new\\cave");
 }
 
+// The name box takes the focus as the browser opens: typing needs no click on it first.
+TEST_F(FileBrowser, SaveModeTakesATypedNameWithoutAClickOnTheBox) {
+    write("mainmod/maps/home.map");
+    const std::string answer = browse(
+        [&](View&, int pass) {
+            if (pass == 2) typeText("e2e_home");
+            if (pass == 3) click("save");
+            return true;
+        },
+        true);
+    EXPECT_EQ(answer, ".\\e2e_home");
+}
+
 TEST_F(FileBrowser, EscCancelAndClosingTheWindowAnswerNothing) {
     write("mainmod/maps/home.map");
     struct Case {

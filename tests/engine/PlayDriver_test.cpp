@@ -386,6 +386,38 @@ TEST_F(PlayWalkWayTest, NoWayIsAskedOnceAndADroppedSearchLeavesNothingQueued) {
     EXPECT_EQ(freeTemporarySlots(), PathFinder::kTemporarySlots);
 }
 
+// The ends of an answered way are where the player and the target stood when it was asked,
+// not places to go: a player that has moved on since (held up, stepping aside) is not sent
+// back to where it asked from, and the walk finishes at the target where it stands now.
+// A search that ends without a way answers with just those two points: the straight line.
+TEST_F(PlayWalkWayTest, TheWaysEndsAreWhereItWasAskedNotPlacesToGo) {
+    struct Case {
+        const char* what;
+        bool searchFails;           // the graph is rebuilt while the way is searched for
+        std::vector<Point> passed;  // where the player stood on the way before
+        float x, y;                 // where the player stands now
+        float toX, toY;             // where the target stands now
+        Point toward;               // where the player steers
+    };
+    const Case cases[] = {
+        {"moved on while it was searched for", false, {}, 3.0f, -2.0f, 20.0f, 0.0f, {5.0f, 8.0f}},
+        {"the last node passed, the target a little off the end", false, {{4.5f, 7.8f}}, 14.2f, 7.5f, 21.5f, 1.5f,
+         {21.5f, 1.5f}},
+        {"no way found after a search", true, {}, 2.0f, 2.0f, 20.0f, 0.0f, {20.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        playdriver::WalkWay way;
+        way.ask(*world_, 0.0f, 0.0f, 20.0f, 0.0f, nullptr);
+        if (c.searchFails) build({{5.0, 8.0}, {15.0, 8.0}});
+        answer(way);
+        EXPECT_FALSE(way.needsAsking(world_, c.toX, c.toY));
+        for (const Point& at : c.passed) steerFrom(way, at.first, at.second, c.toX, c.toY);
+        EXPECT_EQ(steerFrom(way, c.x, c.y, c.toX, c.toY), c.toward);
+        way.drop(world_);
+    }
+}
+
 // Without TALLOWFEN_PLAY_SCRIPT the pumps run no driver: the widgets record nothing and
 // the log has no observer.
 TEST(PlayDriverOff, WithoutTheVariableNothingOfTheDriverRuns) {

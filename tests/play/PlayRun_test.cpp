@@ -1,6 +1,7 @@
 // The real program played from scripts under the play driver: the road of a new game
-// (road.play), a new user's first start without options, and the driver's own failure
-// paths. Each run keeps its pictures and logs in build/test-artefacts/play/<name>/.
+// (road.play), a new user's first start through to the editor (editor.play), a first start
+// without options, and the driver's own failure paths. Each run keeps its pictures and logs
+// in build/test-artefacts/play/<name>/.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,10 +12,16 @@
 #include <string>
 #include <utility>
 
+#include "actor/Actor.h"
+#include "engine/GameLog.h"
+#include "engine/ModConfig.h"
+#include "engine/ModInfo.h"
 #include "support/PlayRunner.h"
 #include "support/TempFolder.h"
+#include "support/TestMods.h"
 #include "support/TestWebServer.h"
 #include "support/ZipWriter.h"
+#include "world/World.h"
 
 namespace {
 
@@ -140,6 +147,105 @@ TEST(PlayRun, TheRoadOfANewGameFromTheTitleToAQuickLoadAndBackOut) {
         const double is = meanBrightness(picture(after));
         EXPECT_GE(is, was * kPauseShade) << after << " is much darker than " << before;
     }
+}
+
+// The bots of race 1 on a map of the game folder, loaded as the game loads it; -1 when it
+// does not load.
+int botsOfRaceOne(const std::string& gameFolder, const std::string& map) {
+    const fs::path was = fs::current_path();
+    fs::current_path(gameFolder);
+    testsupport::activateMainModForTests();
+    World* world = new World(nullptr, false);
+    currentWorld = world;
+    int bots = -1;
+    if (loadWorld(world, "mainmod/maps/" + map)) {
+        bots = 0;
+        for (const Actor* actor : world->actors)
+            if (actor && actor->type == ActorBot && actor->getRaceId() == 1) ++bots;
+    }
+    currentWorld = nullptr;
+    delete world;
+    getGameLog().flush();
+    getModConfig().initializeMod(ModInfo());
+    fs::current_path(was);
+    return bots;
+}
+
+// The share of the picture's row y in the colour (within 3 a channel); 0 without the row.
+double shareOfRowIn(const playtest::PictureFacts& p, int y, int r, int g, int b) {
+    if (y < 0 || y >= p.height || p.width <= 0) return 0.0;
+    int count = 0;
+    for (int x = 0; x < p.width; ++x) {
+        const size_t i = (static_cast<size_t>(y) * p.width + x) * 4;
+        if (std::abs(p.bgra[i] - b) <= 3 && std::abs(p.bgra[i + 1] - g) <= 3 && std::abs(p.bgra[i + 2] - r) <= 3)
+            ++count;
+    }
+    return static_cast<double>(count) / p.width;
+}
+
+// A new user's first start through to the editor: the first-run questions as a fresh store
+// shows them, the launcher, the title, the editor on the demo's home map, a bot added, the
+// map saved under a new name, a test play and back, a second save, and out through the
+// title and the launcher. The game folder is a developer copy, so the editor saves into it;
+// what it saved is checked there after the run.
+TEST(PlayRun, ANewUsersFirstStartThroughTheEditorSavesAndTestPlaysAMap) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    playtest::PlayRun run;
+    run.script = kScripts + "editor.play";
+    run.name = "editor";
+    run.firstStart = true;
+    run.prepareGame = [](const std::string& game) {
+        testsupport::writeFile(game + "/devVersion.txt", "");
+        fs::remove(game + "/data/webserver.txt");
+    };
+    const std::string shipped = std::string(TALLOWFEN_GAME_DIR) + "/mainmod/maps/";
+    bool checked = false;
+    run.afterRun = [&](const std::string& game, const std::string& home) {
+        checked = true;
+        const std::string maps = game + "/mainmod/maps/";
+        ASSERT_TRUE(fs::exists(maps + "e2e_home.map")) << "the map saved under its new name";
+        EXPECT_TRUE(fs::exists(maps + "editor_run.map")) << "the test play's copy";
+        EXPECT_EQ(testsupport::readFile(maps + "home.map"), testsupport::readFile(shipped + "home.map"))
+            << "the loaded map was changed";
+        const int before = botsOfRaceOne(game, "home.map");
+        ASSERT_GE(before, 0) << "home.map does not load";
+        EXPECT_EQ(botsOfRaceOne(game, "e2e_home.map"), before + 1);
+        // The second save kept the first one's map as a dated backup.
+        int backups = 0;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(home + "/Documents/Tallowfen/map_backup", ec)) {
+            const std::string file = entry.path().filename().string();
+            if (file.rfind("e2e_home.map_", 0) == 0 && endsWith(file, ".backup")) ++backups;
+        }
+        EXPECT_GE(backups, 1) << "no backup of e2e_home.map";
+        // The first-run questions were answered as they came up: both switches on.
+        const std::string options = testsupport::readFile(home + "/.config/Tallowfen/Software_Tallowfen.reg");
+        for (const char* entry : {"n askedUpdateAndModListQuestion=1\n", "n modsEnabled=1\n", "n disableUpdater=0\n"})
+            EXPECT_NE(options.find(entry), std::string::npos) << entry << options;
+    };
+    const playtest::PlayResult r = playtest::runPlay(run);
+    ASSERT_TRUE(r.exited) << describe(r);
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describe(r);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(endsWith(r.log, "Game engine: Stopped\n")) << r.log;
+
+    const auto picture = [&r](const std::string& name) { return pictureNamed(r.artefacts, name); };
+    const char* const pictures[] = {"first_run", "launcher",  "title",      "browser",        "home_in_editor",
+                                    "bot_added", "save_as",   "test_play",  "back_in_editor", "saved"};
+    for (const char* name : pictures) {
+        const playtest::PictureFacts p = picture(name);
+        ASSERT_TRUE(p.read) << name << " in " << r.artefacts;
+        EXPECT_EQ(p.width, 1280) << name;
+        EXPECT_EQ(p.height, 720) << name;
+        EXPECT_FALSE(p.uniform) << name;
+    }
+    EXPECT_NE(picture("launcher").bgra, picture("title").bgra) << "the launcher and the title look the same";
+    // The editor's toolbar row runs across the top of the window in its dark grey (over half
+    // of the top row: the icon buttons take the rest); the test play shows the game there.
+    for (const char* name : {"home_in_editor", "back_in_editor", "saved"})
+        EXPECT_GE(shareOfRowIn(picture(name), 0, 0x32, 0x32, 0x32), 0.5) << name << ": no toolbar at the top";
+    EXPECT_LT(shareOfRowIn(picture("test_play"), 0, 0x32, 0x32, 0x32), 0.1) << "the toolbar over the test play";
 }
 
 TEST(PlayRun, ALineThatNeverComesFailsInItsTimeoutWithAPictureAndTheLine) {

@@ -22,14 +22,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The options a new player's store would hold after the first start, windowed at
-// 1280 x 720, with the update check and the mod list switched off.
-const char* const kOptions =
+// The window a play runs in: 1280 x 720, windowed.
+const char* const kWindowOptions =
     "n windowed=1\n"
     "n fullscreenWindowed=0\n"
     "n screenwidth=1280\n"
     "n screenheight=720\n"
-    "n vsync=0\n"
+    "n vsync=0\n";
+// What a new player's store holds after the first start's questions, answered with the
+// update check and the mod list switched off.
+const char* const kFirstRunAnswers =
     "n disableUpdater=1\n"
     "n modsEnabled=0\n"
     "n askedUpdateAndModListQuestion=1\n";
@@ -64,7 +66,9 @@ PlayResult runPlay(const PlayRun& run) {
     fs::create_directories(home + "/.config/Tallowfen");
     fs::create_directories(home + "/Documents");
     fs::create_directories(work);
-    if (run.optionsFile) testsupport::writeFile(home + "/.config/Tallowfen/Software_Tallowfen.reg", kOptions);
+    if (run.optionsFile)
+        testsupport::writeFile(home + "/.config/Tallowfen/Software_Tallowfen.reg",
+                               std::string(kWindowOptions) + (run.firstStart ? "" : kFirstRunAnswers));
     // The program itself plays from a copy of the game folder; a given command starts
     // whatever it starts.
     if (run.command.empty()) {
@@ -138,6 +142,7 @@ PlayResult runPlay(const PlayRun& run) {
     result.errors = testsupport::readFile(errorsFile);
     const std::string log = findLogFile(home);
     if (!log.empty()) result.log = testsupport::readFile(log);
+    if (run.afterRun) run.afterRun(run.command.empty() ? game : std::string(), home);
     std::error_code ec;
     fs::remove_all(root, ec);
     return result;

@@ -32,6 +32,13 @@ struct PlayRun {
     // Off: no options file, as on a new user's very first start (full screen at the
     // desktop's size, the first-run questions, the update check as the game sets it).
     bool optionsFile = true;
+    // On (with the options file): the store holds only the window's settings, without the
+    // answers of the first-run questions, so they are asked as on a first start; the online
+    // services stay off all the same (no web server is named).
+    bool firstStart = false;
+    // Runs after the program ended, on the copied game folder (empty with a command) and
+    // the temporary HOME, before both are removed.
+    std::function<void(const std::string& gameFolder, const std::string& home)> afterRun;
     int secondsAllowed = 240;
 };
 
