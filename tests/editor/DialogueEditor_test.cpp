@@ -60,6 +60,31 @@ TEST_F(DialogueEditorLoop, ClosingTheWindowEndsTheLoop) {
     EXPECT_EQ(passes, 3);
 }
 
+TEST_F(DialogueEditorLoop, EachPassClearsGreyAndSleepsOnlyInTheBackground) {
+    struct Case {
+        const char* name;
+        bool active;
+        std::vector<uint32_t> sleeps;
+    };
+    const Case cases[] = {
+        {"in front", true, {}},
+        {"in the background", false, {50, 50, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sleeps.clear();
+        passes = 0;
+        view->setWindowActiveForTests(c.active);
+        const int presents = device->presentCount();
+        runEditor([&](int pass) {
+            if (pass == 3) pressKey(pickertest::kEscapeKey);
+        });
+        EXPECT_EQ(device->presentCount() - presents, 3);
+        EXPECT_EQ(device->backBuffer()[0], 0xFF808080u);
+        EXPECT_EQ(sleeps, c.sleeps);
+    }
+}
+
 // Each step runs in its own pass; after it the texts and both stack sizes are checked.
 TEST_F(DialogueEditorLoop, UndoAndRedoWalkWholeDialogueSnapshots) {
     bot.dialogue = {dialogueNode(0, false, "a")};
