@@ -40,6 +40,11 @@ int32_t treeRandomScriptId() {
     return static_cast<int32_t>(randomInt(static_cast<uint32_t>(INT32_MIN), static_cast<uint32_t>(INT32_MAX)));
 }
 
+// A label cut with "..." to the button it sits in (a small inset on the left).
+std::string treeFitted(View& v, const std::string& label, float width) {
+    return v.fitText(label, kTreeFont, width - 0.006f);
+}
+
 int32_t treeRandomElementId() { return static_cast<int32_t>(randomInt(0u, static_cast<uint32_t>(INT32_MAX))); }
 
 } // namespace
@@ -150,7 +155,7 @@ void DialogueEditor::drawOverview() {
             }
         }
 
-        const std::string label = treeLabel(line);
+        const std::string label = treeFitted(v, treeLabel(line), 0.09f);
         if (linkingReply != -1 || linkingRepliesOf != -1) {
             if (v.textButton(x + 0.01f, y, x + 0.1f, y2, label, kTreeFont, true, kTreeLinkTarget, false, false,
                              kTreeBlack, std::string(), kTreeBlack)) {
@@ -386,7 +391,7 @@ void DialogueEditor::drawNodeScripts(int32_t nodeId, float x, float rx, float& y
     }
     for (size_t i = 0; i < count; ++i, sy += rowH) {
         const std::string name = node(nodeId)->scripts[i].name;
-        if (v.textButton(sx, sy, sx + 0.1f, sy + rowH, name, kTreeFont, true,
+        if (v.textButton(sx, sy, sx + 0.1f, sy + rowH, treeFitted(v, name, 0.1f), kTreeFont, true,
                          isReply ? kTreeConditionFill : kTreeEventFill, false, false, kTreeBlack, std::string(),
                          kTreeBlack)) {
             recordSnapshot(true);

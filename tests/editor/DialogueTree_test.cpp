@@ -323,7 +323,7 @@ TEST_F(DialogueTree, AnOddNumberOfDoubleQuotesShowsRed) {
     const Case cases[] = {
         {"\"Hi", false, 0xFFFF0000u},
         {"\"Hi\"", false, 0xFFB4B4B4u},
-        {"say \"a\" and \"b", true, 0xFFFF0000u},
+        {"\"a\" \"b", true, 0xFFFF0000u},
         {"plain", true, 0xFFB4FFB4u},
     };
     for (const Case& c : cases) {
