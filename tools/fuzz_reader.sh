@@ -8,7 +8,8 @@
 # decoders), cursor, ini (reader and writers), obj (OBJ models), bmp (the floor's BMP codec)
 # and player_file ("player.dat", both forms), each with a mutator of its own format;
 # slot_caption (the menu's slot captions from "player.dat", both forms) with its own too;
-# mod_list (the launcher's mod list from the web server or its cache) with its own.
+# mod_list (the launcher's mod list from the web server or its cache) with its own;
+# dialogue_file (the dialogue editor's ".dia" files) with its own.
 # Needs clang and libclang-rt-14-dev (scripts/install-deps.sh); installs nothing itself.
 # Seeds are made at run time by the replay tests of the normal build (build/) and kept in
 # build-fuzz/seeds/<target>; the corpus grows in build-fuzz/corpus/<target>, the log is
@@ -43,6 +44,8 @@ case "$target" in
             saved=tests/frontend/fuzz/crashes prefix="$target-" ;;
   mod_list) fuzzer=mod_list_fuzz replay=test_frontend_reader filter='ModListReplay.Fuzz*'
             saved=tests/frontend/fuzz/crashes prefix="$target-" ;;
+  dialogue_file) fuzzer=dialogue_file_fuzz replay=test_editor_reader filter='DialogueFileReplay.*'
+            saved=tests/editor/fuzz/crashes prefix="$target-" ;;
   obj)      fuzzer=obj_reader_fuzz replay=test_content_reader filter='ObjReaderReplay.*'
             saved=tests/content/fuzz/crashes prefix="$target-" ;;
   *) echo "unknown target $target" >&2; exit 2 ;;

@@ -16,6 +16,8 @@ constexpr uint64_t kMaxMapFileBytes = uint64_t(1) << 30;
 constexpr uint64_t kMaxPictureFileBytes = uint64_t(512) * 1024 * 1024;
 // The largest cached object or model file (its bytes are indexed by 32-bit offsets).
 constexpr uint64_t kMaxCachedModelFileBytes = uint64_t(INT32_MAX);
+// The largest dialogue file (".dia") of the dialogue editor: what a byte stream can hold.
+constexpr uint64_t kMaxDialogueFileBytes = uint64_t(INT32_MAX);
 
 enum class WholeFileRead {
     Read,      // every byte is in `bytes`
