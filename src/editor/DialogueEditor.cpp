@@ -195,7 +195,11 @@ void DialogueEditor::frame() {
 void DialogueEditor::drawFileButtons() {
     View& v = *view_;
     const float W = static_cast<float>(std::max(1, v.width())), H = static_cast<float>(std::max(1, v.height()));
-    const float x1 = 1.0f - 100.0f / W;
+    // 100 pixels at the right edge, or as wide as the longest label needs in the game's font.
+    float widest = 100.0f;
+    for (const char* label : {"Accept changes", "Load from file", "Save to file"})
+        widest = std::max(widest, v.getTextWidth(label, kDialogueFont) * W + 10.0f);
+    const float x1 = 1.0f - widest / W;
     const auto button = [&](float top, const char* label, const char* tooltip) {
         return v.textButton(x1, top / H, 1.0f, (top + 25.0f) / H, label, kDialogueFont, true, kDialogueButtonFill, true,
                             false, kDialogueBlack, tooltip, kDialogueBlack);

@@ -31,6 +31,7 @@ constexpr uint32_t kTreeLinkTarget = 0xFFB4B4FFu;
 constexpr uint32_t kTreeLinkedReplies = 0xFFC8C800u;
 constexpr float kTreeRowPixels = 19.0f;
 constexpr float kTreeOverviewRowPixels = 16.0f;
+constexpr float kTreeScriptRowPixels = 18.0f;
 
 bool treeOddQuotes(const std::string& text) { return std::count(text.begin(), text.end(), '"') % 2 != 0; }
 
@@ -99,11 +100,13 @@ void DialogueEditor::drawLegend() {
         v.drawText(x / W, y / H, what, kTreeFont, false, false, kTreeBlack, 0);
     };
     text(10.0f, 10.0f, "keywords:");
+    // The keywords at x 90, or past the longer name where the font needs it.
+    const float keywordX = std::max(90.0f, 18.0f + v.getTextWidth("Player name", kTreeFont) * W);
     text(10.0f, 25.0f, "Player name");
-    text(90.0f, 25.0f, "#player");
-    text(90.0f, 40.0f, "#playerFirstLetter");
+    text(keywordX, 25.0f, "#player");
+    text(keywordX, 40.0f, "#playerFirstLetter");
     text(10.0f, 55.0f, "Npc name");
-    text(90.0f, 55.0f, "#npc");
+    text(keywordX, 55.0f, "#npc");
 }
 
 void DialogueEditor::chooseCurrentLine() {
@@ -379,7 +382,8 @@ void DialogueEditor::drawNodeText(int32_t nodeId, float x, float& y, uint32_t co
 void DialogueEditor::drawNodeScripts(int32_t nodeId, float x, float rx, float& y) {
     View& v = *view_;
     const float W = static_cast<float>(std::max(1, v.width())), H = static_cast<float>(std::max(1, v.height()));
-    const float h = kTreeRowPixels / H, rowH = 14.0f / H;
+    // Script rows 18 pixels high: 14 were lower than a line of the game's font.
+    const float h = kTreeRowPixels / H, rowH = kTreeScriptRowPixels / H;
     const DialogueNode* n = node(nodeId);
     const bool isReply = n->firstFlag != 0;
     const size_t count = n->scripts.size();

@@ -475,4 +475,29 @@ TEST_F(DialogueTree, DraggingALineMovesItAndAPlainClickLeavesItInPlace) {
     });
 }
 
+
+// With the game's own font the legend's "Player name" ran into "#player", and a line's script
+// buttons were lower than a line of text.
+TEST_F(DialogueTree, ThePagePassesTheLayoutCheck) {
+    struct Case {
+        const char* name;
+        size_t scripts;
+    };
+    for (const Case c : {Case{"one script on the buttons row", 1}, Case{"two scripts below the text", 2}}) {
+        SCOPED_TRACE(c.name);
+        passes = 0;
+        bot.dialogue = {dialogueNode(0, false, "Well met.", {1}), dialogueNode(1, true, "Farewell.")};
+        bot.dialogue[0].scripts.resize(c.scripts);
+        bot.dialogue[1].scripts.resize(c.scripts);
+        for (MapScript& script : bot.dialogue[0].scripts) script.name = "event";
+        for (MapScript& script : bot.dialogue[1].scripts) script.name = "condition";
+        std::string faults = "not checked";
+        runEditor([&](int pass) {
+            if (pass == 2) faults = layoutFaults();
+            escapeAt(pass, 2);
+        });
+        EXPECT_EQ(faults, "");
+    }
+}
+
 } // namespace
