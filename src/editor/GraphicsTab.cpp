@@ -652,6 +652,15 @@ void showGraphicsTab(Actor* actor, GraphicsTabState& state, float top, Editor* e
     f.w = static_cast<float>(std::max(v.width(), 1));
     f.h = static_cast<float>(std::max(v.height(), 1));
 
+    // The selection names a part of this actor's tree, or nothing.
+    if (state.selectedPart) {
+        const std::vector<BodyPart*> parts = actor->collectBodyParts();
+        if (std::find(parts.begin(), parts.end(), state.selectedPart) == parts.end()) {
+            state.selectedPart = nullptr;
+            state.dragMode = 0;
+        }
+    }
+
     // 1., 2.
     actor->extentFixed = 0;
     if (isMouseOverPanel(v, false, top)) editor->pointerFree = false;

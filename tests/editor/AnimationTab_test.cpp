@@ -162,6 +162,33 @@ TEST_F(AnimationTab, IdsMoveBySwapOrGrowthWithinTheirRange) {
     EXPECT_FALSE(thing->animations[2].deleted);
 }
 
+TEST_F(AnimationTab, CloneTakesANewSlotAndDeleteEmptiesTheAnimation) {
+    Actor* thing = animated(7, {0, 3});
+    thing->animations[0].name = "walk";
+    openFirst(thing);
+
+    size_t undoCount = editor->undoRecords.size();
+    clickLabel("Clone");
+    EXPECT_EQ(editor->undoRecords.size(), undoCount);
+    ASSERT_EQ(thing->animations.size(), 2u);
+    EXPECT_EQ(tab().getOpenAnimationId(), 1);
+    EXPECT_EQ(thing->animations[1].index, 1);
+    EXPECT_EQ(thing->animations[1].name, "walk");
+    EXPECT_EQ(thing->animations[1].length, 7);
+    EXPECT_EQ(keyFrames(thing->animations[1]), (std::vector<int32_t>{0, 3}));
+
+    undoCount = editor->undoRecords.size();
+    clickLabel("Delete");
+    EXPECT_EQ(editor->undoRecords.size(), undoCount + 1);
+    EXPECT_EQ(tab().getOpenAnimationId(), -1);
+    EXPECT_TRUE(thing->animations[1].deleted);
+    EXPECT_TRUE(keyFrames(thing->animations[1]).empty());
+    EXPECT_EQ(keyFrames(thing->animations[0]), (std::vector<int32_t>{0, 3}));
+    step();
+    EXPECT_FALSE(shows("1 walk"));
+    EXPECT_TRUE(shows("0 walk"));
+}
+
 TEST_F(AnimationTab, LengthButtonsStayInRangeAndDropKeyframesPastTheEnd) {
     struct Case {
         const char* button;

@@ -188,6 +188,47 @@ TEST_F(GraphicsTab, PartIdTextGivesItsLeadingNumberCutToSixteenBits) {
     }
 }
 
+TEST_F(GraphicsTab, ATypedPartIdIsOneUndoStepAndADuplicateStaysRed) {
+    Actor* thing = object(1, 0.0f, 0.0f);
+    part(thing, 0, -1, "graphics/object/first.png")->slotNumber = 5;
+    BodyPart* second = part(thing, 1, -1, "graphics/object/second.png");
+    selectOnTab(thing, ObjectPanel::kTabGraphics);
+    clickLabel("second.png");
+    ASSERT_EQ(tab().selectedPart, second);
+    // The box lies right of its label.
+    int labelX = -1, labelY = -1;
+    for (const guilayout::FrameItem& item : view_->lastFrameDrawList())
+        if (item.command.kind == GuiDrawKind::Text && item.command.text == "Part ID:") {
+            labelX = static_cast<int>(item.command.points[0].x * width());
+            labelY = static_cast<int>(item.command.points[0].y * height());
+        }
+    ASSERT_GE(labelX, 0);
+    const size_t undoCount = editor->undoRecords.size();
+    click(labelX + 100, labelY + 8);
+    for (int i = 0; i < 6; ++i) {
+        platform::pushKeyEvent(0x08, true);
+        platform::pushKeyEvent(0x08, false);
+    }
+    platform::pushText("70005");
+    step();
+    platform::pushKeyEvent(0x0D, true);
+    platform::pushKeyEvent(0x0D, false);
+    step();
+    step();
+    EXPECT_EQ(second->slotNumber, 70005 % 65536);
+    EXPECT_EQ(editor->undoRecords.size(), undoCount + 1);
+    EXPECT_FALSE(hasDuplicatePartId(thing, second));
+
+    second->slotNumber = 5;
+    step();
+    bool redLabel = false;
+    for (const guilayout::FrameItem& item : view_->lastFrameDrawList())
+        if (item.command.kind == GuiDrawKind::Text && item.command.text == "Part ID:") redLabel = item.command.outlineColor == kRed;
+    EXPECT_TRUE(redLabel);
+    EXPECT_EQ(treeFills("second.png"), std::vector<uint32_t>{kRed});
+    EXPECT_EQ(treeFills("first.png"), std::vector<uint32_t>{kRed});
+}
+
 TEST_F(GraphicsTab, KindButtonsResetTheirFieldsAndAPolygonRunsTheTerrainPanel) {
     Actor* thing = object(1, 0.0f, 0.0f);
     BodyPart* p = part(thing, 0, -1);
