@@ -12,6 +12,7 @@
 #include "actor/Animation.h"
 #include "actor/BodyPart.h"
 #include "editor/AnimationTab.h"
+#include "engine/GameLog.h"
 #include "engine/MathHelpers.h"
 #include "graphics/GuiLayoutCheck.h"
 #include "graphics/scene/LayeringSceneNode.h"
@@ -332,6 +333,51 @@ TEST_F(AnimationTab, DraggingAPartInsertsTheFirstKeyframeAndIsOneUndoStep) {
     ASSERT_NE(k, nullptr);
     EXPECT_NEAR(k->x, b.x - a.x, 1e-3f);
     EXPECT_NEAR(k->y, b.y - a.y, 1e-3f);
+}
+
+TEST_F(AnimationTab, APressOutsideTheCircleTurnsThePartOnStepsWithControl) {
+    Actor* thing = animated(6, {});
+    openFirst(thing);
+    tab().selectedPartId = 0;
+    step();
+    BodyPart* part = thing->findBodyPart(0);
+    int px = 0, py = 0;
+    view_->projectToPixel(getMatrixTranslation(part->node->getWorldMatrix()), px, py);
+    const size_t undoCount = editor->undoRecords.size();
+    press(px + 100, py);
+    EXPECT_EQ(tab().dragMode, 1);
+    moveTo(px, py + 100);
+    const Keyframe* k = keyAt(open(), 0);
+    ASSERT_NE(k, nullptr);
+    // A quarter turn clockwise on screen, brought into -180..180.
+    EXPECT_NEAR(k->angleZ, -90.0f, 0.5f);
+    holdControl(true);
+    moveTo(px + 60, py + 80);
+    k = keyAt(open(), 0);
+    EXPECT_EQ(std::fmod(k->angleZ, 22.5f), 0.0f) << k->angleZ;
+    EXPECT_GE(k->angleZ, -180.0f);
+    EXPECT_LE(k->angleZ, 180.0f);
+    release(px + 60, py + 80);
+    holdControl(false);
+    EXPECT_EQ(tab().dragMode, 0);
+    EXPECT_EQ(editor->undoRecords.size(), undoCount + 1);
+}
+
+TEST_F(AnimationTab, AFrameAboveFiveHundredIsEditedWhileTheActorRefusesAndLogsItsPhase) {
+    Actor* thing = animated(510, {0});
+    openFirst(thing);
+    tab().selectedPartId = 0;
+    step();
+    clickCell(505);
+    ASSERT_EQ(tab().frame, 505);
+    const size_t logStart = getGameLog().text().size();
+    for (int i = 0; i < 3; ++i) step();
+    const std::string log = getGameLog().text().substr(logStart);
+    size_t lines = 0;
+    for (size_t at = log.find("phase > 500"); at != std::string::npos; at = log.find("phase > 500", at + 1)) ++lines;
+    EXPECT_EQ(lines, 3u);
+    clickNth("0", 2);
+    EXPECT_NE(keyAt(open(), 505), nullptr);
 }
 
 TEST_F(AnimationTab, TheTabPassesTheLayoutCheck) {
