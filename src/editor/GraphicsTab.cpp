@@ -131,7 +131,7 @@ vmath::Matrix4 withoutTranslation(vmath::Matrix4 m) {
     return m;
 }
 
-vmath::Vector3 mouseGround(View& v) {
+vmath::Vector3 groundUnderMouse(View& v) {
     return v.screenToWorld(v.getMouseX() * static_cast<float>(v.width()), v.getMouseY() * static_cast<float>(v.height()),
                            0.0f);
 }
@@ -274,7 +274,7 @@ void showKindButtons(const GraphicsFrame& f, BodyPart& part, float x0, float y0)
 }
 
 // A toggle button: white while on.
-bool toggle(const GraphicsFrame& f, float x1, float x2, float y, float height, const std::string& label, bool on,
+bool graphicsToggle(const GraphicsFrame& f, float x1, float x2, float y, float height, const std::string& label, bool on,
             const std::string& tooltip = std::string()) {
     return f.button(x1, x2, y, height, label, on ? kGraphicsWhite : kGraphicsGrey, tooltip);
 }
@@ -287,12 +287,12 @@ void showPartRows(const GraphicsFrame& f, BodyPart& part, float x0, float& y0) {
 
     const float additiveRight = f.buttonRight(x0, x0 + 100.0f, "Additive blend");
     const float shadowRight = f.buttonRight(additiveRight, additiveRight + 100.0f, "Cast shadow");
-    if (toggle(f, x0, additiveRight, y0, kGraphicsControl, "Additive blend", part.additive != 0)) {
+    if (graphicsToggle(f, x0, additiveRight, y0, kGraphicsControl, "Additive blend", part.additive != 0)) {
         f.undo(0.0f);
         part.additive = part.additive ? 0 : 1;
         actor_update_body_part(&actor, &part);
     }
-    if (toggle(f, additiveRight, shadowRight, y0, kGraphicsControl, "Cast shadow", part.castShadow != 0)) {
+    if (graphicsToggle(f, additiveRight, shadowRight, y0, kGraphicsControl, "Cast shadow", part.castShadow != 0)) {
         f.undo(0.0f);
         part.castShadow = part.castShadow ? 0 : 1;
         actor_update_body_part(&actor, &part);
@@ -473,11 +473,11 @@ void showObjectRows(const GraphicsFrame& f, float x0, float& y0) {
     const float hiddenLeft = x0 + 185.0f;
     const float hiddenRight = f.buttonRight(hiddenLeft, x0 + 255.0f, "Hidden");
     const float miniRight = f.buttonRight(hiddenRight, hiddenRight + 30.0f, "Mini");
-    if (toggle(f, hiddenLeft, hiddenRight, y0, 20.0f, "Hidden", actor.isHidden())) {
+    if (graphicsToggle(f, hiddenLeft, hiddenRight, y0, 20.0f, "Hidden", actor.isHidden())) {
         f.undo(0.0f);
         actor.setHidden(!actor.isHidden());
     }
-    if (toggle(f, hiddenRight, miniRight, y0, 20.0f, "Mini", actor.onMinimap != 0, "Show object on minimap")) {
+    if (graphicsToggle(f, hiddenRight, miniRight, y0, 20.0f, "Mini", actor.onMinimap != 0, "Show object on minimap")) {
         f.undo(0.0f);
         actor.onMinimap = actor.onMinimap ? 0 : 1;
     }
@@ -563,7 +563,7 @@ void moveBodyPartOrigin(Editor* editor, GraphicsTabState& state, Actor* actor, B
         if (v.textButton(ax - 0.04f, ay + 0.1f * aspect, ax + 0.04f, ay + 0.12f * aspect, "Move origin", kGraphicsFont,
                          false, kGraphicsGrey, true, false, kGraphicsBlack, std::string(), kGraphicsBlack)) {
             editor->recordUndo(kUndoChanged, actor, 0.0f);
-            const vmath::Vector3 m0 = mouseGround(v);
+            const vmath::Vector3 m0 = groundUnderMouse(v);
             const vmath::Vector3 offset = vmath::transformCoord(vmath::Vector3{part->offsetX, part->offsetY, 0.0f}, turn);
             state.grabX = offset.x - m0.x;
             state.grabY = offset.y - m0.y;
@@ -572,7 +572,7 @@ void moveBodyPartOrigin(Editor* editor, GraphicsTabState& state, Actor* actor, B
         return;
     }
     if (state.dragMode != 3) return;
-    const vmath::Vector3 m = mouseGround(v);
+    const vmath::Vector3 m = groundUnderMouse(v);
     const vmath::Vector3 offset =
         vmath::transformCoord(vmath::Vector3{m.x + state.grabX, m.y + state.grabY, 0.0f}, vmath::inverse(turn));
     part->offsetX = offset.x;
@@ -608,7 +608,7 @@ void dragBodyPartHandles(Editor* editor, Actor* actor, GraphicsTabState& state) 
             state.grabY = angle;
             state.dragMode = 1;
         } else {
-            const vmath::Vector3 m = mouseGround(v);
+            const vmath::Vector3 m = groundUnderMouse(v);
             const vmath::Vector3 at =
                 vmath::transformCoord(vmath::Vector3{part->x, part->y, 0.0f}, parentFrame(*actor, *part));
             state.grabX = at.x - m.x;
@@ -618,7 +618,7 @@ void dragBodyPartHandles(Editor* editor, Actor* actor, GraphicsTabState& state) 
         }
     }
     if (state.dragMode == 2) {
-        const vmath::Vector3 m = mouseGround(v);
+        const vmath::Vector3 m = groundUnderMouse(v);
         const vmath::Vector3 at = vmath::transformCoord(vmath::Vector3{m.x + state.grabX, m.y + state.grabY, 0.0f},
                                                         vmath::inverse(parentFrame(*actor, *part)));
         part->x = at.x;
