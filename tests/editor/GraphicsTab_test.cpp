@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -227,6 +228,53 @@ TEST_F(GraphicsTab, ATypedPartIdIsOneUndoStepAndADuplicateStaysRed) {
     EXPECT_TRUE(redLabel);
     EXPECT_EQ(treeFills("second.png"), std::vector<uint32_t>{kRed});
     EXPECT_EQ(treeFills("first.png"), std::vector<uint32_t>{kRed});
+}
+
+TEST_F(GraphicsTab, EachToggleFlipsItsFlagAsOneUndoStep) {
+    Actor* thing = object(1, 0.0f, 0.0f);
+    BodyPart* p = part(thing, 0, -1);
+    selectOnTab(thing, ObjectPanel::kTabGraphics);
+    clickLabel("a.png");
+    ASSERT_EQ(tab().selectedPart, p);
+    struct Case {
+        const char* label;
+        std::function<int()> value;
+        int after;
+    };
+    const Case cases[] = {
+        {"Hidden", [&] { return int(thing->hidden); }, 1},
+        {"Mini", [&] { return int(thing->onMinimap); }, 1},
+        {"Tall Object", [&] { return int(thing->tallObject); }, 1},  // objects start low
+        {"Affected by terrain", [&] { return int(thing->fixedElevation); }, 1},
+        {"Additive blend", [&] { return int(p->additive); }, 1},
+        {"Cast shadow", [&] { return int(p->castShadow); }, 1},
+        {"Cone", [&] { return int(p->effect3d); }, 4},
+        {"Sheet", [&] { return int(p->effect3d); }, 0},
+        {"Face Camera", [&] { return int(p->faceCamera); }, 1},
+        {"Twosided", [&] { return int(p->twoSided); }, 1},
+        {"Z Write", [&] { return int(p->zWrite); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const size_t undoCount = editor->undoRecords.size();
+        clickLabel(c.label);
+        EXPECT_EQ(c.value(), c.after);
+        EXPECT_EQ(editor->undoRecords.size(), undoCount + 1);
+        moveTo(kRestX, kRestY);
+    }
+    EXPECT_EQ(editor->selected(), thing);
+}
+
+TEST_F(GraphicsTab, AnOldEditorMarkIsClearedWithoutTheAltitudeRowThatFrame) {
+    Actor* thing = object(1, 0.0f, 0.0f);
+    selectOnTab(thing, ObjectPanel::kTabGraphics);
+    ASSERT_TRUE(shows("down"));
+    thing->editorMark = 1;
+    step();
+    EXPECT_EQ(thing->editorMark, 0);
+    EXPECT_FALSE(shows("down"));
+    step();
+    EXPECT_TRUE(shows("down"));
 }
 
 TEST_F(GraphicsTab, KindButtonsResetTheirFieldsAndAPolygonRunsTheTerrainPanel) {
