@@ -214,6 +214,37 @@ TEST_F(AnimationTab, LengthButtonsStayInRangeAndDropKeyframesPastTheEnd) {
     }
 }
 
+TEST_F(AnimationTab, ATypedSpeedIsKeptAsOneUndoStep) {
+    Actor* thing = animated(5, {0});
+    openFirst(thing);
+    // The Speed slider is the frame's first (grey, without outline); its box lies right of it.
+    float x2 = -1.0f, cy = -1.0f;
+    for (const guilayout::FrameItem& item : view_->lastFrameDrawList()) {
+        const GuiDrawCommand& c = item.command;
+        if (c.kind != GuiDrawKind::Rect || c.color != 0xFFB4B4B4u || c.outlineColor != 0 || x2 >= 0.0f) continue;
+        x2 = c.points[1].x * width();
+        cy = (c.points[0].y + c.points[1].y) * 0.5f * height();
+    }
+    ASSERT_GE(x2, 0.0f);
+    const size_t undoCount = editor->undoRecords.size();
+    click(static_cast<int>(x2) + 20, static_cast<int>(cy));
+    platform::pushKeyEvent(0x23, true);
+    platform::pushKeyEvent(0x23, false);
+    for (int i = 0; i < 12; ++i) {
+        platform::pushKeyEvent(0x08, true);
+        platform::pushKeyEvent(0x08, false);
+    }
+    platform::pushText("2.5");
+    step();
+    platform::pushKeyEvent(0x0D, true);
+    platform::pushKeyEvent(0x0D, false);
+    step();
+    step();
+    EXPECT_FLOAT_EQ(open().framesPerSecond, 2.5f);
+    EXPECT_EQ(editor->undoRecords.size(), undoCount + 1);
+    EXPECT_EQ(tab().getOpenAnimationId(), 0);
+}
+
 TEST_F(AnimationTab, PlayRunsAtSpeedTwentyAndStopRewinds) {
     Actor* thing = animated(5, {0, 4});
     openFirst(thing);
