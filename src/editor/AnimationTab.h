@@ -1,7 +1,18 @@
 #pragma once
 // The anim tab of the object panel: the object's keyframe animations, their list, the frame
-// editor and the part handles. For now the open-animation state with its final calls; the
-// tab itself draws and changes nothing yet. Main thread only.
+// editor and the part handles. Main thread only.
+//
+// "Add Animation" adds one after the last used slot (the first an actor gets is named
+// "default"). The open animation's id changes within 0..127: into a used slot the two
+// swap, past the end the list grows with deleted slots. "Clone" copies it into a new slot,
+// "Delete" marks it deleted with its tracks emptied. Play and Loop run it at play speed 20,
+// Stop rewinds every animation of the actor. The length stays within 1..512; shortening
+// drops the keyframes past the end. Timeline cells drag keyframes (Animation::moveKeyframe);
+// a field edit inserts the keyframe interpolated first; "Clear frame" at frame 0 resets the
+// first keyframe while others exist. In the view a part is picked by its pivot and dragged
+// (within 48 pixels) or turned (outside, 22.5 degree steps with Ctrl) on its keyframe at
+// the frame, the keyframe at frame 0 inserted first. Each change that takes an undo
+// snapshot takes one.
 //
 // The open animation is held by its id (an animation's id is its slot index), never by a
 // pointer: an undo replaces the actor's animation list.
@@ -30,6 +41,15 @@ public:
     // is none.
     void openAnimationById(Actor* actor, int32_t id);
 
+    // The steps of show: the frame editor at (x, y) (screen fractions), the part handles
+    // (viewFree: the mouse is not over the panel) and the drag of the selected part.
+    void editAnimation(Actor* actor, float x, float y, Editor* editor);
+    void drawPartHandles(Actor* actor, Animation* animation, bool viewFree, Editor* editor);
+    void dragPart(Editor* editor, Actor* actor);
+    // Moves the open animation to the slot of the id: a swap with a used slot, else the
+    // list grows with deleted slots and the old slot is left deleted.
+    void changeAnimationId(Actor* actor, int32_t id);
+
     int32_t animationId = -1;  // the open animation; -1 none
     std::string idText;        // the "Change ID" box
     int32_t frame = 0;
@@ -40,3 +60,6 @@ public:
     int32_t dragFromFrame = 0;
     int32_t dragRow = 0;
 };
+
+// The id a "Change ID" text gives: a whole number (anything else 0) within 0..127.
+int32_t animTabIdFromText(const std::string& text);

@@ -523,7 +523,8 @@ float showTerrainPanel(Editor* editor, TerrainPanelState& state, Actor* actor, B
     if (f.button(f.x, f.x + 100.0f, row, "Make Circle")) makeTerrainCircle(f);
     if (part) {
         if ((actor->shapeKind == ShapeRectangle || actor->shapeKind == ShapeCircle) &&
-            f.button(f.x + 100.0f, f.x + 220.0f, row, "Match with physics", false, "Copy graphics from physics model."))
+            f.button(f.x + 100.0f, f.afterLabel(f.x + 104.0f, "Match with physics", f.x + 220.0f), row,
+                     "Match with physics", false, "Copy graphics from physics model."))
             matchPartWithPhysics(f);
     } else if (f.button(f.x + 100.0f, f.x + 200.0f, row, "Recenter")) {
         recenterTerrain(f);
