@@ -206,6 +206,11 @@ struct GlRenderDevice::Gl {
     uint64_t appliedSerial = 0;
     // Dynamic buffers locked with discard since their last upload.
     std::unordered_set<const Buffer*> orphaned;
+    // The fragment counter: its query, whether it runs and what the last frame counted.
+    bool countFragments = false;
+    GLuint fragmentQuery = 0;
+    bool queryActive = false;
+    uint64_t fragmentsLastFrame = 0;
 };
 
 GlRenderDevice::GlRenderDevice(GlWindow& window) : gl_(std::make_unique<Gl>(window)) {}
@@ -325,11 +330,15 @@ void GlRenderDevice::deleteGlObjects() {
     glDeleteTextures(3, textures);
     glDeleteRenderbuffers(1, &g.backDepth);
     glDeleteSamplers(MaxTextureStages, g.samplers);
+    if (g.queryActive) glEndQuery(GL_SAMPLES_PASSED);
+    if (g.fragmentQuery) glDeleteQueries(1, &g.fragmentQuery);
 }
 
 void GlRenderDevice::forgetGlObjects() {
     Gl& g = *gl_;
     g.objects = false;
+    g.fragmentQuery = 0;
+    g.queryActive = false;
     g.base = Program{};
     g.effects.clear();
     g.vao = g.streamVbo = g.streamEbo = g.white = 0;
@@ -791,6 +800,11 @@ int32_t GlRenderDevice::doDraw(const DrawCall& call) {
     Gl& g = *gl_;
     if (!g.objects) return D3D_OK;
     bindTarget();
+    if (g.countFragments && !g.queryActive) {
+        if (!g.fragmentQuery) glGenQueries(1, &g.fragmentQuery);
+        glBeginQuery(GL_SAMPLES_PASSED, g.fragmentQuery);
+        g.queryActive = true;
+    }
     Program* p = programFor(cur_.pixelShader);
     applyStates(*p, call);
     glBindVertexArray(g.vao);
@@ -918,6 +932,15 @@ int32_t GlRenderDevice::doPresent() {
     Gl& g = *gl_;
     if (!g.objects || !g.window.isOpen()) return D3DERR_DEVICELOST;
     const int w = g.backWidth, h = g.backHeight;
+    if (g.queryActive) {
+        glEndQuery(GL_SAMPLES_PASSED);
+        g.queryActive = false;
+        GLuint64 samples = 0;
+        glGetQueryObjectui64v(g.fragmentQuery, GL_QUERY_RESULT, &samples);
+        g.fragmentsLastFrame = samples;
+    } else if (g.countFragments) {
+        g.fragmentsLastFrame = 0;  // nothing was drawn
+    }
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, g.backFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.frontFbo);
@@ -932,6 +955,19 @@ int32_t GlRenderDevice::doPresent() {
     g.presented = true;
     return D3D_OK;
 }
+
+void GlRenderDevice::countFragments(bool on) {
+    Gl& g = *gl_;
+    if (!on && g.queryActive) {
+        glEndQuery(GL_SAMPLES_PASSED);
+        g.queryActive = false;
+    }
+    g.countFragments = on;
+    g.fragmentsLastFrame = 0;
+}
+
+bool GlRenderDevice::countingFragments() const { return gl_->countFragments; }
+uint64_t GlRenderDevice::fragmentsLastFrame() const { return gl_->fragmentsLastFrame; }
 
 bool GlRenderDevice::readPresentedFrame(std::vector<uint32_t>& argb, int& width, int& height) {
     Gl& g = *gl_;

@@ -50,6 +50,15 @@ public:
     };
     const Uploads& uploads() const { return uploads_; }
 
+    // A debug counter for overdraw, off in normal play: while on, every frame's fragments
+    // that pass the depth and stencil tests (render targets included) are counted by an
+    // occlusion query from the first draw after a present to the next present, whose
+    // result waits for the frame to finish. `fragmentsLastFrame` is the count of the last
+    // presented frame (0 before one was counted).
+    void countFragments(bool on);
+    bool countingFragments() const;
+    uint64_t fragmentsLastFrame() const;
+
 protected:
     int32_t doCreate(const PresentParameters& params) override;
     int32_t doReset(const PresentParameters& params) override;
