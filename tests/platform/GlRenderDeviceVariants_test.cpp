@@ -204,6 +204,11 @@ TEST_F(GlDeviceVariantsTest, ATextureOrEffectMadeAfterAReleasedOneIsTheOneDrawn)
     ASSERT_EQ(device->createPixelShader(effectFile("goldshader.ext"), effect), D3D_OK);
     device->clear({}, ClearTarget | ClearZBuffer, 0xFF000000u, 1, 0);
     device->beginScene();
+    // The new texture goes to GL through stage 1 first (a draw that does not read it), so
+    // stage 0 must bind it itself.
+    device->setTexture(1, second);
+    band(0, kW / 2, 0.5f, 0xFFFFFFFFu);
+    device->setTexture(1, {});
     device->setTexture(0, second);
     band(0, kW / 2, 0.5f, 0xFFFFFFFFu);
     device->setPixelShader(effect);
