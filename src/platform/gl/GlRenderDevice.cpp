@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -16,24 +18,131 @@
 
 namespace platform {
 
+// The fixed-function states that decide which code a draw's shaders run, each reduced to
+// the cases the shaders tell apart, and those that cannot matter for the others left 0, so
+// draws that would compute the same picture share one variant.
+struct GlVariantKey {
+    uint32_t effect = 0;  // the pixel effect's validated program, 0 for none
+    uint8_t pretransformed = 0, hasNormal = 0, hasDiffuse = 0, lighting = 0, normalizeNormals = 0,
+            colorVertex = 0;
+    uint8_t materialSource[3] = {};
+    uint8_t lightCount = 0;
+    uint8_t lightTypes[MaxLights] = {};
+    uint8_t fog = 0, rangeFog = 0, flat = 0, stages = 0, alphaTest = 0, alphaFunc = 0;
+    uint8_t colourOp[MaxTextureStages] = {}, colourArg1[MaxTextureStages] = {}, colourArg2[MaxTextureStages] = {};
+    uint8_t alphaOp[MaxTextureStages] = {}, alphaArg1[MaxTextureStages] = {}, alphaArg2[MaxTextureStages] = {};
+    uint8_t texCoord[MaxTextureStages] = {};
+
+    bool operator==(const GlVariantKey& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+};
+static_assert(std::has_unique_object_representations_v<GlVariantKey>, "the key is compared and hashed as bytes");
+
+
 namespace {
 
+// The uniforms a variant may keep; the states it is built for are constants in its text.
 enum Uniform {
-    uWorldView, uProjection, uNormalMatrix, uPretransformed, uHasNormal, uHasDiffuse, uViewport, uPixelOffset,
-    uDepthBias, uLighting, uNormalizeNormals, uColorVertex, uMaterialSource, uMaterialDiffuse, uMaterialAmbient,
-    uMaterialEmissive, uGlobalAmbient, uLightCount, uLightType, uLightPosition, uLightDirection, uLightDiffuse,
-    uLightAmbient, uLightAttenuation, uFog, uRangeFog, uFogStart, uFogEnd, uTexture0, uTexture1, uTexture2,
-    uTexture3, uFlat, uColourOp, uColourArg1, uColourArg2, uAlphaOp, uAlphaArg1, uAlphaArg2, uTexCoordIndex,
-    uTextureFactor, uAlphaTest, uAlphaFunc, uAlphaRef, uFogColour, UniformCount
+    uWorldView, uProjection, uNormalMatrix, uViewport, uPixelOffset, uDepthBias, uMaterialDiffuse, uMaterialAmbient,
+    uMaterialEmissive, uGlobalAmbient, uLightPosition, uLightDirection, uLightDiffuse, uLightAmbient,
+    uLightAttenuation, uFogStart, uFogEnd, uTextureFactor, uAlphaRef, uFogColour, UniformCount
 };
 const char* const uniformNames[UniformCount] = {
-    "uWorldView", "uProjection", "uNormalMatrix", "uPretransformed", "uHasNormal", "uHasDiffuse", "uViewport",
-    "uPixelOffset", "uDepthBias", "uLighting", "uNormalizeNormals", "uColorVertex", "uMaterialSource",
-    "uMaterialDiffuse", "uMaterialAmbient", "uMaterialEmissive", "uGlobalAmbient", "uLightCount", "uLightType",
-    "uLightPosition", "uLightDirection", "uLightDiffuse", "uLightAmbient", "uLightAttenuation", "uFog",
-    "uRangeFog", "uFogStart", "uFogEnd", "uTexture0", "uTexture1", "uTexture2", "uTexture3", "uFlat",
-    "uColourOp", "uColourArg1", "uColourArg2", "uAlphaOp", "uAlphaArg1", "uAlphaArg2", "uTexCoordIndex",
-    "uTextureFactor", "uAlphaTest", "uAlphaFunc", "uAlphaRef", "uFogColour"};
+    "uWorldView", "uProjection", "uNormalMatrix", "uViewport", "uPixelOffset", "uDepthBias", "uMaterialDiffuse",
+    "uMaterialAmbient", "uMaterialEmissive", "uGlobalAmbient", "uLightPosition", "uLightDirection",
+    "uLightDiffuse", "uLightAmbient", "uLightAttenuation", "uFogStart", "uFogEnd", "uTextureFactor", "uAlphaRef",
+    "uFogColour"};
+// The most floats one uniform holds: eight lights of four.
+constexpr int kMaxUniformFloats = 32;
+
+struct VariantKeyHash {
+    size_t operator()(const GlVariantKey& k) const {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&k);
+        uint64_t h = 1469598103934665603ull;
+        for (size_t i = 0; i < sizeof k; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+        return static_cast<size_t>(h);
+    }
+};
+
+// The shaders' operations: 1 disable, 2 select the first argument, 3 the second, anything
+// else modulates. Arguments: 0 diffuse, 2 texture, 3 texture factor, anything else current.
+uint8_t stageOperation(uint32_t op) { return op == 1 || op == 2 || op == 3 ? static_cast<uint8_t>(op) : 4; }
+uint8_t stageArgument(uint32_t a) { return a == 0 || a == 2 || a == 3 ? static_cast<uint8_t>(a) : 1; }
+
+GlVariantKey variantKey(const DeviceStates& s, uint32_t effect) {
+    GlVariantKey k;
+    k.effect = effect;
+    const uint32_t fvf = s.fvf;
+    k.pretransformed = (fvf & Fvf::XyzRhw) != 0;
+    k.hasDiffuse = (fvf & Fvf::Diffuse) != 0;
+    if (!k.pretransformed && s.get(RenderState::Lighting)) {
+        k.lighting = 1;
+        k.hasNormal = (fvf & Fvf::Normal) != 0;
+        k.normalizeNormals = s.get(RenderState::NormalizeNormals) != 0;
+        k.colorVertex = s.get(RenderState::ColorVertex) != 0;
+        k.materialSource[0] = s.get(RenderState::DiffuseMaterialSource) == 1;
+        k.materialSource[1] = s.get(RenderState::AmbientMaterialSource) == 1;
+        k.materialSource[2] = s.get(RenderState::EmissiveMaterialSource) == 1;
+        for (int i = 0; i < MaxLights; ++i)
+            if (s.lightEnabled[i]) k.lightTypes[k.lightCount++] = static_cast<uint32_t>(s.lights[i].type) == 3 ? 3 : 1;
+    }
+    k.fog = s.get(RenderState::FogEnable) && (s.get(RenderState::FogVertexMode) == rs(FogMode::Linear) ||
+                                              s.get(RenderState::FogTableMode) == rs(FogMode::Linear));
+    k.rangeFog = k.fog && s.get(RenderState::RangeFogEnable) != 0;
+    k.flat = s.get(RenderState::ShadeMode) == rs(ShadeMode::Flat);
+    for (int i = 0; i < MaxTextureStages; ++i) {
+        const uint8_t op = stageOperation(s.get(i, TextureStageState::ColorOp));
+        if (op == 1) break;
+        k.stages = static_cast<uint8_t>(i + 1);
+        k.colourOp[i] = op;
+        if (op != 3) k.colourArg1[i] = stageArgument(s.get(i, TextureStageState::ColorArg1));
+        if (op != 2) k.colourArg2[i] = stageArgument(s.get(i, TextureStageState::ColorArg2));
+        const uint8_t alphaOp = stageOperation(s.get(i, TextureStageState::AlphaOp));
+        k.alphaOp[i] = alphaOp;
+        if (alphaOp != 1 && alphaOp != 3) k.alphaArg1[i] = stageArgument(s.get(i, TextureStageState::AlphaArg1));
+        if (alphaOp != 1 && alphaOp != 2) k.alphaArg2[i] = stageArgument(s.get(i, TextureStageState::AlphaArg2));
+        k.texCoord[i] = s.get(i, TextureStageState::TexCoordIndex) == 1;
+    }
+    if (s.get(RenderState::AlphaTestEnable)) {
+        k.alphaTest = 1;
+        const uint32_t f = s.get(RenderState::AlphaFunc);
+        k.alphaFunc = static_cast<uint8_t>(f >= 1 && f <= 7 ? f : 8);  // 8 and anything unknown: always
+    }
+    return k;
+}
+
+// The macros that make the shaders' text the variant's.
+std::string variantDefines(const GlVariantKey& k) {
+    std::string d;
+    auto flag = [&](const char* name, bool on) { d += std::string("#define ") + name + (on ? " true\n" : " false\n"); };
+    auto ints = [&](const char* name, const char* type, const uint8_t* v, int n) {
+        d += std::string("#define ") + name + " " + type + "(";
+        for (int i = 0; i < n; ++i) d += (i ? "," : "") + std::to_string(v[i]);
+        d += ")\n";
+    };
+    flag("PRETRANSFORMED", k.pretransformed);
+    flag("HAS_NORMAL", k.hasNormal);
+    flag("HAS_DIFFUSE", k.hasDiffuse);
+    flag("LIGHTING", k.lighting);
+    flag("NORMALIZE_NORMALS", k.normalizeNormals);
+    flag("COLOR_VERTEX", k.colorVertex);
+    ints("MATERIAL_SOURCE", "ivec3", k.materialSource, 3);
+    d += "#define LIGHT_COUNT " + std::to_string(k.lightCount) + "\n";
+    ints("LIGHT_TYPES", "int[8]", k.lightTypes, MaxLights);
+    flag("FOG", k.fog);
+    flag("RANGE_FOG", k.rangeFog);
+    flag("FLAT", k.flat);
+    d += "#define STAGES " + std::to_string(k.stages) + "\n";
+    ints("COLOUR_OP", "ivec4", k.colourOp, 4);
+    ints("COLOUR_ARG1", "ivec4", k.colourArg1, 4);
+    ints("COLOUR_ARG2", "ivec4", k.colourArg2, 4);
+    ints("ALPHA_OP", "ivec4", k.alphaOp, 4);
+    ints("ALPHA_ARG1", "ivec4", k.alphaArg1, 4);
+    ints("ALPHA_ARG2", "ivec4", k.alphaArg2, 4);
+    ints("TEX_COORD_INDEX", "ivec4", k.texCoord, 4);
+    flag("ALPHA_TEST", k.alphaTest);
+    d += "#define ALPHA_FUNC " + std::to_string(k.alphaFunc) + "\n";
+    return d;
+}
 
 GLuint compileShader(GLenum kind, const std::string& source, std::string& log) {
     GLuint s = glCreateShader(kind);
@@ -52,12 +161,14 @@ GLuint compileShader(GLenum kind, const std::string& source, std::string& log) {
     return s;
 }
 
-// Links the fixed-function program, with a pixel effect when `effect` is not empty.
-GLuint linkProgram(const std::string& effect, std::string& log) {
-    std::string fragment = glsl::fragmentHead();
+// Links the fixed-function program of a variant, with a pixel effect when `effect` is not
+// empty.
+GLuint linkProgram(const GlVariantKey& key, const std::string& effect, std::string& log) {
+    const std::string head = std::string(glsl::versionLine()) + variantDefines(key);
+    std::string fragment = head + glsl::fragmentHead();
     if (!effect.empty()) fragment += "#define PIXEL_EFFECT 1\n" + effect + "\n";
     fragment += glsl::fragmentMain();
-    GLuint vs = compileShader(GL_VERTEX_SHADER, glsl::vertexShader(), log);
+    GLuint vs = compileShader(GL_VERTEX_SHADER, head + glsl::vertexShader(), log);
     if (!vs) return 0;
     GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragment, log);
     if (!fs) {
@@ -167,21 +278,87 @@ void uploadMatrix(GLint location, const vmath::Matrix4& m) {
 
 } // namespace
 
+// A linked variant with the values its uniforms hold, so a value is sent only when it
+// changes. A uniform the variant's code does not read has no location and is never sent.
 struct GlRenderDevice::Program {
     GLuint id = 0;
     GLint loc[UniformCount] = {};
-    uint64_t uploadedSerial = 0;
+    float held[UniformCount][kMaxUniformFloats] = {};
+    uint8_t heldCount[UniformCount] = {};  // 0: not sent yet
 
+    // Uses the program (the caller forgets which program GL uses) and finds its uniforms.
     void locate() {
         for (int i = 0; i < UniformCount; ++i) loc[i] = glGetUniformLocation(id, uniformNames[i]);
         glUseProgram(id);
-        glUniform1i(loc[uTexture0], 0);
-        glUniform1i(loc[uTexture1], 1);
-        glUniform1i(loc[uTexture2], 2);
-        glUniform1i(loc[uTexture3], 3);
-        uploadedSerial = 0;
+        static const char* const samplers[MaxTextureStages] = {"uTexture0", "uTexture1", "uTexture2", "uTexture3"};
+        for (int i = 0; i < MaxTextureStages; ++i) glUniform1i(glGetUniformLocation(id, samplers[i]), i);
+        for (auto& c : heldCount) c = 0;
+    }
+    // True when uniform `u` is read and its `n` floats differ from the held ones, which are
+    // then taken as sent.
+    bool changes(int u, const float* v, int n) {
+        if (loc[u] < 0) return false;
+        const size_t bytes = static_cast<size_t>(n) * sizeof(float);
+        if (heldCount[u] == n && std::memcmp(held[u], v, bytes) == 0) return false;
+        std::memcpy(held[u], v, bytes);
+        heldCount[u] = static_cast<uint8_t>(n);
+        return true;
     }
 };
+
+namespace {
+
+// What the device last handed GL of the states it sets per draw, so an unchanged state is
+// not sent again. `forget` marks everything unknown (after other code touched GL, or a new
+// context).
+struct GlStateCache {
+    static constexpr GLuint kUnknown = 0xFFFFFFFFu;
+    GLuint program = kUnknown;
+    GLuint depthTest = kUnknown, depthFunc = kUnknown, depthMask = kUnknown;
+    GLuint blend = kUnknown, srcBlend = kUnknown, destBlend = kUnknown;
+    GLuint cull = kUnknown, cullFace = kUnknown, polygonMode = kUnknown;
+    uint32_t slope = kUnknown;
+    GLuint sampler[MaxTextureStages][5] = {};
+    uint32_t lodBias[MaxTextureStages] = {};
+    GLuint activeUnit = kUnknown;
+    GLuint texture[MaxTextureStages] = {};
+    GLint viewport[4] = {-1, -1, -1, -1};
+    float depthRange[2] = {-1.0f, -1.0f};
+
+    void forget() { *this = GlStateCache{}; forgetTextures(); forgetSamplers(); }
+    void forgetTextures() {
+        activeUnit = kUnknown;
+        for (GLuint& t : texture) t = kUnknown;
+    }
+    void forgetSamplers() {
+        for (auto& stage : sampler)
+            for (GLuint& v : stage) v = kUnknown;
+        for (uint32_t& b : lodBias) b = kUnknown;
+    }
+    void useUnit(GLuint unit) {
+        if (activeUnit == unit) return;
+        glActiveTexture(GL_TEXTURE0 + unit);
+        activeUnit = unit;
+    }
+    // A texture was bound to the active unit outside the stage binding.
+    void boundOutside(GLuint name) {
+        if (activeUnit < MaxTextureStages) texture[activeUnit] = name;
+        else forgetTextures();
+    }
+    // GL unbinds a deleted texture, and may give its name to a new one.
+    void deleted(GLuint name) {
+        for (GLuint& t : texture)
+            if (t == name) t = kUnknown;
+    }
+    void enable(GLenum cap, GLuint& held, bool on) {
+        if (held == static_cast<GLuint>(on)) return;
+        if (on) glEnable(cap);
+        else glDisable(cap);
+        held = on;
+    }
+};
+
+} // namespace
 
 struct GlRenderDevice::Gl {
     explicit Gl(GlWindow& w) : window(w) {}
@@ -197,15 +374,26 @@ struct GlRenderDevice::Gl {
     GLuint backFbo = 0, backColour = 0, backDepth = 0, frontFbo = 0, frontColour = 0, targetFbo = 0, readFbo = 0;
     int backWidth = 0, backHeight = 0;
     bool presented = false;
-    Program base;
-    std::unordered_map<GLuint, Program> effects;
+    // The variants linked so far, and the last one drawn with (draws in a row mostly
+    // share one).
+    std::unordered_map<GlVariantKey, Program, VariantKeyHash> variants;
+    GlVariantKey lastKey;
+    Program* lastProgram = nullptr;
+    // Each pixel effect's program linked for the default states when it was made: it
+    // reports the effect's errors, and its name tells the effect's variants apart.
+    std::unordered_set<GLuint> effects;
+    GlStateCache cache;
     // What the target framebuffer holds.
     GLint boundFbo = -1;
     GLuint targetColour = 0, targetDepth = 0;
     bool targetDepthHasStencil = false;
-    uint64_t appliedSerial = 0;
     // Dynamic buffers locked with discard since their last upload.
     std::unordered_set<const Buffer*> orphaned;
+    // The fragment counter: its query, whether it runs and what the last frame counted.
+    bool countFragments = false;
+    GLuint fragmentQuery = 0;
+    bool queryActive = false;
+    uint64_t fragmentsLastFrame = 0;
 };
 
 GlRenderDevice::GlRenderDevice(GlWindow& window) : gl_(std::make_unique<Gl>(window)) {}
@@ -268,6 +456,8 @@ bool GlRenderDevice::makeBackBuffer(const PresentParameters& params) {
                       static_cast<unsigned>(glGetError()));
         g.failure = text;
     }
+    g.cache.forgetTextures();
+    g.cache.viewport[0] = -1;
     g.backWidth = width;
     g.backHeight = height;
     g.presented = false;
@@ -278,15 +468,16 @@ bool GlRenderDevice::makeBackBuffer(const PresentParameters& params) {
 
 bool GlRenderDevice::createGlObjects(const PresentParameters& params) {
     Gl& g = *gl_;
+    g.cache.forget();
+    g.variants.clear();
+    g.lastProgram = nullptr;
+    // The variant of the default states shows at once whether the shaders build here.
     std::string log;
-    g.base = Program{};
-    g.base.id = linkProgram("", log);
-    if (!g.base.id) {
+    if (!variantFor(GlVariantKey{}, "", log)) {
         std::fprintf(stderr, "GL device: fixed-function shaders failed: %s\n", log.c_str());
         g.failure = "the fixed-function shaders failed: " + log;
         return false;
     }
-    g.base.locate();
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.streamVbo);
     glGenBuffers(1, &g.streamEbo);
@@ -305,7 +496,7 @@ bool GlRenderDevice::createGlObjects(const PresentParameters& params) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     g.objects = true;
-    g.appliedSerial = 0;
+    g.cache.forget();
     return makeBackBuffer(params);
 }
 
@@ -314,8 +505,8 @@ void GlRenderDevice::deleteGlObjects() {
     if (!g.objects) return;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glUseProgram(0);
-    if (g.base.id) glDeleteProgram(g.base.id);
-    for (auto& [id, p] : g.effects) glDeleteProgram(id);
+    for (auto& [key, p] : g.variants) glDeleteProgram(p.id);
+    for (GLuint id : g.effects) glDeleteProgram(id);
     glDeleteVertexArrays(1, &g.vao);
     GLuint buffers[] = {g.streamVbo, g.streamEbo};
     glDeleteBuffers(2, buffers);
@@ -325,13 +516,19 @@ void GlRenderDevice::deleteGlObjects() {
     glDeleteTextures(3, textures);
     glDeleteRenderbuffers(1, &g.backDepth);
     glDeleteSamplers(MaxTextureStages, g.samplers);
+    if (g.queryActive) glEndQuery(GL_SAMPLES_PASSED);
+    if (g.fragmentQuery) glDeleteQueries(1, &g.fragmentQuery);
 }
 
 void GlRenderDevice::forgetGlObjects() {
     Gl& g = *gl_;
     g.objects = false;
-    g.base = Program{};
+    g.fragmentQuery = 0;
+    g.queryActive = false;
+    g.variants.clear();
+    g.lastProgram = nullptr;
     g.effects.clear();
+    g.cache.forget();
     g.vao = g.streamVbo = g.streamEbo = g.white = 0;
     for (auto& s : g.samplers) s = 0;
     g.backFbo = g.backColour = g.backDepth = g.frontFbo = g.frontColour = g.targetFbo = g.readFbo = 0;
@@ -439,7 +636,7 @@ int32_t GlRenderDevice::doReset(const PresentParameters& params) {
     } else if (!makeBackBuffer(params)) {
         return D3DERR_DEVICELOST;
     }
-    g.appliedSerial = 0;
+    g.cache.forget();
     SDL_GL_SetSwapInterval(params.vsync ? 1 : 0);
     return D3D_OK;
 }
@@ -450,6 +647,7 @@ uint32_t GlRenderDevice::textureName(Texture& t) {
     const bool fresh = t.backendName == 0;
     if (fresh) glGenTextures(1, &t.backendName);
     glBindTexture(GL_TEXTURE_2D, t.backendName);
+    gl_->cache.boundOutside(t.backendName);
     if (fresh) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t.desc.levels - 1));
         // X8R8G8B8 samples with alpha 1 whatever its fourth byte holds.
@@ -513,6 +711,7 @@ void GlRenderDevice::onTextureReleased(Texture& t) {
             gl_->targetColour = 0;
             gl_->boundFbo = -1;
         }
+        gl_->cache.deleted(t.backendName);
         glDeleteTextures(1, &t.backendName);
     }
     t.backendName = 0;
@@ -546,33 +745,68 @@ void GlRenderDevice::onDepthSurfaceReleased(DepthSurface& d) {
 int32_t GlRenderDevice::compilePixelShader(PixelShader& s) {
     if (!gl_->objects) return D3D_OK;  // compiled when the context is back
     std::string log;
-    const GLuint id = linkProgram(s.source, log);
+    const GLuint id = linkProgram(GlVariantKey{}, s.source, log);
     if (!id) {
         std::fprintf(stderr, "GL device: pixel effect failed: %s\n", log.c_str());
         return D3DERR_INVALIDCALL;
     }
-    Program p;
-    p.id = id;
-    p.locate();
-    gl_->effects[id] = p;
+    gl_->effects.insert(id);
     s.backendName = id;
     return D3D_OK;
 }
 
 void GlRenderDevice::onPixelShaderReleased(PixelShader& s) {
-    if (s.backendName && gl_->objects) {
-        gl_->effects.erase(s.backendName);
+    Gl& g = *gl_;
+    if (s.backendName && g.objects) {
+        // Its variants go with it: a later effect may be given the same program name.
+        for (auto it = g.variants.begin(); it != g.variants.end();) {
+            if (it->first.effect != s.backendName) {
+                ++it;
+                continue;
+            }
+            if (g.cache.program == it->second.id) g.cache.program = GlStateCache::kUnknown;
+            glDeleteProgram(it->second.id);
+            it = g.variants.erase(it);
+        }
+        g.lastProgram = nullptr;
+        g.effects.erase(s.backendName);
+        if (g.cache.program == s.backendName) g.cache.program = GlStateCache::kUnknown;
         glDeleteProgram(s.backendName);
     }
     s.backendName = 0;
 }
 
+GlRenderDevice::Program* GlRenderDevice::variantFor(const GlVariantKey& key, const std::string& effect,
+                                                    std::string& log) {
+    Gl& g = *gl_;
+    auto it = g.variants.find(key);
+    if (it != g.variants.end()) return it->second.id ? &it->second : nullptr;
+    const GLuint id = linkProgram(key, effect, log);
+    Program& p = g.variants[key];  // a failed one is kept as 0, so it is tried once
+    if (!id) return nullptr;
+    p.id = id;
+    p.locate();
+    g.cache.program = id;
+    return &p;
+}
+
 GlRenderDevice::Program* GlRenderDevice::programFor(PixelShaderHandle shader) {
-    if (PixelShader* s = findPixelShader(shader)) {
-        auto it = gl_->effects.find(s->backendName);
-        if (it != gl_->effects.end()) return &it->second;
+    Gl& g = *gl_;
+    const PixelShader* effect = findPixelShader(shader);
+    if (effect && !g.effects.count(effect->backendName)) effect = nullptr;  // did not compile
+    const GlVariantKey key = variantKey(cur_, effect ? effect->backendName : 0);
+    if (g.lastProgram && key == g.lastKey) return g.lastProgram;
+    std::string log;
+    Program* p = variantFor(key, effect ? effect->source : std::string(), log);
+    if (!p) {
+        // The default states' variant built, so this is unexpected: said once per variant,
+        // and its draws are skipped.
+        if (!log.empty()) std::fprintf(stderr, "GL device: a shader variant failed: %s\n", log.c_str());
+        return nullptr;
     }
-    return &gl_->base;
+    g.lastKey = key;
+    g.lastProgram = p;
+    return p;
 }
 
 // --- drawing ---
@@ -614,46 +848,59 @@ void GlRenderDevice::bindTarget() {
     }
     const Viewport& vp = cur_.viewport;
     // Targets are stored top row first, so Direct3D's y counts from the same end.
-    glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
-               static_cast<GLsizei>(vp.height));
-    glDepthRange(vp.minZ, vp.maxZ);
+    GlStateCache& c = g.cache;
+    const GLint box[4] = {static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLint>(vp.width),
+                          static_cast<GLint>(vp.height)};
+    if (std::memcmp(c.viewport, box, sizeof box) != 0) {
+        glViewport(box[0], box[1], box[2], box[3]);
+        std::memcpy(c.viewport, box, sizeof box);
+    }
+    if (c.depthRange[0] != vp.minZ || c.depthRange[1] != vp.maxZ) {
+        glDepthRange(vp.minZ, vp.maxZ);
+        c.depthRange[0] = vp.minZ;
+        c.depthRange[1] = vp.maxZ;
+    }
 }
 
-void GlRenderDevice::applyStates(Program& p, const DrawCall& call) {
+void GlRenderDevice::applyStates(Program& p) {
     Gl& g = *gl_;
+    GlStateCache& c = g.cache;
     const DeviceStates& s = cur_;
-    if (g.appliedSerial != stateSerial_) {
-        g.appliedSerial = stateSerial_;
-        const bool depth = s.get(RenderState::ZEnable) != 0 && static_cast<bool>(s.depthSurface);
-        if (depth) glEnable(GL_DEPTH_TEST);
-        else glDisable(GL_DEPTH_TEST);
-        glDepthFunc(compareFunc(s.get(RenderState::ZFunc)));
-        glDepthMask(s.get(RenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
-        if (s.get(RenderState::AlphaBlendEnable)) {
-            glEnable(GL_BLEND);
-            glBlendFunc(blendFactor(s.get(RenderState::SrcBlend)), blendFactor(s.get(RenderState::DestBlend)));
-        } else {
-            glDisable(GL_BLEND);
-        }
-        switch (static_cast<CullMode>(s.get(RenderState::CullMode))) {
-        case CullMode::None: glDisable(GL_CULL_FACE); break;
-        case CullMode::Clockwise:
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_FRONT);
-            break;
-        default:
-            // Direct3D's front faces are clockwise on screen; with the y turn they reach GL
-            // counter-clockwise, its own front.
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_BACK);
-            break;
-        }
-        switch (static_cast<FillMode>(s.get(RenderState::FillMode))) {
-        case FillMode::Point: glPolygonMode(GL_FRONT_AND_BACK, GL_POINT); break;
-        case FillMode::Wireframe: glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); break;
-        default: glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); break;
-        }
-        const float slope = bitsFloat(s.get(RenderState::SlopeScaleDepthBias));
+    c.enable(GL_DEPTH_TEST, c.depthTest, s.get(RenderState::ZEnable) != 0 && static_cast<bool>(s.depthSurface));
+    const GLuint depthFunc = compareFunc(s.get(RenderState::ZFunc));
+    if (c.depthFunc != depthFunc) glDepthFunc(c.depthFunc = depthFunc);
+    const GLuint depthMask = s.get(RenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE;
+    if (c.depthMask != depthMask) glDepthMask(static_cast<GLboolean>(c.depthMask = depthMask));
+    const bool blend = s.get(RenderState::AlphaBlendEnable) != 0;
+    c.enable(GL_BLEND, c.blend, blend);
+    if (blend) {
+        const GLuint src = blendFactor(s.get(RenderState::SrcBlend)), dest = blendFactor(s.get(RenderState::DestBlend));
+        if (c.srcBlend != src || c.destBlend != dest) glBlendFunc(c.srcBlend = src, c.destBlend = dest);
+    }
+    switch (static_cast<CullMode>(s.get(RenderState::CullMode))) {
+    case CullMode::None: c.enable(GL_CULL_FACE, c.cull, false); break;
+    case CullMode::Clockwise:
+        c.enable(GL_CULL_FACE, c.cull, true);
+        if (c.cullFace != GL_FRONT) glCullFace(c.cullFace = GL_FRONT);
+        break;
+    default:
+        // Direct3D's front faces are clockwise on screen; with the y turn they reach GL
+        // counter-clockwise, its own front.
+        c.enable(GL_CULL_FACE, c.cull, true);
+        if (c.cullFace != GL_BACK) glCullFace(c.cullFace = GL_BACK);
+        break;
+    }
+    GLuint polygonMode = GL_FILL;
+    switch (static_cast<FillMode>(s.get(RenderState::FillMode))) {
+    case FillMode::Point: polygonMode = GL_POINT; break;
+    case FillMode::Wireframe: polygonMode = GL_LINE; break;
+    default: break;
+    }
+    if (c.polygonMode != polygonMode) glPolygonMode(GL_FRONT_AND_BACK, c.polygonMode = polygonMode);
+    const uint32_t slopeBits = s.get(RenderState::SlopeScaleDepthBias);
+    if (c.slope != slopeBits) {
+        c.slope = slopeBits;
+        const float slope = bitsFloat(slopeBits);
         if (slope != 0.0f) {
             glEnable(GL_POLYGON_OFFSET_FILL);
             glEnable(GL_POLYGON_OFFSET_LINE);
@@ -662,59 +909,63 @@ void GlRenderDevice::applyStates(Program& p, const DrawCall& call) {
             glDisable(GL_POLYGON_OFFSET_FILL);
             glDisable(GL_POLYGON_OFFSET_LINE);
         }
-        for (int i = 0; i < MaxTextureStages; ++i) {
-            const GLuint sm = g.samplers[i];
-            glSamplerParameteri(sm, GL_TEXTURE_WRAP_S, static_cast<GLint>(addressMode(s.get(i, SamplerState::AddressU))));
-            glSamplerParameteri(sm, GL_TEXTURE_WRAP_T, static_cast<GLint>(addressMode(s.get(i, SamplerState::AddressV))));
-            glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER,
-                                static_cast<TextureFilter>(s.get(i, SamplerState::MagFilter)) == TextureFilter::Linear
-                                    ? GL_LINEAR : GL_NEAREST);
-            glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER,
-                                static_cast<GLint>(minFilter(s.get(i, SamplerState::MinFilter),
-                                                             s.get(i, SamplerState::MipFilter))));
-            glSamplerParameterf(sm, GL_TEXTURE_LOD_BIAS, bitsFloat(s.get(i, SamplerState::MipMapLodBias)));
-        }
+    }
+    for (int i = 0; i < MaxTextureStages; ++i) {
+        const GLuint sm = g.samplers[i];
+        const GLuint values[5] = {
+            addressMode(s.get(i, SamplerState::AddressU)), addressMode(s.get(i, SamplerState::AddressV)),
+            static_cast<TextureFilter>(s.get(i, SamplerState::MagFilter)) == TextureFilter::Linear ? GLuint{GL_LINEAR}
+                                                                                                   : GLuint{GL_NEAREST},
+            minFilter(s.get(i, SamplerState::MinFilter), s.get(i, SamplerState::MipFilter)), 0};
+        static const GLenum names[4] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_MAG_FILTER,
+                                        GL_TEXTURE_MIN_FILTER};
+        for (int v = 0; v < 4; ++v)
+            if (c.sampler[i][v] != values[v]) glSamplerParameteri(sm, names[v], static_cast<GLint>(c.sampler[i][v] = values[v]));
+        const uint32_t bias = s.get(i, SamplerState::MipMapLodBias);
+        if (c.lodBias[i] != bias) glSamplerParameterf(sm, GL_TEXTURE_LOD_BIAS, bitsFloat(c.lodBias[i] = bias));
     }
 
-    glUseProgram(p.id);
+    if (c.program != p.id) glUseProgram(c.program = p.id);
     const GLint* L = p.loc;
-    if (p.uploadedSerial != stateSerial_) {
-        p.uploadedSerial = stateSerial_;
+    if (L[uWorldView] >= 0 || L[uNormalMatrix] >= 0) {
         const vmath::Matrix4 worldView =
             vmath::multiply(s.transform(TransformKind::World), s.transform(TransformKind::View));
-        uploadMatrix(L[uWorldView], worldView);
-        uploadMatrix(L[uProjection], s.transform(TransformKind::Projection));
-        // Normals go through the inverse transpose of world x view.
-        uploadMatrix(L[uNormalMatrix], vmath::transpose(vmath::inverse(worldView)));
-        const Viewport& vp = s.viewport;
-        glUniform4f(L[uViewport], static_cast<float>(vp.x), static_cast<float>(vp.y), static_cast<float>(vp.width),
-                    static_cast<float>(vp.height));
-        // Direct3D 9 puts pixel centres on whole coordinates, GL half a pixel further on.
-        glUniform2f(L[uPixelOffset], 1.0f / static_cast<float>(std::max(1u, vp.width)),
-                    1.0f / static_cast<float>(std::max(1u, vp.height)));
-        glUniform1f(L[uDepthBias], bitsFloat(s.get(RenderState::DepthBias)));
-        glUniform1i(L[uLighting], s.get(RenderState::Lighting) != 0);
-        glUniform1i(L[uNormalizeNormals], s.get(RenderState::NormalizeNormals) != 0);
-        glUniform1i(L[uColorVertex], s.get(RenderState::ColorVertex) != 0);
-        glUniform3i(L[uMaterialSource], static_cast<GLint>(s.get(RenderState::DiffuseMaterialSource)),
-                    static_cast<GLint>(s.get(RenderState::AmbientMaterialSource)),
-                    static_cast<GLint>(s.get(RenderState::EmissiveMaterialSource)));
-        glUniform4fv(L[uMaterialDiffuse], 1, &s.material.diffuse.r);
-        glUniform4fv(L[uMaterialAmbient], 1, &s.material.ambient.r);
+        if (p.changes(uWorldView, &worldView.m[0][0], 16)) uploadMatrix(L[uWorldView], worldView);
+        if (L[uNormalMatrix] >= 0) {
+            // Normals go through the inverse transpose of world x view.
+            const vmath::Matrix4 normal = vmath::transpose(vmath::inverse(worldView));
+            if (p.changes(uNormalMatrix, &normal.m[0][0], 16)) uploadMatrix(L[uNormalMatrix], normal);
+        }
+    }
+    const vmath::Matrix4& projection = s.transform(TransformKind::Projection);
+    if (p.changes(uProjection, &projection.m[0][0], 16)) uploadMatrix(L[uProjection], projection);
+    const Viewport& vp = s.viewport;
+    const float viewport[4] = {static_cast<float>(vp.x), static_cast<float>(vp.y), static_cast<float>(vp.width),
+                               static_cast<float>(vp.height)};
+    if (p.changes(uViewport, viewport, 4)) glUniform4fv(L[uViewport], 1, viewport);
+    // Direct3D 9 puts pixel centres on whole coordinates, GL half a pixel further on.
+    const float pixelOffset[2] = {1.0f / static_cast<float>(std::max(1u, vp.width)),
+                                  1.0f / static_cast<float>(std::max(1u, vp.height))};
+    if (p.changes(uPixelOffset, pixelOffset, 2)) glUniform2fv(L[uPixelOffset], 1, pixelOffset);
+    const float depthBias = bitsFloat(s.get(RenderState::DepthBias));
+    if (p.changes(uDepthBias, &depthBias, 1)) glUniform1f(L[uDepthBias], depthBias);
+    if (p.changes(uMaterialDiffuse, &s.material.diffuse.r, 4)) glUniform4fv(L[uMaterialDiffuse], 1, &s.material.diffuse.r);
+    if (p.changes(uMaterialAmbient, &s.material.ambient.r, 4)) glUniform4fv(L[uMaterialAmbient], 1, &s.material.ambient.r);
+    if (p.changes(uMaterialEmissive, &s.material.emissive.r, 4))
         glUniform4fv(L[uMaterialEmissive], 1, &s.material.emissive.r);
-        float colour[4];
-        unpack(s.get(RenderState::Ambient), colour);
-        glUniform4fv(L[uGlobalAmbient], 1, colour);
-        // Lights go to view space, where the shader lights.
+    float colour[4];
+    unpack(s.get(RenderState::Ambient), colour);
+    if (p.changes(uGlobalAmbient, colour, 4)) glUniform4fv(L[uGlobalAmbient], 1, colour);
+    if (L[uLightDiffuse] >= 0 || L[uLightAmbient] >= 0) {
+        // Lights go to view space, where the shader lights; the variant knows their number
+        // and types.
         const vmath::Matrix4& view = s.transform(TransformKind::View);
-        GLint types[MaxLights] = {};
         float positions[MaxLights][3] = {}, directions[MaxLights][3] = {};
         float diffuse[MaxLights][4] = {}, ambient[MaxLights][4] = {}, attenuation[MaxLights][4] = {};
         int count = 0;
         for (int i = 0; i < MaxLights; ++i) {
             if (!s.lightEnabled[i]) continue;
             const Light& l = s.lights[i];
-            types[count] = static_cast<GLint>(l.type);
             const vmath::Vector3 p3 = vmath::transformCoord(l.position, view);
             const vmath::Vector3 d3 = vmath::normalize(vmath::transformNormal(l.direction, view));
             positions[count][0] = p3.x, positions[count][1] = p3.y, positions[count][2] = p3.z;
@@ -727,72 +978,59 @@ void GlRenderDevice::applyStates(Program& p, const DrawCall& call) {
             attenuation[count][3] = l.range;
             ++count;
         }
-        glUniform1i(L[uLightCount], count);
         if (count > 0) {
-            glUniform1iv(L[uLightType], count, types);
-            glUniform3fv(L[uLightPosition], count, &positions[0][0]);
-            glUniform3fv(L[uLightDirection], count, &directions[0][0]);
-            glUniform4fv(L[uLightDiffuse], count, &diffuse[0][0]);
-            glUniform4fv(L[uLightAmbient], count, &ambient[0][0]);
-            glUniform4fv(L[uLightAttenuation], count, &attenuation[0][0]);
+            if (p.changes(uLightPosition, &positions[0][0], 3 * count))
+                glUniform3fv(L[uLightPosition], count, &positions[0][0]);
+            if (p.changes(uLightDirection, &directions[0][0], 3 * count))
+                glUniform3fv(L[uLightDirection], count, &directions[0][0]);
+            if (p.changes(uLightDiffuse, &diffuse[0][0], 4 * count)) glUniform4fv(L[uLightDiffuse], count, &diffuse[0][0]);
+            if (p.changes(uLightAmbient, &ambient[0][0], 4 * count)) glUniform4fv(L[uLightAmbient], count, &ambient[0][0]);
+            if (p.changes(uLightAttenuation, &attenuation[0][0], 4 * count))
+                glUniform4fv(L[uLightAttenuation], count, &attenuation[0][0]);
         }
-        const bool fog = s.get(RenderState::FogEnable) &&
-                         (s.get(RenderState::FogVertexMode) == rs(FogMode::Linear) ||
-                          s.get(RenderState::FogTableMode) == rs(FogMode::Linear));
-        glUniform1i(L[uFog], fog);
-        glUniform1i(L[uRangeFog], s.get(RenderState::RangeFogEnable) != 0);
-        glUniform1f(L[uFogStart], bitsFloat(s.get(RenderState::FogStart)));
-        glUniform1f(L[uFogEnd], bitsFloat(s.get(RenderState::FogEnd)));
-        unpack(s.get(RenderState::FogColor), colour);
-        glUniform3fv(L[uFogColour], 1, colour);
-        glUniform1i(L[uFlat], s.get(RenderState::ShadeMode) == rs(ShadeMode::Flat));
-        GLint ops[6][4], coord[4];
-        for (int i = 0; i < MaxTextureStages; ++i) {
-            ops[0][i] = static_cast<GLint>(s.get(i, TextureStageState::ColorOp));
-            ops[1][i] = static_cast<GLint>(s.get(i, TextureStageState::ColorArg1));
-            ops[2][i] = static_cast<GLint>(s.get(i, TextureStageState::ColorArg2));
-            ops[3][i] = static_cast<GLint>(s.get(i, TextureStageState::AlphaOp));
-            ops[4][i] = static_cast<GLint>(s.get(i, TextureStageState::AlphaArg1));
-            ops[5][i] = static_cast<GLint>(s.get(i, TextureStageState::AlphaArg2));
-            coord[i] = static_cast<GLint>(s.get(i, TextureStageState::TexCoordIndex));
-        }
-        glUniform4iv(L[uColourOp], 1, ops[0]);
-        glUniform4iv(L[uColourArg1], 1, ops[1]);
-        glUniform4iv(L[uColourArg2], 1, ops[2]);
-        glUniform4iv(L[uAlphaOp], 1, ops[3]);
-        glUniform4iv(L[uAlphaArg1], 1, ops[4]);
-        glUniform4iv(L[uAlphaArg2], 1, ops[5]);
-        glUniform4iv(L[uTexCoordIndex], 1, coord);
-        unpack(s.get(RenderState::TextureFactor), colour);
-        glUniform4fv(L[uTextureFactor], 1, colour);
-        glUniform1i(L[uAlphaTest], s.get(RenderState::AlphaTestEnable) != 0);
-        glUniform1i(L[uAlphaFunc], static_cast<GLint>(s.get(RenderState::AlphaFunc)));
-        glUniform1f(L[uAlphaRef], static_cast<float>(s.get(RenderState::AlphaRef) & 0xFF));
     }
-    const uint32_t fvf = cur_.fvf;
-    glUniform1i(L[uPretransformed], (fvf & Fvf::XyzRhw) != 0);
-    glUniform1i(L[uHasNormal], (fvf & Fvf::Normal) != 0);
-    glUniform1i(L[uHasDiffuse], (fvf & Fvf::Diffuse) != 0);
-    (void)call;
+    const float fogStart = bitsFloat(s.get(RenderState::FogStart)), fogEnd = bitsFloat(s.get(RenderState::FogEnd));
+    if (p.changes(uFogStart, &fogStart, 1)) glUniform1f(L[uFogStart], fogStart);
+    if (p.changes(uFogEnd, &fogEnd, 1)) glUniform1f(L[uFogEnd], fogEnd);
+    unpack(s.get(RenderState::FogColor), colour);
+    if (p.changes(uFogColour, colour, 3)) glUniform3fv(L[uFogColour], 1, colour);
+    unpack(s.get(RenderState::TextureFactor), colour);
+    if (p.changes(uTextureFactor, colour, 4)) glUniform4fv(L[uTextureFactor], 1, colour);
+    const float alphaRef = static_cast<float>(s.get(RenderState::AlphaRef) & 0xFF);
+    if (p.changes(uAlphaRef, &alphaRef, 1)) glUniform1f(L[uAlphaRef], alphaRef);
 
     for (int i = 0; i < MaxTextureStages; ++i) {
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
         Texture* t = findTexture(s.textures[i]);
         // A render target being drawn into is not read at the same time.
         if (t && t->backendName && t->backendName == g.targetColour && g.boundFbo == static_cast<GLint>(g.targetFbo))
             t = nullptr;
-        if (t) textureName(*t);
-        else glBindTexture(GL_TEXTURE_2D, g.white);
+        const GLuint unit = static_cast<GLuint>(i);
+        if (t && (t->backendName == 0 ||
+                  std::find(t->dirtyLevels.begin(), t->dirtyLevels.end(), true) != t->dirtyLevels.end())) {
+            c.useUnit(unit);
+            textureName(*t);  // uploads, binds and notes the binding
+            continue;
+        }
+        const GLuint name = t ? t->backendName : g.white;
+        if (c.texture[i] == name) continue;
+        c.useUnit(unit);
+        glBindTexture(GL_TEXTURE_2D, name);
+        c.texture[i] = name;
     }
-    glActiveTexture(GL_TEXTURE0);
 }
 
 int32_t GlRenderDevice::doDraw(const DrawCall& call) {
     Gl& g = *gl_;
     if (!g.objects) return D3D_OK;
     bindTarget();
+    if (g.countFragments && !g.queryActive) {
+        if (!g.fragmentQuery) glGenQueries(1, &g.fragmentQuery);
+        glBeginQuery(GL_SAMPLES_PASSED, g.fragmentQuery);
+        g.queryActive = true;
+    }
     Program* p = programFor(cur_.pixelShader);
-    applyStates(*p, call);
+    if (!p) return D3D_OK;
+    applyStates(*p);
     glBindVertexArray(g.vao);
 
     // Vertex data.
@@ -910,7 +1148,7 @@ int32_t GlRenderDevice::doClear(const std::vector<ClearRect>& rects, uint32_t fl
     if (rects.empty()) clearRect(vp.x, vp.y, static_cast<int64_t>(vp.x) + vp.width, static_cast<int64_t>(vp.y) + vp.height);
     for (const ClearRect& r : rects) clearRect(r.x1, r.y1, r.x2, r.y2);
     glDisable(GL_SCISSOR_TEST);
-    g.appliedSerial = 0;  // the depth mask may differ from the states now
+    g.cache.depthMask = GlStateCache::kUnknown;  // the depth mask may differ from the states now
     return D3D_OK;
 }
 
@@ -918,6 +1156,15 @@ int32_t GlRenderDevice::doPresent() {
     Gl& g = *gl_;
     if (!g.objects || !g.window.isOpen()) return D3DERR_DEVICELOST;
     const int w = g.backWidth, h = g.backHeight;
+    if (g.queryActive) {
+        glEndQuery(GL_SAMPLES_PASSED);
+        g.queryActive = false;
+        GLuint64 samples = 0;
+        glGetQueryObjectui64v(g.fragmentQuery, GL_QUERY_RESULT, &samples);
+        g.fragmentsLastFrame = samples;
+    } else if (g.countFragments) {
+        g.fragmentsLastFrame = 0;  // nothing was drawn
+    }
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, g.backFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.frontFbo);
@@ -932,6 +1179,19 @@ int32_t GlRenderDevice::doPresent() {
     g.presented = true;
     return D3D_OK;
 }
+
+void GlRenderDevice::countFragments(bool on) {
+    Gl& g = *gl_;
+    if (!on && g.queryActive) {
+        glEndQuery(GL_SAMPLES_PASSED);
+        g.queryActive = false;
+    }
+    g.countFragments = on;
+    g.fragmentsLastFrame = 0;
+}
+
+bool GlRenderDevice::countingFragments() const { return gl_->countFragments; }
+uint64_t GlRenderDevice::fragmentsLastFrame() const { return gl_->fragmentsLastFrame; }
 
 bool GlRenderDevice::readPresentedFrame(std::vector<uint32_t>& argb, int& width, int& height) {
     Gl& g = *gl_;

@@ -1,6 +1,8 @@
 #pragma once
 // The RenderDevice over OpenGL 3.3 core, drawing into the GlWindow's context. The fixed
-// function runs in one shader pair with uniforms; every picture is drawn into an offscreen
+// function runs in shader variants: one small program per combination of the states that
+// decide what a fragment computes, linked when first drawn with and kept; uniforms and GL
+// states are sent only when they change. Every picture is drawn into an offscreen
 // colour buffer, which `present` copies to the window and to the readable copy of the last
 // presented frame. Direct3D's depth range, its top-row-first targets and its pixel centres
 // are converted in the vertex shader and nowhere else.
@@ -16,6 +18,7 @@
 namespace platform {
 
 class GlWindow;
+struct GlVariantKey;
 
 class GlRenderDevice : public RenderDeviceBase {
 public:
@@ -50,6 +53,15 @@ public:
     };
     const Uploads& uploads() const { return uploads_; }
 
+    // A debug counter for overdraw, off in normal play: while on, every frame's fragments
+    // that pass the depth and stencil tests (render targets included) are counted by an
+    // occlusion query from the first draw after a present to the next present, whose
+    // result waits for the frame to finish. `fragmentsLastFrame` is the count of the last
+    // presented frame (0 before one was counted).
+    void countFragments(bool on);
+    bool countingFragments() const;
+    uint64_t fragmentsLastFrame() const;
+
 protected:
     int32_t doCreate(const PresentParameters& params) override;
     int32_t doReset(const PresentParameters& params) override;
@@ -72,11 +84,14 @@ private:
     void forgetGlObjects();
     bool makeBackBuffer(const PresentParameters& params);
     void bindTarget();
-    void applyStates(Program& program, const DrawCall& call);
+    void applyStates(Program& program);
     uint32_t textureName(Texture& texture);
     uint32_t bufferName(Buffer& buffer, uint32_t target);
     uint32_t depthName(DepthSurface& surface);
+    // The variant for the current states and pixel effect, linked when first asked for;
+    // null when it cannot be linked (the draw is skipped).
     Program* programFor(PixelShaderHandle shader);
+    Program* variantFor(const GlVariantKey& key, const std::string& effect, std::string& log);
 
     std::unique_ptr<Gl> gl_;
     Uploads uploads_;

@@ -2,8 +2,10 @@
 
 namespace platform::glsl {
 
+const char* versionLine() { return "#version 330 core\n"; }
+
 const char* vertexShader() {
-    return R"(#version 330 core
+    return R"(
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aDiffuse;
@@ -13,31 +15,31 @@ layout(location = 4) in vec2 aTex1;
 uniform mat4 uWorldView;
 uniform mat4 uProjection;
 uniform mat4 uNormalMatrix;
-uniform bool uPretransformed;
-uniform bool uHasNormal;
-uniform bool uHasDiffuse;
+const bool uPretransformed = PRETRANSFORMED;
+const bool uHasNormal = HAS_NORMAL;
+const bool uHasDiffuse = HAS_DIFFUSE;
 uniform vec4 uViewport;      // x, y, width, height in pixels
 uniform vec2 uPixelOffset;   // half a pixel in GL device units
 uniform float uDepthBias;
 
-uniform bool uLighting;
-uniform bool uNormalizeNormals;
-uniform bool uColorVertex;
-uniform ivec3 uMaterialSource;  // diffuse, ambient, emissive: 0 material, 1 vertex colour
+const bool uLighting = LIGHTING;
+const bool uNormalizeNormals = NORMALIZE_NORMALS;
+const bool uColorVertex = COLOR_VERTEX;
+const ivec3 uMaterialSource = MATERIAL_SOURCE;  // diffuse, ambient, emissive: 0 material, 1 vertex colour
 uniform vec4 uMaterialDiffuse;
 uniform vec4 uMaterialAmbient;
 uniform vec4 uMaterialEmissive;
 uniform vec4 uGlobalAmbient;
-uniform int uLightCount;
-uniform int uLightType[8];          // 1 point, 3 directional
+const int uLightCount = LIGHT_COUNT;
+const int uLightType[8] = LIGHT_TYPES;  // 1 point, 3 directional
 uniform vec3 uLightPosition[8];     // view space
 uniform vec3 uLightDirection[8];    // view space, the way the light travels
 uniform vec4 uLightDiffuse[8];
 uniform vec4 uLightAmbient[8];
 uniform vec4 uLightAttenuation[8];  // a0, a1, a2, range
 
-uniform bool uFog;
-uniform bool uRangeFog;
+const bool uFog = FOG;
+const bool uRangeFog = RANGE_FOG;
 uniform float uFogStart;
 uniform float uFogEnd;
 
@@ -111,7 +113,7 @@ void main() {
 }
 
 const char* fragmentHead() {
-    return R"(#version 330 core
+    return R"(
 in vec4 vColour;
 flat in vec4 vFlatColour;
 in vec2 vTex0;
@@ -122,19 +124,19 @@ uniform sampler2D uTexture0;
 uniform sampler2D uTexture1;
 uniform sampler2D uTexture2;
 uniform sampler2D uTexture3;
-uniform bool uFlat;
-uniform ivec4 uColourOp;
-uniform ivec4 uColourArg1;
-uniform ivec4 uColourArg2;
-uniform ivec4 uAlphaOp;
-uniform ivec4 uAlphaArg1;
-uniform ivec4 uAlphaArg2;
-uniform ivec4 uTexCoordIndex;
+const bool uFlat = FLAT;
+const ivec4 uColourOp = COLOUR_OP;
+const ivec4 uColourArg1 = COLOUR_ARG1;
+const ivec4 uColourArg2 = COLOUR_ARG2;
+const ivec4 uAlphaOp = ALPHA_OP;
+const ivec4 uAlphaArg1 = ALPHA_ARG1;
+const ivec4 uAlphaArg2 = ALPHA_ARG2;
+const ivec4 uTexCoordIndex = TEX_COORD_INDEX;
 uniform vec4 uTextureFactor;
-uniform bool uAlphaTest;
-uniform int uAlphaFunc;
+const bool uAlphaTest = ALPHA_TEST;
+const int uAlphaFunc = ALPHA_FUNC;
 uniform float uAlphaRef;
-uniform bool uFog;
+const bool uFog = FOG;
 uniform vec3 uFogColour;
 
 out vec4 fragColour;
@@ -166,6 +168,17 @@ vec4 stageOp(int op, vec4 a, vec4 b) {
     return a * b;
 }
 
+vec4 runStage(int i, vec4 diffuse, vec4 current) {
+    vec4 tex = sampleStage(i);
+    vec4 c = stageOp(uColourOp[i], stageArg(uColourArg1[i], diffuse, current, tex),
+                     stageArg(uColourArg2[i], diffuse, current, tex));
+    float a = current.a;
+    if (uAlphaOp[i] != 1)
+        a = stageOp(uAlphaOp[i], stageArg(uAlphaArg1[i], diffuse, current, tex),
+                    stageArg(uAlphaArg2[i], diffuse, current, tex)).a;
+    return vec4(c.rgb, a);
+}
+
 bool alphaPasses(int f, float a, float r) {
     if (f == 1) return false;
     if (f == 2) return a < r;
@@ -180,17 +193,20 @@ bool alphaPasses(int f, float a, float r) {
 void main() {
     vec4 diffuse = uFlat ? vFlatColour : vColour;
     vec4 current = diffuse;
-    for (int i = 0; i < 4; ++i) {
-        if (uColourOp[i] == 1) break;
-        vec4 tex = sampleStage(i);
-        vec4 c = stageOp(uColourOp[i], stageArg(uColourArg1[i], diffuse, current, tex),
-                         stageArg(uColourArg2[i], diffuse, current, tex));
-        float a = current.a;
-        if (uAlphaOp[i] != 1)
-            a = stageOp(uAlphaOp[i], stageArg(uAlphaArg1[i], diffuse, current, tex),
-                        stageArg(uAlphaArg2[i], diffuse, current, tex)).a;
-        current = vec4(c.rgb, a);
-    }
+    // The stages before the first disabled one, written out: with the operations constant,
+    // a stage reads its texture only when an argument names it.
+#if STAGES > 0
+    current = runStage(0, diffuse, current);
+#endif
+#if STAGES > 1
+    current = runStage(1, diffuse, current);
+#endif
+#if STAGES > 2
+    current = runStage(2, diffuse, current);
+#endif
+#if STAGES > 3
+    current = runStage(3, diffuse, current);
+#endif
 #ifdef PIXEL_EFFECT
     current = pixelEffect(current);
 #endif
