@@ -207,6 +207,44 @@ TEST_F(DemoMapsTest, PaintedSetsExistAndTheirTerrainsHaveGroundPictures) {
     }
 }
 
+// A new map in the editor (the editor's start and its New Map make an editor world) gets a
+// flat floor painted "stone.jpg". No set of the content has that name, so the floor shows
+// the fallback set "default.jpg": its ground terrain, which has a picture, is in the floor's
+// table, and every chunk is built with one complete layer of it. The floor draws only
+// layers of terrains in its table: with none, a new map showed no floor at all.
+TEST_F(DemoMapsTest, ANewEditorMapShowsTheFallbackSetsGroundOnEveryChunk) {
+    currentWorld = nullptr;
+    delete world_;
+    world_ = new World(nullptr, true);
+    currentWorld = world_;
+    const FloorSceneNode& floor = *world_->floor;
+    ASSERT_GT(floor.getGridSize(), 0);
+    ASSERT_EQ(floor.getTextures().size(), 1u);
+    const FloorTexture& texture = floor.getTextures()[0];
+    EXPECT_EQ(texture.name, "stone.jpg");
+    ASSERT_NE(texture.set, nullptr);
+    EXPECT_EQ(texture.set, InfoHandler::getTerrainSet("default.jpg"));
+    ASSERT_FALSE(texture.set->ground.empty());
+
+    const std::vector<FloorTerrainEntry>& table = floor.getTerrainTable();
+    ASSERT_EQ(table.size(), 1u);
+    const Terrain* ground = table[0].terrain;
+    ASSERT_EQ(ground, texture.set->ground[0]);
+    EXPECT_NE(getModConfig().contentFilePath(getModConfig().resolvePath("graphics/terrain/" + ground->name)), "");
+
+    // What the floor draws of a chunk: its complete layers of terrains in the table.
+    const int32_t limit = floor.getChunkLimit();
+    ASSERT_GT(limit, 0);
+    for (int32_t i = 0; i < limit; ++i)
+        for (int32_t j = 0; j < limit; ++j) {
+            const FloorChunkLayers& block = floor.getChunkLayers(floor.chunkIndex(i, j));
+            size_t drawn = 0;
+            for (size_t t = 0; t < std::min(table.size(), block.layers.size()); ++t)
+                if (block.layers[t].ready == FloorChunkLayer::kComplete && block.layers[t].triangleCount > 0) ++drawn;
+            EXPECT_EQ(drawn, 1u) << "chunk " << i << ", " << j;
+        }
+}
+
 // Every map the main content ships loads, and every script its actors carry (their own
 // scripts and those of their dialogue lines) prints in the text form and parses back to the
 // same script, with every condition and action known to the shipped definitions.
