@@ -228,6 +228,12 @@ protected:
         return a;
     }
     size_t undoSteps() const { return editor->undoRecords.size(); }
+    int textPixelY(const std::string& text) const {
+        for (const guilayout::FrameItem& i : view->lastFrameDrawList())
+            if (i.command.kind == GuiDrawKind::Text && i.command.text == text)
+                return static_cast<int>(std::lround(i.command.points[0].y * pickertest::kScreenH));
+        return -1;
+    }
     // The swatch fills of a colour row, left to right, read from the last frame.
     std::vector<uint32_t> swatchRow(int row) const {
         std::vector<std::pair<float, uint32_t>> found;
@@ -298,6 +304,30 @@ TEST_F(LightPanelTest, ShadowsAndMinimapButtonsToggleTheirFlags) {
             white = true;
     EXPECT_TRUE(white);
     EXPECT_EQ(undoSteps(), 3u);
+}
+
+TEST_F(LightPanelTest, TheAreaSliderStaysWithinZeroAndTwentyFive) {
+    Actor* a = selectedLight();
+    const int labelY = textPixelY("Area:");
+    ASSERT_GE(labelY, 0);
+    // The field lies below its label; its slider starts at x 0.02 of the width.
+    int sliderY = -1;
+    for (const GuiDrawCommand& c : drawn(GuiDrawKind::Rect))
+        if (c.points[0].y * pickertest::kScreenH > float(labelY) && std::fabs(c.points[0].x - 0.02f) < 1e-4f) {
+            sliderY = static_cast<int>((c.points[0].y + c.points[1].y) / 2 * pickertest::kScreenH);
+            break;
+        }
+    ASSERT_GT(sliderY, labelY);
+    const int left = static_cast<int>(0.02f * pickertest::kScreenW) + 2;
+    pressAt(left, sliderY);
+    moveTo(1000, sliderY);
+    releaseAt(1000, sliderY);
+    EXPECT_EQ(a->lightArea, 25.0);
+    pressAt(left + 20, sliderY);
+    moveTo(0, sliderY);
+    releaseAt(0, sliderY);
+    EXPECT_EQ(a->lightArea, 0.0);
+    EXPECT_GE(undoSteps(), 2u);
 }
 
 TEST_F(LightPanelTest, ADragStartedOnThePanelDoesNotTurnTheLight) {

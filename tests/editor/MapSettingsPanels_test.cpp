@@ -22,6 +22,8 @@
 #include "engine/ProgramStart.h"
 #include "PanelFixture.h"
 #include "platform/Clipboard.h"
+#include "sound/SoundEngine.h"
+#include "support/SoundsForTests.h"
 
 namespace {
 
@@ -134,16 +136,15 @@ TEST_F(MapSettingsTest, FogAppliesAtOnce) {
     EXPECT_EQ(undoSteps(), 0u);
 }
 
-TEST_F(MapSettingsTest, TheMusicShowsInItsButtonAndThePickerSetsOrClearsIt) {
+TEST_F(MapSettingsTest, TheMusicShowsInItsButtonAndThePickerPlaysSetsOrClearsIt) {
+    const std::vector<SoundDefinition> savedDefinitions = soundDefinitions;
     soundDefinitions.clear();
-    SoundDefinition theme;
-    theme.name = "marsh_theme";
-    soundDefinitions.push_back(theme);
+    testsupport::playableSoundsForTests({"marsh_theme"});
     world->setMusic("old_theme");
     frame();
     ASSERT_TRUE(frameShows("Set music (old_theme)"));
 
-    // A name clicked, then Esc: the music is that name.
+    // A name clicked is heard, and stays heard when Esc closes the picker; it is the music.
     onPass = [this](View&, int pass) {
         if (pass == 2) click("marsh_theme");
         if (pass == 3) pressKey(pickertest::kEscapeKey);
@@ -152,19 +153,34 @@ TEST_F(MapSettingsTest, TheMusicShowsInItsButtonAndThePickerSetsOrClearsIt) {
     clickWidget("Set music (old_theme)");
     onPass = nullptr;
     EXPECT_EQ(world->getMusic(), "marsh_theme");
+    EXPECT_TRUE(getSoundEngine().isDefinitionPlaying("marsh_theme"));
     EXPECT_TRUE(frameShows("Set music (marsh_theme)"));
 
-    // Esc before any click clears it.
-    onPass = [](View&, int pass) {
-        if (pass == 2) pressKey(pickertest::kEscapeKey);
+    // OK stops every sound; with nothing clicked the music is cleared.
+    onPass = [this](View&, int pass) {
+        if (pass == 2) click("OK");
         return true;
     };
     clickWidget("Set music (marsh_theme)");
     onPass = nullptr;
+    testsupport::updateSoundsForTests();
+    EXPECT_FALSE(getSoundEngine().isDefinitionPlaying("marsh_theme"));
+    EXPECT_EQ(world->getMusic(), "");
+
+    // So does Esc before any click.
+    world->setMusic("old_theme");
+    frame();
+    onPass = [](View&, int pass) {
+        if (pass == 2) pressKey(pickertest::kEscapeKey);
+        return true;
+    };
+    clickWidget("Set music (old_theme)");
+    onPass = nullptr;
     EXPECT_EQ(world->getMusic(), "");
     EXPECT_TRUE(frameShows("Set music"));
     EXPECT_EQ(undoSteps(), 0u);
-    soundDefinitions.clear();
+    getSoundEngine().releaseAll();
+    soundDefinitions = savedDefinitions;
 }
 
 TEST_F(MapSettingsTest, ThePanelPassesTheLayoutCheckWithEveryRowShown) {
