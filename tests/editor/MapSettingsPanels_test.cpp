@@ -48,6 +48,18 @@ private:
     std::optional<std::string> old_;
 };
 
+// Developer mode for one test, put back afterwards.
+class MapSettingsDeveloperMode {
+public:
+    MapSettingsDeveloperMode() : old_(isDevVersion()) {}
+    ~MapSettingsDeveloperMode() { setDevVersionForTests(old_); }
+    MapSettingsDeveloperMode(const MapSettingsDeveloperMode&) = delete;
+    MapSettingsDeveloperMode& operator=(const MapSettingsDeveloperMode&) = delete;
+
+private:
+    bool old_;
+};
+
 class MapSettingsTest : public PanelFixture {
 protected:
     void SetUp() override {
@@ -198,6 +210,7 @@ TEST_F(MapSettingsTest, ThePanelPassesTheLayoutCheckWithEveryRowShown) {
 TEST_F(MapSettingsTest, TheMapPictureLiesBesideTheMapOrInTheDocumentsForTheMainContent) {
     const std::string documents = root + "/docs";
     MapSettingsEnv env("XDG_DOCUMENTS_DIR", documents);
+    MapSettingsDeveloperMode keepMode;
     struct Case {
         bool developer;
         const char* mapName;
@@ -220,10 +233,10 @@ TEST_F(MapSettingsTest, TheMapPictureLiesBesideTheMapOrInTheDocumentsForTheMainC
     std::string path = "kept";
     EXPECT_FALSE(mapPicturePath("../outside.map", path));
     EXPECT_EQ(path, "kept");
-    setDevVersionForTests(false);
 }
 
 TEST_F(MapSettingsTest, RenderingWritesA1024PngAndTellsWhereOrFailsLeavingNoFile) {
+    MapSettingsDeveloperMode keepMode;
     setDevVersionForTests(true);
     std::string path;
     ASSERT_TRUE(mapPicturePath("fen/bog.map", path));
@@ -247,7 +260,6 @@ TEST_F(MapSettingsTest, RenderingWritesA1024PngAndTellsWhereOrFailsLeavingNoFile
     EXPECT_TRUE(std::filesystem::is_empty(blocked));
     EXPECT_NE(getGameLog().text().find("Render map to clipboard: The map picture could not be saved."),
               std::string::npos);
-    setDevVersionForTests(false);
 }
 
 // ---- the dialogue listing ----
