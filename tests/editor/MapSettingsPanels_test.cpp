@@ -195,6 +195,39 @@ TEST_F(MapSettingsTest, TheMusicShowsInItsButtonAndThePickerPlaysSetsOrClearsIt)
     soundDefinitions = savedDefinitions;
 }
 
+TEST_F(MapSettingsTest, TheMusicPickerWrapsItsNamesAndPassesTheLayoutCheck) {
+    const std::vector<SoundDefinition> savedDefinitions = soundDefinitions;
+    soundDefinitions.clear();
+    for (int i = 0; i < 40; ++i) {
+        SoundDefinition d;
+        d.name = "reed_song_" + std::to_string(i);
+        soundDefinitions.push_back(d);
+    }
+    std::string faults = "not drawn";
+    std::vector<View::ClickRegion> names;
+    onPass = [&](View& v, int pass) {
+        if (pass == 2) {
+            faults = layoutFaults();
+            for (const View::ClickRegion& r : v.lastFrameClickRegions())
+                if (r.label.rfind("reed_song_", 0) == 0) names.push_back(r);
+            pressKey(pickertest::kEscapeKey);
+        }
+        return true;
+    };
+    EXPECT_EQ(pickMusic("music"), "");
+    onPass = nullptr;
+    EXPECT_EQ(faults, "");
+    ASSERT_EQ(names.size(), 40u);
+    bool wrapped = false;
+    for (const View::ClickRegion& r : names) {
+        EXPECT_LE(r.x2, static_cast<int>(0.95f * pickertest::kScreenW) + 1) << r.label;
+        EXPECT_GE(r.x1, static_cast<int>(0.15f * pickertest::kScreenW) - 1) << r.label;
+        wrapped = wrapped || r.y1 > names.front().y1;
+    }
+    EXPECT_TRUE(wrapped);
+    soundDefinitions = savedDefinitions;
+}
+
 TEST_F(MapSettingsTest, ThePanelPassesTheLayoutCheckWithEveryRowShown) {
     world->dayCycle = 0;
     world->fogOn = 1;
