@@ -35,7 +35,7 @@ constexpr int32_t kSectionItemIcons = 217;       // itemEditor2
 constexpr float kItemLightPanelWidth = 0.2f;
 constexpr float kLightPanelHeight = 0.3f;
 // Pixels.
-constexpr float kItemIconSize = 32.0f;
+constexpr float kItemPanelIconSize = 32.0f;
 constexpr float kItemLabelGap = 6.0f;    // after a label, before its control
 constexpr float kItemButtonPad = 8.0f;   // a label's room inside its button
 constexpr float kLightPanelBottomPad = 5.0f;
@@ -173,7 +173,7 @@ void showItemPanel(Editor* editor, Actor* actor, World* world, float top) {
     // A copy: a click sets the item up again, which never changes the list, but the loop
     // holds nothing of it.
     const std::vector<int32_t> ids = itemCategories[static_cast<size_t>(category)].ids;
-    const float iconW = kItemIconSize / s.w, iconH = kItemIconSize / s.h;
+    const float iconW = kItemPanelIconSize / s.w, iconH = kItemPanelIconSize / s.h;
     float x = 0.01f;
     int32_t clicked = -1;
     for (int32_t typeId : ids) {
