@@ -114,7 +114,7 @@ bool Editor::update(float dt) {
         showSoundscapesPanel(soundscapeChoice, rowHeight);
         openTool = &soundscapesOpen;
     } else if (mapSettingsOpen) {
-        showMapSettingsPanel(rowHeight);
+        showMapSettingsPanel(rowHeight, mapName);
         openTool = &mapSettingsOpen;
     }
     if (openTool && view->isRightButtonPressed()) *openTool = false;

@@ -1,9 +1,268 @@
+// The item panel and the light panel at the left edge below the toolbar. Both edit the
+// selected actor in place, each change after an undo snapshot. The actor is handed in for
+// this frame only; after the world object picker (a modal loop) it is looked up again by id.
 #include "editor/ItemLightPanels.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "actor/Actor.h"
+#include "content/ItemType.h"
+#include "editor/Editor.h"
+#include "editor/EditorUndoRecord.h"
+#include "editor/ModalPickers.h"
+#include "editor/TerrainVertexTools.h"
+#include "engine/Profiler.h"
+#include "engine/TextHelpers.h"
+#include "graphics/View.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr int kItemLightFont = 0;
+constexpr uint32_t kItemLightBlack = 0xFF000000u;
+constexpr uint32_t kItemLightWhite = 0xFFFFFFFFu;
+constexpr uint32_t kItemLightFill = 0xFFA0A0A0u;
+constexpr uint32_t kItemLightButtonFill = 0xFFB4B4B4u;
+constexpr uint32_t kCurrentIconMark = 0x40FFFF00u;
+constexpr int32_t kSectionItemCategories = 216;  // itemEditor1
+constexpr int32_t kSectionItemIcons = 217;       // itemEditor2
+// Screen fractions.
+constexpr float kItemLightPanelWidth = 0.2f;
+constexpr float kLightPanelHeight = 0.3f;
+// Pixels.
+constexpr float kItemPanelIconSize = 32.0f;
+constexpr float kItemLabelGap = 6.0f;    // after a label, before its control
+constexpr float kItemButtonPad = 8.0f;   // a label's room inside its button
+constexpr float kLightPanelBottomPad = 5.0f;
+
+struct PanelScale {
+    float w = 1.0f;
+    float h = 1.0f;
+};
+
+PanelScale panelScale(const View& v) {
+    return {static_cast<float>(std::max(v.width(), 1)), static_cast<float>(std::max(v.height(), 1))};
+}
+
+bool itemLightButton(View& v, float x1, float y1, float x2, float y2, const std::string& label, uint32_t fill,
+                     const std::string& tooltip = std::string()) {
+    return v.textButton(x1, y1, x2, y2, label, kItemLightFont, false, fill, true, false, kItemLightBlack, tooltip,
+                        kItemLightBlack);
+}
+
+// The typed amount as a number: its leading integer, 0 when it does not start with one.
+int32_t amountOfText(const std::string& text) {
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+// The actor this frame's panel edits, when it is still the one handed in.
+Actor* sameActor(World* world, int32_t id, uint64_t serial) {
+    Actor* actor = world ? world->getActor(id) : nullptr;
+    if (!actor || actor->creationSerial != serial || actor->removeRequested) return nullptr;
+    return actor;
+}
+
+// The first category listing the item type; -1 when none does.
+int32_t firstCategoryOf(int32_t itemTypeId) {
+    for (size_t i = 0; i < itemCategories.size(); ++i) {
+        const std::vector<int32_t>& ids = itemCategories[i].ids;
+        if (std::find(ids.begin(), ids.end(), itemTypeId) != ids.end()) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+} // namespace
+
 void showItemPanel(Editor* editor, Actor* actor, World* world, float top) {
-    (void)editor, (void)actor, (void)world, (void)top;
+    if (!editor || !editor->view || !actor || !world) return;
+    View& v = *editor->view;
+    const PanelScale s = panelScale(v);
+    const float row = 0.03f;
+
+    // 1. The background; the mouse over it does not act on the world (Delete included).
+    v.drawRect(0.0f, top, kItemLightPanelWidth, 1.0f, kItemLightBlack, kItemLightFill);
+    if (v.isMouseOver(0.0f, top, kItemLightPanelWidth, 1.0f)) {
+        editor->pointerFree = false;
+        editor->selectionReleaseAllowed = false;
+    }
+
+    // 2. The amount; letters read as 0.
+    float y = top + 0.01f;
+    v.drawText(0.01f, y, "Amount", kItemLightFont, false, false, kItemLightBlack, 0);
+    {
+        const float boxLeft =
+            std::max(0.06f, 0.01f + v.getTextWidth("Amount", kItemLightFont) + kItemLabelGap / s.w);
+        std::string text = intToString(actor->itemCount);
+        const std::string shown = text;
+        if (v.textEdit(text, nullptr, boxLeft, y, std::max(0.15f, boxLeft + 0.05f), y + row, shown, kItemLightBlack,
+                       false, false, kItemLightFont, 0)) {
+            editor->recordUndo(kUndoChanged, actor, 0.0f);
+            actor->itemCount = amountOfText(text);
+            actor->itemAmount = actor->itemCount;
+        }
+    }
+
+    // 3.
+    y += 0.035f;
+    v.drawText(0.01f, y, intToString(world->countItems(actor->itemTypeId) - 1) + " others exist.", kItemLightFont,
+               false, false, kItemLightBlack, 0);
+
+    // 4. The owner: an id whose actor is gone is dropped quietly.
+    y += 0.03f;
+    const std::string selectLabel = "Select Owner";
+    const float selectRight =
+        std::max(0.08f, 0.01f + v.getTextWidth(selectLabel, kItemLightFont) + kItemButtonPad / s.w);
+    if (actor->ownerId >= 0 && !world->getActor(actor->ownerId)) actor->ownerId = -1;
+    if (actor->ownerId >= 0) {
+        Actor* owner = world->getActor(actor->ownerId);
+        const float clearLeft = selectRight;
+        const float clearRight = std::max(0.19f, clearLeft + 0.02f);
+        const std::string label = v.fitText("Clear: " + owner->getDisplayName(true), kItemLightFont,
+                                            clearRight - clearLeft - kItemButtonPad / s.w);
+        if (itemLightButton(v, clearLeft, y, clearRight, y + row, label, kItemLightButtonFill)) {
+            editor->recordUndo(kUndoChanged, actor, 0.0f);
+            actor->ownerId = -1;
+        }
+    }
+    if (itemLightButton(v, 0.01f, y, selectRight, y + row, selectLabel, kItemLightButtonFill)) {
+        editor->recordUndo(kUndoChanged, actor, 0.0f);
+        const int32_t id = actor->id;
+        const uint64_t serial = actor->creationSerial;
+        v.clearMouseButtons();
+        const int32_t chosen = pickWorldActor(editor, actor->ownerId, false, false, false, false, false);
+        actor = sameActor(world, id, serial);
+        if (!actor) return;
+        actor->ownerId = chosen;
+    }
+
+    // 5. The category buttons, wrapping at the panel's edge.
+    y += 0.04f;
+    {
+        ProfilerScope section(kSectionItemCategories);
+        float x = 0.01f;
+        for (size_t i = 0; i < itemCategories.size(); ++i) {
+            const std::string name = itemCategories[i].name;
+            const float width = v.getTextWidth(name, kItemLightFont) + 0.005f;
+            if (x + width > kItemLightPanelWidth && x > 0.01f) {
+                x = 0.01f;
+                y += 0.035f;
+            }
+            if (itemLightButton(v, x, y, x + width, y + row, name, kItemLightButtonFill) &&
+                !itemCategories[i].ids.empty()) {
+                editor->recordUndo(kUndoChanged, actor, 0.0f);
+                actor->itemTypeId = itemCategories[i].ids.front();
+                world->setupItemActor(actor);
+            }
+            x += width;
+        }
+    }
+
+    // 6. The icons of the current type's category.
+    y += 0.045f;
+    ProfilerScope section(kSectionItemIcons);
+    const int32_t category = firstCategoryOf(actor->itemTypeId);
+    if (category < 0) return;
+    // A copy: a click sets the item up again, which never changes the list, but the loop
+    // holds nothing of it.
+    const std::vector<int32_t> ids = itemCategories[static_cast<size_t>(category)].ids;
+    const float iconW = kItemPanelIconSize / s.w, iconH = kItemPanelIconSize / s.h;
+    float x = 0.01f;
+    int32_t clicked = -1;
+    for (int32_t typeId : ids) {
+        ItemType* type = itemTypes.find(typeId);
+        if (!type) continue;
+        if (x + iconW > kItemLightPanelWidth && x > 0.01f) {
+            x = 0.01f;
+            y += iconH;
+        }
+        if (typeId == actor->itemTypeId) {
+            const float mx = iconW * 0.01f, my = iconH * 0.01f;
+            v.drawRect(x - mx, y - my, x + iconW + mx, y + iconH + my, 0, kCurrentIconMark);
+        }
+        if (v.imageButton(x, y, x + iconW, y + iconH, type->getIcon(), nullptr, type->name, false, false))
+            clicked = typeId;
+        x += iconW;
+    }
+    if (clicked >= 0) {
+        editor->recordUndo(kUndoChanged, actor, 0.0f);
+        actor->itemTypeId = clicked;
+        actor->itemCount = 1;
+        world->setupItemActor(actor);
+    }
 }
 
 void showLightPanel(Actor* actor, World* world, View* view, float top, Editor* editor) {
-    (void)actor, (void)world, (void)view, (void)top, (void)editor;
+    if (!actor || !world || !view || !editor) return;
+    View& v = *view;
+    const PanelScale s = panelScale(v);
+    const float fontHeight = v.getFontHeight(kItemLightFont);
+
+    // The rows' places first: the area's field starts below its label in the game's font, and
+    // the background reaches past the last button.
+    const float colourTop = top + 0.02f;
+    const float areaTop = colourTop + 3.0f * 0.02f;
+    const float sliderTop = areaTop + std::max(0.02f, fontHeight);
+    const float altitudeTop = sliderTop + 0.03f;
+    // The altitude row is 40 pixels high.
+    const float shadowsTop = altitudeTop + (40.0f + 5.0f) / s.h;
+    const float minimapTop = shadowsTop + 0.02f;
+    const float bottom = std::max(top + kLightPanelHeight, minimapTop + 0.02f + kLightPanelBottomPad / s.h);
+
+    // 1. The background; clicks on it stay off the world.
+    v.drawRect(0.0f, top, kItemLightPanelWidth, bottom, kItemLightBlack, kItemLightFill);
+    if (v.isMouseOver(0.0f, top, kItemLightPanelWidth, bottom)) editor->pointerFree = false;
+
+    // 2. The colour rows: 16 swatches of 17 steps each, the current one white.
+    int32_t* channels[3] = {&actor->lightRed, &actor->lightGreen, &actor->lightBlue};
+    for (int32_t c = 0; c < 3; ++c) {
+        const float y = colourTop + 0.02f * static_cast<float>(c);
+        const int32_t current = std::clamp(*channels[c], 0, 255) * 15 / 255;
+        for (int32_t i = 0; i < 16; ++i) {
+            const uint32_t value = static_cast<uint32_t>(17 * i);
+            const uint32_t fill = i == current ? kItemLightWhite : 0xFF000000u | (value << (16 - 8 * c));
+            const float x1 = 0.02f + 0.01f * static_cast<float>(i);
+            if (v.iconButton(x1, y, x1 + 0.01f, y + 0.02f, nullptr, fill, false, std::string())) {
+                editor->recordUndo(kUndoChanged, actor, 0.0f);
+                *channels[c] = 17 * i;
+                world->recalculateLights();
+            }
+        }
+    }
+
+    // 3. The area.
+    v.drawText(0.02f, areaTop, "Area:", kItemLightFont, false, false, kItemLightBlack, 0);
+    float area = static_cast<float>(actor->lightArea);
+    if (v.floatSliderField(0.02f, sliderTop, 0.18f, sliderTop + 0.02f, area, 0.0f, 25.0f, false)) {
+        editor->recordUndo(kUndoChanged, actor, 0.0f);
+        actor->lightArea = area;
+    }
+
+    // 4. The altitude.
+    float y = altitudeTop;
+    showAltitudeControl(editor, actor, 0.02f, y);
+
+    // 5. Shadows.
+    const bool shadows = actor->lightNoShadows == 0;
+    if (itemLightButton(v, 0.02f, shadowsTop, 0.18f, shadowsTop + 0.02f, shadows ? "Shadows" : "No shadows",
+                        kItemLightButtonFill)) {
+        editor->recordUndo(kUndoChanged, actor, 0.0f);
+        actor->lightNoShadows = shadows ? 1 : 0;
+        world->recalculateLights();
+    }
+
+    // 6. Shown only on the minimap.
+    if (itemLightButton(v, 0.02f, minimapTop, 0.18f, minimapTop + 0.02f, "Minimap only",
+                        actor->onMinimap ? kItemLightWhite : kItemLightButtonFill,
+                        "Light is only visible when rendering the minimap")) {
+        editor->recordUndo(kUndoChanged, actor, 0.0f);
+        actor->onMinimap = actor->onMinimap ? 0 : 1;
+    }
 }
