@@ -78,6 +78,11 @@ void BM_ScriptEditorFrame(benchmark::State& state) {
             view->endInputFrame();
         };
         for (int warm = 0; warm < 3; ++warm) oneFrame();
+        window.frame();
+        state.counters["commands"] = static_cast<double>(view->queuedCountForTests());
+        state.counters["edit_boxes"] = static_cast<double>(view->editBoxEntries.size());
+        view->clearDrawLayers();
+        oneFrame();
         state.counters["elements"] = static_cast<double>(edited.conditionGroups[0].components.size() +
                                                          edited.actions.size() + edited.elseActions.size());
         for (auto _ : state) oneFrame();

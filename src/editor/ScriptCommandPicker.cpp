@@ -47,7 +47,7 @@ void ScriptEditor::showCommandPicker(View& v) {
     for (size_t i = 0; i < categories.size(); ++i) {
         const bool selected = static_cast<int32_t>(i) == pickerCategory_;
         if (v.textButton(left_ + 0.02f, y, left_ + 0.02f + 80 * px, y + 16 * py,
-                         v.fitText(categories[i].name, kFont, 76 * px), kFont, false,
+                         v.fitText(categories[i].name, kFont, 78 * px - 0.005f), kFont, false,
                          selected ? kWhite : kButtonFill, false, false, kBlack, "", kBlack)) {
             pickerCategory_ = static_cast<int32_t>(i);
             pickerSelection_ = -1;
@@ -79,7 +79,9 @@ void ScriptEditor::showCommandPicker(View& v) {
             y = top_ + 38 * py;
         }
         const bool selected = definition->id == pickerSelection_;
-        if (v.textButton(x, y, x + 140 * px, y + 16 * py, v.fitText(definition->name, kFont, 136 * px), kFont, false,
+        // A last column past the screen's edge shows its names cut to what is on the screen.
+        const float textWidth = std::min(x + 140 * px, right_) - x - 0.005f - 2 * px;
+        if (v.textButton(x, y, x + 140 * px, y + 16 * py, v.fitText(definition->name, kFont, textWidth), kFont, false,
                          selected ? kWhite : kButtonFill, false, false, kBlack,
                          definition->name + "\n" + definition->description, kBlack))
             pickerSelection_ = definition->id;

@@ -164,7 +164,7 @@ bool ScriptEditor::showElement(View& v, std::vector<ScriptComponent>& list, floa
         std::snprintf(waitText, sizeof waitText, "%.1f", shown.waitSeconds);
         std::string typed = waitText;
         if (v.isMouseOver(x, y, x + 0.03f, y + line)) v.setTooltip("Wait before this.");
-        if (v.textEdit(typed, nullptr, x, y, x + 0.03f, y + line, waitText, kBlack, false, false, kFont, 0)) {
+        if (v.textEdit(typed, nullptr, x, y, x + 0.03f, y + line + py, waitText, kBlack, false, false, kFont, 0)) {
             snapshot();
             shown.waitSeconds = std::max(0.0, leadingDouble(typed));
         }
@@ -232,8 +232,8 @@ bool ScriptEditor::showElement(View& v, std::vector<ScriptComponent>& list, floa
         std::string typed = shownValue;
         bool focused = false;
         if (v.isMouseOver(x, y, x + padding + box, y + line)) v.setTooltip(parameterDefinition.help);
-        const bool committed = v.textEdit(typed, &focused, x, y, x + padding + box, y + line, shownValue, kBlack, true,
-                                          false, kFont, 0);
+        const bool committed = v.textEdit(typed, &focused, x, y, x + padding + box, y + line + py, shownValue, kBlack,
+                                          true, false, kFont, 0);
         if (committed) {
             snapshot();
             list[index].parameters[p].text = numeric ? typedNumericValue(typed) : typed;
@@ -334,6 +334,9 @@ void ScriptEditor::showParameterChoice(View& v) {
     const float line = v.getFontHeight(kFont);
     const float x = choiceListX_;
     float y = choiceListY_;
+    // The column reaches past the window's right edge: the values are cut to what shows.
+    const float textWidth = std::min(x + 140 * px, right_) - x - 0.005f - 2 * px;
+    const float height = line + 2 * py;
 
     // Matches first, then every choice; a click writes the value and ends the list's frame.
     for (int pass = filter.empty() ? 1 : 0; pass < 2; ++pass) {
@@ -342,10 +345,11 @@ void ScriptEditor::showParameterChoice(View& v) {
             if (pass == 0 && toLowerCase(choice.value).find(filter) == std::string::npos &&
                 toLowerCase(choice.help).find(filter) == std::string::npos)
                 continue;
-            const bool clicked = v.textButton(x, y, x + 140 * px, y + line, choice.value, kFont, false,
-                                              pass == 0 ? kMatchFill : kButtonFill, false, false, kBlack, choice.help,
-                                              kBlack);
-            y += line;
+            if (y + height > bottom_) break;  // the rest would lie below the screen
+            const bool clicked = v.textButton(x, y, x + 140 * px, y + height, v.fitText(choice.value, kFont, textWidth),
+                                              kFont, false, pass == 0 ? kMatchFill : kButtonFill, false, false, kBlack,
+                                              choice.help, kBlack);
+            y += height;
             if (clicked) {
                 snapshot();
                 (*list)[static_cast<size_t>(choiceElement_)].parameters[static_cast<size_t>(choiceParameter_)].text =

@@ -354,6 +354,23 @@ TEST_F(ScriptEditorWindow, PasteAppendsTheCopiedScriptsElements) {
     EXPECT_EQ(describeScript(owner()->mapScripts[0]), before);
 }
 
+TEST_F(ScriptEditorWindow, TheWindowItsChoiceListAndTheCommandPickerPassTheLayoutCheck) {
+    script().activationType = kActivationTimed;
+    script().conditionGroups = {ScriptConditionGroup{{element(condition("playerIsNear")), element(condition("isIdle"))}}};
+    script().actions = {element(action("hurtBotsAround"), {"4", "12", "1"}), element(action("moveToActor"), {"0"}),
+                        element(action("setVariable"), {"xyz", "1"})};
+    script().elseActions = {element(action("setHidden"))};
+    openWindow();
+    EXPECT_EQ(layoutFaults(), "");
+    // The actor variables' list, longer than the screen, beside the window's edge.
+    typeInto("xyz", "m", 0, false);
+    ASSERT_TRUE(window.parameterChoiceOpen());
+    EXPECT_EQ(layoutFaults(), "");
+    // Every action in "All": more columns than the screen holds.
+    press("Add Action");
+    EXPECT_EQ(layoutFaults(), "");
+}
+
 TEST_F(ScriptEditorWindow, EscARightClickOrTheActorGoingCloseTheWindow) {
     script().conditionGroups = {ScriptConditionGroup{std::vector<ScriptComponent>(11, element(condition("isIdle")))}};
     struct Case {

@@ -443,21 +443,33 @@ TEST_F(ScriptParameterChoiceList, MatchesComeFirstThenEveryChoiceAndAClickFillsT
     typeInto("xyz", "HEAL", 0, false);
     ASSERT_TRUE(window.parameterChoiceOpen());
     EXPECT_EQ(window.parameterChoiceKind(), "actorvariable");
-    const std::vector<ScriptParameterChoice> choices = getScriptParameterChoices({}, "actorvariable");
-    size_t matches = 0;
-    for (const ScriptParameterChoice& choice : choices) {
-        const bool match = toLowerCase(choice.value).find("heal") != std::string::npos ||
-                           toLowerCase(choice.help).find("heal") != std::string::npos;
-        matches += match ? 1 : 0;
-        EXPECT_EQ(regions(choice.value).size(), match ? 2u : 1u) << choice.value;
-    }
+    // The column (right of the window's edge less 120 pixels) top to bottom: the matches of
+    // "heal" in value or help in the table's order, 10 pixels apart from every choice in its
+    // order, cut where the screen ends (long values end in "...").
+    std::vector<std::string> expected;
+    for (const ScriptParameterChoice& choice : getScriptParameterChoices({}, "actorvariable"))
+        if (toLowerCase(choice.value).find("heal") != std::string::npos ||
+            toLowerCase(choice.help).find("heal") != std::string::npos)
+            expected.push_back(choice.value);
+    const size_t matches = expected.size();
     ASSERT_GT(matches, 0u);
+    for (const ScriptParameterChoice& choice : getScriptParameterChoices({}, "actorvariable"))
+        expected.push_back(choice.value);
+    std::vector<View::ClickRegion> column;
+    for (const View::ClickRegion& r : view->lastFrameClickRegions())
+        if (r.x1 == pickertest::kScreenW - 120) column.push_back(r);
+    ASSERT_GT(column.size(), matches + 5);
+    for (size_t i = 0; i < column.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::string label = column[i].label;
+        if (endsWith(label, "...")) label.resize(label.size() - 3);
+        EXPECT_TRUE(startsWith(expected[i], label)) << column[i].label << " for " << expected[i];
+        if (i > 0) EXPECT_EQ(column[i].y1 - column[i - 1].y2, i == matches ? 10 : 0);
+    }
     size_t matchFills = 0;
     for (const guilayout::FrameItem& item : view->lastFrameDrawList())
         if (item.command.kind == GuiDrawKind::Rect && item.command.color == 0xFFB4FFB4u) ++matchFills;
     EXPECT_EQ(matchFills, matches);
-    // The matches are above the list of all.
-    EXPECT_LT(regions("health")[0].y1, regions("money")[0].y1);
 
     press("money");
     EXPECT_EQ(script().actions[0].parameters[0].text, "money");
