@@ -13,6 +13,8 @@
 
 #include "PickerFixture.h"
 #include "actor/Actor.h"
+#include "content/ItemType.h"
+#include "content/Race.h"
 #include "editor/Editor.h"
 #include "editor/ScriptEditor.h"
 #include "engine/GameLog.h"
@@ -64,6 +66,11 @@ protected:
         delete world;
         world = nullptr;
         scriptClipboard.reset();
+        // The races and item types some tests give the pickers and value lists.
+        raceTable.clear();
+        raceNameIndex.clear();
+        itemTypes.clear();
+        itemCategories.clear();
         PickerFixture::TearDown();
     }
 

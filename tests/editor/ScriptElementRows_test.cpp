@@ -8,8 +8,6 @@
 
 #include "ScriptEditorFixture.h"
 #include "content/GlobalFlag.h"
-#include "content/ItemType.h"
-#include "content/Race.h"
 #include "engine/TextHelpers.h"
 #include "script/ScriptParameterChoices.h"
 
@@ -32,6 +30,10 @@ bool textPixel(const View& view, const std::string& text, int& x, int& y) {
 TEST_F(ScriptElementRow, LabelsNameWhatTheValueMeans) {
     Actor* gareth = world->createActorInSlot(7, ActorBot);
     gareth->setName("Gareth");
+    struct RestoreFlags {
+        std::vector<GlobalFlag> saved = globalFlagTable;
+        ~RestoreFlags() { globalFlagTable = saved; }
+    } restoreFlags;
     globalFlagTable.push_back(GlobalFlag{"curfew", ""});
     struct Case {
         const char* action;
@@ -62,7 +64,6 @@ TEST_F(ScriptElementRow, LabelsNameWhatTheValueMeans) {
         EXPECT_TRUE(frameShows(c.label));
         EXPECT_EQ(script().actions[0].parameters[c.parameter].text, c.value);
     }
-    globalFlagTable.pop_back();
 }
 
 TEST_F(ScriptElementRow, TypedValuesAreKeptOrReformatted) {
@@ -222,13 +223,6 @@ TEST_F(ScriptElementRow, AnElementWithoutDefinitionShowsItsIdAndOnlyDel) {
 
 class ScriptSetButton : public ScriptEditorFixture {
 protected:
-    void TearDown() override {
-        raceTable.clear();
-        raceNameIndex.clear();
-        itemTypes.clear();
-        itemCategories.clear();
-        ScriptEditorFixture::TearDown();
-    }
     // Opens the window on one action with the value and clicks its "set" button; the
     // picker's passes run the script.
     void set(const std::string& actionName, size_t parameter, const std::string& value,
@@ -479,13 +473,36 @@ TEST_F(ScriptParameterChoiceList, MatchesComeFirstThenEveryChoiceAndAClickFillsT
     EXPECT_EQ(script().actions[0].parameters[0].text, "xyz");
 }
 
-TEST_F(ScriptParameterChoiceList, BoolValuesHaveNoListAndDelClosesIt) {
+TEST_F(ScriptParameterChoiceList, BoolItemAndRaceValuesHaveNoListAndDelClosesIt) {
+    // Content for the item and race kinds, so that their value lists are not empty.
+    write("mainmod/script/races.ini", "[Template]\nid=0\n[Wolf]\nid=1\n");
+    getModConfig().buildFileIndex();
+    load_races();
+    ItemType bread;
+    bread.id = 4;
+    bread.sectionName = "Food|Bread";
+    bread.name = "Bread";
+    itemTypes.store(bread);
+    itemCategories = {{"Food", {4}}};
+    struct Case {
+        const char* action;
+        const char* value;
+        const char* kind;
+    };
+    for (const Case& c : {Case{"setHidden", "1", "Bool"}, Case{"createItem", "zz", "items"},
+                          Case{"changeBotRace", "zz", "races"}}) {
+        SCOPED_TRACE(c.kind);
+        const std::vector<ScriptParameterChoice> known = getScriptParameterChoices({}, c.kind);
+        ASSERT_FALSE(known.empty());
+        script().actions = {element(action(c.action), {c.value})};
+        openWindow();
+        typeInto(c.value, "", 0, false);
+        ASSERT_TRUE(window.parameterChoiceOpen());
+        EXPECT_EQ(window.parameterChoiceKind(), c.kind);
+        for (const ScriptParameterChoice& choice : known) EXPECT_FALSE(shows(choice.value)) << choice.value;
+    }
     script().actions = {element(action("setHidden"), {"1"}), element(action("setVariable"), {"xyz", "1"})};
     openWindow();
-    typeInto("1", "", 0, false);
-    EXPECT_EQ(window.parameterChoiceKind(), "Bool");
-    EXPECT_FALSE(shows("Bool"));
-
     typeInto("xyz", "m", 0, false);
     EXPECT_TRUE(shows("money"));
     press("Del", 0);
