@@ -10,8 +10,6 @@
 #include "graphics/View.h"
 #include "script/ScriptDefinitions.h"
 
-using namespace scriptlayout;
-
 namespace {
 
 constexpr int32_t kSectionCommandPicker = 124;  // scriptEditorShowConditionSelector
@@ -27,6 +25,7 @@ bool matchesSearch(const ScriptDefinition& definition, const std::string& search
 } // namespace
 
 void ScriptEditor::showCommandPicker(View& v) {
+    using namespace scriptlayout;
     ProfilerScope section(kSectionCommandPicker);
     const float px = pixelX(v), py = pixelY(v);
     dragIndex_ = -1;

@@ -19,8 +19,6 @@
 #include "script/ScriptTextForm.h"
 #include "world/World.h"
 
-using namespace scriptlayout;
-
 ByteStream scriptClipboard;
 
 namespace {
@@ -145,6 +143,7 @@ void ScriptEditor::openParameterChoice(const std::string& kind, int32_t list, in
 }
 
 void ScriptEditor::addElement(int32_t list, int32_t definitionId, bool isAction) {
+    using namespace scriptlayout;
     const ScriptDefinitions& definitions = getScriptDefinitions();
     const ScriptDefinition* definition =
         isAction ? definitions.getAction(definitionId) : definitions.getCondition(definitionId);
@@ -187,6 +186,7 @@ void ScriptEditor::frame() {
 }
 
 void ScriptEditor::showProperties(View& v) {
+    using namespace scriptlayout;
     const float px = pixelX(v), py = pixelY(v);
     v.drawRect(left_, top_, right_, bottom_, 0, kWindowFill);
 
@@ -244,6 +244,7 @@ void ScriptEditor::showProperties(View& v) {
 
 // The activation row at y; answers the row's top.
 float ScriptEditor::showActivationRow(View& v, float y) {
+    using namespace scriptlayout;
     const float px = pixelX(v), py = pixelY(v);
     MapScript& script = *script_;
     const std::string typeName = getScriptActivationTypeName(script.activationType);
@@ -334,6 +335,7 @@ float ScriptEditor::showActivationRow(View& v, float y) {
 }
 
 void ScriptEditor::updateScrollBar(View& v, int32_t rows) {
+    using namespace scriptlayout;
     if (rows < kScrollBarRows) {
         if (scrollBar_) {
             v.removeScrollBar(scrollBar_.get());
@@ -352,6 +354,7 @@ void ScriptEditor::updateScrollBar(View& v, int32_t rows) {
 }
 
 void ScriptEditor::showConditions(View& v, float& y, int32_t& skip) {
+    using namespace scriptlayout;
     const float px = pixelX(v), py = pixelY(v);
     MapScript& script = *script_;
     v.drawTextLeft(left_ + 10 * px, y + v.getFontHeight(kFont) / 2, "Conditions:", kFont, kBlack);
@@ -396,6 +399,7 @@ void ScriptEditor::showConditions(View& v, float& y, int32_t& skip) {
 }
 
 void ScriptEditor::showActionList(View& v, float& y, int32_t& skip, int32_t listKind) {
+    using namespace scriptlayout;
     const float px = pixelX(v), py = pixelY(v);
     const bool isElse = listKind == kScriptElseActionList;
     v.drawTextLeft(left_ + 10 * px, y + v.getFontHeight(kFont) / 2,

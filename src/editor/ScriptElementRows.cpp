@@ -20,8 +20,6 @@
 #include "script/ScriptParameterChoices.h"
 #include "world/World.h"
 
-using namespace scriptlayout;
-
 namespace {
 
 constexpr uint32_t kRowFill = 0xFF59CEFFu;
@@ -37,6 +35,7 @@ bool isDocumentedGlobalFlag(const std::string& name) {
 // A typed numeric value: digits and dots, or a variable name (any letter), stay as typed;
 // anything else (a sign, a blank) becomes its number with two decimals.
 std::string typedNumericValue(const std::string& text) {
+    using namespace scriptlayout;
     const bool plain =
         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
     if (plain || containsLetter(text)) return text;
@@ -47,6 +46,7 @@ std::string typedNumericValue(const std::string& text) {
 
 // The label before a parameter's value, with what the value names.
 std::string parameterLabel(const ScriptParameterDefinition& definition, const std::string& value) {
+    using namespace scriptlayout;
     std::string label = definition.name;
     if (definition.kind == "actorSelector") {
         const int32_t id = actorSelectorId(value);
@@ -81,6 +81,7 @@ void clearForModalPicker(View& v) {
 
 bool ScriptEditor::showElement(View& v, std::vector<ScriptComponent>& list, float& y, size_t index, bool showWait,
                                bool isCondition, int32_t listKind) {
+    using namespace scriptlayout;
     const float px = pixelX(v), py = pixelY(v);
     const float line = v.getFontHeight(kFont);
     choiceListX_ = right_ - 120 * px;
@@ -312,6 +313,7 @@ bool ScriptEditor::showElement(View& v, std::vector<ScriptComponent>& list, floa
 }
 
 void ScriptEditor::showParameterChoice(View& v) {
+    using namespace scriptlayout;
     if (choiceKind_ == "Bool" || choiceKind_ == "items" || choiceKind_ == "races") return;
     std::vector<ScriptComponent>* list = elementList(choiceList_);
     if (!list || choiceElement_ < 0 || static_cast<size_t>(choiceElement_) >= list->size()) {
