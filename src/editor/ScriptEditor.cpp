@@ -374,7 +374,8 @@ void ScriptEditor::showConditions(View& v, float& y, int32_t& skip) {
     if (!open_) return;
     if (v.textButton(left_ + 10 * px, y, left_ + 130 * px, y + 20 * py, "Add Condition", kFont, false, kButtonFill,
                      true, false, kBlack, "", kBlack)) {
-        if (script.conditionGroups.empty()) script.conditionGroups.emplace_back();
+        // A script without a condition group gets one with the picked condition, inside its
+        // undo step, so that cancelling leaves the script as it was.
         openCommandPicker(kScriptConditionList, false);
     }
     if (scriptClipboard.bytesUsed() > 0 &&

@@ -388,7 +388,10 @@ TEST_F(ScriptEditorWindow, EscARightClickOrTheActorGoingCloseTheWindow) {
         frame();
         EXPECT_FALSE(window.isOpen());
         EXPECT_TRUE(view->scrollBars.empty());
-        if (c.how == 1) platform::pushMouseButton(3, false, restX, restY), frame();
+        if (c.how == 1) {
+            platform::pushMouseButton(3, false, restX, restY);
+            frame();
+        }
     }
 }
 

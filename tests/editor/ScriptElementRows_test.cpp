@@ -390,7 +390,10 @@ TEST_F(ScriptCommandPicker, OkEnterOrADoubleClickAddsAnElementWithItsDefaultsAnd
         press(hurt.name);
         EXPECT_EQ(window.pickerSelection(), hurt.id);
         if (c.how == 0) press("ok");
-        if (c.how == 1) pressKey(keys::kEnter), frame();
+        if (c.how == 1) {
+            pressKey(keys::kEnter);
+            frame();
+        }
         if (c.how == 2) {
             const View::ClickRegion* r = region(hurt.name);
             ASSERT_NE(r, nullptr);
@@ -419,12 +422,20 @@ TEST_F(ScriptCommandPicker, AddConditionMakesTheFirstGroupWhenThereIsNone) {
     script().conditionGroups.clear();
     openWindow();
     press("Add Condition");
+    press("cancel");
+    EXPECT_TRUE(script().conditionGroups.empty());
+
+    press("Add Condition");
     ASSERT_TRUE(window.commandPickerOpen());
     press(condition("isIdle").name);
     press("ok");
     ASSERT_EQ(script().conditionGroups.size(), 1u);
     ASSERT_EQ(script().conditionGroups[0].components.size(), 1u);
     EXPECT_EQ(script().conditionGroups[0].components[0].definitionId, condition("isIdle").id);
+    EXPECT_EQ(undoSteps(), 1u);
+    window.close();
+    ASSERT_TRUE(editor->undoLast());
+    EXPECT_TRUE(owner()->mapScripts[0].conditionGroups.empty());
 }
 
 // ---- the parameter choice list ----
@@ -458,7 +469,9 @@ TEST_F(ScriptParameterChoiceList, MatchesComeFirstThenEveryChoiceAndAClickFillsT
         std::string label = column[i].label;
         if (endsWith(label, "...")) label.resize(label.size() - 3);
         EXPECT_TRUE(startsWith(expected[i], label)) << column[i].label << " for " << expected[i];
-        if (i > 0) EXPECT_EQ(column[i].y1 - column[i - 1].y2, i == matches ? 10 : 0);
+        if (i > 0) {
+            EXPECT_EQ(column[i].y1 - column[i - 1].y2, i == matches ? 10 : 0);
+        }
     }
     size_t matchFills = 0;
     for (const guilayout::FrameItem& item : view->lastFrameDrawList())
