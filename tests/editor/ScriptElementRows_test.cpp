@@ -306,7 +306,27 @@ TEST_F(ScriptSetButton, EachPickerFillsTheValueAndACancelChangesNothing) {
     EXPECT_EQ(value(0), "Food|Eel");
     EXPECT_EQ(undoSteps(), 0u);
 
-    // The distance tool left without measuring keeps the distance.
+    // The distance tool: the length measured, with two decimals (".00" dropped).
+    std::string measured;
+    set("hurtBotsAround", 0, "4", [&measured](View& v, int pass) {
+        if (pass == 2) {
+            platform::pushMouseMove(760, 360);
+            platform::pushMouseButton(1, true, 760, 360);
+        }
+        if (pass == 3) {
+            for (const guilayout::FrameItem& item : v.lastFrameDrawList())
+                if (startsWith(item.command.text, "DISTANCE: ")) measured = item.command.text.substr(10);
+            platform::pushMouseButton(1, false, 760, 360);
+            pressKey(pickertest::kEscapeKey);
+        }
+        return true;
+    });
+    ASSERT_FALSE(measured.empty());
+    EXPECT_NE(measured, "4.00");
+    if (endsWith(measured, ".00")) measured.resize(measured.size() - 3);
+    EXPECT_EQ(value(0), measured);
+    EXPECT_EQ(undoSteps(), 1u);
+    // Left without measuring it keeps the distance.
     set("hurtBotsAround", 0, "4", [](View&, int pass) {
         if (pass == 2) pressKey(pickertest::kEscapeKey);
         return true;
