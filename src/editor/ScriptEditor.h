@@ -4,10 +4,18 @@
 // the command picker that adds an element and the list of known parameter values. Embedded
 // in each script list panel and in the dialogue editor. Main thread only.
 //
-// For now a shell with its final calls: it opens and closes but draws and changes nothing.
+// Files: ScriptEditor.cpp (the window, its properties and its three lists),
+// ScriptElementRows.cpp (one element's row and the parameter choice list),
+// ScriptCommandPicker.cpp (the command picker).
+//
+// The owner keeps the script alive while the window is open and opens the window again when
+// the script moves (an undo restores the whole actor). The actor is held by id and creation
+// serial and looked up in every frame: once it is gone the window closes without touching
+// the script.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/ByteStream.h"
 
@@ -15,12 +23,27 @@ class Actor;
 class Editor;
 class ScrollBar;
 class UndoInterface;
+class View;
 struct MapScript;
+struct ScriptComponent;
 
 // One script copied by a "copy" button, in the actor record's script encoding
 // (SerializeMapScript); shared by every script list and script editor of the run; empty
 // until the first copy. Never a file and never the system clipboard.
 extern ByteStream scriptClipboard;
+
+// The script editor's three element lists.
+enum ScriptElementList : int32_t {
+    kScriptConditionList = 0,  // the first condition group (the flat form, see below)
+    kScriptActionList = 1,
+    kScriptElseActionList = 2,
+};
+
+// The definition id of the "OR" pseudo-condition: in the editor all conditions live in the
+// first condition group, runs joined by AND and separated by OR elements.
+constexpr int32_t kScriptOrConditionId = 254;
+// The comment element, drawn in its own colour.
+constexpr int32_t kScriptCommentId = 255;
 
 class ScriptEditor {
 public:
@@ -41,13 +64,77 @@ public:
     bool isOpen() const { return open_; }
     MapScript* script() const { return script_; }
 
+    // The command picker takes the window's place until an element is picked or it is
+    // cancelled; the picked element is appended to that list.
+    void openCommandPicker(int32_t list, bool isAction);
+    // The list of known values for one parameter value (list, element and parameter
+    // indices) while it is typed; filter is the text typed so far.
+    void openParameterChoice(const std::string& kind, int32_t list, int32_t element, int32_t parameter,
+                             const std::string& filter);
+    void closeParameterChoice() { choiceOpen_ = false; }
+
+    // What the window shows now (the tests and the owner read it).
+    bool commandPickerOpen() const { return pickerMode_ == 1; }
+    bool parameterChoiceOpen() const { return choiceOpen_; }
+    const std::string& parameterChoiceKind() const { return choiceKind_; }
+    const ScrollBar* scrollBar() const { return scrollBar_.get(); }
+    int32_t dragIndex() const { return dragIndex_; }
+    int32_t pickerCategory() const { return pickerCategory_; }
+    // The definition id selected in the command picker; -1 none.
+    int32_t pickerSelection() const { return pickerSelection_; }
+
 private:
+    // ---- ScriptEditor.cpp ----
+    Actor* liveActor() const;
+    void snapshot();
+    std::vector<ScriptComponent>* elementList(int32_t list);
+    void showProperties(View& v);
+    float showActivationRow(View& v, float y);
+    void updateScrollBar(View& v, int32_t rows);
+    void showConditions(View& v, float& y, int32_t& skip);
+    void showActionList(View& v, float& y, int32_t& skip, int32_t list);
+    // Appends the element with every parameter at its definition's default.
+    void addElement(int32_t list, int32_t definitionId, bool isAction);
+
+    // ---- ScriptElementRows.cpp ----
+    // One element row at y; y advances. False when the element was removed (the next
+    // element now has this index).
+    bool showElement(View& v, std::vector<ScriptComponent>& list, float& y, size_t index, bool showWait,
+                     bool isCondition, int32_t listKind);
+    void showParameterChoice(View& v);
+
+    // ---- ScriptCommandPicker.cpp ----
+    void showCommandPicker(View& v);
+
     bool open_ = false;
     Editor* pickerEditor_ = nullptr;
     UndoInterface* undo_ = nullptr;
     MapScript* script_ = nullptr;
-    Actor* actor_ = nullptr;
+    int32_t actorId_ = -1;  // the script's owner, looked up through liveActor
+    uint64_t actorSerial_ = 0;
     bool conditionsOnly_ = false;
     bool actionsOnly_ = false;
     float left_ = 0.0f, top_ = 0.0f, right_ = 1.0f, bottom_ = 1.0f;
+
+    int32_t pickerMode_ = 0;  // 1: the command picker is shown
+    std::unique_ptr<ScrollBar> scrollBar_;  // only while the lists have 11 rows or more
+
+    // The parameter choice list: the value it fills is named by indices, never a pointer,
+    // so that a moved or removed element cannot be written through it.
+    bool choiceOpen_ = false;
+    std::string choiceKind_;
+    std::string choiceFilter_;
+    int32_t choiceList_ = 0, choiceElement_ = -1, choiceParameter_ = -1;
+    float choiceListX_ = 0.0f, choiceListY_ = 0.0f;
+
+    // The command picker.
+    std::string searchText_;   // lower-cased after each frame
+    std::string searchShown_;  // the search box's text as last committed (its identity)
+    int32_t targetList_ = kScriptActionList;
+    bool pickerIsAction_ = true;
+    int32_t pickerCategory_ = 0;
+    int32_t pickerSelection_ = -1;
+
+    int32_t dragIndex_ = -1;
+    int32_t dragList_ = 0;
 };

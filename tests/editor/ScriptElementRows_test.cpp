@@ -1,0 +1,547 @@
+// The script editor's element rows (labels, typed values, Neg, Sin, Del, Cln, dragging, the
+// "set" pickers, elements without a definition), its command picker and its parameter
+// choice list, driven frame by frame; each change is one undo step that gives the script
+// back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ScriptEditorFixture.h"
+#include "content/GlobalFlag.h"
+#include "engine/TextHelpers.h"
+#include "script/ScriptParameterChoices.h"
+
+namespace scripteditortest {
+namespace {
+
+using ScriptElementRow = ScriptEditorFixture;
+
+// The pixel of a text of the last drawn frame (its anchor, a little inside); false when not shown.
+bool textPixel(const View& view, const std::string& text, int& x, int& y) {
+    for (const guilayout::FrameItem& item : view.lastFrameDrawList())
+        if (item.command.kind == GuiDrawKind::Text && item.command.text == text) {
+            x = static_cast<int>(item.command.points[0].x * pickertest::kScreenW) + 4;
+            y = static_cast<int>(item.command.points[0].y * pickertest::kScreenH) + 2;
+            return true;
+        }
+    return false;
+}
+
+TEST_F(ScriptElementRow, LabelsNameWhatTheValueMeans) {
+    Actor* gareth = world->createActorInSlot(7, ActorBot);
+    gareth->setName("Gareth");
+    struct RestoreFlags {
+        std::vector<GlobalFlag> saved = globalFlagTable;
+        ~RestoreFlags() { globalFlagTable = saved; }
+    } restoreFlags;
+    globalFlagTable.push_back(GlobalFlag{"curfew", ""});
+    struct Case {
+        const char* action;
+        size_t parameter;
+        const char* value;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"moveToActor", 0, "0", "actor(player)"},
+        {"moveToActor", 0, "12", "actor(NOT FOUND!)"},
+        {"moveToActor", 0, "7", "actor(Gareth)"},
+        {"moveToActor", 0, "-1", "actor"},
+        {"hurtBotsAround", 1, "abc", "amount(ACTOR_VARIABLE)"},
+        {"hurtBotsAround", 1, "curfew", "amount(GLOBAL)"},
+        {"hurtBotsAround", 1, "0", "amount"},
+        {"hurtBotsAround", 1, "0x", "amount"},
+        {"hurtBotsAround", 1, "5", "amount"},
+        // A text parameter is never a variable or a flag.
+        {"setVariable", 0, "curfew", "variable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + c.value);
+        std::vector<std::string> values(action(c.action).parameters.size());
+        for (size_t i = 0; i < values.size(); ++i) values[i] = action(c.action).parameters[i].defaultValue;
+        values[c.parameter] = c.value;
+        script().actions = {element(action(c.action), values)};
+        openWindow();
+        EXPECT_TRUE(frameShows(c.label));
+        EXPECT_EQ(script().actions[0].parameters[c.parameter].text, c.value);
+    }
+}
+
+TEST_F(ScriptElementRow, TypedValuesAreKeptOrReformatted) {
+    struct Case {
+        const char* action;
+        const char* typed;
+        const char* stored;
+    };
+    // hurtBotsAround's amount is a number; setVariable's variable is a text.
+    const Case cases[] = {
+        {"hurtBotsAround", "-5", "-5"},     {"hurtBotsAround", "abc", "abc"}, {"hurtBotsAround", "0", "0"},
+        {"hurtBotsAround", "2.50", "2.50"}, {"hurtBotsAround", " 3", "3"},    {"hurtBotsAround", "+2.5", "2.50"},
+        {"hurtBotsAround", "4.00", "4"},    {"hurtBotsAround", "-x1", "-x1"}, {"setVariable", "-5", "-5"},
+        {"setVariable", " 3.00", " 3.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " \"" + c.typed + "\"");
+        editor->clearUndoHistory();
+        script().actions = {element(action(c.action))};
+        script().actions[0].parameters[std::string(c.action) == "setVariable" ? 0 : 1].text = "77";
+        openWindow();
+        typeInto("77", c.typed);
+        const size_t p = std::string(c.action) == "setVariable" ? 0 : 1;
+        EXPECT_EQ(script().actions[0].parameters[p].text, c.stored);
+        EXPECT_EQ(undoSteps(), 1u);
+        window.close();
+        ASSERT_TRUE(editor->undoLast());
+        EXPECT_EQ(script().actions[0].parameters[p].text, "77");
+    }
+}
+
+TEST_F(ScriptElementRow, WaitsAndMissingParametersAndBoolValuesAreMended) {
+    // A Bool value other than 0 or 1 falls back to its default at once, with no undo step;
+    // missing parameters are appended with the definition's flag and an empty text.
+    ScriptComponent hurt = element(action("hurtBotsAround"), {"3", "4", "7"});
+    ScriptComponent talk = element(action("comeTalkToPlayer"), {"x"});
+    ScriptComponent push;
+    push.definitionId = action("pushTarget").id;
+    script().actions = {hurt, talk, push};
+    openWindow();
+    EXPECT_EQ(script().actions[0].parameters[2].text, "0");
+    EXPECT_EQ(script().actions[1].parameters[0].text, "1");
+    ASSERT_EQ(script().actions[2].parameters.size(), 3u);
+    EXPECT_EQ(script().actions[2].parameters[0].flag, 1);
+    EXPECT_EQ(script().actions[2].parameters[2].text, "0");  // Bool: the default
+    EXPECT_EQ(undoSteps(), 0u);
+
+    // A wait below 0 becomes 0.
+    typeInto("0.0", "2.25", 0);
+    EXPECT_DOUBLE_EQ(script().actions[0].waitSeconds, 2.25);
+    typeInto("0.0", "-3", 0);
+    EXPECT_DOUBLE_EQ(script().actions[1].waitSeconds, 0.0);
+    EXPECT_EQ(undoSteps(), 2u);
+}
+
+TEST_F(ScriptElementRow, NegSinDelAndClnChangeOneElementEach) {
+    const ScriptDefinition& idle = condition("isIdle");
+    script().conditionGroups = {ScriptConditionGroup{{element(idle)}}};
+    script().actions = {element(action("pushTarget"), {"1", "0", "0"}), element(action("pushTarget"), {"2", "0", "0"}),
+                        element(action("pushTarget"), {"3", "0", "0"})};
+    openWindow();
+    const std::string original = describeScript(script());
+    EXPECT_TRUE(frameShows(idle.name));
+
+    press("Neg");
+    EXPECT_EQ(script().conditionGroups[0].components[0].negated, 1);
+    EXPECT_TRUE(frameShows(idle.reversedName));
+    press("Sin", 1);
+    EXPECT_EQ(script().actions[1].single, 1);
+    press("Sin", 1);
+    EXPECT_EQ(script().actions[1].single, 0);
+
+    // "Cln" on the first of three actions appends the copy as the fourth.
+    const int32_t firstId = script().actions[0].singleId;
+    press("Cln", 1);
+    ASSERT_EQ(script().actions.size(), 4u);
+    EXPECT_EQ(script().actions[3].parameters[0].text, "1");
+    EXPECT_EQ(script().actions[3].definitionId, script().actions[0].definitionId);
+    EXPECT_NE(script().actions[3].singleId, firstId);
+
+    press("Del", 2);  // the second action
+    ASSERT_EQ(script().actions.size(), 3u);
+    EXPECT_EQ(script().actions[1].parameters[0].text, "3");
+    EXPECT_EQ(undoSteps(), 5u);
+
+    window.close();
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(editor->undoLast());
+    EXPECT_EQ(describeScript(owner()->mapScripts[0]), original);
+}
+
+TEST_F(ScriptElementRow, DraggingMovesAnElementWithinItsOwnList) {
+    script().conditionGroups = {ScriptConditionGroup{{element(condition("isIdle"))}}};
+    const ScriptDefinition& a = action("pushTarget");
+    const ScriptDefinition& b = action("setHidden");
+    const ScriptDefinition& c = action("killBot");
+    const ScriptDefinition& d = action("moveToActor");
+    const ScriptDefinition& e = action("lookAtActor");
+    script().actions = {element(a), element(b), element(c)};
+    script().elseActions = {element(d), element(e)};
+    openWindow();
+    int ax = 0, ay = 0, cx = 0, cy = 0, ex = 0, ey = 0;
+    ASSERT_TRUE(textPixel(*view, a.name, ax, ay));
+    ASSERT_TRUE(textPixel(*view, c.name, cx, cy));
+    ASSERT_TRUE(textPixel(*view, e.name, ex, ey));
+
+    platform::pushMouseMove(cx, cy);
+    platform::pushMouseButton(1, true, cx, cy);
+    frame();
+    EXPECT_EQ(window.dragIndex(), 2);
+    platform::pushMouseMove(ax, ay);
+    frame();
+    // Over the else actions nothing moves there.
+    platform::pushMouseMove(ex, ey);
+    frame();
+    platform::pushMouseButton(1, false, ex, ey);
+    frame();
+    EXPECT_EQ(window.dragIndex(), -1);
+    std::vector<int32_t> actions, elseActions;
+    for (const ScriptComponent& x : script().actions) actions.push_back(x.definitionId);
+    for (const ScriptComponent& x : script().elseActions) elseActions.push_back(x.definitionId);
+    EXPECT_EQ(actions, (std::vector<int32_t>{c.id, a.id, b.id}));
+    EXPECT_EQ(elseActions, (std::vector<int32_t>{d.id, e.id}));
+    EXPECT_EQ(undoSteps(), 1u);
+
+    window.close();
+    ASSERT_TRUE(editor->undoLast());
+    EXPECT_EQ(owner()->mapScripts[0].actions[0].definitionId, a.id);
+}
+
+TEST_F(ScriptElementRow, AnElementWithoutDefinitionShowsItsIdAndOnlyDel) {
+    int32_t unknown = -1;
+    for (int32_t id = 0; id < 255 && unknown < 0; ++id)
+        if (!getScriptDefinitions().getAction(id)) unknown = id;
+    ASSERT_GE(unknown, 0);
+    ScriptComponent stranger;
+    stranger.definitionId = unknown;
+    stranger.singleId = 4242;
+    stranger.waitSeconds = 1.5;
+    stranger.parameters = {StoredScriptParameter{1, "x"}};
+    script().actions = {stranger};
+    openWindow();
+    frame();
+    EXPECT_TRUE(frameShows(std::to_string(unknown)));
+    EXPECT_EQ(regions("Del").size(), 1u);
+    EXPECT_FALSE(shows("Cln"));
+    EXPECT_FALSE(shows("Sin"));
+    ASSERT_EQ(script().actions.size(), 1u);
+    EXPECT_EQ(script().actions[0].singleId, 4242);
+    EXPECT_EQ(script().actions[0].parameters.size(), 1u);
+    EXPECT_EQ(script().actions[0].parameters[0].text, "x");
+    press("Del");
+    EXPECT_TRUE(script().actions.empty());
+    EXPECT_EQ(undoSteps(), 1u);
+}
+
+// ---- the "set" buttons ----
+
+class ScriptSetButton : public ScriptEditorFixture {
+protected:
+    // Opens the window on one action with the value and clicks its "set" button; the
+    // picker's passes run the script.
+    void set(const std::string& actionName, size_t parameter, const std::string& value,
+             std::function<bool(View&, int)> script) {
+        std::vector<std::string> values(action(actionName).parameters.size());
+        values[parameter] = value;
+        this->script().actions = {element(action(actionName), values)};
+        openWindow();
+        editor->clearUndoHistory();
+        onPass = std::move(script);
+        press("set");
+        onPass = nullptr;
+    }
+    std::string value(size_t parameter) const { return script().actions[0].parameters[parameter].text; }
+};
+
+TEST_F(ScriptSetButton, EachPickerFillsTheValueAndACancelChangesNothing) {
+    // The world object picker: any kind of actor, the one nearest to the click.
+    const vmath::Vector3 at = view->screenToWorld(300.0f, 300.0f, 0.0f);
+    Actor* bot = world->createActorInSlot(7, ActorBot);
+    bot->x = at.x;
+    bot->y = at.y;
+    set("moveToActor", 0, "0", [](View&, int pass) {
+        if (pass == 2) clickAt(305, 302);
+        if (pass == 3) pressKey(pickertest::kEscapeKey);
+        return true;
+    });
+    EXPECT_EQ(value(0), "7");
+    EXPECT_EQ(undoSteps(), 1u);
+    set("moveToActor", 0, "7", [](View&, int pass) {
+        if (pass == 2) pressKey(pickertest::kEscapeKey);
+        return true;
+    });
+    EXPECT_EQ(value(0), "7");
+    EXPECT_EQ(undoSteps(), 0u);
+
+    // The race picker: the clicked race's name.
+    write("mainmod/script/races.ini", "[Template]\nid=0\n[Wolf]\nid=1\ndefaultHealth=100\n[Rat]\nid=2\n");
+    getModConfig().buildFileIndex();
+    load_races();
+    set("changeBotRace", 0, "Rat", [this](View& v, int pass) {
+        int x = 0, y = 0;
+        if (pass == 3 && textPixel(v, "Wolf", x, y)) clickAt(x, y + 6);
+        if (pass == 4) pressKey(pickertest::kEscapeKey);
+        return true;
+    });
+    EXPECT_EQ(value(0), "Wolf");
+    EXPECT_EQ(undoSteps(), 1u);
+    set("changeBotRace", 0, "Rat", [](View&, int pass) {
+        if (pass == 2) pressKey(pickertest::kEscapeKey);
+        return true;
+    });
+    EXPECT_EQ(value(0), "Rat");
+    EXPECT_EQ(undoSteps(), 0u);
+
+    // The item type picker: the picked type's section name, as scripts look it up.
+    ItemType bread;
+    bread.id = 4;
+    bread.sectionName = "Food|Bread";
+    bread.name = "Bread";
+    bread.picture = "Bread.png";
+    itemTypes.store(bread);
+    ItemType eel = bread;
+    eel.id = 3;
+    eel.sectionName = "Food|Eel";
+    eel.name = "Eel";
+    eel.picture = "Eel.png";
+    itemTypes.store(eel);
+    itemCategories = {{"Food", {3, 4}}};
+    set("createItem", 0, "Food|Eel", [this](View&, int pass) {
+        if (pass == 3) click("graphics/items/Bread.png");
+        if (pass == 4) pressKey(pickertest::kEscapeKey);
+        return true;
+    });
+    EXPECT_EQ(value(0), "Food|Bread");
+    EXPECT_EQ(undoSteps(), 1u);
+    set("createItem", 0, "Food|Eel", [](View&, int pass) {
+        if (pass == 2) pressKey(pickertest::kEscapeKey);
+        return true;
+    });
+    EXPECT_EQ(value(0), "Food|Eel");
+    EXPECT_EQ(undoSteps(), 0u);
+
+    // The distance tool: the length measured, with two decimals (".00" dropped).
+    std::string measured;
+    set("hurtBotsAround", 0, "4", [&measured](View& v, int pass) {
+        if (pass == 2) {
+            platform::pushMouseMove(760, 360);
+            platform::pushMouseButton(1, true, 760, 360);
+        }
+        if (pass == 3) {
+            for (const guilayout::FrameItem& item : v.lastFrameDrawList())
+                if (startsWith(item.command.text, "DISTANCE: ")) measured = item.command.text.substr(10);
+            platform::pushMouseButton(1, false, 760, 360);
+            pressKey(pickertest::kEscapeKey);
+        }
+        return true;
+    });
+    ASSERT_FALSE(measured.empty());
+    EXPECT_NE(measured, "4.00");
+    if (endsWith(measured, ".00")) measured.resize(measured.size() - 3);
+    EXPECT_EQ(value(0), measured);
+    EXPECT_EQ(undoSteps(), 1u);
+    // Left without measuring it keeps the distance.
+    set("hurtBotsAround", 0, "4", [](View&, int pass) {
+        if (pass == 2) pressKey(pickertest::kEscapeKey);
+        return true;
+    });
+    EXPECT_EQ(value(0), "4");
+    EXPECT_EQ(undoSteps(), 0u);
+}
+
+// ---- the command picker ----
+
+using ScriptCommandPicker = ScriptEditorFixture;
+
+TEST_F(ScriptCommandPicker, CategoriesComeWithAllFirstAndTheSearchFiltersNameAndDescription) {
+    openWindow();
+    press("Add Action");
+    ASSERT_TRUE(window.commandPickerOpen());
+    const std::vector<NamedIdList>& categories = getScriptDefinitions().getCategories(true);
+    ASSERT_GT(categories.size(), 2u);
+    EXPECT_EQ(categories[0].name, "All");
+    const std::vector<View::ClickRegion> all = regions("All");
+    ASSERT_EQ(all.size(), 1u);
+    const View::ClickRegion* second = region(categories[1].name);
+    ASSERT_NE(second, nullptr);
+    EXPECT_LT(all[0].y1, second->y1);
+
+    typeInto("", "DaM", 0, false);
+    std::vector<std::string> expected;
+    for (int32_t id : categories[0].ids) {
+        const ScriptDefinition* d = getScriptDefinitions().getAction(id);
+        if (toLowerCase(d->name).find("dam") != std::string::npos ||
+            toLowerCase(d->description).find("dam") != std::string::npos)
+            expected.push_back(d->name);
+    }
+    ASSERT_GT(expected.size(), 1u);
+    ASSERT_LT(expected.size(), categories[0].ids.size());
+    for (const std::string& name : expected) EXPECT_TRUE(shows(name)) << name;
+    EXPECT_FALSE(shows("pushTarget"));
+
+    // The first listed is selected; Up from it selects the last; Down from the last selects
+    // none, and so the first in the next frame.
+    EXPECT_EQ(window.pickerSelection(), getScriptDefinitions().findActionByName(expected.front())->id);
+    pressKey(kUpKey);
+    frame();
+    EXPECT_EQ(window.pickerSelection(), getScriptDefinitions().findActionByName(expected.back())->id);
+    pressKey(kDownKey);
+    frame();
+    EXPECT_EQ(window.pickerSelection(), -1);
+    frame();
+    EXPECT_EQ(window.pickerSelection(), getScriptDefinitions().findActionByName(expected.front())->id);
+
+    // A category click starts its selection anew: its first definition passing the search.
+    pressKey(kUpKey);
+    frame();
+    press(categories[1].name);
+    EXPECT_EQ(window.pickerCategory(), 1);
+    int32_t first = -1;
+    for (int32_t id : categories[1].ids) {
+        const ScriptDefinition* d = getScriptDefinitions().getAction(id);
+        if (first == -1 && (toLowerCase(d->name).find("dam") != std::string::npos ||
+                            toLowerCase(d->description).find("dam") != std::string::npos))
+            first = id;
+    }
+    EXPECT_EQ(window.pickerSelection(), first);
+}
+
+TEST_F(ScriptCommandPicker, OkEnterOrADoubleClickAddsAnElementWithItsDefaultsAndCancelAddsNothing) {
+    const ScriptDefinition& hurt = action("hurtBotsAround");
+    ASSERT_EQ(hurt.parameters.size(), 3u);
+    struct Case {
+        const char* name;
+        int how;  // 0 "ok", 1 Enter, 2 a double click, 3 "cancel"
+        bool adds;
+    };
+    const Case cases[] = {{"ok", 0, true}, {"Enter", 1, true}, {"double click", 2, true}, {"cancel", 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script().actions = {element(action("setHidden"))};
+        editor->clearUndoHistory();
+        openWindow();
+        press("Add Action");
+        press(hurt.name);
+        EXPECT_EQ(window.pickerSelection(), hurt.id);
+        if (c.how == 0) press("ok");
+        if (c.how == 1) {
+            pressKey(keys::kEnter);
+            frame();
+        }
+        if (c.how == 2) {
+            const View::ClickRegion* r = region(hurt.name);
+            ASSERT_NE(r, nullptr);
+            clickAt((r->x1 + r->x2) / 2, (r->y1 + r->y2) / 2);
+            clickAt((r->x1 + r->x2) / 2, (r->y1 + r->y2) / 2);
+            frame();
+        }
+        if (c.how == 3) press("cancel");
+        EXPECT_FALSE(window.commandPickerOpen());
+        ASSERT_EQ(script().actions.size(), c.adds ? 2u : 1u);
+        EXPECT_EQ(undoSteps(), c.adds ? 1u : 0u);
+        if (!c.adds) continue;
+        const ScriptComponent& added = script().actions[1];
+        EXPECT_EQ(added.definitionId, hurt.id);
+        EXPECT_EQ(added.waitSeconds, 0.0);
+        EXPECT_EQ(added.single, 0);
+        ASSERT_EQ(added.parameters.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(added.parameters[i].flag, hurt.parameters[i].number);
+            EXPECT_EQ(added.parameters[i].text, hurt.parameters[i].defaultValue);
+        }
+    }
+}
+
+TEST_F(ScriptCommandPicker, AddConditionMakesTheFirstGroupWhenThereIsNone) {
+    script().conditionGroups.clear();
+    openWindow();
+    press("Add Condition");
+    press("cancel");
+    EXPECT_TRUE(script().conditionGroups.empty());
+
+    press("Add Condition");
+    ASSERT_TRUE(window.commandPickerOpen());
+    press(condition("isIdle").name);
+    press("ok");
+    ASSERT_EQ(script().conditionGroups.size(), 1u);
+    ASSERT_EQ(script().conditionGroups[0].components.size(), 1u);
+    EXPECT_EQ(script().conditionGroups[0].components[0].definitionId, condition("isIdle").id);
+    EXPECT_EQ(undoSteps(), 1u);
+    window.close();
+    ASSERT_TRUE(editor->undoLast());
+    EXPECT_TRUE(owner()->mapScripts[0].conditionGroups.empty());
+}
+
+// ---- the parameter choice list ----
+
+using ScriptParameterChoiceList = ScriptEditorFixture;
+
+TEST_F(ScriptParameterChoiceList, MatchesComeFirstThenEveryChoiceAndAClickFillsTheValue) {
+    script().actions = {element(action("setVariable"), {"xyz", "1"})};
+    openWindow();
+    typeInto("xyz", "HEAL", 0, false);
+    ASSERT_TRUE(window.parameterChoiceOpen());
+    EXPECT_EQ(window.parameterChoiceKind(), "actorvariable");
+    // The column (right of the window's edge less 120 pixels) top to bottom: the matches of
+    // "heal" in value or help in the table's order, 10 pixels apart from every choice in its
+    // order, cut where the screen ends (long values end in "...").
+    std::vector<std::string> expected;
+    for (const ScriptParameterChoice& choice : getScriptParameterChoices({}, "actorvariable"))
+        if (toLowerCase(choice.value).find("heal") != std::string::npos ||
+            toLowerCase(choice.help).find("heal") != std::string::npos)
+            expected.push_back(choice.value);
+    const size_t matches = expected.size();
+    ASSERT_GT(matches, 0u);
+    for (const ScriptParameterChoice& choice : getScriptParameterChoices({}, "actorvariable"))
+        expected.push_back(choice.value);
+    std::vector<View::ClickRegion> column;
+    for (const View::ClickRegion& r : view->lastFrameClickRegions())
+        if (r.x1 == pickertest::kScreenW - 120) column.push_back(r);
+    ASSERT_GT(column.size(), matches + 5);
+    for (size_t i = 0; i < column.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::string label = column[i].label;
+        if (endsWith(label, "...")) label.resize(label.size() - 3);
+        EXPECT_TRUE(startsWith(expected[i], label)) << column[i].label << " for " << expected[i];
+        if (i > 0) {
+            EXPECT_EQ(column[i].y1 - column[i - 1].y2, i == matches ? 10 : 0);
+        }
+    }
+    size_t matchFills = 0;
+    for (const guilayout::FrameItem& item : view->lastFrameDrawList())
+        if (item.command.kind == GuiDrawKind::Rect && item.command.color == 0xFFB4FFB4u) ++matchFills;
+    EXPECT_EQ(matchFills, matches);
+
+    press("money");
+    EXPECT_EQ(script().actions[0].parameters[0].text, "money");
+    EXPECT_EQ(undoSteps(), 1u);
+    window.close();
+    ASSERT_TRUE(editor->undoLast());
+    EXPECT_EQ(script().actions[0].parameters[0].text, "xyz");
+}
+
+TEST_F(ScriptParameterChoiceList, BoolItemAndRaceValuesHaveNoListAndDelClosesIt) {
+    // Content for the item and race kinds, so that their value lists are not empty.
+    write("mainmod/script/races.ini", "[Template]\nid=0\n[Wolf]\nid=1\n");
+    getModConfig().buildFileIndex();
+    load_races();
+    ItemType bread;
+    bread.id = 4;
+    bread.sectionName = "Food|Bread";
+    bread.name = "Bread";
+    itemTypes.store(bread);
+    itemCategories = {{"Food", {4}}};
+    struct Case {
+        const char* action;
+        const char* value;
+        const char* kind;
+    };
+    for (const Case& c : {Case{"setHidden", "1", "Bool"}, Case{"createItem", "zz", "items"},
+                          Case{"changeBotRace", "zz", "races"}}) {
+        SCOPED_TRACE(c.kind);
+        const std::vector<ScriptParameterChoice> known = getScriptParameterChoices({}, c.kind);
+        ASSERT_FALSE(known.empty());
+        script().actions = {element(action(c.action), {c.value})};
+        openWindow();
+        typeInto(c.value, "", 0, false);
+        ASSERT_TRUE(window.parameterChoiceOpen());
+        EXPECT_EQ(window.parameterChoiceKind(), c.kind);
+        for (const ScriptParameterChoice& choice : known) EXPECT_FALSE(shows(choice.value)) << choice.value;
+    }
+    script().actions = {element(action("setHidden"), {"1"}), element(action("setVariable"), {"xyz", "1"})};
+    openWindow();
+    typeInto("xyz", "m", 0, false);
+    EXPECT_TRUE(shows("money"));
+    press("Del", 0);
+    EXPECT_FALSE(window.parameterChoiceOpen());
+    EXPECT_FALSE(shows("money"));
+}
+
+} // namespace
+} // namespace scripteditortest
