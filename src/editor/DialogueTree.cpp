@@ -289,7 +289,8 @@ void DialogueEditor::drawNodeTree(int32_t nodeId, int32_t parentId, float x, flo
             const float midY = y + h / 2, end = rx + 30.0f / W;
             v.drawLine(rx, midY, end, midY, colour, 0.001f);
             if (targets.empty()) {
-                v.drawText(end, y, "EXIT", kTreeFont, false, false, colour, 0);
+                // The connector keeps the node's colour; the text is black, readable on the grey page.
+                v.drawText(end, y, "EXIT", kTreeFont, false, false, kTreeBlack, 0);
             } else {
                 for (int32_t target : targets) {
                     float targetY = y;
@@ -353,12 +354,12 @@ void DialogueEditor::drawNodeTree(int32_t nodeId, int32_t parentId, float x, flo
         v.drawLine(trunkX, trunkTop, trunkX, rowMid, kTreeLinkedReplies, 0.001f);
         v.drawLine(trunkX, rowMid, x + 0.05f, rowMid, kTreeLinkedReplies, 0.001f);
         v.drawText(x + 0.05f, y, "Links replies from " + std::to_string(line->lastNumber), kTreeFont, false, false,
-                   kTreeLinkedReplies, 0);
+                   kTreeBlack, 0);
         y += h;
     } else if (line->replyIds.empty()) {
         v.drawLine(trunkX, trunkTop, trunkX, rowMid, colour, 0.001f);
         v.drawLine(trunkX, rowMid, x + 0.05f, rowMid, colour, 0.001f);
-        v.drawText(x + 0.05f, y, "EXIT", kTreeFont, false, false, colour, 0);
+        v.drawText(x + 0.05f, y, "EXIT", kTreeFont, false, false, kTreeBlack, 0);
         y += h;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The dialogue editor through its own loop on the pickers' windowless view: a bot of its
-// own (no world needed: the editor touches only its dialogue), a pass script that runs at
+// The dialogue editor through its own loop on the pickers' windowless view: a bot in an
+// editor world, as the bot panel hands it over (its script editor looks the bot up there
+// by id), a pass script that runs at
 // the start of each pass, keys held with Ctrl, the errors reportError showed and the
 // log's text.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "editor/DialogueEditor.h"
 #include "engine/ByteStream.h"
 #include "engine/GameLog.h"
+#include "world/World.h"
 
 namespace dialoguetest {
 
@@ -42,9 +44,21 @@ protected:
         PickerFixture::SetUp();
         shownErrors().clear();
         errorhooks::setErrorBoxHandler([](const std::string& message) { shownErrors().push_back(message); });
-        bot.type = ActorBot;
-        bot.id = 7;
+        world_ = new World(view.get(), true);
+        currentWorld = world_;
+        botActor_ = world_->createActorInSlot(7, ActorBot);
+        ASSERT_NE(botActor_, nullptr);
     }
+    void TearDown() override {
+        currentWorld = nullptr;
+        delete world_;
+        world_ = nullptr;
+        botActor_ = nullptr;
+        PickerFixture::TearDown();
+    }
+
+    Actor& bot() { return *botActor_; }
+    const Actor& bot() const { return *botActor_; }
 
     // Runs the dialogue editor on the bot; `script` runs at the start of each pass with its
     // number from 1 (the first pass draws the first frame).
@@ -53,7 +67,7 @@ protected:
             script(pass);
             return true;
         };
-        editor.run(&bot, nullptr, view.get());
+        editor.run(botActor_, nullptr, view.get());
     }
 
     // Ctrl held with a key pressed in this pass; the next pass's releaseControl lets go.
@@ -67,16 +81,16 @@ protected:
     // The bot's dialogue as its stream: two dialogues are equal when these are.
     std::vector<uint8_t> dialogueBytes() const {
         ByteStream out;
-        SerializeDialogue(out, bot);
+        SerializeDialogue(out, *botActor_);
         return std::vector<uint8_t>(out.data(), out.data() + out.bytesUsed());
     }
     // The node texts in list order.
     std::vector<std::string> texts() const {
         std::vector<std::string> out;
-        for (const DialogueNode& n : bot.dialogue) out.push_back(n.text);
+        for (const DialogueNode& n : botActor_->dialogue) out.push_back(n.text);
         return out;
     }
-    DialogueNode* nodeOf(int32_t id) { return bot.getDialogueNode(id); }
+    DialogueNode* nodeOf(int32_t id) { return botActor_->getDialogueNode(id); }
 
     std::string logText() const { return getGameLog().text(); }
 
@@ -90,8 +104,11 @@ protected:
         return true;
     }
 
-    Actor bot;
     DialogueEditor editor;
+
+private:
+    World* world_ = nullptr;
+    Actor* botActor_ = nullptr;
 };
 
 } // namespace dialoguetest

@@ -37,15 +37,15 @@ TEST_F(DialogueEditorLoop, ABotWithoutDialogueGetsTheHelloLineThatEscKeeps) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(passes, 2);
     EXPECT_FALSE(editor.isOpen());
-    ASSERT_EQ(bot.dialogue.size(), 1u);
-    EXPECT_EQ(bot.dialogue[0].text, "\"Hello!\"");
-    EXPECT_EQ(bot.dialogue[0].text.size(), 8u);
-    EXPECT_EQ(bot.dialogue[0].firstFlag, 0);
+    ASSERT_EQ(bot().dialogue.size(), 1u);
+    EXPECT_EQ(bot().dialogue[0].text, "\"Hello!\"");
+    EXPECT_EQ(bot().dialogue[0].text.size(), 8u);
+    EXPECT_EQ(bot().dialogue[0].firstFlag, 0);
     EXPECT_EQ(editor.undoCount(), 0u);
 }
 
 TEST_F(DialogueEditorLoop, ABotWithDialogueKeepsItAndAcceptChangesCloses) {
-    bot.dialogue = {dialogueNode(3, false, "Go away.")};
+    bot().dialogue = {dialogueNode(3, false, "Go away.")};
     runEditor([&](int pass) {
         if (pass == 2) click("Accept changes");
     });
@@ -55,7 +55,7 @@ TEST_F(DialogueEditorLoop, ABotWithDialogueKeepsItAndAcceptChangesCloses) {
 
 TEST_F(DialogueEditorLoop, ClosingTheWindowEndsTheLoop) {
     onPass = [](View&, int pass) { return pass < 3; };
-    editor.run(&bot, nullptr, view.get());
+    editor.run(&bot(), nullptr, view.get());
     EXPECT_FALSE(editor.isOpen());
     EXPECT_EQ(passes, 3);
 }
@@ -87,7 +87,7 @@ TEST_F(DialogueEditorLoop, EachPassClearsGreyAndSleepsOnlyInTheBackground) {
 
 // Each step runs in its own pass; after it the texts and both stack sizes are checked.
 TEST_F(DialogueEditorLoop, UndoAndRedoWalkWholeDialogueSnapshots) {
-    bot.dialogue = {dialogueNode(0, false, "a")};
+    bot().dialogue = {dialogueNode(0, false, "a")};
     struct Step {
         const char* what;  // "add", "undo", "redo"
         size_t nodes, undo, redo;
@@ -104,7 +104,7 @@ TEST_F(DialogueEditorLoop, UndoAndRedoWalkWholeDialogueSnapshots) {
         const int step = pass - 2;  // pass 1 drew the first frame
         if (step >= 1 && step <= static_cast<int>(std::size(steps))) {
             const Step& s = steps[step - 1];
-            EXPECT_EQ(bot.dialogue.size(), s.nodes) << "after step " << step << " " << s.what;
+            EXPECT_EQ(bot().dialogue.size(), s.nodes) << "after step " << step << " " << s.what;
             EXPECT_EQ(editor.undoCount(), s.undo) << "after step " << step;
             EXPECT_EQ(editor.redoCount(), s.redo) << "after step " << step;
             ++checked;
@@ -124,9 +124,9 @@ TEST_F(DialogueEditorLoop, UndoAndRedoWalkWholeDialogueSnapshots) {
 }
 
 TEST_F(DialogueEditorLoop, EscClosesTheScriptEditorFirstThenTheDialogueEditor) {
-    bot.dialogue = {dialogueNode(0, false, "line")};
-    bot.dialogue[0].scripts.resize(1);
-    bot.dialogue[0].scripts[0].name = "Event";
+    bot().dialogue = {dialogueNode(0, false, "line")};
+    bot().dialogue[0].scripts.resize(1);
+    bot().dialogue[0].scripts[0].name = "Event";
     bool openAfterClick = false, pageHidden = false, openAfterEsc = true, pageBack = false;
     // What a pass clicks acts in that pass's frame; the next pass sees its picture.
     runEditor([&](int pass) {
@@ -150,9 +150,9 @@ TEST_F(DialogueEditorLoop, EscClosesTheScriptEditorFirstThenTheDialogueEditor) {
 }
 
 TEST_F(DialogueEditorLoop, TheOkButtonClosesTheScriptEditor) {
-    bot.dialogue = {dialogueNode(0, false, "line")};
-    bot.dialogue[0].scripts.resize(1);
-    bot.dialogue[0].scripts[0].name = "Event";
+    bot().dialogue = {dialogueNode(0, false, "line")};
+    bot().dialogue[0].scripts.resize(1);
+    bot().dialogue[0].scripts[0].name = "Event";
     bool closed = false;
     runEditor([&](int pass) {
         if (pass == 2) click("Event");
@@ -166,9 +166,9 @@ TEST_F(DialogueEditorLoop, TheOkButtonClosesTheScriptEditor) {
 }
 
 TEST_F(DialogueEditorLoop, UndoClosesTheScriptEditorAndRestoresTheDialogue) {
-    bot.dialogue = {dialogueNode(0, false, "line")};
-    bot.dialogue[0].scripts.resize(1);
-    bot.dialogue[0].scripts[0].name = "Event";
+    bot().dialogue = {dialogueNode(0, false, "line")};
+    bot().dialogue[0].scripts.resize(1);
+    bot().dialogue[0].scripts[0].name = "Event";
     bool closedByUndo = false;
     size_t undoAfterOpen = 0;
     runEditor([&](int pass) {
@@ -179,12 +179,12 @@ TEST_F(DialogueEditorLoop, UndoClosesTheScriptEditorAndRestoresTheDialogue) {
             // record through the same interface.
             undoAfterOpen = editor.undoCount();
             editor.takeUndoSnapshot(nullptr);
-            bot.dialogue[0].scripts[0].name = "Renamed";
+            bot().dialogue[0].scripts[0].name = "Renamed";
             pressWithControl('Z');
         }
         if (pass == 4) {
             closedByUndo = !editor.embeddedScriptEditor().isOpen();
-            EXPECT_EQ(bot.dialogue[0].scripts[0].name, "Event");
+            EXPECT_EQ(bot().dialogue[0].scripts[0].name, "Event");
             EXPECT_EQ(editor.redoCount(), 1u);
             pressKey(pickertest::kEscapeKey);
         }
@@ -201,10 +201,10 @@ protected:
 // Save through the button and the browser, edit, then load through the button: the loaded
 // dialogue equals the saved one, the undo stack is emptied and the redo stack kept.
 TEST_F(DialogueFiles, SavedDialogueLoadsBackEqualThroughTheButtons) {
-    bot.dialogue = {dialogueNode(0, false, "\"Hi #player.\"", {1}), dialogueNode(1, true, "Bye.")};
-    bot.dialogue[0].editorFlag = 1;
-    bot.dialogue[0].scripts.resize(1);
-    bot.dialogue[0].scripts[0].name = "Event";
+    bot().dialogue = {dialogueNode(0, false, "\"Hi #player.\"", {1}), dialogueNode(1, true, "Bye.")};
+    bot().dialogue[0].editorFlag = 1;
+    bot().dialogue[0].scripts.resize(1);
+    bot().dialogue[0].scripts[0].name = "Event";
     std::vector<uint8_t> saved, loadedBack;
     std::vector<uint8_t> written;
     size_t undoBeforeLoad = 0, redoBeforeLoad = 0;
@@ -250,7 +250,7 @@ TEST_F(DialogueFiles, SavedDialogueLoadsBackEqualThroughTheButtons) {
             pressWithControl('Y');
         }
         if (pass == 16) {
-            EXPECT_EQ(bot.dialogue.size(), 4u);
+            EXPECT_EQ(bot().dialogue.size(), 4u);
             pressKey(pickertest::kEscapeKey);
         }
     });
@@ -265,7 +265,7 @@ TEST_F(DialogueFiles, SavedDialogueLoadsBackEqualThroughTheButtons) {
 
 TEST_F(DialogueFiles, SavingUnderAnExistingNameReplacesTheFile) {
     write("mainmod/dialogue/old.dia", std::string(64, 'x'));
-    bot.dialogue = {dialogueNode(0, false, "new")};
+    bot().dialogue = {dialogueNode(0, false, "new")};
     bool saved = false;
     runEditor([&](int pass) {
         if (pass == 2) {
@@ -274,12 +274,12 @@ TEST_F(DialogueFiles, SavingUnderAnExistingNameReplacesTheFile) {
         }
     });
     EXPECT_TRUE(saved);
-    EXPECT_EQ(fileBytes(modPath("dialogue/old.dia")), dialogueFileBytes(bot));
+    EXPECT_EQ(fileBytes(modPath("dialogue/old.dia")), dialogueFileBytes(bot()));
     EXPECT_TRUE(shownErrors().empty());
 }
 
 TEST_F(DialogueFiles, AMissingFileLogsItsLineAndChangesNothing) {
-    bot.dialogue = {dialogueNode(0, false, "keep")};
+    bot().dialogue = {dialogueNode(0, false, "keep")};
     const std::string path = modPath("dialogue/none.dia");
     runEditor([&](int pass) {
         if (pass == 2) {
@@ -297,7 +297,7 @@ TEST_F(DialogueFiles, AMissingFileLogsItsLineAndChangesNothing) {
 // path and the folder (with what it holds) stays. Root ignores file modes, a folder not.
 TEST_F(DialogueFiles, AFailingSaveReportsAndKeepsTheOldFile) {
     write("mainmod/dialogue/bad.dia/keep", "old");
-    bot.dialogue = {dialogueNode(0, false, "line")};
+    bot().dialogue = {dialogueNode(0, false, "line")};
     const std::string path = modPath("dialogue/bad.dia");
     bool saved = true;
     runEditor([&](int pass) {
@@ -313,7 +313,7 @@ TEST_F(DialogueFiles, AFailingSaveReportsAndKeepsTheOldFile) {
 }
 
 TEST_F(DialogueFiles, ANameLeavingTheDialogueFolderIsRefused) {
-    bot.dialogue = {dialogueNode(0, false, "line")};
+    bot().dialogue = {dialogueNode(0, false, "line")};
     runEditor([&](int pass) {
         if (pass == 2) click("Save to file");
         if (pass == 4) {

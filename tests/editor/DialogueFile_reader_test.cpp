@@ -19,10 +19,10 @@ class DialogueFileReader : public DialogueEditorFixture {
 protected:
     void SetUp() override {
         DialogueEditorFixture::SetUp();
-        bot.dialogue = {dialogueNode(0, false, "\"Well met.\"", {1}), dialogueNode(1, true, "Farewell.")};
+        bot().dialogue = {dialogueNode(0, false, "\"Well met.\"", {1}), dialogueNode(1, true, "Farewell.")};
         // Placed in the overview already, so that showing it changes nothing.
-        bot.dialogue[0].editorValueA = 0.03;
-        bot.dialogue[0].editorValueB = 0.2;
+        bot().dialogue[0].editorValueA = 0.03;
+        bot().dialogue[0].editorValueB = 0.2;
     }
     // The file bytes: a little-endian count, then the body.
     static std::string file(uint32_t count, const std::string& body) {
@@ -32,7 +32,7 @@ protected:
     }
     // The body of a valid file of the bot's present dialogue.
     std::string validBody() const {
-        const std::vector<uint8_t> bytes = dialogueFileBytes(bot);
+        const std::vector<uint8_t> bytes = dialogueFileBytes(bot());
         return std::string(bytes.begin() + 4, bytes.end());
     }
 };
@@ -87,8 +87,8 @@ TEST_F(DialogueFileReader, AValidFileReplacesTheDialogue) {
     const std::string body = validBody();
     write("mainmod/dialogue/good.dia", file(static_cast<uint32_t>(body.size()), body) + "trailing");
     const std::vector<uint8_t> expected = dialogueBytes();
-    bot.dialogue = {dialogueNode(0, false, "something else")};
-    bot.dialogue[0].editorValueA = 0.5;
+    bot().dialogue = {dialogueNode(0, false, "something else")};
+    bot().dialogue[0].editorValueA = 0.5;
     bool loaded = false;
     runEditor([&](int pass) {
         if (pass == 2) {

@@ -73,11 +73,11 @@ protected:
 };
 
 TEST_F(DialogueTree, RepliesScriptsAndRemovalEditTheLineAndItsReplies) {
-    bot.dialogue = {dialogueNode(0, false, "line")};
+    bot().dialogue = {dialogueNode(0, false, "line")};
     runEditor([&](int pass) {
         if (pass == 2) clickOnRow("+Reply", 0);
         if (pass == 3) {
-            ASSERT_EQ(bot.dialogue.size(), 2u);
+            ASSERT_EQ(bot().dialogue.size(), 2u);
             EXPECT_EQ(nodeOf(0)->replyIds, std::vector<int32_t>{1});
             EXPECT_EQ(nodeOf(1)->firstFlag, 1);
             EXPECT_EQ(nodeOf(1)->text, "");
@@ -107,22 +107,22 @@ TEST_F(DialogueTree, RepliesScriptsAndRemovalEditTheLineAndItsReplies) {
             clickOnRow("+Reply", 0);
         }
         if (pass == 7) {
-            ASSERT_EQ(bot.dialogue.size(), 2u);
+            ASSERT_EQ(bot().dialogue.size(), 2u);
             // The line's "-" takes its replies with it; the tree is empty for that frame.
             clickOnRow("-", 0);
         }
         if (pass == 8) {
-            EXPECT_TRUE(bot.dialogue.empty());
+            EXPECT_TRUE(bot().dialogue.empty());
             EXPECT_EQ(editor.currentLine, -1);
         }
         escapeAt(pass, 8);
     });
-    EXPECT_TRUE(bot.dialogue.empty());
+    EXPECT_TRUE(bot().dialogue.empty());
 }
 
 TEST_F(DialogueTree, RemovingTheCurrentLineMakesTheStartingLineCurrentAgain) {
-    bot.dialogue = {dialogueNode(0, false, "start"), dialogueNode(1, false, "other")};
-    bot.dialogue[0].editorFlag = 1;
+    bot().dialogue = {dialogueNode(0, false, "start"), dialogueNode(1, false, "other")};
+    bot().dialogue[0].editorFlag = 1;
     runEditor([&](int pass) {
         if (pass == 2) {
             EXPECT_EQ(editor.currentLine, 0);
@@ -139,7 +139,7 @@ TEST_F(DialogueTree, RemovingTheCurrentLineMakesTheStartingLineCurrentAgain) {
 }
 
 TEST_F(DialogueTree, PastedScriptsGetNewIds) {
-    bot.dialogue = {dialogueNode(0, false, "line", {1}), dialogueNode(1, true, "reply")};
+    bot().dialogue = {dialogueNode(0, false, "line", {1}), dialogueNode(1, true, "reply")};
     MapScript condition;
     condition.id = 11;
     condition.name = "Has key";
@@ -190,7 +190,7 @@ TEST_F(DialogueTree, PastedScriptsGetNewIds) {
 }
 
 TEST_F(DialogueTree, LinkToMakesTheReplyLeadToTheClickedLineAndCancelEndsIt) {
-    bot.dialogue = {dialogueNode(0, false, "start", {1}), dialogueNode(1, true, "reply", {2}),
+    bot().dialogue = {dialogueNode(0, false, "start", {1}), dialogueNode(1, true, "reply", {2}),
                     dialogueNode(2, false, "two"), dialogueNode(3, false, "three")};
     runEditor([&](int pass) {
         if (pass == 2) {
@@ -232,7 +232,7 @@ TEST_F(DialogueTree, LinkToMakesTheReplyLeadToTheClickedLineAndCancelEndsIt) {
 }
 
 TEST_F(DialogueTree, LinkRepliesOffersAnotherLinesRepliesUntilUnlinked) {
-    bot.dialogue = {dialogueNode(0, false, "start"), dialogueNode(1, false, "other")};
+    bot().dialogue = {dialogueNode(0, false, "start"), dialogueNode(1, false, "other")};
     runEditor([&](int pass) {
         if (pass == 2) clickOnRow("Link replies", 0);
         if (pass == 3) {
@@ -256,7 +256,7 @@ TEST_F(DialogueTree, LinkRepliesOffersAnotherLinesRepliesUntilUnlinked) {
 }
 
 TEST_F(DialogueTree, DraggingAReplyOverAnotherMovesItToThatPlace) {
-    bot.dialogue = {dialogueNode(0, false, "start", {1, 2, 3}), dialogueNode(1, true, "a"), dialogueNode(2, true, "b"),
+    bot().dialogue = {dialogueNode(0, false, "start", {1, 2, 3}), dialogueNode(1, true, "a"), dialogueNode(2, true, "b"),
                     dialogueNode(3, true, "c")};
     runEditor([&](int pass) {
         if (pass == 2) {
@@ -291,8 +291,8 @@ TEST_F(DialogueTree, DraggingAReplyOverAnotherMovesItToThatPlace) {
 }
 
 TEST_F(DialogueTree, OnlyADoubleClickSetsTheStartingLine) {
-    bot.dialogue = {dialogueNode(0, false, "start"), dialogueNode(1, false, "other"), dialogueNode(2, false, "more")};
-    bot.dialogue[0].editorFlag = 1;
+    bot().dialogue = {dialogueNode(0, false, "start"), dialogueNode(1, false, "other"), dialogueNode(2, false, "more")};
+    bot().dialogue[0].editorFlag = 1;
     runEditor([&](int pass) {
         if (pass == 2) {
             EXPECT_NE(region("*"), nullptr);
@@ -328,8 +328,8 @@ TEST_F(DialogueTree, AnOddNumberOfDoubleQuotesShowsRed) {
     };
     for (const Case& c : cases) {
         passes = 0;
-        bot.dialogue = {dialogueNode(0, false, c.text)};
-        if (c.withScript) bot.dialogue[0].scripts.resize(1);
+        bot().dialogue = {dialogueNode(0, false, c.text)};
+        if (c.withScript) bot().dialogue[0].scripts.resize(1);
         const bool red = c.buttonFill == 0xFFFF0000u;
         runEditor([&](int pass) {
             if (pass == 2) {
@@ -342,7 +342,7 @@ TEST_F(DialogueTree, AnOddNumberOfDoubleQuotesShowsRed) {
 }
 
 TEST_F(DialogueTree, EachTextChangeIsOneUndoStepAndTheSecondQuoteClearsTheRed) {
-    bot.dialogue = {dialogueNode(0, false, "\"Hi")};
+    bot().dialogue = {dialogueNode(0, false, "\"Hi")};
     runEditor([&](int pass) {
         releaseControl();
         if (pass == 2) {
@@ -375,12 +375,12 @@ TEST_F(DialogueTree, EachTextChangeIsOneUndoStepAndTheSecondQuoteClearsTheRed) {
 }
 
 TEST_F(DialogueTree, CtrlCAndCtrlVCopyALineWithCopiesOfItsReplies) {
-    bot.dialogue = {dialogueNode(0, false, "line", {1, 2}), dialogueNode(1, true, "yes", {0}),
+    bot().dialogue = {dialogueNode(0, false, "line", {1, 2}), dialogueNode(1, true, "yes", {0}),
                     dialogueNode(2, true, "no"), dialogueNode(3, false, "elsewhere")};
-    bot.dialogue[0].editorValueA = 0.2;
-    bot.dialogue[0].editorValueB = 0.4;
-    bot.dialogue[0].scripts.resize(1);
-    bot.dialogue[0].scripts[0].name = "Event";
+    bot().dialogue[0].editorValueA = 0.2;
+    bot().dialogue[0].editorValueB = 0.4;
+    bot().dialogue[0].scripts.resize(1);
+    bot().dialogue[0].scripts[0].name = "Event";
     runEditor([&](int pass) {
         releaseControl();
         if (pass == 2) pressWithControl('C');
@@ -389,8 +389,8 @@ TEST_F(DialogueTree, CtrlCAndCtrlVCopyALineWithCopiesOfItsReplies) {
             pressWithControl('V');
         }
         if (pass == 4) {
-            ASSERT_EQ(bot.dialogue.size(), 7u);
-            const DialogueNode& copy = bot.dialogue[6];
+            ASSERT_EQ(bot().dialogue.size(), 7u);
+            const DialogueNode& copy = bot().dialogue[6];
             EXPECT_EQ(copy.id, 6);
             EXPECT_EQ(copy.replyIds, (std::vector<int32_t>{4, 5}));
             EXPECT_EQ(copy.text, "line");
@@ -411,45 +411,45 @@ TEST_F(DialogueTree, CtrlCAndCtrlVCopyALineWithCopiesOfItsReplies) {
             EXPECT_EQ(editor.focusedNode, 6);
             pressWithControl('V');
         }
-        if (pass == 7) EXPECT_EQ(bot.dialogue.size(), 7u);
+        if (pass == 7) EXPECT_EQ(bot().dialogue.size(), 7u);
         escapeAt(pass, 7);
     });
 }
 
 TEST_F(DialogueTree, NewLinesStackAtTheLeftBelowTheLinesBeforeThem) {
-    bot.dialogue = {dialogueNode(0, false, "placed")};
-    bot.dialogue[0].editorValueA = 0.2;
-    bot.dialogue[0].editorValueB = 0.4;
+    bot().dialogue = {dialogueNode(0, false, "placed")};
+    bot().dialogue[0].editorValueA = 0.2;
+    bot().dialogue[0].editorValueB = 0.4;
     const double row = 16.0 / pickertest::kScreenH;
     runEditor([&](int pass) {
         if (pass == 2 || pass == 3) click("Add NPC reply");
         if (pass == 4) {
-            ASSERT_EQ(bot.dialogue.size(), 3u);
-            EXPECT_EQ(bot.dialogue[1].editorValueA, 0.03);
-            EXPECT_NEAR(bot.dialogue[1].editorValueB, 0.4 + row, 1e-6);
-            EXPECT_EQ(bot.dialogue[2].editorValueA, 0.03);
-            EXPECT_NEAR(bot.dialogue[2].editorValueB, 0.4 + 2 * row, 1e-6);
+            ASSERT_EQ(bot().dialogue.size(), 3u);
+            EXPECT_EQ(bot().dialogue[1].editorValueA, 0.03);
+            EXPECT_NEAR(bot().dialogue[1].editorValueB, 0.4 + row, 1e-6);
+            EXPECT_EQ(bot().dialogue[2].editorValueA, 0.03);
+            EXPECT_NEAR(bot().dialogue[2].editorValueB, 0.4 + 2 * row, 1e-6);
         }
         escapeAt(pass, 4);
     });
     // A first line never placed starts at 95 pixels.
-    bot.dialogue = {dialogueNode(0, false, "first")};
+    bot().dialogue = {dialogueNode(0, false, "first")};
     passes = 0;
     runEditor([&](int pass) { escapeAt(pass, 2); });
-    EXPECT_EQ(bot.dialogue[0].editorValueA, 0.03);
-    EXPECT_NEAR(bot.dialogue[0].editorValueB, 95.0 / pickertest::kScreenH, 1e-6);
+    EXPECT_EQ(bot().dialogue[0].editorValueA, 0.03);
+    EXPECT_NEAR(bot().dialogue[0].editorValueB, 95.0 / pickertest::kScreenH, 1e-6);
 }
 
 TEST_F(DialogueTree, DraggingALineMovesItAndAPlainClickLeavesItInPlace) {
-    bot.dialogue = {dialogueNode(0, false, "start"), dialogueNode(1, false, "other")};
-    bot.dialogue[1].editorValueA = 0.1;
-    bot.dialogue[1].editorValueB = 0.5;
+    bot().dialogue = {dialogueNode(0, false, "start"), dialogueNode(1, false, "other")};
+    bot().dialogue[1].editorValueA = 0.1;
+    bot().dialogue[1].editorValueB = 0.5;
     runEditor([&](int pass) {
         if (pass == 2) click("1 other");
         if (pass == 3) {
             EXPECT_EQ(editor.currentLine, 1);
-            EXPECT_EQ(bot.dialogue[1].editorValueA, 0.1);
-            EXPECT_EQ(bot.dialogue[1].editorValueB, 0.5);
+            EXPECT_EQ(bot().dialogue[1].editorValueA, 0.1);
+            EXPECT_EQ(bot().dialogue[1].editorValueB, 0.5);
             const View::ClickRegion* r = region("1 other");
             ASSERT_NE(r, nullptr);
             platform::pushMouseMove(r->x1 + 10, r->y1 + 5);
@@ -468,8 +468,8 @@ TEST_F(DialogueTree, DraggingALineMovesItAndAPlainClickLeavesItInPlace) {
         }
         if (pass == 6) {
             EXPECT_EQ(editor.draggedLine, -1);
-            EXPECT_NEAR(bot.dialogue[1].editorValueA, 0.2, 1e-3);
-            EXPECT_NEAR(bot.dialogue[1].editorValueB, 0.6, 1e-3);
+            EXPECT_NEAR(bot().dialogue[1].editorValueA, 0.2, 1e-3);
+            EXPECT_NEAR(bot().dialogue[1].editorValueB, 0.6, 1e-3);
         }
         escapeAt(pass, 6);
     });
@@ -486,11 +486,11 @@ TEST_F(DialogueTree, ThePagePassesTheLayoutCheck) {
     for (const Case c : {Case{"one script on the buttons row", 1}, Case{"two scripts below the text", 2}}) {
         SCOPED_TRACE(c.name);
         passes = 0;
-        bot.dialogue = {dialogueNode(0, false, "Well met.", {1}), dialogueNode(1, true, "Farewell.")};
-        bot.dialogue[0].scripts.resize(c.scripts);
-        bot.dialogue[1].scripts.resize(c.scripts);
-        for (MapScript& script : bot.dialogue[0].scripts) script.name = "event";
-        for (MapScript& script : bot.dialogue[1].scripts) script.name = "condition";
+        bot().dialogue = {dialogueNode(0, false, "Well met.", {1}), dialogueNode(1, true, "Farewell.")};
+        bot().dialogue[0].scripts.resize(c.scripts);
+        bot().dialogue[1].scripts.resize(c.scripts);
+        for (MapScript& script : bot().dialogue[0].scripts) script.name = "event";
+        for (MapScript& script : bot().dialogue[1].scripts) script.name = "condition";
         std::string faults = "not checked";
         runEditor([&](int pass) {
             if (pass == 2) faults = layoutFaults();
