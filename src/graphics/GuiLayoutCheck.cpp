@@ -233,6 +233,8 @@ std::vector<Fault> checkFrame(const Frame& frame, const TextMeasure& measure) {
             const Shape& s = shapes[i];
             if (!s.present || frame.items[i].layer > entry.layer) continue;
             if (frame.items[i].command.role == GuiDrawRole::Tooltip && c.role != GuiDrawRole::Tooltip) continue;
+            // A tooltip lies over the page: only its own box is its panel and its background.
+            if (c.role == GuiDrawRole::Tooltip && frame.items[i].command.role != GuiDrawRole::Tooltip) continue;
             if (!holds(s.rect, midX, midY)) continue;
             under = &s;
             // Pictures are often drawn past their visible edges (a logo, a frame), so only

@@ -171,6 +171,15 @@ const Case kCases[] = {
      },
      {},
      {}},
+    {"a tooltip over a row of small buttons: its box is its panel",
+     [](FrameBuilder& f) {
+         f.layer = 2;
+         f.rect(0, 0, 1000, 30, kBlack).rect(250, 2, 273, 25, 0xFFB4B4B4u).rect(275, 2, 298, 25, 0xFFB4B4B4u);
+         f.role = GuiDrawRole::Tooltip;
+         f.rect(180, 0, 370, 24, 0xC8000000u).text(184, 4, "Create New Object");
+     },
+     {},
+     {}},
     {"two texts of one tooltip on each other",
      [](FrameBuilder& f) {
          f.layer = 2;
