@@ -15,6 +15,7 @@
 #include "engine/GameLog.h"
 #include "engine/MathHelpers.h"
 #include "graphics/GuiLayoutCheck.h"
+#include "support/LayoutFaults.h"
 #include "graphics/scene/LayeringSceneNode.h"
 
 namespace editortest {
@@ -98,14 +99,7 @@ protected:
         tab().openAnimationById(thing, 0);
         step();
     }
-    std::string layoutFaults() const {
-        guilayout::Frame f{view_->width(), view_->height(), view_->lastFrameDrawList(), {}};
-        std::string faults;
-        for (const guilayout::Fault& fault :
-             guilayout::checkFrame(f, [this](const GuiDrawCommand& cmd) { return view_->measureTextForLayout(cmd); }))
-            faults += fault.describe() + "\n";
-        return faults;
-    }
+    std::string layoutFaults() const { return testsupport::layoutFaults(*view_); }
 };
 
 TEST_F(AnimationTab, TheFirstAnimationIsDefaultAndEachAddIsOneUndoStep) {

@@ -14,6 +14,7 @@
 #include "actor/BodyPart.h"
 #include "editor/GraphicsTab.h"
 #include "graphics/GuiLayoutCheck.h"
+#include "support/LayoutFaults.h"
 #include "graphics/scene/LayeringSceneNode.h"
 
 namespace editortest {
@@ -80,14 +81,7 @@ protected:
             if (item.command.kind == GuiDrawKind::Text && item.command.text == text) return true;
         return false;
     }
-    std::string layoutFaults() const {
-        guilayout::Frame f{view_->width(), view_->height(), view_->lastFrameDrawList(), {}};
-        std::string faults;
-        for (const guilayout::Fault& fault :
-             guilayout::checkFrame(f, [this](const GuiDrawCommand& cmd) { return view_->measureTextForLayout(cmd); }))
-            faults += fault.describe() + "\n";
-        return faults;
-    }
+    std::string layoutFaults() const { return testsupport::layoutFaults(*view_); }
 };
 
 TEST_F(GraphicsTab, TreeLabelsAreTextureFileNamesAndSharedPartIdsShowRed) {

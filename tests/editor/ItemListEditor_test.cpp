@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/LayoutFaults.h"
 #include "EditorInputFixture.h"
 #include "actor/RecordSections.h"
 #include "content/ItemType.h"
@@ -240,12 +241,7 @@ TEST_F(ItemList, TheListAndThePanelPassTheLayoutCheck) {
     clickOn("Add item");
     step();
     ASSERT_EQ(panelOpen, 1);
-    guilayout::Frame f{view_->width(), view_->height(), view_->lastFrameDrawList(), {}};
-    std::string faults;
-    for (const guilayout::Fault& fault :
-         guilayout::checkFrame(f, [this](const GuiDrawCommand& c) { return view_->measureTextForLayout(c); }))
-        faults += fault.describe() + "\n";
-    EXPECT_EQ(faults, "");
+    EXPECT_EQ(testsupport::layoutFaults(*view_), "");
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "engine/ModInfo.h"
 #include "engine/Options.h"
 #include "graphics/GuiLayoutCheck.h"
+#include "support/LayoutFaults.h"
 #include "graphics/View.h"
 #include "platform/Clock.h"
 #include "platform/RecordingRenderDevice.h"
@@ -121,14 +122,7 @@ protected:
     static void typeText(const std::string& text) { platform::pushText(text); }
 
     // The layout check's faults of the last drawn frame, one a line; empty when sound.
-    std::string layoutFaults() const {
-        guilayout::Frame f{view->width(), view->height(), view->lastFrameDrawList(), {}};
-        std::string out;
-        for (const guilayout::Fault& fault :
-             guilayout::checkFrame(f, [this](const GuiDrawCommand& c) { return view->measureTextForLayout(c); }))
-            out += fault.describe() + "\n";
-        return out;
-    }
+    std::string layoutFaults() const { return testsupport::layoutFaults(*view); }
     // The texts of the last drawn frame, in drawing order.
     std::vector<std::string> frameTexts() const {
         std::vector<std::string> out;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/LayoutFaults.h"
 #include "EditorInputFixture.h"
 #include "actor/ActorRecord.h"
 #include "actor/MapScriptRecord.h"
@@ -513,12 +514,7 @@ TEST_F(ScriptList, ThePanelPassesTheLayoutCheck) {
     clickOn("copy", 0);  // "Paste" shows from now on
     step();
     ASSERT_TRUE(shows("Paste"));
-    guilayout::Frame f{view_->width(), view_->height(), view_->lastFrameDrawList(), {}};
-    std::string faults;
-    for (const guilayout::Fault& fault :
-         guilayout::checkFrame(f, [this](const GuiDrawCommand& c) { return view_->measureTextForLayout(c); }))
-        faults += fault.describe() + "\n";
-    EXPECT_EQ(faults, "");
+    EXPECT_EQ(testsupport::layoutFaults(*view_), "");
 }
 
 } // namespace

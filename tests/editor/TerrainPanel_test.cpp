@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "support/LayoutFaults.h"
 #include "editor/TerrainEditFixture.h"
 #include "engine/Options.h"
 #include "support/SessionHelpers.h"
@@ -353,12 +354,7 @@ TEST_F(TerrainPanel, ThePanelPassesTheLayoutCheck) {
     terrain->roof = 1;  // shows the sunlight row too
     select(terrain);
     ASSERT_GE(labelTop("Angle X:"), 0);
-    guilayout::Frame f{view_->width(), view_->height(), view_->lastFrameDrawList(), {}};
-    std::string faults;
-    for (const guilayout::Fault& fault :
-         guilayout::checkFrame(f, [this](const GuiDrawCommand& c) { return view_->measureTextForLayout(c); }))
-        faults += fault.describe() + "\n";
-    EXPECT_EQ(faults, "");
+    EXPECT_EQ(testsupport::layoutFaults(*view_), "");
 }
 
 }  // namespace
