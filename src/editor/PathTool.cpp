@@ -25,7 +25,7 @@ constexpr float kPathToolHelpTextInset = 140.0f;
 constexpr float kPathToolHelpHeight = 60.0f;
 constexpr float kPathToolNodeHalf = 7.0f;
 constexpr float kPathToolNodeInner = 6.0f;
-constexpr float kPathToolLinkWidth = 1.0f;
+constexpr float kPathToolLinkWidth = 0.0f;  // a hairline (a width is a fraction of the screen)
 constexpr const char* kPathToolHelp = "AI Pathfinding tool.\nClick ground to add node. Click node to remove it.";
 
 bool pathNodeInView(const PathNode& node) {

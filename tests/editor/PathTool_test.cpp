@@ -90,8 +90,13 @@ protected:
             return std::fabs(p.x - q.x) < 1e-4f && std::fabs(p.y - q.y) < 1e-4f;
         };
         int n = 0;
-        for (const GuiDrawCommand& c : drawn(GuiDrawKind::Line))
-            if (c.color == kLinkRed && near(c.points[0], a) && near(c.points[1], b)) ++n;
+        for (const GuiDrawCommand& c : drawn(GuiDrawKind::Line)) {
+            if (c.color != kLinkRed || !near(c.points[0], a) || !near(c.points[1], b)) continue;
+            // A line's width is a fraction of the screen: a link is a thin line, never a band
+            // (a width of 1 covered the whole view in red on a map with many nodes).
+            EXPECT_LE(c.alpha * static_cast<float>(view->width()), 2.0f) << "a link drawn as a band";
+            ++n;
+        }
         return n;
     }
     int redLines() const {
@@ -269,6 +274,9 @@ TEST(PathToolPixels, ANodeShowsItsYellowSquareAtItsProjectedPixel) {
             editor.cameraDistance = 40.0f;
             editor.updateCamera(0.0f);
             editor.pathToolOpen = true;
+            // The tool shows the nodes inside the visible rectangle a drawn frame published;
+            // the first frame publishes it for this camera, the second shows the node.
+            EXPECT_FALSE(editor.runFrame(0.016f));
             EXPECT_FALSE(editor.runFrame(0.016f));
 
             std::vector<uint32_t> argb;
