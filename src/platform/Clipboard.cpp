@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "platform/TextEncoding.h"
 
 namespace platform {
@@ -10,9 +12,12 @@ namespace {
 
 // The clipboard needs SDL's video subsystem; it is started once for the clipboard and
 // kept (SDL counts the starts, so the window's own start and stop are unaffected). When
-// no video driver can start at all, the text is kept here instead.
+// no video driver can start at all, or TALLOWFEN_PROCESS_CLIPBOARD is set (the test
+// programs, whose parallel processes share one display and so one system clipboard), the
+// text is kept here instead.
 bool clipboardReady() {
-    static const bool ready = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    static const bool ready = std::getenv("TALLOWFEN_PROCESS_CLIPBOARD") == nullptr &&
+                              SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     return ready;
 }
 

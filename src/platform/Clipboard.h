@@ -1,7 +1,8 @@
 #pragma once
 // The system clipboard as plain text. The game's text is Latin-1 and the window system's
 // UTF-8: both calls convert (platform/TextEncoding), and characters outside Latin-1 are
-// dropped on the way in. Without a window system SDL keeps the text inside the process.
+// dropped on the way in. Without a window system, or with TALLOWFEN_PROCESS_CLIPBOARD set
+// (the test programs), the text stays inside the process.
 // Main thread only.
 #include <string>
 

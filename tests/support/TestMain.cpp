@@ -33,6 +33,9 @@ int main(int argc, char** argv) {
     fs::create_directories(home + "/tmp");
     setenv("TALLOWFEN_NO_DIALOGS", "1", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The parallel test processes share one display, and with it one system clipboard: each
+    // keeps its clipboard to itself, so one test's copy never lands in another's paste.
+    setenv("TALLOWFEN_PROCESS_CLIPBOARD", "1", 1);
     unsetenv("TALLOWFEN_WEB_SERVER");
     // Test programs are never played by the play driver (only the programs they start are).
     unsetenv("TALLOWFEN_PLAY_SCRIPT");
