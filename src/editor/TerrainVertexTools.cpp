@@ -90,10 +90,11 @@ void outlinePixelSquare(View& view, vmath::Vector2 pixel, float before, float af
                   fill);
 }
 
+// A thin line of one pixel (width 0; the view's widths are screen fractions).
 void outlinePixelLine(View& view, vmath::Vector2 a, vmath::Vector2 b, uint32_t colour) {
     const float w = static_cast<float>(std::max(view.width(), 1));
     const float h = static_cast<float>(std::max(view.height(), 1));
-    view.drawLine(a.x / w, a.y / h, b.x / w, b.y / h, colour, 1.0f);
+    view.drawLine(a.x / w, a.y / h, b.x / w, b.y / h, colour, 0.0f);
 }
 
 // The hovered point's marks: white +-3 with blue +-2.
