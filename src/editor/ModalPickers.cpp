@@ -102,7 +102,7 @@ float pickDistance(float currentDistance, float x, float y) {
         const float radius = static_cast<float>(ex - cx) / W;
         v.drawCircle(static_cast<float>(cx) / W, static_cast<float>(cy) / H, radius, kPickerWhite);
         v.drawLine(static_cast<float>(cx) / W, static_cast<float>(cy) / H, static_cast<float>(cx) / W + radius,
-                   static_cast<float>(cy) / H, kPickerWhite, 1.0f);
+                   static_cast<float>(cy) / H, kPickerWhite, 0.0f);  // a hairline: a width is a fraction of the screen
 
         loop.endPass(EditorModalLoop::Frame{kPickerWorldClear, true, true});
     }

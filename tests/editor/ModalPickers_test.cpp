@@ -1,5 +1,6 @@
 // The item type picker and the distance tool through their own loops, and the loop's frame
 // that every chooser of the editor shares.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -258,6 +259,7 @@ TEST_F(DistanceTool, HoldingTheLeftButtonMeasuresEveryFrameAndReleasingKeepsTheL
     std::vector<float> shown;
     std::string faults;
     uint32_t clear = 0;
+    float widestLine = 0.0f;  // pixels
     const int cx = pickertest::kScreenW / 2, cy = pickertest::kScreenH / 2;
     bool twoDecimals = false;
     const float answer = measure(2.5f, [&](View&, int pass) {
@@ -276,6 +278,9 @@ TEST_F(DistanceTool, HoldingTheLeftButtonMeasuresEveryFrameAndReleasingKeepsTheL
         case 6:
             faults = layoutFaults();
             clear = device->backBuffer()[0];
+            for (const guilayout::FrameItem& item : view->lastFrameDrawList())
+                if (item.command.kind == GuiDrawKind::Line)
+                    widestLine = std::max(widestLine, item.command.alpha * static_cast<float>(pickertest::kScreenW));
             pressKey(pickertest::kEscapeKey);
             break;
         default: break;
@@ -293,6 +298,8 @@ TEST_F(DistanceTool, HoldingTheLeftButtonMeasuresEveryFrameAndReleasingKeepsTheL
     EXPECT_NEAR(answer, shown[3], 0.005f);
     EXPECT_EQ(faults, "");
     EXPECT_EQ(clear, 0xFF008000u);
+    // The radius is a thin line (a width is a fraction of the screen: 1 was a band over the view).
+    EXPECT_LE(widestLine, 2.0f);
 }
 
 TEST_F(DistanceTool, PanningKeepsTheGroundUnderTheMouse) {
