@@ -441,6 +441,18 @@ def fen_water(x, y, noise=fractal(151, 128, ((4, 0.6), (16, 0.4)))):
     return 70 * light, 96 * light, 88 * light, 150 + 40 * n
 
 
+def metal_edge(x, y, noise=smooth_noise(61, 64, 16)):
+    """The editor's default terrain edge "graphics/edges/metal.png": brushed grey metal along
+    x (it tiles that way), a lighter rim at the top and a darker one at the bottom."""
+    grain = 0.85 + 0.15 * noise(x, y * 8 % 64)
+    v = 150 * grain
+    if y < 4:
+        v += 45 - 10 * y
+    elif y >= 60:
+        v -= 40
+    return (v, v + 4, v + 10, 255)
+
+
 def check_mark(x, y):
     # A pale tick on nothing: two strokes meeting low and left of the middle.
     px, py = x + 0.5, y + 0.5
@@ -501,6 +513,7 @@ def main():
     write_jpeg(os.path.join(ground, "Causeway Gravel"), 256, 256, causeway_gravel())
     write_jpeg(os.path.join(ground, "white.jpg"), 16, 16, lambda x, y: (255, 255, 255))
     write_png(os.path.join(ground, "fen_water.png"), 128, 128, fen_water)
+    write_png(os.path.join(g, "edges", "metal.png"), 64, 64, metal_edge)
 
 
 if __name__ == "__main__":
