@@ -1,7 +1,7 @@
 #pragma once
 // The item panel and the light panel, shown while the selected actor is an item or a
-// light. For now stand-ins with their final calls that draw and change nothing.
-// Main thread only.
+// light: the item's amount, owner, category and type; the light's colour, area, altitude,
+// shadows and minimap flag. Main thread only.
 
 class Actor;
 class Editor;

@@ -1,6 +1,7 @@
 #pragma once
-// The path-node tool, run while the editor's path tool is open. For now a stand-in with
-// its final call that draws and changes nothing. Main thread only.
+// The path-node tool, run while the editor's path tool is open: the world's path nodes in
+// view with their links, a click on a node removes it, a click on the ground adds one.
+// Main thread only.
 
 // One frame of the tool; y is the top of the tool area.
 void showPathTool(float y);
