@@ -363,8 +363,10 @@ void Updater::runUpdateDialog() {
         view.drawRect(-0.01f, -0.01f, 1.01f, 1.01f, 0, updater::kBlack);
 
         // Read once a pass: the pass that shows the completion is the one that ends the dialog.
+        // The worker moves the progress while we draw: the text and the bar read it once together.
         const bool doneNow = started && download.done;
         const bool failed = started && !doneNow && download.error;
+        const float progress = std::clamp(download.progress.load(), 0.0f, 2.0f);
         if (started) {
             if (failed) {
                 text = kUpdateDownloadErrorText;
@@ -374,7 +376,7 @@ void Updater::runUpdateDialog() {
                 }
             } else if (doneNow) {
                 text = "Download complete. Restarting game...";
-            } else if (download.progress > 1.0f) {
+            } else if (progress > 1.0f) {
                 text = "Uncompressing...";
             } else {
                 text = "Downloading...";
@@ -405,7 +407,7 @@ void Updater::runUpdateDialog() {
         view.drawTextBox(left, top + titleH, right, top + titleH + textH, text, kBodyFont, updater::kTextColour);
         float y = top + titleH + textH + gap;
         if (showBar) {
-            const float p = doneNow ? 2.0f : std::clamp(download.progress.load(), 0.0f, 2.0f);
+            const float p = doneNow ? 2.0f : progress;
             view.drawRect(left, y, right, y + barH, 0, 0xFF0A0A0Au);
             if (p > 0.0f) view.drawRect(left, y, left + (right - left) * p / 2, y + barH, 0, 0xFFA0A0A0u);
             view.drawRect(left, y, right, y + barH, 0xFFC8C8C8u, 0);

@@ -235,7 +235,8 @@ TEST_F(UpdaterTest, ASignedPackageIsUnpackedAndHandedOverToItsUpdaterProgram) {
     int last = -1;
     bool unpacking = false;
     for (const std::string& s : shown) {
-        if (s == "Uncompressing...") unpacking = true;
+        // A small package may unpack between two frames: the completion text also ends the download's half.
+        if (s == "Uncompressing..." || s == "Download complete. Restarting game...") unpacking = true;
         if (s.back() != '%') continue;
         const int percent = std::stoi(s);
         EXPECT_GE(percent, last) << s;
