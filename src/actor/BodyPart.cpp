@@ -381,7 +381,8 @@ Polygon Actor::resolveOutlineTextures(const Polygon& outline) const {
     Polygon copy = outline;
     for (PolygonVertex& vertex : copy.vertices)
         if (!vertex.edgeTexture.empty())
-            vertex.edgeTexture = getModConfig().resolvePath(resolveTexturePath(vertex.edgeTexture, false));
+            // Content names, as the outline gives them: the scenery looks them up itself.
+            vertex.edgeTexture = resolveTexturePath(vertex.edgeTexture, false);
     return copy;
 }
 

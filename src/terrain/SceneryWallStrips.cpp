@@ -87,14 +87,20 @@ SceneryStripBatch& ScenerySceneNode::getStripBatch(std::vector<SceneryStripBatch
     SceneryStripBatch batch;
     batch.name = name;
     if (theView) {
+        // The first candidate whose own file loads; the stand-by picture only when none does.
+        LoadedTexture* standBy = nullptr;
         for (const std::string& candidate : {name, "graphics/edges/" + name, "graphics/terrain/" + name}) {
             LoadedTexture* record = theView->lookForTexture(candidate, false, "graphics/default.png");
-            if (record && record->getD3DTexture(true)) {
+            if (!record) continue;
+            if (record->getD3DTexture(true) && record->loadedFromOwnPath) {
                 batch.texture = record;
                 break;
             }
-            if (record) record->release();
+            if (!standBy && record->getD3DTexture(true)) standBy = record;
+            else record->release();
         }
+        if (batch.texture && standBy) standBy->release();
+        else if (standBy) batch.texture = standBy;
     }
     list.push_back(std::move(batch));
     return list.back();

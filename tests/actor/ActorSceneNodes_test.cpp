@@ -16,6 +16,10 @@
 #include "graphics/scene/ModelSceneNode.h"
 #include "graphics/scene/SpriteSceneNode.h"
 #include "terrain/ScenerySceneNode.h"
+#include "engine/ModConfig.h"
+#include "graphics/LoadedTexture.h"
+#include "support/PictureFiles.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -365,6 +369,51 @@ TEST_F(ActorSceneNodes, SceneryNodesForOutlineParts) {
     EXPECT_TRUE(scenery->subdivision());
     EXPECT_NE(part->texture, nullptr);
     EXPECT_FALSE(part->node->depthWrite) << "roof terrain writes no depth";
+}
+
+// The editor's new terrain names its edge picture "graphics\\edges\\metal.png", and a bare
+// "metal.png" is looked for among the edges too: the walls show that picture, not the
+// stand-by one (the outline used to reach the scenery already turned into a file path, which
+// the scenery then looked up as content a second time, and the stand-by picture of the first
+// name tried ended the search).
+TEST_F(ActorSceneNodes, TerrainWallsShowTheirEdgePictureFromTheContent) {
+    const std::string edge = root_ + "/mainmod/graphics/edges/metal.png";
+    std::filesystem::create_directories(std::filesystem::path(edge).parent_path());
+    testsupport::writeFile(edge, testsupport::solidPng(4, 4, 90, 100, 110, 255));
+    testsupport::writeFile(root_ + "/mainmod/graphics/default.png", testsupport::solidPng(4, 4, 255, 0, 255, 255));
+    getModConfig().buildFileIndex();
+    int32_t id = 1;
+    for (const char* name : {"graphics\\edges\\metal.png", "metal.png"}) {
+        SCOPED_TRACE(name);
+        Actor* terrain = at(id++, ActorTerrain, 0, 0);
+        Polygon outline;
+        outline.addVertex(0, 0, 0);
+        outline.addVertex(2, 0, 0);
+        outline.addVertex(2, 2, 0);
+        outline.addVertex(0, 2, 0);
+        for (PolygonVertex& vertex : outline.vertices) vertex.edgeTexture = name;
+        terrain->graphicsOutline = outline;
+        BodyPartRecord record;
+        record.id = 0;
+        record.parentId = -1;
+        record.usesOutline = 1;
+        record.texturePath = "graphics/terrain/mud.png";
+        BodyPart* part = actor_add_body_part(terrain, record);
+        ASSERT_NE(part, nullptr);
+        part->effect3d = 2;
+        part->height = 3.0f;
+        terrain->rebuildBodyPartNodes();
+        ASSERT_NE(part->node, nullptr);
+        ASSERT_EQ(part->node->getType(), SceneNodeScenery);
+        auto* scenery = static_cast<ScenerySceneNode*>(part->node);
+        ASSERT_FALSE(scenery->sideBatches().empty());
+        for (const auto* batches : {&scenery->sideBatches(), &scenery->rimBatches()})
+            for (const SceneryStripBatch& batch : *batches) {
+                ASSERT_NE(batch.texture, nullptr) << batch.name;
+                EXPECT_TRUE(batch.texture->loadedFromOwnPath) << batch.name << " drew " << batch.texture->loadedPath;
+                EXPECT_EQ(batch.texture->loadedPath, "mainmod/graphics/edges/metal.png");
+            }
+    }
 }
 
 TEST_F(ActorSceneNodes, HiddenActorsGetNodesOnlyInTheEditor) {

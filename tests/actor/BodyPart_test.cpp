@@ -365,7 +365,7 @@ TEST_F(BodyParts, ReloadingTexturesFollowsNewReplacements) {
     ASSERT_NE(node->texture, nullptr);
     EXPECT_EQ(node->texture->resolvedPath, "mainmod/graphics/axe.png");
     EXPECT_EQ(part->texture, node->texture);
-    EXPECT_EQ(node->getPolygon().vertices[0].edgeTexture, "mainmod/graphics/axe.png");
+    EXPECT_EQ(node->getPolygon().vertices[0].edgeTexture, "graphics/axe.png");
     EXPECT_EQ(part->outline.vertices[0].edgeTexture, "graphics/sword.png"); // the part keeps its own
 }
 
