@@ -375,6 +375,19 @@ TEST_F(GlRenderDeviceTest, RenderTargetIsDrawnReadBackAndSampledTopRowFirst) {
     EXPECT_TRUE(near(at(f, W / 8, H / 8), 255, 0, 0));
     EXPECT_TRUE(near(at(f, 7 * W / 8, H / 8), 0, 0, 255));
     EXPECT_TRUE(near(at(f, 7 * W / 8, 7 * H / 8), 0, 0, 0));
+    // The window shows it the right way up.
+    std::vector<uint8_t> shown;
+    int sw = 0, sh = 0;
+    ASSERT_TRUE(window.readFrontBuffer(shown, sw, sh));
+    ASSERT_EQ(sw, W);
+    ASSERT_EQ(sh, H);
+    const auto windowPixel = [&](int x, int y) {
+        const uint8_t* p = shown.data() + (static_cast<size_t>(y) * W + x) * 3;
+        return 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]);
+    };
+    EXPECT_TRUE(near(windowPixel(W / 8, H / 8), 255, 0, 0));
+    EXPECT_TRUE(near(windowPixel(7 * W / 8, H / 8), 0, 0, 255));
+    EXPECT_TRUE(near(windowPixel(7 * W / 8, 7 * H / 8), 0, 0, 0));
 
     // The front-buffer copy for screenshots holds the same picture.
     TextureHandle shot;

@@ -40,6 +40,13 @@ static_assert(std::has_unique_object_representations_v<GlVariantKey>, "the key i
 
 namespace {
 
+// Every colour texture and buffer is asked for with the unsized RGBA format and handed its
+// bytes as BGRA: the driver may then store them as BGRA, the window's own order, so uploads,
+// copies, read-backs and the present's blit to the window are plain copies (with a sized
+// RGBA8, Mesa's software driver stores RGBA and the blit to the window runs a shader over
+// every pixel, about a quarter of a play frame's CPU).
+constexpr GLint kColourFormat = GL_RGBA;
+
 // The uniforms a variant may keep; the states it is built for are constants in its text.
 enum Uniform {
     uWorldView, uProjection, uNormalMatrix, uViewport, uPixelOffset, uDepthBias, uMaterialDiffuse, uMaterialAmbient,
@@ -427,7 +434,7 @@ bool GlRenderDevice::makeBackBuffer(const PresentParameters& params) {
     if (!g.backDepth) glGenRenderbuffers(1, &g.backDepth);
     for (GLuint t : {g.backColour, g.frontColour}) {
         glBindTexture(GL_TEXTURE_2D, t);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, kColourFormat, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -489,7 +496,7 @@ bool GlRenderDevice::createGlObjects(const PresentParameters& params) {
     glGenTextures(1, &g.white);
     glBindTexture(GL_TEXTURE_2D, g.white);
     const uint32_t white = 0xFFFFFFFFu;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
+    glTexImage2D(GL_TEXTURE_2D, 0, kColourFormat, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glFrontFace(GL_CCW);
@@ -653,7 +660,7 @@ uint32_t GlRenderDevice::textureName(Texture& t) {
         // X8R8G8B8 samples with alpha 1 whatever its fourth byte holds.
         if (t.desc.format == PixelFormat::X8R8G8B8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
         for (uint32_t l = 0; l < t.desc.levels; ++l) {
-            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), GL_RGBA8, static_cast<GLsizei>(levelWidth(t.desc, l)),
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), kColourFormat, static_cast<GLsizei>(levelWidth(t.desc, l)),
                          static_cast<GLsizei>(levelHeight(t.desc, l)), 0, GL_BGRA, GL_UNSIGNED_BYTE,
                          t.levels[l].data());
             t.dirtyLevels[l] = false;
