@@ -121,9 +121,9 @@ int32_t RecordingRenderDevice::endScene() {
     return RenderDeviceBase::endScene();
 }
 
-int32_t RecordingRenderDevice::setRenderTarget(TextureHandle target) {
+int32_t RecordingRenderDevice::setRenderTarget(TextureHandle target, uint32_t level) {
     if (keepDraws_) calls_.push_back("setRenderTarget");
-    return RenderDeviceBase::setRenderTarget(target);
+    return RenderDeviceBase::setRenderTarget(target, level);
 }
 
 int32_t RecordingRenderDevice::doClear(const std::vector<ClearRect>& rects, uint32_t flags, uint32_t argb, float,
@@ -149,7 +149,7 @@ int32_t RecordingRenderDevice::doClear(const std::vector<ClearRect>& rects, uint
             for (int64_t x = x1; x < x2; ++x) {
                 const size_t i = static_cast<size_t>(y) * w + static_cast<size_t>(x);
                 if (target) {
-                    uint8_t* p = target->levels[0].data() + i * 4;
+                    uint8_t* p = target->levels[cur_.renderTargetLevel].data() + i * 4;
                     p[0] = argb & 0xFF;
                     p[1] = (argb >> 8) & 0xFF;
                     p[2] = (argb >> 16) & 0xFF;
@@ -161,7 +161,7 @@ int32_t RecordingRenderDevice::doClear(const std::vector<ClearRect>& rects, uint
     };
     if (rects.empty()) fill(0, 0, w, h);
     for (const ClearRect& r : rects) fill(r.x1, r.y1, r.x2, r.y2);
-    if (target) target->dirtyLevels[0] = true;
+    if (target) target->dirtyLevels[cur_.renderTargetLevel] = true;
     return D3D_OK;
 }
 

@@ -74,7 +74,7 @@ public:
     int32_t reset(const PresentParameters& params) override;
     int32_t beginScene() override;
     int32_t endScene() override;
-    int32_t setRenderTarget(TextureHandle target) override;
+    int32_t setRenderTarget(TextureHandle target, uint32_t level = 0) override;
     int32_t createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, PixelFormat format,
                           Pool pool, TextureHandle& out) override;
     int32_t lockTexture(TextureHandle texture, uint32_t level, LockedRect& out, uint32_t flags) override;

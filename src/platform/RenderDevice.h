@@ -296,9 +296,9 @@ public:
     virtual void release(PixelShaderHandle& shader) = 0;
 
     // --- render target and depth surface ---
-    // None is the back buffer; otherwise level 0 of a render-target texture. Resets the
-    // viewport to the whole target.
-    virtual int32_t setRenderTarget(TextureHandle target) = 0;
+    // None is the back buffer; otherwise the given level of a render-target texture (a level
+    // past its chain is refused). Resets the viewport to the whole target.
+    virtual int32_t setRenderTarget(TextureHandle target, uint32_t level = 0) = 0;
     virtual TextureHandle getRenderTarget() const = 0;
     // None switches depth testing and writing off until a surface is set again.
     virtual int32_t setDepthStencilSurface(DepthSurfaceHandle surface) = 0;

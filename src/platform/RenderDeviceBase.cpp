@@ -251,8 +251,8 @@ RenderDeviceBase::PixelShader* RenderDeviceBase::findPixelShader(PixelShaderHand
 
 void RenderDeviceBase::targetSize(uint32_t& width, uint32_t& height) const {
     if (const Texture* t = findTexture(cur_.renderTarget)) {
-        width = t->desc.width;
-        height = t->desc.height;
+        width = levelWidth(t->desc, cur_.renderTargetLevel);
+        height = levelHeight(t->desc, cur_.renderTargetLevel);
     } else {
         width = static_cast<uint32_t>(std::max(0, params_.backBufferWidth));
         height = static_cast<uint32_t>(std::max(0, params_.backBufferHeight));
@@ -487,6 +487,7 @@ void RenderDeviceBase::release(TextureHandle& texture) {
     if (cur_.renderTarget == h) {
         // Drawing goes back to the back buffer rather than to a texture that is gone.
         cur_.renderTarget = {};
+        cur_.renderTargetLevel = 0;
         uint32_t w, hgt;
         targetSize(w, hgt);
         cur_.viewport = Viewport{0, 0, w, hgt, 0, 1};
@@ -543,12 +544,15 @@ void RenderDeviceBase::release(PixelShaderHandle& shader) {
 
 // --- targets ---
 
-int32_t RenderDeviceBase::setRenderTarget(TextureHandle target) {
+int32_t RenderDeviceBase::setRenderTarget(TextureHandle target, uint32_t level) {
     if (target) {
         const Texture* t = findTexture(target);
-        if (!t || !(t->desc.usage & UsageRenderTarget)) return D3DERR_INVALIDCALL;
+        if (!t || !(t->desc.usage & UsageRenderTarget) || level >= t->desc.levels) return D3DERR_INVALIDCALL;
+    } else if (level != 0) {
+        return D3DERR_INVALIDCALL;
     }
     cur_.renderTarget = target;
+    cur_.renderTargetLevel = level;
     uint32_t w, h;
     targetSize(w, h);
     cur_.viewport = Viewport{0, 0, w, h, 0, 1};

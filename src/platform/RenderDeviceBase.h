@@ -26,6 +26,7 @@ struct DeviceStates {
     uint32_t streamOffset = 0, streamStride = 0;
     IndexBufferHandle indices;
     TextureHandle renderTarget;
+    uint32_t renderTargetLevel = 0;  // the level of `renderTarget` drawn into
     DepthSurfaceHandle depthSurface;
     Viewport viewport;
 
@@ -77,7 +78,7 @@ public:
     void release(StateBlockHandle& block) override;
     void release(PixelShaderHandle& shader) override;
 
-    int32_t setRenderTarget(TextureHandle target) override;
+    int32_t setRenderTarget(TextureHandle target, uint32_t level = 0) override;
     TextureHandle getRenderTarget() const override { return cur_.renderTarget; }
     int32_t setDepthStencilSurface(DepthSurfaceHandle surface) override;
     DepthSurfaceHandle getDepthStencilSurface() const override { return cur_.depthSurface; }

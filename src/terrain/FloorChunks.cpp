@@ -125,6 +125,7 @@ void FloorSceneNode::releaseChunkLayers(FloorChunkLayers& block) {
 }
 
 void FloorSceneNode::releaseChunkResources() {
+    releaseGroundCaches();
     for (FloorChunk& chunk : chunks_) {
         releaseChunkDecorations(chunk);
         if (device) device->release(chunk.vertexBuffer);
@@ -403,6 +404,7 @@ void uploadChunkIndexes(RenderDevice* device, FloorChunkLayers& block, const std
 
 void FloorSceneNode::buildChunkLayers(FloorChunk& chunk, int32_t r0, int32_t c0) {
     FloorChunkLayers& block = chunkLayers_[size_t(chunk.number)];
+    releaseGroundCache(chunk);
     releaseChunkLayers(block);
     const size_t slots = std::max<size_t>(kMinLayerSlots, terrainTable_.size());
     if (block.layers.size() < slots) block.layers.resize(slots);
@@ -649,10 +651,18 @@ void FloorSceneNode::drawGround(const FloorRange& visible) {
             FloorChunk& chunk = chunks_[size_t(number)];
             if (!preview && !FrustumCullTest(chunk.sphere, nullptr, false)) continue;
             const FloorChunkLayers& block = chunkLayers_[size_t(number)];
-            device->setStreamSource(chunk.vertexBuffer, 0, sizeof(FloorVertex));
-            device->setIndices(block.indexBuffer ? block.indexBuffer : indexBuffer_);
             chunk.layersDrawn = 0;
             chunk.lastDrawn = clock_;
+            if (drawChunkFromGroundCache(chunk, block, i, j)) {
+                for (size_t t = 0; t < std::min(terrainTable_.size(), block.layers.size()); ++t)
+                    if (block.layers[t].alphaTexture) {
+                        chunk.lastLayer = static_cast<int32_t>(t);
+                        ++chunk.layersDrawn;
+                    }
+                continue;
+            }
+            device->setStreamSource(chunk.vertexBuffer, 0, sizeof(FloorVertex));
+            device->setIndices(block.indexBuffer ? block.indexBuffer : indexBuffer_);
             const size_t layers = std::min(terrainTable_.size(), block.layers.size());
             for (size_t t = 0; t < layers; ++t) {
                 const FloorChunkLayer& layer = block.layers[t];
@@ -684,6 +694,7 @@ void FloorSceneNode::drawGround(const FloorRange& visible) {
             }
         }
     device->setTexture(1, TextureHandle{});
+    releaseDistantGroundCaches(visible);
 }
 
 void FloorSceneNode::drawChunkLayerCounts(const FloorRange& visible) {

@@ -144,6 +144,10 @@ struct FloorChunk {
     std::vector<FloorTree> trees;
     std::vector<FloorRock> rocks;
     std::vector<FloorDecorationNode> decorationNodes;
+    // The ground cache (FloorGroundCache.cpp): the layers drawn into a picture of their own,
+    // and the key of the layers it holds (0: none).
+    platform::TextureHandle groundCache;
+    uint64_t groundCacheKey = 0;
 };
 
 // A rectangle of rows and columns (of vertices or of chunks), ends exclusive.
@@ -227,6 +231,10 @@ public:
     bool isLightPreview() const { return highlighted; }
     void setShowLayerCount(bool on) { showLayerCount_ = on; }
     bool getShowLayerCount() const { return showLayerCount_; }
+    // The ground cache (on from the start): off, every chunk draws its layers each frame, the
+    // picture the cache stands in for (its caches go at the next draw).
+    void useGroundCache(bool on) { groundCacheOn_ = on; }
+    bool cachesGround(int32_t chunk) const { return chunks_[size_t(chunk)].groundCache.id != 0; }
 
     // ---- chunks and drawing (FloorChunks.cpp) ----
     // Draws the ground, the children and the water on every second call and the
@@ -415,6 +423,15 @@ private:
     void buildChunksInSpiral(const FloorRange& visible);
     void lightVisibleChunks(const FloorRange& visible);
     void drawGround(const FloorRange& visible);
+    // The ground cache (FloorGroundCache.cpp).
+    bool drawChunkFromGroundCache(FloorChunk& chunk, const FloorChunkLayers& block, int32_t row, int32_t column);
+    uint64_t groundCacheKey(const FloorChunkLayers& block, uint32_t& width, uint32_t& height);
+    bool groundCacheLevelsSuffice(const FloorChunk& chunk, uint32_t width, uint32_t height) const;
+    bool buildGroundCache(FloorChunk& chunk, const FloorChunkLayers& block, uint32_t width, uint32_t height,
+                          int32_t row, int32_t column);
+    void releaseGroundCache(FloorChunk& chunk);
+    void releaseGroundCaches();
+    void releaseDistantGroundCaches(const FloorRange& visible);
     // The last step of lightChunk: the lit colours written into the chunk's vertex buffer.
     void uploadChunkColours(FloorChunk& chunk);
     // The steps of load: the section of the current form (after its mark), its runs of
@@ -448,6 +465,7 @@ private:
     void keepTextureListFilled();
 
     bool showLayerCount_ = false;
+    bool groundCacheOn_ = true;
     World* world_;
     int32_t mapSize_ = 0;
     int32_t halfSize_ = 0;
@@ -478,6 +496,11 @@ private:
     float waterSpeed_ = 1.0f;
     platform::StateBlockHandle stateBlocks_[3]; // ground, water, decorations
     std::vector<FloorChunkLayers> chunkLayers_;
+    struct CachedChunk {
+        int32_t number, row, column;
+    };
+    std::vector<CachedChunk> cachedChunks_;          // chunks holding a ground cache
+    platform::VertexBufferHandle cacheVertexBuffer_;  // a chunk's vertices placed on its cache
     std::vector<int32_t> builtChunks_;
     int32_t chunkLimit_ = 0;
     int32_t lightWindowStart_ = 0;

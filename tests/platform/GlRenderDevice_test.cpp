@@ -399,6 +399,46 @@ TEST_F(GlRenderDeviceTest, RenderTargetIsDrawnReadBackAndSampledTopRowFirst) {
     for (TextureHandle* t : {&target, &copy, &source, &shot}) device->release(*t);
 }
 
+// Each level of a render target's chain can be drawn into; a draw that shrinks the texture
+// by half samples the second level.
+TEST_F(GlRenderDeviceTest, EachLevelOfARenderTargetIsDrawnIntoAndSampledByItsSize) {
+    TextureHandle target;
+    ASSERT_EQ(device->createTexture(16, 16, 2, UsageRenderTarget, PixelFormat::X8R8G8B8, Pool::Default, target), D3D_OK);
+    EXPECT_EQ(device->setRenderTarget(target, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->setRenderTarget({}, 1), D3DERR_INVALIDCALL);
+    const DepthSurfaceHandle depth = device->getDepthStencilSurface();
+    device->setDepthStencilSurface({});
+    const uint32_t colours[2] = {0xFFFF0000u, 0xFF0000FFu};
+    for (uint32_t level = 0; level < 2; ++level) {
+        ASSERT_EQ(device->setRenderTarget(target, level), D3D_OK);
+        EXPECT_EQ(device->getViewport().width, 16u >> level);
+        device->beginScene();
+        colourStates();
+        quad(-0.5f, -0.5f, 16.0f, 16.0f, 0.5f, colours[level]);
+        device->endScene();
+    }
+    ASSERT_EQ(device->setRenderTarget({}), D3D_OK);
+    EXPECT_EQ(device->getViewport().width, static_cast<uint32_t>(W));
+    device->setDepthStencilSurface(depth);
+
+    device->clear({}, ClearTarget | ClearZBuffer, 0xFF808080u, 1, 0);
+    device->beginScene();
+    device->setRenderState(RenderState::Lighting, 0);
+    device->setTextureStageState(0, TextureStageState::ColorOp, rs(TextureOp::SelectArg1));
+    device->setTextureStageState(0, TextureStageState::ColorArg1, rs(TextureArg::Texture));
+    for (SamplerState s : {SamplerState::MinFilter, SamplerState::MagFilter})
+        device->setSamplerState(0, s, rs(TextureFilter::Point));
+    device->setSamplerState(0, SamplerState::MipFilter, rs(TextureFilter::Point));
+    device->setTexture(0, target);
+    quad(0, 0, 16, 16, 0.5f, 0xFFFFFFFFu);   // one texel a pixel: level 0
+    quad(32, 0, 40, 8, 0.5f, 0xFFFFFFFFu);   // two texels a pixel: level 1
+    device->endScene();
+    const auto f = presentAndRead();
+    EXPECT_TRUE(near(at(f, 8, 8), 255, 0, 0));
+    EXPECT_TRUE(near(at(f, 36, 4), 0, 0, 255));
+    device->release(target);
+}
+
 TEST_F(GlRenderDeviceTest, PixelEffectsFromTheDataFilesAndFlatShadingFromTheFirstVertex) {
     const std::string grey = readDataFile("grayscaleshader.ext");
     const std::string gold = readDataFile("goldshader.ext");

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <set>
 
 #include "engine/GameLog.h"
@@ -104,6 +105,60 @@ protected:
     }
     platform::RecordingRenderDevice* device = nullptr;
 };
+
+// Chunks of two terrains draw once from their ground cache, drawn into both of its levels
+// the first time and kept while their layers stay; a rebuild of the layers draws it anew, the
+// light preview and a floor without the cache draw the layers, and a chunk of one terrain
+// has no cache.
+TEST_F(FloorChunks, TwoTerrainChunksDrawOnceFromTheirGroundCacheWhileTheirLayersStay) {
+    floor().resize(4);
+    paintAll("stone.jpg");
+    for (int32_t r = 9; r < 14; ++r)
+        for (int32_t c = 0; c < 14; ++c) paint(r, c, "sand.jpg");
+    derive();
+    const auto targetSwitches = [&] {
+        return std::count(device->calls().begin(), device->calls().end(), std::string("setRenderTarget"));
+    };
+    const auto cached = [&] {
+        int n = 0;
+        for (int32_t i = 0; i < 2; ++i)
+            for (int32_t j = 0; j < 2; ++j) n += floor().cachesGround(floor().chunkIndex(i, j));
+        return n;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> before;
+        int draws;            // ground draws of the frame
+        long switches;        // render-target switches of the frame
+        int caches;           // chunks holding a cache afterwards
+    };
+    const std::vector<Step> steps = {
+        {"first frame: two caches drawn, level by level", [] {}, 4, 2 * 3, 2},
+        {"next frame: drawn from them", [] {}, 4, 0, 2},
+        {"the layers rebuilt", [&] { floor().rebuildChunks(0, 0, 14, 14); }, 4, 2 * 3, 2},
+        {"the light preview", [&] { floor().highlightOn(); }, 6, 0, 2},
+        {"back from the preview", [&] { floor().highlightOff(); }, 4, 0, 2},
+        {"the cache off", [&] { floor().useGroundCache(false); }, 6, 0, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.before();
+        device->clearRecord();
+        device->beginScene();
+        view_->renderScene(0.016f);
+        device->endScene();
+        const std::vector<RecordedDraw> draws = groundDraws();
+        EXPECT_EQ(static_cast<int>(draws.size()), step.draws);
+        EXPECT_EQ(targetSwitches(), step.switches);
+        EXPECT_EQ(cached(), step.caches);
+        // The back buffer is drawn into again afterwards, with its depth surface.
+        EXPECT_FALSE(device->getRenderTarget());
+        EXPECT_TRUE(device->getDepthStencilSurface());
+        int whole = 0;
+        for (const RecordedDraw& d : draws) whole += d.primitiveCount == 72u;
+        EXPECT_GE(whole, 2);
+    }
+}
 
 TEST_F(FloorChunks, GeometryAndWater) {
     floor().resize(4); // N = 7, W = 14, 2 x 2 chunks drawn
@@ -291,6 +346,7 @@ TEST_F(FloorChunks, TheRenderDrawsTheGroundOnceAFrameAndKeepsItsGuards) {
     for (int32_t r = 9; r < 14; ++r)
         for (int32_t c = 0; c < 14; ++c) paint(r, c, "sand.jpg");
     derive();
+    floor().useGroundCache(false); // each layer drawn (the cache has its own test below)
     device->clearRecord();
     // Through the scene: the floor hangs in layers 0 and 2 and draws its ground once.
     const bool parity = floor().getFrameParity();

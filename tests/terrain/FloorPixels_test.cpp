@@ -3,6 +3,7 @@
 // flooded strip. A few pixels show each, again after a forced device loss and reset.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -40,13 +41,29 @@ protected:
             testsupport::writeFile(picturePath(terrain + "white.jpg"),
                                    testsupport::encodeJpegPicture(8, 8, 1, std::vector<uint8_t>(64, 255), 95));
             testsupport::writeFile(picturePath("graphics/default.png"), testsupport::solidPng(8, 8, 128, 128, 128, 255));
+            // Two detailed grounds for the cache's comparison: a texel pattern shows any shift
+            // or blur, and the colours differ in every channel.
+            for (const int kind : {0, 1}) {
+                testsupport::PngPicture picture;
+                picture.width = picture.height = 64;
+                picture.colourType = 2;
+                for (int y = 0; y < 64; ++y)
+                    for (int x = 0; x < 64; ++x) {
+                        const int v = kind == 0 ? ((x * 7 + y * 13) % 32) * 8 : ((x / 2 + y / 3) % 2) * 200 + (x % 5) * 10;
+                        picture.rows.push_back(static_cast<uint8_t>(kind == 0 ? v : 255 - v));
+                        picture.rows.push_back(static_cast<uint8_t>((x * 4) % 256));
+                        picture.rows.push_back(static_cast<uint8_t>(kind == 0 ? (y * 4) % 256 : v / 2));
+                    }
+                testsupport::writeFile(picturePath(terrain + (kind == 0 ? "weave.png" : "gravel.png")),
+                                       testsupport::encodePng(picture));
+            }
         });
         if (!shown) GTEST_SKIP() << "needs a display (run under xvfb-run)";
         terrains.clear();
         terrainSets.clear();
         terrains.reserve(8);
         terrainSets.reserve(8);
-        for (const char* name : {"clay.png", "moss.png"}) {
+        for (const char* name : {"clay.png", "moss.png", "weave.png", "gravel.png"}) {
             Terrain t;
             t.index = static_cast<int32_t>(terrains.size());
             t.name = name;
@@ -147,6 +164,81 @@ TEST_F(FloorPixels, TwoTerrainsABlendAndWaterShowAndComeBackAfterADeviceReset) {
         ASSERT_TRUE(floor.holdsDeviceObjects());
         draw();
         check("after the reset");
+        currentWorld = nullptr;
+    }
+    theView = nullptr;
+}
+
+// A chunk of several terrains is drawn from its ground cache: the same picture as its layers
+// drawn one by one, to rounding, near (the first level) and far enough for the second level
+// to mix in; lit colours apply over the cache as over the layers.
+TEST_F(FloorPixels, TheGroundCacheDrawsTheLayersPictureToRounding) {
+    View view;
+    ASSERT_TRUE(view.ready);
+    theView = &view;
+    {
+        World world(&view, false);
+        currentWorld = &world;
+        FloorSceneNode& floor = *world.floor;
+        floor.resize(10);
+        const int32_t n = floor.getHalfSize(), w = floor.getGridSize();
+        const uint16_t weave = static_cast<uint16_t>(floor.addTexture("weave.png"));
+        const uint16_t gravel = static_cast<uint16_t>(floor.addTexture("gravel.png"));
+        for (int32_t r = 0; r < w; ++r)
+            for (int32_t c = 0; c < w; ++c)
+                // A diagonal border and an island: several chunks hold both terrains.
+                floor.setCellTexture(r * w + c, (r + c < 2 * n || (std::abs(r - n - 4) < 2 && std::abs(c - n + 5) < 2))
+                                                    ? weave : gravel);
+        floor.setUniformLighting(false);
+        floor.updateAllAvailability();
+        calculateLights(&floor, 0, 0, 0, 0);
+        floor.rebuildChunks(0, 0, w, w);
+
+        platform::RenderDevice& device = *view.device;
+        const auto frame = [&] {
+            std::vector<uint32_t> argb;
+            int width = 0, height = 0;
+            for (int i = 0; i < 2; ++i) {
+                device.clear({}, platform::ClearTarget | platform::ClearZBuffer, 0xff000000u, 1.0f, 0);
+                device.beginScene();
+                view.renderScene(0.016f);
+                device.endScene();
+                device.present();
+            }
+            EXPECT_TRUE(device.readPresentedFrame(argb, width, height));
+            return argb;
+        };
+        for (const float distance : {-12.0f, -25.0f, -40.0f}) {
+            SCOPED_TRACE(distance);
+            view.setCamera({1.0f, 0.5f, distance}, {1.0f, 0.5f, 0.0f}, 0.0f, 0.0f);
+            floor.useGroundCache(false);
+            const std::vector<uint32_t> layered = frame();
+            floor.useGroundCache(true);
+            const std::vector<uint32_t> cached = frame();
+            int cachedChunks = 0;
+            for (int32_t i = 0; i <= floor.getChunkLimit(); ++i)
+                for (int32_t j = 0; j <= floor.getChunkLimit(); ++j) cachedChunks += floor.cachesGround(floor.chunkIndex(i, j));
+            if (distance > -30.0f) EXPECT_GT(cachedChunks, 2);
+            ASSERT_EQ(layered.size(), cached.size());
+            // Where two layers blend the cache samples the blend between texels and the
+            // layers blend the sampled texels: on these patterns, whose neighbouring texels
+            // differ by up to 200, that moves a pixel by a few levels. A picture shifted or
+            // blurred by part of a texel moves every patterned pixel by tens.
+            int worst = 0;
+            size_t at = 0;
+            double total = 0.0;
+            for (size_t i = 0; i < layered.size(); ++i)
+                for (const int shift : {0, 8, 16}) {
+                    const int d = std::abs(int((layered[i] >> shift) & 0xff) - int((cached[i] >> shift) & 0xff));
+                    total += d;
+                    if (d > worst) {
+                        worst = d;
+                        at = i;
+                    }
+                }
+            EXPECT_LE(worst, 12) << "pixel " << at % 160 << ", " << at / 160;
+            EXPECT_LT(total / static_cast<double>(layered.size() * 3), 0.5);
+        }
         currentWorld = nullptr;
     }
     theView = nullptr;

@@ -393,6 +393,7 @@ struct GlRenderDevice::Gl {
     // What the target framebuffer holds.
     GLint boundFbo = -1;
     GLuint targetColour = 0, targetDepth = 0;
+    GLint targetLevel = 0;
     bool targetDepthHasStencil = false;
     // Dynamic buffers locked with discard since their last upload.
     std::unordered_set<const Buffer*> orphaned;
@@ -840,9 +841,11 @@ void GlRenderDevice::bindTarget() {
         }
         glBindFramebuffer(GL_FRAMEBUFFER, g.targetFbo);
         g.boundFbo = static_cast<GLint>(g.targetFbo);
-        if (colour != g.targetColour) {
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+        const GLint level = rt ? static_cast<GLint>(cur_.renderTargetLevel) : 0;
+        if (colour != g.targetColour || level != g.targetLevel) {
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, level);
             g.targetColour = colour;
+            g.targetLevel = level;
         }
         if (depth != g.targetDepth || stencil != g.targetDepthHasStencil) {
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
