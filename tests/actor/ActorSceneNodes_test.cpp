@@ -56,6 +56,20 @@ protected:
         actor->y = y;
         return actor;
     }
+    // A terrain's outline body part (root, the mud picture) over the given corners, each edge
+    // with the edge picture; the outline is the terrain's graphics outline too.
+    BodyPart* addOutlinePart(Actor* terrain, std::initializer_list<vmath::Vector2> corners, const std::string& edge) {
+        Polygon outline;
+        for (const vmath::Vector2& c : corners) outline.addVertex(c.x, c.y, 0);
+        for (PolygonVertex& vertex : outline.vertices) vertex.edgeTexture = edge;
+        terrain->graphicsOutline = outline;
+        BodyPartRecord record;
+        record.id = 0;
+        record.parentId = -1;
+        record.usesOutline = 1;
+        record.texturePath = "graphics/terrain/mud.png";
+        return actor_add_body_part(terrain, record);
+    }
     BodyPart* addPart(Actor* actor, int32_t id, int32_t parentId, const std::string& texture = "graphics/body.png") {
         BodyPartRecord record;
         record.id = id;
@@ -336,19 +350,9 @@ TEST_F(ActorSceneNodes, SceneryNodesForOutlineParts) {
     Actor* terrain = at(1, ActorTerrain, 0, 0);
     terrain->roof = 1;
     terrain->subdivision = 1;
-    Polygon outline;
-    outline.addVertex(0, 0, 0);
-    outline.addVertex(2, 0, 0);
-    outline.addVertex(2, 2, 0);
-    outline.vertices[0].edgeTexture = "terrain/mud.png";
-    terrain->graphicsOutline = outline;
-    BodyPartRecord record;
-    record.id = 0;
-    record.parentId = -1;
-    record.usesOutline = 1;
-    record.texturePath = "graphics/terrain/mud.png";
-    BodyPart* part = actor_add_body_part(terrain, record);
+    BodyPart* part = addOutlinePart(terrain, {{0, 0}, {2, 0}, {2, 2}}, "");
     ASSERT_NE(part, nullptr);
+    terrain->graphicsOutline.vertices[0].edgeTexture = "terrain/mud.png";
     part->textureScaleX = 3.0f;
     part->textureOffsetX = 0.25f;
     part->terrainStyle = 1;
@@ -386,19 +390,7 @@ TEST_F(ActorSceneNodes, TerrainWallsShowTheirEdgePictureFromTheContent) {
     for (const char* name : {"graphics\\edges\\metal.png", "metal.png"}) {
         SCOPED_TRACE(name);
         Actor* terrain = at(id++, ActorTerrain, 0, 0);
-        Polygon outline;
-        outline.addVertex(0, 0, 0);
-        outline.addVertex(2, 0, 0);
-        outline.addVertex(2, 2, 0);
-        outline.addVertex(0, 2, 0);
-        for (PolygonVertex& vertex : outline.vertices) vertex.edgeTexture = name;
-        terrain->graphicsOutline = outline;
-        BodyPartRecord record;
-        record.id = 0;
-        record.parentId = -1;
-        record.usesOutline = 1;
-        record.texturePath = "graphics/terrain/mud.png";
-        BodyPart* part = actor_add_body_part(terrain, record);
+        BodyPart* part = addOutlinePart(terrain, {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, name);
         ASSERT_NE(part, nullptr);
         part->effect3d = 2;
         part->height = 3.0f;

@@ -80,6 +80,39 @@ protected:
         terrains.clear();
         PixelWorldFixture::TearDown();
     }
+    // Every vertex lit white, walkability derived, the chunks built.
+    static void lightWhiteAndBuild(FloorSceneNode& floor) {
+        const int32_t w = floor.getGridSize();
+        floor.setUniformLighting(false);
+        floor.updateAllAvailability();
+        calculateLights(&floor, 0, 0, 0, 0);
+        floor.rebuildChunks(0, 0, w, w);
+    }
+    static int cachedChunks(const FloorSceneNode& floor) {
+        int n = 0;
+        for (int32_t i = 0; i <= floor.getChunkLimit(); ++i)
+            for (int32_t j = 0; j <= floor.getChunkLimit(); ++j) n += floor.cachesGround(floor.chunkIndex(i, j));
+        return n;
+    }
+    // Two frames of the scene presented (the first builds what the floor builds on its first
+    // draw); the last one read back (160 x 120).
+    static std::vector<uint32_t> presentFrames(View& view) {
+        platform::RenderDevice& device = *view.device;
+        for (int frame = 0; frame < 2; ++frame) {
+            device.clear({}, platform::ClearTarget | platform::ClearZBuffer, 0xff000000u, 1.0f, 0);
+            device.beginScene();
+            view.renderScene(0.016f);
+            device.endScene();
+            device.present();
+        }
+        std::vector<uint32_t> argb;
+        int width = 0, height = 0;
+        EXPECT_TRUE(device.readPresentedFrame(argb, width, height));
+        EXPECT_EQ(width, 160);
+        EXPECT_EQ(height, 120);
+        argb.resize(160 * 120);
+        return argb;
+    }
 };
 
 TEST_F(FloorPixels, TwoTerrainsABlendAndWaterShowAndComeBackAfterADeviceReset) {
@@ -100,27 +133,12 @@ TEST_F(FloorPixels, TwoTerrainsABlendAndWaterShowAndComeBackAfterADeviceReset) {
                 floor.setCellTexture(v, r < n ? clay : moss); // clay where x < 0
                 floor.setVertexHeight(v, c >= n + 3 ? 7.6f : 0.0f); // flooded where y >= 4.5
             }
-        floor.setUniformLighting(false); // every vertex lit white
-        floor.updateAllAvailability();
-        calculateLights(&floor, 0, 0, 0, 0);
-        floor.rebuildChunks(0, 0, w, w);
+        lightWhiteAndBuild(floor);
         view.setCamera({0.0f, 0.0f, -25.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
 
-        platform::RenderDevice& device = *view.device;
         std::vector<uint32_t> argb;
-        int width = 0, height = 0;
-        const auto draw = [&] {
-            for (int frame = 0; frame < 2; ++frame) {
-                device.clear({}, platform::ClearTarget | platform::ClearZBuffer, 0xff000000u, 1.0f, 0);
-                device.beginScene();
-                view.renderScene(0.016f);
-                device.endScene();
-                device.present();
-            }
-            ASSERT_TRUE(device.readPresentedFrame(argb, width, height));
-            ASSERT_EQ(width, 160);
-            ASSERT_EQ(height, 120);
-        };
+        const int width = 160, height = 120;
+        const auto draw = [&] { argb = presentFrames(view); };
         const auto at = [&](float x, float y, float z) {
             const ScreenPoint p = view.worldToScreen(vmath::Vector3{x, y, z});
             const int px = static_cast<int>(p.x * static_cast<float>(width));
@@ -156,7 +174,9 @@ TEST_F(FloorPixels, TwoTerrainsABlendAndWaterShowAndComeBackAfterADeviceReset) {
         check("first frames");
 
         // A forced loss: the view releases the scene's device objects (the floor's vertex
-        // buffers among them, or the reset would be refused), resets and restores.
+        // buffers and ground caches among them, or the reset would be refused), resets and
+        // restores.
+        EXPECT_GT(cachedChunks(floor), 0);
         view.forceDeviceLoss(2);
         for (int i = 0; i < 4 && (view.deviceLost || i < 3); ++i) view.pumpMessages();
         ASSERT_FALSE(view.deviceLost);
@@ -189,25 +209,8 @@ TEST_F(FloorPixels, TheGroundCacheDrawsTheLayersPictureToRounding) {
                 // A diagonal border and an island: several chunks hold both terrains.
                 floor.setCellTexture(r * w + c, (r + c < 2 * n || (std::abs(r - n - 4) < 2 && std::abs(c - n + 5) < 2))
                                                     ? weave : gravel);
-        floor.setUniformLighting(false);
-        floor.updateAllAvailability();
-        calculateLights(&floor, 0, 0, 0, 0);
-        floor.rebuildChunks(0, 0, w, w);
-
-        platform::RenderDevice& device = *view.device;
-        const auto frame = [&] {
-            std::vector<uint32_t> argb;
-            int width = 0, height = 0;
-            for (int i = 0; i < 2; ++i) {
-                device.clear({}, platform::ClearTarget | platform::ClearZBuffer, 0xff000000u, 1.0f, 0);
-                device.beginScene();
-                view.renderScene(0.016f);
-                device.endScene();
-                device.present();
-            }
-            EXPECT_TRUE(device.readPresentedFrame(argb, width, height));
-            return argb;
-        };
+        lightWhiteAndBuild(floor);
+        const auto frame = [&] { return presentFrames(view); };
         for (const float distance : {-12.0f, -25.0f, -40.0f}) {
             SCOPED_TRACE(distance);
             view.setCamera({1.0f, 0.5f, distance}, {1.0f, 0.5f, 0.0f}, 0.0f, 0.0f);
@@ -215,10 +218,7 @@ TEST_F(FloorPixels, TheGroundCacheDrawsTheLayersPictureToRounding) {
             const std::vector<uint32_t> layered = frame();
             floor.useGroundCache(true);
             const std::vector<uint32_t> cached = frame();
-            int cachedChunks = 0;
-            for (int32_t i = 0; i <= floor.getChunkLimit(); ++i)
-                for (int32_t j = 0; j <= floor.getChunkLimit(); ++j) cachedChunks += floor.cachesGround(floor.chunkIndex(i, j));
-            if (distance > -30.0f) EXPECT_GT(cachedChunks, 2);
+            if (distance > -30.0f) EXPECT_GT(cachedChunks(floor), 2);
             ASSERT_EQ(layered.size(), cached.size());
             // Where two layers blend the cache samples the blend between texels and the
             // layers blend the sampled texels: on these patterns, whose neighbouring texels
