@@ -80,10 +80,11 @@ protected:
         terrains.clear();
         PixelWorldFixture::TearDown();
     }
-    // Every vertex lit white, walkability derived, the chunks built.
-    static void lightWhiteAndBuild(FloorSceneNode& floor) {
+    // Every vertex lit white (or, with the floor's lighting on and no light actors, by the
+    // world's light alone), walkability derived, the chunks built.
+    static void lightWhiteAndBuild(FloorSceneNode& floor, bool white = true) {
         const int32_t w = floor.getGridSize();
-        floor.setUniformLighting(false);
+        floor.setUniformLighting(!white);
         floor.updateAllAvailability();
         calculateLights(&floor, 0, 0, 0, 0);
         floor.rebuildChunks(0, 0, w, w);
@@ -191,7 +192,8 @@ TEST_F(FloorPixels, TwoTerrainsABlendAndWaterShowAndComeBackAfterADeviceReset) {
 
 // A chunk of several terrains is drawn from its ground cache: the same picture as its layers
 // drawn one by one, to rounding, near (the first level) and far enough for the second level
-// to mix in; lit colours apply over the cache as over the layers.
+// to mix in; the lit colours (here the world's orange light) apply over the cache as over the
+// layers.
 TEST_F(FloorPixels, TheGroundCacheDrawsTheLayersPictureToRounding) {
     View view;
     ASSERT_TRUE(view.ready);
@@ -209,7 +211,10 @@ TEST_F(FloorPixels, TheGroundCacheDrawsTheLayersPictureToRounding) {
                 // A diagonal border and an island: several chunks hold both terrains.
                 floor.setCellTexture(r * w + c, (r + c < 2 * n || (std::abs(r - n - 4) < 2 && std::abs(c - n + 5) < 2))
                                                     ? weave : gravel);
-        lightWhiteAndBuild(floor);
+        world.lightR = 230;
+        world.lightG = 150;
+        world.lightB = 70;
+        lightWhiteAndBuild(floor, false);
         const auto frame = [&] { return presentFrames(view); };
         for (const float distance : {-12.0f, -25.0f, -40.0f}) {
             SCOPED_TRACE(distance);
@@ -237,6 +242,14 @@ TEST_F(FloorPixels, TheGroundCacheDrawsTheLayersPictureToRounding) {
                     }
                 }
             EXPECT_LE(worst, 12) << "pixel " << at % 160 << ", " << at / 160;
+            // The orange light shows over the cached chunks (white, blue would be about as strong
+            // as red on these grounds).
+            double red = 0, blue = 0;
+            for (const uint32_t p : cached) {
+                red += (p >> 16) & 0xff;
+                blue += p & 0xff;
+            }
+            EXPECT_LT(blue * 3, red);
             EXPECT_LT(total / static_cast<double>(layered.size() * 3), 0.5);
         }
         currentWorld = nullptr;
