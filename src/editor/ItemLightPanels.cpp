@@ -33,6 +33,7 @@ constexpr int32_t kSectionItemCategories = 216;  // itemEditor1
 constexpr int32_t kSectionItemIcons = 217;       // itemEditor2
 // Screen fractions.
 constexpr float kItemLightPanelWidth = 0.2f;
+constexpr float kAltitudeRowWidth = 287.0f; // pixels, showAltitudeControl's outline
 constexpr float kLightPanelHeight = 0.3f;
 // Pixels.
 constexpr float kItemPanelIconSize = 32.0f;
@@ -216,9 +217,11 @@ void showLightPanel(Actor* actor, World* world, View* view, float top, Editor* e
     const float minimapTop = shadowsTop + 0.02f;
     const float bottom = std::max(top + kLightPanelHeight, minimapTop + 0.02f + kLightPanelBottomPad / s.h);
 
-    // 1. The background; clicks on it stay off the world.
-    v.drawRect(0.0f, top, kItemLightPanelWidth, bottom, kItemLightBlack, kItemLightFill);
-    if (v.isMouseOver(0.0f, top, kItemLightPanelWidth, bottom)) editor->pointerFree = false;
+    // 1. The background, wide enough for the altitude row (287 pixels from x 0.02, wider
+    // than a fifth of a small window); clicks on it stay off the world.
+    const float right = std::max(kItemLightPanelWidth, 0.02f + (kAltitudeRowWidth + 5.0f) / s.w);
+    v.drawRect(0.0f, top, right, bottom, kItemLightBlack, kItemLightFill);
+    if (v.isMouseOver(0.0f, top, right, bottom)) editor->pointerFree = false;
 
     // 2. The colour rows: 16 swatches of 17 steps each, the current one white.
     int32_t* channels[3] = {&actor->lightRed, &actor->lightGreen, &actor->lightBlue};

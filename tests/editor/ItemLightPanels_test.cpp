@@ -348,6 +348,19 @@ TEST_F(LightPanelTest, ThePanelPassesTheLayoutCheck) {
     selectedLight();
     frame();
     EXPECT_EQ(layoutFaults(), "");
+    // The grey background reaches past every row it holds: the altitude row is 287 pixels
+    // wide, wider than a fifth of this window, and stood out over the world.
+    const std::vector<guilayout::FrameItem>& items = view->lastFrameDrawList();
+    const auto background = std::find_if(items.begin(), items.end(), [](const guilayout::FrameItem& i) {
+        return i.command.kind == GuiDrawKind::Rect && i.command.color == 0xFFA0A0A0u && i.command.points[0].x <= 0.0f;
+    });
+    ASSERT_NE(background, items.end());
+    const float right = background->command.points[1].x, top = background->command.points[0].y;
+    const float bottom = background->command.points[1].y;
+    for (auto i = background + 1; i != items.end(); ++i)
+        if (i->command.kind == GuiDrawKind::Rect && i->command.points[0].x < right && i->command.points[0].y >= top &&
+            i->command.points[0].y < bottom)
+            EXPECT_LE(i->command.points[1].x, right) << "a box from x " << i->command.points[0].x * pickertest::kScreenW << " to " << i->command.points[1].x * pickertest::kScreenW;
 }
 
 } // namespace
