@@ -10,7 +10,7 @@
 
 #include "DialogueEditorFixture.h"
 #include "engine/ModConfig.h"
-#include "support/SmallRealWindow.h"
+#include "RealWindowFixture.h"
 
 namespace {
 
@@ -332,39 +332,39 @@ TEST_F(DialogueFiles, ANameLeavingTheDialogueFolderIsRefused) {
 }
 
 // Under the test display: the grey background and the overview button of the one line.
-TEST(DialogueEditorPixels, TheGreyBackgroundAndALinesOverviewButtonReachTheScreen) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    testsupport::KeepWindowOptions keepOptions;
-    testsupport::useSmallRealWindow();
-    EditorModalLoop::setBackgroundSleepForTests([](uint32_t) {});
-    {
-        View view;
-        ASSERT_TRUE(view.ready);
-        theView = &view;
-        Actor bot;
-        bot.type = ActorBot;
-        DialogueEditor editor;
-        // Esc arrives with the first pass: that frame is drawn, then the editor closes.
-        platform::pushKeyEvent(pickertest::kEscapeKey, true);
-        platform::pushKeyEvent(pickertest::kEscapeKey, false);
-        editor.run(&bot, nullptr, &view);
-        std::vector<uint32_t> argb;
-        int w = 0, h = 0;
-        ASSERT_TRUE(view.device->readPresentedFrame(argb, w, h));
-        ASSERT_EQ(w, 320);
-        ASSERT_EQ(h, 240);
-        const auto pixel = [&](int x, int y) { return argb[static_cast<size_t>(y) * w + x] & 0xFFFFFFu; };
-        EXPECT_EQ(pixel(w / 2, h - 3), 0x808080u) << std::hex << pixel(w / 2, h - 3);
-        // The line's overview button: from x 0.04 to 0.13 of the width, 16 pixels high from
-        // y 95, filled 0xB4B4B4 around its label.
-        int fill = 0;
-        for (int y = 96; y < 110; ++y)
-            for (int x = static_cast<int>(0.04f * w) + 1; x < static_cast<int>(0.13f * w) - 1; ++x)
-                if (pixel(x, y) == 0xB4B4B4u) ++fill;
-        EXPECT_GT(fill, 50);
-        theView = nullptr;
+class DialogueEditorPixels : public editortest::RealWindowFixture {
+protected:
+    void SetUp() override {
+        RealWindowFixture::SetUp();
+        EditorModalLoop::setBackgroundSleepForTests([](uint32_t) {});
     }
-    EditorModalLoop::setBackgroundSleepForTests(nullptr);
+    void TearDown() override {
+        EditorModalLoop::setBackgroundSleepForTests(nullptr);
+        RealWindowFixture::TearDown();
+    }
+};
+
+TEST_F(DialogueEditorPixels, TheGreyBackgroundAndALinesOverviewButtonReachTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(openView(0, 0, false));
+    View& view = this->view();
+    Actor bot;
+    bot.type = ActorBot;
+    DialogueEditor editor;
+    // Esc arrives with the first pass: that frame is drawn, then the editor closes.
+    platform::pushKeyEvent(pickertest::kEscapeKey, true);
+    platform::pushKeyEvent(pickertest::kEscapeKey, false);
+    editor.run(&bot, nullptr, &view);
+    const Frame f = presented(320, 240);
+    const int w = f.width, h = f.height;
+    const auto pixel = [&](int x, int y) { return f.pixel(x, y); };
+    EXPECT_EQ(pixel(w / 2, h - 3), 0x808080u) << std::hex << pixel(w / 2, h - 3);
+    // The line's overview button: from x 0.04 to 0.13 of the width, 16 pixels high from
+    // y 95, filled 0xB4B4B4 around its label.
+    int fill = 0;
+    for (int y = 96; y < 110; ++y)
+        for (int x = static_cast<int>(0.04f * w) + 1; x < static_cast<int>(0.13f * w) - 1; ++x)
+            if (pixel(x, y) == 0xB4B4B4u) ++fill;
+    EXPECT_GT(fill, 50);
 }
 
 } // namespace

@@ -9,121 +9,84 @@
 
 #include "actor/Actor.h"
 #include "editor/Editor.h"
-#include "engine/Options.h"
-#include "graphics/View.h"
-#include "singleplayer/SinglePlayer.h"
-#include "support/SessionHelpers.h"
-#include "support/SmallRealWindow.h"
-#include "world/World.h"
+#include "RealWindowFixture.h"
 
 namespace {
 
-TEST(EditorPixels, ASmallMapShowsTheGreenClearColourAndItsBlueBorder) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    testsupport::KeepWindowOptions keepOptions;
-    testsupport::useSmallRealWindow();
-    testsupport::freshSession();
-    {
-        View view;
-        ASSERT_TRUE(view.ready);
-        theView = &view;
-        startWorld(&view, true);
-        ASSERT_NE(currentWorld, nullptr);
-        // A map of 10 x 10 units seen from 40 units above its centre.
-        currentWorld->borders[0] = -5.0;
-        currentWorld->borders[1] = 5.0;
-        currentWorld->borders[2] = 5.0;
-        currentWorld->borders[3] = -5.0;
-        {
-            Editor editor(nullptr);
-            editor.cameraDistance = 40.0f;
-            editor.updateCamera(0.0f);
-            EXPECT_FALSE(editor.runFrame(0.016f));
-
-            std::vector<uint32_t> argb;
-            int w = 0, h = 0;
-            ASSERT_TRUE(view.device->readPresentedFrame(argb, w, h));
-            ASSERT_EQ(w, 320);
-            ASSERT_EQ(h, 240);
-            const auto pixel = [&](int x, int y) { return argb[static_cast<size_t>(y) * w + x] & 0xFFFFFFu; };
-            EXPECT_EQ(pixel(w / 2, h / 2), 0x008000u) << std::hex << pixel(w / 2, h / 2);
-            // The left side of the border: a vertical line through the pixel of (-5, 0).
-            int bx = 0, by = 0;
-            view.worldToPixel({-5.0f, 0.0f, 0.0f}, bx, by);
-            bool blue = false;
-            for (int x = bx - 2; x <= bx + 2; ++x)
-                if (x >= 0 && x < w) blue = blue || pixel(x, by) == 0x0000FFu;
-            EXPECT_TRUE(blue) << "near " << bx << "," << by << ": " << std::hex << pixel(bx, by);
-        }
-        World::stopWorld();
-        theView = nullptr;
+class EditorPixels : public editortest::RealWindowFixture {
+protected:
+    // A square map of the given half size.
+    static void mapOfHalfSize(double half) {
+        currentWorld->borders[0] = -half;
+        currentWorld->borders[1] = half;
+        currentWorld->borders[2] = half;
+        currentWorld->borders[3] = -half;
     }
-    testsupport::freshSession();
+};
+
+TEST_F(EditorPixels, ASmallMapShowsTheGreenClearColourAndItsBlueBorder) {
+    ASSERT_NO_FATAL_FAILURE(openView());
+    View& view = this->view();
+    // A map of 10 x 10 units seen from 40 units above its centre.
+    mapOfHalfSize(5.0);
+    Editor editor(nullptr);
+    editor.cameraDistance = 40.0f;
+    editor.updateCamera(0.0f);
+    EXPECT_FALSE(editor.runFrame(0.016f));
+
+    const Frame f = presented(320, 240);
+    const int w = f.width, h = f.height;
+    EXPECT_EQ(f.pixel(w / 2, h / 2), 0x008000u) << std::hex << f.pixel(w / 2, h / 2);
+    // The left side of the border: a vertical line through the pixel of (-5, 0).
+    int bx = 0, by = 0;
+    view.worldToPixel({-5.0f, 0.0f, 0.0f}, bx, by);
+    bool blue = false;
+    for (int x = bx - 2; x <= bx + 2; ++x)
+        if (x >= 0 && x < w) blue = blue || f.pixel(x, by) == 0x0000FFu;
+    EXPECT_TRUE(blue) << "near " << bx << "," << by;
 }
 
-TEST(EditorPixels, ANewTerrainsOutlineIsAThinLineAroundItAndLeavesTheRestOfTheViewAlone) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    testsupport::KeepWindowOptions keepOptions;
-    testsupport::useSmallRealWindow();
+TEST_F(EditorPixels, ANewTerrainsOutlineIsAThinLineAroundItAndLeavesTheRestOfTheViewAlone) {
     // Wide enough that the map shows to the right of the terrain panel.
-    getOptions().screenWidth = 640;
-    getOptions().screenHeight = 360;
-    testsupport::freshSession();
-    {
-        View view;
-        ASSERT_TRUE(view.ready);
-        theView = &view;
-        startWorld(&view, true);
-        ASSERT_NE(currentWorld, nullptr);
-        currentWorld->borders[0] = -20.0;
-        currentWorld->borders[1] = 20.0;
-        currentWorld->borders[2] = 20.0;
-        currentWorld->borders[3] = -20.0;
-        {
-            Editor editor(nullptr);
-            editor.cameraDistance = 40.0f;
-            editor.updateCamera(0.0f);
-            Actor* terrain = editor.createActorAtCentre(ActorTerrain);
-            ASSERT_NE(terrain, nullptr);
-            ASSERT_EQ(editor.selected(), terrain);
-            const float tx = terrain->x, ty = terrain->y, elevation = terrain->getElevation();
-            EXPECT_FALSE(editor.runFrame(0.016f));
+    ASSERT_NO_FATAL_FAILURE(openView(640, 360));
+    View& view = this->view();
+    mapOfHalfSize(20.0);
+    Editor editor(nullptr);
+    editor.cameraDistance = 40.0f;
+    editor.updateCamera(0.0f);
+    Actor* terrain = editor.createActorAtCentre(ActorTerrain);
+    ASSERT_NE(terrain, nullptr);
+    ASSERT_EQ(editor.selected(), terrain);
+    const float tx = terrain->x, ty = terrain->y, elevation = terrain->getElevation();
+    EXPECT_FALSE(editor.runFrame(0.016f));
 
-            std::vector<uint32_t> argb;
-            int w = 0, h = 0;
-            ASSERT_TRUE(view.device->readPresentedFrame(argb, w, h));
-            ASSERT_EQ(w, 640);
-            ASSERT_EQ(h, 360);
-            const auto pixel = [&](int x, int y) { return argb[static_cast<size_t>(y) * w + x] & 0xFFFFFFu; };
-            // The outline's corners (-1, -1) and (1, 1) on the screen, at the terrain's height.
-            int left = 0, top = 0, right = 0, bottom = 0;
-            view.worldToPixel({tx - 1.0f, ty - 1.0f, elevation}, left, top);
-            view.worldToPixel({tx + 1.0f, ty + 1.0f, elevation}, right, bottom);
-            if (left > right) std::swap(left, right);
-            if (top > bottom) std::swap(top, bottom);
-            ASSERT_GT(left, 300) << "the square lies right of the panel";
-            ASSERT_LT(right, w - 40);
-            ASSERT_GT(top, 40);
-            ASSERT_LT(bottom, h - 40);
-            const int midX = (left + right) / 2, midY = (top + bottom) / 2;
-            // Away from the square, in line with its sides: the view, not the outline.
-            struct Probe {
-                int x, y;
-            };
-            for (const Probe p : {Probe{midX, h - 20}, Probe{midX, (top + 40) / 2}, Probe{w - 15, midY},
-                                  Probe{(right + w) / 2 + 5, midY}}) {
-                SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
-                EXPECT_NE(pixel(p.x, p.y), 0xFFFFFFu) << "the outline reaches across the view";
-            }
-            // The outline itself is still drawn: white within two pixels of the top side.
-            bool white = false;
-            for (int y = top - 2; y <= top + 2; ++y) white = white || pixel(midX, y) == 0xFFFFFFu;
-            EXPECT_TRUE(white) << "near " << midX << "," << top << ": " << std::hex << pixel(midX, top);
-        }
-        World::stopWorld();
-        theView = nullptr;
+    const Frame f = presented(640, 360);
+    const int w = f.width, h = f.height;
+    const auto pixel = [&](int x, int y) { return f.pixel(x, y); };
+    // The outline's corners (-1, -1) and (1, 1) on the screen, at the terrain's height.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    view.worldToPixel({tx - 1.0f, ty - 1.0f, elevation}, left, top);
+    view.worldToPixel({tx + 1.0f, ty + 1.0f, elevation}, right, bottom);
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    ASSERT_GT(left, 300) << "the square lies right of the panel";
+    ASSERT_LT(right, w - 40);
+    ASSERT_GT(top, 40);
+    ASSERT_LT(bottom, h - 40);
+    const int midX = (left + right) / 2, midY = (top + bottom) / 2;
+    // Away from the square, in line with its sides: the view, not the outline.
+    struct Probe {
+        int x, y;
+    };
+    for (const Probe p : {Probe{midX, h - 20}, Probe{midX, (top + 40) / 2}, Probe{w - 15, midY},
+                          Probe{(right + w) / 2 + 5, midY}}) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        EXPECT_NE(pixel(p.x, p.y), 0xFFFFFFu) << "the outline reaches across the view";
     }
-    testsupport::freshSession();
+    // The outline itself is still drawn: white within two pixels of the top side.
+    bool white = false;
+    for (int y = top - 2; y <= top + 2; ++y) white = white || pixel(midX, y) == 0xFFFFFFu;
+    EXPECT_TRUE(white) << "near " << midX << "," << top << ": " << std::hex << pixel(midX, top);
 }
 
 } // namespace

@@ -834,41 +834,23 @@ TEST_F(Toolbar, TheIdBoxSelectsByIdAndEmptiesForAMissingOne) {
 } // namespace
 } // namespace editortest
 
-#include "support/SessionHelpers.h"
-#include "support/SmallRealWindow.h"
+#include "RealWindowFixture.h"
 
 namespace {
 
-TEST(ToolbarPixels, TheBarAndAButtonsFillReachTheScreen) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    testsupport::KeepWindowOptions keepOptions;
-    testsupport::useSmallRealWindow();
-    testsupport::freshSession();
-    {
-        View view;
-        ASSERT_TRUE(view.ready);
-        theView = &view;
-        startWorld(&view, true);
-        ASSERT_NE(currentWorld, nullptr);
-        {
-            Editor editor(nullptr);
-            EXPECT_FALSE(editor.runFrame(0.016f));
-            std::vector<uint32_t> argb;
-            int w = 0, h = 0;
-            ASSERT_TRUE(view.device->readPresentedFrame(argb, w, h));
-            ASSERT_GT(w, 40);
-            const auto pixel = [&](int x, int y) { return argb[static_cast<size_t>(y) * w + x]; };
-            // Left of the first button, inside the row.
-            EXPECT_EQ(pixel(2, 12), 0xFF323232u) << std::hex << pixel(2, 12);
-            // Just inside the Exit button's outline (x 5 to 28, y 1 to 24), beside its icon.
-            EXPECT_EQ(pixel(6, 2), 0xFFB4B4B4u) << std::hex << pixel(6, 2);
-            // Below the row the green clear colour.
-            EXPECT_EQ(pixel(2, 40), 0xFF008000u) << std::hex << pixel(2, 40);
-        }
-        World::stopWorld();
-        theView = nullptr;
-    }
-    testsupport::freshSession();
+class ToolbarPixels : public editortest::RealWindowFixture {};
+
+TEST_F(ToolbarPixels, TheBarAndAButtonsFillReachTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(openView());
+    Editor editor(nullptr);
+    EXPECT_FALSE(editor.runFrame(0.016f));
+    const Frame f = presented(320, 240);
+    // Left of the first button, inside the row.
+    EXPECT_EQ(f.pixel(2, 12), 0x323232u) << std::hex << f.pixel(2, 12);
+    // Just inside the Exit button's outline (x 5 to 28, y 1 to 24), beside its icon.
+    EXPECT_EQ(f.pixel(6, 2), 0xB4B4B4u) << std::hex << f.pixel(6, 2);
+    // Below the row the green clear colour.
+    EXPECT_EQ(f.pixel(2, 40), 0x008000u) << std::hex << f.pixel(2, 40);
 }
 
 } // namespace

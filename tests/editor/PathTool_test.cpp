@@ -14,8 +14,7 @@
 #include "graphics/View.h"
 #include "PanelFixture.h"
 #include "singleplayer/SinglePlayer.h"
-#include "support/SessionHelpers.h"
-#include "support/SmallRealWindow.h"
+#include "RealWindowFixture.h"
 #include "world/PathFinder.h"
 #include "world/World.h"
 
@@ -255,46 +254,35 @@ TEST_F(PathToolTest, ANodeOutOfViewIsNeitherDrawnNorRemovedButALinkToItIs) {
 }
 
 // Under the test display: the node's yellow square reaches the screen at its pixel.
-TEST(PathToolPixels, ANodeShowsItsYellowSquareAtItsProjectedPixel) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    testsupport::KeepWindowOptions keepOptions;
-    testsupport::useSmallRealWindow();
-    testsupport::freshSession();
-    {
-        View view;
-        ASSERT_TRUE(view.ready);
-        theView = &view;
-        startWorld(&view, true);
-        ASSERT_NE(currentWorld, nullptr);
-        currentWorld->mapSize = 20.0f;
-        currentWorld->pathFinder.newPaths({}, 0);
-        currentWorld->pathFinder.addNode(3.0f, -2.0f);
-        {
-            Editor editor(nullptr);
-            editor.cameraDistance = 40.0f;
-            editor.updateCamera(0.0f);
-            editor.pathToolOpen = true;
-            // The tool shows the nodes inside the visible rectangle a drawn frame published;
-            // the first frame publishes it for this camera, the second shows the node.
-            EXPECT_FALSE(editor.runFrame(0.016f));
-            EXPECT_FALSE(editor.runFrame(0.016f));
+class PathToolPixels : public editortest::RealWindowFixture {};
 
-            std::vector<uint32_t> argb;
-            int w = 0, h = 0;
-            ASSERT_TRUE(view.device->readPresentedFrame(argb, w, h));
-            int nx = 0, ny = 0;
-            view.worldToPixel({3.0f, -2.0f, 0.0f}, nx, ny);
-            ASSERT_TRUE(nx > 6 && nx < w - 6 && ny > 6 && ny < h - 6) << nx << "," << ny;
-            const auto pixel = [&](int x, int y) { return argb[static_cast<size_t>(y) * w + x] & 0xFFFFFFu; };
-            EXPECT_EQ(pixel(nx, ny), 0xFFFF00u) << std::hex << pixel(nx, ny);
-            EXPECT_EQ(pixel(nx + 3, ny - 3), 0xFFFF00u) << std::hex << pixel(nx + 3, ny - 3);
-            // Beyond the square the ground's green shows again.
-            EXPECT_NE(pixel(nx + 12, ny), 0xFFFF00u);
-        }
-        World::stopWorld();
-        theView = nullptr;
+TEST_F(PathToolPixels, ANodeShowsItsYellowSquareAtItsProjectedPixel) {
+    ASSERT_NO_FATAL_FAILURE(openView());
+    View& view = this->view();
+    currentWorld->mapSize = 20.0f;
+    currentWorld->pathFinder.newPaths({}, 0);
+    currentWorld->pathFinder.addNode(3.0f, -2.0f);
+    {
+        Editor editor(nullptr);
+        editor.cameraDistance = 40.0f;
+        editor.updateCamera(0.0f);
+        editor.pathToolOpen = true;
+        // The tool shows the nodes inside the visible rectangle a drawn frame published;
+        // the first frame publishes it for this camera, the second shows the node.
+        EXPECT_FALSE(editor.runFrame(0.016f));
+        EXPECT_FALSE(editor.runFrame(0.016f));
+
+        const Frame f = presented(320, 240);
+        const int w = f.width, h = f.height;
+        int nx = 0, ny = 0;
+        view.worldToPixel({3.0f, -2.0f, 0.0f}, nx, ny);
+        ASSERT_TRUE(nx > 6 && nx < w - 6 && ny > 6 && ny < h - 6) << nx << "," << ny;
+        const auto pixel = [&](int x, int y) { return f.pixel(x, y); };
+        EXPECT_EQ(pixel(nx, ny), 0xFFFF00u) << std::hex << pixel(nx, ny);
+        EXPECT_EQ(pixel(nx + 3, ny - 3), 0xFFFF00u) << std::hex << pixel(nx + 3, ny - 3);
+        // Beyond the square the ground's green shows again.
+        EXPECT_NE(pixel(nx + 12, ny), 0xFFFF00u);
     }
-    testsupport::freshSession();
 }
 
 } // namespace

@@ -12,8 +12,7 @@
 #include "support/LayoutFaults.h"
 #include "editor/TerrainEditFixture.h"
 #include "engine/Options.h"
-#include "support/SessionHelpers.h"
-#include "support/SmallRealWindow.h"
+#include "RealWindowFixture.h"
 #include "world/World.h"
 
 namespace editortest {
@@ -365,84 +364,67 @@ namespace {
 // Through the real OpenGL device under the test display: a selected square terrain shows
 // its white outline and its handles (white on black) at the projected corners, right of
 // the panel's column.
-TEST(TerrainPanelPixels, ASelectedSquaresOutlineAndHandlesReachTheScreen) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    testsupport::KeepWindowOptions keepOptions;
-    testsupport::useSmallRealWindow();
-    getOptions().screenWidth = 640;
-    getOptions().screenHeight = 480;
-    testsupport::freshSession();
-    {
-        View view;
-        ASSERT_TRUE(view.ready);
-        theView = &view;
-        startWorld(&view, true);
-        ASSERT_NE(currentWorld, nullptr);
-        {
-            Editor editor(nullptr);
-            editor.cameraDistance = 40.0f;
-            editor.updateCamera(0.0f);
-            // A square of 100 pixels' half size centred on pixel (480, 240).
-            const vmath::Vector3 centre = view.screenToWorld(480.0f, 240.0f, 0.0f);
-            const vmath::Vector3 side = view.screenToWorld(580.0f, 240.0f, 0.0f);
-            const float half = side.x - centre.x;
-            Actor* terrain = currentWorld->createActor(ActorTerrain, true);
-            ASSERT_NE(terrain, nullptr);
-            Polygon outline;
-            for (const auto& [x, y] :
-                 {std::pair{-half, -half}, {half, -half}, {half, half}, {-half, half}, {-half, -half}})
-                outline.addVertex(x, y, 0.0f);
-            terrain->makeChainShape(outline, terrain->chainWidth);
-            terrain->setBodyPartTexture("default.png", -1);
-            terrain->rebuildTerrainGraphics();
-            terrain->x = centre.x;
-            terrain->y = centre.y;
-            editor.selectActor(terrain);
-            view.mouseX = 620;  // away from the square and the panel
-            view.mouseY = 460;
-            EXPECT_FALSE(editor.runFrame(0.016f));
+class TerrainPanelPixels : public editortest::RealWindowFixture {};
 
-            std::vector<uint32_t> argb;
-            int w = 0, h = 0;
-            ASSERT_TRUE(view.device->readPresentedFrame(argb, w, h));
-            ASSERT_EQ(w, 640);
-            ASSERT_EQ(h, 480);
-            const auto pixel = [&](int x, int y) { return argb[static_cast<size_t>(y) * w + x] & 0xFFFFFFu; };
-            const Polygon placed = terrain->getTerrainVertices();
-            for (size_t i = 0; i < 4; ++i) {
-                SCOPED_TRACE(i);
-                int px = 0, py = 0;
-                view.worldToPixel(vmath::Vector3{terrain->x + placed.vertices[i].x, terrain->y + placed.vertices[i].y,
-                                                 terrain->getElevation()},
-                                  px, py);
-                ASSERT_GT(px, 320);
-                ASSERT_LT(px, w - 4);
-                ASSERT_GT(py, 4);
-                ASSERT_LT(py, h - 4);
-                EXPECT_EQ(pixel(px, py), 0xFFFFFFu) << std::hex << pixel(px, py);
-                // The black square around the white one.
-                bool black = false;
-                for (int d = -2; d <= 2; ++d)
-                    for (const auto& [x, y] :
-                         {std::pair{px - 2, py + d}, {px + 2, py + d}, {px + d, py - 2}, {px + d, py + 2}})
-                        black = black || pixel(x, y) == 0u;
-                EXPECT_TRUE(black);
-                // The outline: white halfway to the next corner.
-                int qx = 0, qy = 0;
-                view.worldToPixel(vmath::Vector3{terrain->x + placed.vertices[i + 1].x,
-                                                 terrain->y + placed.vertices[i + 1].y, terrain->getElevation()},
-                                  qx, qy);
-                bool white = false;
-                const int mx = (px + qx) / 2, my = (py + qy) / 2;
-                for (int d = -1; d <= 1; ++d)
-                    white = white || pixel(mx + (px == qx ? d : 0), my + (py == qy ? d : 0)) == 0xFFFFFFu;
-                EXPECT_TRUE(white) << mx << "," << my << ": " << std::hex << pixel(mx, my);
-            }
-        }
-        World::stopWorld();
-        theView = nullptr;
+TEST_F(TerrainPanelPixels, ASelectedSquaresOutlineAndHandlesReachTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(openView(640, 480));
+    View& view = this->view();
+    Editor editor(nullptr);
+    editor.cameraDistance = 40.0f;
+    editor.updateCamera(0.0f);
+    // A square of 100 pixels' half size centred on pixel (480, 240).
+    const vmath::Vector3 centre = view.screenToWorld(480.0f, 240.0f, 0.0f);
+    const vmath::Vector3 side = view.screenToWorld(580.0f, 240.0f, 0.0f);
+    const float half = side.x - centre.x;
+    Actor* terrain = currentWorld->createActor(ActorTerrain, true);
+    ASSERT_NE(terrain, nullptr);
+    Polygon outline;
+    for (const auto& [x, y] :
+         {std::pair{-half, -half}, {half, -half}, {half, half}, {-half, half}, {-half, -half}})
+        outline.addVertex(x, y, 0.0f);
+    terrain->makeChainShape(outline, terrain->chainWidth);
+    terrain->setBodyPartTexture("default.png", -1);
+    terrain->rebuildTerrainGraphics();
+    terrain->x = centre.x;
+    terrain->y = centre.y;
+    editor.selectActor(terrain);
+    view.mouseX = 620;  // away from the square and the panel
+    view.mouseY = 460;
+    EXPECT_FALSE(editor.runFrame(0.016f));
+
+    const Frame f = presented(640, 480);
+    const int w = f.width, h = f.height;
+    const auto pixel = [&](int x, int y) { return f.pixel(x, y); };
+    const Polygon placed = terrain->getTerrainVertices();
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        int px = 0, py = 0;
+        view.worldToPixel(vmath::Vector3{terrain->x + placed.vertices[i].x, terrain->y + placed.vertices[i].y,
+                                         terrain->getElevation()},
+                          px, py);
+        ASSERT_GT(px, 320);
+        ASSERT_LT(px, w - 4);
+        ASSERT_GT(py, 4);
+        ASSERT_LT(py, h - 4);
+        EXPECT_EQ(pixel(px, py), 0xFFFFFFu) << std::hex << pixel(px, py);
+        // The black square around the white one.
+        bool black = false;
+        for (int d = -2; d <= 2; ++d)
+            for (const auto& [x, y] :
+                 {std::pair{px - 2, py + d}, {px + 2, py + d}, {px + d, py - 2}, {px + d, py + 2}})
+                black = black || pixel(x, y) == 0u;
+        EXPECT_TRUE(black);
+        // The outline: white halfway to the next corner.
+        int qx = 0, qy = 0;
+        view.worldToPixel(vmath::Vector3{terrain->x + placed.vertices[i + 1].x,
+                                         terrain->y + placed.vertices[i + 1].y, terrain->getElevation()},
+                          qx, qy);
+        bool white = false;
+        const int mx = (px + qx) / 2, my = (py + qy) / 2;
+        for (int d = -1; d <= 1; ++d)
+            white = white || pixel(mx + (px == qx ? d : 0), my + (py == qy ? d : 0)) == 0xFFFFFFu;
+        EXPECT_TRUE(white) << mx << "," << my << ": " << std::hex << pixel(mx, my);
     }
-    testsupport::freshSession();
 }
 
 
