@@ -91,6 +91,7 @@ void OggDecoderThread::pass() {
         std::lock_guard<std::mutex> lock(mutex_);
         handleSlot(slot);
     }
+    passes_.fetch_add(1);
 }
 
 void OggDecoderThread::handleSlot(DecoderSlot& slot) {

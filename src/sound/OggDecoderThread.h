@@ -69,6 +69,8 @@ public:
     void run() override;
     // One pass over the slots (the body of the run loop; tests step it by hand).
     void pass();
+    // Passes finished so far (a test paces its mixing to the running thread with it).
+    uint32_t passCount() const { return passes_.load(); }
 
     DecoderSlot& slot(int index) { return slots_[index]; }
 
@@ -79,5 +81,6 @@ private:
     std::mutex& mutex_;
     std::array<DecoderSlot, kDecoderSlotCount> slots_;
     std::atomic<bool> stopRequested_{false};
+    std::atomic<uint32_t> passes_{0};
     platform::AudioDevice* device_ = nullptr;
 };

@@ -136,6 +136,10 @@ TEST_F(Decoder, ReleaseFlagFreesTheSlotAndTheHundredAndFirstGetsNone) {
     for (DecoderSlot* slot : slots) EXPECT_TRUE(slot->free);
 }
 
+// The running thread against the mixer. Each mixing step waits for two of the thread's passes
+// (one whole pass after the step), as a real device's period gives the thread time: mixing in a
+// loop of its own on a busy machine could otherwise carry a voice once round its ring between
+// two passes, which no device does. The deadline only ends a hung run.
 TEST_F(Decoder, ThreadFillsVoicesWhileTheMixerPlaysThem) {
     std::vector<std::unique_ptr<SoundSample>> samples;
     std::vector<DecoderSlot*> slots;
@@ -146,7 +150,12 @@ TEST_F(Decoder, ThreadFillsVoicesWhileTheMixerPlaysThem) {
         ASSERT_NE(slot, nullptr);
         slots.push_back(slot);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto twoPasses = [&] {
+        const uint32_t from = decoder->passCount();
+        while (decoder->passCount() - from < 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
     for (DecoderSlot* slot : slots) {
         while (slot->bytesWritten.load() == 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -157,6 +166,7 @@ TEST_F(Decoder, ThreadFillsVoicesWhileTheMixerPlaysThem) {
     bool oneShotsFinished = false;
     while (!oneShotsFinished && std::chrono::steady_clock::now() < deadline) {
         device.mix(4096); // 0.09 s of sound a step, the decoder refilling behind
+        twoPasses();
         oneShotsFinished = true;
         for (size_t i = 1; i < slots.size(); i += 2) oneShotsFinished = oneShotsFinished && slots[i]->finished.load();
     }
