@@ -139,7 +139,8 @@ TEST_F(Decoder, ReleaseFlagFreesTheSlotAndTheHundredAndFirstGetsNone) {
 // The running thread against the mixer. Each mixing step waits for two of the thread's passes
 // (one whole pass after the step), as a real device's period gives the thread time: mixing in a
 // loop of its own on a busy machine could otherwise carry a voice once round its ring between
-// two passes, which no device does. The deadline only ends a hung run.
+// two passes, which no device does. The waits count the thread's passes, not time (a hung
+// thread is ended by the test runner's time limit); the mixing is bounded by its steps.
 TEST_F(Decoder, ThreadFillsVoicesWhileTheMixerPlaysThem) {
     std::vector<std::unique_ptr<SoundSample>> samples;
     std::vector<DecoderSlot*> slots;
@@ -150,21 +151,20 @@ TEST_F(Decoder, ThreadFillsVoicesWhileTheMixerPlaysThem) {
         ASSERT_NE(slot, nullptr);
         slots.push_back(slot);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     const auto twoPasses = [&] {
         const uint32_t from = decoder->passCount();
-        while (decoder->passCount() - from < 2 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (decoder->passCount() - from < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
+    twoPasses(); // every slot's first block is written in the thread's first pass
     for (DecoderSlot* slot : slots) {
-        while (slot->bytesWritten.load() == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_GT(slot->bytesWritten.load(), 0u);
         slot->buffer->play();
         slot->buffer->setVolume(-600);
     }
+    // 0.3 s of sound is played within 4 steps of 0.09 s; the end of its last block comes round
+    // within one more turn of the ring (24 steps for the slowest voice, 22050 Hz mono).
     bool oneShotsFinished = false;
-    while (!oneShotsFinished && std::chrono::steady_clock::now() < deadline) {
+    for (int step = 0; step < 40 && !oneShotsFinished; ++step) {
         device.mix(4096); // 0.09 s of sound a step, the decoder refilling behind
         twoPasses();
         oneShotsFinished = true;
@@ -173,8 +173,7 @@ TEST_F(Decoder, ThreadFillsVoicesWhileTheMixerPlaysThem) {
     EXPECT_TRUE(oneShotsFinished);
     for (size_t i = 0; i < slots.size(); i += 2) EXPECT_FALSE(slots[i]->finished.load()); // loops go on
     slots[0]->releaseRequested = true;
-    while (!slots[0]->free.load() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    twoPasses();
     EXPECT_TRUE(slots[0]->free.load());
     decoder->stopAllStreams();
     decoder->join();
