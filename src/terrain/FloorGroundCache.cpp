@@ -247,8 +247,22 @@ bool FloorSceneNode::drawChunkFromGroundCache(FloorChunk& chunk, const FloorChun
     device->setIndices(indexBuffer_);
     device->setTexture(0, chunk.groundCache);
     device->setTextureStageState(1, TextureStageState::ColorOp, rs(TextureOp::Disable));
+    useCachePassStates(true);
     const int32_t result =
         device->drawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, kVerticesPerChunk, 0, kWholeChunkTriangles);
+    useCachePassStates(false);
     if (result != D3D_OK) reportDirectXError(result, __FILE__, __LINE__);
     return true;
+}
+
+// The pass from a cache draws the same picture with cheaper states than the layers' first
+// pass: its coordinates stay within the picture (0..1 over the chunk), where clamping reads the
+// texels mirroring reads, and every floor vertex is opaque, so blending gives the source
+// unchanged. Mesa's software driver samples a clamped picture of bytes on a faster path and
+// skips reading the target without blending. Back to the layers' states afterwards.
+void FloorSceneNode::useCachePassStates(bool on) {
+    const TextureAddress address = on ? TextureAddress::Clamp : TextureAddress::Mirror;
+    device->setSamplerState(0, SamplerState::AddressU, rs(address));
+    device->setSamplerState(0, SamplerState::AddressV, rs(address));
+    device->setRenderState(RenderState::AlphaBlendEnable, on ? 0 : 1);
 }

@@ -425,6 +425,7 @@ private:
     void drawGround(const FloorRange& visible);
     // The ground cache (FloorGroundCache.cpp).
     bool drawChunkFromGroundCache(FloorChunk& chunk, const FloorChunkLayers& block, int32_t row, int32_t column);
+    void useCachePassStates(bool on);
     uint64_t groundCacheKey(const FloorChunkLayers& block, uint32_t& width, uint32_t& height);
     bool groundCacheLevelsSuffice(const FloorChunk& chunk, uint32_t width, uint32_t height) const;
     bool buildGroundCache(FloorChunk& chunk, const FloorChunkLayers& block, uint32_t width, uint32_t height,

@@ -113,7 +113,9 @@ protected:
 TEST_F(FloorChunks, TwoTerrainChunksDrawOnceFromTheirGroundCacheWhileTheirLayersStay) {
     floor().resize(4);
     paintAll("stone.jpg");
-    for (int32_t r = 9; r < 14; ++r)
+    // Sand over the first chunk row: the two chunks drawn first hold caches, the two after
+    // them draw their one layer.
+    for (int32_t r = 0; r < 5; ++r)
         for (int32_t c = 0; c < 14; ++c) paint(r, c, "sand.jpg");
     derive();
     const auto targetSwitches = [&] {
@@ -157,6 +159,19 @@ TEST_F(FloorChunks, TwoTerrainChunksDrawOnceFromTheirGroundCacheWhileTheirLayers
         int whole = 0;
         for (const RecordedDraw& d : draws) whole += d.primitiveCount == 72u;
         EXPECT_GE(whole, 2);
+        // A pass from a cache clamps its picture and does not blend (the same picture at less
+        // cost); every layer drawn after it mirrors its ground and blends, as before.
+        std::set<uint32_t> caches;
+        for (int32_t i = 0; i < 2; ++i)
+            for (int32_t j = 0; j < 2; ++j) caches.insert(floor().chunkAt(floor().chunkIndex(i, j)).groundCache.id);
+        caches.erase(0u);
+        for (const RecordedDraw& d : draws) {
+            const bool fromCache = caches.count(d.states.textures[0].id) > 0;
+            const uint32_t address = rs(fromCache ? platform::TextureAddress::Clamp : platform::TextureAddress::Mirror);
+            EXPECT_EQ(d.states.get(0, platform::SamplerState::AddressU), address);
+            EXPECT_EQ(d.states.get(0, platform::SamplerState::AddressV), address);
+            EXPECT_EQ(d.states.get(platform::RenderState::AlphaBlendEnable), fromCache ? 0u : 1u);
+        }
     }
 }
 

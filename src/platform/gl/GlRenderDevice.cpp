@@ -395,6 +395,7 @@ struct GlRenderDevice::Gl {
     GLuint targetColour = 0, targetDepth = 0;
     GLint targetLevel = 0;
     bool targetDepthHasStencil = false;
+    GLint stencilClearValue = 0;  // what the stencil bits hold after a clear
     // Dynamic buffers locked with discard since their last upload.
     std::unordered_set<const Buffer*> orphaned;
     // The fragment counter: its query, whether it runs and what the last frame counted.
@@ -1136,8 +1137,13 @@ int32_t GlRenderDevice::doClear(const std::vector<ClearRect>& rects, uint32_t fl
             glDepthMask(GL_TRUE);
             mask |= GL_DEPTH_BUFFER_BIT;
         }
-        if (flags & ClearStencil) {
-            glClearStencil(static_cast<GLint>(stencil));
+        // This device has no stencil test and nothing reads the stencil back, so its bits are
+        // never seen: a depth clear takes them along, at the value the last stencil clear gave.
+        // Mesa's software driver clears the depth of a packed depth-stencil buffer alone by
+        // reading and masking every pixel, a few milliseconds of a frame at 1280x720.
+        if (flags & ClearStencil) g.stencilClearValue = static_cast<GLint>(stencil);
+        if (flags & (ClearStencil | ClearZBuffer)) {
+            glClearStencil(g.stencilClearValue);
             glStencilMask(0xFF);
             mask |= GL_STENCIL_BUFFER_BIT;
         }
