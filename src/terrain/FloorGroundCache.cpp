@@ -258,8 +258,9 @@ bool FloorSceneNode::drawChunkFromGroundCache(FloorChunk& chunk, const FloorChun
 // The pass from a cache draws the same picture with cheaper states than the layers' first
 // pass: its coordinates stay within the picture (0..1 over the chunk), where clamping reads the
 // texels mirroring reads, and every floor vertex is opaque, so blending gives the source
-// unchanged. Mesa's software driver samples a clamped picture of bytes on a faster path and
-// skips reading the target without blending. Back to the layers' states afterwards.
+// unchanged. Mesa's software driver filters a clamped picture of bytes on its faster 8-bit
+// path (rounding apart, the same) and skips reading the target without blending. Back to the
+// layers' states afterwards.
 void FloorSceneNode::useCachePassStates(bool on) {
     const TextureAddress address = on ? TextureAddress::Clamp : TextureAddress::Mirror;
     device->setSamplerState(0, SamplerState::AddressU, rs(address));
