@@ -27,6 +27,7 @@
 #include "frontend/Updater.h"
 #include "graphics/GuiFixture.h"
 #include "graphics/KeyCodes.h"
+#include "graphics/ScriptedSteps.h"
 #include "graphics/ScrollBar.h"
 #include "graphics/View.h"
 #include "platform/RegistryStore.h"
@@ -39,9 +40,9 @@
 namespace launchertest {
 namespace {
 
-using Step = std::function<bool(View&)>;  // false closes the window
+using guitest::Step;
 
-class LauncherTest : public guitest::GuiFixture {
+class LauncherTest : public guitest::GuiFixture, protected guitest::ScriptedSteps {
 protected:
     void SetUp() override {
         root_ = testsupport::makeTempFolder("tallowfen-launcher-");
@@ -98,58 +99,6 @@ protected:
         };
     }
 
-    // Each pump notes what the frame before drew, then runs the next step.
-    bool pump(View& v) {
-        ++pumps;
-        regions.clear();
-        for (const View::ClickRegion& r : v.lastFrameClickRegions()) regions.push_back(r.label);
-        texts.clear();
-        for (const guilayout::FrameItem& item : v.lastFrameDrawList())
-            if (item.command.kind == GuiDrawKind::Text) texts.push_back(item.command.text);
-        if (steps.empty()) return false;
-        Step step = std::move(steps.front());
-        steps.pop_front();
-        return step(v);
-    }
-    bool shows(const std::string& label) const {
-        return std::find(regions.begin(), regions.end(), label) != regions.end();
-    }
-    bool drew(const std::string& text) const { return std::find(texts.begin(), texts.end(), text) != texts.end(); }
-
-    // Steps: a frame without input; a click on the region with the label the frame before
-    // drew (the step fails the test when there is none); a key press.
-    void idle(int frames = 1) {
-        for (int i = 0; i < frames; ++i) steps.push_back([](View&) { return true; });
-    }
-    void click(const std::string& label) {
-        steps.push_back([this, label](View& v) {
-            for (const View::ClickRegion& r : v.lastFrameClickRegions()) {
-                if (r.label != label) continue;
-                const int x = (r.x1 + r.x2) / 2, y = (r.y1 + r.y2) / 2;
-                pushLeft(true, x, y);
-                pushLeft(false, x, y);
-                return true;
-            }
-            ADD_FAILURE() << "no \"" << label << "\" was drawn";
-            return false;
-        });
-        idle();  // the click's frame
-    }
-    void key(int virtualKey) {
-        steps.push_back([virtualKey](View&) {
-            platform::pushKeyEvent(virtualKey, true);
-            platform::pushKeyEvent(virtualKey, false);
-            return true;
-        });
-        idle();
-    }
-    void check(std::function<void()> what) {
-        steps.push_back([what](View&) {
-            what();
-            return true;
-        });
-    }
-
     // A new launcher; once a window has been closed, on a new view (a view that saw the
     // quit message stays closed).
     ModScreen& makeLauncher() {
@@ -184,11 +133,8 @@ protected:
     }
 
     std::unique_ptr<ModScreen> launcher;
-    std::deque<Step> steps;
-    std::vector<std::string> regions, texts;
     std::vector<std::string> boxes;
     bool boxAnswer = false;
-    int pumps = 0;
     std::string root_;
     std::filesystem::path oldCwd_;
     struct SavedOptions {

@@ -17,6 +17,7 @@
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
 #include "graphics/GuiFixture.h"
+#include "graphics/ScriptedSteps.h"
 #include "graphics/View.h"
 #include "platform/Clock.h"
 #include "platform/UserFolders.h"
@@ -27,9 +28,9 @@
 
 namespace dialogtest {
 
-using Step = std::function<bool(View&)>;  // false closes the window
+using guitest::Step;
 
-class ModalDialogFixture : public guitest::GuiFixture {
+class ModalDialogFixture : public guitest::GuiFixture, protected guitest::ScriptedSteps {
 protected:
     void SetUp() override {
         root_ = testsupport::makeTempFolder("tallowfen-dialog-");
@@ -76,71 +77,10 @@ protected:
         };
     }
 
-    // Each pump notes what the frame before drew, then runs the next step.
-    bool pump(View& v) {
-        ++pumps;
-        regions.clear();
-        for (const View::ClickRegion& r : v.lastFrameClickRegions()) regions.push_back(r.label);
-        texts.clear();
-        for (const guilayout::FrameItem& item : v.lastFrameDrawList())
-            if (item.command.kind == GuiDrawKind::Text) texts.push_back(item.command.text);
-        for (const std::string& t : texts) allTexts.push_back(t);
-        if (pumps > kMostPumps) {
-            ADD_FAILURE() << "the loop did not end";
-            return false;
-        }
-        if (steps.empty()) return false;
-        Step step = std::move(steps.front());
-        steps.pop_front();
-        return step(v);
-    }
-    bool shows(const std::string& label) const {
-        return std::find(regions.begin(), regions.end(), label) != regions.end();
-    }
-    bool drew(const std::string& text) const { return std::find(texts.begin(), texts.end(), text) != texts.end(); }
     bool drewContaining(const std::string& piece) const {
         return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(piece) != std::string::npos; });
     }
 
-    void idle(int frames = 1) {
-        for (int i = 0; i < frames; ++i) steps.push_back([](View&) { return true; });
-    }
-    // A click on the region with the label the frame before drew.
-    void click(const std::string& label) {
-        steps.push_back([this, label](View& v) {
-            for (const View::ClickRegion& r : v.lastFrameClickRegions()) {
-                if (r.label != label) continue;
-                const int x = (r.x1 + r.x2) / 2, y = (r.y1 + r.y2) / 2;
-                pushLeft(true, x, y);
-                pushLeft(false, x, y);
-                return true;
-            }
-            ADD_FAILURE() << "no \"" << label << "\" was drawn";
-            return false;
-        });
-        idle();
-    }
-    void key(int virtualKey) {
-        steps.push_back([virtualKey](View&) {
-            platform::pushKeyEvent(virtualKey, true);
-            platform::pushKeyEvent(virtualKey, false);
-            return true;
-        });
-        idle();
-    }
-    void type(const std::string& text) {
-        steps.push_back([text](View&) {
-            platform::pushText(text);
-            return true;
-        });
-        idle();
-    }
-    void check(std::function<void()> what) {
-        steps.push_back([what](View&) {
-            what();
-            return true;
-        });
-    }
     // Frames without input until the frame before drew something `seen` accepts (the loop's
     // worker runs meanwhile).
     void waitUntil(std::function<bool()> seen) { steps.push_back(waitStep(std::move(seen))); }
@@ -167,11 +107,7 @@ protected:
         return names;
     }
 
-    static constexpr int kMostPumps = 200000;
     testsupport::TestWebServer server;
-    std::deque<Step> steps;
-    std::vector<std::string> regions, texts, allTexts;
-    int pumps = 0;
     std::string root_;
     std::filesystem::path oldCwd_;
     bool savedModsEnabled_ = false, savedDisableUpdater_ = false, savedAsked_ = false;
