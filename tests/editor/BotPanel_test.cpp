@@ -72,13 +72,6 @@ protected:
         side.isPlaceholder = placeholder;
         sideTable.push_back(side);
     }
-    // The y pixel of the last drawn frame's text, or -1.
-    int textPixelY(const std::string& text) const {
-        for (const guilayout::FrameItem& item : view->lastFrameDrawList())
-            if (item.command.kind == GuiDrawKind::Text && item.command.text == text)
-                return static_cast<int>(std::lround(item.command.points[0].y * pickertest::kScreenH));
-        return -1;
-    }
     // The fill of the button drawn with its top-left corner at the region's.
     uint32_t fillAt(const View::ClickRegion& r) const {
         for (const GuiDrawCommand& c : drawn(GuiDrawKind::Rect))
@@ -97,7 +90,6 @@ protected:
         pressKey(kBotTestEnter);
         frame();
     }
-    size_t undoSteps() const { return editor->undoRecords.size(); }
 };
 
 TEST_F(BotPanelTest, TheNameBoxShowsTheRacesNameEmptyAndTakesOneUndoStepPerChange) {

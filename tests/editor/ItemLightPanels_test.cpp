@@ -62,13 +62,6 @@ protected:
         frame();
         return a;
     }
-    size_t undoSteps() const { return editor->undoRecords.size(); }
-    int textPixelY(const std::string& text) const {
-        for (const guilayout::FrameItem& i : view->lastFrameDrawList())
-            if (i.command.kind == GuiDrawKind::Text && i.command.text == text)
-                return static_cast<int>(std::lround(i.command.points[0].y * pickertest::kScreenH));
-        return -1;
-    }
     // Empties the amount box, types the text and presses Enter.
     void typeAmount(const std::string& text) {
         const int y = textPixelY("Amount") + 8;
@@ -226,13 +219,6 @@ protected:
         editor->selectActor(a);
         frame();
         return a;
-    }
-    size_t undoSteps() const { return editor->undoRecords.size(); }
-    int textPixelY(const std::string& text) const {
-        for (const guilayout::FrameItem& i : view->lastFrameDrawList())
-            if (i.command.kind == GuiDrawKind::Text && i.command.text == text)
-                return static_cast<int>(std::lround(i.command.points[0].y * pickertest::kScreenH));
-        return -1;
     }
     // The swatch fills of a colour row, left to right, read from the last frame.
     std::vector<uint32_t> swatchRow(int row) const {

@@ -73,13 +73,6 @@ protected:
         editor->mapSettingsOpen = true;
         frame();
     }
-    size_t undoSteps() const { return editor->undoRecords.size(); }
-    int textPixelY(const std::string& text) const {
-        for (const guilayout::FrameItem& i : view->lastFrameDrawList())
-            if (i.command.kind == GuiDrawKind::Text && i.command.text == text)
-                return static_cast<int>(std::lround(i.command.points[0].y * pickertest::kScreenH));
-        return -1;
-    }
     // The white swatches of the last frame (above the borders' rows), by their left pixel.
     std::vector<int> whiteSwatches() const {
         std::vector<int> out;

@@ -6,6 +6,7 @@
 // opens run their passes through the fixture's onPass script, numbered from 1 in each frame.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +105,14 @@ protected:
             if (item.command.kind == kind) out.push_back(item.command);
         return out;
     }
+    // The y pixel of the last drawn frame's text, or -1.
+    int textPixelY(const std::string& text) const {
+        for (const guilayout::FrameItem& item : view->lastFrameDrawList())
+            if (item.command.kind == GuiDrawKind::Text && item.command.text == text)
+                return static_cast<int>(std::lround(item.command.points[0].y * pickertest::kScreenH));
+        return -1;
+    }
+    size_t undoSteps() const { return editor->undoRecords.size(); }
     bool imageShown(const std::string& path) const {
         for (const std::string& p : view->lastFrameImages())
             if (p == path) return true;
