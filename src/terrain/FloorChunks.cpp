@@ -641,6 +641,7 @@ void FloorSceneNode::drawGround(const FloorRange& visible) {
 
     const bool preview = isLightPreview();
     GameLog& log = getGameLog();
+    bool cachePassStates = false;  // the last chunk came from its ground cache
     for (int32_t i = visible.rowStart; i < visible.rowEnd; ++i)
         for (int32_t j = visible.columnStart; j < visible.columnEnd; ++j) {
             const int32_t number = chunkIndex(i, j);
@@ -659,8 +660,11 @@ void FloorSceneNode::drawGround(const FloorRange& visible) {
                         chunk.lastLayer = static_cast<int32_t>(t);
                         ++chunk.layersDrawn;
                     }
+                cachePassStates = true;
                 continue;
             }
+            if (cachePassStates) useCachePassStates(false);
+            cachePassStates = false;
             device->setStreamSource(chunk.vertexBuffer, 0, sizeof(FloorVertex));
             device->setIndices(block.indexBuffer ? block.indexBuffer : indexBuffer_);
             const size_t layers = std::min(terrainTable_.size(), block.layers.size());
@@ -693,6 +697,7 @@ void FloorSceneNode::drawGround(const FloorRange& visible) {
                 ++chunk.layersDrawn;
             }
         }
+    if (cachePassStates) useCachePassStates(false);
     device->setTexture(1, TextureHandle{});
     releaseDistantGroundCaches(visible);
 }

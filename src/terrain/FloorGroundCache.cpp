@@ -239,6 +239,7 @@ bool FloorSceneNode::drawChunkFromGroundCache(FloorChunk& chunk, const FloorChun
     if (!groundCacheLevelsSuffice(chunk, width, height)) return false;
     if (key != chunk.groundCacheKey || !chunk.groundCache) {
         releaseGroundCache(chunk); // the pictures' size may have changed with them
+        device->applyStateBlock(stateBlocks_[0]); // the layers blend, whatever the chunk before left
         if (!buildGroundCache(chunk, block, width, height, row, column)) return false;
         chunk.groundCacheKey = key;
         device->applyStateBlock(stateBlocks_[0]);
@@ -250,7 +251,6 @@ bool FloorSceneNode::drawChunkFromGroundCache(FloorChunk& chunk, const FloorChun
     useCachePassStates(true);
     const int32_t result =
         device->drawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, kVerticesPerChunk, 0, kWholeChunkTriangles);
-    useCachePassStates(false);
     if (result != D3D_OK) reportDirectXError(result, __FILE__, __LINE__);
     return true;
 }
@@ -259,8 +259,9 @@ bool FloorSceneNode::drawChunkFromGroundCache(FloorChunk& chunk, const FloorChun
 // pass: its coordinates stay within the picture (0..1 over the chunk), where clamping reads the
 // texels mirroring reads, and every floor vertex is opaque, so blending gives the source
 // unchanged. Mesa's software driver filters a clamped picture of bytes on its faster 8-bit
-// path (rounding apart, the same) and skips reading the target without blending. Back to the
-// layers' states afterwards.
+// path (rounding apart, the same) and skips reading the target without blending. drawGround
+// sets the layers' states back before the next chunk drawn layer by layer and at its end, so
+// a run of cached chunks keeps the cache's states.
 void FloorSceneNode::useCachePassStates(bool on) {
     const TextureAddress address = on ? TextureAddress::Clamp : TextureAddress::Mirror;
     device->setSamplerState(0, SamplerState::AddressU, rs(address));

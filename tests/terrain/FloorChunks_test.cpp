@@ -172,6 +172,13 @@ TEST_F(FloorChunks, TwoTerrainChunksDrawOnceFromTheirGroundCacheWhileTheirLayers
             EXPECT_EQ(d.states.get(0, platform::SamplerState::AddressV), address);
             EXPECT_EQ(d.states.get(platform::RenderState::AlphaBlendEnable), fromCache ? 0u : 1u);
         }
+        // The layers drawn into a cache mirror their ground and blend too, also when the
+        // chunk before was drawn from its cache.
+        for (const RecordedDraw& d : device->draws()) {
+            if (!d.states.renderTarget) continue;
+            EXPECT_EQ(d.states.get(0, platform::SamplerState::AddressU), rs(platform::TextureAddress::Mirror));
+            EXPECT_EQ(d.states.get(platform::RenderState::AlphaBlendEnable), 1u);
+        }
     }
 }
 
