@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -532,6 +533,47 @@ TEST(ViewInput, APressAndItsReleaseInOneFrameCountAsOnePress) {
     EXPECT_FALSE(view.isKeyPressed('M'));
     view.endInputFrame();
     view.setInputEnabled(true);
+    useScriptedViewForTests(std::nullopt);
+}
+
+// The parallel test processes share one display: with TALLOWFEN_PUSHED_INPUT_ONLY (the test
+// entry's setting) the pointer the window system moves over this window (another process's)
+// does not move the view's mouse, nor does a focus change it reports; pushed ones do. The
+// game, without the setting, follows both. (A launcher pixel test once found "Main Game"
+// lit by a hover.)
+TEST(ViewInput, OnlyPushedInputCountsWhileTheTestsShareTheDisplay) {
+    ScriptedView script;
+    script.onPump = [](View&) { return true; };
+    useScriptedViewForTests(script);
+    View view;
+    ASSERT_TRUE(view.ready);
+    struct Case {
+        const char* name;
+        bool pushedOnly;
+        bool followsTheWindowSystem;
+    };
+    const Case cases[] = {{"tests", true, false}, {"the game", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.pushedOnly) setenv("TALLOWFEN_PUSHED_INPUT_ONLY", "1", 1);
+        else unsetenv("TALLOWFEN_PUSHED_INPUT_ONLY");
+        platform::pushMouseMove(40, 30);
+        platform::pushWindowSystemMouseMoveForTests(70, 60);
+        ASSERT_TRUE(view.pumpMessages());
+        EXPECT_EQ(view.mouseX, c.followsTheWindowSystem ? 70 : 40);
+        EXPECT_EQ(view.mouseY, c.followsTheWindowSystem ? 60 : 30);
+        // The focus coming back asks for the mouse clip again.
+        view.reclipPending = false;
+        platform::pushWindowSystemFocusForTests(true);
+        ASSERT_TRUE(view.pumpMessages());
+        EXPECT_EQ(view.reclipPending, c.followsTheWindowSystem);
+        view.reclipPending = false;
+        platform::pushFocusEvent(true);
+        ASSERT_TRUE(view.pumpMessages());
+        EXPECT_TRUE(view.reclipPending);
+        view.endInputFrame();
+    }
+    setenv("TALLOWFEN_PUSHED_INPUT_ONLY", "1", 1);
     useScriptedViewForTests(std::nullopt);
 }
 

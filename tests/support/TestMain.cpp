@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
     // The parallel test processes share one display, and with it one system clipboard: each
     // keeps its clipboard to itself, so one test's copy never lands in another's paste.
     setenv("TALLOWFEN_PROCESS_CLIPBOARD", "1", 1);
+    // And one pointer: another test moving it over this one's window must not move this
+    // one's mouse, so only the input a test pushes reaches its window.
+    setenv("TALLOWFEN_PUSHED_INPUT_ONLY", "1", 1);
     unsetenv("TALLOWFEN_WEB_SERVER");
     // Test programs are never played by the play driver (only the programs they start are).
     unsetenv("TALLOWFEN_PLAY_SCRIPT");

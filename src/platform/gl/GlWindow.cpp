@@ -143,7 +143,30 @@ bool GlWindow::isOpen() const { return impl_->window != nullptr; }
 namespace {
 bool quitPending = false;       // a quit request not yet answered by a pump
 bool windowActive = true;
+
+// With TALLOWFEN_PUSHED_INPUT_ONLY set (the test entry sets it), the window system's own
+// keys, pointer, buttons, wheel, text and focus changes are dropped and only the input pushed
+// below reaches the game: parallel test processes share one display and its one pointer, so
+// another process moving the pointer over this window (or away from it: without a window
+// manager the focus follows the pointer) would move this one's mouse or take its focus too.
+// What the window system sends names its window; what is pushed here names none.
+bool fromWindowSystemWhilePushedOnly(const SDL_Event& e) {
+    if (!std::getenv("TALLOWFEN_PUSHED_INPUT_ONLY")) return false;
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return e.key.windowID != 0;
+    case SDL_MOUSEMOTION: return e.motion.windowID != 0;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return e.button.windowID != 0;
+    case SDL_MOUSEWHEEL: return e.wheel.windowID != 0;
+    case SDL_TEXTINPUT: return e.text.windowID != 0;
+    case SDL_WINDOWEVENT:
+        return (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) &&
+               e.window.windowID != 0;
+    default: return false;
+    }
 }
+} // namespace
 
 bool pumpWindowEvents(const std::function<void(const WindowEvent&)>& sink) {
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
@@ -153,6 +176,7 @@ bool pumpWindowEvents(const std::function<void(const WindowEvent&)>& sink) {
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (fromWindowSystemWhilePushedOnly(e)) continue;
         WindowEvent out;
         switch (e.type) {
         case SDL_QUIT:
@@ -490,6 +514,23 @@ void pushText(const std::string& utf8) {
 void pushQuit() {
     SDL_Event e{};
     e.type = SDL_QUIT;
+    pushEvent(e);
+}
+
+void pushWindowSystemMouseMoveForTests(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = 1;  // as the window system names the window under the pointer
+    e.motion.x = x;
+    e.motion.y = y;
+    pushEvent(e);
+}
+
+void pushWindowSystemFocusForTests(bool gained) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = 1;
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
     pushEvent(e);
 }
 

@@ -65,6 +65,10 @@ void pushText(const std::string& utf8);
 void pushQuit();
 // The window system telling the game window it gained or lost the focus.
 void pushFocusEvent(bool gained);
+// A pointer move and a focus change as the window system itself sends them (naming a
+// window), which TALLOWFEN_PUSHED_INPUT_ONLY keeps from the game.
+void pushWindowSystemMouseMoveForTests(int x, int y);
+void pushWindowSystemFocusForTests(bool gained);
 
 class GlWindow {
 public:
