@@ -37,12 +37,10 @@ TEST(ConversationPixels, PanelAndPortraitWithTwoReplies) {
     testsupport::useSmallRealWindow();
     testsupport::freshSession();
     {
-        View view;
-        ASSERT_TRUE(view.ready);
-        theView = &view;
-        getModConfig().worldSize = 120.0;
-        World* world = new World(&view, false);
-        currentWorld = world;
+        testsupport::SmallWindowWorld stage;
+        ASSERT_TRUE(stage.view.ready);
+        View& view = stage.view;
+        World* world = stage.world;
         Actor* player = world->createActorInSlot(kPlayerId, ActorBot);
         player->setName("Hero");
         Actor* partner = world->createActorInSlot(5, ActorBot);
@@ -95,9 +93,6 @@ TEST(ConversationPixels, PanelAndPortraitWithTwoReplies) {
             }
             gui.endConversation();
         }
-        currentWorld = nullptr;
-        delete world;
-        theView = nullptr;
     }
     testsupport::freshSession();
 }

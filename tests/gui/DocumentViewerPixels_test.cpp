@@ -28,14 +28,11 @@ TEST(DocumentViewerPixels, AQuarterTurnStandsThePictureUprightWhereThePanPutsIt)
     testsupport::activateMainModForTests();
     testsupport::useSmallRealWindow();
     {
-        View view;
-        ASSERT_TRUE(view.ready);
-        theView = &view;
+        testsupport::SmallWindowWorld stage;
+        ASSERT_TRUE(stage.view.ready);
+        View& view = stage.view;
         ASSERT_EQ(view.width(), 320);
         ASSERT_EQ(view.height(), 240);
-        getModConfig().worldSize = 120.0;
-        World* world = new World(&view, false);
-        currentWorld = world;
         std::vector<uint32_t> argb;
         int w = 0, h = 0;
         {
@@ -56,9 +53,6 @@ TEST(DocumentViewerPixels, AQuarterTurnStandsThePictureUprightWhereThePanPutsIt)
         EXPECT_FALSE(red(240 + 30, 120)) << "only 8 px to each side";
         EXPECT_FALSE(red(240 - 30, 120));
         EXPECT_FALSE(red(160, 120)) << "nothing at the screen's centre";
-        currentWorld = nullptr;
-        delete world;
-        theView = nullptr;
     }
 }
 

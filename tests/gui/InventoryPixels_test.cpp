@@ -47,12 +47,10 @@ TEST(InventoryPixels, TheOpenWindowShowsBagItemAndTraderPanels) {
     apple.picture = "apple.png";
     itemTypes.store(apple);
     {
-        View view;
-        ASSERT_TRUE(view.ready);
-        theView = &view;
-        getModConfig().worldSize = 120.0;
-        World* world = new World(&view, false);
-        currentWorld = world;
+        testsupport::SmallWindowWorld stage;
+        ASSERT_TRUE(stage.view.ready);
+        View& view = stage.view;
+        World* world = stage.world;
         Actor* player = world->createActorInSlot(kPlayerId, ActorBot);
         player->raceId = 0;
         player->setVariable(VarHealth, 100.0);
@@ -93,9 +91,6 @@ TEST(InventoryPixels, TheOpenWindowShowsBagItemAndTraderPanels) {
         // The trader's panel at the right edge of the screen.
         const float shopX = 320.0f - 281.6f * s + 200.0f * s, shopY = top + 300.0f * s;
         EXPECT_TRUE(near(pixel(shopX, shopY), 0x28C828u)) << std::hex << pixel(shopX, shopY);
-        currentWorld = nullptr;
-        delete world;
-        theView = nullptr;
     }
     itemTypes.clear();
     raceTable.clear();

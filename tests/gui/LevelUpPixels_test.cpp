@@ -45,12 +45,10 @@ TEST(LevelUpPixels, TheDialogAndItsPlusButtonsShowOverTheDarkenedScreen) {
     raceTable.assign(1, Race{});
     raceTable[0].isPlaceholder = false;
     {
-        View view;
-        ASSERT_TRUE(view.ready);
-        theView = &view;
-        getModConfig().worldSize = 120.0;
-        World* world = new World(&view, false);
-        currentWorld = world;
+        testsupport::SmallWindowWorld stage;
+        ASSERT_TRUE(stage.view.ready);
+        View& view = stage.view;
+        World* world = stage.world;
         getSinglePlayer().playerId = kPlayerId;
         Actor* player = world->createActorInSlot(kPlayerId, ActorBot);
         player->raceId = 0;
@@ -100,9 +98,6 @@ TEST(LevelUpPixels, TheDialogAndItsPlusButtonsShowOverTheDarkenedScreen) {
         EXPECT_TRUE(near(pixel(plus.x, plus.yUp), 0x00FF00u)) << std::hex << pixel(plus.x, plus.yUp);
         const uint32_t corner = pixel(0.01f, 0.01f);
         for (int shift = 0; shift < 24; shift += 8) EXPECT_LE((corner >> shift) & 0xFF, 0x5Fu) << std::hex << corner;
-        currentWorld = nullptr;
-        delete world;
-        theView = nullptr;
     }
     raceTable.clear();
     testsupport::freshSession();

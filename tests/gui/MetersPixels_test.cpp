@@ -55,14 +55,12 @@ TEST(MetersPixels, GlobeHalvesShowTheLowerPartOfTheirPicturesUpToTheLevel) {
     raceTable[0].defaultHealth = 100.0f;
     raceTable[0].defaultMana = 50.0f;
     {
-        View view;
-        ASSERT_TRUE(view.ready);
-        theView = &view;
+        testsupport::SmallWindowWorld stage;
+        ASSERT_TRUE(stage.view.ready);
+        View& view = stage.view;
+        World* world = stage.world;
         ASSERT_EQ(view.width(), 320);
         ASSERT_EQ(view.height(), 240);
-        getModConfig().worldSize = 120.0;
-        World* world = new World(&view, false);
-        currentWorld = world;
         Actor* player = world->createActorInSlot(kPlayerId, ActorBot);
         player->raceId = 0;
         player->setVariable(VarHealth, 50.0);  // fill 0.5 x 106/128: below the picture's middle
@@ -96,9 +94,6 @@ TEST(MetersPixels, GlobeHalvesShowTheLowerPartOfTheirPicturesUpToTheLevel) {
         EXPECT_FALSE(near(pixel(leftX, healthTop + 4.0f), 0x0000FFu)) << "the picture's upper part stays hidden";
         EXPECT_TRUE(near(pixel(rightX, 5.5f + 8.0f * s), 0x00FF00u)) << std::hex << pixel(rightX, 5.5f + 8.0f * s);
         EXPECT_TRUE(near(pixel(rightX, manaTop - 4.0f), 0x0000FFu)) << "the full globe reaches into the upper part";
-        currentWorld = nullptr;
-        delete world;
-        theView = nullptr;
     }
     raceTable.clear();
 }

@@ -37,13 +37,11 @@ TEST(MinimapPixels, RevealedSquareShowsInTheCornerMapAndTheAreaMap) {
     testsupport::useSmallRealWindow();
     const float savedZoom = getSinglePlayer().minimapZoom;
     {
-        View view;
-        ASSERT_TRUE(view.ready);
-        theView = &view;
+        testsupport::SmallWindowWorld stage;
+        ASSERT_TRUE(stage.view.ready);
+        View& view = stage.view;
+        World* world = stage.world;
         ASSERT_EQ(view.width(), 320);
-        getModConfig().worldSize = 120.0;
-        World* world = new World(&view, false);
-        currentWorld = world;
         world->minimapFitsBorders = 0;
         Actor* player = world->createActorInSlot(kPlayerId, ActorBot);
         player->setVariable(25, 4.0); // a circle of 5 x 5 % of the width: target pixels 16..48
@@ -90,9 +88,6 @@ TEST(MinimapPixels, RevealedSquareShowsInTheCornerMapAndTheAreaMap) {
         auto mapPixel = [&](int x, int y) { return areaMap[static_cast<size_t>(y) * w + x] & 0xFFFFFFu; };
         EXPECT_TRUE(near(mapPixel(160, 120), 0xE61414u)) << std::hex << mapPixel(160, 120);
         EXPECT_TRUE(near(mapPixel(52 + 22, 120), 0x000000u)) << std::hex << mapPixel(52 + 22, 120);
-        currentWorld = nullptr;
-        delete world;
-        theView = nullptr;
     }
     getSinglePlayer().minimapZoom = savedZoom;
 }

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/ModConfig.h"
 #include "engine/Options.h"
 #include "graphics/View.h"
+#include "world/World.h"
 
 namespace testsupport {
 
@@ -30,6 +32,28 @@ struct KeepWindowOptions {
         getOptions().screenWidth = width;
         getOptions().screenHeight = height;
     }
+};
+
+// The GUI pixel tests' stage, made after useSmallRealWindow: the real view as theView and,
+// once it is ready, a World of size 120 as the current world. Both go, the world first,
+// however the test ends.
+struct SmallWindowWorld {
+    View view;
+    World* world = nullptr;
+    SmallWindowWorld() {
+        theView = &view;
+        if (!view.ready) return;
+        getModConfig().worldSize = 120.0;
+        world = new World(&view, false);
+        currentWorld = world;
+    }
+    ~SmallWindowWorld() {
+        currentWorld = nullptr;
+        delete world;
+        theView = nullptr;
+    }
+    SmallWindowWorld(const SmallWindowWorld&) = delete;
+    SmallWindowWorld& operator=(const SmallWindowWorld&) = delete;
 };
 
 } // namespace testsupport
