@@ -432,6 +432,26 @@ void pushEvent(SDL_Event& e) {
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0) SDL_InitSubSystem(SDL_INIT_EVENTS);
     SDL_PushEvent(&e);
 }
+
+// Pushed input names no window (window 0); the window system names the window it is for.
+constexpr Uint32 kPushedWindow = 0, kWindowSystemsWindow = 1;
+
+void pushMotion(int x, int y, Uint32 windowId) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = windowId;
+    e.motion.x = x;
+    e.motion.y = y;
+    pushEvent(e);
+}
+
+void pushFocus(bool gained, Uint32 windowId) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = windowId;
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    pushEvent(e);
+}
 } // namespace
 
 int sdlKeycodeFromVirtualKey(int virtualKey) {
@@ -479,11 +499,7 @@ void pushMouseMove(int x, int y) {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_WarpMouseInWindow(window, x, y);
     }
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    pushEvent(e);
+    pushMotion(x, y, kPushedWindow);
 }
 
 void pushMouseButton(int button, bool down, int x, int y) {
@@ -517,28 +533,10 @@ void pushQuit() {
     pushEvent(e);
 }
 
-void pushWindowSystemMouseMoveForTests(int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = 1;  // as the window system names the window under the pointer
-    e.motion.x = x;
-    e.motion.y = y;
-    pushEvent(e);
-}
+void pushWindowSystemMouseMoveForTests(int x, int y) { pushMotion(x, y, kWindowSystemsWindow); }
 
-void pushWindowSystemFocusForTests(bool gained) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.windowID = 1;
-    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-    pushEvent(e);
-}
+void pushWindowSystemFocusForTests(bool gained) { pushFocus(gained, kWindowSystemsWindow); }
 
-void pushFocusEvent(bool gained) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-    pushEvent(e);
-}
+void pushFocusEvent(bool gained) { pushFocus(gained, kPushedWindow); }
 
 } // namespace platform
