@@ -39,6 +39,9 @@ constexpr uint32_t kVeil = 0xA0000000u;
 constexpr uint32_t kButtonColour = 0xFFD6CDBCu;
 constexpr const char* kButtonSound = "click2";
 constexpr int kJpegQuality = 75;
+// The feedback box: lines of the body font it shows, and the longest text it takes.
+constexpr int kFeedbackBoxLines = 7;
+constexpr int kFeedbackMaxLength = 5000;
 
 enum FormState { kEditing = 0, kSent = 1, kShowSending = 3, kSending = 4 };
 
@@ -199,11 +202,12 @@ bool editingPage(Form& f, View& view, bool firstPass) {
 
     view.drawText(0.1f, y, "Feedback:", kBodyFont, false, false, kWhite, 0);
     y += bodyH + 4 / H;
-    view.recordClickRegion("Feedback box", 0.1f, y, 0.9f, y + boxH);
-    if (view.textEdit(f.feedbackText, nullptr, 0.1f, y, 0.9f, y + boxH, f.feedbackShown, kBlack, true, firstPass,
-                      kBodyFont, 0))
+    const float feedbackH = kFeedbackBoxLines * bodyH + 4 / H;
+    view.recordClickRegion("Feedback box", 0.1f, y, 0.9f, y + feedbackH);
+    if (view.textEditMultiline(f.feedbackText, nullptr, 0.1f, y, 0.9f, y + feedbackH, f.feedbackShown, kBlack, true,
+                               firstPass, kBodyFont, kFeedbackMaxLength))
         f.feedbackShown = f.feedbackText;
-    y += boxH + 10 / H;
+    y += feedbackH + 10 / H;
 
     view.drawText(0.1f, y, "Your email: (If you want us to get back to you with an answer)", kBodyFont, false, false,
                   kWhite, 0);

@@ -1,11 +1,13 @@
 #pragma once
-// The editing state of the GUI's one text-entry widget (View::textEdit, ViewEditBox.cpp).
+// The editing state of the GUI's text-entry widgets: the one-line box (View::textEdit,
+// ViewEditBox.cpp) and the multi-line box (View::textEditMultiline, ViewMultilineEdit.cpp).
 // A screen calls the widget every frame; what must survive between the calls (text,
 // caret, selection, focus, scroll) lives in a fixed pool of EditBoxState records inside
 // the View, tied to the calls by EditBoxEntry registrations that the GUI pass sweeps once
 // per frame. Main thread only.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class GuiFont;
 
@@ -28,6 +30,13 @@ struct EditBoxState {
     uint32_t scrollTick = 0;    // tick of the last automatic scroll step
     int maxLength = 0;          // longest typed text; below 1 no limit
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // pixels
+    // The multi-line box: its text wraps into lines, Enter breaks a line, and it scrolls by
+    // whole lines.
+    bool multiline = false;
+    int topLine = 0;            // the first wrapped line shown
+    int column = -1;            // the caret's pixel column kept by Up, Down and the Page keys; -1 none
+    bool barDragging = false;   // the scroll bar's knob is held
+    int barGrab = 0;            // pixels from the knob's top to the mouse when it was taken
 
     // Moves firstVisible so that the caret lies inside the box, measured with the whole-
     // pixel advances of the font (bytes 128..255 count 0). firstVisible never goes below 0,
@@ -42,6 +51,22 @@ struct EditBoxEntry {
     bool commitPending = false;
     bool hadFocus = false;
 };
+
+// One wrapped line of a multi-line box: the characters [start, end). A soft line was
+// wrapped, so the next line starts at `end`; a hard line ends at a line break (the next
+// line starts after it) or at the end of the text.
+struct EditLine {
+    int start = 0;
+    int end = 0;
+    bool soft = false;
+};
+
+// The text in lines no wider than `limit` (16.16 pixels) in the font: breaks at "\n", wraps
+// after the last blank that lets a word fit, and breaks a word longer than a line between
+// its characters. Blanks never wrap (they may hang past the edge); every line holds at
+// least one character unless it is empty. An empty text, or one ending in a line break,
+// ends with an empty line.
+std::vector<EditLine> wrapEditLines(const std::string& text, const GuiFont& font, int64_t limit);
 
 // Removes the characters between caret and anchor and returns them; caret := the smaller
 // end, anchor := -1. Nothing happens (and "" is returned) when either is below 0; ends

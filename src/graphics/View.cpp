@@ -464,9 +464,10 @@ void View::handleEvent(const platform::WindowEvent& e) {
             if (!keys[e.virtualKey]) keysWentDown[e.virtualKey] = true;
             keys[e.virtualKey] = true;
         }
-        // The editing keys go to every focused edit box.
-        if (e.virtualKey == 8 || e.virtualKey == 35 || e.virtualKey == 36 || e.virtualKey == 37 ||
-            e.virtualKey == 39 || e.virtualKey == 46) {
+        // The editing keys go to every focused edit box (Enter, Up, Down and the Page keys
+        // only act in a multi-line box).
+        if (e.virtualKey == 8 || e.virtualKey == 13 || (e.virtualKey >= 33 && e.virtualKey <= 40) ||
+            e.virtualKey == 46) {
             for (EditBoxState& state : editBoxPool)
                 if (!state.free && state.focus) editBoxKey(state, e.virtualKey, 0);
         }

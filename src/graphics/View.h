@@ -504,11 +504,25 @@ public:
     // text is only drawn and the call answers false.
     bool textEdit(std::string& text, bool* hasFocus, float x1, float y1, float x2, float y2,
                   const std::string& shown, uint32_t colour, bool liveCopy, bool takeFocus, int font, int maxLength);
+    // The multi-line box (ViewMultilineEdit.cpp), called and known like textEdit, with the
+    // shown text as it is: wrapped to the box's width, Enter breaks the line, the arrows,
+    // Home and End (with Ctrl: the whole text's ends) and the Page keys move the caret, the
+    // mouse places it and selects, the wheel and a scroll bar (shown when the text is taller
+    // than the box) scroll, Ctrl+A/C/X/V as in the one-line box. A maxLength of 1 or more
+    // caps the text (typing, Enter and pasting alike) and the box says so once it is full.
+    // Commits: Esc, a right press, or the focus leaving.
+    bool textEditMultiline(std::string& text, bool* hasFocus, float x1, float y1, float x2, float y2,
+                           const std::string& shown, uint32_t colour, bool liveCopy, bool takeFocus, int font,
+                           int maxLength);
     // Draws one box and handles its mouse selection and the Ctrl shortcuts (renderGui).
     void renderEditBox(EditBoxState& state);
-    // One key (Backspace, End, Home, Left, Right, Delete; character 0) or one typed
-    // character (key 0) for a focused box.
+    void renderMultilineEditBox(EditBoxState& state);
+    // One key (Backspace, End, Home, Left, Right, Delete, and for a multi-line box Enter, Up,
+    // Down, Page Up, Page Down; character 0) or one typed character (key 0) for a focused box.
     void editBoxKey(EditBoxState& state, int key, char character);
+    void multilineEditBoxKey(EditBoxState& state, int key, char character);
+    // Moves a multi-line box's first shown line so that the caret's line is shown.
+    void multilineScrollToCaret(EditBoxState& state);
     // Any registered box has the focus.
     bool isTextEditActive() const;
     std::vector<EditBoxState> editBoxPool = std::vector<EditBoxState>(kEditBoxPoolSize);
@@ -632,6 +646,11 @@ private:
     void setDefaultStates();
     void deleteAllTextures();  // logs each record's release and deletes it (LoadedTexture.cpp)
     void sweepEditBoxes();
+    // The call both edit boxes share: finds or makes the box's state, moves the focus,
+    // commits.
+    bool editBoxCall(std::string& text, bool* hasFocus, float x1, float y1, float x2, float y2,
+                     const std::string& display, uint32_t colour, bool liveCopy, bool takeFocus, int font,
+                     int maxLength, bool multiline);
     // The modal loop shared by the message and error boxes; errorBox adds the check box.
     bool runBoxLoop(const std::string& title, const std::string& text, bool okOnly, bool errorBox);
     LoadedTexture* checkboxTexture_ = nullptr;  // "ui/checkbox.png", held while the view lives

@@ -81,10 +81,23 @@ void EditBoxState::scrollToCaret(const GuiFont& fontSlot) {
 bool View::textEdit(std::string& text, bool* hasFocus, float fx1, float fy1, float fx2, float fy2,
                     const std::string& shown, uint32_t colour, bool liveCopy, bool takeFocus, int font,
                     int maxLength) {
+    return editBoxCall(text, hasFocus, fx1, fy1, fx2, fy2, replaceAll(shown, "\n", "  |  "), colour, liveCopy,
+                       takeFocus, font, maxLength, false);
+}
+
+bool View::textEditMultiline(std::string& text, bool* hasFocus, float fx1, float fy1, float fx2, float fy2,
+                             const std::string& shown, uint32_t colour, bool liveCopy, bool takeFocus, int font,
+                             int maxLength) {
+    return editBoxCall(text, hasFocus, fx1, fy1, fx2, fy2, shown, colour, liveCopy, takeFocus, font, maxLength,
+                       true);
+}
+
+bool View::editBoxCall(std::string& text, bool* hasFocus, float fx1, float fy1, float fx2, float fy2,
+                       const std::string& display, uint32_t colour, bool liveCopy, bool takeFocus, int font,
+                       int maxLength, bool multiline) {
     Profiler& profiler = getProfiler();
     profiler.beginSection(kSectionTextEdit);
     const float W = safeSize(width()), H = safeSize(height());
-    const std::string display = replaceAll(shown, "\n", "  |  ");
     const int x1 = static_cast<int>(W * fx1), y1 = static_cast<int>(H * fy1);
     const int x2 = static_cast<int>(W * fx2), y2 = static_cast<int>(H * fy2);
     if (hasFocus) *hasFocus = false;
@@ -93,7 +106,7 @@ bool View::textEdit(std::string& text, bool* hasFocus, float fx1, float fy1, flo
     for (size_t i = 0; i < editBoxEntries.size(); ++i) {
         const EditBoxEntry& e = editBoxEntries[i];
         const EditBoxState& s = editBoxPool[static_cast<size_t>(e.state)];
-        if (s.id == editBoxSequence && e.text == display && s.x1 == x1 && s.y1 == y1 && s.x2 == x2 && s.y2 == y2) {
+        if (s.id == editBoxSequence && s.multiline == multiline && e.text == display && s.x1 == x1 && s.y1 == y1 && s.x2 == x2 && s.y2 == y2) {
             found = static_cast<int>(i);
             break;
         }
@@ -114,7 +127,10 @@ bool View::textEdit(std::string& text, bool* hasFocus, float fx1, float fy1, flo
                 getGameLog().writeText("Too many edit boxes in one frame: a box is shown without editing\n");
             }
             drawRect(fx1, fy1, fx2, fy2, 0xFF000000u, 0xFFFFFFFFu);
-            drawText((x1 + 3) / W, (y1 + 1) / H, display, font, false, false, colour, 0);
+            if (multiline)
+                drawTextBox((x1 + 3) / W, (y1 + 2) / H, (x2 - 3) / W, (y2 - 2) / H, display, font, colour);
+            else
+                drawText((x1 + 3) / W, (y1 + 1) / H, display, font, false, false, colour, 0);
             ++editBoxSequence;
             profiler.endSection();
             return false;
@@ -132,6 +148,8 @@ bool View::textEdit(std::string& text, bool* hasFocus, float fx1, float fy1, flo
         s.color = colour;
         s.caret = static_cast<int>(display.size());
         s.maxLength = maxLength;
+        s.multiline = multiline;
+        if (multiline) multilineScrollToCaret(s);
         EditBoxEntry entry;
         entry.state = freeState;
         entry.text = display;
@@ -158,8 +176,10 @@ bool View::textEdit(std::string& text, bool* hasFocus, float fx1, float fy1, flo
     if (liveCopy) text = state.text;
 
     bool committed = false;
+    // Enter breaks the line in a multi-line box; it commits a one-line box.
     const bool commit = entry.commitPending ||
-                        (entry.hadFocus && (isRightButtonPressed() || isKeyPressed(kEnter) || isKeyPressed(kEscape)));
+                        (entry.hadFocus && (isRightButtonPressed() || (!multiline && isKeyPressed(kEnter)) ||
+                                            isKeyPressed(kEscape)));
     if (commit) {
         entry.hadFocus = false;
         entry.commitPending = false;
@@ -175,6 +195,10 @@ bool View::textEdit(std::string& text, bool* hasFocus, float fx1, float fy1, flo
 }
 
 void View::renderEditBox(EditBoxState& s) {
+    if (s.multiline) {
+        renderMultilineEditBox(s);
+        return;
+    }
     const float W = safeSize(width()), H = safeSize(height());
     const GuiFont& font = fonts_[static_cast<size_t>(std::clamp(s.font, 0, kFontSlotCount - 1))];
     const uint32_t now = guiTickCount();
@@ -269,6 +293,10 @@ void View::renderEditBox(EditBoxState& s) {
 }
 
 void View::editBoxKey(EditBoxState& s, int key, char character) {
+    if (s.multiline) {
+        multilineEditBoxKey(s, key, character);
+        return;
+    }
     const GuiFont& font = fonts_[static_cast<size_t>(std::clamp(s.font, 0, kFontSlotCount - 1))];
     const int length = static_cast<int>(s.text.size());
     s.caret = std::clamp(s.caret, 0, length);

@@ -222,6 +222,49 @@ TEST_F(FeedbackFormTest, APresetTextIsShownAndSentOnlyWithSend) {
     for (const testsupport::WebPart& p : sent[0].parts) EXPECT_EQ(p.fileName, "");  // no screenshot by default
 }
 
+// The feedback box takes several lines: Enter breaks the line (it neither sends nor commits),
+// Up moves the caret onto the line above at its column, and the word typed there is sent in
+// its place.
+TEST_F(FeedbackFormTest, LinesTypedWithEnterAndAWordPutOnTheLineAboveAreSentAsTyped) {
+    route({200, "VALID\nThanks!\n"});
+    openFeedbackForm("", false);
+    idle();
+    type("Lights over the marsh:");
+    key(keys::kEnter);
+    type("a lamp shines low");
+    key(keys::kEnter);
+    type("a lamp");
+    key(0x26);  // Up
+    type(" that");
+    sendAndWait();
+    runFeedbackForm(view.get());
+    steps.clear();
+    const std::vector<testsupport::WebRequest> sent = feedbackRequests();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_FALSE(sent[0].parts.empty());
+    EXPECT_EQ(sent[0].parts[0].name, "feedback");
+    EXPECT_EQ(sent[0].parts[0].data, "Lights over the marsh:\na lamp that shines low\na lamp");
+}
+
+// A text taller than the box: its last lines are shown with the caret, and the form passes
+// the layout check.
+TEST_F(FeedbackFormTest, AFeedbackTallerThanItsBoxShowsItsLastLinesAndPassesTheLayoutCheck) {
+    std::string preset;
+    for (int i = 1; i <= 14; ++i) preset += (i > 1 ? "\n" : "") + std::string("Report line ") + std::to_string(i) + ".";
+    openFeedbackForm(preset, false);
+    idle(3);
+    check([&] {
+        EXPECT_TRUE(drewContaining("Report line 14."));
+        EXPECT_FALSE(drewContaining("Report line 1."));
+        EXPECT_EQ(layoutFaultsOfLastFrame(), "");
+    });
+    click("Cancel");
+    runFeedbackForm(view.get());
+    steps.clear();
+    EXPECT_FALSE(feedbackFormStateForTests().open);
+    EXPECT_TRUE(feedbackRequests().empty());
+}
+
 TEST_F(FeedbackFormTest, FeedbackUnderTwoCharactersOrWithoutAServerIsNotSent) {
     struct Case {
         const char* name;

@@ -1,5 +1,6 @@
 // The real program played from scripts under the play driver: the road of a new game
-// (road.play), a new user's first start through to the editor (editor.play), a first start
+// (road.play), a new user's first start through to the editor (editor.play), the feedback
+// form against the loopback web server (feedback.play), a first start
 // without options, and the driver's own failure paths. Each run keeps its pictures and logs
 // in build/test-artefacts/play/<name>/.
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "actor/Actor.h"
 #include "engine/GameLog.h"
@@ -448,6 +450,39 @@ TEST(PlayRun, TheModBrowserInstallsAndLikesAModFromTheLoopbackServer) {
     }
     EXPECT_EQ(lists, 1u);
     EXPECT_EQ(packages, 1u);
+}
+
+// The feedback form's multi-line box played against the loopback web server: three lines
+// typed, the caret moved up a line and a word put there; the server receives the three lines
+// with the word in its place, once. The form with a text taller than its box passes the
+// layout check (the script's check-layout) and is cancelled without sending.
+TEST(PlayRun, TheFeedbackFormSendsThreeLinesWithAWordPutInTheMiddleOne) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    testsupport::TestWebServer server;
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    server.setRoutes({{"/tallowfen_data/feedback/", testsupport::WebRoute(200, "VALID\nThank you for the lights!\n")}});
+    playtest::PlayRun run;
+    run.script = kScripts + "feedback.play";
+    run.name = "feedback";
+    run.secondsAllowed = 240;
+    run.prepareGame = [&](const std::string& game) {
+        testsupport::writeFile(game + "/data/webserver.txt", server.base() + "\n");
+    };
+    const playtest::PlayResult r = playtest::runPlay(run);
+    EXPECT_TRUE(r.exited && r.exitCode == 0) << describe(r);
+    std::vector<std::string> feedback;
+    for (const auto& request : server.requests()) {
+        if (request.path != "/tallowfen_data/feedback/") continue;
+        for (const testsupport::WebPart& part : request.parts)
+            if (part.name == "feedback") feedback.push_back(part.data);
+    }
+    EXPECT_EQ(feedback, std::vector<std::string>{"Lights over the marsh:\na lamp that shines low\na lamp"});
+    for (const char* name : {"three_lines", "taller_than_the_box"}) {
+        const playtest::PictureFacts p = pictureNamed(r.artefacts, name);
+        ASSERT_TRUE(p.read) << name << " in " << r.artefacts;
+        EXPECT_FALSE(p.uniform) << name;
+    }
 }
 
 } // namespace
