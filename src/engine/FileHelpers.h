@@ -29,9 +29,18 @@ bool copyFile(const std::string& source, const std::string& target);
 // link, no file where a folder is needed), is checked before anything is written; the
 // entries go to a staging folder that is moved into place only when every entry was
 // written. A refused or damaged archive gives false with the reason in `error` (when
-// given) and leaves the folder as it was. Progress, when given, grows by 1/n per entry.
-// Never logs: it runs on worker threads.
+// given) and leaves the folder as it was. An entry that unpacks to more bytes than it
+// declares is refused the moment it passes that size; the whole archive may unpack to at
+// most 4 GiB. Progress, when given, grows by 1/n per entry. `stop`, when given, is read
+// between entries and after every written piece of an entry (at most 64 KiB): once set, the
+// extraction gives false with the error "stopped" and leaves the folder as it was. The
+// staged files are synced once, before they move into place. Never logs: it runs on worker
+// threads.
 bool extractZip(std::atomic<float>* progress, const std::string& archivePath, const std::string& folder,
-    std::string* error = nullptr);
+    std::string* error = nullptr, const std::atomic<bool>* stop = nullptr);
 // Test hook: a lower cap on the unpacked bytes (0 restores 4 GiB).
 void setUnpackedLimitForTests(uint64_t bytes);
+// Test hook: told after every piece written (`entriesWritten` = the entries complete so
+// far) and after every entry, on the extracting thread; null stops the telling.
+using ExtractWatcherForTests = void (*)(uint64_t entriesWritten, uint64_t bytesWritten);
+void setExtractWatcherForTests(ExtractWatcherForTests watcher);

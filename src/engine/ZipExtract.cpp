@@ -16,6 +16,17 @@ namespace {
 constexpr int64_t kMaxEntries = 100000;
 constexpr uint64_t kMaxUnpackedBytes = 4ull * 1024 * 1024 * 1024;
 std::atomic<uint64_t> unpackedLimitForTests{0};
+std::atomic<ExtractWatcherForTests> extractWatcherForTests{nullptr};
+
+const char* const kStoppedText = "stopped";
+
+bool stopRequested(const std::atomic<bool>* stop) {
+    return stop != nullptr && stop->load();
+}
+
+void tellWatcher(uint64_t entriesWritten, uint64_t bytesWritten) {
+    if (const ExtractWatcherForTests watch = extractWatcherForTests.load()) watch(entriesWritten, bytesWritten);
+}
 
 bool refuse(std::string* error, const std::string& text) {
     if (error != nullptr)
@@ -29,6 +40,7 @@ std::string escapes(const std::string& name) {
 
 struct PlannedEntry {
     uint64_t index = 0;
+    uint64_t declaredSize = 0;
     std::string name;
     std::string relative; // normalised, "/"-separated, below the target
     fs::path target;
@@ -50,8 +62,14 @@ void setUnpackedLimitForTests(uint64_t bytes) {
     unpackedLimitForTests = bytes;
 }
 
+void setExtractWatcherForTests(ExtractWatcherForTests watcher) {
+    extractWatcherForTests = watcher;
+}
+
 bool extractZip(std::atomic<float>* progress, const std::string& archivePath, const std::string& folder,
-    std::string* error) {
+    std::string* error, const std::atomic<bool>* stop) {
+    if (stopRequested(stop))
+        return refuse(error, kStoppedText);
     std::string folderText = folder;
     for (char& c : folderText)
         if (c == '\\')
@@ -79,6 +97,8 @@ bool extractZip(std::atomic<float>* progress, const std::string& archivePath, co
     plan.reserve(static_cast<std::size_t>(count));
     uint64_t declaredBytes = 0;
     for (int64_t i = 0; i < count; ++i) {
+        if ((i & 1023) == 0 && stopRequested(stop))
+            return refuse(error, kStoppedText);
         platform::ZipEntryInfo info;
         if (!archive.entryInfo(static_cast<uint64_t>(i), info, &reason))
             return refuse(error, "archive is damaged: " + reason);
@@ -89,6 +109,7 @@ bool extractZip(std::atomic<float>* progress, const std::string& archivePath, co
             return refuse(error, escapes(info.name));
         PlannedEntry entry;
         entry.index = static_cast<uint64_t>(i);
+        entry.declaredSize = info.size;
         entry.name = info.name;
         entry.isFolder = info.isFolder;
         entry.relative = normalised;
@@ -108,35 +129,61 @@ bool extractZip(std::atomic<float>* progress, const std::string& archivePath, co
     platform::StagingFolder staging;
     if (!staging.begin(base.string(), &reason))
         return refuse(error, "archive cannot be unpacked: " + reason);
-    for (const PlannedEntry& entry : plan)
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        if ((i & 1023) == 0 && stopRequested(stop))
+            return refuse(error, kStoppedText);
+        const PlannedEntry& entry = plan[i];
         if (!staging.checkTarget(entry.relative, entry.isFolder, &reason))
             return refuse(error, "archive entry cannot be written: " + entry.name + " (" + reason + ")");
+    }
 
     const float start = progress != nullptr ? progress->load() : 0.0f;
     uint64_t writtenBytes = 0;
     for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (stopRequested(stop))
+            return refuse(error, kStoppedText);
         const PlannedEntry& entry = plan[i];
         if (entry.isFolder) {
             if (!staging.makeFolder(entry.relative))
                 return refuse(error, "archive entry cannot be written: " + entry.name);
         } else {
             bool overCap = false;
+            bool overDeclared = false;
+            bool stopped = false;
             bool readOk = false;
             std::string readError;
+            uint64_t entryBytes = 0;
             const bool written = staging.writeFile(entry.relative, [&](platform::FileWriter& writer) {
                 readOk = archive.readEntry(
                     entry.index,
                     [&](const void* data, std::size_t size) {
+                        // An entry that inflates past the size it declares is refused at once.
+                        entryBytes += size;
+                        if (entryBytes > entry.declaredSize) {
+                            overDeclared = true;
+                            return false;
+                        }
                         writtenBytes += size;
                         if (writtenBytes > unpackedLimit) {
                             overCap = true;
                             return false;
                         }
-                        return writer.write(data, size);
+                        if (!writer.write(data, size))
+                            return false;
+                        tellWatcher(i, writtenBytes);
+                        if (stopRequested(stop)) {
+                            stopped = true;
+                            return false;
+                        }
+                        return true;
                     },
                     &readError);
                 return readOk;
             });
+            if (stopped)
+                return refuse(error, kStoppedText);
+            if (overDeclared)
+                return refuse(error, "archive entry is larger than it declares: " + entry.name);
             if (overCap)
                 return refuse(error, "archive unpacks to more than 4 GiB");
             if (!readOk)
@@ -146,7 +193,10 @@ bool extractZip(std::atomic<float>* progress, const std::string& archivePath, co
         }
         if (progress != nullptr)
             progress->store(static_cast<float>(start + static_cast<double>(i + 1) / static_cast<double>(plan.size())));
+        tellWatcher(i + 1, writtenBytes);
     }
+    if (stopRequested(stop))
+        return refuse(error, kStoppedText);
     if (!staging.commit(&reason))
         return refuse(error, "archive cannot be unpacked: " + reason);
     return true;

@@ -270,6 +270,16 @@ void runFormLoop(View& view) {
         const float dt = static_cast<float>(timer.getDelta());
         const bool quit = !view.pumpMessages();
         view.drawRect(-0.01f, -0.01f, 1.01f, 1.01f, 0, kVeil);
+        if ((f.state == kShowSending || f.state == kSending) && view.isKeyPressed(keys::kEscape)) {
+            // Esc gives up the sending: the upload is cancelled and the form is back with its texts.
+            view.clearKeys();
+            view.clearMouseButtons();
+            if (upload) {
+                upload->cancel = true;
+                upload.reset();
+            }
+            f.state = kEditing;
+        }
         switch (f.state) {
         case kShowSending:
             drawSending(view);

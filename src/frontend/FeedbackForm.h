@@ -4,7 +4,8 @@
 // feedback key or from inside any modal loop. Opening only records the request, takes the
 // screenshot and pauses the sounds; the form itself is a modal loop that every frame and
 // modal loop reaches through runFeedbackForm. The upload runs on a worker while the form
-// keeps presenting "Sending..." and pumping messages; closing the window cancels it.
+// keeps presenting "Sending..." and pumping messages; Esc cancels it and brings the page
+// back with its texts, closing the window cancels it and closes the form.
 // Main thread (the upload's worker only sends and parses the answer).
 #include <string>
 

@@ -232,7 +232,7 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
                 openutils::Thread::sleep();
                 return !stop.load();
             },
-            &stop);
+            &stop, false, platform::kHttpPackageDeadlineSeconds);
         return !stop && !failed && answer.isComplete2xx() && job.filesize > 0 && bytes == job.filesize;
     });
     if (stop) {
@@ -241,8 +241,13 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
     }
     if (!job.updating && answer.status >= 200 && answer.status <= 299) ++mod.downloads;
 
-    bool ok = written && extractZip(nullptr, download, staging) &&
+    // The unpacking watches the stop flag too: Exit leaves the old installation whole.
+    bool ok = written && extractZip(nullptr, download, staging, nullptr, &stop) &&
               platform::safeWriteFile(staging + "/version.txt", std::to_string(job.date));
+    if (stop) {
+        tidySideNames(base, idText);
+        return job.id;
+    }
     if (ok) {
         if (isRegularFile(staging + "/script/installed.txt")) {
             ok = platform::exchangeFolders(staging, target);

@@ -35,7 +35,14 @@ namespace fs = std::filesystem;
 // The update list is a few lines; anything longer is not one.
 constexpr std::size_t kMaxListBytes = 64 * 1024;
 constexpr uint64_t kMaxKeyFileBytes = 4096;
+// The update list states no size: a package larger than this is refused while it downloads,
+// and the temporary folder never holds more of it.
+constexpr uint64_t kMaxPackageBytes = uint64_t(1) << 30;
+// The package file's name in the temporary folder: this prefix and six letters.
+const char* const kPackagePrefix = "Tallowfen-package-";
 std::atomic<uint32_t> completionPauseMs{2000};
+std::atomic<uint64_t> packageLimitForTests{0};
+std::atomic<uint64_t> packageBytesWritten{0};
 
 std::string trimTrailing(std::string line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
@@ -75,7 +82,8 @@ public:
 
     void run() override {
         platform::UniqueTempFile file;
-        if (!file.create(temporaryFolder, "Tal")) {
+        packageBytesWritten = 0;
+        if (!file.create(temporaryFolder, kPackagePrefix)) {
             error = true;
             return;
         }
@@ -86,21 +94,27 @@ public:
 
         bool writeFailed = false;
         uint64_t total = 0;
+        const uint64_t testLimit = packageLimitForTests.load();
+        const uint64_t limit = testLimit != 0 ? testLimit : kMaxPackageBytes;
         const platform::HttpAnswer answer = platform::httpGet(
             url,
             [&](const char* data, std::size_t size, int64_t length) {
-                if (!file.write(data, size)) {
+                // A package announced or arriving larger than the cap is refused before its
+                // bytes are written.
+                if ((length > 0 && static_cast<uint64_t>(length) > limit) || total + size > limit ||
+                    !file.write(data, size)) {
                     writeFailed = true;
                     return false;
                 }
                 total += size;
+                packageBytesWritten = total;
                 if (length > 0) {
                     lengthKnown = true;
                     progress = std::min(1.0f, static_cast<float>(static_cast<double>(total) / static_cast<double>(length)));
                 }
                 return true;
             },
-            &stopRequested);
+            &stopRequested, false, platform::kHttpPackageDeadlineSeconds);
         if (stopRequested) return;
         const bool closed = file.close();
         if (writeFailed || !closed || !answer.isComplete2xx()) {
@@ -125,7 +139,7 @@ public:
             return;
         }
         unpackedInto = folder;
-        const bool unpacked = !stopRequested && extractZip(&progress, file.path(), folder) &&
+        const bool unpacked = !stopRequested && extractZip(&progress, file.path(), folder, nullptr, &stopRequested) &&
                               platform::makeOwnerExecutable(folder + "Updater");
         if (!unpacked || stopRequested) {
             removeQuietly(folder, true);
@@ -271,6 +285,9 @@ Updater::Updater(const std::string& folder, const std::string& fileName, const s
     : programFolder(folder), programFileName(fileName), updateListAddress(listAddress), version(v),
       updateKey_(updater::readUpdateKey(keyPath)) {
     reportStepWith([&] { return "Updater::Updater " + programFolder; });
+    // Package files of earlier runs that were killed while downloading (a running download
+    // of another instance holds its file and keeps it).
+    platform::removeLeftoverTempFiles(platform::tempFolder(), updater::kPackagePrefix);
 }
 
 Updater::~Updater() {
@@ -484,4 +501,16 @@ void Updater::runUpdateDialog() {
 
 void setUpdateCompletionPauseForTests(uint32_t milliseconds) {
     updater::completionPauseMs = milliseconds;
+}
+
+void setUpdatePackageLimitForTests(uint64_t bytes) {
+    updater::packageLimitForTests = bytes;
+}
+
+uint64_t updatePackageBytesWrittenForTests() {
+    return updater::packageBytesWritten.load();
+}
+
+const char* updatePackagePrefixForTests() {
+    return updater::kPackagePrefix;
 }

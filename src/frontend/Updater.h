@@ -115,3 +115,8 @@ extern const char* const kUpdateDownloadErrorText;
 extern const char* const kUpdateAnnouncementText;
 // Tests: the pause between a finished unpack and the dialog's completion (2000 ms).
 void setUpdateCompletionPauseForTests(uint32_t milliseconds);
+// Tests: a lower cap on the package's bytes (0 restores 1 GiB), the bytes the last download
+// wrote into its temporary file, and the prefix of that file's name.
+void setUpdatePackageLimitForTests(uint64_t bytes);
+uint64_t updatePackageBytesWrittenForTests();
+const char* updatePackagePrefixForTests();

@@ -3,9 +3,10 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include <jpeglib.h>
+
+#include "platform/SafeWrite.h"
 
 namespace {
 
@@ -58,14 +59,7 @@ bool encodeJpeg(std::vector<uint8_t>& out, const uint8_t* rgb, int width, int he
 bool writeJpegFile(const std::string& path, const uint8_t* rgb, int width, int height, int quality) {
     std::vector<uint8_t> bytes;
     if (!encodeJpeg(bytes, rgb, width, height, quality)) return false;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!ok || !closed) {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-        return false;
-    }
-    return true;
+    // Through the safe write: a link placed at the (predictable) name is replaced, never
+    // written through.
+    return platform::safeWriteFile(path, bytes.data(), bytes.size());
 }

@@ -1,17 +1,21 @@
 #include "platform/TempFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace platform {
 
 UniqueTempFile::~UniqueTempFile() {
     if (fd_ >= 0) ::close(fd_);
+    if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 bool UniqueTempFile::create(const std::string& folder, const std::string& prefix) {
@@ -23,7 +27,21 @@ bool UniqueTempFile::create(const std::string& folder, const std::string& prefix
     name.push_back('\0');
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return false;
+    // Locked at once and for the object's life (a second descriptor of the same open file
+    // keeps the lock after `close`): a sweep for left-overs leaves this file alone.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::unlink(name.data());
+        ::close(fd);
+        return false;
+    }
+    const int lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (lockFd < 0) {
+        ::unlink(name.data());
+        ::close(fd);
+        return false;
+    }
     fd_ = fd;
+    lockFd_ = lockFd;
     failed_ = false;
     path_ = name.data();
     return true;
@@ -51,6 +69,37 @@ bool UniqueTempFile::close() {
     if (::close(fd_) != 0) ok = false;
     fd_ = -1;
     return ok;
+}
+
+int removeLeftoverTempFiles(const std::string& folder, const std::string& prefix) {
+    if (prefix.empty()) return 0;
+    const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return 0;
+    const int listFd = ::dup(folderFd);
+    DIR* listing = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (listing == nullptr) {
+        if (listFd >= 0) ::close(listFd);
+        ::close(folderFd);
+        return 0;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
+    }
+    ::closedir(listing);
+    int removed = 0;
+    for (const std::string& name : names) {
+        const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;  // a link, or gone
+        struct stat info {};
+        const bool ours = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+        // A file still held by a running program keeps its lock: it stays.
+        if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(folderFd, name.c_str(), 0) == 0) ++removed;
+        ::close(fd);
+    }
+    ::close(folderFd);
+    return removed;
 }
 
 bool makePrivateFolder(const std::string& path) {

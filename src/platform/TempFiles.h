@@ -1,8 +1,10 @@
 #pragma once
 // Files and folders of our own in the temporary folder: a uniquely named file made
 // exclusively (mkstemp, readable by its owner only), a private folder made exclusively, and
-// the owner's execute right for a file unpacked there. Nothing here follows a link someone
-// placed at the name. Any thread; one object per file, used by one thread.
+// the owner's execute right for a file unpacked there, and the removal of files an earlier
+// run left behind. A file made here is locked (flock) for its object's life, so a removal
+// of left-overs passes over files a running program still uses. Nothing here follows a link
+// someone placed at the name. Any thread; one object per file, used by one thread.
 #include <cstddef>
 #include <string>
 
@@ -11,7 +13,8 @@ namespace platform {
 class UniqueTempFile {
 public:
     UniqueTempFile() = default;
-    // Closes the file if still open; the file itself stays (the owner removes it).
+    // Closes the file if still open and lets its lock go; the file itself stays (the owner
+    // removes it first).
     ~UniqueTempFile();
     UniqueTempFile(const UniqueTempFile&) = delete;
     UniqueTempFile& operator=(const UniqueTempFile&) = delete;
@@ -21,16 +24,23 @@ public:
     bool create(const std::string& folder, const std::string& prefix);
     // Writes every byte; false (and the file counts as failed) when the disk takes fewer.
     bool write(const void* data, std::size_t size);
-    // Flushes to the disk and closes; false when any write or the close failed.
+    // Flushes to the disk and closes; false when any write or the close failed. The lock
+    // stays until the object goes.
     bool close();
     // The file's path; empty before create.
     const std::string& path() const { return path_; }
 
 private:
     int fd_ = -1;
+    int lockFd_ = -1;  // the same open file, holding its lock after `close`
     bool failed_ = false;
     std::string path_;
 };
+
+// Removes the regular files "<folder>/<prefix>XXXXXX" (six letters) of this user that no
+// UniqueTempFile holds, in any process: what an earlier run left when it was killed. Links
+// and other users' files stay. Answers how many went.
+int removeLeftoverTempFiles(const std::string& folder, const std::string& prefix);
 
 // Makes the folder (its parent must exist) with access for its owner only; false when the
 // name is taken or the folder cannot be made.

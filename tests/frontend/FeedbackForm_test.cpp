@@ -16,6 +16,7 @@
 #include "frontend/FeedbackForm.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/LoadedTexture.h"
+#include "platform/net/Http.h"
 #include "singleplayer/SinglePlayer.h"
 #include "sound/SoundEngine.h"
 #include "support/SoundsForTests.h"
@@ -49,6 +50,7 @@ protected:
         view->drawEmptyFrame();
     }
     void TearDown() override {
+        platform::setHttpDeadlineForTests(0);
         resetFeedbackFormForTests();
         ModalDialogFixture::TearDown();
     }
@@ -136,6 +138,47 @@ TEST_F(FeedbackFormTest, TheRequestCarriesTheFieldsInOrderAndTheScreenshotOnlyWh
     getSinglePlayer().setDifficulty(0);
 }
 
+// The screenshot's name is predictable (the local time): a link placed there is replaced by
+// the screenshot, and what it pointed at is neither overwritten nor uploaded.
+TEST_F(FeedbackFormTest, TheScreenshotReplacesALinkAtItsNameInsteadOfWritingThroughIt) {
+    setScreenShotClockForTests([] {
+        std::tm t{};
+        t.tm_year = 2026 - 1900;
+        t.tm_mon = 4;
+        t.tm_mday = 6;
+        t.tm_hour = 7;
+        t.tm_min = 8;
+        t.tm_sec = 9;
+        return t;
+    });
+    const std::string documents = *platform::documentsFolder();
+    const std::string shot = documents + "/Tallowfen/screen2026.05.06_07.08.09.jpg";
+    fs::create_directories(documents + "/Tallowfen");
+    const std::string precious = root_ + "/precious.txt";
+    testsupport::writeFile(precious, "the player's own file");
+    fs::create_symlink(precious, shot);
+    route({200, "VALID\n"});
+    openFeedbackForm("", true);
+    fillIn("Look at this", "");
+    sendAndWait();
+    runFeedbackForm(view.get());
+    steps.clear();
+    setScreenShotClockForTests(nullptr);
+
+    EXPECT_EQ(testsupport::readFile(precious), "the player's own file");
+    EXPECT_FALSE(fs::is_symlink(shot));
+    ASSERT_TRUE(fs::is_regular_file(shot));
+    const std::string jpeg = testsupport::readFile(shot);
+    ASSERT_GT(jpeg.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(jpeg[0]), 0xFF);
+    EXPECT_EQ(static_cast<unsigned char>(jpeg[1]), 0xD8);
+    const std::vector<testsupport::WebRequest> sent = feedbackRequests();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_FALSE(sent[0].parts.empty());
+    EXPECT_EQ(sent[0].parts.back().name, "screenshot.jpg");
+    EXPECT_EQ(sent[0].parts.back().data, jpeg);
+}
+
 TEST_F(FeedbackFormTest, TheServersAnswerDecidesWhatThePlayerSees) {
     struct Case {
         const char* name;
@@ -200,6 +243,51 @@ TEST_F(FeedbackFormTest, ClosingTheWindowCancelsAStalledUpload) {
     // The form did not wait for the server's hold to end.
     EXPECT_EQ(server.slowAnswerEnd(), "");
     server.releaseSlowAnswers();
+}
+
+// A server that trickles its answer (one byte every 50 ms, for ever to the client) neither
+// holds "Sending..." nor keeps the player from the form.
+TEST_F(FeedbackFormTest, EscLeavesSendingAndKeepsTheForm) {
+    route({200, "VALID\n", "trickle", {}, 120});
+    openFeedbackForm("", false);
+    fillIn("Stuck in the bog", "wren@tallowfen.example");
+    click("Send");
+    waitUntil([this] { return drew("Sending...") && feedbackRequests().size() == 1; });
+    key(keys::kEscape);
+    check([&] {
+        EXPECT_FALSE(drew("Sending..."));
+        EXPECT_TRUE(shows("Send"));
+        EXPECT_TRUE(feedbackFormStateForTests().open);
+        EXPECT_EQ(feedbackFormStateForTests().text, "Stuck in the bog");
+        EXPECT_EQ(feedbackFormStateForTests().email, "wren@tallowfen.example");
+    });
+    click("Cancel");
+    runFeedbackForm(view.get());
+    steps.clear();
+    EXPECT_FALSE(feedbackFormStateForTests().open);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(feedbackRequests().size(), 1u);
+}
+
+// The upload's deadline ends a trickle: the failure text, and the form keeps its texts. (The
+// trickled "VALID" lines would count as accepted if the server were let finish.)
+TEST_F(FeedbackFormTest, AnUploadPastItsDeadlineFailsWithTheFailureText) {
+    platform::setHttpDeadlineForTests(300);
+    route({200, "VALID\n", "trickle", {}, 20});
+    openFeedbackForm("", false);
+    fillIn("It trickles", "");
+    sendAndWait();
+    answerErrorBox();
+    check([&] {
+        EXPECT_TRUE(feedbackFormStateForTests().open);
+        EXPECT_EQ(feedbackFormStateForTests().text, "It trickles");
+    });
+    click("Cancel");
+    runFeedbackForm(view.get());
+    steps.clear();
+    platform::setHttpDeadlineForTests(0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_NE(logText().find(std::string(kFeedbackFailureText) + "\n"), std::string::npos) << logText();
 }
 
 TEST_F(FeedbackFormTest, APresetTextIsShownAndSentOnlyWithSend) {

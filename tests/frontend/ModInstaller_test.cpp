@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/FileHelpers.h"
 #include "engine/StepHook.h"
 #include "frontend/ModScreen.h"
 #include "platform/UserFolders.h"
@@ -293,6 +295,48 @@ TEST_F(ModInstallerTest, EndingTheLauncherDuringASlowUpdateKeepsTheOldFilesAndTh
     }
     EXPECT_TRUE(mod.installing);
     EXPECT_FALSE(mod.error);
+    installer.reset();
+    EXPECT_EQ(testsupport::snapshotFolder(base), before);
+}
+
+// Exit while a large package unpacks: the unpack ends at the next entry after the stop (the
+// installer's stop flag is set from the extraction's watcher after 20 entries), the old
+// installation is whole and the record stays queued.
+std::atomic<ModInstaller*> installerToStop{nullptr};
+std::atomic<uint64_t> entriesSeen{0};
+void stopInstallerAfterTwentyEntries(uint64_t entriesWritten, uint64_t) {
+    entriesSeen = std::max(entriesSeen.load(), entriesWritten);
+    if (entriesWritten >= 20)
+        if (ModInstaller* installer = installerToStop.load()) installer->setStopFlag();
+}
+
+TEST_F(ModInstallerTest, ExitDuringAnUnpackEndsItAndKeepsTheOldInstallation) {
+    installedVersionOne();
+    const testsupport::FolderSnapshot before = testsupport::snapshotFolder(base);
+    Files files = kVersionTwo;
+    for (int i = 0; i < 500; ++i) files["maps/part" + std::to_string(i) + ".map"] = "piece " + std::to_string(i);
+    const std::string two = zipOf(files);
+    server.setRoutes({{"/pkg/two.zip", WebRoute(200, two)}});
+    ModInfo& mod = record(7, "pkg/two.zip", int32_t(two.size()), 2000);
+    mod.isInstalled = true;
+    mod.installedDate = 1000;
+    startInstaller();
+    entriesSeen = 0;
+    installerToStop = installer.get();
+    setExtractWatcherForTests(&stopInstallerAfterTwentyEntries);
+    installer->enqueue(&mod, true);
+    installer->join();
+    setExtractWatcherForTests(nullptr);
+    installerToStop = nullptr;
+    EXPECT_GE(entriesSeen.load(), 20u);
+    EXPECT_LE(entriesSeen.load(), 21u);
+    {
+        std::lock_guard<std::mutex> lock(installer->lock);
+        EXPECT_EQ(installer->queue, std::vector<ModInfo*>{&mod});
+    }
+    EXPECT_TRUE(mod.installing);
+    EXPECT_FALSE(mod.error);
+    EXPECT_EQ(mod.installedDate.load(), 1000);
     installer.reset();
     EXPECT_EQ(testsupport::snapshotFolder(base), before);
 }

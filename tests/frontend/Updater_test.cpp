@@ -18,6 +18,7 @@
 #include "frontend/Updater.h"
 #include "graphics/KeyCodes.h"
 #include "platform/UpdateSignature.h"
+#include "platform/TempFiles.h"
 #include "platform/UserFolders.h"
 #include "platform/gl/GlWindow.h"
 #include "platform/net/Http.h"
@@ -47,6 +48,7 @@ protected:
     }
     void TearDown() override {
         setUpdateCompletionPauseForTests(2000);
+        setUpdatePackageLimitForTests(0);
         platform::setHttpTimeoutsForTests(0, 0);
         ModalDialogFixture::TearDown();
     }
@@ -341,6 +343,63 @@ TEST_F(UpdaterTest, CancelEndsADownloadThatStallsAndRemovesItsFile) {
     EXPECT_EQ(server.slowAnswerEnd(), "");
     EXPECT_TRUE(tempEntries("Tal").empty());
     server.releaseSlowAnswers();
+}
+
+// A server that never ends its package (or announces more than the cap) fills nothing: the
+// bytes written to the temporary file never pass the cap, and the file goes.
+TEST_F(UpdaterTest, APackageLargerThanTheCapIsRefusedWhileItDownloads) {
+    const uint64_t cap = 1u << 20;
+    setUpdatePackageLimitForTests(cap);
+    std::string big(2u << 20, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 131) >> 5);
+    struct Case {
+        const char* name;
+        std::string package;
+        testsupport::WebRoute route;
+        uint64_t mostBytes;
+    };
+    const Case cases[] = {
+        {"an endless body", goodPackage(), {200, "", "endless", {}, 60}, cap},
+        {"a length over the cap", big, {200, ""}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto updater = offer(c.package, sign(c.package), keyPath, c.route);
+        idle();
+        click("Update to version 1.020");
+        waitForText(kUpdateDownloadErrorText);
+        click("Cancel");
+        updater->runUpdateDialog();
+        steps.clear();
+        EXPECT_FALSE(updater->isUpdateAccepted());
+        EXPECT_LE(updatePackageBytesWrittenForTests(), c.mostBytes);
+        EXPECT_TRUE(tempEntries("Tal").empty());
+    }
+}
+
+// A package file a killed run left goes when the next run starts; the file of a download
+// still running (in this or another game) and anything that is not such a file stay.
+TEST_F(UpdaterTest, PackageFilesOfKilledRunsGoAtTheNextStart) {
+    const std::string tmp = platform::tempFolder();
+    const std::string prefix = updatePackagePrefixForTests();
+    testsupport::writeFile(tmp + "/" + prefix + "k1lled", std::string(100000, 'z'));
+    testsupport::writeFile(tmp + "/" + prefix + "longer-name", "not ours");
+    testsupport::writeFile(root_ + "/precious.txt", "kept");
+    fs::create_symlink(root_ + "/precious.txt", tmp + "/" + prefix + "linked");
+    platform::UniqueTempFile running;
+    ASSERT_TRUE(running.create(tmp, prefix));
+    ASSERT_TRUE(running.write("part", 4));
+    ASSERT_TRUE(running.close());
+
+    Updater updater("/opt/game/", "tallowfen", "", 1.0f, keyPath);
+    EXPECT_FALSE(fs::exists(tmp + "/" + prefix + "k1lled"));
+    EXPECT_TRUE(fs::exists(running.path()));
+    EXPECT_EQ(testsupport::readFile(tmp + "/" + prefix + "longer-name"), "not ours");
+    EXPECT_TRUE(fs::is_symlink(tmp + "/" + prefix + "linked"));
+    EXPECT_EQ(testsupport::readFile(root_ + "/precious.txt"), "kept");
+    fs::remove(running.path());
+    fs::remove(tmp + "/" + prefix + "longer-name");
+    fs::remove(tmp + "/" + prefix + "linked");
 }
 
 // Without a length the bar says "Downloading..." and shows no percentage until the whole

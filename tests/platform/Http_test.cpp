@@ -44,6 +44,7 @@ class HttpTest : public testsupport::WebServerFixture {
 protected:
     void TearDown() override {
         platform::setHttpTimeoutsForTests(0, 0);
+        platform::setHttpDeadlineForTests(0);
         WebServerFixture::TearDown();
     }
 };
@@ -194,6 +195,39 @@ TEST_F(HttpTest, ATransferThatStopsMovingIsAbandoned) {
     EXPECT_FALSE(answer.cancelled);
     EXPECT_FALSE(answer.error.empty());
     EXPECT_EQ(server.slowAnswerEnd(), "");
+}
+
+TEST_F(HttpTest, EveryRequestRunsUnderAnOverallDeadline) {
+    server.setRoutes({{"/ok", {200, "fine"}}});
+    Received received;
+    EXPECT_EQ(getInto(server.base() + "ok", received).deadlineMilliseconds, platform::kHttpDeadlineSeconds * 1000);
+    const platform::HttpAnswer package = platform::httpGet(
+        server.base() + "ok", [](const char*, std::size_t, int64_t) { return true; }, nullptr, false,
+        platform::kHttpPackageDeadlineSeconds);
+    EXPECT_TRUE(package.isComplete2xx()) << package.error;
+    EXPECT_EQ(package.deadlineMilliseconds, platform::kHttpPackageDeadlineSeconds * 1000);
+    const platform::HttpAnswer post = platform::httpPostMultipart(server.base() + "ok", {{"a", "b"}}, nullptr);
+    EXPECT_EQ(post.deadlineMilliseconds, platform::kHttpDeadlineSeconds * 1000);
+    EXPECT_LE(platform::kHttpDeadlineSeconds, 120);
+}
+
+// A server that keeps the transfer above the low-speed limit for ever (it gives up only
+// after 30 s) cannot hold a request past its deadline, a GET or a post.
+TEST_F(HttpTest, ATrickleEndsWithATimeOutAtTheDeadline) {
+    platform::setHttpDeadlineForTests(300);
+    server.setRoutes({{"/trickle", {200, "abc", "trickle", {}, 30}}});
+    Received received;
+    const platform::HttpAnswer get = getInto(server.base() + "trickle", received);
+    EXPECT_FALSE(get.complete);
+    EXPECT_TRUE(get.timedOut) << get.error;
+    EXPECT_FALSE(get.cancelled);
+    EXPECT_EQ(get.deadlineMilliseconds, 300);
+    EXPECT_NE(get.error.find("imeout"), std::string::npos) << get.error;
+
+    const platform::HttpAnswer post = platform::httpPostMultipart(server.base() + "trickle", {{"a", "b"}}, nullptr);
+    EXPECT_FALSE(post.complete);
+    EXPECT_TRUE(post.timedOut) << post.error;
+    EXPECT_EQ(server.requests().size(), 2u);
 }
 
 TEST_F(HttpTest, AReceiverThatStopsEndsTheTransferAsAFailure) {

@@ -29,7 +29,9 @@ struct WebRoute {
     std::string body;
     // "" plain, "cut" (half the promised body, then closed), "slow" (the body held back until
     // `releaseSlowAnswers` or `holdSeconds`), "halfslow" (half the body, then the rest held
-    // back the same way), "nolength" (no length, closed after the body).
+    // back the same way), "nolength" (no length, closed after the body), "endless" (the body
+    // again and again without a length, as fast as the client reads, until the client leaves or
+    // `holdSeconds` passed), "trickle" (the same, one byte every 50 ms).
     std::string mode;
     std::vector<std::pair<std::string, std::string>> headers;
     int holdSeconds = 120;

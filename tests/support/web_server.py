@@ -15,7 +15,10 @@ with the test goes through files in STATE_FOLDER:
   and headers, then holds the body back until the file "release" exists or "hold" seconds
   passed (the hold's end is written to "slow-ended": "told" or "time"); "halfslow" sends half
   the body first, then holds the rest back the same way; "nolength" sends the body without a
-  length and closes.
+  length and closes; "endless" sends the body over and over without a length, as fast as the
+  client takes it, until the client leaves or "hold" seconds passed; "trickle" sends the body
+  over and over without a length, one byte every 50 ms (fast enough for any low-speed limit),
+  until the client leaves or "hold" seconds passed. Both then close the connection.
 - "requests/<number>.txt": one file per request, written when it arrives (before the answer):
   lines "<key> <value>" (every value %-escaped): method, path, query (raw), param <name>
   <value>, header <name> <value>, part <name> <file name> <content type> <bytes>, body.
@@ -133,7 +136,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_response(int(route.get("status", 200)))
         for name, value in route.get("headers", []):
             self.send_header(name, value)
-        if mode != "nolength":
+        if mode not in ("nolength", "endless", "trickle"):
             self.send_header("Content-Length", str(len(data)))
         self.send_header("Connection", "close")
         self.end_headers()
@@ -142,6 +145,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(data[: len(data) // 2])
             self.wfile.flush()
             self.connection.shutdown(socket.SHUT_RDWR)
+            return
+        if mode in ("endless", "trickle"):
+            self.send_forever(data or b"x", mode == "trickle", float(route.get("hold", 120)))
             return
         if mode in ("slow", "halfslow"):
             if mode == "halfslow":
@@ -161,6 +167,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
         except OSError:
             pass
+
+    def send_forever(self, data, trickle, hold):
+        deadline = time.monotonic() + hold
+        at = 0
+        chunk = data * max(1, 65536 // len(data))
+        try:
+            while time.monotonic() < deadline and not stopping.is_set():
+                if trickle:
+                    self.wfile.write(data[at:at + 1])
+                    self.wfile.flush()
+                    at = (at + 1) % len(data)
+                    time.sleep(0.05)
+                else:
+                    self.wfile.write(chunk)
+        except OSError:
+            pass  # the client left
 
     def do_GET(self):
         self.answer()

@@ -16,6 +16,7 @@ constexpr int kMostRedirects = 5;
 
 std::atomic<long> connectSecondsForTests{0};
 std::atomic<long> lowSpeedSecondsForTests{0};
+std::atomic<long> deadlineMillisecondsForTests{0};
 
 void initialiseCurlOnce() {
     static std::once_flag once;
@@ -70,7 +71,15 @@ int watchCancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Transfer*>(user)->cancelRequested() ? 1 : 0;
 }
 
-bool setCommonOptions(CURL* handle, const std::string& address, Transfer& transfer, char* errorText) {
+// The overall deadline in milliseconds: the caller's (at least a second), or the tests'.
+long deadlineMilliseconds(long deadlineSeconds) {
+    const long forTests = deadlineMillisecondsForTests.load();
+    if (forTests > 0) return forTests;
+    return std::max(1L, deadlineSeconds) * 1000;
+}
+
+bool setCommonOptions(CURL* handle, const std::string& address, Transfer& transfer, char* errorText,
+                      long deadline) {
     const long connect = connectSecondsForTests.load();
     const long lowSpeed = lowSpeedSecondsForTests.load();
     bool ok = curl_easy_setopt(handle, CURLOPT_URL, address.c_str()) == CURLE_OK;
@@ -88,6 +97,7 @@ bool setCommonOptions(CURL* handle, const std::string& address, Transfer& transf
     ok = ok && curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, connect > 0 ? connect : kConnectSeconds) == CURLE_OK;
     ok = ok && curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, lowSpeed > 0 ? lowSpeed : kLowSpeedSeconds) == CURLE_OK;
+    ok = ok && curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, deadline) == CURLE_OK;
     ok = ok && curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
     ok = ok && curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, watchCancel) == CURLE_OK;
     ok = ok && curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer) == CURLE_OK;
@@ -97,12 +107,14 @@ bool setCommonOptions(CURL* handle, const std::string& address, Transfer& transf
 }
 
 // Runs the prepared transfer and fills the answer.
-void perform(CURL* handle, Transfer& transfer, const char* errorText, HttpAnswer& answer) {
+void perform(CURL* handle, Transfer& transfer, const char* errorText, long deadline, HttpAnswer& answer) {
+    answer.deadlineMilliseconds = deadline;
     const CURLcode result = curl_easy_perform(handle);
     long status = 0;
     if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK) answer.status = status;
     answer.contentLength = transfer.announcedLength();
     answer.cancelled = transfer.cancelled;
+    answer.timedOut = !transfer.cancelled && !transfer.receiverStopped && result == CURLE_OPERATION_TIMEDOUT;
     if (result == CURLE_OK) {
         answer.complete = true;
         return;
@@ -151,7 +163,7 @@ static std::optional<HttpAnswer> refusedBeforeTransfer(const std::string& addres
 }
 
 HttpAnswer httpGet(const std::string& address, const HttpPieceCallback& onPiece, const std::atomic<bool>* cancel,
-                   bool noProxy) {
+                   bool noProxy, long deadlineSeconds) {
     if (std::optional<HttpAnswer> early = refusedBeforeTransfer(address, cancel)) return *early;
     initialiseCurlOnce();
     CURL* handle = curl_easy_init();
@@ -162,18 +174,20 @@ HttpAnswer httpGet(const std::string& address, const HttpPieceCallback& onPiece,
     transfer.onPiece = &onPiece;
     char errorText[CURL_ERROR_SIZE] = {};
     HttpAnswer answer;
-    if (!setCommonOptions(handle, address, transfer, errorText) ||
+    const long deadline = deadlineMilliseconds(deadlineSeconds);
+    if (!setCommonOptions(handle, address, transfer, errorText, deadline) ||
         curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L) != CURLE_OK ||
         (noProxy && curl_easy_setopt(handle, CURLOPT_PROXY, "") != CURLE_OK))
         answer = refused("the HTTP client refused its settings");
     else
-        perform(handle, transfer, errorText, answer);
+        perform(handle, transfer, errorText, deadline, answer);
     curl_easy_cleanup(handle);
     return answer;
 }
 
 HttpAnswer httpPostMultipart(const std::string& address, const std::vector<HttpField>& fields,
-                             const HttpFilePart* file, const std::atomic<bool>* cancel, std::size_t maxBodyBytes) {
+                             const HttpFilePart* file, const std::atomic<bool>* cancel, std::size_t maxBodyBytes,
+                             long deadlineSeconds) {
     if (std::optional<HttpAnswer> early = refusedBeforeTransfer(address, cancel)) return *early;
     initialiseCurlOnce();
     CURL* handle = curl_easy_init();
@@ -201,12 +215,13 @@ HttpAnswer httpPostMultipart(const std::string& address, const std::vector<HttpF
     transfer.keptBody = &answer.body;
     transfer.maxKeptBytes = maxBodyBytes;
     char errorText[CURL_ERROR_SIZE] = {};
+    const long deadline = deadlineMilliseconds(deadlineSeconds);
     if (!ok) answer = refused("the form could not be made");
-    else if (!setCommonOptions(handle, address, transfer, errorText) ||
+    else if (!setCommonOptions(handle, address, transfer, errorText, deadline) ||
              curl_easy_setopt(handle, CURLOPT_MIMEPOST, form) != CURLE_OK)
         answer = refused("the HTTP client refused its settings");
     else
-        perform(handle, transfer, errorText, answer);
+        perform(handle, transfer, errorText, deadline, answer);
     curl_easy_cleanup(handle);
     curl_mime_free(form);
     return answer;
@@ -215,6 +230,10 @@ HttpAnswer httpPostMultipart(const std::string& address, const std::vector<HttpF
 void setHttpTimeoutsForTests(long connectSeconds, long lowSpeedSeconds) {
     connectSecondsForTests = connectSeconds;
     lowSpeedSecondsForTests = lowSpeedSeconds;
+}
+
+void setHttpDeadlineForTests(long milliseconds) {
+    deadlineMillisecondsForTests = milliseconds;
 }
 
 } // namespace platform

@@ -2,7 +2,8 @@
 // The game's HTTP client: one request per call, on the calling thread, through libcurl.
 // User agent "Tallowfen"; http and https only (also on redirects, at most 5 of them);
 // certificates are checked; no signals are used (worker threads). A connection must be made
-// within 15 s, and a transfer that moves less than 1 byte a second for 30 s is abandoned.
+// within 15 s, a transfer that moves less than 1 byte a second for 30 s is abandoned, and
+// every request has an overall deadline: a server that trickles bytes ends with a time-out.
 // The caller's cancel flag is read while the transfer runs and ends it soon after it is set.
 // Nothing throws: every failure is an error text in the answer.
 // Any thread; calls share nothing but libcurl's one-time set-up.
@@ -17,6 +18,11 @@ namespace platform {
 
 // The largest piece of a body handed to a piece callback.
 constexpr std::size_t kHttpPieceBytes = 10239;
+// The overall deadline of a request (connecting, sending and receiving together): lists,
+// pictures, likes, the feedback upload.
+constexpr long kHttpDeadlineSeconds = 120;
+// The deadline of a package download (a mod or an update).
+constexpr long kHttpPackageDeadlineSeconds = 3600;
 
 struct HttpAnswer {
     // The transfer ran to its end: every byte the server promised arrived (a body cut short
@@ -32,6 +38,10 @@ struct HttpAnswer {
     std::string error;
     // The transfer was ended by the cancel flag.
     bool cancelled = false;
+    // The transfer ran out of time: its overall deadline passed, or it stalled.
+    bool timedOut = false;
+    // The overall deadline the transfer ran under (milliseconds); 0 when it never began.
+    long deadlineMilliseconds = 0;
 
     // A complete answer with a 2xx status: the only kind a caller keeps as data.
     bool isComplete2xx() const { return complete && status >= 200 && status <= 299; }
@@ -55,15 +65,17 @@ struct HttpFilePart {
 };
 
 // GET `address`. `cancel` may be null. `noProxy`: straight to the server, whatever proxy the
-// environment names.
+// environment names. `deadlineSeconds`: the whole request's time (at least 1).
 HttpAnswer httpGet(const std::string& address, const HttpPieceCallback& onPiece,
-                   const std::atomic<bool>* cancel = nullptr, bool noProxy = false);
+                   const std::atomic<bool>* cancel = nullptr, bool noProxy = false,
+                   long deadlineSeconds = kHttpDeadlineSeconds);
 
 // POST `fields` and, when `file` is not null, one file part as multipart/form-data. The
 // answer's body is kept (at most `maxBodyBytes`; more is an error).
 HttpAnswer httpPostMultipart(const std::string& address, const std::vector<HttpField>& fields,
                              const HttpFilePart* file, const std::atomic<bool>* cancel = nullptr,
-                             std::size_t maxBodyBytes = std::size_t(1) << 20);
+                             std::size_t maxBodyBytes = std::size_t(1) << 20,
+                             long deadlineSeconds = kHttpDeadlineSeconds);
 
 // Whether the address is one the client sends at all ("http://" or "https://", any case).
 bool isHttpAddress(const std::string& address);
@@ -71,5 +83,8 @@ bool isHttpAddress(const std::string& address);
 // Tests shorten the time-outs (seconds; 0 restores the game's 15 s to connect and 30 s
 // below 1 byte a second).
 void setHttpTimeoutsForTests(long connectSeconds, long lowSpeedSeconds);
+// Tests: every request's overall deadline in milliseconds, whatever the caller asked (0
+// restores the callers' deadlines).
+void setHttpDeadlineForTests(long milliseconds);
 
 } // namespace platform

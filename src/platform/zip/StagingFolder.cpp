@@ -274,8 +274,8 @@ bool StagingFolder::writeFile(const std::string& relative, const std::function<b
         return fail(error, "file cannot be made");
     }
     DescriptorWriter out(fd);
+    // Not synced here: the commit syncs everything staged at once.
     bool ok = writer(out) && !out.failed();
-    if (ok) ok = ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
     if (folder != stagingFd_) ::close(folder);
     return ok ? true : fail(error, "file cannot be written");
@@ -283,6 +283,9 @@ bool StagingFolder::writeFile(const std::string& relative, const std::function<b
 
 bool StagingFolder::commit(std::string* error) {
     if (stagingFd_ < 0) return fail(error, "no staging folder");
+    // Every staged file reaches the disk before anything moves into place: one sync of the
+    // file system that holds the staging folder instead of one per file.
+    if (::syncfs(stagingFd_) != 0) return fail(error, "the unpacked files cannot be synced");
     bool ok = false;
     if (targetFd_ < 0) {
         // The whole staging folder becomes the target in one step.

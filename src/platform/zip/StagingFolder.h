@@ -29,11 +29,12 @@ public:
     // Makes the folder (with its parents) inside the staging folder.
     bool makeFolder(const std::string& relative, std::string* error = nullptr);
     // Writes the file inside the staging folder (parents made); the writer returns false to
-    // give up. The file is synced before this answers true.
+    // give up. The file is not synced here: `commit` syncs everything staged at once.
     bool writeFile(const std::string& relative, const std::function<bool(FileWriter&)>& writer,
         std::string* error = nullptr);
-    // Moves everything staged into place: the staging folder becomes the target, or its
-    // entries join the existing target (files replace files, folders merge).
+    // Syncs everything staged (one sync of its file system), then moves it into place: the
+    // staging folder becomes the target, or its entries join the existing target (files
+    // replace files, folders merge).
     bool commit(std::string* error = nullptr);
     // Removes the staging folder with everything in it (also after a failed commit).
     void discard();
