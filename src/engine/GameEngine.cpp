@@ -12,6 +12,7 @@
 #include "engine/RandomGenerator.h"
 #include "engine/TextCompressor.h"
 #include "engine/Timer.h"
+#include "frontend/CrashReports.h"
 #include "frontend/FeedbackForm.h"
 #include "frontend/FirstRunDialog.h"
 #include "frontend/GameMenu.h"
@@ -125,6 +126,11 @@ void GameEngine::run() {
         theEngine = this;
         soundPausedByEngine_ = false;
         Options& options = getOptions();
+        // Once a run: the reports earlier runs left, before the launcher.
+        if (!crashReportsOffered) {
+            crashReportsOffered = true;
+            offerCrashReports(*theView);
+        }
         if (!options.askedUpdateAndModListQuestion) askFirstRunQuestions();
         if (!options.disableUpdater && getUpdater()) getUpdater()->startVersionCheck();
         if (!modScreen) modScreen = new ModScreen();

@@ -65,6 +65,9 @@ public:
     // function restores the timer.
     static void setFrameDeltaSourceForTests(std::function<double()> source);
 
+    // The start has asked about the crash reports earlier runs left (once an engine).
+    bool crashReportsOffered = false;
+
 private:
     bool soundPausedByEngine_ = false;
 };

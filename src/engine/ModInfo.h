@@ -10,6 +10,17 @@
 #include <cstdint>
 #include <string>
 
+// Why the last installation of a record failed (ModInfo::installFailure).
+enum ModInstallFailure : int32_t {
+    kInstallFailureNone = 0,
+    kInstallFailureRecord = 1,   // the list's entry names no usable id, folder or package address
+    kInstallFailureDownload = 2, // the package did not arrive whole
+    kInstallFailureSave = 3,     // the package or its files could not be written
+    kInstallFailureUnpack = 4,   // the package is no readable, safe archive
+    kInstallFailureNotAMod = 5,  // the package lacks "script/installed.txt"
+    kInstallFailureReplace = 6,  // the installed folder could not be replaced
+};
+
 struct ModInfo {
     ModInfo() = default;
     ModInfo(const ModInfo& other) { *this = other; }
@@ -23,6 +34,7 @@ struct ModInfo {
     std::atomic<bool> installing{false}; // queued for, or in, download and installation
     std::atomic<bool> updating{false}; // the queued installation replaces an installed version
     std::atomic<bool> error{false}; // the last installation failed
+    std::atomic<int32_t> installFailure{0}; // why it failed: a ModInstallFailure value
     std::atomic<float> progress{0.0f}; // download progress 0 to 1
     std::string folder;        // the mod's folder, no trailing separator
     std::string picturePath;   // the local picture file
@@ -54,6 +66,7 @@ inline ModInfo& ModInfo::operator=(const ModInfo& other) {
     installing = other.installing.load();
     updating = other.updating.load();
     error = other.error.load();
+    installFailure = other.installFailure.load();
     progress = other.progress.load();
     folder = other.folder;
     picturePath = other.picturePath;

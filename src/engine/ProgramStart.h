@@ -52,8 +52,9 @@ ProgramVersion readProgramVersion(const std::string& path);
 // "log_" Y "_" M "_" D " " h "_" m "_" s ".txt", numbers without leading zeros.
 std::string logFileName(int year, int month, int day, int hour, int minute, int second);
 
-// The web address crash reports would be sent to. Reports stay on this machine: it is
-// formed for completeness and never used. Empty while online services are off.
+// The web address of the error-report path as start-up formed it; empty while online
+// services are off. Reports go there only when the player says so at a later start
+// (src/frontend/CrashReports.h).
 std::string crashReportAddress();
 
 // Tests replace the program's path and the calls that leave the process. Empty members

@@ -22,8 +22,11 @@
 #include "singleplayer/SinglePlayer.h"
 #include "sound/SoundEngine.h"
 
-const char* const kFeedbackFailureText = "The feedback could not be sent (probably the connection is down). Please "
-                                         "retry, or send email. (support@tallowfen.example)";
+const char* const kFeedbackFailureText = "The feedback could not be sent: the server could not be reached or did not "
+                                         "take it. Please retry, or send email. (support@tallowfen.example)";
+const char* const kFeedbackOfflineText = "The feedback was not sent: online services are off (no web server is set in "
+                                         "data/webserver.txt or TALLOWFEN_WEB_SERVER). Please send email. "
+                                         "(support@tallowfen.example)";
 const char* const kFeedbackEmptyText = "Feedback was empty. Please write something, or press cancel.";
 const char* const kFeedbackSentText = "Feedback sent.";
 
@@ -59,6 +62,9 @@ public:
         if (answer.isComplete2xx()) {
             reply = parseFeedbackReply(answer.body);
             answered2xx = true;
+        } else {
+            failureCause = answer.complete ? "the server answered with status " + std::to_string(answer.status)
+                                           : answer.error;
         }
         finished = true;
     }
@@ -73,6 +79,7 @@ public:
     // Written by the run before `finished`.
     bool answered2xx = false;
     FeedbackReply reply;
+    std::string failureCause;  // why no 2xx answer came
 };
 
 struct Form {
@@ -143,11 +150,15 @@ std::vector<platform::HttpField> requestFields(const Form& f, const View& view) 
     return fields;
 }
 
-// Starts the upload; false (nothing sent) when online services are off or no worker starts.
-bool startUpload(Form& f, View& view, FeedbackUpload& upload) {
+// Starts the upload; false (nothing sent, `why` says so) when online services are off or no
+// worker starts.
+bool startUpload(Form& f, View& view, FeedbackUpload& upload, std::string& why) {
     const std::string address =
         platform::onlineAddress(platform::webServerBase(platform::workingFolder()), "tallowfen_data/feedback/");
-    if (address.empty()) return false;
+    if (address.empty()) {
+        why = "online services are off";
+        return false;
+    }
     upload.address = address;
     upload.fields = requestFields(f, view);
     if (f.sendScreenshot && f.screenshot) {
@@ -162,14 +173,16 @@ bool startUpload(Form& f, View& view, FeedbackUpload& upload) {
     try {
         upload.start();
     } catch (const openutils::ThreadException&) {
+        why = "the upload's thread could not be started";
         return false;
     }
     return true;
 }
 
 // The upload's outcome: the box titled "Feedback" and the form closes, or the error box and
-// the form stays with its texts. True when the form closes.
-bool finishUpload(Form& f, View& view, bool answered2xx, const FeedbackReply& reply) {
+// the form stays with its texts (the log says why). True when the form closes.
+bool finishUpload(Form& f, View& view, bool answered2xx, const FeedbackReply& reply, const std::string& cause,
+                  bool offline = false) {
     if (answered2xx && reply.accepted) {
         f.state = kSent;
         f.feedbackText.clear();
@@ -180,8 +193,10 @@ bool finishUpload(Form& f, View& view, bool answered2xx, const FeedbackReply& re
         return true;
     }
     f.state = kEditing;
+    getGameLog().writeText("Feedback form: not sent: ")
+        .writeText(answered2xx ? std::string("the server did not accept it") : cause).writeText("\n");
     const bool ownMessage = answered2xx && reply.hasMessage && !reply.message.empty();
-    view_showerror(ownMessage ? reply.message : std::string(kFeedbackFailureText));
+    view_showerror(ownMessage ? reply.message : std::string(offline ? kFeedbackOfflineText : kFeedbackFailureText));
     return false;
 }
 
@@ -289,16 +304,19 @@ void runFormLoop(View& view) {
             drawSending(view);
             if (!upload) {
                 upload = std::make_unique<FeedbackUpload>();
-                if (!startUpload(f, view, *upload)) {
+                std::string why;
+                if (!startUpload(f, view, *upload, why)) {
+                    const bool offline = upload->address.empty();
                     upload.reset();
-                    closed = finishUpload(f, view, false, FeedbackReply());
+                    closed = finishUpload(f, view, false, FeedbackReply(), why, offline);
                 }
             } else if (upload->finished) {
                 upload->join();
                 const bool answered = upload->answered2xx;
                 const FeedbackReply reply = upload->reply;
+                const std::string cause = upload->failureCause;
                 upload.reset();
-                closed = finishUpload(f, view, answered, reply);
+                closed = finishUpload(f, view, answered, reply, cause);
             }
             break;
         default:

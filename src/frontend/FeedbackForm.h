@@ -22,6 +22,7 @@ void runFeedbackForm(View* view);
 
 // The form's texts.
 extern const char* const kFeedbackFailureText;  // with the support address
+extern const char* const kFeedbackOfflineText;  // online services are off; with the support address
 extern const char* const kFeedbackEmptyText;
 extern const char* const kFeedbackSentText;
 

@@ -115,6 +115,8 @@ void updateLine(Column& c, Updater& updater) {
             updater.dialogRequested = true;
         }
         return;
+    } else if (!updater.checkFailure.empty()) {
+        text = updater.checkFailure.c_str();
     } else if (updater.isListReceived()) {
         text = "Tallowfen is up to date";
     } else {

@@ -100,6 +100,8 @@ bool runLauncher(ModScreen& screen, View& view) {
             delete capture;
         }
         if (updateAccepted()) return true;
+        if (screen.installer)
+            for (const std::string& line : screen.installer->takeLogLines()) getGameLog().writeText(line);
         // The column and page keep their own layer, under anything a page puts above.
         view.drawLayer = 0;
         launcher::Layout l = launcher::layoutOf(view);

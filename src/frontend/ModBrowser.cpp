@@ -209,6 +209,19 @@ float scrollShift(ModScreen& screen, View& view, const Layout& l, std::size_t re
     return float(bar.getPosition()) / l.h;
 }
 
+// What went wrong with the last installation, in a few words (the log has the cause).
+std::string installFailureText(int32_t failure) {
+    switch (failure) {
+    case kInstallFailureRecord: return "the mod list's entry is unusable";
+    case kInstallFailureDownload: return "download failed";
+    case kInstallFailureSave: return "the files could not be written";
+    case kInstallFailureUnpack: return "the package is damaged";
+    case kInstallFailureNotAMod: return "the package is no mod";
+    case kInstallFailureReplace: return "the old version could not be replaced";
+    default: return "see the log";
+    }
+}
+
 // The state line of an entry: its text and colour, the first row that holds.
 std::pair<std::string, uint32_t> stateLine(const ModInfo& mod) {
     if (mod.isOwnMod) return {"Click to edit", kGreen};
@@ -217,7 +230,7 @@ std::pair<std::string, uint32_t> stateLine(const ModInfo& mod) {
         if (gameVersion() >= mod.version) return {"Installed, Click to Play", kGold};
         return {"Requires at least game version " + versionToString(mod.version), kRed};
     }
-    if (mod.error) return {"Installation Error. Click to retry.", kRed};
+    if (mod.error) return {"Installation Error: " + installFailureText(mod.installFailure) + ". Click to retry.", kRed};
     return {"Click to Install (" + std::to_string(mod.filesize / (1024 * 1024)) + " MB)", kGreen};
 }
 

@@ -175,6 +175,7 @@ void ModInstaller::run() {
             mod = queue.front();
         }
         mod->error = false;
+        mod->installFailure = kInstallFailureNone;
         const int32_t id = installFirst(*mod, base);
         if (stop) return; // the record stays queued, still flagged installing
         {
@@ -204,7 +205,8 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
     const std::string target = base + "/" + idText;
     // Only a downloaded mod's own folder is ever replaced.
     if (job.id <= 0 || job.folder != target || !platform::isHttpAddress(job.file)) {
-        mod.error = true;
+        fail(mod, job.id, kInstallFailureRecord,
+             "its mod list entry has no usable id, folder or package address (\"" + job.file + "\")");
         return job.id;
     }
     tidySideNames(base, idText);
@@ -214,6 +216,7 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
 
     int64_t bytes = 0;
     bool failed = false;
+    bool tooLong = false;
     platform::HttpAnswer answer;
     const std::size_t writeLimit = writeLimitForTests;
     const bool written = platform::safeWriteFile(download, [&](platform::FileWriter& out) {
@@ -221,7 +224,7 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
             address,
             [&](const char* data, std::size_t size, int64_t) {
                 // More than the list promised, or a write that fails, ends the transfer.
-                const bool tooLong = job.filesize <= 0 || bytes + int64_t(size) > job.filesize;
+                tooLong = job.filesize <= 0 || bytes + int64_t(size) > job.filesize;
                 const bool writeFails = writeLimit != 0 && std::size_t(bytes) + size > writeLimit;
                 if (tooLong || writeFails || !out.write(data, size)) {
                     failed = true;
@@ -241,31 +244,67 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
     }
     if (!job.updating && answer.status >= 200 && answer.status <= 299) ++mod.downloads;
 
-    // The unpacking watches the stop flag too: Exit leaves the old installation whole.
-    bool ok = written && extractZip(nullptr, download, staging, nullptr, &stop) &&
-              platform::safeWriteFile(staging + "/version.txt", std::to_string(job.date));
-    if (stop) {
-        tidySideNames(base, idText);
-        return job.id;
-    }
-    if (ok) {
-        if (isRegularFile(staging + "/script/installed.txt")) {
-            ok = platform::exchangeFolders(staging, target);
-            if (ok) {
-                mod.version = requiredVersion(target);
-                mod.installedDate = job.date;
-                mod.isInstalled = true;
-            }
+    std::string unpackError;
+    if (!written) {
+        const std::string sizes = std::to_string(job.filesize) + " bytes";
+        if (tooLong) {
+            fail(mod, job.id, kInstallFailureDownload,
+                 "the package from " + address + " is longer than the mod list's " + sizes);
+        } else if (failed) {
+            fail(mod, job.id, kInstallFailureSave, "writing " + download + " failed");
+        } else if (!answer.complete) {
+            fail(mod, job.id, kInstallFailureDownload, "downloading " + address + " failed: " + answer.error);
+        } else if (!answer.isComplete2xx()) {
+            fail(mod, job.id, kInstallFailureDownload,
+                 "the server answered " + address + " with status " + std::to_string(answer.status));
+        } else if (job.filesize <= 0 || bytes != job.filesize) {
+            fail(mod, job.id, kInstallFailureDownload,
+                 "the package from " + address + " has " + std::to_string(bytes) + " bytes, the mod list says " + sizes);
         } else {
-            // A package without its marker replaces nothing installed; with no old folder it
-            // moves in and shows as not installed.
-            if (!isFolder(target) && platform::exchangeFolders(staging, target)) mod.isInstalled = false;
-            ok = false;
+            fail(mod, job.id, kInstallFailureSave, "the package could not be saved as " + download);
         }
+    } else if (!extractZip(nullptr, download, staging, &unpackError, &stop) || stop) {
+        // The unpacking watches the stop flag too: Exit leaves the old installation whole.
+        if (stop) {
+            tidySideNames(base, idText);
+            return job.id;
+        }
+        fail(mod, job.id, kInstallFailureUnpack, "the package could not be unpacked: " + unpackError);
+    } else if (!platform::safeWriteFile(staging + "/version.txt", std::to_string(job.date))) {
+        fail(mod, job.id, kInstallFailureSave, "writing " + staging + "/version.txt failed");
+    } else if (isRegularFile(staging + "/script/installed.txt")) {
+        if (platform::exchangeFolders(staging, target)) {
+            mod.version = requiredVersion(target);
+            mod.installedDate = job.date;
+            mod.isInstalled = true;
+        } else {
+            fail(mod, job.id, kInstallFailureReplace, "the folder " + target + " could not be replaced");
+        }
+    } else {
+        // A package without its marker replaces nothing installed; with no old folder it
+        // moves in and shows as not installed.
+        if (!isFolder(target) && platform::exchangeFolders(staging, target)) mod.isInstalled = false;
+        fail(mod, job.id, kInstallFailureNotAMod, "the package holds no script/installed.txt, so it is no mod");
     }
-    mod.error = !ok;
     tidySideNames(base, idText);
     return job.id;
+}
+
+void ModInstaller::fail(ModInfo& mod, int32_t id, ModInstallFailure kind, const std::string& cause) {
+    // A log nobody takes never grows past this.
+    constexpr std::size_t kMostLogLines = 100;
+    mod.installFailure = kind;
+    mod.error = true;
+    std::lock_guard<std::mutex> guard(lock);
+    if (logLines_.size() < kMostLogLines)
+        logLines_.push_back("Mod installer: mod " + std::to_string(id) + " was not installed: " + cause + "\n");
+}
+
+std::vector<std::string> ModInstaller::takeLogLines() {
+    std::lock_guard<std::mutex> guard(lock);
+    std::vector<std::string> lines;
+    lines.swap(logLines_);
+    return lines;
 }
 
 LikeThread::LikeThread() : openutils::Thread("LikeThread") {}

@@ -50,8 +50,11 @@ public:
     // Sets stop under the lock and wakes the run; the owner joins after this returns. A
     // running download is cancelled.
     void setStopFlag();
+    // The log lines of failed installations since the last call, oldest first (the
+    // installer's thread may not write the log; the launcher's frame takes them).
+    std::vector<std::string> takeLogLines();
 
-    std::mutex lock;      // guards queue; stop is set under it
+    std::mutex lock;      // guards queue and the log lines; stop is set under it
     std::atomic<bool> stop{false};
     std::vector<ModInfo*> queue; // the record being installed first
 
@@ -60,8 +63,12 @@ private:
     int32_t installFirst(ModInfo& mod, const std::string& base);
     bool pause(int milliseconds);
 
+    // Records the failure on the record and a log line with its cause.
+    void fail(ModInfo& mod, int32_t id, ModInstallFailure kind, const std::string& cause);
+
     std::mutex* modListMutex_;
     std::condition_variable wake_;
+    std::vector<std::string> logLines_;  // under lock
 };
 
 // Test hook: the installer's package writes fail once this many bytes were written (0: never).

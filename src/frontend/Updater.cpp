@@ -12,8 +12,10 @@
 #include "engine/StepHook.h"
 #include "engine/Timer.h"
 #include "frontend/FeedbackForm.h"
+#include "graphics/KeyCodes.h"
 #include "graphics/View.h"
 #include "platform/Clock.h"
+#include "platform/Process.h"
 #include "platform/TempFiles.h"
 #include "platform/UpdateSignature.h"
 #include "platform/UserFolders.h"
@@ -21,9 +23,10 @@
 #include "platform/net/Http.h"
 #include "sound/SoundEngine.h"
 
-const char* const kUpdateDownloadErrorText =
-    "Download error. Your disk may be full, or unwriteable, or there might be something wrong with your connection. "
-    "No worries, just retry, or download the full version.";
+const char* const kUpdateRefusedText =
+    "The downloaded update was refused: its signature does not verify, so it may be damaged or not from Tallowfen's "
+    "makers. Nothing was installed. Please download the full version.";
+const char* const kUpdateStartFailedText = "The download could not be started. Please retry, or download the full version.";
 const char* const kUpdateAnnouncementText =
     "This version cannot install updates by itself. Please download the full version.";
 
@@ -84,7 +87,9 @@ public:
         platform::UniqueTempFile file;
         packageBytesWritten = 0;
         if (!file.create(temporaryFolder, kPackagePrefix)) {
-            error = true;
+            fail("The update could not be saved: no file can be made in the temporary folder (" + temporaryFolder +
+                     "). Your disk may be full or unwriteable.",
+                 "cannot make a temporary file in " + temporaryFolder);
             return;
         }
         struct RemovePackage {
@@ -93,6 +98,7 @@ public:
         } removePackage{file.path()};
 
         bool writeFailed = false;
+        bool tooLarge = false;
         uint64_t total = 0;
         const uint64_t testLimit = packageLimitForTests.load();
         const uint64_t limit = testLimit != 0 ? testLimit : kMaxPackageBytes;
@@ -101,8 +107,11 @@ public:
             [&](const char* data, std::size_t size, int64_t length) {
                 // A package announced or arriving larger than the cap is refused before its
                 // bytes are written.
-                if ((length > 0 && static_cast<uint64_t>(length) > limit) || total + size > limit ||
-                    !file.write(data, size)) {
+                if ((length > 0 && static_cast<uint64_t>(length) > limit) || total + size > limit) {
+                    tooLarge = true;
+                    return false;
+                }
+                if (!file.write(data, size)) {
                     writeFailed = true;
                     return false;
                 }
@@ -117,15 +126,30 @@ public:
             &stopRequested, false, platform::kHttpPackageDeadlineSeconds);
         if (stopRequested) return;
         const bool closed = file.close();
-        if (writeFailed || !closed || !answer.isComplete2xx()) {
-            error = true;
+        if (tooLarge) {
+            fail("The update from " + url + " is larger than an update can be (" + std::to_string(limit) +
+                     " bytes). Nothing was installed.",
+                 "the package from " + url + " passes the cap of " + std::to_string(limit) + " bytes");
+            return;
+        }
+        if (writeFailed || !closed) {
+            fail("The update could not be saved: writing " + file.path() + " failed. Your disk may be full or unwriteable.",
+                 "writing " + file.path() + " failed");
+            return;
+        }
+        if (!answer.isComplete2xx()) {
+            const std::string cause = !answer.complete ? answer.error
+                                                       : "the server answered with status " + std::to_string(answer.status);
+            fail("The update could not be downloaded from " + url + ": " + cause +
+                     ". Please retry later, or download the full version.",
+                 "downloading " + url + " failed: " + cause);
             return;
         }
         progress = 1.0f;
         if (publicKey.empty() || signature.empty() ||
             !platform::verifyFileWithPrefix(publicKey, signature, signedPrefix, file.path())) {
             signatureRefused = true;
-            error = true;
+            fail(kUpdateRefusedText, "package signature does not verify");
             return;
         }
 
@@ -135,16 +159,26 @@ public:
             if (platform::makePrivateFolder(name)) folder = name + "/";
         }
         if (folder.empty()) {
-            error = true;
+            fail("The update could not be unpacked: no private folder can be made in the temporary folder (" +
+                     temporaryFolder + "). Nothing was installed.",
+                 "cannot make a private folder " + unpackBase);
             return;
         }
         unpackedInto = folder;
-        const bool unpacked = !stopRequested && extractZip(&progress, file.path(), folder, nullptr, &stopRequested) &&
-                              platform::makeOwnerExecutable(folder + "Updater");
-        if (!unpacked || stopRequested) {
+        std::string unpackError;
+        const bool extracted =
+            !stopRequested && extractZip(&progress, file.path(), folder, &unpackError, &stopRequested);
+        const bool runnable = extracted && platform::makeOwnerExecutable(folder + "Updater");
+        if (!runnable || stopRequested) {
             removeQuietly(folder, true);
             unpackedInto.clear();
-            if (!stopRequested) error = true;
+            if (stopRequested) return;
+            if (!extracted)
+                fail("The update could not be unpacked: " + unpackError + ". Nothing was installed.",
+                     "the package could not be unpacked: " + unpackError);
+            else
+                fail("The update holds no updater program. Nothing was installed; please download the full version.",
+                     "the package holds no runnable \"Updater\"");
             return;
         }
         for (uint32_t waited = 0; waited < completionPauseMs.load() && !stopRequested; waited += 10)
@@ -173,6 +207,16 @@ public:
     std::atomic<bool> signatureRefused{false};
     // Written by the run before `done`; read by the dialog after the join.
     std::string unpackedInto;
+    // Why the run failed: the text the dialog shows and the cause for the log; written
+    // before `error` is set, read by the dialog once it sees `error`.
+    std::string failureText;
+    std::string failureCause;
+
+    void fail(const std::string& text, const std::string& cause) {
+        failureText = text;
+        failureCause = cause;
+        error = true;
+    }
 };
 
 // ---- the dialog ----
@@ -214,6 +258,23 @@ float placeButtons(View& view, std::vector<RowButton>& buttons, float left, floa
         x += w + 15 / W;
     }
     return buttons.empty() ? 0.0f : y + rowH - top;
+}
+
+// The package's address as a link: one line, cut to the box's width, opened in the
+// player's browser when clicked (only http and https addresses reach it).
+void addressLink(View& view, float left, float top, float width, const std::string& address) {
+    constexpr uint32_t kLinkColour = 0xFFFFC850u;
+    constexpr uint32_t kLinkHover = 0xFFFFFFFFu;
+    constexpr std::size_t kMostShownBytes = 300;  // a longer address never fits anyway
+    const std::string shown = view.fitText(address.substr(0, kMostShownBytes), kBodyFont, width);
+    const float w = view.getTextWidth(shown, kBodyFont);
+    const float h = view.getFontHeight(kBodyFont);
+    view.recordClickRegion(shown, left, top, left + w, top + h);
+    const bool hovered = view.isMouseOver(left, top, left + w, top + h);
+    if (hovered) view.setCursor(0);
+    view.drawText(left, top, shown, kBodyFont, false, false, hovered ? kLinkHover : kLinkColour, 0);
+    if (view.rectClicked(left, top, left + w, top + h, false, false, "click2") && !platform::openWebPage(address))
+        getGameLog().writeText("Updater: the address cannot be opened in a browser: ").writeText(address).writeText("\n");
 }
 
 } // namespace
@@ -260,10 +321,28 @@ void GetUpdateVersionThread::run() {
             return true;
         },
         &cancel, true);
-    if (answer.isComplete2xx() && !tooLong) {
+    if (cancel) {
+        // The updater is going: nothing to report.
+    } else if (answer.isComplete2xx() && !tooLong) {
         const UpdateListResult parsed = parseUpdateList(body);
         std::lock_guard<std::mutex> lock(resultLock_);
         result_ = parsed;
+        resultReady_ = true;
+    } else {
+        UpdateListResult failed;
+        if (tooLong) {
+            failed.failure = "Update check failed";
+            failed.failureCause = "the answer is longer than an update list (64 KiB)";
+        } else if (answer.status == 0) {
+            failed.failure = "Update server could not be reached";
+            failed.failureCause = answer.error;
+        } else {
+            failed.failure = "Update check failed";
+            failed.failureCause = answer.complete ? "the server answered with status " + std::to_string(answer.status)
+                                                  : answer.error;
+        }
+        std::lock_guard<std::mutex> lock(resultLock_);
+        result_ = failed;
         resultReady_ = true;
     }
     finished = true;
@@ -313,6 +392,13 @@ void Updater::startVersionCheck() {
 void Updater::collectCheck() {
     UpdateListResult result;
     if (!versionThread_.takeResult(result)) return;
+    checkFailure = result.failure;
+    if (!result.failure.empty()) {
+        // What an earlier check found stays; the log says why this one failed.
+        getGameLog().writeText("Updater: the update list could not be read from ").writeText(updateListAddress)
+            .writeText(": ").writeText(result.failureCause).writeText("\n");
+        return;
+    }
     newestVersion = result.newestVersion;
     packageUrl = result.packageUrl;
     packageSignature = result.signature;
@@ -359,9 +445,11 @@ void Updater::runUpdateDialog() {
     getSoundEngine().stopAll();
     const bool installable = canInstallUpdate();
     std::string title = "Update Tallowfen?";
-    std::string text = "An update has been found:\n" + packageUrl +
-                       (installable ? "\nUpdating requires restarting the game. Do you want to update?"
-                                    : std::string("\n") + kUpdateAnnouncementText);
+    // Before the download starts the text is the intro, the package's address (a link to
+    // the browser) and the question; after, the status alone.
+    const std::string intro = "An update has been found:";
+    std::string text = installable ? "Updating requires restarting the game. Do you want to update?"
+                                   : std::string(kUpdateAnnouncementText);
     const std::string updateLabel = "Update to version " + versionToString(newestVersion);
 
     updater::PackageDownload download;
@@ -386,9 +474,11 @@ void Updater::runUpdateDialog() {
         const float progress = std::clamp(download.progress.load(), 0.0f, 2.0f);
         if (started) {
             if (failed) {
-                text = kUpdateDownloadErrorText;
-                if (download.signatureRefused && !errorLogged) {
-                    getGameLog().writeText("Updater: package signature does not verify\n");
+                text = download.failureText.empty() ? std::string(kUpdateStartFailedText) : download.failureText;
+                if (!errorLogged) {
+                    getGameLog().writeText("Updater: ").writeText(
+                        download.failureCause.empty() ? std::string("the download thread could not be started")
+                                                      : download.failureCause).writeText("\n");
                     errorLogged = true;
                 }
             } else if (doneNow) {
@@ -412,7 +502,9 @@ void Updater::runUpdateDialog() {
         const float contentW = 500 / W;
         const float left = 0.5f - contentW / 2, right = 0.5f + contentW / 2;
         const float titleH = view.getFontHeight(updater::kTitleFont);
-        const float textH = view.getTextHeight(text, kBodyFont, contentW);
+        const float lineH = view.getFontHeight(kBodyFont);
+        const float introH = started ? 0.0f : view.getTextHeight(intro, kBodyFont, contentW) + lineH;
+        const float textH = introH + view.getTextHeight(text, kBodyFont, contentW);
         const bool showBar = started && !failed;
         const float barH = showBar ? 20 / H : 0.0f;
         const float gap = 10 / H;
@@ -421,7 +513,12 @@ void Updater::runUpdateDialog() {
         const float top = std::max(10 / H, 0.5f - contentH / 2);
         view.drawRect(left - 7 / W, top - gap, right + 7 / W, top + contentH + gap, updater::kBoxOutline, updater::kBoxFill);
         view.drawText(left, top, title, updater::kTitleFont, false, false, updater::kTitleColour, 0);
-        view.drawTextBox(left, top + titleH, right, top + titleH + textH, text, kBodyFont, updater::kTextColour);
+        if (!started) {
+            view.drawTextBox(left, top + titleH, right, top + titleH + introH - lineH, intro, kBodyFont,
+                             updater::kTextColour);
+            updater::addressLink(view, left, top + titleH + introH - lineH, contentW, packageUrl);
+        }
+        view.drawTextBox(left, top + titleH + introH, right, top + titleH + textH, text, kBodyFont, updater::kTextColour);
         float y = top + titleH + textH + gap;
         if (showBar) {
             const float p = doneNow ? 2.0f : progress;
@@ -434,10 +531,14 @@ void Updater::runUpdateDialog() {
             y += barH + gap;
         }
         bool closing = false;
+        // Esc is "Remind me later" (or "Cancel" once the download runs).
+        const bool escape = view.isKeyPressed(keys::kEscape);
         for (updater::RowButton& b : buttons) {
             if (closing) break;
+            const bool escapes = escape && (b.label == "Remind me later" || b.label == "Cancel");
             if (!view.menuButton(b.x1, y + b.y1, b.x2, y + b.y2, b.label, updater::kButtonFont, updater::kButtonColour, updater::kWhite,
-                                 updater::kButtonSound, ""))
+                                 updater::kButtonSound, "") &&
+                !escapes)
                 continue;
             if (b.label == "Disable autoupdater") {
                 getOptions().disableUpdater = true;

@@ -22,6 +22,9 @@ struct UpdateListResult {
     float newestVersion = 0.0f;
     std::string packageUrl;
     std::string signature;
+    // The check failed: what the launcher shows ("" when the list arrived) and the cause.
+    std::string failure;
+    std::string failureCause;
 };
 
 class GetUpdateVersionThread : public openutils::Thread {
@@ -88,6 +91,9 @@ public:
     float newestVersion = 0.0f;
     std::string packageUrl;
     std::string packageSignature;
+    // What the last finished check could not do ("" when it read the list): the launcher's
+    // update line shows it; the log has the cause.
+    std::string checkFailure;
     bool dialogRequested = false;  // the launcher wants the update dialog
     bool dismissed = false;        // the player put the update off in this run
     // Where the accepted package was unpacked ("<tmp>/Tallowfen<ms>/"); empty until then.
@@ -111,7 +117,10 @@ private:
 };
 
 // The update dialog's texts.
-extern const char* const kUpdateDownloadErrorText;
+// A package whose signature does not verify.
+extern const char* const kUpdateRefusedText;
+// The download's worker could not be started.
+extern const char* const kUpdateStartFailedText;
 extern const char* const kUpdateAnnouncementText;
 // Tests: the pause between a finished unpack and the dialog's completion (2000 ms).
 void setUpdateCompletionPauseForTests(uint32_t milliseconds);

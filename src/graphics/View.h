@@ -276,6 +276,12 @@ public:
     // window answers false and leaves the quit for the main loop. Without a window (or
     // with dialogs off) it logs and answers OK, or No for a question, at once.
     bool messageBox(const std::string& caption, const std::string& text, bool okOnly);
+    // The question box with its own labels in place of "Yes" and "No" (true for `yesLabel`);
+    // answered like messageBox's question, also by the scripted view's hook. `answered`,
+    // when given, tells a button, Enter or Esc (true) from a closed window or no window to
+    // ask in (false).
+    bool questionBox(const std::string& caption, const std::string& text, const std::string& yesLabel,
+                     const std::string& noLabel, bool* answered = nullptr);
     // The modal boxes answer at once instead of running their loop: no window, dialogs
     // off, or a scripted view without runModalBoxes. The game's own modal questions ask
     // it too.
@@ -652,7 +658,9 @@ private:
                      const std::string& display, uint32_t colour, bool liveCopy, bool takeFocus, int font,
                      int maxLength, bool multiline);
     // The modal loop shared by the message and error boxes; errorBox adds the check box.
-    bool runBoxLoop(const std::string& title, const std::string& text, bool okOnly, bool errorBox);
+    bool runBoxLoop(const std::string& title, const std::string& text, bool okOnly, bool errorBox,
+                    const std::string& yesLabel = "Yes", const std::string& noLabel = "No",
+                    bool* answered = nullptr);
     LoadedTexture* checkboxTexture_ = nullptr;  // "ui/checkbox.png", held while the view lives
 
     std::unique_ptr<platform::GlWindow> window_;

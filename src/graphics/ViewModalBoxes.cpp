@@ -93,12 +93,27 @@ bool View::messageBox(const std::string& caption, const std::string& text, bool 
     return runBoxLoop(caption, text, okOnly, false);
 }
 
+bool View::questionBox(const std::string& caption, const std::string& text, const std::string& yesLabel,
+                       const std::string& noLabel, bool* answered) {
+    if (answered) *answered = false;
+    if (script_ && script_->onMessageBox) {
+        if (answered) *answered = true;
+        return script_->onMessageBox(caption, text, false);
+    }
+    if (boxesHeadless()) {
+        logUnshownBox(caption, text, false);
+        return false;
+    }
+    return runBoxLoop(caption, text, false, false, yesLabel, noLabel, answered);
+}
+
 void View::showMessage(const std::string& title, const std::string& text) {
     for (GuiDrawLayer& layer : drawLayers_) layer.count = 0;
     messageBox(title, text, true);
 }
 
-bool View::runBoxLoop(const std::string& title, const std::string& text, bool okOnly, bool errorBox) {
+bool View::runBoxLoop(const std::string& title, const std::string& text, bool okOnly, bool errorBox,
+                      const std::string& yesLabel, const std::string& noLabel, bool* answered) {
     const float W = safeSize(width()), H = safeSize(height());
     endInputFrame();
     Timer timer;
@@ -118,12 +133,12 @@ bool View::runBoxLoop(const std::string& title, const std::string& text, bool ok
                 done = true;
             }
         } else {
-            if (boxButton(*this, b, b.right, "No", left) || isKeyPressed(kEscape)) {
+            if (boxButton(*this, b, b.right, noLabel.c_str(), left) || isKeyPressed(kEscape)) {
                 result = false;
                 done = true;
             }
             float yesLeft = left;
-            if (!done && (boxButton(*this, b, left - 3 * b.padX, "Yes", yesLeft) || isKeyPressed(kEnter))) {
+            if (!done && (boxButton(*this, b, left - 3 * b.padX, yesLabel.c_str(), yesLeft) || isKeyPressed(kEnter))) {
                 result = true;
                 done = true;
             }
@@ -152,6 +167,8 @@ bool View::runBoxLoop(const std::string& title, const std::string& text, bool ok
             // Closing the window answers false; the main loop sees the quit next.
             result = false;
             done = true;
+        } else if (done && answered) {
+            *answered = true;
         }
     }
     clearKeys();

@@ -404,8 +404,7 @@ bool installCrashHook(const CrashHookSettings& settings, std::string& error) {
 
     state.settings = settings;
     state.restartedRun = holdsArgument(state.commandLine, settings.restartArgument);
-    const std::optional<std::string> documents = documentsFolder();
-    state.reportRoot = documents && !documents->empty() ? *documents + "/Tallowfen/crash_reports" : std::string();
+    state.reportRoot = crashReportsFolder();
     state.programPath = programPath();
     state.restartArgv.clear();
     if (!state.programPath.empty()) {
@@ -487,6 +486,11 @@ void testCrash() {
 bool startedByCrashRestart() {
     const HookState& state = hook();
     return holdsArgument(state.commandLine, state.installed ? state.settings.restartArgument : "/restart");
+}
+
+std::string crashReportsFolder() {
+    const std::optional<std::string> documents = documentsFolder();
+    return documents && !documents->empty() ? *documents + "/Tallowfen/crash_reports" : std::string();
 }
 
 void noteCommandLine(int argc, char** argv) {

@@ -4,7 +4,8 @@
 // then copy the added files into "<documents>/Tallowfen/crash_reports/<Y_M_D h_m_s>/" with
 // a "report.txt", restart the program with "/restart" when asked, and re-raise with the
 // default action, so the process dies of its signal (an uncaught exception: SIGABRT).
-// Reports stay on this machine: nothing is uploaded or queued. A run started by a crash
+// The hook itself sends nothing: a report waits in its folder until the next start asks
+// the player whether to send it (src/frontend/CrashReports.h). A run started by a crash
 // restart never restarts again. SIGTERM is left alone (it is a normal quit).
 //
 // A crash on another thread while one is being handled waits for the process to end; a
@@ -44,5 +45,8 @@ void addFileToCrashReports(const std::string& path, const std::string& descripti
 bool startedByCrashRestart();
 // Noting the command line lets the hook tell a crash restart ("/restart").
 void noteCommandLine(int argc, char** argv);
+// The folder that holds the report folders: "<documents>/Tallowfen/crash_reports"; empty
+// without a documents folder.
+std::string crashReportsFolder();
 
 } // namespace platform

@@ -53,4 +53,32 @@ std::string onlineAddress(const std::string& base, const std::string& path) {
     return base.empty() ? std::string() : base + path;
 }
 
+bool isHttpsOrLoopback(const std::string& address) {
+    std::string lower;
+    for (char c : address) lower += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    std::size_t schemeLength = 0;
+    if (lower.rfind("https://", 0) == 0) schemeLength = 8;
+    else if (lower.rfind("http://", 0) == 0) schemeLength = 7;
+    else return false;
+    const std::size_t end = lower.find_first_of("/?#", schemeLength);
+    const std::string authority = lower.substr(schemeLength, end == std::string::npos ? std::string::npos : end - schemeLength);
+    if (authority.empty() || authority.find('@') != std::string::npos) return false;
+    for (char c : authority) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7F) return false;
+    }
+    if (schemeLength == 8) return true;
+    std::string host = authority;
+    if (host[0] == '[') {
+        const std::size_t close = host.find(']');
+        if (close == std::string::npos) return false;
+        const std::string rest = host.substr(close + 1);
+        if (!rest.empty() && rest[0] != ':') return false;
+        host = host.substr(0, close + 1);
+    } else if (const std::size_t colon = host.find(':'); colon != std::string::npos) {
+        host = host.substr(0, colon);
+    }
+    return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+}
+
 } // namespace platform

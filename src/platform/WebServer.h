@@ -13,4 +13,9 @@ std::string webServerBase(const std::string& programFolder);
 // answer); "" when base is "" (online services are off: nothing is to be requested).
 std::string onlineAddress(const std::string& base, const std::string& path);
 
+// Whether private data (a crash report) may go to the address: "https://", or "http://"
+// to the loopback host itself (127.0.0.1, localhost, [::1]; the test server). An address
+// with user information ("@") before its host never counts.
+bool isHttpsOrLoopback(const std::string& address);
+
 } // namespace platform

@@ -162,6 +162,36 @@ TEST_F(GameEngineTest, QuitReturnsToTheLauncherWhichIsCreatedOnce) {
     EXPECT_GT(indexOf("clearAssetCaches", stop), stop);
 }
 
+// A report an earlier run's crash left brings its box once a run, before the launcher.
+TEST_F(GameEngineTest, ACrashReportIsAskedAboutOnceBeforeTheLauncher) {
+    const auto documents = platform::documentsFolder();
+    ASSERT_TRUE(documents);
+    const std::string report = *documents + "/Tallowfen/crash_reports/2026_3_9 7_5_30";
+    std::filesystem::create_directories(report);
+    testsupport::writeFile(report + "/report.txt", "Application: Tallowfen\nVersion: 1.006\nSignal: SIGSEGV (11)\n");
+    std::vector<std::string> boxes;
+    int launchersBeforeBox = -1;
+    int passes = 0;
+    ScriptedView script;
+    script.onPump = [&](View&) {
+        ++passes;
+        if (theEngine && theEngine->state == kEngineTitle && passes > 4) theEngine->quit();
+        return passes < 100;
+    };
+    script.onMessageBox = [&](const std::string& caption, const std::string&, bool) {
+        boxes.push_back(caption);
+        launchersBeforeBox = launcherRuns();
+        return false;  // "Don't send"
+    };
+    useScriptedViewForTests(script);
+    auto engine = makeEngine();
+    engine->run();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Tallowfen crashed"});
+    EXPECT_EQ(launchersBeforeBox, 0);
+    EXPECT_EQ(launcherRuns(), 2);
+    EXPECT_EQ(testsupport::readFile(report + "/decision.txt"), "declined\n");
+}
+
 TEST_F(GameEngineTest, ClosingTheWindowEndsRunAfterStoppingTheGame) {
     int passes = 0;
     useScripted([&](View&) { return ++passes < 12; });

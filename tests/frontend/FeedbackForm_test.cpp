@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,12 @@ TEST_F(FeedbackFormTest, TheServersAnswerDecidesWhatThePlayerSees) {
         {"a server error", {500, "VALID\nThanks\n"}, false, kFeedbackFailureText},
         {"a cut answer", {200, "VALID\nThanks\n", "cut"}, false, kFeedbackFailureText},
     };
+    // The log's cause of each refusal.
+    const std::map<std::string, std::string> causes = {
+        {"lower case", "the server did not accept it"},
+        {"a server error", "the server answered with status 500"},
+        {"a cut answer", ""},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         route(c.answer);
@@ -224,6 +231,9 @@ TEST_F(FeedbackFormTest, TheServersAnswerDecidesWhatThePlayerSees) {
         } else {
             EXPECT_TRUE(boxes.empty());
             EXPECT_NE(logText().find(c.shown + "\n"), std::string::npos) << logText();
+            const auto cause = causes.find(c.name);
+            if (cause != causes.end())
+                EXPECT_NE(logText().find("Feedback form: not sent: " + cause->second), std::string::npos) << logText();
         }
         resetFeedbackFormForTests();
     }
@@ -363,7 +373,10 @@ TEST_F(FeedbackFormTest, FeedbackUnderTwoCharactersOrWithoutAServerIsNotSent) {
     const Case cases[] = {
         {"one character", "x", true, kFeedbackEmptyText},
         {"nothing", "", true, kFeedbackEmptyText},
-        {"online services off", "A real text", false, kFeedbackFailureText},
+        // Says that the services are off, not that the connection is down.
+        {"online services off", "A real text", false,
+         "The feedback was not sent: online services are off (no web server is set in data/webserver.txt or "
+         "TALLOWFEN_WEB_SERVER). Please send email. (support@tallowfen.example)"},
     };
     route({200, "VALID\n"});
     for (const Case& c : cases) {
@@ -379,6 +392,8 @@ TEST_F(FeedbackFormTest, FeedbackUnderTwoCharactersOrWithoutAServerIsNotSent) {
         steps.clear();
         setenv("TALLOWFEN_WEB_SERVER", server.base().c_str(), 1);
         EXPECT_NE(logText().find(c.error + "\n"), std::string::npos) << logText();
+        if (!c.online)
+            EXPECT_NE(logText().find("Feedback form: not sent: online services are off\n"), std::string::npos);
         EXPECT_TRUE(feedbackRequests().empty());
         resetFeedbackFormForTests();
     }

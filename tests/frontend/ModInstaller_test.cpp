@@ -222,19 +222,28 @@ TEST_F(ModInstallerTest, EveryFailedUpdateKeepsTheOldInstallation) {
         const char* mode;
         int32_t filesize; // -1: the body's size
         std::size_t writeLimit;
+        ModInstallFailure failure; // what the entry's state line names
+        std::string cause;         // a piece of the log line
     };
     const std::vector<Case> cases = {
-        {"short body", good, 200, "", int32_t(good.size()) + 10, 0},
-        {"long body", good, 200, "", int32_t(good.size()) - 10, 0},
-        {"size 0", good, 200, "", 0, 0},
-        {"not a ZIP", "these are not the bytes of an archive", 200, "", -1, 0},
-        {"escaping entry", zipOf({{"script/installed.txt", "x"}, {"../evil.txt", "evil"}}), 200, "", -1, 0},
-        {"link entry", zipOf({{"script/installed.txt", "x"}}, {{"maps/first.map", "/etc/passwd"}}), 200, "", -1, 0},
-        {"no installed file", zipOf({{"maps/second.map", "the second map"}}), 200, "", -1, 0},
-        {"404", good, 404, "", -1, 0},
-        {"500", good, 500, "", -1, 0},
-        {"reset mid-body", good, 200, "cut", -1, 0},
-        {"write fails half-way", good, 200, "", -1, good.size() / 2},
+        {"short body", good, 200, "", int32_t(good.size()) + 10, 0, kInstallFailureDownload,
+         "bytes, the mod list says " + std::to_string(good.size() + 10) + " bytes"},
+        {"long body", good, 200, "", int32_t(good.size()) - 10, 0, kInstallFailureDownload,
+         "is longer than the mod list's " + std::to_string(good.size() - 10) + " bytes"},
+        {"size 0", good, 200, "", 0, 0, kInstallFailureDownload, "is longer than the mod list's 0 bytes"},
+        {"not a ZIP", "these are not the bytes of an archive", 200, "", -1, 0, kInstallFailureUnpack,
+         "the package could not be unpacked: "},
+        {"escaping entry", zipOf({{"script/installed.txt", "x"}, {"../evil.txt", "evil"}}), 200, "", -1, 0,
+         kInstallFailureUnpack, "the package could not be unpacked: "},
+        {"link entry", zipOf({{"script/installed.txt", "x"}}, {{"maps/first.map", "/etc/passwd"}}), 200, "", -1, 0,
+         kInstallFailureUnpack, "the package could not be unpacked: "},
+        {"no installed file", zipOf({{"maps/second.map", "the second map"}}), 200, "", -1, 0, kInstallFailureNotAMod,
+         "holds no script/installed.txt"},
+        {"404", good, 404, "", -1, 0, kInstallFailureDownload, "with status 404"},
+        {"500", good, 500, "", -1, 0, kInstallFailureDownload, "with status 500"},
+        {"reset mid-body", good, 200, "cut", -1, 0, kInstallFailureDownload, "?id=7&updating=true failed: "},
+        {"write fails half-way", good, 200, "", -1, good.size() / 2, kInstallFailureSave,
+         "writing " + base + "/7.download failed"},
     };
     startInstaller();
     for (const Case& c : cases) {
@@ -248,6 +257,12 @@ TEST_F(ModInstallerTest, EveryFailedUpdateKeepsTheOldInstallation) {
         mod.installedDate = 1000;
         install(mod, true);
         EXPECT_TRUE(mod.error);
+        // The reason on the record, the cause for the log.
+        EXPECT_EQ(mod.installFailure.load(), c.failure);
+        const std::vector<std::string> lines = installer->takeLogLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("Mod installer: mod 7 was not installed: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.cause), std::string::npos) << lines[0];
         EXPECT_TRUE(mod.isInstalled);
         EXPECT_EQ(mod.installedDate.load(), 1000);
         EXPECT_FALSE(mod.installing);

@@ -36,6 +36,7 @@
 #include "support/TempFolder.h"
 #include "support/TestMods.h"
 #include "support/TestWebServer.h"
+#include "support/TestWebServer.h"
 
 namespace launchertest {
 namespace {
@@ -434,6 +435,28 @@ TEST_F(LauncherTest, TheUpdateLineTellsTheUpdatersState) {
         setUpdaterForTests(nullptr);
         steps.clear();
     }
+    // A check that could not reach the server says so, not "No updates available".
+    {
+        testsupport::TestWebServer server;
+        std::string why;
+        ASSERT_TRUE(server.start(why)) << why;
+        Updater updater("/opt/game/", "tallowfen", server.refusedBase() + "u.txt", 1.0f);
+        updater.startVersionCheck();
+        updater.joinVersionCheck();
+        setUpdaterForTests(&updater);
+        setDevVersionForTests(false);
+        makeLauncher();
+        idle();
+        check([&] {
+            EXPECT_TRUE(drew("Update server could not be reached"));
+            for (const std::string& t : all) EXPECT_FALSE(drew(t)) << t;
+        });
+        EXPECT_TRUE(run());
+        setUpdaterForTests(nullptr);
+        steps.clear();
+        EXPECT_NE(logText().find("Updater: the update list could not be read from " + server.refusedBase() + "u.txt: "),
+                  std::string::npos);
+    }
     // With automatic updates off there is no line.
     Updater updater("/opt/game/", "tallowfen", "", 1.0f);
     setUpdaterForTests(&updater);
@@ -620,6 +643,7 @@ TEST_F(BrowserTest, EntriesShowTheirDateStateLineAndCounters) {
     installing->progress = 0.427f;
     ModInfo* failed = add({"Failed", 0, 0, 0, false, 0});
     failed->error = true;
+    failed->installFailure = kInstallFailureDownload;
     ModInfo* offered = add({"Offered", 0, 0, 0, false, 0});
     offered->filesize = 5 * 1024 * 1024 + 7;
     offered->type = "tc";
@@ -633,7 +657,7 @@ TEST_F(BrowserTest, EntriesShowTheirDateStateLineAndCounters) {
         for (const Line& line : {Line{"Installed, Click to Play", 0xFFFFBA00u},
                                  Line{"Requires at least game version 99.500", 0xFFFF0000u},
                                  Line{"Installing: 42%", 0xFF29DC11u},
-                                 Line{"Installation Error. Click to retry.", 0xFFFF0000u},
+                                 Line{"Installation Error: download failed. Click to retry.", 0xFFFF0000u},
                                  Line{"Click to Install (5 MB)", 0xFF29DC11u}}) {
             EXPECT_EQ(colourOf(line.text), line.colour) << line.text;
         }

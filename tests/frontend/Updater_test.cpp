@@ -17,6 +17,7 @@
 #include "engine/Options.h"
 #include "frontend/Updater.h"
 #include "graphics/KeyCodes.h"
+#include "platform/Process.h"
 #include "platform/UpdateSignature.h"
 #include "platform/TempFiles.h"
 #include "platform/UserFolders.h"
@@ -31,7 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 using dialogtest::ModalDialogFixture;
 
-const std::string kAskText = "\nUpdating requires restarting the game. Do you want to update?";
+const std::string kAskText = "Updating requires restarting the game. Do you want to update?";
+const std::string kAnnouncementText = "This version cannot install updates by itself. Please download the full version.";
 
 class UpdaterTest : public ModalDialogFixture {
 protected:
@@ -148,7 +150,7 @@ TEST_F(UpdaterTest, TheDialogAsksWithItsTextsAndEachButtonPutsTheUpdateOffItsWay
         const char* name;
         bool key;
         bool signature;
-        const char* button;  // null: the window is closed
+        const char* button;  // null: the window is closed; "Esc": the key
         bool disables;
     };
     const Case cases[] = {
@@ -156,6 +158,8 @@ TEST_F(UpdaterTest, TheDialogAsksWithItsTextsAndEachButtonPutsTheUpdateOffItsWay
         {"disable the updater", true, true, "Disable autoupdater", true},
         {"no key: announced only", false, true, "Remind me later", false},
         {"no signature line: announced only", true, false, "Disable autoupdater", true},
+        {"Esc reminds later", true, true, "Esc", false},
+        {"Esc reminds later, announced only", false, true, "Esc", false},
         {"the window closed", true, true, nullptr, false},
     };
     for (const Case& c : cases) {
@@ -168,15 +172,16 @@ TEST_F(UpdaterTest, TheDialogAsksWithItsTextsAndEachButtonPutsTheUpdateOffItsWay
         idle();
         check([&] {
             EXPECT_TRUE(drew("Update Tallowfen?"));
-            const std::string text = "An update has been found:\n" + address +
-                                     (installable ? kAskText : "\n" + std::string(kUpdateAnnouncementText));
-            EXPECT_TRUE(drew(text)) << text;
+            EXPECT_TRUE(drew("An update has been found:"));
+            EXPECT_TRUE(shows(address));  // the address is a link
+            EXPECT_TRUE(drew(installable ? kAskText : kAnnouncementText));
             EXPECT_TRUE(shows("Disable autoupdater"));
             EXPECT_TRUE(shows("Remind me later"));
             EXPECT_EQ(shows("Update to version 1.020"), installable);
             EXPECT_EQ(layoutFaultsOfLastFrame(), "");
         });
-        if (c.button) click(c.button);
+        if (c.button && std::string(c.button) == "Esc") key(keys::kEscape);
+        else if (c.button) click(c.button);
         updater->runUpdateDialog();
         steps.clear();
         EXPECT_FALSE(updater->dialogRequested);
@@ -289,19 +294,27 @@ TEST_F(UpdaterTest, ARefusedPackageStartsNothingAndLeavesNoTemporaryFile) {
         bool key;
         testsupport::WebRoute route;
         bool signatureLogged;
+        std::string shown;   // the start of the text the dialog shows
+        std::string logged;  // a piece of the log line with the cause
     };
     const std::string notZip = "this is not an archive";
     const std::string escapingBytes = zipBytes(escaping);
     const std::string noUpdaterBytes = zipBytes(noUpdater);
+    const std::string refused = "The downloaded update was refused: its signature does not verify";
+    const std::string notUnpacked = "The update could not be unpacked: ";
+    const std::string notDownloaded = "The update could not be downloaded from " + server.base() + "pkg.zip: ";
     const Case cases[] = {
-        {"a signature of other bytes", good, sign(good + "x"), true, {}, true},
-        {"another version's signature", good, sign(good, "1.030"), true, {}, true},
-        {"a signature that is not base64", good, "not a signature!", true, {}, true},
-        {"not a ZIP", notZip, sign(notZip), true, {}, false},
-        {"an entry escaping the folder", escapingBytes, sign(escapingBytes), true, {}, false},
-        {"no updater program", noUpdaterBytes, sign(noUpdaterBytes), true, {}, false},
-        {"a short body", good, sign(good), true, {200, "", "cut"}, false},
-        {"not found", good, sign(good), true, {404, ""}, false},
+        {"a signature of other bytes", good, sign(good + "x"), true, {}, true, refused, "signature does not verify"},
+        {"another version's signature", good, sign(good, "1.030"), true, {}, true, refused, "signature does not verify"},
+        {"a signature that is not base64", good, "not a signature!", true, {}, true, refused, "signature does not verify"},
+        {"not a ZIP", notZip, sign(notZip), true, {}, false, notUnpacked, "could not be unpacked: "},
+        {"an entry escaping the folder", escapingBytes, sign(escapingBytes), true, {}, false, notUnpacked,
+         "could not be unpacked: "},
+        {"no updater program", noUpdaterBytes, sign(noUpdaterBytes), true, {}, false,
+         "The update holds no updater program.", "no runnable \"Updater\""},
+        {"a short body", good, sign(good), true, {200, "", "cut"}, false, notDownloaded, "pkg.zip failed: "},
+        {"not found", good, sign(good), true, {404, ""}, false, notDownloaded + "the server answered with status 404",
+         "pkg.zip failed: the server answered with status 404"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,8 +323,13 @@ TEST_F(UpdaterTest, ARefusedPackageStartsNothingAndLeavesNoTemporaryFile) {
         auto updater = offer(c.package, c.signature, c.key ? keyPath : "", c.route);
         idle();
         click("Update to version 1.020");
-        waitForText(kUpdateDownloadErrorText);
+        waitUntil([&] { return shows("Cancel") && !drew("Downloading...") && !drew("Uncompressing..."); });
         check([&] {
+            // What happened, not a guess at the disk or the connection.
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                                    [&](const std::string& t) { return t.rfind(c.shown, 0) == 0; }))
+                << c.shown;
+            EXPECT_FALSE(drewContaining("disk may be full"));
             EXPECT_TRUE(shows("Cancel"));
             EXPECT_FALSE(drewContaining("%"));  // no bar once it failed
         });
@@ -325,7 +343,77 @@ TEST_F(UpdaterTest, ARefusedPackageStartsNothingAndLeavesNoTemporaryFile) {
         EXPECT_TRUE(tempEntries("Tal").empty());
         EXPECT_EQ(logText().find("Updater: package signature does not verify\n") != std::string::npos,
                   c.signatureLogged);
+        EXPECT_NE(logText().find(c.logged), std::string::npos) << logText();
     }
+}
+
+// The address of an update this build cannot install opens in the player's browser.
+TEST_F(UpdaterTest, TheAnnouncedAddressOpensInTheBrowser) {
+    const std::string opener = root_ + "/opener.sh";
+    const std::string record = root_ + "/opened.txt";
+    testsupport::writeFile(opener, "#!/bin/sh\nprintf %s \"$1\" > \"" + record + ".part\" && mv \"" + record +
+                                       ".part\" \"" + record + "\"\n");
+    fs::permissions(opener, fs::perms::owner_all);
+    platform::setWebPageOpener(opener);
+    const std::string package = goodPackage();
+    auto updater = offer(package, sign(package), "", {});
+    const std::string address = server.base() + "pkg.zip";
+    idle();
+    click(address);
+    click("Remind me later");
+    updater->runUpdateDialog();
+    steps.clear();
+    for (int waited = 0; waited < 10000 && !testsupport::fileExists(record); ++waited) platform::sleepMilliseconds(1);
+    platform::setWebPageOpener("");
+    EXPECT_EQ(testsupport::readFile(record), address);
+    EXPECT_TRUE(updater->dismissed);
+    // The browser got the address; the game downloaded nothing.
+    for (const testsupport::WebRequest& r : server.requests()) EXPECT_NE(r.path, "/pkg.zip");
+}
+
+// A list that cannot be fetched is no "no updates": the updater says the check failed and
+// the log has the cause.
+TEST_F(UpdaterTest, AFailedCheckSaysSoAndLogsItsCause) {
+    struct Case {
+        const char* name;
+        bool refused;  // the server's port refuses
+        testsupport::WebRoute route;
+        std::string failure;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"an unreachable server", true, {}, "Update server could not be reached", "list.txt: "},
+        {"not found", false, {404, "1.02\n"}, "Update check failed", "list.txt: the server answered with status 404"},
+        {"a cut answer", false, {200, "1.02\nhttp://127.0.0.1/p.zip\n", "cut"}, "Update check failed", "list.txt: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        getGameLog().flush();
+        clearLog();
+        server.setRoutes({{"/list.txt", c.route}});
+        const std::string address = (c.refused ? server.refusedBase() : server.base()) + "list.txt";
+        Updater updater("/opt/game/", "tallowfen", address, 1.01f);
+        updater.startVersionCheck();
+        updater.joinVersionCheck();
+        EXPECT_FALSE(updater.isUpdateAvailable());
+        EXPECT_FALSE(updater.isListReceived());
+        EXPECT_EQ(updater.checkFailure, c.failure);
+        EXPECT_NE(logText().find("Updater: the update list could not be read from " + address), std::string::npos)
+            << logText();
+        EXPECT_NE(logText().find(c.cause), std::string::npos) << logText();
+    }
+    // A list that arrives clears the failure.
+    server.setRoutes({{"/list.txt", testsupport::WebRoute(200, "1.00\nhttp://127.0.0.1/p.zip\n")}});
+    Updater updater("/opt/game/", "tallowfen", server.refusedBase() + "list.txt", 1.01f);
+    updater.startVersionCheck();
+    updater.joinVersionCheck();
+    EXPECT_FALSE(updater.isListReceived());
+    EXPECT_FALSE(updater.checkFailure.empty());
+    updater.updateListAddress = server.base() + "list.txt";
+    updater.startVersionCheck();
+    updater.joinVersionCheck();
+    EXPECT_TRUE(updater.isListReceived());
+    EXPECT_EQ(updater.checkFailure, "");
 }
 
 TEST_F(UpdaterTest, CancelEndsADownloadThatStallsAndRemovesItsFile) {

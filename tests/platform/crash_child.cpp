@@ -1,7 +1,10 @@
 // A small program the crash-hook tests start and watch die. CRASH_CHILD_MODE says how it
 // crashes, CRASH_CHILD_DIR where it notes its starts and callbacks, CRASH_CHILD_RESTART
 // whether the hook restarts it. A restarted run (with "/restart") crashes the same way.
+// With CRASH_CHILD_LOG and CRASH_CHILD_SLOT it adds files as the game does: the log at
+// start ("Log File"), every file of the slot folder from its callback.
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -72,9 +75,22 @@ int main(int argc, char** argv) {
         std::printf("%s\n", error.c_str());
         return 1;
     }
-    platform::addFileToCrashReports(folder + "/added.txt", "Added File");
-    platform::addFileToCrashReports(folder + "/absent.txt", "Absent File");
-    platform::setCrashCallback([m] {
+    const char* log = std::getenv("CRASH_CHILD_LOG");
+    const char* slot = std::getenv("CRASH_CHILD_SLOT");
+    if (log) {
+        platform::addFileToCrashReports(log, "Log File");
+    } else {
+        platform::addFileToCrashReports(folder + "/added.txt", "Added File");
+        platform::addFileToCrashReports(folder + "/absent.txt", "Absent File");
+    }
+    const std::string slotFolder = slot ? slot : "";
+    platform::setCrashCallback([m, slotFolder] {
+        if (!slotFolder.empty()) {
+            std::error_code ec;
+            for (const auto& entry : std::filesystem::directory_iterator(slotFolder, ec))
+                if (entry.is_regular_file(ec))
+                    platform::addFileToCrashReports(entry.path().string(), entry.path().filename().string());
+        }
         // An allocation the arena's lock guards (too big for the thread cache, too small to
         // be mapped on its own).
         if (m == "heap") {

@@ -188,6 +188,14 @@ HttpAnswer httpGet(const std::string& address, const HttpPieceCallback& onPiece,
 HttpAnswer httpPostMultipart(const std::string& address, const std::vector<HttpField>& fields,
                              const HttpFilePart* file, const std::atomic<bool>* cancel, std::size_t maxBodyBytes,
                              long deadlineSeconds) {
+    std::vector<HttpFilePart> files;
+    if (file) files.push_back(*file);
+    return httpPostMultipart(address, fields, files, cancel, maxBodyBytes, deadlineSeconds);
+}
+
+HttpAnswer httpPostMultipart(const std::string& address, const std::vector<HttpField>& fields,
+                             const std::vector<HttpFilePart>& files, const std::atomic<bool>* cancel,
+                             std::size_t maxBodyBytes, long deadlineSeconds) {
     if (std::optional<HttpAnswer> early = refusedBeforeTransfer(address, cancel)) return *early;
     initialiseCurlOnce();
     CURL* handle = curl_easy_init();
@@ -200,13 +208,14 @@ HttpAnswer httpPostMultipart(const std::string& address, const std::vector<HttpF
         ok = part && curl_mime_name(part, field.name.c_str()) == CURLE_OK &&
              curl_mime_data(part, field.value.data(), field.value.size()) == CURLE_OK;
     }
-    if (ok && file) {
+    for (const HttpFilePart& file : files) {
+        if (!ok) break;
         curl_mimepart* part = curl_mime_addpart(form);
-        ok = part && curl_mime_name(part, file->fieldName.c_str()) == CURLE_OK &&
-             curl_mime_filedata(part, file->path.c_str()) == CURLE_OK &&
-             curl_mime_type(part, file->contentType.empty() ? "application/octet-stream" : file->contentType.c_str()) ==
+        ok = part && curl_mime_name(part, file.fieldName.c_str()) == CURLE_OK &&
+             curl_mime_filedata(part, file.path.c_str()) == CURLE_OK &&
+             curl_mime_type(part, file.contentType.empty() ? "application/octet-stream" : file.contentType.c_str()) ==
                  CURLE_OK &&
-             (file->fileName.empty() || curl_mime_filename(part, file->fileName.c_str()) == CURLE_OK);
+             (file.fileName.empty() || curl_mime_filename(part, file.fileName.c_str()) == CURLE_OK);
     }
     HttpAnswer answer;
     Transfer transfer;

@@ -77,6 +77,12 @@ HttpAnswer httpPostMultipart(const std::string& address, const std::vector<HttpF
                              std::size_t maxBodyBytes = std::size_t(1) << 20,
                              long deadlineSeconds = kHttpDeadlineSeconds);
 
+// The same with any number of file parts, in their order, in one request.
+HttpAnswer httpPostMultipart(const std::string& address, const std::vector<HttpField>& fields,
+                             const std::vector<HttpFilePart>& files, const std::atomic<bool>* cancel = nullptr,
+                             std::size_t maxBodyBytes = std::size_t(1) << 20,
+                             long deadlineSeconds = kHttpDeadlineSeconds);
+
 // Whether the address is one the client sends at all ("http://" or "https://", any case).
 bool isHttpAddress(const std::string& address);
 

@@ -1,0 +1,306 @@
+#include "frontend/CrashReports.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+
+#include "engine/GameLog.h"
+#include "engine/StepHook.h"
+#include "engine/Thread.h"
+#include "graphics/View.h"
+#include "platform/Clock.h"
+#include "platform/CrashHook.h"
+#include "platform/SafeWrite.h"
+#include "platform/UserFolders.h"
+#include "platform/WebServer.h"
+#include "platform/WholeFile.h"
+#include "platform/net/Http.h"
+
+const char* const kCrashReportDecisionFile = "decision.txt";
+
+namespace crashreports {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kErrorReportPath = "tallowfen_data/error2/";
+constexpr uint64_t kMostSummaryBytes = 64 * 1024;
+constexpr std::size_t kMostNamedSlotFiles = 12;
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+// The value of the line "<key>: ..." of the summary; "" when there is none.
+std::string summaryValue(const std::string& summary, const std::string& key) {
+    std::size_t at = 0;
+    while (at < summary.size()) {
+        std::size_t end = summary.find('\n', at);
+        if (end == std::string::npos) end = summary.size();
+        const std::string line = summary.substr(at, end - at);
+        if (line.rfind(key + ": ", 0) == 0) return line.substr(key.size() + 2);
+        at = end + 1;
+    }
+    return {};
+}
+
+bool readReport(const fs::path& folder, CrashReportFolder& report) {
+    std::error_code ec;
+    report.path = folder.string();
+    report.name = folder.filename().string();
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        // Only the report's own files: no link is followed, no sub-folder sent.
+        if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
+        if (report.files.size() >= kMostCrashReportFiles) return false;
+        report.files.push_back(entry.path().filename().string());
+        report.bytes += entry.file_size(ec);
+    }
+    if (ec) return false;
+    std::sort(report.files.begin(), report.files.end());
+    std::vector<uint8_t> bytes;
+    std::string summary;
+    if (platform::readWholeFile(report.path + "/report.txt", kMostSummaryBytes, bytes) == platform::WholeFileRead::Read)
+        summary.assign(bytes.begin(), bytes.end());
+    report.version = summaryValue(summary, "Version");
+    report.subject = summaryValue(summary, "Subject");
+    report.time = summaryValue(summary, "Time");
+    report.crash = summaryValue(summary, "Signal");
+    const std::string reason = summaryValue(summary, "Reason");
+    if (!reason.empty()) report.crash += report.crash.empty() ? reason : ", " + reason;
+    for (const std::string& name : report.files)
+        if (summary.find("\n  " + name + " (Log File)") != std::string::npos) report.logFile = name;
+    return true;
+}
+
+// "a, b and c"; past `most` names "and <n> more".
+std::string nameList(const std::vector<std::string>& names, std::size_t most) {
+    std::string text;
+    const std::size_t shown = std::min(names.size(), most);
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (i > 0) text += (i + 1 == shown && shown == names.size()) ? " and " : ", ";
+        text += names[i];
+    }
+    if (shown < names.size()) text += " and " + std::to_string(names.size() - shown) + " more";
+    return text;
+}
+
+// What the newest report holds, for the box.
+std::string contents(const CrashReportFolder& report) {
+    std::vector<std::string> slotFiles;
+    for (const std::string& name : report.files)
+        if (name != "report.txt" && name != report.logFile) slotFiles.push_back(name);
+    std::string text = "the crash's summary (report.txt)";
+    if (!report.logFile.empty()) text += ", the game's log (" + report.logFile + ")";
+    if (slotFiles.empty()) text += " and no save slot files";
+    else text += " and the files of the save slot in use (" + nameList(slotFiles, kMostNamedSlotFiles) + ")";
+    return text;
+}
+
+std::string hostOf(const std::string& base) {
+    const std::size_t scheme = base.find("://");
+    const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    const std::size_t end = base.find('/', start);
+    return base.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string boxText(const std::vector<CrashReportFolder>& reports, const std::string& root, const std::string& base,
+                    const std::string& blocker) {
+    const CrashReportFolder& newest = reports.back();
+    const std::string when = newest.time.empty() ? newest.name : newest.time;
+    const std::string what = newest.crash.empty() ? std::string() : ", " + newest.crash;
+    std::string text;
+    if (reports.size() == 1) {
+        text = "Tallowfen stopped unexpectedly during an earlier run (" + when + what +
+               "). A report of it was kept on this computer in " + newest.path + ". It holds " + contents(newest) +
+               ".\n\n";
+    } else {
+        text = "Tallowfen stopped unexpectedly in " + std::to_string(reports.size()) + " earlier runs, the last at " +
+               when + what + ". Reports of them were kept on this computer in " + root +
+               ". Each holds the game's log and the files of the save slot in use; the newest holds " +
+               contents(newest) + ".\n\n";
+    }
+    const char* it = reports.size() == 1 ? "it" : "them";
+    if (blocker.empty())
+        text += std::string("Send ") + it + " to Tallowfen's makers (" + hostOf(base) +
+                ") to help them mend the fault? Nothing is sent unless you choose \"Send\".";
+    else
+        text += std::string("Nothing can be sent: ") + blocker + ". \"Keep for later\" asks again at a later start.";
+    return text;
+}
+
+// Sends the reports one after the other, each as one multipart form.
+class CrashReportUpload : public openutils::Thread {
+public:
+    CrashReportUpload() : openutils::Thread("CrashReportUpload") {}
+    ~CrashReportUpload() override {
+        cancel = true;
+        join();
+    }
+    void run() override {
+        for (std::size_t i = 0; i < reports.size() && !cancel; ++i) causes[i] = send(reports[i]);
+        finished = true;
+    }
+
+    // Set before start.
+    std::string address;
+    std::vector<CrashReportFolder> reports;
+    // Written by the run before `finished`: "" sent, else why not (for the log and the box);
+    // "-" not tried.
+    std::vector<std::string> causes;
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> finished{false};
+
+private:
+    std::string send(const CrashReportFolder& report) {
+        if (report.bytes > kMostCrashReportBytes)
+            return "the report is larger than " + std::to_string(kMostCrashReportBytes / (1024 * 1024)) + " MiB";
+        std::vector<platform::HttpField> fields = {
+            {"application", "Tallowfen"},
+            {"version", report.version},
+            {"subject", report.subject},
+            {"report", report.name},
+            {"crash", report.crash},
+        };
+        std::vector<platform::HttpFilePart> files;
+        for (const std::string& name : report.files) {
+            platform::HttpFilePart part;
+            part.fieldName = "file" + std::to_string(files.size() + 1);
+            part.path = report.path + "/" + name;
+            part.fileName = name;
+            const bool text = name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0;
+            part.contentType = text ? "text/plain" : "application/octet-stream";
+            files.push_back(part);
+        }
+        const platform::HttpAnswer answer = platform::httpPostMultipart(address, fields, files, &cancel, 64 * 1024);
+        if (answer.isComplete2xx()) return {};
+        if (answer.cancelled) return "the upload was cancelled";
+        if (answer.complete) return "the server answered with status " + std::to_string(answer.status);
+        return answer.error;
+    }
+};
+
+// Runs the upload while the window shows that it does; false when the window was closed
+// (the upload is cancelled, the rest stays undecided).
+bool sendWithProgress(View& view, CrashReportUpload& upload) {
+    try {
+        upload.start();
+    } catch (const openutils::ThreadException&) {
+        for (std::string& cause : upload.causes) cause = "the upload's thread could not be started";
+        return true;
+    }
+    view.endInputFrame();
+    const std::string sending =
+        upload.reports.size() == 1 ? "Sending the crash report..." : "Sending the crash reports...";
+    bool open = true;
+    while (!upload.finished) {
+        if (!view.pumpMessages()) {
+            open = false;
+            upload.cancel = true;
+            break;
+        }
+        const float lineH = view.getFontHeight(kBodyFont);
+        view.drawTextBox(0.1f, 0.5f - 1.6f * lineH, 0.9f, 0.5f + 1.6f * lineH, sending, kBodyFont, kWhite);
+        view.presentGuiFrame(kBlack);
+        platform::sleepMilliseconds(1);
+    }
+    upload.join();
+    view.clearKeys();
+    view.clearMouseButtons();
+    return open;
+}
+
+} // namespace
+} // namespace crashreports
+
+std::vector<CrashReportFolder> undecidedCrashReports(const std::string& root) {
+    namespace fs = std::filesystem;
+    std::vector<CrashReportFolder> reports;
+    if (root.empty()) return reports;
+    std::error_code ec;
+    std::vector<fs::path> folders;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root, ec)) {
+        if (!entry.is_directory(ec) || entry.is_symlink(ec)) continue;
+        if (fs::exists(entry.path() / kCrashReportDecisionFile, ec) || fs::is_symlink(entry.path() / kCrashReportDecisionFile, ec))
+            continue;
+        folders.push_back(entry.path());
+    }
+    // The stamps are local times; the folders' own times give the order.
+    std::vector<std::pair<fs::file_time_type, fs::path>> dated;
+    for (const fs::path& folder : folders) dated.emplace_back(fs::last_write_time(folder, ec), folder);
+    std::sort(dated.begin(), dated.end());
+    for (const auto& [when, folder] : dated) {
+        if (reports.size() >= kMostOfferedCrashReports) break;
+        CrashReportFolder report;
+        if (crashreports::readReport(folder, report)) reports.push_back(std::move(report));
+    }
+    return reports;
+}
+
+std::string whyCrashReportsCannotBeSent(const std::string& base) {
+    if (base.empty()) return "online services are off (no data/webserver.txt, no TALLOWFEN_WEB_SERVER)";
+    if (!platform::isHttpsOrLoopback(base))
+        return "the web server (" + base + ") is not reached over https, and crash reports go only over https";
+    return {};
+}
+
+bool markCrashReport(const CrashReportFolder& report, const std::string& decision) {
+    return platform::safeWriteFile(report.path + "/" + kCrashReportDecisionFile, decision + "\n");
+}
+
+void offerCrashReports(View& view, const std::string& rootOverride) {
+    const std::string root = rootOverride.empty() ? platform::crashReportsFolder() : rootOverride;
+    std::vector<CrashReportFolder> reports = undecidedCrashReports(root);
+    if (reports.empty()) return;
+    reportStep("offerCrashReports");
+    GameLog& log = getGameLog();
+    log.writeText("Crash reports: ").writeInt(static_cast<int32_t>(reports.size()))
+        .writeText(" not yet decided on in ").writeText(root).writeText("\n");
+    const std::string base = platform::webServerBase(platform::workingFolder());
+    const std::string blocker = whyCrashReportsCannotBeSent(base);
+    const std::string text = crashreports::boxText(reports, root, base, blocker);
+    bool answered = false;
+    const bool yes = view.questionBox("Tallowfen crashed", text, blocker.empty() ? "Send" : "Keep for later",
+                                      "Don't send", &answered);
+    view.clearKeys();
+    view.clearMouseButtons();
+    if (!answered) {
+        // A closed window, or no window to ask in, is no answer: the reports wait.
+        log.writeText("Crash reports: no answer; nothing is sent\n");
+        return;
+    }
+    if (!yes || !blocker.empty()) {
+        if (!yes) {
+            for (const CrashReportFolder& report : reports) {
+                const bool marked = markCrashReport(report, "declined");
+                log.writeText("Crash reports: not sent, as the player chose: ").writeText(report.path)
+                    .writeText(marked ? "\n" : " (its decision could not be written)\n");
+            }
+        } else {
+            log.writeText("Crash reports: kept for later; nothing can be sent: ").writeText(blocker).writeText("\n");
+        }
+        return;
+    }
+
+    crashreports::CrashReportUpload upload;
+    upload.address = platform::onlineAddress(base, crashreports::kErrorReportPath);
+    upload.reports = reports;
+    upload.causes.assign(reports.size(), "-");
+    const bool windowOpen = crashreports::sendWithProgress(view, upload);
+    std::string failures;
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        const std::string& cause = upload.causes[i];
+        if (cause.empty()) {
+            const bool marked = markCrashReport(reports[i], "sent");
+            log.writeText("Crash reports: sent ").writeText(reports[i].path).writeText(" to ").writeText(upload.address)
+                .writeText(marked ? "\n" : " (its decision could not be written)\n");
+            continue;
+        }
+        const std::string why = cause == "-" ? std::string("the upload ended before it") : cause;
+        log.writeText("Crash reports: ").writeText(reports[i].path).writeText(" could not be sent to ")
+            .writeText(upload.address).writeText(": ").writeText(why).writeText("\n");
+        if (failures.empty()) failures = why;
+    }
+    if (!failures.empty() && windowOpen)
+        view.messageBox("Crash report",
+                        "The crash report could not be sent: " + failures +
+                            ". It stays on this computer and is offered again at a later start.",
+                        true);
+}
