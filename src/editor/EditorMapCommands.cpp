@@ -119,23 +119,9 @@ void Editor::prepareWorldForSave() {
     }
 }
 
-namespace {
-
-// The name the Save As box starts with: the map's own, as the browser answers it (without
-// ".map" and a leading ".\"); empty for a new map and for the test-play copy.
-std::string saveAsStartName(const std::string& mapName) {
-    std::string name = mapName;
-    if (name.rfind(".\\", 0) == 0 || name.rfind("./", 0) == 0) name.erase(0, 2);
-    if (name == editorTestPlayMapName()) return std::string();
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".map") == 0) name.resize(name.size() - 4);
-    return name;
-}
-
-} // namespace
-
 void Editor::saveMapAs() {
     std::string answer;
-    showFileBrowser(answer, "maps", "map", "save", true, saveAsStartName(mapName));
+    showFileBrowser(answer, "maps", "map", "save", true);
     if (answer.empty()) return;
     const std::string name = answer + ".map";
     std::string path;

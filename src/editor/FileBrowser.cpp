@@ -61,7 +61,7 @@ std::vector<std::string> fileBrowserFiles(const std::string& folder, const std::
 }
 
 void showFileBrowser(std::string& answer, const std::string& folder, const std::string& extension,
-                     const std::string& buttonText, bool saveMode, const std::string& startName) {
+                     const std::string& buttonText, bool saveMode) {
     answer.clear();
     if (!theView) return;
     View& v = *theView;
@@ -72,8 +72,9 @@ void showFileBrowser(std::string& answer, const std::string& folder, const std::
     std::vector<std::string> files = fileBrowserFiles(folder, folders[0], extension);
     int chosenFile = -1;
     // Load mode answers only a clicked file, so its text starts as the first entry (a name
-    // that is only a folder is never accepted); a save box starts with the name asked for.
-    std::string nameText = saveMode ? startName : folders[0] + "\\";
+    // that is only a folder is never accepted); a save box starts empty, so a typed name is
+    // the whole answer.
+    std::string nameText = saveMode ? std::string() : folders[0] + "\\";
     std::string nameShown = nameText;  // what the edit box was last given
     bool done = false;
     bool cancelled = false;

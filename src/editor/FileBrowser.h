@@ -12,9 +12,9 @@
 // without the extension, with "\" between the entry and the file (".\name" for a file of
 // the folder itself), or as typed; empty after Cancel, Esc or closing the window. The
 // answer is a name, never a path: the caller makes a path of it through mapNameToPath.
-// In save mode the name box starts with `startName` (empty: an empty box).
+// In save mode the name box starts empty.
 void showFileBrowser(std::string& answer, const std::string& folder, const std::string& extension,
-                     const std::string& buttonText, bool saveMode, const std::string& startName = std::string());
+                     const std::string& buttonText, bool saveMode);
 
 // The browser's entries for a folder of the active mod: its sub-folders at any depth as
 // relative paths joined with "\", sorted, then ".".

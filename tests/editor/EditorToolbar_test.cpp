@@ -444,40 +444,38 @@ TEST_F(Toolbar, SavesWithinOneSecondKeepEveryBackup) {
     EXPECT_EQ(testsupport::readFile(dated + "_4.backup"), versions[2]);
 }
 
-// Save As opens with the map's own name in its box (a new map and the test-play copy with an
-// empty box), never with a folder path of another system.
-TEST_F(Toolbar, SaveAsStartsWithTheMapsOwnNameOrAnEmptyBox) {
+// Save As opens with an empty box, never with a folder path of another system: the name
+// typed is the name saved, whatever map is open.
+TEST_F(Toolbar, SaveAsStartsWithAnEmptyBox) {
     struct Case {
         const char* mapName;
-        const char* typed;    // typed into the box (clicked first); null: accepted at once
-        const char* savedAs;  // the map's name afterwards
-        const char* file;     // below the mod
+        const char* typed;
     };
     const Case cases[] = {
-        {"", "bog", "bog.map", "maps/bog.map"},
-        {".\\editor_run.map", "moor", "moor.map", "maps/moor.map"},
-        {"west\\fen.map", nullptr, "west\\fen.map", "maps/west/fen.map"},
-        {".\\heath.map", nullptr, "heath.map", "maps/heath.map"},
+        {"", "bog"}, {".\\editor_run.map", "moor"}, {"west\\fen.map", "heath"}, {".\\home.map", "west\\mere"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mapName);
         editor->mapName = c.mapName;
-        const int acceptPass = c.typed ? 4 : 2;
         onPass = [&](View&, int pass) {
+            if (pass < 2 || pass > 5) return true;  // pass 1 reads the editor's frame
             const View::ClickRegion* accept = region("save");
-            if (pass == 2 && c.typed && accept) pressAt(accept->x1 - 100, (accept->y1 + accept->y2) / 2);
-            if (pass == 3 && c.typed) platform::pushText(c.typed);
-            if (pass == acceptPass) {
-                EXPECT_NE(accept, nullptr);
-                if (accept) pressAt((accept->x1 + accept->x2) / 2, (accept->y1 + accept->y2) / 2);
-            }
-            if (pass == acceptPass + 1) platform::pushKeyEvent(0x1B, true);  // still open: not accepted
+            EXPECT_NE(accept, nullptr);
+            if (!accept) return true;
+            if (pass == 2) pressAt(accept->x1 - 100, (accept->y1 + accept->y2) / 2);  // into the box
+            if (pass == 3) platform::pushText(c.typed);
+            if (pass == 4) pressAt((accept->x1 + accept->x2) / 2, (accept->y1 + accept->y2) / 2);
+            if (pass == 5) platform::pushKeyEvent(0x1B, true);  // still open: not accepted
             return true;
         };
         clickButton("Save As");
         onPass = nullptr;
-        EXPECT_EQ(editor->mapName, c.savedAs);
-        EXPECT_TRUE(fs::is_regular_file(modFolder + "/" + c.file));
+        const std::string typed = c.typed;
+        EXPECT_EQ(editor->mapName, typed + ".map");
+        std::string file = typed;
+        for (char& ch : file)
+            if (ch == '\\') ch = '/';
+        EXPECT_TRUE(fs::is_regular_file(modFolder + "/maps/" + file + ".map"));
     }
 }
 
