@@ -23,6 +23,7 @@
 #include "engine/RandomGenerator.h"
 #include "graphics/View.h"
 #include "platform/UserFolders.h"
+#include "platform/WholeFile.h"
 #include "script/ScriptActivationType.h"
 #include "singleplayer/SinglePlayer.h"
 #include "world/MapFile.h"
@@ -99,6 +100,8 @@ void Editor::prepareWorldForSave() {
     for (Actor* actor : world->actors) {
         if (!actor) continue;
         actor->waitingScripts.clear();
+        // The editor fades roofs under a close camera; the map keeps every roof shown.
+        if (actor->type == ActorTerrain && actor->isRoof()) actor->fadeTo(0.0f, 1.0f);
         for (MapScript& script : actor->mapScripts) {
             if (script.activationType != kActivationTimed) continue;
             script.timer = randomFloat(script.minInterval, script.maxInterval);
@@ -159,11 +162,34 @@ void Editor::loadMapFromBrowser() {
         reportError("Couldn't load file " + answer, false);
         return;
     }
+    World* open = currentWorld;
+    if (!open) return;
+    std::vector<uint8_t> bytes;
+    if (platform::readWholeFile(path, platform::kMaxMapFileBytes, bytes) != platform::WholeFileRead::Read) {
+        reportError("Couldn't load file " + path, false);
+        return;
+    }
     deselectAll();
+    // A map that fails to load (damaged, cut or newer; the load reports which) gives the
+    // open map back as it was, with its name and its history: a later save must never
+    // write an emptied world over the file that failed.
+    const std::vector<uint8_t> kept = mapFileBytes(*open, nullptr);
+    const std::string keptPath = open->mapPath;
+    MinimapImage keptPicture = open->minimapPicture;
+    if (!loadWorldFromBytes(open, path, bytes)) {
+        if (loadWorldFromBytes(open, keptPath, kept)) {
+            open->minimapPicture = std::move(keptPicture);
+        } else {
+            // Not expected: the open map's own bytes refused. The world is empty now, so it
+            // keeps no name to be saved over.
+            mapName.clear();
+            clearUndoHistory();
+        }
+        return;
+    }
     mapName = name;
-    loadWorld(currentWorld, path);
     resetCamera();
-    World::resetAllAnimations(currentWorld);
+    World::resetAllAnimations(open);
     clearUndoHistory();
 }
 

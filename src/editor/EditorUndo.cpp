@@ -30,9 +30,18 @@ std::unique_ptr<EditorUndoRecord> makeUndoRecord(World* world, int32_t kind, con
     record->ids = ids;
     record->kind = kind;
     record->count = static_cast<int32_t>(ids.size());
-    for (int32_t id : ids)
-        if (const Actor* actor = undoLiveActor(world, id)) actorSerialize(*actor, record->data);
+    record->recorded.reserve(ids.size());
+    for (int32_t id : ids) {
+        const Actor* actor = undoLiveActor(world, id);
+        if (actor) actorSerialize(*actor, record->data);
+        record->recorded.push_back(actor ? 1 : 0);
+    }
     return record;
+}
+
+// Whether the record's data holds a record for its i-th id.
+bool hasUndoData(const EditorUndoRecord& record, int32_t i) {
+    return static_cast<size_t>(i) < record.recorded.size() && record.recorded[static_cast<size_t>(i)] != 0;
 }
 
 void dropOldestBeyondCap(std::vector<std::unique_ptr<EditorUndoRecord>>& records) {
@@ -56,6 +65,7 @@ void Editor::recordUndo(int32_t kind, Actor* actor, float minSeconds) {
     record->kind = kind;
     record->count = 1;
     actorSerialize(*actor, record->data);
+    record->recorded.push_back(1);
     undoRecords.push_back(std::move(record));
 }
 
@@ -79,13 +89,14 @@ void Editor::takeUndoSnapshot(void* object) {
 }
 
 // The actors of a "changed" record take their recorded state again. Each record in the data
-// belongs to the next listed actor that existed when it was made. A listed actor that is
-// gone now has its record read and thrown away (on undo) so that the following actors read
-// their own; on redo a gone actor ends the step. A record that cannot be read ends it too:
-// every read after it would be out of step.
+// belongs to the listed actor it was made of; an id that had no actor then has none and is
+// passed over. A listed actor that is gone now has its record read and thrown away (on
+// undo) so that the following actors read their own; on redo a gone actor ends the step. A
+// record that cannot be read ends it too: every read after it would be out of step.
 void Editor::restoreChangedActors(EditorUndoRecord& record, bool stopAtMissing) {
     record.data.setReadPosition(0);
     for (int32_t i = 0; i < record.count && i < static_cast<int32_t>(record.ids.size()); ++i) {
+        if (!hasUndoData(record, i)) continue;
         Actor* actor = undoLiveActor(world, record.ids[static_cast<size_t>(i)]);
         if (!actor) {
             if (stopAtMissing || checkActorRecord(record.data) != RecordReadResult::Done) return;
@@ -123,10 +134,12 @@ void Editor::removeListedActors(const EditorUndoRecord& record, bool stopAtMissi
 }
 
 // The listed actors are made again in their ids from the record (undo of a deletion, redo of
-// a creation). A record that cannot be read leaves no shell behind and ends the step.
+// a creation); an id that had no actor when the record was made has no record and stays as
+// it is. A record that cannot be read leaves no shell behind and ends the step.
 void Editor::recreateListedActors(EditorUndoRecord& record, bool recalculateLights) {
     record.data.setReadPosition(0);
     for (int32_t i = 0; i < record.count && i < static_cast<int32_t>(record.ids.size()); ++i) {
+        if (!hasUndoData(record, i)) continue;
         const int32_t id = record.ids[static_cast<size_t>(i)];
         if (id == selectedActor.id) deselectAll();
         Actor* actor = world->createActorInSlot(id, ActorObject);

@@ -19,4 +19,7 @@ struct EditorUndoRecord {
     // The actor record (actorSerialize) of every listed actor that existed when the record
     // was made, in list order.
     ByteStream data;
+    // Per listed id: 1 when `data` holds its record. An id whose actor was already gone has
+    // none, and reading past it must not take the next actor's record.
+    std::vector<uint8_t> recorded;
 };

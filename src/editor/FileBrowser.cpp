@@ -71,7 +71,10 @@ void showFileBrowser(std::string& answer, const std::string& folder, const std::
     size_t chosenFolder = 0;
     std::vector<std::string> files = fileBrowserFiles(folder, folders[0], extension);
     int chosenFile = -1;
-    std::string nameText = folders[0] + "\\";
+    // Load mode answers only a clicked file, so its text starts as the first entry (a name
+    // that is only a folder is never accepted); a save box starts empty, so a typed name is
+    // the whole answer.
+    std::string nameText = saveMode ? std::string() : folders[0] + "\\";
     std::string nameShown = nameText;  // what the edit box was last given
     bool done = false;
     bool cancelled = false;

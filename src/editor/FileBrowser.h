@@ -12,6 +12,7 @@
 // without the extension, with "\" between the entry and the file (".\name" for a file of
 // the folder itself), or as typed; empty after Cancel, Esc or closing the window. The
 // answer is a name, never a path: the caller makes a path of it through mapNameToPath.
+// In save mode the name box starts empty.
 void showFileBrowser(std::string& answer, const std::string& folder, const std::string& extension,
                      const std::string& buttonText, bool saveMode);
 

@@ -180,13 +180,12 @@ void FloorEditorPanel::show(float dt, float top) {
         return pictures.program(lit ? button.lit : button.plain);
     };
 
-    // 4. The terrain set to paint, then the brushes.
+    // 4. The terrain set to paint, then the brushes. The button shows the set the floor
+    // paints for the name (its own, else the floor's default set), from the first frame.
     {
-        LoadedTexture* image = nullptr;
-        if (const TerrainSet* set = InfoHandler::getTerrainSet(textureSet)) {
-            const std::string picture = terrainSetPicture(*set, "\\");
-            image = pictures.content(picture.empty() ? std::string(kFloorFallbackImage) : picture);
-        }
+        const TerrainSet* set = floorTerrainSetOf(textureSet);
+        const std::string picture = set ? terrainSetPicture(*set, "\\") : std::string();
+        LoadedTexture* image = pictures.content(picture.empty() ? std::string(kFloorFallbackImage) : picture);
         if (iconButton(column, firstRow, image, "Texture to paint")) {
             const std::string chosen = pickFloorTextureSet();
             if (!chosen.empty()) {

@@ -11,11 +11,14 @@
 #include "content/ItemType.h"
 #include "content/Race.h"
 #include "editor/EditorModalLoop.h"
+#include "engine/FileHelpers.h"
+#include "engine/GameLog.h"
 #include "engine/IniFile.h"
 #include "engine/ModConfig.h"
 #include "engine/TextHelpers.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/View.h"
+#include "platform/UserFolders.h"
 
 namespace {
 
@@ -60,6 +63,26 @@ void drawRaceCell(View& v, float left, float right, float top, const std::string
     const float W = static_cast<float>(std::max(1, v.width()));
     v.drawText(left / W, top, v.fitText(text, kRaceFont, (right - left - 2.0f) / W), kRaceFont, false, false,
                kRaceText, 0);
+}
+
+// The mod's own "script/races.ini", the file the picker's edits go to. A mod without one (a
+// mod made from the template) first gets a copy of the file its races were read from: one
+// edited section alone would shadow every other race at the next content load. The file
+// index is rebuilt, so that the picker's reload reads the file written. Empty when the
+// copy could not be made (reported).
+std::string ownRacesFile() {
+    ModConfig& config = getModConfig();
+    const std::string own = config.getModFilePath(kRacesIni);
+    if (std::string found = config.contentFilePath(own); !found.empty()) return found;
+    const std::string source = config.contentFilePath(config.resolvePath(kRacesIni));
+    const size_t cut = own.find_last_of('/');
+    if (cut != std::string::npos && cut > 0) platform::createFolders(own.substr(0, cut));
+    if (!source.empty() && !copyFile(source, own)) {
+        reportError("Error saving file: " + own, false);
+        return std::string();
+    }
+    config.buildFileIndex();
+    return own;
 }
 
 } // namespace
@@ -211,8 +234,11 @@ Race* pickRace() {
                 if (change == 0.0f) continue;
                 reloadIn = kRaceEditedReloadSeconds;
                 *cell.value += change;
-                writeIniInt(getModConfig().getModFilePath(kRacesIni), race->name, cell.key,
-                            static_cast<int32_t>(std::clamp(*cell.value, -2147483648.0f, 2147483520.0f)));
+                const std::string file = ownRacesFile();
+                if (!file.empty() &&
+                    !writeIniInt(file, race->name, cell.key,
+                                 static_cast<int32_t>(std::clamp(*cell.value, -2147483648.0f, 2147483520.0f))))
+                    reportError("Error saving file: " + file, false);
             }
 
             rowTop += rowHeight;

@@ -42,6 +42,15 @@ bool holdsPathParts(const std::string& text) {
            text.find("..") != std::string::npos;
 }
 
+// A name written as a downloaded mod's id is (the decimal digits of a positive 32-bit
+// number, no leading zero): such a mod keeps its saves under that name.
+bool readsAsModId(const std::string& name) {
+    if (name.empty() || name.size() > 10 || name[0] == '0') return false;
+    for (char c : name)
+        if (c < '0' || c > '9') return false;
+    return std::stoll(name) <= 2147483647LL;
+}
+
 Date today() {
     if (publishDateForTests.year != 0) return publishDateForTests;
     const std::time_t now = std::time(nullptr);
@@ -80,6 +89,10 @@ std::string checkNewOwnMod(const std::string& name, const std::string& folder) {
     if (name.size() > ownmods::kLongestName) return "Name is too long!";
     if (name.find('|') != std::string::npos) return "Name cannot contain: |";
     if (ownmods::holdsPathParts(name)) return "Name cannot contain: / \\ or ..";
+    // Own mods keep their saves under their names, the main content under "mainmod" and a
+    // downloaded mod under its id: a name that is one of those would share its saves.
+    if (name == "mainmod") return "Name is taken by the main game!";
+    if (ownmods::readsAsModId(name)) return "Name cannot be a number: downloaded mods use those!";
     if (folder.find('|') != std::string::npos) return "Directory cannot contain: |";
     if (folder.empty()) return "No directory set!";
     if (folder[0] != '/') return "Directory must be absolute, for example /home/me/mods/mod";
@@ -112,12 +125,22 @@ bool createOwnMod(ModScreen& screen) {
             mod.id = int32_t(randomInt(kFirstOwnId, kPastLastOwnId));
         } while (idInUse(screen, mod.id));
     }
+    // A new mod's folder is made and filled from the template first: a folder that cannot be
+    // made or filled says why, and nothing is registered.
+    if (!hasContent) {
+        if (!platform::createFolders(folder)) {
+            screen.createStatusText = "Directory cannot be created!";
+            return false;
+        }
+        std::string error;
+        if (!extractZip(nullptr, getModConfig().exeFolder + "data/barebones.zip", folder, &error)) {
+            screen.createStatusText = "Mod template cannot be unpacked: " + error;
+            return false;
+        }
+    }
     Options& options = getOptions();
-    if (!hasContent) platform::createFolders(folder);
     options.ownMods.push_back(mod);
     screen.page = kLauncherMyMods;
-    // A template that cannot be unpacked leaves the folder empty; the mod stays registered.
-    if (!hasContent) extractZip(nullptr, getModConfig().exeFolder + "data/barebones.zip", folder);
     options.save();
     return true;
 }

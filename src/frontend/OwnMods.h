@@ -23,13 +23,15 @@ constexpr int64_t kPublishSizeLimit = int64_t(50) * 1024 * 1024;
 void ensureInstalledFile(const ModInfo& mod);
 
 // The Create New Mod page's checks, in order; "" when the name and folder pass, else the
-// message for the page's status line.
+// message for the page's status line. A name may not be one another mod's saves are kept
+// under: "mainmod" (the main game) or a downloaded mod's id (a positive 32-bit number).
 std::string checkNewOwnMod(const std::string& name, const std::string& folder);
 
 // "Create": runs the checks (the message goes to the status text), then registers the
 // folder as a new own mod with a fresh id that no own or listed mod has: an empty or
 // missing folder is made and filled from the template, a folder with content is imported
-// as it is. The options are saved and "My Mods" is shown. True when a mod was registered.
+// as it is. The options are saved and "My Mods" is shown. True when a mod was registered;
+// a folder that cannot be made or filled says why in the status text and registers nothing.
 bool createOwnMod(ModScreen& screen);
 
 // "<folder>/<name>_<year>.<month>.<day>.zip", month and day with two digits.

@@ -115,14 +115,19 @@ void FloorSceneNode::advanceClock(float dt) {
 
 // ---- texture list and terrain table ----
 
+TerrainSet* floorTerrainSetOf(const std::string& textureName) {
+    const std::string name = withoutLeadingBackslash(textureName);
+    if (TerrainSet* set = InfoHandler::getTerrainSet(name)) return set;
+    return InfoHandler::getTerrainSet(kDefaultTerrainSet);
+}
+
 int32_t FloorSceneNode::addTexture(const std::string& requested) {
     const std::string name = withoutLeadingBackslash(requested);
     for (size_t i = 0; i < textures_.size(); ++i)
         if (textures_[i].name == name) return static_cast<int32_t>(i);
     FloorTexture entry;
     entry.name = name;
-    entry.set = InfoHandler::getTerrainSet(name);
-    if (!entry.set) entry.set = InfoHandler::getTerrainSet(kDefaultTerrainSet);
+    entry.set = floorTerrainSetOf(name);
     if (entry.set) entry.set->loadTextures();
     textures_.push_back(std::move(entry));
     return static_cast<int32_t>(textures_.size() - 1);

@@ -526,6 +526,10 @@ float cellNoise(int32_t i, int32_t j);
 float cosineInterpolate(float a, float b, float t);
 float smoothNoise(float x, float y);
 
+// The terrain set the floor paints for a texture name (a leading backslash dropped): the set
+// of that name, else the set "default.jpg"; null when neither is defined.
+TerrainSet* floorTerrainSetOf(const std::string& textureName);
+
 // FloorSceneNode::calculateLights of the floor (none: nothing).
 void calculateLights(FloorSceneNode* floor, int32_t rowStart, int32_t columnStart, int32_t rowEnd, int32_t columnEnd);
 // The floor's two texture stages: the ground texture times the vertex colour, then the

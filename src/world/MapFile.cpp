@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "actor/Actor.h"
@@ -58,6 +59,8 @@ std::string twoDigits(int value) {
     std::snprintf(text, sizeof text, "%02d", value % 100);
     return text;
 }
+
+std::optional<std::tm> pinnedBackupTime;
 
 std::tm localNow() {
     const std::time_t now = std::time(nullptr);
@@ -267,43 +270,26 @@ bool isSavedWithMap(const Actor* actor) {
 
 } // namespace
 
-bool saveWorld(World* world, const std::string& name, bool makeBackup, const MinimapImage* minimap) {
-    if (!world) return false;
-    Profiler& profiler = getProfiler();
-    profiler.beginSection(kSectionSaveWorld);
-    if (makeBackup) {
-        const std::tm now = localNow();
-        const std::optional<std::string> documents = platform::documentsFolder();
-        std::string folderPart;
-        if (documents) {
-            folderPart = *documents;
-            platform::createFolders(*documents + "/Tallowfen/map_backup");
-        }
-        const std::string backup = mapBackupPath(name, folderPart, dateText(now), timeText(now, "."));
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(name, ec) && !copyFile(name, backup))
-            getGameLog().writeText("Warning: couldn't copy ").writeText(name).writeText(" to ").writeText(backup).writeText("\n");
-    }
-
+std::vector<uint8_t> mapFileBytes(const World& world, const MinimapImage* minimap) {
     ByteStream file;
     file.writeUInt8(kMapFileVersion);
     ByteStream block;
-    writeWorldBlock(*world, block);
+    writeWorldBlock(world, block);
     file.writeInt32(block.bytesUsed());
     file.write(block.bytesUsed(), block.data());
-    if (world->floor) world->floor->save(file);
+    if (world.floor) world.floor->save(file);
 
     int32_t limit = 1;
     int32_t count = 0;
-    for (size_t i = 0; i < world->actors.size(); ++i) {
-        if (!isSavedWithMap(world->actors[i])) continue;
+    for (size_t i = 0; i < world.actors.size(); ++i) {
+        if (!isSavedWithMap(world.actors[i])) continue;
         limit = static_cast<int32_t>(i) + 1;
         ++count;
     }
     file.writeInt32(limit);
     file.writeInt32(count);
     ByteStream record;
-    for (const Actor* actor : world->actors) {
+    for (const Actor* actor : world.actors) {
         if (!isSavedWithMap(actor)) continue;
         record.reset();
         actorSerialize(*actor, record);
@@ -319,7 +305,54 @@ bool saveWorld(World* world, const std::string& name, bool makeBackup, const Min
         file.writeInt32(0);
     }
 
-    const bool saved = platform::safeWriteFile(name, file.data(), size_t(file.bytesUsed()));
+    return std::vector<uint8_t>(file.data(), file.data() + file.bytesUsed());
+}
+
+void setMapBackupTimeForTests(const std::tm* pinned) {
+    if (pinned) pinnedBackupTime = *pinned;
+    else pinnedBackupTime.reset();
+}
+
+namespace {
+
+// The dated backup name, or the first of "<name>_2.backup", "<name>_3.backup" ... that
+// nothing holds yet: two saves within one second share the dated name, and a backup never
+// replaces an earlier one. Empty when every name up to the cap is taken.
+std::string freeBackupPath(const std::string& dated) {
+    constexpr int kMostBackupsASecond = 1000;
+    const std::string stem = dated.substr(0, dated.size() - std::string_view(".backup").size());
+    for (int n = 1; n <= kMostBackupsASecond; ++n) {
+        const std::string candidate = n == 1 ? dated : stem + "_" + std::to_string(n) + ".backup";
+        std::error_code ec;
+        const std::filesystem::file_status status = std::filesystem::symlink_status(candidate, ec);
+        if (status.type() == std::filesystem::file_type::not_found) return candidate;
+    }
+    return std::string();
+}
+
+} // namespace
+
+bool saveWorld(World* world, const std::string& name, bool makeBackup, const MinimapImage* minimap) {
+    if (!world) return false;
+    Profiler& profiler = getProfiler();
+    profiler.beginSection(kSectionSaveWorld);
+    if (makeBackup) {
+        const std::tm now = pinnedBackupTime ? *pinnedBackupTime : localNow();
+        const std::optional<std::string> documents = platform::documentsFolder();
+        std::string folderPart;
+        if (documents) {
+            folderPart = *documents;
+            platform::createFolders(*documents + "/Tallowfen/map_backup");
+        }
+        const std::string dated = mapBackupPath(name, folderPart, dateText(now), timeText(now, "."));
+        const std::string backup = freeBackupPath(dated);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(name, ec) && (backup.empty() || !copyFile(name, backup)))
+            getGameLog().writeText("Warning: couldn't copy ").writeText(name).writeText(" to ").writeText(backup.empty() ? dated : backup).writeText("\n");
+    }
+
+    const std::vector<uint8_t> bytes = mapFileBytes(*world, minimap);
+    const bool saved = platform::safeWriteFile(name, bytes.data(), bytes.size());
     if (!saved) getGameLog().writeText("ERROR: Couldn't save ").writeText(name).writeText("\n");
     profiler.endSection();
     return saved;
@@ -794,16 +827,22 @@ void rebuildWorld(World& world, const std::vector<PathPoint>& nodes, uint32_t st
 bool loadWorld(World* world, const std::string& name) {
     reportStepWith([&name] { return "loadWorld " + name; });
     if (!world) return false;
+    std::vector<uint8_t> bytes;
+    if (platform::readWholeFile(name, platform::kMaxMapFileBytes, bytes) != platform::WholeFileRead::Read) {
+        // The unique random item types are emptied by every load, also one that finds no file.
+        world->uniqueRandomItemTypes.clear();
+        return false;
+    }
+    return loadWorldFromBytes(world, name, bytes);
+}
+
+bool loadWorldFromBytes(World* world, const std::string& name, const std::vector<uint8_t>& bytes) {
+    if (!world) return false;
     const uint32_t start = platform::tickCount();
     world->uniqueRandomItemTypes.clear();
     Profiler& profiler = getProfiler();
     profiler.beginSection(kSectionLoadWorld);
     const std::tm now = localNow();
-    std::vector<uint8_t> bytes;
-    if (platform::readWholeFile(name, platform::kMaxMapFileBytes, bytes) != platform::WholeFileRead::Read) {
-        profiler.endSection();
-        return false;
-    }
     GameLog& log = getGameLog();
     const ModInfo& mod = getModConfig().activeMod;
     log.writeText(std::string(52, '*') + "\n");

@@ -8,7 +8,9 @@
 // as startWorld made it (map path empty), so the editor never saves a half-read world over
 // its map. Main thread only.
 #include <cstdint>
+#include <ctime>
 #include <string>
+#include <vector>
 
 class BitStream;
 class ByteStream;
@@ -42,9 +44,17 @@ bool readParticleEffectBits(BitStream& stream, ParticleEffectRecord& effect);
 
 // Writes the map file `name` (version 23). With `makeBackup` the old file is first copied
 // to "<documents>/Tallowfen/map_backup/<file>_<mm.dd.yy>_<hh.mm.ss>.backup" (beside the map
-// without a documents folder). `minimap` may be null (flag 0). True when the new file took
+// without a documents folder); when that name is taken (a save within the same second), to
+// the first free "..._<hh.mm.ss>_<n>.backup" from n = 2: a backup never replaces another. `minimap` may be null (flag 0). True when the new file took
 // the place of the old one; on false the old file is as it was.
 bool saveWorld(World* world, const std::string& name, bool makeBackup, const MinimapImage* minimap);
+
+// The bytes saveWorld writes for the world (the same file, neither written nor backed up).
+std::vector<uint8_t> mapFileBytes(const World& world, const MinimapImage* minimap);
+
+// loadWorld over a map file already read whole: `name` is the map path the world takes.
+// The same checks and the same outcome: on false the world is as startWorld made it.
+bool loadWorldFromBytes(World* world, const std::string& name, const std::vector<uint8_t>& bytes);
 
 // The date stamp saveWorld writes at the head of the world block ("Mmm dd yyyy"): the
 // program's build date unless pinned. The content generator pins it, so the shipped maps
@@ -52,7 +62,10 @@ bool saveWorld(World* world, const std::string& name, bool makeBackup, const Min
 // date.
 void setMapDateStamp(const std::string& stamp);
 
-// The backup path saveWorld copies to; `documents` empty: beside the map.
+// Test hook: the local time saveWorld names backups by (null: the clock's again).
+void setMapBackupTimeForTests(const std::tm* pinned);
+
+// The dated backup path saveWorld copies to; `documents` empty: beside the map.
 std::string mapBackupPath(const std::string& name, const std::string& documents, const std::string& date,
                           const std::string& time);
 

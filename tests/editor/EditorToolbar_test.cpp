@@ -5,12 +5,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "actor/ActorFixture.h"
@@ -26,6 +28,7 @@
 #include "platform/Process.h"
 #include "platform/gl/GlWindow.h"
 #include "script/ScriptActivationType.h"
+#include "world/MapFile.h"
 #include "world/World.h"
 
 namespace editortest {
@@ -406,6 +409,76 @@ TEST_F(Toolbar, SaveAsWritesThroughTheSafeWriteWithADatedBackupAndSubFolders) {
     EXPECT_EQ(editor->mapName, "west\\deep\\bog.map");
 }
 
+// Saves within one second: each backup keeps its own copy, none overwrites another.
+TEST_F(Toolbar, SavesWithinOneSecondKeepEveryBackup) {
+    std::tm pinned{};
+    pinned.tm_year = 126;
+    pinned.tm_mon = 0;
+    pinned.tm_mday = 2;
+    pinned.tm_hour = 3;
+    pinned.tm_min = 4;
+    pinned.tm_sec = 5;
+    struct Unpin {
+        ~Unpin() { setMapBackupTimeForTests(nullptr); }
+    } unpin;
+    setMapBackupTimeForTests(&pinned);
+    const std::string backups = documents() + "/Tallowfen/map_backup/";
+    const std::string dated = backups + "fen.map_01.02.26_03.04.05";
+    // Something of the player's already holds the third name.
+    fs::create_directories(backups);
+    testsupport::writeFile(dated + "_3.backup", "mine");
+
+    answerTyped("fen", "save");
+    clickButton("Save As");
+    std::vector<std::string> versions{testsupport::readFile(modFolder + "/maps/fen.map")};
+    for (int i = 0; i < 3; ++i) {
+        clickButton("Create New Light");
+        clickButton("Save");
+        versions.push_back(testsupport::readFile(modFolder + "/maps/fen.map"));
+        ASSERT_NE(versions[versions.size() - 1], versions[versions.size() - 2]);
+    }
+    EXPECT_EQ(filesBelow(backups).size(), 4u);
+    EXPECT_EQ(testsupport::readFile(dated + ".backup"), versions[0]);
+    EXPECT_EQ(testsupport::readFile(dated + "_2.backup"), versions[1]);
+    EXPECT_EQ(testsupport::readFile(dated + "_3.backup"), "mine");
+    EXPECT_EQ(testsupport::readFile(dated + "_4.backup"), versions[2]);
+}
+
+// Save As opens with an empty box, never with a folder path of another system: the name
+// typed is the name saved, whatever map is open.
+TEST_F(Toolbar, SaveAsStartsWithAnEmptyBox) {
+    struct Case {
+        const char* mapName;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"", "bog"}, {".\\editor_run.map", "moor"}, {"west\\fen.map", "heath"}, {".\\home.map", "west\\mere"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mapName);
+        editor->mapName = c.mapName;
+        onPass = [&](View&, int pass) {
+            if (pass < 2 || pass > 5) return true;  // pass 1 reads the editor's frame
+            const View::ClickRegion* accept = region("save");
+            EXPECT_NE(accept, nullptr);
+            if (!accept) return true;
+            if (pass == 2) pressAt(accept->x1 - 100, (accept->y1 + accept->y2) / 2);  // into the box
+            if (pass == 3) platform::pushText(c.typed);
+            if (pass == 4) pressAt((accept->x1 + accept->x2) / 2, (accept->y1 + accept->y2) / 2);
+            if (pass == 5) platform::pushKeyEvent(0x1B, true);  // still open: not accepted
+            return true;
+        };
+        clickButton("Save As");
+        onPass = nullptr;
+        const std::string typed = c.typed;
+        EXPECT_EQ(editor->mapName, typed + ".map");
+        std::string file = typed;
+        for (char& ch : file)
+            if (ch == '\\') ch = '/';
+        EXPECT_TRUE(fs::is_regular_file(modFolder + "/maps/" + file + ".map"));
+    }
+}
+
 TEST_F(Toolbar, SaveOpensTheBrowserForAMapWithoutANameOfItsOwn) {
     struct Case {
         const char* mapName;
@@ -602,6 +675,105 @@ TEST_F(Toolbar, NewMapAsksFirstThenStartsAnEmptyWorld) {
     EXPECT_EQ(editor->mapName, "");
     EXPECT_TRUE(editor->undoRecords.empty());
     EXPECT_EQ(editor->selected(), nullptr);
+}
+
+// What a map holds of its actors, for comparing the open map before and after.
+std::vector<std::string> savedActors(const World& w) {
+    std::vector<std::string> out;
+    for (const Actor* a : w.actors)
+        if (a && a->savedWithMap && !a->removeRequested)
+            out.push_back(std::to_string(a->id) + ":" + std::to_string(a->type) + "@" + std::to_string(a->x) + "," +
+                          std::to_string(a->y));
+    return out;
+}
+
+TEST_F(Toolbar, AMapThatFailsToLoadLeavesTheOpenMapItsNameAndItsHistory) {
+    answerTyped("fen", "save");
+    clickButton("Save As");
+    ASSERT_EQ(editor->mapName, "fen.map");
+    const std::string saved = testsupport::readFile(modFolder + "/maps/fen.map");
+    ASSERT_GT(saved.size(), 9u);
+    // Work after the save: the open map holds more than its file.
+    clickButton("Create New Light");
+    clickButton("Create New Object");
+    const std::vector<std::string> open = savedActors(*world());
+    ASSERT_EQ(open.size(), 2u);
+    const size_t undoSteps = editor->undoRecords.size();
+    ASSERT_EQ(undoSteps, 2u);
+
+    std::string damaged = saved;
+    damaged[damaged.size() - 8] ^= 0x5A;  // the sentinel before the minimap flag
+    std::string newer = saved;
+    newer[0] = char(24);
+    const std::string broken = "Unfortunately this saved file is broken.";
+    struct Case {
+        const char* file;
+        std::string bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"damaged", damaged, broken},
+        {"cut", saved.substr(0, saved.size() / 2), broken},
+        {"newer", newer, "This file was saved with a newer version of the game. Please update your version."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        testsupport::writeFile(modFolder + "/maps/" + c.file + ".map", c.bytes);
+        shownErrors().clear();
+        answerListed(c.file, "load");
+        clickButton("Load");
+        EXPECT_EQ(shownErrors(), std::vector<std::string>{c.message});
+        EXPECT_EQ(editor->mapName, "fen.map");
+        EXPECT_EQ(savedActors(*world()), open);
+        EXPECT_EQ(editor->undoRecords.size(), undoSteps);
+        EXPECT_EQ(world(), currentWorld);
+    }
+    // The history still undoes the open map's own steps.
+    editor->undoLast();
+    EXPECT_EQ(savedActors(*world()).size(), 1u);
+    editor->redoLast();
+    EXPECT_EQ(savedActors(*world()), open);
+
+    // Save writes the open map over its own file, never an emptied one.
+    onPass = nullptr;
+    clickButton("Save");
+    answerListed("fen", "load");
+    clickButton("Load");
+    EXPECT_EQ(savedActors(*world()), open);
+}
+
+// A roof faded out under a close camera is saved shown: the fading is the editor's view,
+// not the map's.
+TEST_F(Toolbar, ARoofFadedUnderTheCameraIsSavedShown) {
+    Actor* roof = world()->createActorInSlot(5, ActorTerrain);
+    roof->roof = 1;
+    BodyPartRecord record;
+    record.id = 0;
+    record.parentId = -1;
+    record.usesOutline = 1;
+    for (auto [px, py] : {std::pair{-4.0f, -4.0f}, {4.0f, -4.0f}, {4.0f, 4.0f}, {-4.0f, 4.0f}, {-4.0f, -4.0f}})
+        roof->graphicsOutline.addVertex(px, py, 0.0f);
+    actor_add_body_part(roof, record);
+    roof->rebuildBodyPartNodes();
+    roof->updateTransform(true);
+    world()->actorGrid.updateActor(roof);
+    editor->cameraX = editor->cameraY = 0.0f;
+    editor->cameraDistance = 10.0f;
+    for (int i = 0; i < 20; ++i) frame();
+    ASSERT_TRUE(editor->roofsHidden);
+    ASSERT_EQ(roof->fadeFactor, 0.0f) << "faded out under the camera";
+
+    editor->mapName = "roofed.map";
+    clickButton("Save");
+    const std::string path = getModConfig().getModFilePath("maps/roofed.map");
+    ASSERT_TRUE(fs::is_regular_file(path));
+    ASSERT_TRUE(loadWorld(world(), path));
+    const Actor* loaded = world()->getActor(5);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_TRUE(loaded->isRoof());
+    EXPECT_EQ(loaded->fadeFactor, 1.0f);
+    EXPECT_EQ(loaded->fadeTarget, 1.0f);
+    EXPECT_EQ(loaded->fadeTimeLeft, 0.0f);
 }
 
 TEST_F(Toolbar, ExitAsksAndLeavesOnlyOnYes) {

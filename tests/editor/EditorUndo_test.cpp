@@ -208,6 +208,54 @@ TEST_F(EditorUndo, AChangedRecordWhoseMiddleActorIsGoneRestoresTheOtherTwo) {
     EXPECT_EQ(world_->getActor(2), nullptr) << "the gone actor stays gone";
 }
 
+// A multiple selection can keep the id of an actor that went behind the editor's back; a
+// move of the selection then lists that id without a record of it. Undo and redo give each
+// remaining actor its own record, wherever the stale id stands in the list.
+TEST_F(EditorUndo, AStaleIdInAStepShiftsNoRecordOfTheActorsAfterIt) {
+    for (int32_t gone : {1, 2, 3}) {
+        SCOPED_TRACE("gone: actor " + std::to_string(gone));
+        clearWorld();
+        editor->clearUndoHistory();
+        Actor* actors[] = {atPixel(1, ActorObject, 500, 400), atPixel(2, ActorBot, 560, 420),
+                           atPixel(3, ActorLight, 620, 440)};
+        const char* names[] = {"a", "b", "c"};
+        for (int i = 0; i < 3; ++i) actors[i]->setName(names[i]);
+        drag(480, 380, 640, 460);
+        ASSERT_EQ(sortedSelection(), (std::vector<int32_t>{1, 2, 3}));
+
+        world_->removeActor(actors[gone - 1]);
+        world_release_scheduled_actors();
+        std::vector<Actor*> left;
+        for (int32_t id : {1, 2, 3})
+            if (id != gone) left.push_back(world_->getActor(id));
+        const float x0 = left[0]->x, y0 = left[0]->y, x1 = left[1]->x, y1 = left[1]->y;
+        int px = 0, py = 0;
+        pixelOfGround((x0 + x1) / 2.0f, (y0 + y1) / 2.0f, px, py);
+        drag(px, py, px + 60, py + 30);
+        const float movedX0 = left[0]->x, movedX1 = left[1]->x;
+        ASSERT_NE(movedX0, x0);
+        ASSERT_NE(movedX1, x1);
+
+        undo();
+        ASSERT_EQ(world_->getActor(left[0]->id), left[0]);
+        ASSERT_EQ(world_->getActor(left[1]->id), left[1]);
+        EXPECT_EQ(left[0]->x, x0);
+        EXPECT_EQ(left[0]->y, y0);
+        EXPECT_EQ(left[1]->x, x1);
+        EXPECT_EQ(left[1]->y, y1);
+        EXPECT_EQ(left[0]->name, names[left[0]->id - 1]);
+        EXPECT_EQ(left[1]->name, names[left[1]->id - 1]);
+        EXPECT_EQ(world_->getActor(gone), nullptr) << "the gone actor stays gone";
+
+        redo();
+        EXPECT_EQ(left[0]->x, movedX0);
+        EXPECT_EQ(left[1]->x, movedX1);
+        EXPECT_EQ(left[0]->name, names[left[0]->id - 1]);
+        EXPECT_EQ(left[1]->name, names[left[1]->id - 1]);
+        EXPECT_EQ(world_->getActor(gone), nullptr);
+    }
+}
+
 TEST_F(EditorUndo, UndoOfADeletedLightShowsItsLightAtOnce) {
     Actor* lamp = placed(1, ActorLight, 0.0f, 0.0f);
     lamp->lightArea = 12.0;

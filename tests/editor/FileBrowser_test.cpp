@@ -88,7 +88,7 @@ TEST_F(FileBrowser, SaveModeAnswersATypedNameAsTyped) {
     const std::string answer = browse(
         [&](View& v, int pass) {
             if (pass == 2) {
-                // The box holds the first entry and "\"; a click gives it the focus.
+                // The box starts empty; a click gives it the focus.
                 const View::ClickRegion* save = region("save");
                 EXPECT_NE(save, nullptr);
                 if (save) clickAt(save->x1 - 100, (save->y1 + save->y2) / 2);
@@ -99,7 +99,7 @@ TEST_F(FileBrowser, SaveModeAnswersATypedNameAsTyped) {
             return true;
         },
         true);
-    EXPECT_EQ(answer, ".\\new\\cave");
+    EXPECT_EQ(answer, "new\\cave");
 }
 
 // The name box takes the focus as the browser opens: typing needs no click on it first.
@@ -112,7 +112,7 @@ TEST_F(FileBrowser, SaveModeTakesATypedNameWithoutAClickOnTheBox) {
             return true;
         },
         true);
-    EXPECT_EQ(answer, ".\\e2e_home");
+    EXPECT_EQ(answer, "e2e_home");
 }
 
 TEST_F(FileBrowser, EscCancelAndClosingTheWindowAnswerNothing) {

@@ -508,6 +508,48 @@ TEST_F(FloorEditor, TheTexturePickerChoosesASetAndPaintTextureOrChangesNothing) 
     EXPECT_TRUE(imageShown("graphics/terrain/sand.png")) << "the set's first ground terrain";
 }
 
+// The button shows, from the panel's first frame, the set the floor paints for the name: a
+// name that names no set paints the floor's default set "default.jpg", and shows it.
+TEST_F(FloorEditor, TheTextureToPaintButtonShowsTheSetItPaintsFromTheStart) {
+    write("mainmod/graphics/terrain/mud.png", testsupport::solidPng(4, 4, 90, 60, 30, 255));
+    write("mainmod/graphics/terrain/sand.png", testsupport::solidPng(4, 4, 220, 200, 120, 255));
+    getModConfig().buildFileIndex();
+    struct Case {
+        const char* name;
+        const char* textureSet;
+        bool defaultSet;      // a set "default.jpg" (of sand) is defined
+        const char* picture;  // on the button, as the panel names it
+        int paintedSet;       // the index in terrainSets the floor paints; -1 none
+    };
+    const Case cases[] = {
+        {"a set of that name", "marsh", true, "graphics\\terrain\\mud.png", 0},
+        {"no set of that name: the default set", "stone.jpg", true, "graphics\\terrain\\sand.png", 2},
+        {"no set at all: the fallback picture", "stone.jpg", false, "graphics/default.png", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        terrainSets.resize(2);
+        if (c.defaultSet) {
+            TerrainSet set;
+            set.name = "default.jpg";
+            set.ground.push_back(&terrains[1]);
+            terrainSets.push_back(set);
+        }
+        editor->floorEditorOpen = false;
+        frame();
+        panel().textureSet = c.textureSet;
+        editor->floorEditorOpen = true;
+        frame();
+        ASSERT_NE(region("Texture to paint"), nullptr);
+        std::string shownImages;
+        for (const std::string& p : view->lastFrameImages()) shownImages += p + " ";
+        EXPECT_TRUE(imageShown(c.picture)) << "on the panel's first frame: " << shownImages;
+        // Painting takes the same set.
+        EXPECT_EQ(floorTerrainSetOf(c.textureSet),
+                  c.paintedSet < 0 ? nullptr : &terrainSets[static_cast<size_t>(c.paintedSet)]);
+    }
+}
+
 TEST_F(FloorEditor, TheTexturePickerScrollsDownByTheWheelButNeverAboveItsFirstRow) {
     std::vector<int> tops;  // the first tile's top pixel in the frames read
     onPass = [&](View&, int pass) {

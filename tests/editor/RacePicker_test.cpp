@@ -6,6 +6,7 @@
 #include "content/ItemType.h"
 #include "content/Race.h"
 #include "editor/RacePicker.h"
+#include "engine/GameLog.h"
 #include "engine/IniFile.h"
 #include "engine/TextHelpers.h"
 #include "PickerFixture.h"
@@ -355,6 +356,93 @@ TEST_F(RacePicker, AnEditWhileAnotherModIsActiveGoesToThatModsOwnFile) {
     EXPECT_EQ(own.getLong("Wolf", "defaultHealth", 0), 101);
     // The main content's file is left as it was.
     EXPECT_EQ(testsupport::readFile(root + "/mainmod/script/races.ini"), kRaceTestRaces);
+}
+
+// A mod made from the template has no races of its own: its first edit copies the races it
+// was showing into the mod, so the reload shows the edit and the next content load still
+// defines every race.
+TEST_F(RacePicker, AnEditInAModWithoutItsOwnRacesKeepsEveryRaceThroughTheNextContentLoad) {
+    ModInfo mod;
+    mod.isOwnMod = true;
+    mod.isInstalled = true;
+    mod.name = "fresh";
+    mod.folder = root + "/fresh";
+    write("fresh/script/installed.txt", "x");
+    getModConfig().initializeMod(mod);
+    getModConfig().buildFileIndex();
+    load_races();
+    uint32_t now = 1000;
+    float reloaded = 0.0f;
+    pick([&](View&, int pass) {
+        if (pass == 2) platform::pushMouseMove(225, rowOf("Wolf"));
+        if (pass == 3) pressKey(kRaceTestPlus);
+        if (pass == 4) advanceClock(now, 5100);
+        if (pass == 6) {
+            reloaded = InfoHandler::getRace(1, false)->defaultHealth;
+            pressKey(pickertest::kEscapeKey);
+        }
+        return true;
+    });
+    EXPECT_FLOAT_EQ(reloaded, 101.0f) << "the reload reads the file the edit went to";
+    EXPECT_EQ(testsupport::readFile(root + "/mainmod/script/races.ini"), kRaceTestRaces);
+
+    // The next content load.
+    getModConfig().buildFileIndex();
+    load_races();
+    EXPECT_EQ(racePickerList().size(), 6u);
+    ASSERT_NE(InfoHandler::getRace(1, false), nullptr);
+    EXPECT_FLOAT_EQ(InfoHandler::getRace(1, false)->defaultHealth, 101.0f);
+    ASSERT_NE(InfoHandler::getRace(4, false), nullptr);
+    EXPECT_EQ(InfoHandler::getRace(4, false)->visibleName, "Hound");
+}
+
+// Where the mod's races cannot be written, the edit says so and nothing of the mod or the
+// main content changes: the next content load reads the races as they were.
+TEST_F(RacePicker, AnEditThatCannotBeWrittenSaysSoAndChangesNoFile) {
+    struct Case {
+        const char* name;
+        const char* blocker;  // a folder where a file is needed, or a file where a folder is
+        bool folder;
+        const char* target;   // the mod's path the message names
+    };
+    const Case cases[] = {
+        {"races.ini is a folder", "script/races.ini", true, "script/races.ini"},
+        {"script is a file", "script", false, "script/races.ini"},
+    };
+    static std::vector<std::string> shown;
+    errorhooks::setErrorBoxHandler([](const std::string& message) { shown.push_back(message); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = root + "/blocked" + std::to_string(&c - cases);
+        ModInfo mod;
+        mod.isOwnMod = true;
+        mod.isInstalled = true;
+        mod.name = "blocked";
+        mod.folder = folder;
+        std::filesystem::create_directories(folder);
+        if (c.folder) std::filesystem::create_directories(folder + "/" + c.blocker);
+        else testsupport::writeFile(folder + "/" + c.blocker, "mine");
+        getModConfig().initializeMod(mod);
+        getModConfig().buildFileIndex();
+        load_races();
+        shown.clear();
+        passes = 0;
+        pick([&](View&, int pass) {
+            if (pass == 2) platform::pushMouseMove(225, rowOf("Wolf"));
+            if (pass == 3) pressKey(kRaceTestPlus);
+            if (pass == 4) pressKey(pickertest::kEscapeKey);
+            return true;
+        });
+        EXPECT_EQ(shown, std::vector<std::string>{"Error saving file: " + folder + "/" + c.target});
+        if (c.folder) EXPECT_TRUE(std::filesystem::is_directory(folder + "/" + c.blocker));
+        else EXPECT_EQ(testsupport::readFile(folder + "/" + c.blocker), "mine");
+        EXPECT_EQ(testsupport::readFile(root + "/mainmod/script/races.ini"), kRaceTestRaces);
+        getModConfig().buildFileIndex();
+        load_races();
+        EXPECT_EQ(racePickerList().size(), 6u);
+        EXPECT_FLOAT_EQ(InfoHandler::getRace(1, false)->defaultHealth, 100.0f);
+    }
+    errorhooks::setErrorBoxHandler(nullptr);
 }
 
 TEST_F(RacePicker, OnlyAListTallerThanFourFifthsOfTheScreenScrollsAndNeverAboveItsTop) {

@@ -110,6 +110,70 @@ TEST_F(OwnModsTest, TheChecksRunInTheirOrder) {
     EXPECT_FALSE(fs::exists(root + "/m"));
 }
 
+// Own mods keep their saves under their names, the main content under "mainmod" and a
+// downloaded mod under its id: a name that is one of those is refused before anything is
+// made or registered.
+TEST_F(OwnModsTest, NamesThatWouldShareTheSavesOfTheMainGameOrADownloadedModAreRefused) {
+    const std::string mainGame = "Name is taken by the main game!";
+    const std::string number = "Name cannot be a number: downloaded mods use those!";
+    struct Case {
+        std::string name, message;
+    };
+    const std::vector<Case> cases = {
+        {"mainmod", mainGame},   {"1234", number},      {"1", number},     {"2147483647", number},
+        {"2147483648", ""},      {"0", ""},             {"01234", ""},     {"12a", ""},
+        {"mainmod2", ""},        {"-5", ""},            {"1 2", ""},
+    };
+    const std::string savedBefore = savedOwnMods();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(checkNewOwnMod(c.name, "/x"), c.message);
+        if (c.message.empty()) continue;
+        screen->page = kLauncherCreateMod;
+        EXPECT_FALSE(create(c.name, root + "/taken"));
+        EXPECT_EQ(screen->createStatusText, c.message);
+        EXPECT_EQ(screen->page, kLauncherCreateMod);
+        EXPECT_TRUE(getOptions().ownMods.empty());
+        EXPECT_FALSE(fs::exists(root + "/taken"));
+        EXPECT_EQ(savedOwnMods(), savedBefore);
+    }
+}
+
+// A new mod's folder that cannot be made, or a template that cannot be unpacked into it,
+// says why and registers nothing.
+TEST_F(OwnModsTest, AFolderOrTemplateThatCannotBeMadeSaysWhyAndRegistersNothing) {
+    testsupport::writeFile(root + "/afile", "mine");
+    struct Case {
+        const char* what;
+        std::string folder;
+        std::string templateBytes;  // empty: the real template
+        bool templateMissing;
+        std::string message;        // the start of the status text
+    };
+    const std::string unpack = "Mod template cannot be unpacked: ";
+    const std::vector<Case> cases = {
+        {"the folder is a file", root + "/afile", "", false, "Directory cannot be created!"},
+        {"the folder lies below a file", root + "/afile/mod", "", false, "Directory cannot be created!"},
+        {"no template", root + "/new1", "", true, unpack + "archive cannot be opened"},
+        {"a damaged template", root + "/new2", "not a zip archive", false, unpack + "archive cannot be opened"},
+    };
+    const std::string savedBefore = savedOwnMods();
+    const std::string templatePath = root + "/program/data/barebones.zip";
+    const std::string realTemplate = testsupport::readFile(templatePath);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::writeFile(templatePath, c.templateBytes.empty() ? realTemplate : c.templateBytes);
+        if (c.templateMissing) fs::remove(templatePath);
+        screen->page = kLauncherCreateMod;
+        EXPECT_FALSE(create("Fen Tales", c.folder));
+        EXPECT_EQ(screen->createStatusText.rfind(c.message, 0), 0u) << screen->createStatusText;
+        EXPECT_EQ(screen->page, kLauncherCreateMod);
+        EXPECT_TRUE(getOptions().ownMods.empty());
+        EXPECT_EQ(savedOwnMods(), savedBefore);
+        EXPECT_EQ(testsupport::readFile(root + "/afile"), "mine");
+    }
+}
+
 TEST_F(OwnModsTest, AnEmptyOrMissingFolderIsFilledFromTheTemplateAndRegistered) {
     fs::create_directories(root + "/empty");
     for (const std::string folder : {root + "/empty", root + "/missing/deeper"}) {
