@@ -17,6 +17,7 @@
 #include "engine/ProgramStart.h"
 #include "engine/Profiler.h"
 #include "frontend/LauncherLayout.h"
+#include "frontend/ModPictures.h"
 #include "frontend/ModScreen.h"
 #include "frontend/OwnMods.h"
 #include "frontend/Updater.h"
@@ -65,6 +66,10 @@ constexpr float kLinePixels = 23.0f;
 // The type icon stands this far above its entry; the first entry keeps it off the heading.
 constexpr float kIconRise = 11.0f;
 constexpr const char* kFallbackPicture = "graphics/default.png";
+// The box a list picture is fitted into (its pixels, drawn at the font scale like the
+// entry): the entry's height less 4 pixels above and below.
+constexpr int32_t kPictureBoxWidth = 240;
+constexpr int32_t kPictureBoxHeight = int32_t(kEntryPixels) - 8;
 constexpr const char* kRemoveQuestion = "Are you sure you want to remove the mod ";
 constexpr const char* kRemoveQuestionEnd =
     "? The files will not be deleted, and you can restore the mod by starting a new mod in the same directory.";
@@ -341,11 +346,16 @@ float ModScreenRenderMod(ModScreen* launcher, ModInfo* mod, float left, float ri
         }
         view->drawRect(bodyLeft, top, right, bottom, outline, hovered ? (main ? kMainBodyHover : kBodyHover) : kBody);
 
-        LoadedTexture* picture = view->lookForTexture(mod->picturePath, false, kFallbackPicture, true);
+        // The list picture fitted into its box (decoded off the main thread, let go when no
+        // longer shown); the stand-in while it is decoded or when it cannot be.
+        LoadedTexture* picture =
+            screen.pictures ? screen.pictures->picture(mod->picturePath, kPictureBoxWidth, kPictureBoxHeight) : nullptr;
+        LoadedTexture* standIn = picture ? nullptr : view->lookForTexture(kFallbackPicture, false, "");
+        if (standIn) picture = standIn;
         const float pw = view->getImageWidth(picture) * l.scale, ph = view->getImageHeight(picture) * l.scale;
         const float pictureLeft = right - l.dx(4.0f) - pw;
         view->drawImage(pictureLeft, (top + bottom - ph) / 2, picture, false, l.scale, 0.0f);
-        picture->release();
+        if (standIn) standIn->release();
 
         view->drawText(bodyLeft + l.dx(40.0f), top + l.dy(3.0f), mod->name, kDisplayFont, false, false,
                        launcher::kTextColour, 0);

@@ -56,11 +56,6 @@ bool isFolder(const std::string& path) {
     return fs::is_directory(fs::symlink_status(path, ec));
 }
 
-bool isRegularFile(const std::string& path) {
-    std::error_code ec;
-    return fs::is_regular_file(fs::symlink_status(path, ec));
-}
-
 // The side names of the installation "<base>/<id>" that the installer makes, and where an
 // interrupted exchange left the old tree: an old tree set aside goes back when the place
 // is empty, everything else goes.
@@ -244,7 +239,7 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
     bool ok = written && extractZip(nullptr, download, staging) &&
               platform::safeWriteFile(staging + "/version.txt", std::to_string(job.date));
     if (ok) {
-        if (isRegularFile(staging + "/script/installed.txt")) {
+        if (modFolderIsInstalled(staging)) {
             ok = platform::exchangeFolders(staging, target);
             if (ok) {
                 mod.version = requiredVersion(target);

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "frontend/ModListLoad.h"
 
 class LoadedTexture;
+class ModPictureCache;
 class ScrollBar;
 class View;
 
@@ -120,6 +122,9 @@ public:
     // Turns mods on (and shows them in the main menu); makes and starts the mod-list worker
     // when there is none yet.
     void enableMods();
+    // Writes the lines the mod-list worker left for the game's log (each launcher frame and
+    // after the worker was joined). Not while holding the mod-list mutex.
+    void writeWorkerLog();
 
     std::mutex modListMutex;
     // Records are allocated one by one and never move, removed or freed while the launcher
@@ -146,6 +151,8 @@ public:
     // Loaded on first use; the credits picture goes with the others.
     LoadedTexture* makerLogo = nullptr;
     LoadedTexture* creditsPicture = nullptr;
+    // The browser's list pictures: decoded off the main thread, held only while shown.
+    std::unique_ptr<ModPictureCache> pictures;
     ScrollBar* pageScrollBar = nullptr;   // the browser pages'; only while a page needs it
     ScrollBar* textSizeSlider = nullptr;  // exists only while the settings page is shown
     // The Create New Mod page's texts; they keep their values between visits.

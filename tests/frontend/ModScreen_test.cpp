@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -22,11 +23,13 @@
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
 #include "engine/ProgramStart.h"
+#include "frontend/ModPictures.h"
 #include "frontend/ModScreen.h"
 #include "frontend/OwnMods.h"
 #include "frontend/Updater.h"
 #include "graphics/GuiFixture.h"
 #include "graphics/KeyCodes.h"
+#include "graphics/LoadedTexture.h"
 #include "graphics/ScriptedSteps.h"
 #include "graphics/ScrollBar.h"
 #include "graphics/View.h"
@@ -775,6 +778,116 @@ TEST_F(BrowserTest, LikesGoOneAtATimeNewestWaitingFirst) {
     EXPECT_EQ(sent, (std::vector<std::string>{"mod=" + std::to_string(first), "mod=" + std::to_string(third),
                                               "mod=" + std::to_string(second)}));
     launcher.reset();
+    unsetenv("TALLOWFEN_WEB_SERVER");
+}
+
+// A JPEG of one colour per 8 x 8 block: a few bits a block, so a huge picture stays a small file.
+std::string blockyJpeg(int width, int height, uint32_t seed) {
+    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint32_t v = uint32_t(x / 8) * 2654435761u ^ uint32_t(y / 8) * 40503u ^ seed;
+            v ^= v >> 13;
+            for (int c = 0; c < 3; ++c) rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)] = uint8_t(v >> (8 * c));
+        }
+    return testsupport::encodeJpegPicture(width, height, 3, rgb, 75);
+}
+
+// A server whose list names twelve 4096 x 4096 pictures (each a small file inside every
+// cap) and two ordinary ones whose sides are no powers of two. The launcher shows them while
+// the player scrolls the whole list: each picture is fitted into its entry's box, what the
+// pictures hold stays within the cache's stated bound at every frame (nothing lands in the
+// view's store for the run), no size is reported, and leaving the page lets every one go.
+TEST_F(BrowserTest, ListPicturesFromTheServerAreFittedToTheirEntryAndHeldOnlyWhileShown) {
+    testsupport::TestWebServer server;
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    setenv("TALLOWFEN_WEB_SERVER", server.base().c_str(), 1);
+    const char* oldHome = std::getenv("XDG_DATA_HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
+
+    const std::string large = blockyJpeg(4096, 4096, 7);
+    ASSERT_LT(large.size(), kMaxModPictureBytes);
+    std::map<std::string, testsupport::WebRoute> routes = {
+        {"/img/large.jpg", testsupport::WebRoute(200, large)},
+        {"/img/plain.jpg", testsupport::WebRoute(200, blockyJpeg(180, 110, 1))},
+        {"/img/wide.jpg", testsupport::WebRoute(200, blockyJpeg(300, 200, 2))},
+    };
+    std::string list;
+    const auto record = [&](int id, const std::string& name, int date, const std::string& img) {
+        list += "<mod><id>" + std::to_string(id) + "</id><name>" + name + "</name><date>" + std::to_string(date) +
+                "</date><imgDate>1</imgDate><img>" + server.base() + "img/" + img + "</img></mod>\n";
+    };
+    record(1, "Plain", 5000, "plain.jpg");
+    record(2, "Wide", 4000, "wide.jpg");
+    for (int i = 0; i < 12; ++i) record(10 + i, "Large " + std::to_string(i), 100 - i, "large.jpg");
+    routes["/tallowfen_data/mods/"] = testsupport::WebRoute(200, list);
+    server.setRoutes(routes);
+
+    makeLauncher();
+    launcher->startModListThread();
+    launcher->modListThread->join(); // the list merged, every picture fetched
+    ASSERT_EQ(launcher->mods.size(), 15u);
+
+    uint64_t peak = 0;
+    std::set<std::string> seenLarge;
+    const auto measure = [&] {
+        launcher->pictures->waitUntilIdleForTests();
+        const uint64_t held = launcher->pictures->bytesHeld();
+        peak = std::max(peak, held);
+        EXPECT_LE(held + uint64_t(view->getTextureMemory()), kModPictureCacheBound);
+        EXPECT_LE(launcher->pictures->picturesHeld(), kMaxHeldModPictures);
+        for (const auto& entry : view->textures)
+            EXPECT_EQ(entry.first.first.find("/images/"), std::string::npos) << entry.first.first;
+        // The sizes drawn: fitted into 240 x 127, never enlarged.
+        for (const guilayout::FrameItem& item : view->lastFrameDrawList()) {
+            if (item.command.kind != GuiDrawKind::Image || !item.command.texture) continue;
+            const LoadedTexture& t = *item.command.texture;
+            const std::string& path = t.resolvedPath;
+            if (path.find("/images/") == std::string::npos) continue;
+            const std::string name = path.substr(path.rfind('/') + 1);
+            if (name == "1.jpg") EXPECT_EQ(std::make_pair(t.width, t.height), std::make_pair(180, 110));
+            else if (name == "2.jpg") EXPECT_EQ(std::make_pair(t.width, t.height), std::make_pair(191, 127));
+            else {
+                EXPECT_EQ(std::make_pair(t.width, t.height), std::make_pair(127, 127)) << name;
+                seenLarge.insert(name);
+            }
+        }
+    };
+    idle();
+    click("Recently Updated");
+    for (int i = 0; i < 3; ++i) {
+        check(measure);
+        idle();
+    }
+    // The Down key held scrolls the page to its end, 50 pixels a frame.
+    steps.push_back([](View&) {
+        platform::pushKeyEvent(0x28, true);
+        return true;
+    });
+    for (int i = 0; i < 60; ++i) {
+        check(measure);
+        idle();
+    }
+    steps.push_back([](View&) {
+        platform::pushKeyEvent(0x28, false);
+        return true;
+    });
+    idle();
+    check(measure);
+    click("Settings");
+    check([&] {
+        EXPECT_EQ(launcher->pictures->picturesHeld(), 0u);
+        EXPECT_EQ(launcher->pictures->bytesHeld(), 0u);
+    });
+    EXPECT_TRUE(run());
+    EXPECT_EQ(seenLarge.size(), 12u);
+    EXPECT_GT(peak, 0u);
+    EXPECT_LE(peak, kModPictureCacheBound);
+    EXPECT_EQ(logText().find("Texture size not power of two!"), std::string::npos);
+    launcher.reset();
+    setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
     unsetenv("TALLOWFEN_WEB_SERVER");
 }
 
