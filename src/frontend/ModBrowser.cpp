@@ -215,8 +215,9 @@ float scrollShift(ModScreen& screen, View& view, const Layout& l, std::size_t re
 }
 
 // The state line of an entry: its text and colour, the first row that holds.
-std::pair<std::string, uint32_t> stateLine(const ModInfo& mod) {
+std::pair<std::string, uint32_t> stateLine(const ModInfo& mod, bool waitsOffline) {
     if (mod.isOwnMod) return {"Click to edit", kGreen};
+    if (mod.installing && waitsOffline) return {"Online services are off", kRed};
     if (mod.installing) return {"Installing: " + std::to_string(int(mod.progress * 100.0f)) + "%", kGreen};
     if (mod.isInstalled) {
         if (gameVersion() >= mod.version) return {"Installed, Click to Play", kGold};
@@ -368,7 +369,8 @@ float ModScreenRenderMod(ModScreen* launcher, ModInfo* mod, float left, float ri
         const float descTop = std::max(top + l.dy(32.0f), top + l.dy(3.0f) + view->getFontHeight(kDisplayFont) + l.py(2.0f));
         view->drawTextBox(bodyLeft + l.dx(15.0f), descTop, pictureLeft - l.dx(25.0f), bottom - l.dy(20.0f),
                           mod->description, kBodyFont, launcher::kQuietTextColour);
-        const auto [text, colour] = stateLine(*mod);
+        const auto [text, colour] =
+            stateLine(*mod, mod->installing && screen.installer && screen.installer->waitsOffline(mod));
         view->drawText(bodyLeft + l.dx(15.0f), bottom - l.dy(20.0f), text, launcher::kSmallFont, false, false, colour, 0);
     }
     {

@@ -95,11 +95,11 @@ void tidyLeftovers(const std::string& base) {
 }
 
 // The first line's number of "script/reqversion.txt", or the program's version.
-float requiredVersion(const std::string& folder) {
+float requiredVersion(const std::string& folder, float programVersion) {
     std::ifstream file(folder + "/script/reqversion.txt", std::ios::binary);
     std::string line;
     if (file && std::getline(file, line) && !line.empty()) return float(std::atof(line.c_str()));
-    return getModConfig().programVersion;
+    return programVersion;
 }
 
 } // namespace
@@ -109,7 +109,10 @@ void setInstallerWriteLimitForTests(std::size_t bytes) {
     modinstaller::writeLimitForTests = bytes;
 }
 
-ModInstaller::ModInstaller(std::mutex* modListMutex) : openutils::Thread("ModInstaller"), modListMutex_(modListMutex) {}
+ModInstaller::ModInstaller(std::mutex* modListMutex)
+    : openutils::Thread("ModInstaller"), modListMutex_(modListMutex), programVersion_(getModConfig().programVersion) {
+    offline = platform::webServerBase(platform::workingFolder()).empty();
+}
 
 ModInstaller::~ModInstaller() {
     setStopFlag();
@@ -156,6 +159,7 @@ void ModInstaller::run() {
         ModInfo* mod = nullptr;
         // With online services off nothing is fetched: queued records wait.
         const bool online = !platform::webServerBase(platform::workingFolder()).empty();
+        offline = !online;
         {
             std::unique_lock<std::mutex> guard(lock);
             if (!online) {
@@ -239,10 +243,15 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
     bool ok = written && extractZip(nullptr, download, staging) &&
               platform::safeWriteFile(staging + "/version.txt", std::to_string(job.date));
     if (ok) {
+        // The folder changes and the record follows under the mod-list mutex: the mod-list
+        // worker reads a folder's state under it, so it never sees the exchange half done.
+        const float version = requiredVersion(staging, programVersion_);
+        std::unique_lock<std::mutex> listLock;
+        if (modListMutex_) listLock = std::unique_lock<std::mutex>(*modListMutex_);
         if (modFolderIsInstalled(staging)) {
             ok = platform::exchangeFolders(staging, target);
             if (ok) {
-                mod.version = requiredVersion(target);
+                mod.version = version;
                 mod.installedDate = job.date;
                 mod.isInstalled = true;
             }

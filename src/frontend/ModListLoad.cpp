@@ -168,7 +168,8 @@ ModInfo* ModListLoad::IdIndex::find(const ModList& of, int32_t id) {
     return found == byId.end() ? nullptr : found->second;
 }
 
-ModListLoad::ModListLoad(std::mutex& listMutex) : openutils::Thread("ModListLoad"), listMutex_(listMutex) {}
+ModListLoad::ModListLoad(std::mutex& listMutex)
+    : openutils::Thread("ModListLoad"), listMutex_(listMutex), programVersion_(getModConfig().programVersion) {}
 
 ModListLoad::~ModListLoad() {
     join();
@@ -226,7 +227,7 @@ ModInfo* ModListLoad::parseMod(const TiXmlNode* record, const std::string& base)
         std::string line;
         mod->installedDate = firstLine(mod->folder + "/version.txt", line) ? leadingInteger(line.c_str()) : 0;
         mod->version = firstLine(mod->folder + "/script/reqversion.txt", line) ? float(std::atof(line.c_str()))
-                                                                              : getModConfig().programVersion;
+                                                                              : programVersion_;
     }
     return mod;
 }

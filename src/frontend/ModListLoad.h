@@ -37,6 +37,7 @@ constexpr std::size_t kMaxModListMarkupPerRecord = 64;
 
 class ModListLoad : public openutils::Thread {
 public:
+    // Main thread (it reads the program's version from ModConfig).
     explicit ModListLoad(std::mutex& listMutex);
     ~ModListLoad() override;
     void run() override;
@@ -78,6 +79,8 @@ private:
     void fetchPictures();
 
     std::mutex& listMutex_;
+    // The program's version, taken from ModConfig (the main thread's) when the worker is made.
+    const float programVersion_;
     ModList* mods_ = nullptr;
     ModList* news_ = nullptr;
     IdIndex modIndex_, newsIndex_;

@@ -7,6 +7,7 @@
 // Workers are stopped by setting their stop flag under their lock; they are joined only
 // after that lock is released (the mod-list worker takes the same lock to deliver).
 // Main thread, except the workers' `run`.
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -38,16 +39,24 @@ class ModInstaller : public openutils::Thread {
 public:
     // `modListMutex` guards the texts of the records (the mod-list worker rewrites them);
     // the installer copies them under it when it takes a record.
+    // Main thread (it reads the program's version from ModConfig and whether online
+    // services are on).
     explicit ModInstaller(std::mutex* modListMutex = nullptr);
     ~ModInstaller() override;
     void run() override;
     // Queues the record unless it is queued already: its updating field set to the flag,
     // installing set, progress 0. Main thread; the record must never move.
     void enqueue(ModInfo* mod, bool updating);
-    // Mods are queued for download or installation.
+    // Mods are queued for download or installation and online services are on (offline,
+    // queued records only wait: nothing is under way).
     bool isBusy() {
         std::lock_guard<std::mutex> guard(lock);
-        return !queue.empty();
+        return !queue.empty() && !offline;
+    }
+    // The record is queued while online services are off: it waits, and nothing is under way.
+    bool waitsOffline(const ModInfo* mod) {
+        std::lock_guard<std::mutex> guard(lock);
+        return offline && std::find(queue.begin(), queue.end(), mod) != queue.end();
     }
     // Sets stop under the lock and wakes the run; the owner joins after this returns. A
     // running download is cancelled.
@@ -55,6 +64,9 @@ public:
 
     std::mutex lock;      // guards queue; stop is set under it
     std::atomic<bool> stop{false};
+    // Online services are off: queued records wait ("Online services are off"). Set when
+    // the installer is made and by its run at each look at the queue.
+    std::atomic<bool> offline{false};
     std::vector<ModInfo*> queue; // the record being installed first
 
 private:
@@ -63,6 +75,7 @@ private:
     bool pause(int milliseconds);
 
     std::mutex* modListMutex_;
+    const float programVersion_; // taken from ModConfig on the main thread
     std::condition_variable wake_;
 };
 

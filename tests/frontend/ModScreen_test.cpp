@@ -267,6 +267,35 @@ TEST_F(LauncherTest, ContinueLastSaveTakesTheInstalledDownloadedModElseTheOwnMod
     }
 }
 
+// A mod the installer has queued may be having its folder replaced: "Continue Last Save"
+// leaves it, and keeps both the button and the record of the last save. Offline the queued
+// entry says why nothing happens.
+TEST_F(LauncherTest, ContinueLastSaveLeavesAQueuedModWhoseEntrySaysOnlineServicesAreOff) {
+    unsetenv("TALLOWFEN_WEB_SERVER");
+    Options& o = getOptions();
+    o.modsEnabled = true;
+    o.showModsInMainMenu = true;
+    o.lastPlayedMod = 7;
+    o.lastSaveSlot = 4;
+    getModConfig().initializeMod(ModInfo());
+    makeLauncher();
+    addDownloaded(7, "Marsh Lights", true);
+    ModInfo* queued = launcher->mods.back().get();
+    launcher->installer->enqueue(queued, true);
+    idle();
+    click("Continue Last Save");
+    check([this] { EXPECT_TRUE(shows("Continue Last Save")); });
+    click("Installed Mods");
+    check([this] {
+        EXPECT_TRUE(drew("Online services are off"));
+        EXPECT_FALSE(drew("Installing: 0%"));
+    });
+    EXPECT_TRUE(run());
+    EXPECT_EQ(o.lastPlayedMod, 7);
+    EXPECT_EQ(pendingSaveSlot, kNoPendingSaveSlot);
+    EXPECT_EQ(getModConfig().activeMod.name, "");
+}
+
 TEST_F(LauncherTest, ExitOrEscWithAQueuedModAsksFirstAndNoKeepsTheLauncher) {
     const std::string question =
         "Installing Incomplete: Mods are still being downloaded. Do you want to cancel the download and quit?";
@@ -277,6 +306,7 @@ TEST_F(LauncherTest, ExitOrEscWithAQueuedModAsksFirstAndNoKeepsTheLauncher) {
         bool answer;
         bool asked;
         bool left;  // the launcher ended on the exit (else it ran on to the window's close)
+        bool offline = false;
     };
     const Case cases[] = {
         {"Exit, nothing queued", false, false, false, false, true},
@@ -285,13 +315,40 @@ TEST_F(LauncherTest, ExitOrEscWithAQueuedModAsksFirstAndNoKeepsTheLauncher) {
         {"Esc, queued, No", true, true, false, true, false},
         {"Exit, queued, Yes", false, true, true, true, true},
         {"Esc, queued, Yes", true, true, true, true, true},
+        // Offline a queued mod only waits: nothing is under way, nothing to ask about.
+        {"Exit, queued while online services are off", false, true, false, false, true, true},
+        {"Esc, queued while online services are off", true, true, false, false, true, true},
     };
+    // The queued mod's package: the server holds it back, so its download is under way
+    // until the launcher's end stops it.
+    testsupport::TestWebServer server;
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    server.setRoutes({{"/pkg/held.zip", testsupport::WebRoute(200, std::string(100, 'z'), "slow")}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes.clear();
         boxAnswer = c.answer;
+        if (c.offline) {
+            unsetenv("TALLOWFEN_WEB_SERVER");
+        } else {
+            setenv("TALLOWFEN_WEB_SERVER", server.base().c_str(), 1);
+        }
         makeLauncher();
-        if (c.queued) queueInstall(launcher->mods[0].get());
+        if (c.queued) {
+            auto mod = std::make_unique<ModInfo>();
+            mod->id = 7;
+            mod->name = "Held Back";
+            mod->folder = *platform::localAppDataFolder() + "/Tallowfen/7";
+            mod->file = server.base() + "pkg/held.zip";
+            mod->filesize = 100;
+            ModInfo* queued = mod.get();
+            {
+                std::lock_guard<std::mutex> lock(launcher->modListMutex);
+                launcher->mods.push_back(std::move(mod));
+            }
+            launcher->installer->enqueue(queued, false);
+        }
         idle();
         if (c.byEscape) {
             key(keys::kEscape);
@@ -307,7 +364,9 @@ TEST_F(LauncherTest, ExitOrEscWithAQueuedModAsksFirstAndNoKeepsTheLauncher) {
         EXPECT_GT(pumps, pumpsBefore);
         EXPECT_TRUE(launcher->installer->stop.load()) << "leaving stops the installer";
         steps.clear();
+        launcher.reset();
     }
+    unsetenv("TALLOWFEN_WEB_SERVER");
 }
 
 TEST_F(LauncherTest, TheSettingsPageSetsTheOptions) {
