@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -76,6 +77,10 @@ constexpr const char* kRemoveQuestionEnd =
 
 // Set by an own mod's "Remove mod": the own-mod list changed under the page's references.
 bool ownListChanged = false;
+// What an entry's click asks for that waits on the player or takes long (the "Version" and
+// "Remove mod?" boxes, packing a mod): run by the page after it let the mod-list mutex go,
+// so the workers' merges and the installer's exchange never wait on the player.
+std::function<void()> afterPage;
 
 float gameVersion() {
     return theEngine ? theEngine->version : getModConfig().programVersion;
@@ -235,15 +240,17 @@ void playOrInstall(ModScreen& screen, View& view, ModInfo& mod) {
         return;
     }
     if (mod.isInstalled) {
-        Updater* updater = getUpdater();
-        if (!updater) {
-            view.messageBox("Version", "This mod requires a newer version of the game.", true);
-        } else if (updater->isUpdateAvailable() &&
-                   view.messageBox("Version", "This mod requires a newer version of Tallowfen. Do you want to update?",
-                                   false)) {
-            getOptions().disableUpdater = false;
-            updater->dialogRequested = true;
-        }
+        afterPage = [&view] {
+            Updater* updater = getUpdater();
+            if (!updater) {
+                view.messageBox("Version", "This mod requires a newer version of the game.", true);
+            } else if (updater->isUpdateAvailable() &&
+                       view.messageBox("Version",
+                                       "This mod requires a newer version of Tallowfen. Do you want to update?", false)) {
+                getOptions().disableUpdater = false;
+                updater->dialogRequested = true;
+            }
+        };
         return;
     }
     if (!mod.isOwnMod && screen.installer) screen.installer->enqueue(&mod, false);
@@ -290,16 +297,18 @@ void ownInfo(ModScreen& screen, View& view, const Layout& l, ModInfo& mod, float
         platform::openFolder(mod.folder);
     if (ModScreenButton(&screen, "Zip and Publish", 0xFF1F9A00u, 0, 0xFF36C412u, launcher::kSmallFont, left, line(1),
                         right, line(2))) {
-        zipModForPublishing(mod, screen);
+        afterPage = [&screen, copy = ModInfo(mod)] { zipModForPublishing(copy, screen); };
         return;
     }
     if (ModScreenButton(&screen, "Remove mod", 0xFFC80000u, 0, 0xFFE60000u, launcher::kSmallFont, left, line(2), right,
-                        line(3)) &&
-        view.messageBox("Remove mod?", kRemoveQuestion + mod.name + kRemoveQuestionEnd, false)) {
-        Options& options = getOptions();
-        options.removeOwnMod(mod.id);
-        options.save();
-        ownListChanged = true;
+                        line(3))) {
+        afterPage = [&view, id = mod.id, name = mod.name] {
+            if (!view.messageBox("Remove mod?", kRemoveQuestion + name + kRemoveQuestionEnd, false)) return;
+            Options& options = getOptions();
+            options.removeOwnMod(id);
+            options.save();
+            ownListChanged = true;
+        };
     }
 }
 
@@ -486,6 +495,12 @@ void ModScreenRenderMods(ModScreen* launcher, float left) {
                 if (ownListChanged || screen.page != page) break;
             }
         }
+    }
+    // A box or a packing an entry asked for, now that the list is free.
+    if (afterPage) {
+        const std::function<void()> action = std::move(afterPage);
+        afterPage = nullptr;
+        action();
     }
     // Likes: the newest waiting one goes when no other is on its way.
     if (!screen.likeQueue.empty() && screen.likeThread && screen.likeThread->done) {

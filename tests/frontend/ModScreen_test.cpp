@@ -70,6 +70,7 @@ protected:
         view->setRecordingClickRegions(true);
     }
     void TearDown() override {
+        EXPECT_EQ(boxesUnderListLock, std::vector<std::string>{}) << "a box was shown under the mod-list mutex";
         launcher.reset();
         setUpdaterForTests(nullptr);
         setDevVersionForTests(false);
@@ -98,6 +99,18 @@ protected:
         script.onPump = [this](View& v) { return pump(v); };
         script.onMessageBox = [this](const std::string& caption, const std::string& text, bool) {
             boxes.push_back(caption + ": " + text);
+            // While the player answers, the workers can take the mod-list mutex (asked from
+            // another thread: the box runs on the main thread).
+            if (launcher) {
+                bool free = false;
+                std::thread([&] {
+                    if (launcher->modListMutex.try_lock()) {
+                        free = true;
+                        launcher->modListMutex.unlock();
+                    }
+                }).join();
+                if (!free) boxesUnderListLock.push_back(caption);
+            }
             return boxAnswer;
         };
     }
@@ -137,6 +150,7 @@ protected:
 
     std::unique_ptr<ModScreen> launcher;
     std::vector<std::string> boxes;
+    std::vector<std::string> boxesUnderListLock; // captions of boxes shown while the list was locked
     bool boxAnswer = false;
     std::string root_;
     std::filesystem::path oldCwd_;
