@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
 #include "engine/ProgramStart.h"
+#include "engine/StepHook.h"
 #include "frontend/ModPictures.h"
 #include "frontend/ModScreen.h"
 #include "frontend/OwnMods.h"
@@ -39,6 +41,7 @@
 #include "support/TempFolder.h"
 #include "support/TestMods.h"
 #include "support/TestWebServer.h"
+#include "support/ZipWriter.h"
 
 namespace launchertest {
 namespace {
@@ -100,8 +103,9 @@ protected:
         script.onMessageBox = [this](const std::string& caption, const std::string& text, bool) {
             boxes.push_back(caption + ": " + text);
             // While the player answers, the workers can take the mod-list mutex (asked from
-            // another thread: the box runs on the main thread).
-            if (launcher) {
+            // another thread: the box runs on the main thread). Only where no worker may hold
+            // it for a moment itself.
+            if (launcher && checkListLockInBoxes) {
                 bool free = false;
                 std::thread([&] {
                     if (launcher->modListMutex.try_lock()) {
@@ -151,6 +155,7 @@ protected:
     std::unique_ptr<ModScreen> launcher;
     std::vector<std::string> boxes;
     std::vector<std::string> boxesUnderListLock; // captions of boxes shown while the list was locked
+    bool checkListLockInBoxes = true;
     bool boxAnswer = false;
     std::string root_;
     std::filesystem::path oldCwd_;
@@ -959,6 +964,105 @@ TEST_F(BrowserTest, ListPicturesFromTheServerAreFittedToTheirEntryAndHeldOnlyWhi
     EXPECT_GT(peak, 0u);
     EXPECT_LE(peak, kModPictureCacheBound);
     EXPECT_EQ(logText().find("Texture size not power of two!"), std::string::npos);
+    launcher.reset();
+    setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
+    unsetenv("TALLOWFEN_WEB_SERVER");
+}
+
+// The installer's finished attempts, handed to a waiting test without polling.
+struct AttemptsSeen {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> steps;
+};
+AttemptsSeen& attemptsSeen() {
+    static AttemptsSeen seen;
+    return seen;
+}
+void noteAttempt(const std::string& step) {
+    AttemptsSeen& seen = attemptsSeen();
+    std::lock_guard<std::mutex> lock(seen.mutex);
+    seen.steps.push_back(step);
+    seen.changed.notify_all();
+}
+
+// The workers and the main thread at once (tools/tsan_modlist.sh runs this under
+// ThreadSanitizer): a list refresh merging while the page draws, an install whose folder
+// exchange lands meanwhile, and the "Remove mod?" box answered while both run.
+TEST_F(BrowserTest, AListRefreshAnInstallAndARemoveBoxAtOnce) {
+    testsupport::TestWebServer server;
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    setenv("TALLOWFEN_WEB_SERVER", server.base().c_str(), 1);
+    const char* oldHome = std::getenv("XDG_DATA_HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
+    {
+        std::lock_guard<std::mutex> lock(attemptsSeen().mutex);
+        attemptsSeen().steps.clear();
+    }
+    stephooks::setStepObserver(&noteAttempt);
+
+    testsupport::ZipWriter writer;
+    writer.addFile("script/installed.txt", "x");
+    writer.addFile("maps/home.map", "map");
+    const std::string zipFolder = testsupport::makeTempFolder("package-");
+    ASSERT_TRUE(writer.save(zipFolder + "/p.zip"));
+    const std::string package = testsupport::readFile(zipFolder + "/p.zip");
+    std::filesystem::remove_all(zipFolder);
+    std::string list;
+    for (int id = 1; id <= 300; ++id)
+        list += "<mod><id>" + std::to_string(id) + "</id><name>Listed " + std::to_string(id) + "</name><date>" +
+                std::to_string(id) + "</date><file>" + server.base() + "pkg/p.zip</file><filesize>" +
+                std::to_string(package.size()) + "</filesize></mod>\n";
+    server.setRoutes({{"/tallowfen_data/mods/", testsupport::WebRoute(200, list)},
+                      {"/pkg/p.zip", testsupport::WebRoute(200, package)}});
+
+    ModInfo own;
+    own.isOwnMod = true;
+    own.name = "Mine";
+    own.folder = root_ + "/own";
+    own.description = own.folder;
+    own.id = 12345;
+    getOptions().ownMods = {own};
+    checkListLockInBoxes = false; // the workers take the list's mutex while the box is open
+    makeLauncher();
+    launcher->startModListThread();
+    launcher->modListThread->join(); // the first visit's list
+    ModInfo* listed = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(launcher->modListMutex);
+        ASSERT_EQ(launcher->mods.size(), 301u);
+        listed = launcher->mods[150].get();
+    }
+    boxAnswer = true;
+    idle();
+    click("My Mods");
+    check([&] {
+        launcher->startModListThread(); // a refresh merging while the pages draw
+        launcher->installer->enqueue(listed, false);
+    });
+    click("Remove mod");
+    idle();
+    check([&] {
+        EXPECT_TRUE(getOptions().ownMods.empty());
+        AttemptsSeen& seen = attemptsSeen();
+        std::unique_lock<std::mutex> lock(seen.mutex);
+        const std::string attempt = "ModInstaller::attempt " + std::to_string(listed->id);
+        seen.changed.wait(lock, [&] {
+            return std::find(seen.steps.begin(), seen.steps.end(), attempt) != seen.steps.end();
+        });
+    });
+    click("Installed Mods");
+    check([&] {
+        launcher->modListThread->join();
+        EXPECT_TRUE(listed->isInstalled.load());
+        EXPECT_FALSE(listed->error.load());
+        EXPECT_TRUE(drew(listed->name));
+    });
+    EXPECT_TRUE(run());
+    EXPECT_EQ(boxes.size(), 1u);
+    stephooks::setStepObserver(nullptr);
     launcher.reset();
     setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
     unsetenv("TALLOWFEN_WEB_SERVER");
