@@ -68,7 +68,8 @@ void play(ModScreen& screen) {
 }
 
 // The mod of the last save: an installed mod of the list with its id, else an own mod with
-// it. None: the button goes away.
+// it. None: the button goes away. A mod the installer has queued (it may be replacing its
+// folder) is not started; the button stays.
 void continueLastSave(ModScreen& screen) {
     getGameLog().writeText("Game engine: Continue from save\n");
     Options& options = getOptions();
@@ -78,6 +79,8 @@ void continueLastSave(ModScreen& screen) {
         std::lock_guard<std::mutex> lock(screen.modListMutex);
         for (const auto& mod : screen.mods) {
             if (mod->id == options.lastPlayedMod && mod->isInstalled) {
+                // Only the main thread queues records, so one not installing now stays so.
+                if (mod->installing) return;
                 found = *mod;
                 have = true;
                 break;

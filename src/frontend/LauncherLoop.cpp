@@ -9,6 +9,7 @@
 #include "engine/Profiler.h"
 #include "engine/ProgramStart.h"
 #include "frontend/LauncherLayout.h"
+#include "frontend/ModPictures.h"
 #include "frontend/ModScreen.h"
 #include "frontend/Updater.h"
 #include "graphics/LoadedTexture.h"
@@ -94,6 +95,7 @@ void showPage(ModScreen& screen, View& view, float left) {
 bool runLauncher(ModScreen& screen, View& view) {
     for (;;) {
         if (!view.pumpMessages()) return true;
+        screen.writeWorkerLog();
         if (view.isKeyPressed(kScrollLockKey)) {
             ScreenCapture* capture = take_screen_shot();
             save_screen_shot(capture, "", 100);
@@ -108,6 +110,8 @@ bool runLauncher(ModScreen& screen, View& view) {
         l.column = launcher::measureColumn(view, l);
         launcher::drawColumn(screen, view, l);
         showPage(screen, view, l.columnWidth());
+        // List pictures no page asked for in this frame are let go.
+        if (screen.pictures) screen.pictures->endFrame();
         view.presentGuiFrame(0xFF000000u);
         if (frameHook()) frameHook()(view);
         if (screen.startRequested) {
@@ -139,6 +143,8 @@ bool ModScreenRender(ModScreen* launcher) {
 
     view->clearKeys();
     view->clearMouseButtons();
+    // The list pictures go with the launcher's other pictures; the view may go next.
+    if (screen.pictures) screen.pictures->releaseAll();
     dropBar(*view, screen.pageScrollBar);
     dropBar(*view, screen.textSizeSlider);
     if (quit && screen.installer) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "engine/ProgramStart.h"
 #include "engine/Profiler.h"
 #include "frontend/LauncherLayout.h"
+#include "frontend/ModPictures.h"
 #include "frontend/ModScreen.h"
 #include "frontend/OwnMods.h"
 #include "frontend/Updater.h"
@@ -65,12 +67,20 @@ constexpr float kLinePixels = 23.0f;
 // The type icon stands this far above its entry; the first entry keeps it off the heading.
 constexpr float kIconRise = 11.0f;
 constexpr const char* kFallbackPicture = "graphics/default.png";
+// The box a list picture is fitted into (its pixels, drawn at the font scale like the
+// entry): the entry's height less 4 pixels above and below.
+constexpr int32_t kPictureBoxWidth = 240;
+constexpr int32_t kPictureBoxHeight = int32_t(kEntryPixels) - 8;
 constexpr const char* kRemoveQuestion = "Are you sure you want to remove the mod ";
 constexpr const char* kRemoveQuestionEnd =
     "? The files will not be deleted, and you can restore the mod by starting a new mod in the same directory.";
 
 // Set by an own mod's "Remove mod": the own-mod list changed under the page's references.
 bool ownListChanged = false;
+// What an entry's click asks for that waits on the player or takes long (the "Version" and
+// "Remove mod?" boxes, packing a mod): run by the page after it let the mod-list mutex go,
+// so the workers' merges and the installer's exchange never wait on the player.
+std::function<void()> afterPage;
 
 float gameVersion() {
     return theEngine ? theEngine->version : getModConfig().programVersion;
@@ -223,8 +233,9 @@ std::string installFailureText(int32_t failure) {
 }
 
 // The state line of an entry: its text and colour, the first row that holds.
-std::pair<std::string, uint32_t> stateLine(const ModInfo& mod) {
+std::pair<std::string, uint32_t> stateLine(const ModInfo& mod, bool waitsOffline) {
     if (mod.isOwnMod) return {"Click to edit", kGreen};
+    if (mod.installing && waitsOffline) return {"Online services are off", kRed};
     if (mod.installing) return {"Installing: " + std::to_string(int(mod.progress * 100.0f)) + "%", kGreen};
     if (mod.isInstalled) {
         if (gameVersion() >= mod.version) return {"Installed, Click to Play", kGold};
@@ -242,15 +253,17 @@ void playOrInstall(ModScreen& screen, View& view, ModInfo& mod) {
         return;
     }
     if (mod.isInstalled) {
-        Updater* updater = getUpdater();
-        if (!updater) {
-            view.messageBox("Version", "This mod requires a newer version of the game.", true);
-        } else if (updater->isUpdateAvailable() &&
-                   view.messageBox("Version", "This mod requires a newer version of Tallowfen. Do you want to update?",
-                                   false)) {
-            getOptions().disableUpdater = false;
-            updater->dialogRequested = true;
-        }
+        afterPage = [&view] {
+            Updater* updater = getUpdater();
+            if (!updater) {
+                view.messageBox("Version", "This mod requires a newer version of the game.", true);
+            } else if (updater->isUpdateAvailable() &&
+                       view.messageBox("Version",
+                                       "This mod requires a newer version of Tallowfen. Do you want to update?", false)) {
+                getOptions().disableUpdater = false;
+                updater->dialogRequested = true;
+            }
+        };
         return;
     }
     if (!mod.isOwnMod && screen.installer) screen.installer->enqueue(&mod, false);
@@ -297,16 +310,18 @@ void ownInfo(ModScreen& screen, View& view, const Layout& l, ModInfo& mod, float
         platform::openFolder(mod.folder);
     if (ModScreenButton(&screen, "Zip and Publish", 0xFF1F9A00u, 0, 0xFF36C412u, launcher::kSmallFont, left, line(1),
                         right, line(2))) {
-        zipModForPublishing(mod, screen);
+        afterPage = [&screen, copy = ModInfo(mod)] { zipModForPublishing(copy, screen); };
         return;
     }
     if (ModScreenButton(&screen, "Remove mod", 0xFFC80000u, 0, 0xFFE60000u, launcher::kSmallFont, left, line(2), right,
-                        line(3)) &&
-        view.messageBox("Remove mod?", kRemoveQuestion + mod.name + kRemoveQuestionEnd, false)) {
-        Options& options = getOptions();
-        options.removeOwnMod(mod.id);
-        options.save();
-        ownListChanged = true;
+                        line(3))) {
+        afterPage = [&view, id = mod.id, name = mod.name] {
+            if (!view.messageBox("Remove mod?", kRemoveQuestion + name + kRemoveQuestionEnd, false)) return;
+            Options& options = getOptions();
+            options.removeOwnMod(id);
+            options.save();
+            ownListChanged = true;
+        };
     }
 }
 
@@ -354,11 +369,16 @@ float ModScreenRenderMod(ModScreen* launcher, ModInfo* mod, float left, float ri
         }
         view->drawRect(bodyLeft, top, right, bottom, outline, hovered ? (main ? kMainBodyHover : kBodyHover) : kBody);
 
-        LoadedTexture* picture = view->lookForTexture(mod->picturePath, false, kFallbackPicture, true);
+        // The list picture fitted into its box (decoded off the main thread, let go when no
+        // longer shown); the stand-in while it is decoded or when it cannot be.
+        LoadedTexture* picture =
+            screen.pictures ? screen.pictures->picture(mod->picturePath, kPictureBoxWidth, kPictureBoxHeight) : nullptr;
+        LoadedTexture* standIn = picture ? nullptr : view->lookForTexture(kFallbackPicture, false, "");
+        if (standIn) picture = standIn;
         const float pw = view->getImageWidth(picture) * l.scale, ph = view->getImageHeight(picture) * l.scale;
         const float pictureLeft = right - l.dx(4.0f) - pw;
         view->drawImage(pictureLeft, (top + bottom - ph) / 2, picture, false, l.scale, 0.0f);
-        picture->release();
+        if (standIn) standIn->release();
 
         view->drawText(bodyLeft + l.dx(40.0f), top + l.dy(3.0f), mod->name, kDisplayFont, false, false,
                        launcher::kTextColour, 0);
@@ -371,7 +391,8 @@ float ModScreenRenderMod(ModScreen* launcher, ModInfo* mod, float left, float ri
         const float descTop = std::max(top + l.dy(32.0f), top + l.dy(3.0f) + view->getFontHeight(kDisplayFont) + l.py(2.0f));
         view->drawTextBox(bodyLeft + l.dx(15.0f), descTop, pictureLeft - l.dx(25.0f), bottom - l.dy(20.0f),
                           mod->description, kBodyFont, launcher::kQuietTextColour);
-        const auto [text, colour] = stateLine(*mod);
+        const auto [text, colour] =
+            stateLine(*mod, mod->installing && screen.installer && screen.installer->waitsOffline(mod));
         view->drawText(bodyLeft + l.dx(15.0f), bottom - l.dy(20.0f), text, launcher::kSmallFont, false, false, colour, 0);
     }
     {
@@ -487,6 +508,12 @@ void ModScreenRenderMods(ModScreen* launcher, float left) {
                 if (ownListChanged || screen.page != page) break;
             }
         }
+    }
+    // A box or a packing an entry asked for, now that the list is free.
+    if (afterPage) {
+        const std::function<void()> action = std::move(afterPage);
+        afterPage = nullptr;
+        action();
     }
     // Likes: the newest waiting one goes when no other is on its way.
     if (!screen.likeQueue.empty() && screen.likeThread && screen.likeThread->done) {

@@ -56,11 +56,6 @@ bool isFolder(const std::string& path) {
     return fs::is_directory(fs::symlink_status(path, ec));
 }
 
-bool isRegularFile(const std::string& path) {
-    std::error_code ec;
-    return fs::is_regular_file(fs::symlink_status(path, ec));
-}
-
 // The side names of the installation "<base>/<id>" that the installer makes, and where an
 // interrupted exchange left the old tree: an old tree set aside goes back when the place
 // is empty, everything else goes.
@@ -100,11 +95,11 @@ void tidyLeftovers(const std::string& base) {
 }
 
 // The first line's number of "script/reqversion.txt", or the program's version.
-float requiredVersion(const std::string& folder) {
+float requiredVersion(const std::string& folder, float programVersion) {
     std::ifstream file(folder + "/script/reqversion.txt", std::ios::binary);
     std::string line;
     if (file && std::getline(file, line) && !line.empty()) return float(std::atof(line.c_str()));
-    return getModConfig().programVersion;
+    return programVersion;
 }
 
 } // namespace
@@ -114,7 +109,10 @@ void setInstallerWriteLimitForTests(std::size_t bytes) {
     modinstaller::writeLimitForTests = bytes;
 }
 
-ModInstaller::ModInstaller(std::mutex* modListMutex) : openutils::Thread("ModInstaller"), modListMutex_(modListMutex) {}
+ModInstaller::ModInstaller(std::mutex* modListMutex)
+    : openutils::Thread("ModInstaller"), modListMutex_(modListMutex), programVersion_(getModConfig().programVersion) {
+    offline = platform::webServerBase(platform::workingFolder()).empty();
+}
 
 ModInstaller::~ModInstaller() {
     setStopFlag();
@@ -161,6 +159,7 @@ void ModInstaller::run() {
         ModInfo* mod = nullptr;
         // With online services off nothing is fetched: queued records wait.
         const bool online = !platform::webServerBase(platform::workingFolder()).empty();
+        offline = !online;
         {
             std::unique_lock<std::mutex> guard(lock);
             if (!online) {
@@ -186,6 +185,26 @@ void ModInstaller::run() {
         reportStepWith([id] { return "ModInstaller::attempt " + std::to_string(id); });
         pause(kQueueCheckMilliseconds);
     }
+}
+
+bool ModInstaller::exchangeInstalledFolder(ModInfo& mod, int32_t date, const std::string& staging,
+                                           const std::string& target) {
+    // The folder changes and the record follows under the mod-list mutex: the mod-list
+    // worker reads a folder's state under it, so it never sees the exchange half done.
+    const float version = requiredVersion(staging, programVersion_);
+    std::unique_lock<std::mutex> listLock;
+    if (modListMutex_) listLock = std::unique_lock<std::mutex>(*modListMutex_);
+    if (!modFolderIsInstalled(staging)) {
+        // A package without its marker replaces nothing installed; with no old folder it
+        // moves in and shows as not installed.
+        if (!isFolder(target) && platform::exchangeFolders(staging, target)) mod.isInstalled = false;
+        return false;
+    }
+    if (!platform::exchangeFolders(staging, target)) return false;
+    mod.version = version;
+    mod.installedDate = date;
+    mod.isInstalled = true;
+    return true;
 }
 
 int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
@@ -272,19 +291,11 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
         fail(mod, job.id, kInstallFailureUnpack, "the package could not be unpacked: " + unpackError);
     } else if (!platform::safeWriteFile(staging + "/version.txt", std::to_string(job.date))) {
         fail(mod, job.id, kInstallFailureSave, "writing " + staging + "/version.txt failed");
-    } else if (isRegularFile(staging + "/script/installed.txt")) {
-        if (platform::exchangeFolders(staging, target)) {
-            mod.version = requiredVersion(target);
-            mod.installedDate = job.date;
-            mod.isInstalled = true;
-        } else {
+    } else if (!exchangeInstalledFolder(mod, job.date, staging, target)) {
+        if (modFolderIsInstalled(staging))
             fail(mod, job.id, kInstallFailureReplace, "the folder " + target + " could not be replaced");
-        }
-    } else {
-        // A package without its marker replaces nothing installed; with no old folder it
-        // moves in and shows as not installed.
-        if (!isFolder(target) && platform::exchangeFolders(staging, target)) mod.isInstalled = false;
-        fail(mod, job.id, kInstallFailureNotAMod, "the package holds no script/installed.txt, so it is no mod");
+        else
+            fail(mod, job.id, kInstallFailureNotAMod, "the package holds no script/installed.txt, so it is no mod");
     }
     tidySideNames(base, idText);
     return job.id;

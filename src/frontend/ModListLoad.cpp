@@ -43,17 +43,26 @@ int32_t leadingInteger(const char* text) {
     return int32_t(value);
 }
 
-// How deep the elements of an XML text nest, scanned without recursion: tags, comments,
-// processing instructions, declarations and CDATA sections are told apart the way an XML
-// parser tells them; quoted attribute values are skipped.
-int nestingDepth(const std::string& text) {
-    int depth = 0, deepest = 0;
+// What a mod list holds, counted without recursion before anything is parsed: how deep its
+// elements nest, its top-level elements (the records) and its pieces of markup.
+struct ListShape {
+    int deepest = 0;
+    std::size_t records = 0;
+    std::size_t markup = 0;
+};
+
+// Tags, comments, processing instructions, declarations and CDATA sections are told apart
+// the way an XML parser tells them; quoted attribute values are skipped.
+ListShape listShape(const std::string& text) {
+    ListShape shape;
+    int depth = 0;
     std::size_t at = 0;
     auto skipPast = [&](const char* end) {
         const std::size_t found = text.find(end, at);
         at = found == std::string::npos ? text.size() : found + std::char_traits<char>::length(end);
     };
     while ((at = text.find('<', at)) != std::string::npos) {
+        ++shape.markup;
         if (text.compare(at, 4, "<!--") == 0) { at += 4; skipPast("-->"); continue; }
         if (text.compare(at, 9, "<![CDATA[") == 0) { at += 9; skipPast("]]>"); continue; }
         if (text.compare(at, 2, "<?") == 0) { at += 2; skipPast("?>"); continue; }
@@ -74,18 +83,14 @@ int nestingDepth(const std::string& text) {
                 break;
             }
         }
-        if (closing) depth = depth > 0 ? depth - 1 : 0;
-        else if (!selfClosing) deepest = std::max(deepest, ++depth);
+        if (closing) {
+            depth = depth > 0 ? depth - 1 : 0;
+            continue;
+        }
+        if (depth == 0) ++shape.records;
+        if (!selfClosing) shape.deepest = std::max(shape.deepest, ++depth);
     }
-    return deepest;
-}
-
-// Parses a mod list; false when it is no XML document (or none this game reads).
-bool parseModList(const std::string& text, TiXmlDocument& document) {
-    if (text.find('\0') != std::string::npos) return false;
-    if (nestingDepth(text) > kDeepestModList) return false;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    return !document.Error();
+    return shape;
 }
 
 bool fileOpens(const std::string& path) {
@@ -107,6 +112,11 @@ bool firstLine(const std::string& path, std::string& line) {
 
 } // namespace
 
+bool modFolderIsInstalled(const std::string& folder) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::symlink_status(folder + "/script/installed.txt", ec));
+}
+
 std::string xmlChildText(const TiXmlNode* node, const char* name) {
     if (!node) return {};
     const TiXmlElement* child = node->FirstChildElement(name);
@@ -120,7 +130,46 @@ int32_t xmlChildInt(const TiXmlNode* node, const char* name, int32_t fallback) {
     return leadingInteger(xmlChildText(node, name).c_str());
 }
 
-ModListLoad::ModListLoad(std::mutex& listMutex) : openutils::Thread("ModListLoad"), listMutex_(listMutex) {}
+bool ModListLoad::parseList(const std::string& text, TiXmlDocument& document) {
+    if (text.find('\0') != std::string::npos) return false;
+    const ListShape shape = listShape(text);
+    if (shape.deepest > kDeepestModList) return false;
+    constexpr std::size_t kMostMarkup = kMaxModListRecords * kMaxModListMarkupPerRecord;
+    if (shape.records > kMaxModListRecords || shape.markup > kMostMarkup) {
+        std::lock_guard<std::mutex> lock(listMutex_);
+        logText_ += "Mod list: " + std::to_string(shape.records) + " records, " + std::to_string(shape.markup) +
+                    " pieces of markup; at most " + std::to_string(kMaxModListRecords) + " records and " +
+                    std::to_string(kMostMarkup) + " pieces are taken, the list is not used\n";
+        return false;
+    }
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    return !document.Error();
+}
+
+std::string ModListLoad::takeLogText() {
+    std::lock_guard<std::mutex> lock(listMutex_);
+    std::string text;
+    text.swap(logText_);
+    return text;
+}
+
+ModInfo* ModListLoad::IdIndex::find(const ModList& of, int32_t id) {
+    if (list != &of || indexed > of.size()) {
+        list = &of;
+        indexed = 0;
+        byId.clear();
+    }
+    // Records are only appended: the ones added since the last look join the index.
+    for (; indexed < of.size(); ++indexed) {
+        ModInfo* entry = of[indexed].get();
+        if (!entry->isMainMod) byId.emplace(entry->id, entry); // the first of an id stays
+    }
+    const auto found = byId.find(id);
+    return found == byId.end() ? nullptr : found->second;
+}
+
+ModListLoad::ModListLoad(std::mutex& listMutex)
+    : openutils::Thread("ModListLoad"), listMutex_(listMutex), programVersion_(getModConfig().programVersion) {}
 
 ModListLoad::~ModListLoad() {
     join();
@@ -140,13 +189,7 @@ ModInfo* ModListLoad::parseMod(const TiXmlNode* record, const std::string& base)
 
     std::lock_guard<std::mutex> lock(listMutex_);
     ModList& list = isNews ? *news_ : *mods_;
-    ModInfo* mod = nullptr;
-    for (const auto& entry : list) {
-        if (!entry->isMainMod && entry->id == id) {
-            mod = entry.get();
-            break;
-        }
-    }
+    ModInfo* mod = (isNews ? newsIndex_ : modIndex_).find(list, id);
     if (!mod) {
         list.push_back(std::make_unique<ModInfo>());
         mod = list.back().get();
@@ -179,19 +222,19 @@ ModInfo* ModListLoad::parseMod(const TiXmlNode* record, const std::string& base)
     }
 
     mod->isInstalled = false;
-    if (fileOpens(mod->folder + "/script/installed.txt")) {
+    if (modFolderIsInstalled(mod->folder)) {
         mod->isInstalled = true;
         std::string line;
         mod->installedDate = firstLine(mod->folder + "/version.txt", line) ? leadingInteger(line.c_str()) : 0;
         mod->version = firstLine(mod->folder + "/script/reqversion.txt", line) ? float(std::atof(line.c_str()))
-                                                                              : getModConfig().programVersion;
+                                                                              : programVersion_;
     }
     return mod;
 }
 
 bool ModListLoad::mergeList(const std::string& text, const std::string& base) {
     TiXmlDocument document;
-    if (!parseModList(text, document)) return false;
+    if (!parseList(text, document)) return false;
     mergeRecords(&document, base);
     return true;
 }
@@ -263,7 +306,7 @@ void ModListLoad::run() {
     if (stop) return;
     if (answer.isComplete2xx()) {
         TiXmlDocument document;
-        if (parseModList(list, document)) {
+        if (parseList(list, document)) {
             platform::safeWriteFile(listPath, list);
             mergeRecords(&document, base);
         }

@@ -11,6 +11,7 @@
 // mutex (each merged record is one locked step). Records are appended and never moved.
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +20,7 @@
 #include "engine/ModInfo.h"
 #include "engine/Thread.h"
 
+class TiXmlDocument;
 class TiXmlNode;
 
 // A list of records that never move (each allocated on its own).
@@ -27,9 +29,15 @@ using ModList = std::vector<std::unique_ptr<ModInfo>>;
 // The largest mod list and the largest picture taken from the web server.
 constexpr std::size_t kMaxModListBytes = std::size_t(16) << 20;
 constexpr std::size_t kMaxModPictureBytes = std::size_t(16) << 20;
+// The most records (top-level elements) a mod list may hold, and the most markup (tags,
+// comments, declarations) per record on average: a list beyond either is refused whole
+// before it is parsed, so parsing and merging one stays bounded whatever a server sends.
+constexpr std::size_t kMaxModListRecords = 5000;
+constexpr std::size_t kMaxModListMarkupPerRecord = 64;
 
 class ModListLoad : public openutils::Thread {
 public:
+    // Main thread (it reads the program's version from ModConfig).
     explicit ModListLoad(std::mutex& listMutex);
     ~ModListLoad() override;
     void run() override;
@@ -45,20 +53,45 @@ public:
     ModInfo* parseMod(const TiXmlNode* record, const std::string& base);
     // Parses a whole mod list and merges its top-level elements in order (a declaration or
     // comment is no record), checking stop before each; false, merging nothing, when the
-    // text is no XML document. Same threads as parseMod.
+    // text is no XML document or holds more than the caps allow (a line for the log says
+    // so). Same threads as parseMod.
     bool mergeList(const std::string& text, const std::string& base);
+    // The worker's lines for the game's log, which is the main thread's: the launcher takes
+    // and writes them. Takes the mod-list mutex; main thread.
+    std::string takeLogText();
 
     // Set under the mod-list mutex; read by the transfer without it.
     std::atomic<bool> stop{false};
 
 private:
+    // The records of one list by id (the main content never counted), so a merge finds a
+    // record in log n steps: kept up to date with the list, whose records only ever get
+    // appended. Worker thread; read and extended under the mod-list mutex.
+    struct IdIndex {
+        const ModList* list = nullptr;
+        std::size_t indexed = 0;
+        std::map<int32_t, ModInfo*> byId;
+        ModInfo* find(const ModList& of, int32_t id);
+    };
+
+    bool parseList(const std::string& text, TiXmlDocument& document);
     void mergeRecords(const TiXmlNode* document, const std::string& base);
     void fetchPictures();
 
     std::mutex& listMutex_;
+    // The program's version, taken from ModConfig (the main thread's) when the worker is made.
+    const float programVersion_;
     ModList* mods_ = nullptr;
     ModList* news_ = nullptr;
+    IdIndex modIndex_, newsIndex_;
+    std::string logText_; // guarded by the mod-list mutex
 };
+
+// Whether the mod folder holds an installation: its "script/installed.txt" is a regular file
+// (a folder, a link or anything else of that name is none). The one test of "installed":
+// the installer decides by it whether a package may replace a folder, the mod-list worker
+// whether a folder is offered for play. Any thread.
+bool modFolderIsInstalled(const std::string& folder);
 
 // The text of the first child element named `name`; "" when there is none.
 std::string xmlChildText(const TiXmlNode* node, const char* name);

@@ -5,6 +5,7 @@
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
 #include "engine/StepHook.h"
+#include "frontend/ModPictures.h"
 #include "frontend/OwnMods.h"
 
 namespace launcherrecords {
@@ -25,6 +26,7 @@ ModScreen::ModScreen() {
         if (options.showModsInMainMenu) page = kLauncherAllMods;
     }
     installer = new ModInstaller(&modListMutex);
+    pictures = std::make_unique<ModPictureCache>();
     programFolder = getModConfig().exeFolder;
     auto mainMod = std::make_unique<ModInfo>();
     mainMod->isMainMod = true;
@@ -63,6 +65,7 @@ ModScreen::~ModScreen() {
             modListThread->setStopFlag();
         }
         modListThread->join();
+        writeWorkerLog();
         delete modListThread;
         modListThread = nullptr;
     }
@@ -78,9 +81,16 @@ ModScreen::~ModScreen() {
         delete likeThread;
         likeThread = nullptr;
     }
+    pictures.reset();
     mods.clear();
     news.clear();
     reportStep("ModScreen::~ModScreen");
+}
+
+void ModScreen::writeWorkerLog() {
+    if (!modListThread) return;
+    const std::string text = modListThread->takeLogText();
+    if (!text.empty()) getGameLog().writeText(text);
 }
 
 void ModScreen::startModListThread() {
@@ -94,6 +104,7 @@ void ModScreen::startModListThread() {
         modListThread->setStopFlag();
     }
     modListThread->join();
+    writeWorkerLog();
     modListThread->setLists(&mods, &news);
     {
         std::lock_guard<std::mutex> lock(modListMutex);

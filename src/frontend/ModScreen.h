@@ -7,11 +7,13 @@
 // Workers are stopped by setting their stop flag under their lock; they are joined only
 // after that lock is released (the mod-list worker takes the same lock to deliver).
 // Main thread, except the workers' `run`.
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "frontend/ModListLoad.h"
 
 class LoadedTexture;
+class ModPictureCache;
 class ScrollBar;
 class View;
 
@@ -36,16 +39,24 @@ class ModInstaller : public openutils::Thread {
 public:
     // `modListMutex` guards the texts of the records (the mod-list worker rewrites them);
     // the installer copies them under it when it takes a record.
+    // Main thread (it reads the program's version from ModConfig and whether online
+    // services are on).
     explicit ModInstaller(std::mutex* modListMutex = nullptr);
     ~ModInstaller() override;
     void run() override;
     // Queues the record unless it is queued already: its updating field set to the flag,
     // installing set, progress 0. Main thread; the record must never move.
     void enqueue(ModInfo* mod, bool updating);
-    // Mods are queued for download or installation.
+    // Mods are queued for download or installation and online services are on (offline,
+    // queued records only wait: nothing is under way).
     bool isBusy() {
         std::lock_guard<std::mutex> guard(lock);
-        return !queue.empty();
+        return !queue.empty() && !offline;
+    }
+    // The record is queued while online services are off: it waits, and nothing is under way.
+    bool waitsOffline(const ModInfo* mod) {
+        std::lock_guard<std::mutex> guard(lock);
+        return offline && std::find(queue.begin(), queue.end(), mod) != queue.end();
     }
     // Sets stop under the lock and wakes the run; the owner joins after this returns. A
     // running download is cancelled.
@@ -56,17 +67,25 @@ public:
 
     std::mutex lock;      // guards queue and the log lines; stop is set under it
     std::atomic<bool> stop{false};
+    // Online services are off: queued records wait ("Online services are off"). Set when
+    // the installer is made and by its run at each look at the queue.
+    std::atomic<bool> offline{false};
     std::vector<ModInfo*> queue; // the record being installed first
 
 private:
     // One attempt at the first queued record; its id (taken under the mod-list mutex).
     int32_t installFirst(ModInfo& mod, const std::string& base);
+    // Moves a staging folder with the "installed" marker into the mod's place and marks the
+    // record installed, both under the mod-list mutex; false when it has no marker or the
+    // exchange fails.
+    bool exchangeInstalledFolder(ModInfo& mod, int32_t date, const std::string& staging, const std::string& target);
     bool pause(int milliseconds);
 
     // Records the failure on the record and a log line with its cause.
     void fail(ModInfo& mod, int32_t id, ModInstallFailure kind, const std::string& cause);
 
     std::mutex* modListMutex_;
+    const float programVersion_; // taken from ModConfig on the main thread
     std::condition_variable wake_;
     std::vector<std::string> logLines_;  // under lock
 };
@@ -127,6 +146,9 @@ public:
     // Turns mods on (and shows them in the main menu); makes and starts the mod-list worker
     // when there is none yet.
     void enableMods();
+    // Writes the lines the mod-list worker left for the game's log (each launcher frame and
+    // after the worker was joined). Not while holding the mod-list mutex.
+    void writeWorkerLog();
 
     std::mutex modListMutex;
     // Records are allocated one by one and never move, removed or freed while the launcher
@@ -153,6 +175,8 @@ public:
     // Loaded on first use; the credits picture goes with the others.
     LoadedTexture* makerLogo = nullptr;
     LoadedTexture* creditsPicture = nullptr;
+    // The browser's list pictures: decoded off the main thread, held only while shown.
+    std::unique_ptr<ModPictureCache> pictures;
     ScrollBar* pageScrollBar = nullptr;   // the browser pages'; only while a page needs it
     ScrollBar* textSizeSlider = nullptr;  // exists only while the settings page is shown
     // The Create New Mod page's texts; they keep their values between visits.

@@ -94,6 +94,11 @@ JpegReadStatus readJpegRows(const uint8_t* bytes, size_t size, int32_t maxSide, 
         return JpegReadStatus::Failed;
     }
     if (info.num_components >= 3) info.out_color_space = JCS_RGB;
+    const int denominator = receiver.scaleDenominator(int32_t(info.image_width), int32_t(info.image_height));
+    if (denominator == 2 || denominator == 4 || denominator == 8) {
+        info.scale_num = 1;
+        info.scale_denom = unsigned(denominator);
+    }
     jpeg_calc_output_dimensions(&info);
     // A progressive or multi-scan stream keeps every coefficient (64 of 2 bytes a block).
     const bool buffered = info.progressive_mode || info.comps_in_scan < info.num_components;

@@ -41,6 +41,10 @@ public:
     virtual bool start(int32_t width, int32_t height, uint64_t decoderBytes) = 0;
     // Row `y`: width x 3 bytes (red, green, blue).
     virtual void row(int32_t y, const uint8_t* rgb) = 0;
+    // Asked with the stored size before `start`: 1, 2, 4 or 8 decodes the picture at that
+    // fraction of each side (libjpeg's scaled inverse DCT: a large picture wanted small
+    // never exists at full size); `start` then gets the reduced size. Anything else is 1.
+    virtual int scaleDenominator(int32_t /*width*/, int32_t /*height*/) { return 1; }
 };
 
 // Decodes the stream into the receiver. Partial when the receiver was started and the

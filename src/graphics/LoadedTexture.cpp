@@ -141,7 +141,9 @@ LoadedTexture::LoadResult LoadedTexture::loadFrom(const std::string& file, bool 
     byteCount += picture.width * picture.height * 4;
     width = picture.width;
     height = picture.height;
-    if (!isPowerOfTwo(width) || !isPowerOfTwo(height)) {
+    // The world's textures (asked for with their mip chain: ground, scenery, sprites) keep
+    // the content rule of power-of-two sides; a picture the GUI draws loads at any size.
+    if (withMipmaps && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) {
         if (!wrongSizeReported) {
             wrongSizeReported = true;
             reportError("Texture size not power of two! " + loadedPath + " width: " + std::to_string(width) +
@@ -222,6 +224,43 @@ LoadedTexture::LoadResult LoadedTexture::loadFrom(const std::string& file, bool 
         if (result < 0) reportDirectXError(result, "LoadedTexture", __LINE__);
     }
     return LoadResult::Loaded;
+}
+
+bool LoadedTexture::makeFromPicture(const DecodedPicture& picture) {
+    releaseTexture();
+    failed = true; // never loaded from a file
+    if (!theView || !theView->device || picture.width <= 0 || picture.height <= 0 ||
+        picture.bgra.size() != size_t(picture.width) * size_t(picture.height) * 4)
+        return false;
+    platform::RenderDevice* device = theView->device;
+    const platform::PixelFormat format =
+        picture.hasAlpha ? platform::PixelFormat::A8R8G8B8 : platform::PixelFormat::X8R8G8B8;
+    platform::TextureHandle made;
+    int32_t result = device->createTexture(uint32_t(picture.width), uint32_t(picture.height), 1, 0, format,
+                                           platform::Pool::Managed, made);
+    if (result < 0 || !made) {
+        reportDirectXError(result < 0 ? result : platform::D3DERR_INVALIDCALL, "LoadedTexture", __LINE__);
+        return false;
+    }
+    platform::LockedRect rect;
+    result = device->lockTexture(made, 0, rect, 0);
+    if (result < 0) {
+        reportDirectXError(result, "LoadedTexture", __LINE__);
+        device->release(made);
+        return false;
+    }
+    const size_t rowBytes = size_t(picture.width) * 4;
+    for (int32_t y = 0; y < picture.height; ++y)
+        std::memcpy(rect.bits + size_t(y) * size_t(rect.pitch), picture.bgra.data() + size_t(y) * rowBytes, rowBytes);
+    device->unlockTexture(made, 0);
+    texture = made;
+    device_ = device;
+    width = picture.width;
+    height = picture.height;
+    byteCount = picture.width * picture.height * 4;
+    hasAlpha = picture.hasAlpha;
+    allTransparent = picture.allTransparent;
+    return true;
 }
 
 void LoadedTexture::addRef() {

@@ -4,12 +4,15 @@
 // run; the device texture is made only when something first draws it (getD3DTexture):
 // the file is decoded (TextureDecoder), put into a managed texture and given our own
 // alpha-aware mip chain. A missing file falls back to `fallbackPath`, then to
-// "graphics/default.png"; a picture that is not a power of two in size is reported once
-// and replaced by the same fallbacks for the rest of the run. Main thread only.
+// "graphics/default.png". A world texture (asked for with its mip chain) whose sides are
+// not powers of two is reported once and replaced by the same fallbacks for the rest of the
+// run; a picture the GUI draws (no mip chain asked for) loads at any size. Main thread only.
 #include <cstdint>
 #include <string>
 
 #include "platform/RenderDevice.h"
+
+struct DecodedPicture;
 
 class LoadedTexture {
 public:
@@ -31,6 +34,10 @@ public:
     // The device texture, loaded on first use on theView's device; null when nothing
     // could be loaded (retried next time unless `failed`).
     platform::TextureHandle getD3DTexture(bool withMipmaps);
+    // A one-level texture of pixels decoded elsewhere (a record the caller owns, outside the
+    // view's store), on theView's device; false when it cannot be made. Nothing is ever read
+    // from a file for such a record (`failed` is set), so after a release it draws nothing.
+    bool makeFromPicture(const DecodedPicture& picture);
     void addRef();
     // One holder less; the device texture stays.
     void release();

@@ -146,7 +146,108 @@ public:
     DecodedPicture picture;
 };
 
+// Decodes at libjpeg's smallest scale that still covers the fitted size.
+class FittedReceiver final : public JpegRowReceiver {
+public:
+    FittedReceiver(int32_t fitWidth, int32_t fitHeight, uint64_t maxBytes)
+        : fitWidth_(fitWidth), fitHeight_(fitHeight), maxBytes_(maxBytes) {}
+    int scaleDenominator(int32_t width, int32_t height) override {
+        fitPictureSize(width, height, fitWidth_, fitHeight_, fittedWidth, fittedHeight);
+        for (int denominator : {8, 4, 2}) {
+            const int32_t scaledWidth = (width + denominator - 1) / denominator;
+            const int32_t scaledHeight = (height + denominator - 1) / denominator;
+            if (scaledWidth >= fittedWidth && scaledHeight >= fittedHeight) return denominator;
+        }
+        return 1;
+    }
+    bool start(int32_t width, int32_t height, uint64_t decoderBytes) override {
+        const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
+        const uint64_t fitted = uint64_t(fittedWidth) * uint64_t(fittedHeight) * 4;
+        if (bytes + fitted + decoderBytes > maxBytes_) return false;
+        scaled.width = width;
+        scaled.height = height;
+        scaled.bgra.assign(size_t(bytes), 0);
+        return true;
+    }
+    void row(int32_t y, const uint8_t* rgb) override {
+        uint8_t* out = scaled.bgra.data() + size_t(y) * size_t(scaled.width) * 4;
+        for (int32_t x = 0; x < scaled.width; ++x) {
+            out[x * 4 + 0] = rgb[x * 3 + 2];
+            out[x * 4 + 1] = rgb[x * 3 + 1];
+            out[x * 4 + 2] = rgb[x * 3 + 0];
+        }
+    }
+    DecodedPicture scaled;
+    int32_t fittedWidth = 0, fittedHeight = 0;
+
+private:
+    int32_t fitWidth_, fitHeight_;
+    uint64_t maxBytes_;
+};
+
+// The area average of `source` at width x height (each target pixel the mean of the source
+// pixels its rectangle covers; the source is at least as large on both sides).
+void shrinkPicture(const DecodedPicture& source, int32_t width, int32_t height, DecodedPicture& out) {
+    out.width = width;
+    out.height = height;
+    out.hasAlpha = false;
+    out.allTransparent = false;
+    out.bgra.assign(size_t(width) * size_t(height) * 4, 0);
+    std::vector<uint32_t> sums(size_t(width) * 3);
+    for (int32_t y = 0; y < height; ++y) {
+        const int32_t y0 = int32_t(int64_t(y) * source.height / height);
+        const int32_t y1 = std::max(y0 + 1, int32_t(int64_t(y + 1) * source.height / height));
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (int32_t sy = y0; sy < y1; ++sy) {
+            const uint8_t* row = source.bgra.data() + size_t(sy) * size_t(source.width) * 4;
+            for (int32_t x = 0; x < width; ++x) {
+                const int32_t x0 = int32_t(int64_t(x) * source.width / width);
+                const int32_t x1 = std::max(x0 + 1, int32_t(int64_t(x + 1) * source.width / width));
+                for (int32_t sx = x0; sx < x1; ++sx)
+                    for (int c = 0; c < 3; ++c) sums[size_t(x) * 3 + size_t(c)] += row[size_t(sx) * 4 + size_t(c)];
+            }
+        }
+        uint8_t* out_row = out.bgra.data() + size_t(y) * size_t(width) * 4;
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t x0 = int32_t(int64_t(x) * source.width / width);
+            const int32_t x1 = std::max(x0 + 1, int32_t(int64_t(x + 1) * source.width / width));
+            const uint32_t count = uint32_t(x1 - x0) * uint32_t(y1 - y0);
+            for (int c = 0; c < 3; ++c) out_row[size_t(x) * 4 + size_t(c)] = uint8_t(sums[size_t(x) * 3 + size_t(c)] / count);
+        }
+    }
+}
+
 } // namespace
+
+void fitPictureSize(int32_t width, int32_t height, int32_t fitWidth, int32_t fitHeight, int32_t& fittedWidth,
+                    int32_t& fittedHeight) {
+    fittedWidth = std::max(width, 1);
+    fittedHeight = std::max(height, 1);
+    if (fitWidth < 1 || fitHeight < 1) fitWidth = fitHeight = 1;
+    if (fittedWidth <= fitWidth && fittedHeight <= fitHeight) return;
+    // The side that needs the larger reduction decides; the other follows, rounded.
+    if (int64_t(fittedWidth) * fitHeight >= int64_t(fittedHeight) * fitWidth) {
+        fittedHeight = int32_t(std::max<int64_t>(1, (int64_t(fittedHeight) * fitWidth * 2 + fittedWidth) / (2 * int64_t(fittedWidth))));
+        fittedWidth = fitWidth;
+    } else {
+        fittedWidth = int32_t(std::max<int64_t>(1, (int64_t(fittedWidth) * fitHeight * 2 + fittedHeight) / (2 * int64_t(fittedHeight))));
+        fittedHeight = fitHeight;
+    }
+}
+
+DecodeStatus decodeJpegFitted(const uint8_t* bytes, size_t size, int32_t fitWidth, int32_t fitHeight,
+                              uint64_t maxBytes, DecodedPicture& picture) {
+    FittedReceiver receiver(fitWidth, fitHeight, maxBytes);
+    if (readJpegRows(bytes, size, kMaxTextureSide, receiver) != JpegReadStatus::Complete) return DecodeStatus::Failed;
+    const int32_t width = std::min(receiver.fittedWidth, receiver.scaled.width);
+    const int32_t height = std::min(receiver.fittedHeight, receiver.scaled.height);
+    if (width == receiver.scaled.width && height == receiver.scaled.height) {
+        picture = std::move(receiver.scaled);
+    } else {
+        shrinkPicture(receiver.scaled, width, height, picture);
+    }
+    return DecodeStatus::Complete;
+}
 
 DecodeStatus decodeJpegTexture(const uint8_t* bytes, size_t size, DecodedPicture& picture, int* errorCode) {
     TextureReceiver receiver;

@@ -46,6 +46,19 @@ DecodeStatus decodePngTexture(const uint8_t* bytes, size_t size, DecodedPicture&
 // `errorCode` receives libjpeg's message code of a fatal error (0 without one).
 DecodeStatus decodeJpegTexture(const uint8_t* bytes, size_t size, DecodedPicture& picture, int* errorCode = nullptr);
 
+// The size of a width x height picture fitted inside fitWidth x fitHeight: its aspect kept
+// (rounded, each side at least 1), never enlarged.
+void fitPictureSize(int32_t width, int32_t height, int32_t fitWidth, int32_t fitHeight, int32_t& fittedWidth,
+                    int32_t& fittedHeight);
+
+// A JPEG decoded straight to its size fitted inside fitWidth x fitHeight (fitPictureSize;
+// bytes as decodeJpegTexture gives them): libjpeg decodes at the smallest of its scales 1,
+// 1/2, 1/4, 1/8 that still covers the fitted size, then an area average takes it the rest of
+// the way. Failed (before anything is allocated) when the scaled picture, the fitted one and
+// the decoder's own buffers would take more than `maxBytes`, and for a stream that broke off.
+DecodeStatus decodeJpegFitted(const uint8_t* bytes, size_t size, int32_t fitWidth, int32_t fitHeight,
+                              uint64_t maxBytes, DecodedPicture& picture);
+
 // One mip level from the level above, 4 bytes per pixel with the given row pitches. Each
 // destination pixel (x, y) sums the source pixels (2x, 2y), (2x+1, 2y), (2x, 2y+1),
 // (2x+1, 2y+1), clamped to the source. With alpha: each colour is the alpha-weighted sum

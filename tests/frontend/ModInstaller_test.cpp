@@ -286,6 +286,35 @@ TEST_F(ModInstallerTest, APackageWithoutItsMarkerMovesInOnlyWhereNothingWasInsta
     EXPECT_EQ(baseEntries(), std::set<std::string>{"7"});
 }
 
+// A package whose marker is a folder is refused; where it moved in, the next visit's list
+// offers it for installing, never for play: the installer and the list share one test.
+TEST_F(ModInstallerTest, AMarkerThatIsAFolderIsNeverTakenForAnInstallation) {
+    testsupport::ZipWriter writer;
+    writer.addFolder("script/installed.txt/");
+    writer.addFile("script/installed.txt/inside.txt", "x");
+    writer.addFile("maps/second.map", "the second map");
+    const std::string folder = testsupport::makeTempFolder("package-");
+    ASSERT_TRUE(writer.save(folder + "/p.zip"));
+    const std::string package = testsupport::readFile(folder + "/p.zip");
+    fs::remove_all(folder);
+    server.setRoutes({{"/pkg/folder.zip", WebRoute(200, package)}});
+    ModInfo& mod = record(7, "pkg/folder.zip", int32_t(package.size()), 2000);
+    install(mod, false);
+    EXPECT_TRUE(mod.error);
+    EXPECT_FALSE(mod.isInstalled);
+    ASSERT_TRUE(fs::is_directory(base + "/7/script/installed.txt"));
+    EXPECT_FALSE(modFolderIsInstalled(base + "/7"));
+
+    // The next launcher visit merges the list's record for the folder.
+    std::mutex mutex;
+    ModList mods, news;
+    ModListLoad loader(mutex);
+    loader.setLists(&mods, &news);
+    ASSERT_TRUE(loader.mergeList("<mod><id>7</id><name>Folder marker</name></mod>", base));
+    ASSERT_EQ(mods.size(), 1u);
+    EXPECT_FALSE(mods[0]->isInstalled);
+}
+
 // The launcher's end stops a slow update at once: the old files were complete all along,
 // the record stays queued, and nothing temporary is left.
 TEST_F(ModInstallerTest, EndingTheLauncherDuringASlowUpdateKeepsTheOldFilesAndTheQueue) {

@@ -348,6 +348,91 @@ TEST_F(ModListLoadTest, AnswersThatAreNotWholeLeaveTheCacheAndTheListsAsTheyWere
     setenv("TALLOWFEN_WEB_SERVER", server.base().c_str(), 1);
 }
 
+// A list inside the byte cap can still hold half a million tiny records: beyond the record or
+// markup cap it is refused whole with a line for the log, and the cache keeps the last list
+// that passed, for this visit and the next offline one. A list at the cap merges whole.
+TEST_F(ModListLoadTest, AListBeyondTheRecordCapsIsRefusedAndTheCacheKeepsTheLastThatPassed) {
+    const auto manyRecords = [](std::size_t count) {
+        std::string list;
+        for (std::size_t i = 1; i <= count; ++i) list += "<m><id>" + std::to_string(i) + "</id></m>";
+        return list;
+    };
+    std::string manyTags = modRecord(9, "Tags");
+    for (std::size_t i = 0; i < kMaxModListRecords * kMaxModListMarkupPerRecord; ++i) manyTags += "<x/>";
+    std::string manyComments = modRecord(9, "Comments");
+    for (std::size_t i = 0; i < kMaxModListRecords * kMaxModListMarkupPerRecord; ++i) manyComments += "<!---->";
+    struct Case {
+        const char* name;
+        std::string list;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"one record too many", manyRecords(kMaxModListRecords + 1), "Mod list: 5001 records, 20004 pieces of markup"},
+        {"half a million records", manyRecords(500000), "Mod list: 500000 records, 2000000 pieces of markup"},
+        {"tags without records", "<m>" + manyTags + "</m>", "Mod list: 1 records, 320008 pieces of markup"},
+        {"records of tags", manyTags, "Mod list: 320001 records, 320006 pieces of markup"},
+        {"comments", manyComments, "Mod list: 1 records, 320006 pieces of markup"},
+    };
+    const std::string good = modRecord(5, "Fen") + modRecord(6, "Bog");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(base, ec);
+        serveList(good);
+        {
+            Lists first;
+            first.run();
+        }
+        serveList(c.list);
+        Lists lists;
+        lists.run();
+        EXPECT_EQ(lists.records(), (std::vector<std::string>{"mods:5:Fen", "mods:6:Bog"}));
+        EXPECT_EQ(testsupport::readFile(base + "/mods.txt"), good);
+        const std::string log = lists.loader.takeLogText();
+        EXPECT_EQ(log.rfind(c.logged, 0), 0u) << log;
+        EXPECT_NE(log.find("; at most 5000 records and 320000 pieces are taken, the list is not used\n"), std::string::npos) << log;
+        EXPECT_EQ(lists.loader.takeLogText(), "");
+    }
+
+    // At the cap: every record merges, the cache takes the list, and the offline start has
+    // it again.
+    const std::string atCap = manyRecords(kMaxModListRecords);
+    serveList(atCap);
+    Lists lists;
+    lists.run();
+    EXPECT_EQ(lists.mods.size(), kMaxModListRecords + 1);
+    EXPECT_EQ(lists.loader.takeLogText(), "");
+    EXPECT_EQ(testsupport::readFile(base + "/mods.txt"), atCap);
+    unsetenv("TALLOWFEN_WEB_SERVER");
+    Lists offline;
+    offline.run();
+    EXPECT_EQ(offline.mods.size(), kMaxModListRecords + 1);
+    setenv("TALLOWFEN_WEB_SERVER", server.base().c_str(), 1);
+}
+
+// The merge finds a record by its id however the list is ordered: a list at the record cap
+// merged over itself keeps one record per id, each updated in place and in the list's order.
+TEST_F(ModListLoadTest, AListMergedOverItselfUpdatesEachRecordInPlace) {
+    std::string list, renamed;
+    for (std::size_t i = kMaxModListRecords; i >= 1; --i) {
+        list += modRecord(int(i * 7), "First " + std::to_string(i));
+        renamed += modRecord(int(i * 7), "Again " + std::to_string(i));
+    }
+    Lists lists;
+    lists.loader.setLists(&lists.mods, &lists.news);
+    ASSERT_TRUE(lists.loader.mergeList(list, base));
+    std::vector<const ModInfo*> addresses;
+    for (const auto& entry : lists.mods) addresses.push_back(entry.get());
+    ASSERT_TRUE(lists.loader.mergeList(renamed, base));
+    ASSERT_EQ(lists.mods.size(), kMaxModListRecords + 1);
+    for (std::size_t at = 1; at < lists.mods.size(); ++at) {
+        const std::size_t i = kMaxModListRecords + 1 - at;
+        ASSERT_EQ(lists.mods[at].get(), addresses[at]);
+        ASSERT_EQ(lists.mods[at]->id, int32_t(i * 7));
+        ASSERT_EQ(lists.mods[at]->name, "Again " + std::to_string(i));
+    }
+}
+
 TEST_F(ModListLoadTest, OnlyAWholePictureBecomesTheModsPicture) {
     struct Case {
         const char* name;

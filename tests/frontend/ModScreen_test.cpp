@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -22,11 +24,14 @@
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
 #include "engine/ProgramStart.h"
+#include "engine/StepHook.h"
+#include "frontend/ModPictures.h"
 #include "frontend/ModScreen.h"
 #include "frontend/OwnMods.h"
 #include "frontend/Updater.h"
 #include "graphics/GuiFixture.h"
 #include "graphics/KeyCodes.h"
+#include "graphics/LoadedTexture.h"
 #include "graphics/ScriptedSteps.h"
 #include "graphics/ScrollBar.h"
 #include "graphics/View.h"
@@ -36,7 +41,7 @@
 #include "support/TempFolder.h"
 #include "support/TestMods.h"
 #include "support/TestWebServer.h"
-#include "support/TestWebServer.h"
+#include "support/ZipWriter.h"
 
 namespace launchertest {
 namespace {
@@ -68,6 +73,7 @@ protected:
         view->setRecordingClickRegions(true);
     }
     void TearDown() override {
+        EXPECT_EQ(boxesUnderListLock, std::vector<std::string>{}) << "a box was shown under the mod-list mutex";
         launcher.reset();
         setUpdaterForTests(nullptr);
         setDevVersionForTests(false);
@@ -96,6 +102,19 @@ protected:
         script.onPump = [this](View& v) { return pump(v); };
         script.onMessageBox = [this](const std::string& caption, const std::string& text, bool) {
             boxes.push_back(caption + ": " + text);
+            // While the player answers, the workers can take the mod-list mutex (asked from
+            // another thread: the box runs on the main thread). Only where no worker may hold
+            // it for a moment itself.
+            if (launcher && checkListLockInBoxes) {
+                bool free = false;
+                std::thread([&] {
+                    if (launcher->modListMutex.try_lock()) {
+                        free = true;
+                        launcher->modListMutex.unlock();
+                    }
+                }).join();
+                if (!free) boxesUnderListLock.push_back(caption);
+            }
             return boxAnswer;
         };
     }
@@ -135,6 +154,8 @@ protected:
 
     std::unique_ptr<ModScreen> launcher;
     std::vector<std::string> boxes;
+    std::vector<std::string> boxesUnderListLock; // captions of boxes shown while the list was locked
+    bool checkListLockInBoxes = true;
     bool boxAnswer = false;
     std::string root_;
     std::filesystem::path oldCwd_;
@@ -265,6 +286,35 @@ TEST_F(LauncherTest, ContinueLastSaveTakesTheInstalledDownloadedModElseTheOwnMod
     }
 }
 
+// A mod the installer has queued may be having its folder replaced: "Continue Last Save"
+// leaves it, and keeps both the button and the record of the last save. Offline the queued
+// entry says why nothing happens.
+TEST_F(LauncherTest, ContinueLastSaveLeavesAQueuedModWhoseEntrySaysOnlineServicesAreOff) {
+    unsetenv("TALLOWFEN_WEB_SERVER");
+    Options& o = getOptions();
+    o.modsEnabled = true;
+    o.showModsInMainMenu = true;
+    o.lastPlayedMod = 7;
+    o.lastSaveSlot = 4;
+    getModConfig().initializeMod(ModInfo());
+    makeLauncher();
+    addDownloaded(7, "Marsh Lights", true);
+    ModInfo* queued = launcher->mods.back().get();
+    launcher->installer->enqueue(queued, true);
+    idle();
+    click("Continue Last Save");
+    check([this] { EXPECT_TRUE(shows("Continue Last Save")); });
+    click("Installed Mods");
+    check([this] {
+        EXPECT_TRUE(drew("Online services are off"));
+        EXPECT_FALSE(drew("Installing: 0%"));
+    });
+    EXPECT_TRUE(run());
+    EXPECT_EQ(o.lastPlayedMod, 7);
+    EXPECT_EQ(pendingSaveSlot, kNoPendingSaveSlot);
+    EXPECT_EQ(getModConfig().activeMod.name, "");
+}
+
 TEST_F(LauncherTest, ExitOrEscWithAQueuedModAsksFirstAndNoKeepsTheLauncher) {
     const std::string question =
         "Installing Incomplete: Mods are still being downloaded. Do you want to cancel the download and quit?";
@@ -275,6 +325,7 @@ TEST_F(LauncherTest, ExitOrEscWithAQueuedModAsksFirstAndNoKeepsTheLauncher) {
         bool answer;
         bool asked;
         bool left;  // the launcher ended on the exit (else it ran on to the window's close)
+        bool offline = false;
     };
     const Case cases[] = {
         {"Exit, nothing queued", false, false, false, false, true},
@@ -283,13 +334,40 @@ TEST_F(LauncherTest, ExitOrEscWithAQueuedModAsksFirstAndNoKeepsTheLauncher) {
         {"Esc, queued, No", true, true, false, true, false},
         {"Exit, queued, Yes", false, true, true, true, true},
         {"Esc, queued, Yes", true, true, true, true, true},
+        // Offline a queued mod only waits: nothing is under way, nothing to ask about.
+        {"Exit, queued while online services are off", false, true, false, false, true, true},
+        {"Esc, queued while online services are off", true, true, false, false, true, true},
     };
+    // The queued mod's package: the server holds it back, so its download is under way
+    // until the launcher's end stops it.
+    testsupport::TestWebServer server;
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    server.setRoutes({{"/pkg/held.zip", testsupport::WebRoute(200, std::string(100, 'z'), "slow")}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes.clear();
         boxAnswer = c.answer;
+        if (c.offline) {
+            unsetenv("TALLOWFEN_WEB_SERVER");
+        } else {
+            setenv("TALLOWFEN_WEB_SERVER", server.base().c_str(), 1);
+        }
         makeLauncher();
-        if (c.queued) queueInstall(launcher->mods[0].get());
+        if (c.queued) {
+            auto mod = std::make_unique<ModInfo>();
+            mod->id = 7;
+            mod->name = "Held Back";
+            mod->folder = *platform::localAppDataFolder() + "/Tallowfen/7";
+            mod->file = server.base() + "pkg/held.zip";
+            mod->filesize = 100;
+            ModInfo* queued = mod.get();
+            {
+                std::lock_guard<std::mutex> lock(launcher->modListMutex);
+                launcher->mods.push_back(std::move(mod));
+            }
+            launcher->installer->enqueue(queued, false);
+        }
         idle();
         if (c.byEscape) {
             key(keys::kEscape);
@@ -305,7 +383,9 @@ TEST_F(LauncherTest, ExitOrEscWithAQueuedModAsksFirstAndNoKeepsTheLauncher) {
         EXPECT_GT(pumps, pumpsBefore);
         EXPECT_TRUE(launcher->installer->stop.load()) << "leaving stops the installer";
         steps.clear();
+        launcher.reset();
     }
+    unsetenv("TALLOWFEN_WEB_SERVER");
 }
 
 TEST_F(LauncherTest, TheSettingsPageSetsTheOptions) {
@@ -799,6 +879,215 @@ TEST_F(BrowserTest, LikesGoOneAtATimeNewestWaitingFirst) {
     EXPECT_EQ(sent, (std::vector<std::string>{"mod=" + std::to_string(first), "mod=" + std::to_string(third),
                                               "mod=" + std::to_string(second)}));
     launcher.reset();
+    unsetenv("TALLOWFEN_WEB_SERVER");
+}
+
+// A JPEG of one colour per 8 x 8 block: a few bits a block, so a huge picture stays a small file.
+std::string blockyJpeg(int width, int height, uint32_t seed) {
+    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint32_t v = uint32_t(x / 8) * 2654435761u ^ uint32_t(y / 8) * 40503u ^ seed;
+            v ^= v >> 13;
+            for (int c = 0; c < 3; ++c) rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)] = uint8_t(v >> (8 * c));
+        }
+    return testsupport::encodeJpegPicture(width, height, 3, rgb, 75);
+}
+
+// A server whose list names twelve 4096 x 4096 pictures (each a small file inside every
+// cap) and two ordinary ones whose sides are no powers of two. The launcher shows them while
+// the player scrolls the whole list: each picture is fitted into its entry's box, what the
+// pictures hold stays within the cache's stated bound at every frame (nothing lands in the
+// view's store for the run), no size is reported, and leaving the page lets every one go.
+TEST_F(BrowserTest, ListPicturesFromTheServerAreFittedToTheirEntryAndHeldOnlyWhileShown) {
+    testsupport::TestWebServer server;
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    setenv("TALLOWFEN_WEB_SERVER", server.base().c_str(), 1);
+    const char* oldHome = std::getenv("XDG_DATA_HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
+
+    const std::string large = blockyJpeg(4096, 4096, 7);
+    ASSERT_LT(large.size(), kMaxModPictureBytes);
+    std::map<std::string, testsupport::WebRoute> routes = {
+        {"/img/large.jpg", testsupport::WebRoute(200, large)},
+        {"/img/plain.jpg", testsupport::WebRoute(200, blockyJpeg(180, 110, 1))},
+        {"/img/wide.jpg", testsupport::WebRoute(200, blockyJpeg(300, 200, 2))},
+    };
+    std::string list;
+    const auto record = [&](int id, const std::string& name, int date, const std::string& img) {
+        list += "<mod><id>" + std::to_string(id) + "</id><name>" + name + "</name><date>" + std::to_string(date) +
+                "</date><imgDate>1</imgDate><img>" + server.base() + "img/" + img + "</img></mod>\n";
+    };
+    record(1, "Plain", 5000, "plain.jpg");
+    record(2, "Wide", 4000, "wide.jpg");
+    for (int i = 0; i < 12; ++i) record(10 + i, "Large " + std::to_string(i), 100 - i, "large.jpg");
+    routes["/tallowfen_data/mods/"] = testsupport::WebRoute(200, list);
+    server.setRoutes(routes);
+
+    makeLauncher();
+    launcher->startModListThread();
+    launcher->modListThread->join(); // the list merged, every picture fetched
+    ASSERT_EQ(launcher->mods.size(), 15u);
+
+    uint64_t peak = 0;
+    std::set<std::string> seenLarge;
+    const auto measure = [&] {
+        launcher->pictures->waitUntilIdleForTests();
+        const uint64_t held = launcher->pictures->bytesHeld();
+        peak = std::max(peak, held);
+        EXPECT_LE(held + uint64_t(view->getTextureMemory()), kModPictureCacheBound);
+        EXPECT_LE(launcher->pictures->picturesHeld(), kMaxHeldModPictures);
+        for (const auto& entry : view->textures)
+            EXPECT_EQ(entry.first.first.find("/images/"), std::string::npos) << entry.first.first;
+        // The sizes drawn: fitted into 240 x 127, never enlarged.
+        for (const guilayout::FrameItem& item : view->lastFrameDrawList()) {
+            if (item.command.kind != GuiDrawKind::Image || !item.command.texture) continue;
+            const LoadedTexture& t = *item.command.texture;
+            const std::string& path = t.resolvedPath;
+            if (path.find("/images/") == std::string::npos) continue;
+            const std::string name = path.substr(path.rfind('/') + 1);
+            if (name == "1.jpg") EXPECT_EQ(std::make_pair(t.width, t.height), std::make_pair(180, 110));
+            else if (name == "2.jpg") EXPECT_EQ(std::make_pair(t.width, t.height), std::make_pair(191, 127));
+            else {
+                EXPECT_EQ(std::make_pair(t.width, t.height), std::make_pair(127, 127)) << name;
+                seenLarge.insert(name);
+            }
+        }
+    };
+    idle();
+    click("Recently Updated");
+    for (int i = 0; i < 3; ++i) {
+        check(measure);
+        idle();
+    }
+    // The Down key held scrolls the page to its end, 50 pixels a frame.
+    steps.push_back([](View&) {
+        platform::pushKeyEvent(0x28, true);
+        return true;
+    });
+    for (int i = 0; i < 60; ++i) {
+        check(measure);
+        idle();
+    }
+    steps.push_back([](View&) {
+        platform::pushKeyEvent(0x28, false);
+        return true;
+    });
+    idle();
+    check(measure);
+    click("Settings");
+    check([&] {
+        EXPECT_EQ(launcher->pictures->picturesHeld(), 0u);
+        EXPECT_EQ(launcher->pictures->bytesHeld(), 0u);
+    });
+    EXPECT_TRUE(run());
+    EXPECT_EQ(seenLarge.size(), 12u);
+    EXPECT_GT(peak, 0u);
+    EXPECT_LE(peak, kModPictureCacheBound);
+    EXPECT_EQ(logText().find("Texture size not power of two!"), std::string::npos);
+    launcher.reset();
+    setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
+    unsetenv("TALLOWFEN_WEB_SERVER");
+}
+
+// The installer's finished attempts, handed to a waiting test without polling.
+struct AttemptsSeen {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> steps;
+};
+AttemptsSeen& attemptsSeen() {
+    static AttemptsSeen seen;
+    return seen;
+}
+void noteAttempt(const std::string& step) {
+    AttemptsSeen& seen = attemptsSeen();
+    std::lock_guard<std::mutex> lock(seen.mutex);
+    seen.steps.push_back(step);
+    seen.changed.notify_all();
+}
+
+// The workers and the main thread at once (tools/tsan_modlist.sh runs this under
+// ThreadSanitizer): a list refresh merging while the page draws, an install whose folder
+// exchange lands meanwhile, and the "Remove mod?" box answered while both run.
+TEST_F(BrowserTest, AListRefreshAnInstallAndARemoveBoxAtOnce) {
+    testsupport::TestWebServer server;
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    setenv("TALLOWFEN_WEB_SERVER", server.base().c_str(), 1);
+    const char* oldHome = std::getenv("XDG_DATA_HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
+    {
+        std::lock_guard<std::mutex> lock(attemptsSeen().mutex);
+        attemptsSeen().steps.clear();
+    }
+    stephooks::setStepObserver(&noteAttempt);
+
+    testsupport::ZipWriter writer;
+    writer.addFile("script/installed.txt", "x");
+    writer.addFile("maps/home.map", "map");
+    const std::string zipFolder = testsupport::makeTempFolder("package-");
+    ASSERT_TRUE(writer.save(zipFolder + "/p.zip"));
+    const std::string package = testsupport::readFile(zipFolder + "/p.zip");
+    std::filesystem::remove_all(zipFolder);
+    std::string list;
+    for (int id = 1; id <= 300; ++id)
+        list += "<mod><id>" + std::to_string(id) + "</id><name>Listed " + std::to_string(id) + "</name><date>" +
+                std::to_string(id) + "</date><file>" + server.base() + "pkg/p.zip</file><filesize>" +
+                std::to_string(package.size()) + "</filesize></mod>\n";
+    server.setRoutes({{"/tallowfen_data/mods/", testsupport::WebRoute(200, list)},
+                      {"/pkg/p.zip", testsupport::WebRoute(200, package)}});
+
+    ModInfo own;
+    own.isOwnMod = true;
+    own.name = "Mine";
+    own.folder = root_ + "/own";
+    own.description = own.folder;
+    own.id = 12345;
+    getOptions().ownMods = {own};
+    checkListLockInBoxes = false; // the workers take the list's mutex while the box is open
+    makeLauncher();
+    launcher->startModListThread();
+    launcher->modListThread->join(); // the first visit's list
+    ModInfo* listed = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(launcher->modListMutex);
+        ASSERT_EQ(launcher->mods.size(), 301u);
+        listed = launcher->mods[150].get();
+    }
+    boxAnswer = true;
+    idle();
+    click("My Mods");
+    check([&] {
+        launcher->startModListThread(); // a refresh merging while the pages draw
+        launcher->installer->enqueue(listed, false);
+    });
+    click("Remove mod");
+    idle();
+    check([&] {
+        EXPECT_TRUE(getOptions().ownMods.empty());
+        AttemptsSeen& seen = attemptsSeen();
+        std::unique_lock<std::mutex> lock(seen.mutex);
+        const std::string attempt = "ModInstaller::attempt " + std::to_string(listed->id);
+        seen.changed.wait(lock, [&] {
+            return std::find(seen.steps.begin(), seen.steps.end(), attempt) != seen.steps.end();
+        });
+    });
+    click("Installed Mods");
+    check([&] {
+        launcher->modListThread->join();
+        EXPECT_TRUE(listed->isInstalled.load());
+        EXPECT_FALSE(listed->error.load());
+        EXPECT_TRUE(drew(listed->name));
+    });
+    EXPECT_TRUE(run());
+    EXPECT_EQ(boxes.size(), 1u);
+    stephooks::setStepObserver(nullptr);
+    launcher.reset();
+    setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
     unsetenv("TALLOWFEN_WEB_SERVER");
 }
 

@@ -339,6 +339,40 @@ TEST_F(LoadedTextureTest, AJpegThatBreaksOffKeepsWhatWasDecoded) {
     EXPECT_EQ(broken->getD3DTexture(true), handle);
 }
 
+// Ordinary mod pictures (180 x 110, 300 x 200) are drawn by the GUI: they load at their own
+// size with one level and are never reported, also as the loading screen's mod logo.
+TEST_F(LoadedTextureTest, APictureTheGuiDrawsLoadsAtAnySizeWithoutAReport) {
+    write("graphics/entry.jpg", greyJpeg(180, 110, 90));
+    write("graphics/banner.png", rgbPng(300, 200, 4, 5, 6));
+    write("graphics/default.png", rgbPng(2, 2, 7, 7, 7));
+    struct Case {
+        const char* path;
+        int width, height;
+    };
+    for (const Case& c : {Case{"graphics/entry.jpg", 180, 110}, Case{"graphics/banner.png", 300, 200}}) {
+        SCOPED_TRACE(c.path);
+        LoadedTexture* picture = look(c.path, "graphics/default.png");
+        EXPECT_GT(view_->getImageWidth(picture), 0.0f);  // as the GUI asks: no mip chain
+        EXPECT_EQ(picture->width, c.width);
+        EXPECT_EQ(picture->height, c.height);
+        EXPECT_TRUE(picture->loadedFromOwnPath);
+        EXPECT_EQ(describe(picture->texture).width, uint32_t(c.width));
+        EXPECT_EQ(describe(picture->texture).height, uint32_t(c.height));
+        picture->release();
+    }
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+
+    // A downloaded mod's picture as its logo while the mod starts.
+    const std::string logoPath = root_ + "/mainmod/graphics/entry.jpg";
+    getModConfig().activeMod.picturePath = logoPath;
+    view_->showLoadingMessage("Loading");
+    LoadedTexture* logo = view_->lookForTexture(logoPath, false, "", true);
+    EXPECT_EQ(logo->width, 180);
+    EXPECT_TRUE(logo->texture);
+    logo->release();
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
 TEST_F(LoadedTextureTest, AWronglySizedPictureIsReportedOnceAndItsFallbackDrawn) {
     write("graphics/odd.png", rgbPng(100, 64, 9, 9, 9));
     write("graphics/stand.png", rgbPng(4, 4, 1, 2, 3));

@@ -1,0 +1,163 @@
+#include "frontend/ModPictures.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "frontend/ModListLoad.h"
+#include "graphics/LoadedTexture.h"
+#include "graphics/View.h"
+#include "platform/WholeFile.h"
+
+ModPictureCache::ModPictureCache() {
+    decoder_ = std::make_unique<Decoder>(*this);
+    decoder_->start();
+}
+
+ModPictureCache::~ModPictureCache() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    decoder_.reset(); // joins
+    // Textures made on a view that is gone went with its device.
+    if (theView && theView == view_) releaseAll();
+}
+
+LoadedTexture* ModPictureCache::picture(const std::string& path, int32_t width, int32_t height) {
+    width = std::clamp(width, int32_t(1), kModPictureMaxWidth);
+    height = std::clamp(height, int32_t(1), kModPictureMaxHeight);
+    const Key key{path, width, height};
+    auto found = held_.find(key);
+    if (found == held_.end()) {
+        if (path.empty() || held_.size() >= kMaxHeldModPictures) return nullptr;
+        found = held_.emplace(key, Held{}).first;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            jobs_[key].dropped = false; // a running decode of it that was dropped counts again
+        }
+        wake_.notify_all();
+    }
+    Held& held = found->second;
+    held.asked = true;
+    if (held.state == State::Waiting) {
+        bool done = false, ok = false;
+        DecodedPicture decoded;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            const auto job = jobs_.find(key);
+            if (job != jobs_.end() && job->second.done) {
+                done = true;
+                ok = job->second.ok;
+                decoded = std::move(job->second.picture);
+                jobs_.erase(job);
+            }
+        }
+        if (done) {
+            held.state = State::Failed;
+            if (ok) {
+                held.texture = std::make_unique<LoadedTexture>();
+                held.texture->resolvedPath = path;
+                held.texture->requestedPath = path;
+                if (held.texture->makeFromPicture(decoded)) {
+                    held.state = State::Ready;
+                    view_ = theView;
+                } else {
+                    held.texture.reset();
+                }
+            }
+        }
+    }
+    return held.state == State::Ready ? held.texture.get() : nullptr;
+}
+
+void ModPictureCache::letGo(const Key& key, Held& held) {
+    if (held.texture) held.texture->releaseTexture();
+    held.texture.reset();
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto job = jobs_.find(key);
+    if (job == jobs_.end()) return;
+    if (job->second.running) {
+        job->second.dropped = true; // the decoder throws its result away
+    } else {
+        jobs_.erase(job);
+    }
+}
+
+void ModPictureCache::endFrame() {
+    for (auto it = held_.begin(); it != held_.end();) {
+        if (!it->second.asked) {
+            letGo(it->first, it->second);
+            it = held_.erase(it);
+        } else {
+            it->second.asked = false;
+            ++it;
+        }
+    }
+}
+
+void ModPictureCache::releaseAll() {
+    for (auto& [key, held] : held_) letGo(key, held);
+    held_.clear();
+}
+
+uint64_t ModPictureCache::bytesHeld() {
+    uint64_t bytes = 0;
+    for (const auto& entry : held_)
+        if (entry.second.texture && entry.second.texture->texture) bytes += uint64_t(entry.second.texture->byteCount);
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& entry : jobs_) bytes += entry.second.picture.bgra.size();
+    return bytes + decodingBytes_;
+}
+
+void ModPictureCache::waitUntilIdleForTests() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] {
+        return std::all_of(jobs_.begin(), jobs_.end(), [](const auto& entry) { return entry.second.done; });
+    });
+}
+
+void ModPictureCache::decodeLoop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        auto next = jobs_.end();
+        wake_.wait(lock, [&] {
+            next = std::find_if(jobs_.begin(), jobs_.end(),
+                                [](const auto& entry) { return !entry.second.running && !entry.second.done; });
+            return stop_ || next != jobs_.end();
+        });
+        if (stop_) return;
+        const Key key = next->first;
+        next->second.running = true;
+        lock.unlock();
+
+        std::vector<uint8_t> bytes;
+        DecodedPicture decoded;
+        bool ok = platform::readWholeFile(std::get<0>(key), kMaxModPictureBytes, bytes) == platform::WholeFileRead::Read;
+        if (ok) {
+            {
+                std::lock_guard<std::mutex> counted(mutex_);
+                decodingBytes_ = bytes.size();
+            }
+            ok = decodeJpegFitted(bytes.data(), bytes.size(), std::get<1>(key), std::get<2>(key),
+                                  kMaxModPictureDecodeBytes - bytes.size(), decoded) == DecodeStatus::Complete;
+        }
+        std::vector<uint8_t>().swap(bytes);
+
+        lock.lock();
+        decodingBytes_ = 0;
+        const auto job = jobs_.find(key);
+        if (job != jobs_.end()) {
+            if (job->second.dropped) {
+                jobs_.erase(job);
+            } else {
+                job->second.running = false;
+                job->second.done = true;
+                job->second.ok = ok;
+                job->second.picture = std::move(decoded);
+            }
+        }
+        idle_.notify_all();
+    }
+}

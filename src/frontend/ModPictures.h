@@ -1,0 +1,106 @@
+#pragma once
+// The mod browser's list pictures ("<data home>/Tallowfen/images/<id>.jpg", whatever the web
+// server sent, within the worker's 16 MiB). The main thread asks for a picture at the size
+// its entry draws it; the cache's own thread reads and decodes the file, at libjpeg's
+// smallest scale that still covers that size, and takes it down to the size (aspect kept,
+// never enlarged); the main thread then makes a one-level texture of it. A picture that no
+// page asked for during a launcher frame is let go at that frame's end, and every picture
+// when the launcher is left, so only the pictures on the screen are held.
+//
+// Memory bound: at most kMaxHeldModPictures pictures are held (asked for and not let go),
+// each at most kModPictureMaxWidth x kModPictureMaxHeight pixels of 4 bytes, once as a
+// texture or once decoded and waiting for the main thread: 16 x 512 KiB = 8 MiB. One decode
+// runs at a time and takes at most kMaxModPictureDecodeBytes (the scaled picture, the fitted
+// one and libjpeg's own buffers); a picture that would need more draws the stand-in.
+// `bytesHeld` counts all three.
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <tuple>
+
+#include "engine/Thread.h"
+#include "graphics/TextureDecoder.h"
+
+class LoadedTexture;
+class View;
+
+constexpr std::size_t kMaxHeldModPictures = 16;
+constexpr int32_t kModPictureMaxWidth = 512;
+constexpr int32_t kModPictureMaxHeight = 256;
+constexpr uint64_t kMaxModPictureDecodeBytes = 64ull << 20;
+// The most bytes the cache holds at once.
+constexpr uint64_t kModPictureCacheBound =
+    uint64_t(kMaxHeldModPictures) * uint64_t(kModPictureMaxWidth) * uint64_t(kModPictureMaxHeight) * 4 +
+    kMaxModPictureDecodeBytes;
+
+class ModPictureCache {
+public:
+    ModPictureCache();
+    // Stops and joins the decoder; lets the textures go while the view that made them lives.
+    ~ModPictureCache();
+    ModPictureCache(const ModPictureCache&) = delete;
+    ModPictureCache& operator=(const ModPictureCache&) = delete;
+
+    // Main thread. The picture of `path` fitted inside width x height pixels (each held to
+    // the maximum sides): its texture, or null while it is decoded, when it cannot be
+    // decoded, or while kMaxHeldModPictures others are held (the caller draws its stand-in).
+    LoadedTexture* picture(const std::string& path, int32_t width, int32_t height);
+    // Main thread, at the end of each launcher frame: pictures not asked for since the last
+    // call are let go (a waiting or finished decode of them is dropped).
+    void endFrame();
+    // Main thread: every picture is let go (the launcher is left; the view may go next).
+    void releaseAll();
+    // Main thread: the bytes held now (textures, decoded pictures waiting, the running decode).
+    uint64_t bytesHeld();
+    // Main thread: the pictures held now (asked for and not let go).
+    std::size_t picturesHeld() const { return held_.size(); }
+
+    // Tests: blocks until no decode waits or runs.
+    void waitUntilIdleForTests();
+
+private:
+    using Key = std::tuple<std::string, int32_t, int32_t>;
+    enum class State { Waiting, Ready, Failed };
+    // Main thread only.
+    struct Held {
+        State state = State::Waiting;
+        bool asked = false;
+        std::unique_ptr<LoadedTexture> texture;
+    };
+    // Shared with the decoder under mutex_.
+    struct Job {
+        bool running = false;
+        bool dropped = false;
+        bool done = false;
+        bool ok = false;
+        DecodedPicture picture;
+    };
+
+    class Decoder : public openutils::Thread {
+    public:
+        explicit Decoder(ModPictureCache& cache) : openutils::Thread("ModPictures"), cache_(cache) {}
+        ~Decoder() override { join(); }
+        void run() override { cache_.decodeLoop(); }
+
+    private:
+        ModPictureCache& cache_;
+    };
+
+    void decodeLoop();
+    void letGo(const Key& key, Held& held);
+
+    std::map<Key, Held> held_;
+    View* view_ = nullptr; // the view the textures were made on
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::map<Key, Job> jobs_; // guarded by mutex_
+    uint64_t decodingBytes_ = 0; // guarded by mutex_: the running decode's bound
+    bool stop_ = false;           // guarded by mutex_
+    std::unique_ptr<Decoder> decoder_;
+};
