@@ -99,6 +99,13 @@ void FloorSceneNode::calculateLights(int32_t rowStart, int32_t columnStart, int3
     range.columnStart = columnStart;
     range.columnEnd = columnEnd;
 
+    lightRange(range);
+    refreshWaterColours(range);
+}
+
+void FloorSceneNode::lightRange(const FloorRange& range) {
+    const int32_t rowStart = range.rowStart, rowEnd = range.rowEnd;
+    const int32_t columnStart = range.columnStart, columnEnd = range.columnEnd;
     if (!lightingFlag_) {
         markRangeUnlit(range);
         return;
@@ -120,6 +127,27 @@ void FloorSceneNode::calculateLights(int32_t rowStart, int32_t columnStart, int3
     const std::vector<float>& gradients = heightGradients(range);
     for (const DynamicLight& light : lights)
         if (!addsNothing(light)) addLightToRange(light, range, gradients);
+}
+
+void FloorSceneNode::refreshWaterColours(const FloorRange& range) {
+    const int32_t w = getGridSize();
+    // Chunk (i, j) ends at vertex ((i + 1) * 6, (j + 1) * 6): only the chunks ending in the range.
+    const int32_t iFirst = std::max(0, (range.rowStart + kChunkSize - 1) / kChunkSize - 1);
+    const int32_t jFirst = std::max(0, (range.columnStart + kChunkSize - 1) / kChunkSize - 1);
+    const int32_t iLast = std::min(getChunkLimit(), (range.rowEnd - 1) / kChunkSize - 1);
+    const int32_t jLast = std::min(getChunkLimit(), (range.columnEnd - 1) / kChunkSize - 1);
+    for (int32_t i = iFirst; i <= iLast; ++i)
+        for (int32_t j = jFirst; j <= jLast; ++j) {
+            const size_t number = size_t(chunkIndex(i, j));
+            if (number >= chunks_.size()) continue;
+            FloorChunk& chunk = chunks_[number];
+            const int32_t r1 = (i + 1) * kChunkSize, c1 = (j + 1) * kChunkSize;
+            if (chunk.waterVertices.empty() || r1 < range.rowStart || r1 >= range.rowEnd || c1 < range.columnStart ||
+                c1 >= range.columnEnd)
+                continue;
+            const uint32_t colour = litColours_[size_t(r1) * size_t(w) + size_t(c1)];
+            for (FloorWaterVertex& vertex : chunk.waterVertices) vertex.diffuse = colour;
+        }
 }
 
 void FloorSceneNode::markRangeUnlit(const FloorRange& range) {

@@ -446,7 +446,11 @@ private:
     uint32_t treeLightColour(const FloorTree& tree) const;
     // The steps of calculateLights over a range of cells: all white without lighting, or
     // black and then each light added with the height gradients of the range.
+    void lightRange(const FloorRange& range);
     void markRangeUnlit(const FloorRange& range);
+    // The water quads of the chunks whose last vertex lies in the range take its lit colour
+    // again (a chunk built before its lights keeps no stale colour).
+    void refreshWaterColours(const FloorRange& range);
     void clearRangeLight(const FloorRange& range);
     const std::vector<float>& heightGradients(const FloorRange& range);
     void addLightToRange(const DynamicLight& light, const FloorRange& range, const std::vector<float>& gradients);

@@ -527,6 +527,14 @@ TEST_F(DemoMarshTest, TheFarPlacesStartTheirQuestsAndSeeThemDone) {
     ASSERT_GE(framesUntil(100, [] { return questState("abbeybell") == "tower"; }), 0);
     Actor* wisp = named("Bell Wisp");
     ASSERT_NE(wisp, nullptr);
+    // Its glow, started by its own script when the map started, follows it.
+    const int32_t glow = InfoHandler::getParticleTypeId("wisp_glow");
+    EXPECT_EQ(std::count_if(currentWorld->particleEffects.begin(), currentWorld->particleEffects.end(),
+                            [&](const auto& effect) {
+                                return effect && effect->particleTypeId == glow && effect->actorId == wisp->id &&
+                                       effect->lifetime == 0.0;
+                            }),
+              1);
     HealthChange blow;
     blow.amount = 1000.0;
     ActorReduceHealth(*wisp, player(), blow);

@@ -17,6 +17,7 @@
 #include "support/TempFolder.h"
 #include "support/TestMods.h"
 #include "terrain/FloorSceneNode.h"
+#include "world/MapFile.h"
 #include "world/World.h"
 #include "PixelWorldFixture.h"
 
@@ -253,6 +254,75 @@ TEST_F(FloorPixels, TheGroundCacheDrawsTheLayersPictureToRounding) {
             EXPECT_LT(total / static_cast<double>(layered.size() * 3), 0.5);
         }
         currentWorld = nullptr;
+    }
+    theView = nullptr;
+}
+
+// A paint stroke in the editor beside water: the water of the repainted chunks keeps the
+// colour it has after the map is saved and loaded again (no lighter block with a straight
+// seam), and the whole picture equals the reloaded one to the cache test's rounding.
+TEST_F(FloorPixels, AStrokeBesideWaterShowsWhatAReloadShows) {
+    View view;
+    ASSERT_TRUE(view.ready);
+    theView = &view;
+    // The editor's floor: the world's light off, every vertex lit white.
+    const auto asTheEditorShows = [&](World& world) {
+        world.setFloorUniformLighting(false);
+        view.setCamera({4.0f, 4.0f, -25.0f}, {4.0f, 4.0f, 0.0f}, 0.0f, 0.0f);
+        return presentFrames(view);
+    };
+    const auto reloaded = [&](const std::string& map) {
+        World world(&view, false);
+        currentWorld = &world;
+        EXPECT_TRUE(loadWorld(&world, map));
+        std::vector<uint32_t> picture = asTheEditorShows(world);
+        currentWorld = nullptr;
+        return picture;
+    };
+    {
+        World world(&view, false);
+        currentWorld = &world;
+        FloorSceneNode& floor = *world.floor;
+        floor.resize(10);
+        const int32_t n = floor.getHalfSize(), w = floor.getGridSize();
+        const uint16_t clay = static_cast<uint16_t>(floor.addTexture("clay.png"));
+        const uint16_t moss = static_cast<uint16_t>(floor.addTexture("moss.png"));
+        for (int32_t r = 0; r < w; ++r)
+            for (int32_t c = 0; c < w; ++c) {
+                floor.setCellTexture(r * w + c, r < n ? clay : moss);
+                floor.setVertexHeight(r * w + c, c >= n + 3 ? 7.6f : 0.0f); // flooded where y >= 4.5
+            }
+        lightWhiteAndBuild(floor);
+        ASSERT_TRUE(saveWorld(&world, root_ + "/before.map", false, nullptr));
+        currentWorld = nullptr;
+    }
+    std::vector<uint32_t> stroked;
+    {
+        World world(&view, false);
+        currentWorld = &world;
+        ASSERT_TRUE(loadWorld(&world, root_ + "/before.map"));
+        asTheEditorShows(world);
+        // One stroke of clay into the moss at the water's edge.
+        world.paintFloorTexture("clay.png", 6.0f, 3.0f, 1, false);
+        stroked = asTheEditorShows(world);
+        ASSERT_TRUE(saveWorld(&world, root_ + "/after.map", false, nullptr));
+        currentWorld = nullptr;
+    }
+    {
+        const std::vector<uint32_t> fresh = reloaded(root_ + "/after.map");
+        ASSERT_EQ(stroked.size(), fresh.size());
+        int worst = 0;
+        size_t at = 0;
+        for (size_t i = 0; i < fresh.size(); ++i)
+            for (const int shift : {0, 8, 16}) {
+                const int d = std::abs(int((stroked[i] >> shift) & 0xff) - int((fresh[i] >> shift) & 0xff));
+                if (d > worst) {
+                    worst = d;
+                    at = i;
+                }
+            }
+        EXPECT_LE(worst, 12) << "pixel " << at % 160 << ", " << at / 160 << ": " << std::hex << stroked[at]
+                             << " after the stroke, " << fresh[at] << " after the reload";
     }
     theView = nullptr;
 }

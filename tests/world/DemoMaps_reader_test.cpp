@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -21,6 +22,7 @@
 #include "engine/ModConfig.h"
 #include "engine/ModInfo.h"
 #include "graphics/TextureDecoder.h"
+#include "script/ScriptCatalogue.h"
 #include "script/ScriptDefinitions.h"
 #include "script/ScriptTextForm.h"
 #include "support/TempFolder.h"
@@ -36,6 +38,8 @@
 #include "content/LoadInfo.h"
 #include "content/MainMapLocation.h"
 #include "content/ParticleType.h"
+#include "editor/Editor.h"
+#include "engine/ProgramStart.h"
 #include "content/Quest.h"
 #include "content/Race.h"
 #include "content/Side.h"
@@ -304,6 +308,7 @@ protected:
         const std::string exeFolder = getModConfig().exeFolder;
         getModConfig().exeFolder = std::string(TALLOWFEN_SOURCE_DIR) + "/";
         getScriptDefinitions().load();
+        installScriptCatalogue();  // as the engine does once the definitions are loaded
         getModConfig().exeFolder = exeFolder;
         reports().clear();
         errorhooks::setErrorBoxHandler([](const std::string& message) { reports().push_back(message); });
@@ -328,6 +333,55 @@ protected:
         for (const DialogueNode& node : actor.dialogue)
             for (const MapScript& script : node.scripts) printed.push_back(scriptToText(script));
         return printed;
+    }
+
+    // What the game does when a map starts: every actor runs its start scripts once.
+    static void startMap(World& world) {
+        for (size_t i = 0; i < world.actors.size(); ++i)
+            if (Actor* actor = world.actors[i]) actor->runStartScripts();
+    }
+
+    // What a player meets on a started map: every actor with its place, looks, side, race,
+    // inventory, scripts and dialogue, and every running effect, one line each.
+    static std::vector<std::string> whatAPlayerMeets(const World& world) {
+        std::vector<std::string> lines;
+        char buffer[256];
+        for (const Actor* actor : world.actors) {
+            if (!actor) continue;
+            // Markers (spawn and encounter points) are the editor's: a player never sees them.
+            if (actor->type == ActorItem) {
+                const ItemType* item = InfoHandler::getItemType(actor->itemTypeId);
+                if (item && item->onlyInEditor) continue;
+            }
+            // Heights to a tenth: a bot settles onto the ground by a few hundredths.
+            std::snprintf(buffer, sizeof buffer, "actor %d type %d at %.3f,%.3f,%.1f angle %.3f race %d side %d hidden %d",
+                          actor->id, static_cast<int>(actor->type), actor->x, actor->y, actor->getAltitude(),
+                          actor->getAngle(), static_cast<int>(actor->getRaceId()), static_cast<int>(actor->getSide()),
+                          actor->isHidden() ? 1 : 0);
+            lines.push_back(buffer + (" " + actor->name));
+            for (const InventorySlot& slot : actor->inventory)
+                if (slot.count > 0)
+                    lines.push_back("  item " + std::to_string(slot.itemTypeId) + " x" + std::to_string(slot.count) +
+                                    (slot.wielded ? " wielded" : ""));
+            for (const MapScript& script : actor->mapScripts)
+                lines.push_back("  script " + script.name + " " + std::to_string(script.activationType) + " runs " +
+                                std::to_string(script.runLimit) + ": " + scriptToText(script));
+            for (const DialogueNode& node : actor->dialogue) {
+                std::string replies;
+                for (int32_t reply : node.replyIds) replies += " " + std::to_string(reply);
+                lines.push_back("  line " + std::to_string(node.id) + " " + node.text + " ->" + replies);
+                for (const MapScript& script : node.scripts) lines.push_back("    " + scriptToText(script));
+            }
+        }
+        for (const auto& effect : world.particleEffects) {
+            if (!effect) continue;
+            const ParticleType* type = InfoHandler::getParticleType(effect->particleTypeId);
+            std::snprintf(buffer, sizeof buffer, "effect on %d part %d offset %.3f,%.3f,%.3f lifetime %.3f ",
+                          effect->actorId, effect->bodyPart, effect->offsetX, effect->offsetY, effect->offsetZ,
+                          effect->lifetime);
+            lines.push_back(buffer + (type ? type->name : std::string("?")));
+        }
+        return lines;
     }
 
     // The error boxes shown while the test runs.
@@ -413,6 +467,11 @@ TEST_F(MarshMapsTest, TheEelmarshHoldsItsPeopleTrapsWaysAndScenery) {
 
     // Lights, effects, path nodes, sound scapes.
     EXPECT_EQ(count(ActorLight, [](const Actor&) { return std::string("light"); }).at("light"), 3);
+    // The effects are the actors' own: none runs before the map starts, each starts with it.
+    EXPECT_EQ(std::count_if(world_->particleEffects.begin(), world_->particleEffects.end(),
+                            [](const auto& effect) { return effect != nullptr; }),
+              0);
+    startMap(*world_);
     std::set<std::string> effects;
     for (const auto& effect : world_->particleEffects)
         if (effect) effects.insert(InfoHandler::getParticleType(effect->particleTypeId)->name);
@@ -464,6 +523,52 @@ TEST_F(MarshMapsTest, EveryScriptPrintsAndParsesBackAndEveryPlaceHasItsMap) {
                 EXPECT_NE(all.find("\"" + quest + "\",\"" + state.key + "\""), std::string::npos) << state.key;
         }
     }
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
+// A modder opens a shipped map in the editor and saves it unchanged: the map a player then
+// starts holds every actor, script, dialogue and running effect the shipped one did.
+TEST_F(MarshMapsTest, EveryShippedMapSurvivesAnEditorSaveAsAPlayerSeesIt) {
+    setDevVersionForTests(true);  // the main content's maps may be saved over
+    delete world_;
+    world_ = nullptr;
+    currentWorld = nullptr;
+    std::vector<std::string> maps;
+    for (const auto& entry : fs::directory_iterator("mainmod/maps"))
+        if (entry.path().extension() == ".map") maps.push_back(entry.path().filename().string());
+    std::sort(maps.begin(), maps.end());
+    ASSERT_GE(maps.size(), 5u);
+    int32_t effects = 0;
+    for (const std::string& file : maps) {
+        SCOPED_TRACE(file);
+        const std::string path = "mainmod/maps/" + file;
+        const auto playerMeets = [&]() {
+            startWorld(nullptr, false);
+            EXPECT_TRUE(loadWorld(currentWorld, path));
+            startMap(*currentWorld);
+            std::vector<std::string> met = whatAPlayerMeets(*currentWorld);
+            World::stopWorld();
+            return met;
+        };
+        const std::vector<std::string> shipped = playerMeets();
+        ASSERT_FALSE(shipped.empty());
+        for (const std::string& line : shipped) effects += line.rfind("effect ", 0) == 0;
+
+        // The editor's Load and Save of the unchanged map.
+        startWorld(nullptr, true);
+        ASSERT_TRUE(loadWorld(currentWorld, path));
+        {
+            Editor editor(nullptr);
+            editor.mapName = file;
+            editor.saveMap();
+        }
+        World::stopWorld();
+
+        EXPECT_EQ(playerMeets(), shipped);
+    }
+    // The Bell Wisp's glow, the peat fire, the mist and the marsh gas run on the started maps.
+    EXPECT_GE(effects, 4);
+    setDevVersionForTests(false);
     EXPECT_EQ(reports(), std::vector<std::string>{});
 }
 

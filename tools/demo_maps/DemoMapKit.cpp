@@ -545,15 +545,11 @@ void paintSoundscape(World& world, const std::string& soundscape, float x, float
             if (std::hypot(cx - x, cy - y) <= radius) world.setSoundscapeAt(static_cast<uint8_t>(found->id), cx, cy);
 }
 
-void addEffect(World& world, const std::string& particleType, const Actor& actor, float offsetZ) {
+void addEffect(Actor& actor, const std::string& particleType) {
     const int32_t id = InfoHandler::getParticleTypeId(particleType);
     const ParticleType* type = id > 0 ? InfoHandler::getParticleType(id) : nullptr;
     if (!type || type->name != particleType) throw KitError("the main content has no particle type \"" + particleType + "\"");
-    const size_t before = world.particleEffects.size();
-    world.addParticleEffect(particleType, actor.id, 0.0f, -1, 0.0, 0.0, offsetZ, 0.0, 0.0, 0.0);
-    if (world.particleEffects.size() == before && std::none_of(world.particleEffects.begin(), world.particleEffects.end(),
-                                                               [&](const auto& e) { return e && e->actorId == actor.id; }))
-        throw KitError("the effect \"" + particleType + "\" did not start");
+    addScript(actor, particleType, "Start", "IF THEN addParticles(\"" + particleType + "\",0)");
 }
 
 void setEncounterRaces(World& world, const std::vector<std::string>& normal, const std::vector<std::string>& hard) {

@@ -187,8 +187,10 @@ Actor& placeTerrain(World& world, const TerrainPiece& piece);
 // radius of the point; the grid is sized for the map on first use.
 void paintSoundscape(World& world, const std::string& soundscape, float x, float y, float radius);
 
-// A particle effect of the type (particles.ini by name) bound to the actor for good.
-void addEffect(World& world, const std::string& particleType, const Actor& actor, float offsetZ);
+// A particle effect of the type (particles.ini by name) on the actor for good: a Start
+// script of the actor starts it when the map starts. The effect thus lives in the actor's
+// scripts, which an editor save keeps (the editor writes no running effects).
+void addEffect(Actor& actor, const std::string& particleType);
 
 // The map's random encounters: the races the encounter markers draw from (normal and hard).
 void setEncounterRaces(World& world, const std::vector<std::string>& normal, const std::vector<std::string>& hard);

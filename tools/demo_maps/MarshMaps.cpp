@@ -158,7 +158,7 @@ DemoMap eelmarsh() {
         bot(world, map, "Mireling", "Mirelings", "Mireling Archer", 26.0f, -25.0f, 90.0f);
         Actor& fire = placeLight(world, 26.0f, -30.0f, 255, 150, 70, 9.0f, 1.0f);
         fire.setName("Peat fire");
-        addEffect(world, "peat_fire_ember", fire, 0.0f);
+        addEffect(fire, "peat_fire_ember");
         hut(world, map, "Reed hut", 31.0f, -35.0f, 2.0f);
         item(world, map, "Ammo|Reed Arrow", 12, 24.0f, -32.0f);
 
@@ -199,10 +199,10 @@ DemoMap eelmarsh() {
         // Mist and marsh gas over the water.
         Actor& mist = placeMapScripts(world, "Eel Water mist");
         mist.setPosition(42.0f, 6.0f);
-        addEffect(world, "fen_mist", mist, 0.0f);
+        addEffect(mist, "fen_mist");
         Actor& gas = placeMapScripts(world, "Marsh gas");
         gas.setPosition(-14.0f, 22.0f);
-        addEffect(world, "marsh_gas", gas, 0.0f);
+        addEffect(gas, "marsh_gas");
 
         // Where the bots find their ways, the sounds of the reeds, random encounters.
         addPathNodes(world, {{-40.0f, 0.0f}, {-30.0f, -1.5f}, {-20.0f, -3.0f}, {-10.0f, -1.5f}, {0.0f, 0.0f},
@@ -303,7 +303,7 @@ DemoMap drownedAbbey() {
                                      "setQuestState(\"abbeybell\",\"tower\")");
         climb.minInterval = climb.maxInterval = 0.5f;
         Actor& wisp = bot(world, map, "Marsh Wisp", "Evildoers", "Bell Wisp", 4.0f, -2.0f, 180.0f);
-        addEffect(world, "wisp_glow", wisp, -1.0f);
+        addEffect(wisp, "wisp_glow");
         addScript(wisp, "the bell is silent", "Death",
                   "IF hasQuest(\"abbeybell\") THEN setQuestState(\"abbeybell\",\"done\") AND giveExperience(60)");
         placeLight(world, -4.0f, -12.0f, 120, 220, 200, 8.0f, 1.5f).setName("Cold light");
