@@ -455,7 +455,9 @@ TEST_F(UpdaterTest, APackageLargerThanTheCapIsRefusedWhileItDownloads) {
         auto updater = offer(c.package, sign(c.package), keyPath, c.route);
         idle();
         click("Update to version 1.020");
-        waitForText(kUpdateDownloadErrorText);
+        // The refusal names the cap, not a full disk.
+        waitUntil([this] { return drewContaining("The update from ") && shows("Cancel"); });
+        check([this] { EXPECT_FALSE(drewContaining("disk may be full")); });
         click("Cancel");
         updater->runUpdateDialog();
         steps.clear();
