@@ -1028,6 +1028,7 @@ Turn runCommand(View& view, const Command& command) {
         ScreenCapture capture = view.captureScreen();
         guilayout::Frame frame{view.width(), view.height(), view.lastFrameDrawList(), {}};
         if (capture.width == frame.width && capture.height == frame.height) frame.bgra = std::move(capture.pixels);
+        frame.tooltipForControl = view.lastFrameTooltipControl(frame.tooltipControl);
         const std::vector<guilayout::Fault> faults =
             guilayout::checkFrame(frame, [&view](const GuiDrawCommand& c) { return view.measureTextForLayout(c); });
         if (faults.empty()) return Turn::Done;

@@ -52,7 +52,7 @@ protected:
 TEST_F(InfoBoxTest, ColoursOrderAndTheCallersLayer) {
     const QueuedBox box = draw("Sword", "A sharp blade.", 0.3f, 0.5f, true);
     EXPECT_EQ(box.rect.kind, GuiDrawKind::Rect);
-    EXPECT_EQ(box.rect.color, 0xdc000000u);
+    EXPECT_EQ(box.rect.color, 0xff000000u);  // opaque: nothing shows through its text
     EXPECT_EQ(box.rect.outlineColor, 0x80ffffffu);
     ASSERT_EQ(box.texts.size(), 2u);
     EXPECT_EQ(box.texts[0].text, "Sword");
