@@ -20,7 +20,8 @@ constexpr float kRightMargin = 15.0f;    // px
 constexpr uint32_t kBoxFill = 0xff000000u;
 constexpr uint32_t kBoxOutline = 0x80ffffffu;
 constexpr uint32_t kTitleColour = 0xffa5a62eu;
-constexpr uint32_t kWarningColour = 0x80ff4040u;
+// Solid: half of it on the opaque box would not be read.
+constexpr uint32_t kWarningColour = 0xffff4040u;
 constexpr uint32_t kTextColour = 0x80ffffffu;
 
 } // namespace

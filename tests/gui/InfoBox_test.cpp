@@ -156,7 +156,7 @@ TEST_F(InfoBoxTest, AWarningGoesBetweenTitleAndTextAsGiven) {
     const GuiDrawCommand& shown = warned.texts[1];
     EXPECT_EQ(shown.text, warning) << "the warning keeps its macros";
     EXPECT_EQ(shown.font, 6);
-    EXPECT_EQ(shown.outlineColor, 0x80ff4040u);
+    EXPECT_EQ(shown.outlineColor, 0xffff4040u);
     const float w = std::max(view->getTextWidth(text, kBodyFont), view->getTextWidth("Axe", kDisplayFont)) +
                     10.0f * pxW();
     const float warningHeight = view->getTextHeight(warning, kBodyFont, w);
