@@ -568,11 +568,11 @@ public:
     void loadFonts();
     float getFontScale() const { return fontScale_; }
     // The font scale (which also sizes the screens' layouts) for a window of that size and
-    // the options' text size (0 to 1): larger with the window's height and the text size,
-    // and never more than lets the tallest and widest screens (the inventory over the quick
-    // bar, the title's logo, the launcher's column) fit the window. Where that limit is
-    // below what the text size asks, the upper half of the slider runs from the middle's
-    // scale to the limit, so every position still gives its own size.
+    // the options' text size (0 to 1): larger with the window's height and the text size.
+    // Above the slider's middle it never grows past what lets the tallest and widest
+    // screens (the inventory over the quick bar, the title's logo, the launcher's column)
+    // fit the window: there the upper half runs from the middle's scale to that limit (or
+    // stays at the middle's where the window has no more room).
     static float fontScaleFor(int width, int height, double textSize);
     // Screen fractions; a slot that is not loaded measures 0.
     float getFontHeight(int slot) const;

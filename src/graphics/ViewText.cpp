@@ -104,14 +104,14 @@ void View::buildCoverageTables() {
 float View::fontScaleFor(int width, int height, double textSize) {
     const double w = std::max(1, width), h = std::max(1, height);
     const auto asked = [h](double size) { return (h * (1.0 / 768) - 1) * 0.6 + (size - 0.5) * 0.7 + 1; };
-    // The screens are laid out in pixels at scale 1 (kFitPixelsDown, kFitPixelsAcross).
+    if (textSize <= 0.5) return static_cast<float>(asked(textSize));
+    // The upper half runs from the middle's scale to the largest the screens laid out in
+    // pixels at scale 1 (kFitPixelsDown, kFitPixelsAcross) fit the window with, and never
+    // below the middle's.
     const double limit = std::min(h / kFitPixelsDown, w / kFitPixelsAcross);
-    double scale = asked(textSize);
-    if (textSize > 0.5 && asked(1.0) > limit) {
-        const double middle = std::min(asked(0.5), limit);
-        scale = middle + (limit - middle) * std::min(1.0, (textSize - 0.5) * 2);
-    }
-    return static_cast<float>(std::min(scale, limit));
+    const double middle = asked(0.5);
+    const double top = std::max(middle, std::min(asked(1.0), limit));
+    return static_cast<float>(middle + (top - middle) * std::min(1.0, (textSize - 0.5) * 2));
 }
 
 void View::loadFonts() {

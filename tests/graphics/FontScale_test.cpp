@@ -11,7 +11,8 @@ TEST(FontScale, EveryTextSizeOfTheSliderFitsTheWindowAndEachStepIsNoSmaller) {
     struct Window {
         int width, height;
     };
-    const Window windows[] = {{1280, 720}, {1024, 768}, {1920, 1080}, {1366, 768}, {800, 600}, {2560, 1440}};
+    // The window sizes the game offers (1024 x 768 and larger) and the tests' window.
+    const Window windows[] = {{1280, 720}, {1024, 768}, {1920, 1080}, {1366, 768}, {1600, 900}, {2560, 1440}};
     for (const Window& w : windows) {
         SCOPED_TRACE(std::to_string(w.width) + " x " + std::to_string(w.height));
         float before = 0.0f;
@@ -41,6 +42,9 @@ TEST(FontScale, TheMiddleKeepsItsScaleWhereItFitsAndTheEndIsLarger) {
     }
     EXPECT_GT(View::fontScaleFor(1280, 720, 1.01), View::fontScaleFor(1280, 720, 0.5) + 0.05f);
     EXPECT_GT(View::fontScaleFor(1920, 1080, 1.01), View::fontScaleFor(1920, 1080, 0.5) + 0.2f);
+    // A window smaller than the screens were laid out for keeps the middle's scale above it.
+    EXPECT_FLOAT_EQ(View::fontScaleFor(800, 600, 1.01), View::fontScaleFor(800, 600, 0.5));
+    EXPECT_LT(View::fontScaleFor(800, 600, 0.2), View::fontScaleFor(800, 600, 0.5));
 }
 
 } // namespace
