@@ -185,7 +185,7 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
     // A trailing "timeout <seconds>" on the commands that wait.
     const bool waits = command.kind == Kind::Click || command.kind == Kind::WaitLog || command.kind == Kind::Expect ||
                        command.kind == Kind::ExpectMoved || command.kind == Kind::ExpectFile ||
-                       command.kind == Kind::ExpectShown || command.kind == Kind::ExpectMessage ||
+                       command.kind == Kind::ExpectShown || command.kind == Kind::ExpectWhole || command.kind == Kind::ExpectMessage ||
                        command.kind == Kind::ExpectCentred || command.kind == Kind::WalkTo ||
                        command.kind == Kind::Press || command.kind == Kind::Release ||
                        command.kind == Kind::PressWalk || command.kind == Kind::ExpectNear ||
@@ -272,6 +272,7 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
     case Kind::Type:
     case Kind::WaitLog:
     case Kind::ExpectShown:
+    case Kind::ExpectWhole:
     case Kind::ExpectMessage:
     case Kind::ExpectCentred:
     case Kind::ExpectDrawn:
@@ -588,6 +589,15 @@ bool repeats(const Command& command) { return !command.until.empty() || !command
 bool regionShown(const View& view, const std::string& label) {
     for (const View::ClickRegion& region : view.lastFrameClickRegions())
         if (trim(region.label) == trim(label)) return true;
+    return false;
+}
+
+// Whether the last drawn frame has a region with the label that lies wholly in the window.
+bool regionWhole(const View& view, const std::string& label) {
+    for (const View::ClickRegion& region : view.lastFrameClickRegions())
+        if (trim(region.label) == trim(label) && region.x1 >= 0 && region.y1 >= 0 && region.x2 <= view.width() &&
+            region.y2 <= view.height())
+            return true;
     return false;
 }
 
@@ -1028,6 +1038,7 @@ Turn runCommand(View& view, const Command& command) {
         ScreenCapture capture = view.captureScreen();
         guilayout::Frame frame{view.width(), view.height(), view.lastFrameDrawList(), {}};
         if (capture.width == frame.width && capture.height == frame.height) frame.bgra = std::move(capture.pixels);
+        frame.tooltipForControl = view.lastFrameTooltipControl(frame.tooltipControl);
         const std::vector<guilayout::Fault> faults =
             guilayout::checkFrame(frame, [&view](const GuiDrawCommand& c) { return view.measureTextForLayout(c); });
         if (faults.empty()) return Turn::Done;
@@ -1055,6 +1066,12 @@ Turn runCommand(View& view, const Command& command) {
     case Kind::ExpectShown: {
         if (regionShown(view, command.text)) return Turn::Done;
         reason = "no region \"" + command.text + "\" in the last drawn frame" + shownLabels(view);
+        break;
+    }
+    case Kind::ExpectWhole: {
+        if (regionWhole(view, command.text)) return Turn::Done;
+        reason = "no region \"" + command.text + "\" wholly inside the window in the last drawn frame" +
+                 shownLabels(view);
         break;
     }
     }
@@ -1116,6 +1133,7 @@ Script parseScript(const std::string& text) {
         {"expect-not-drawn", Command::Kind::ExpectNotDrawn},
         {"check-layout", Command::Kind::CheckLayout},  {"remember", Command::Kind::Remember},
         {"expect-remembered", Command::Kind::ExpectRemembered},
+        {"expect-whole", Command::Kind::ExpectWhole},
     };
     Script script;
     std::vector<std::string> remembered;  // the names remembered so far

@@ -44,6 +44,8 @@
 //   expect-file "<path>"           waits for a file under the player's save folder
 //   expect-shown "<label>"         waits until the last drawn frame has a clickable region
 //                                  with that label (a screen is up)
+//   expect-whole "<label>"         the same, and the region lies wholly inside the window
+//                                  (a list scrolled until an entry is all on the screen)
 //   expect-message "<text>"        waits until the message appears among the screen's text
 //                                  messages ("Game saved!")
 //   expect-centred "<actor>"       waits until the actor is drawn in the middle fifth of the
@@ -103,7 +105,7 @@ struct Command {
     enum class Kind {
         Click, Key, Hold, Type, WaitLog, Expect, ExpectMoved, ExpectFile, ExpectShown, ExpectMessage, ExpectCentred, WalkTo,
         Picture, Wait, Quit, Tap, Press, Release, PressWalk, Wheel, ExpectNear, ExpectStill, ExpectDrawn,
-        ExpectNotDrawn, CheckLayout, Remember, ExpectRemembered
+        ExpectNotDrawn, CheckLayout, Remember, ExpectRemembered, ExpectWhole
     };
     enum class Target { Label, Actor, Ground };
     Kind kind = Kind::Quit;

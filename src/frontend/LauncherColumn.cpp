@@ -129,11 +129,15 @@ void updateLine(Column& c, Updater& updater) {
     c.gap();
 }
 
-void foot(ModScreen& screen, View& view, const Layout& l) {
+// The logo and the version under the buttons; each only where the buttons (ending at
+// buttonsEnd) leave it room, so it never covers one.
+void foot(ModScreen& screen, View& view, const Layout& l, float buttonsEnd) {
     if (!screen.makerLogo) screen.makerLogo = view.lookForTexture("ui/quillwork3.png", true, "graphics/default.png");
-    view.drawImage(l.dx(10.0f), 1.0f - l.dy(105.0f), screen.makerLogo, false, l.scale, 0.0f);
+    const float logoTop = 1.0f - l.dy(105.0f), versionTop = 1.0f - l.dy(25.0f);
+    if (buttonsEnd <= logoTop) view.drawImage(l.dx(10.0f), logoTop, screen.makerLogo, false, l.scale, 0.0f);
     const std::string version = "Tallowfen " + (theEngine ? theEngine->getVersionString() : std::string());
-    view.drawText(l.dx(85.0f), 1.0f - l.dy(25.0f), version, kBodyFont, false, false, launcher::kQuietTextColour, 0);
+    if (buttonsEnd <= versionTop)
+        view.drawText(l.dx(85.0f), versionTop, version, kBodyFont, false, false, launcher::kQuietTextColour, 0);
 }
 
 } // namespace
@@ -196,5 +200,5 @@ void launcher::drawColumn(ModScreen& screen, View& view, const Layout& l) {
     c.pageButton("Create New Mod", kLauncherCreateMod);
     c.pageButton("My Mods", kLauncherMyMods);
 
-    foot(screen, view, l);
+    foot(screen, view, l, c.y);
 }

@@ -197,11 +197,16 @@ void dropPageScrollBar(ModScreen& screen, View& view) {
     screen.pageScrollBar = nullptr;
 }
 
-// The page scroll bar while the content is taller than the screen; the page's shift.
-float scrollShift(ModScreen& screen, View& view, const Layout& l, std::size_t records, std::size_t newsCount) {
-    const float content = view.getFontHeight(kDisplayFont) + l.dy(10.0f) +
-                          (screen.page == kLauncherAllMods ? l.dy(145.0f) : 0.0f) + l.dy(145.0f) * float(records) +
-                          l.dy(20.0f) + l.dy(103.0f) * float(newsCount);
+// The page scroll bar while the content is taller than the screen; the page's shift. The
+// content's height is what the page drew in its last whole frame; before the page has
+// been drawn, an estimate of its title picture, news, featured section and list.
+float scrollShift(ModScreen& screen, View& view, const Layout& l, std::size_t records, std::size_t newsCount,
+                  std::size_t featuredCount) {
+    const float heading = view.getFontHeight(kDisplayFont) + l.dy(10.0f) + l.dy(kIconRise);
+    float content = heading + (screen.page == kLauncherAllMods ? l.dy(145.0f) : 0.0f) + l.dy(145.0f) * float(records) +
+                    l.dy(20.0f) + l.dy(103.0f) * float(newsCount);
+    if (featuredCount > 0) content += heading + l.dy(145.0f) * float(featuredCount);
+    if (screen.measuredPage == screen.page) content = screen.measuredPageHeight;
     if (content < 1.0f) {
         dropPageScrollBar(screen, view);
         return 0.0f;
@@ -476,7 +481,14 @@ void ModScreenRenderMods(ModScreen* launcher, float left) {
             showModsBox(screen, *view, l, c, y);
         } else {
             const std::vector<ModInfo*> list = pageRecords(screen, page);
-            float y = -scrollShift(screen, *view, l, list.size(), screen.news.size());
+            std::vector<ModInfo*> featured;
+            if (page == kLauncherAllMods)
+                for (std::size_t i = 1; i < screen.mods.size(); ++i)
+                    if (screen.mods[i]->featured == 1) featured.push_back(screen.mods[i].get());
+            const float shift = scrollShift(screen, *view, l, list.size(), page == kLauncherAllMods ? screen.news.size() : 0,
+                                            featured.size());
+            float y = -shift;
+            bool whole = true;  // every entry of the page was laid out this frame
             if (page == kLauncherAllMods) {
                 y += l.dy(10.0f);
                 y += titlePicture(screen, *view, l, c, y);
@@ -485,16 +497,16 @@ void ModScreenRenderMods(ModScreen* launcher, float left) {
                     for (const auto& news : screen.news)
                         y = ModScreenRenderNews(launcher, news.get(), c.left, c.right - l.dx(20.0f), y) + l.dy(5.0f);
                 }
-                std::vector<ModInfo*> featured;
-                for (std::size_t i = 1; i < screen.mods.size(); ++i)
-                    if (screen.mods[i]->featured == 1) featured.push_back(screen.mods[i].get());
                 if (!featured.empty()) {
                     y += l.dy(10.0f);
                     headingBar(*view, l, c, y, "Featured Mods", kFeaturedFill);
                     y += view->getFontHeight(kDisplayFont) + l.dy(5.0f) + l.dy(kIconRise);
                     for (ModInfo* mod : featured) {
                         y = ModScreenRenderMod(launcher, mod, c.left, c.right - l.dx(20.0f), y) + l.dy(5.0f);
-                        if (screen.startRequested) break;
+                        if (screen.startRequested) {
+                            whole = false;
+                            break;
+                        }
                     }
                 }
             }
@@ -505,7 +517,15 @@ void ModScreenRenderMods(ModScreen* launcher, float left) {
                 y = ModScreenRenderMod(launcher, mod, c.left, c.right - l.dx(20.0f), y) + l.dy(5.0f);
                 // A removed own mod leaves the list's references stale; publishing shows
                 // another page.
-                if (ownListChanged || screen.page != page) break;
+                if (ownListChanged || screen.page != page) {
+                    whole = false;
+                    break;
+                }
+            }
+            // What was drawn, with the margin under the last entry, sets the scroll range.
+            if (whole) {
+                screen.measuredPage = page;
+                screen.measuredPageHeight = y + shift + l.dy(20.0f);
             }
         }
     }

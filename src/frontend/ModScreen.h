@@ -178,6 +178,10 @@ public:
     // The browser's list pictures: decoded off the main thread, held only while shown.
     std::unique_ptr<ModPictureCache> pictures;
     ScrollBar* pageScrollBar = nullptr;   // the browser pages'; only while a page needs it
+    // The height (screen fractions) of everything the list page `measuredPage` drew in its
+    // last whole frame; the page's scroll range follows it (-1: no page measured yet).
+    int measuredPage = -1;
+    float measuredPageHeight = 0.0f;
     ScrollBar* textSizeSlider = nullptr;  // exists only while the settings page is shown
     // The Create New Mod page's texts; they keep their values between visits.
     std::string modNameText;    // as the box shows it

@@ -21,7 +21,8 @@ namespace {
 using launcher::Layout;
 
 constexpr uint32_t kStatusColour = 0xFFFF0000u;
-constexpr uint32_t kBoxText = 0xFFFFFFFFu;
+// The edit boxes are white: what is typed in them is black.
+constexpr uint32_t kBoxText = 0xFF000000u;
 constexpr uint32_t kPromptFill = 0xFF202020u;
 constexpr uint32_t kPromptOutline = 0xFF808080u;
 constexpr float kTextPixels = 700.0f;

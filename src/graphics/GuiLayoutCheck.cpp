@@ -260,6 +260,24 @@ std::vector<Fault> checkFrame(const Frame& frame, const TextMeasure& measure) {
             }
         }
 
+        // Under a tooltip's box: the page must not show through it, and the tooltip must
+        // not hide the control it explains.
+        if (c.role != GuiDrawRole::Tooltip) {
+            for (size_t i = 0; i < frame.items.size(); ++i) {
+                const Shape& s = shapes[i];
+                if (!s.present || s.isPicture || frame.items[i].command.role != GuiDrawRole::Tooltip) continue;
+                if (!overlaps(s.rect, ink)) continue;
+                if (!s.opaqueFill) {
+                    report(FaultKind::Covered, "by a see-through tooltip " + describeRect(s.rect));
+                    break;
+                }
+                if (frame.tooltipForControl && overlaps(ink, frame.tooltipControl)) {
+                    report(FaultKind::Covered, "by the tooltip of its own control " + describeRect(s.rect));
+                    break;
+                }
+            }
+        }
+
         // Printed over another text of its layer (each pair once).
         for (size_t o = t + 1; o < texts.size(); ++o) {
             const FrameItem& otherEntry = frame.items[texts[o].index];

@@ -15,9 +15,13 @@
 //     its rectangle when they are given (those farthest from the text's colour), else from
 //     the last opaque filled rectangle drawn under it; unknown, it is not judged.
 // Deliberate overlaps are told by the commands' role (GuiDrawRole): a shadow lies under its
-// own text and is judged for nothing but the window; a tooltip lies over the page, so it
-// neither overprints nor covers the page's texts, and a page's text never counts a
-// tooltip's box as its panel. Measuring is the caller's: the view measures with the font a
+// own text and is judged for nothing but the window; a tooltip lies over the page as a
+// panel of its own, so its texts never overprint the page's and a page's text never counts
+// a tooltip's box as its panel. A tooltip's box is judged as a panel over the page:
+//   - covered by a see-through tooltip: a page text under a tooltip box that is not opaque
+//     (the page shows through the tooltip's text);
+//   - covered by its own tooltip: a page text of the control the tooltip explains (the
+//     frame names the control and its label) under the tooltip's box. Measuring is the caller's: the view measures with the font a
 // text is drawn with (View::measureTextForLayout); tests may give their own. Any thread.
 #include <cstdint>
 #include <functional>
@@ -52,6 +56,9 @@ struct Frame {
     std::vector<FrameItem> items;  // in the order they were drawn
     // The presented frame (width x height, BGRA, top row first), or empty.
     std::vector<uint8_t> bgra;
+    // The control the frame's tooltip explains with its label, when it names one.
+    bool tooltipForControl = false;
+    PixelRect tooltipControl{};
 };
 
 using TextMeasure = std::function<TextExtent(const GuiDrawCommand&)>;

@@ -134,6 +134,13 @@ void ScrollBar::render() {
         }
     }
     knobStart = knobStartOf();
+    if (horizontal) {
+        v.recordClickRegion("Scroll bar knob", static_cast<float>(knobStart), static_cast<float>(y1),
+                            static_cast<float>(knobStart + k), static_cast<float>(y2));
+    } else {
+        v.recordClickRegion("Scroll bar knob", static_cast<float>(x1), static_cast<float>(knobStart),
+                            static_cast<float>(x2), static_cast<float>(knobStart + k));
+    }
     const bool knobLit = dragging || overKnob(knobStart);
     const uint32_t knobOutline = knobLit ? 0xFFFFFFFFu : 0xFF27221Du;
     if (horizontal) {
@@ -163,6 +170,9 @@ void ScrollBar::render() {
     for (const Square& s : squares) {
         const float l = static_cast<float>(s.left), t = static_cast<float>(s.top);
         const float r = static_cast<float>(s.right), b = static_cast<float>(s.bottom);
+        v.recordClickRegion(s.step < 0 ? (horizontal ? "Scroll left" : "Scroll up")
+                                       : (horizontal ? "Scroll right" : "Scroll down"),
+                            l, t, r, b);
         const bool over = v.isMouseOver(l, t, r, b);
         if (over) hovered = true;
         v.drawRect(l, t, r, b, over ? 0xFFFFFFFFu : 0xFF746B5Bu, 0xFF463E32u);

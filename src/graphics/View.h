@@ -433,8 +433,13 @@ public:
     void drawCircle(float x, float y, float radius, uint32_t colour);
     // Left-aligned, vertically centred, no background.
     void drawTextLeft(float x, float y, const std::string& text, int font, uint32_t colour);
-    // The frame's tooltip (macros expanded); the last call of the frame wins.
+    // The frame's tooltip (macros expanded); the last call of the frame wins. The tooltip
+    // is drawn on an opaque box beside the mouse, below the pointer.
     void setTooltip(const std::string& text);
+    // The same for a control: the rectangle (fractions of the screen) holds the control and
+    // its label, and the tooltip stands clear of it (below it, or above where the window
+    // leaves no room below).
+    void setTooltip(const std::string& text, float x1, float y1, float x2, float y2);
     // The picture's size as fractions of the screen; 0 without one or when it fails to load.
     float getImageWidth(LoadedTexture* texture);
     float getImageHeight(LoadedTexture* texture);
@@ -496,6 +501,12 @@ public:
     // While recording, also the last drawn frame's commands in the order they were drawn,
     // each with its layer (the tooltip included), for the layout check (GuiLayoutCheck.h).
     const std::vector<guilayout::FrameItem>& lastFrameDrawList() const { return lastFrameItems_; }
+    // While recording: whether the last drawn frame showed a tooltip for a control, and the
+    // control's rectangle with its label in pixels (for the layout check).
+    bool lastFrameTooltipControl(guilayout::PixelRect& control) const {
+        control = lastTooltipControl_;
+        return lastHasTooltipControl_;
+    }
     // Where a Text command's letters lie in pixels, measured with its font as it is drawn.
     guilayout::TextExtent measureTextForLayout(const GuiDrawCommand& command) const;
     // GUI passes since the program started (each drawn frame, a modal box's included).
@@ -576,6 +587,13 @@ public:
     // height and the font-scale option, and loads the slots from the program folder.
     void loadFonts();
     float getFontScale() const { return fontScale_; }
+    // The font scale (which also sizes the screens' layouts) for a window of that size and
+    // the options' text size (0 to 1): larger with the window's height and the text size.
+    // Above the slider's middle it never grows past what lets the tallest and widest
+    // screens (the inventory over the quick bar, the title's logo, the launcher's column)
+    // fit the window: there the upper half runs from the middle's scale to that limit (or
+    // stays at the middle's where the window has no more room).
+    static float fontScaleFor(int width, int height, double textSize);
     // Screen fractions; a slot that is not loaded measures 0.
     float getFontHeight(int slot) const;
     float getTextWidth(const std::string& text, int slot);
@@ -634,6 +652,11 @@ private:
     std::vector<ClickRegion> lastFrameRegions_;  // the last drawn frame's
     std::vector<std::string> lastFrameImages_;   // the last drawn frame's pictures
     std::vector<guilayout::FrameItem> frameItems_, lastFrameItems_;  // the same for the draw list
+    // The control the frame's tooltip explains (fractions), set with the tooltip.
+    bool tooltipHasControl_ = false;
+    float tooltipControl_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    bool lastHasTooltipControl_ = false;
+    guilayout::PixelRect lastTooltipControl_;
     uint64_t guiPasses_ = 0;
     // The scene graph and the shared state blocks of its nodes (ViewScene.cpp).
     void makeSceneGraph();

@@ -101,6 +101,7 @@ bool View::editBoxCall(std::string& text, bool* hasFocus, float fx1, float fy1, 
     const int x1 = static_cast<int>(W * fx1), y1 = static_cast<int>(H * fy1);
     const int x2 = static_cast<int>(W * fx2), y2 = static_cast<int>(H * fy2);
     if (hasFocus) *hasFocus = false;
+    recordClickRegion("edit box", fx1, fy1, fx2, fy2);
 
     int found = -1;
     for (size_t i = 0; i < editBoxEntries.size(); ++i) {

@@ -34,6 +34,11 @@ constexpr int32_t kSectionGui3 = 363;    // render_GUI_3
 constexpr uint32_t kColorFvf = platform::Fvf::Xyz | platform::Fvf::Diffuse;
 constexpr uint32_t kTexturedFvf = platform::Fvf::Xyz | platform::Fvf::Diffuse | platform::Fvf::Tex1;
 constexpr int kTooltipFont = 3;
+// The tooltip's box: opaque, so the page never shows through its text, and framed.
+constexpr uint32_t kTooltipFill = 0xFF000000u;
+constexpr uint32_t kTooltipOutline = 0xFF808080u;
+constexpr float kTooltipPad = 4.0f;      // pixels between the box's edge and its text
+constexpr int kPointerPixels = 20;       // the mouse pointer's height the tooltip keeps below
 
 // Screen size as floats, never zero.
 using viewpixels::safeSize;
@@ -253,6 +258,11 @@ void View::renderGui() {
         drawLayer = scrollBars[i]->layer;
         scrollBars[i]->render();
     }
+    // The bars' knobs and arrows belong to the frame being drawn.
+    if (recordingRegions_) {
+        lastFrameRegions_.insert(lastFrameRegions_.end(), frameRegions_.begin(), frameRegions_.end());
+        frameRegions_.clear();
+    }
     drawLayer = 2;
     renderFloatingTexts();
     profiler.endSection();
@@ -276,18 +286,37 @@ void View::renderGui() {
     sliderCounter = 0;
 
     profiler.beginSection(kSectionGui3);
+    bool hasControl = false;
+    guilayout::PixelRect control;
     if (!tooltip.empty()) {
         const float maxWidth = 280.0f * getFontScale() / w;
         const float tw = std::min(getTextWidth(tooltip, kTooltipFont), maxWidth);
         const float th = getTextHeight(tooltip, kTooltipFont, tw);
-        float x = static_cast<float>(mouseX) / w + 32.0f / w;
-        if (x + tw > 1.0f) x = static_cast<float>(mouseX) / w - tw - 10.0f / w;
-        float y = static_cast<float>(mouseY) / h - getFontHeight(kTooltipFont) * 0.5f;
-        if (y - 4.0f / h < 0.0f) y = 4.0f / h;
-        if (y + 4.0f / h + th > 1.0f) y = 1.0f - th - 4.0f / h;
+        const float padX = kTooltipPad / w, padY = kTooltipPad / h;
+        // What it must stand clear of: the control with its label, else the pointer.
+        float clearTop = static_cast<float>(mouseY) / h;
+        float clearBottom = static_cast<float>(mouseY + kPointerPixels) / h;
+        if (tooltipHasControl_) {
+            hasControl = true;
+            control = {tooltipControl_[0] * w, tooltipControl_[1] * h, tooltipControl_[2] * w, tooltipControl_[3] * h};
+            clearTop = std::min(clearTop, tooltipControl_[1]);
+            clearBottom = std::max(clearBottom, tooltipControl_[3]);
+        }
+        // Below it; above it where the window ends first; inside the window when neither fits.
+        float y = clearBottom + 2 * padY;
+        if (y + th + padY > 1.0f) y = clearTop - 2 * padY - th;
+        if (y - padY < 0.0f) y = std::max(padY, 1.0f - th - padY);
+        float x = static_cast<float>(mouseX) / w + padX;
+        if (x + tw + padX > 1.0f) x = 1.0f - tw - padX;
+        x = std::max(x, padX);
         drawRole = GuiDrawRole::Tooltip;
-        drawRect(x - 4.0f / w, y - 4.0f / h, x + tw + 4.0f / w, y + th + 4.0f / h, 0xFF000000u, 0xC8000000u);
+        drawRect(x - padX, y - padY, x + tw + padX, y + th + padY, kTooltipOutline, kTooltipFill);
         drawTextBox(x, y, x + tw, y + th, tooltip, kTooltipFont, 0xFFC8C8C8u);
+    }
+    tooltipHasControl_ = false;
+    if (recordingRegions_) {
+        lastHasTooltipControl_ = hasControl;
+        lastTooltipControl_ = control;
     }
     tooltip.clear();
     executeDrawLayer(2);

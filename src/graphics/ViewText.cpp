@@ -24,6 +24,9 @@
 namespace {
 
 constexpr int32_t kSectionTextWidth = 169;  // gui_text_widthDraw
+// The room the tallest and the widest screens take at font scale 1, in pixels.
+constexpr double kFitPixelsDown = 700.0;
+constexpr double kFitPixelsAcross = 1024.0;
 
 constexpr const char* kFontBox =
     "Unable to load font. The game installation may be missing some files (try reinstalling), or your system may "
@@ -98,12 +101,23 @@ void View::buildCoverageTables() {
     }
 }
 
+float View::fontScaleFor(int width, int height, double textSize) {
+    const double w = std::max(1, width), h = std::max(1, height);
+    const auto asked = [h](double size) { return (h * (1.0 / 768) - 1) * 0.6 + (size - 0.5) * 0.7 + 1; };
+    if (textSize <= 0.5) return static_cast<float>(asked(textSize));
+    // The upper half runs from the middle's scale to the largest the screens laid out in
+    // pixels at scale 1 (kFitPixelsDown, kFitPixelsAcross) fit the window with, and never
+    // below the middle's.
+    const double limit = std::min(h / kFitPixelsDown, w / kFitPixelsAcross);
+    const double middle = asked(0.5);
+    const double top = std::max(middle, std::min(asked(1.0), limit));
+    return static_cast<float>(middle + (top - middle) * std::min(1.0, (textSize - 0.5) * 2));
+}
+
 void View::loadFonts() {
     for (int slot = 0; slot < kFontSlotCount; ++slot) fonts_[static_cast<size_t>(slot)].unload(slot);
     releaseTextTextures();
-    const double screenHeight = static_cast<double>(height());
-    const float optionTerm = static_cast<float>((getOptions().fontScale - 0.5) * 0.7);
-    fontScale_ = static_cast<float>((screenHeight * (1.0 / 768) - 1) * 0.6 + optionTerm + 1);
+    fontScale_ = fontScaleFor(width(), height(), getOptions().fontScale);
     if (!fontLibrary_) fontLibrary_ = std::make_unique<FontLibrary>();
 
     struct SlotFile {

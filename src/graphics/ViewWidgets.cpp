@@ -95,7 +95,19 @@ void View::drawTextLeft(float x, float y, const std::string& text, int font, uin
     drawText(x, y, text, font, false, true, colour, 0);
 }
 
-void View::setTooltip(const std::string& text) { tooltip = expandTextMacros(text, nullptr); }
+void View::setTooltip(const std::string& text) {
+    tooltip = expandTextMacros(text, nullptr);
+    tooltipHasControl_ = false;
+}
+
+void View::setTooltip(const std::string& text, float x1, float y1, float x2, float y2) {
+    setTooltip(text);
+    tooltipHasControl_ = true;
+    tooltipControl_[0] = std::min(x1, x2);
+    tooltipControl_[1] = std::min(y1, y2);
+    tooltipControl_[2] = std::max(x1, x2);
+    tooltipControl_[3] = std::max(y1, y2);
+}
 
 float View::getImageWidth(LoadedTexture* texture) {
     if (!texture || !texture->getD3DTexture(false)) return 0.0f;
@@ -170,7 +182,13 @@ bool View::checkbox(float x1, float y1, float x2, float y2, bool value, const st
     const bool hovered = isMouseOver(x1, y1, x2, y2);
     if (hovered) {
         setCursor(0);
-        if (!tooltipText.empty()) setTooltip(tooltipText);
+        if (!tooltipText.empty()) {
+            // The tooltip keeps clear of the box and of the label beside it.
+            const float labelHalf = label.empty() ? 0.0f : getFontHeight(font) / 2;
+            const float middle = (y1 + y2) / 2;
+            const float labelRight = label.empty() ? x2 : x2 + 4 / W + getTextWidth(label, font);
+            setTooltip(tooltipText, x1, std::min(y1, middle - labelHalf), labelRight, std::max(y2, middle + labelHalf));
+        }
         if (inputEnabled && leftReleased) {
             value = !value;
             playClick("", "click");
@@ -193,7 +211,7 @@ bool View::imageButton(float x1, float y1, float x2, float y2, LoadedTexture* im
     const bool hovered = isMouseOver(x1, y1, x2, y2);
     if (hovered) {
         setCursor(0);
-        if (!tooltipText.empty()) setTooltip(tooltipText);
+        if (!tooltipText.empty()) setTooltip(tooltipText, x1, y1, x2, y2);
     }
     if (hoverImage) {
         if (hovered) {
@@ -220,7 +238,7 @@ bool View::iconButton(float x1, float y1, float x2, float y2, LoadedTexture* ico
     const bool hovered = isMouseOver(x1, y1, x2, y2);
     if (hovered) {
         setCursor(0);
-        if (!tooltipText.empty()) setTooltip(tooltipText);
+        if (!tooltipText.empty()) setTooltip(tooltipText, x1, y1, x2, y2);
     }
     drawRect(x1, y1, x2, y2, hovered ? kWhite : kBlack, fill);
     drawImage((x1 + x2) / 2, (y1 + y2) / 2, icon, true, 1.0f, 0.0f);
@@ -234,7 +252,7 @@ bool View::textButton(float x1, float y1, float x2, float y2, const std::string&
     const bool hovered = isMouseOver(x1, y1, x2, y2);
     if (hovered) {
         setCursor(0);
-        if (!tooltipText.empty()) setTooltip(tooltipText);
+        if (!tooltipText.empty()) setTooltip(tooltipText, x1, y1, x2, y2);
     }
     drawRect(x1, y1, x2, y2, hovered ? kWhite : outline, fill);
     if (centred) {
@@ -270,7 +288,7 @@ bool View::menuButton(float x1, float y1, float x2, float y2, const std::string&
     const bool hovered = isMouseOver(x1, y1, x2, y2);
     if (hovered) {
         setCursor(0);
-        if (!tooltipText.empty()) setTooltip(tooltipText);
+        if (!tooltipText.empty()) setTooltip(tooltipText, x1, y1, x2, y2);
     }
     const float cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
     {

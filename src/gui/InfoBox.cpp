@@ -16,10 +16,12 @@ constexpr int kInfoBoxLayer = 2;
 constexpr float kMaxBodyWidth = 200.0f;  // px
 constexpr float kPad = 10.0f;            // px, both ways
 constexpr float kRightMargin = 15.0f;    // px
-constexpr uint32_t kBoxFill = 0xdc000000u;
+// Opaque: the page under the box never shows through its text.
+constexpr uint32_t kBoxFill = 0xff000000u;
 constexpr uint32_t kBoxOutline = 0x80ffffffu;
 constexpr uint32_t kTitleColour = 0xffa5a62eu;
-constexpr uint32_t kWarningColour = 0x80ff4040u;
+// Solid: half of it on the opaque box would not be read.
+constexpr uint32_t kWarningColour = 0xffff4040u;
 constexpr uint32_t kTextColour = 0x80ffffffu;
 
 } // namespace

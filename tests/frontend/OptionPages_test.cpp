@@ -378,14 +378,15 @@ TEST_F(OptionPagesTest, FontsAreRebuiltOnlyWhenTheTextSizeChanges) {
     EXPECT_FALSE(view->textTexturesForTests().empty());
     EXPECT_FLOAT_EQ(view->getFontScale(), 1.0f);
 
-    // A new scale: the option takes it and the fonts are rebuilt for it.
-    bar->setPosition(80);
-    EXPECT_DOUBLE_EQ(getOptions().fontScale, 0.8);
+    // A new scale: the option takes it and the fonts are rebuilt for it. (Above the middle
+    // this 1024-pixel-wide window keeps the middle's scale: the screens have no more room.)
+    bar->setPosition(20);
+    EXPECT_DOUBLE_EQ(getOptions().fontScale, 0.2);
     EXPECT_TRUE(view->textTexturesForTests().empty());
-    EXPECT_NEAR(view->getFontScale(), 1.0f + 0.3f * 0.7f, 1e-5);
+    EXPECT_NEAR(view->getFontScale(), 1.0f - 0.3f * 0.7f, 1e-5);
     EXPECT_EQ(view->fontForTests(5).pixelSize, static_cast<int>(view->getFontScale() * 30));
 
-    // "Reset" (its place follows the bigger scale): 0.5 and the fonts of 0.5 again.
+    // "Reset" (its place follows the smaller scale): 0.5 and the fonts of 0.5 again.
     menuFrame(renderOptionsPage);
     const float s = view->getFontScale();
     const int resetX = static_cast<int>(1024 * (0.5f + 150.0f / 1024 + 40.0f * s / 1024));

@@ -123,8 +123,8 @@ TEST_F(GuiDrawList, RenderGuiRunsItsStepsInOrderAndLeavesLayerZero) {
     EXPECT_EQ(device->draws()[0].diffuse(0), 0xFF000000u);
     EXPECT_EQ(device->draws()[1].fvf, platform::Fvf::Xyz | platform::Fvf::Diffuse | platform::Fvf::Tex1);
     EXPECT_EQ(device->draws()[2].diffuse(0), 0xFF000002u);
-    EXPECT_EQ(device->draws()[3].diffuse(0), 0xC8000000u);  // the tooltip's box
-    EXPECT_EQ(device->draws()[4].diffuse(0), 0xFF000000u);  // and its outline
+    EXPECT_EQ(device->draws()[3].diffuse(0), 0xFF000000u);  // the tooltip's opaque box
+    EXPECT_EQ(device->draws()[4].diffuse(0), 0xFF808080u);  // and its outline
     EXPECT_EQ(device->draws()[5].diffuse(0), 0xFFC8C8C8u);  // and its text
     for (const platform::RecordedDraw& draw : device->draws()) {
         EXPECT_EQ(draw.states.get(RenderState::FogEnable), 0u);
@@ -339,39 +339,47 @@ TEST_F(GuiDrawList, RepeatedImageStatesAreSkippedAndReappliedAfterAnImageWithout
     EXPECT_EQ(draws[6].states.get(RenderState::TextureFactor), 63u << 24);
 }
 
-TEST_F(GuiDrawList, TheTooltipStandsBesideTheMouseInsideTheScreen) {
+TEST_F(GuiDrawList, TheTooltipStandsClearOfThePointerAndItsControlInsideTheScreen) {
     const std::string text = "A tooltip";
     const float w = view->getTextWidth(text, 3);
     const float h = view->getTextHeight(text, 3, w);
-    const float line = view->getFontHeight(3);
     ASSERT_GT(w, 0.0f);
     struct Case {
         const char* name;
         int mouseX, mouseY;
-        float left, top;  // the text's corner
+        bool control;      // a check box from (0.1, 0.2) to (0.3, 0.25) with its label
+        float left, top;   // the text's corner
     };
     const float W = 1024, H = 768;
     const Case cases[] = {
-        {"beside the mouse", 100, 300, 100 / W + 32 / W, 300 / H - line * 0.5f},
-        {"flipped at the right edge", 1010, 300, 1010 / W - w - 10 / W, 300 / H - line * 0.5f},
-        {"pushed up at the bottom", 100, 766, 100 / W + 32 / W, 1 - h - 4 / H},
-        {"pushed down at the top", 100, 0, 100 / W + 32 / W, 4 / H},
+        // 4 pixels of box around the text, 4 between the box and what it keeps clear of,
+        // the pointer 20 pixels high.
+        {"below the pointer", 100, 300, false, 104 / W, 328 / H},
+        {"kept inside at the right edge", 1010, 300, false, 1 - w - 4 / W, 328 / H},
+        {"above the pointer at the bottom", 100, 766, false, 104 / W, 758 / H - h},
+        {"below the pointer at the top", 100, 0, false, 104 / W, 28 / H},
+        {"below the control and its label", 120, 160, true, 124 / W, 0.25f + 8 / H},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         view->setMouseForTests(c.mouseX, c.mouseY);
         view->drawLayer = 2;
         view->drawRect(0.0f, 0.0f, 1.0f, 1.0f, 0, 0xFF123456u);  // layer 2, below the tooltip
-        view->tooltip = text;
+        if (c.control) {
+            view->setTooltip(text, 0.1f, 0.2f, 0.3f, 0.25f);
+        } else {
+            view->tooltip = text;
+        }
         frame();
         ASSERT_EQ(device->draws().size(), 4u);
         EXPECT_EQ(device->draws()[0].diffuse(0), 0xFF123456u);
+        // Drawn at whole pixels: within one of where it is placed.
         const platform::RecordedDraw& box = device->draws()[1];
-        EXPECT_EQ(box.diffuse(0), 0xC8000000u);
-        EXPECT_EQ(box.position(0).x, px(c.left - 4 / W));
-        EXPECT_EQ(box.position(0).y, py(c.top - 4 / H));
-        EXPECT_EQ(box.position(2).x, px(c.left + w + 4 / W));
-        EXPECT_EQ(box.position(2).y, py(c.top + h + 4 / H));
+        EXPECT_EQ(box.diffuse(0), 0xFF000000u);
+        EXPECT_NEAR(box.position(0).x, px(c.left - 4 / W), 1.0f);
+        EXPECT_NEAR(box.position(0).y, py(c.top - 4 / H), 1.0f);
+        EXPECT_NEAR(box.position(2).x, px(c.left + w + 4 / W), 1.0f);
+        EXPECT_NEAR(box.position(2).y, py(c.top + h + 4 / H), 1.0f);
         EXPECT_GE(box.position(2).y, 0.0f);
         EXPECT_LE(box.position(2).x, W);
     }

@@ -162,12 +162,46 @@ const Case kCases[] = {
      },
      {},
      {}},
-    {"a tooltip over the page's texts",
+    {"an opaque tooltip over the page's texts",
      [](FrameBuilder& f) {
          f.layer = 2;
          f.rect(0, 0, 1000, 500, kBlack).text(100, 100, "Strength").text(100, 140, "Dexterity");
          f.role = GuiDrawRole::Tooltip;
+         f.rect(90, 90, 400, 200, 0xFF000000u).text(95, 95, "Strength").box(95, 120, 395, 190, "Hits harder.");
+     },
+     {},
+     {}},
+    {"a see-through tooltip over the page's texts",
+     [](FrameBuilder& f) {
+         f.layer = 2;
+         f.rect(0, 0, 1000, 500, kBlack).text(100, 100, "Strength").text(100, 140, "Dexterity").text(600, 100, "Luck");
+         f.role = GuiDrawRole::Tooltip;
          f.rect(90, 90, 400, 200, 0xC8000000u).text(95, 95, "Strength").box(95, 120, 395, 190, "Hits harder.");
+     },
+     {FaultKind::Covered, FaultKind::Covered},
+     {{"Strength", "by a see-through tooltip at 90,90 size 310x110"}, {"Dexterity", ""}}},
+    {"an opaque tooltip over the label of the switch it explains",
+     [](FrameBuilder& f) {
+         f.layer = 2;
+         f.rect(0, 0, 1000, 500, kBlack).rect(100, 100, 120, 120, 0xFF635849u).text(124, 100, "Enable Mods");
+         f.text(100, 300, "Enable Automatic Updates");
+         f.frame.tooltipForControl = true;
+         f.frame.tooltipControl = {100, 100, 234, 120};
+         f.role = GuiDrawRole::Tooltip;
+         f.rect(140, 96, 700, 124, 0xFF000000u).text(144, 100, "Enabling mods makes the game fetch a list");
+         // Elsewhere on the page the opaque box may lie over texts that are not its control's.
+         f.rect(90, 290, 500, 330, 0xFF000000u).text(94, 300, "Turns updates on");
+     },
+     {FaultKind::Covered},
+     {{"Enable Mods", "by the tooltip of its own control at 140,96 size 560x28"}}},
+    {"an opaque tooltip below the switch it explains",
+     [](FrameBuilder& f) {
+         f.layer = 2;
+         f.rect(0, 0, 1000, 500, kBlack).rect(100, 100, 120, 120, 0xFF635849u).text(124, 100, "Enable Mods");
+         f.frame.tooltipForControl = true;
+         f.frame.tooltipControl = {100, 100, 234, 120};
+         f.role = GuiDrawRole::Tooltip;
+         f.rect(110, 124, 700, 152, 0xFF000000u).text(114, 128, "Enabling mods makes the game fetch a list");
      },
      {},
      {}},
@@ -312,6 +346,44 @@ TEST_F(RecordedFrame, TheDrawnFrameIsKeptInOrderWithLayersAndRolesAndMeasuredByI
     guilayout::Frame frame{view->width(), view->height(), items, {}};
     const auto measure = [&](const GuiDrawCommand& c) { return view->measureTextForLayout(c); };
     EXPECT_TRUE(guilayout::checkFrame(frame, measure).empty());
+}
+
+// A check box's tooltip, as the first-run switches show theirs: on an opaque box clear of
+// the box and its label, so the drawn frame passes the check that names the control.
+TEST_F(RecordedFrame, ASwitchsTooltipStandsClearOfItsLabelOnAnOpaqueBox) {
+    view->setRecordingClickRegions(true);
+    const std::string tip = "Enabling mods makes the game fetch a list of mods from the server, and enables easy "
+                            "automatic mod installation.";
+    // The pointer on the box's middle, as a click leaves it.
+    view->setMouseForTests(static_cast<int>(0.3f * 1024) + 10, static_cast<int>(0.4f * 768) + 10);
+    scriptedFrame([&] {
+        view->drawLayer = 0;
+        view->drawRect(0.0f, 0.0f, 1.0f, 1.0f, 0, 0xFF1A1A1Au);
+        view->checkbox(0.3f, 0.4f, 0.3f + 20.0f / 1024, 0.4f + 20.0f / 768, true, tip, "Enable Mods", 2,
+                       0xFFFFFFFFu);
+    });
+    const std::vector<guilayout::FrameItem>& items = view->lastFrameDrawList();
+    guilayout::Frame frame{view->width(), view->height(), items, {}};
+    ASSERT_TRUE(view->lastFrameTooltipControl(frame.tooltipControl));
+    frame.tooltipForControl = true;
+    const auto measure = [&](const GuiDrawCommand& c) { return view->measureTextForLayout(c); };
+    const GuiDrawCommand* label = nullptr;
+    const GuiDrawCommand* box = nullptr;
+    for (const guilayout::FrameItem& item : items) {
+        if (item.command.kind == GuiDrawKind::Text && item.command.text == "Enable Mods") label = &item.command;
+        if (item.command.kind == GuiDrawKind::Rect && item.command.role == GuiDrawRole::Tooltip) box = &item.command;
+    }
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->color >> 24, 0xFFu) << "the tooltip's box shows the page through";
+    const guilayout::PixelRect ink = measure(*label).ink;
+    const float boxTop = box->points[0].y * 768, boxBottom = box->points[1].y * 768;
+    const float boxLeft = box->points[0].x * 1024, boxRight = box->points[1].x * 1024;
+    const bool apart = boxTop >= ink.bottom || boxBottom <= ink.top || boxLeft >= ink.right || boxRight <= ink.left;
+    EXPECT_TRUE(apart) << "the tooltip lies over its switch's label";
+    std::string all;
+    for (const guilayout::Fault& f : guilayout::checkFrame(frame, measure)) all += f.describe() + "\n";
+    EXPECT_EQ(all, "");
 }
 
 } // namespace guilayouttest

@@ -57,7 +57,8 @@ TEST_F(GuiText, SlotsLoadInOrderWithSizesFromTheScreenHeightAndTheOption) {
         {768, 0.5, 1.0f, {12, 30, 14, 14, 35, 30, 12}},
         {600, 0.5, 0.86875f, {12, 30, 14, 12, 30, 26, 10}},
         {1080, 0.5, 1.24375f, {12, 30, 14, 17, 43, 37, 14}},
-        {768, 1.0, 1.35f, {12, 30, 14, 18, 47, 40, 16}},
+        // The slider's end: a window 1024 pixels wide has no room for more than the middle's.
+        {768, 1.0, 1.0f, {12, 30, 14, 14, 35, 30, 12}},
         {768, 0.0, 0.65f, {12, 30, 14, 9, 22, 19, 7}},
     };
     for (const Case& c : cases) {

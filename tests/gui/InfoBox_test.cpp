@@ -52,7 +52,7 @@ protected:
 TEST_F(InfoBoxTest, ColoursOrderAndTheCallersLayer) {
     const QueuedBox box = draw("Sword", "A sharp blade.", 0.3f, 0.5f, true);
     EXPECT_EQ(box.rect.kind, GuiDrawKind::Rect);
-    EXPECT_EQ(box.rect.color, 0xdc000000u);
+    EXPECT_EQ(box.rect.color, 0xff000000u);  // opaque: nothing shows through its text
     EXPECT_EQ(box.rect.outlineColor, 0x80ffffffu);
     ASSERT_EQ(box.texts.size(), 2u);
     EXPECT_EQ(box.texts[0].text, "Sword");
@@ -156,7 +156,7 @@ TEST_F(InfoBoxTest, AWarningGoesBetweenTitleAndTextAsGiven) {
     const GuiDrawCommand& shown = warned.texts[1];
     EXPECT_EQ(shown.text, warning) << "the warning keeps its macros";
     EXPECT_EQ(shown.font, 6);
-    EXPECT_EQ(shown.outlineColor, 0x80ff4040u);
+    EXPECT_EQ(shown.outlineColor, 0xffff4040u);
     const float w = std::max(view->getTextWidth(text, kBodyFont), view->getTextWidth("Axe", kDisplayFont)) +
                     10.0f * pxW();
     const float warningHeight = view->getTextHeight(warning, kBodyFont, w);

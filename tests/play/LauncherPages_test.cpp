@@ -1,0 +1,86 @@
+// The launcher's pages and the largest text size, played from scripts under the play driver
+// with real input: launcher.play against the loopback web server (news, a featured mod and
+// more mods than a screen holds), textsize.play without one. Each run keeps its pictures and
+// logs in build/test-artefacts/play/<name>/.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "support/PlayRunner.h"
+#include "support/TempFolder.h"
+#include "support/TestWebServer.h"
+
+namespace launcherpages {
+
+const std::string kScripts = std::string(TALLOWFEN_SOURCE_DIR) + "/tests/play/";
+
+std::string describeRun(const playtest::PlayResult& r) {
+    return "exit " + std::to_string(r.exitCode) + (r.exited ? "" : " (did not end by itself)") + "\nstderr:\n" +
+           r.errors + "\nartefacts: " + r.artefacts;
+}
+
+// One record of the mod list as the server writes it.
+std::string modRecord(int id, const std::string& name, int date, bool featured) {
+    return "<mod><id>" + std::to_string(id) + "</id><name>" + name +
+           "</name><modder>Reedwright</modder><type>mod</type><desc>Lanterns drift over the reeds at night.</desc>"
+           "<date>" +
+           std::to_string(date) + "</date><likes>4</likes><downloads>17</downloads><filesize>2048</filesize>" +
+           (featured ? "<featured>1</featured>" : "") + "</mod>\n";
+}
+
+std::string newsRecord(int id, const std::string& name, int date) {
+    return "<mod><news>true</news><id>" + std::to_string(id) + "</id><name>" + name +
+           "</name><desc>The causeway is open again after the floods.</desc><date>" + std::to_string(date) +
+           "</date><url>http://127.0.0.1:1/news</url></mod>\n";
+}
+
+// A new modder's first start against the server: the first-run switches with their
+// tooltips (opaque, clear of the switch and its label), All Mods with two news, a featured
+// mod and ten more scrolled to its last entry by the wheel and by dragging the scroll bar,
+// and Create New Mod with a name and a folder typed (readable in their white boxes).
+TEST(LauncherPages, AllModsScrollsToItsLastEntryAndTypedTextAndTooltipsAreReadable) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    testsupport::TestWebServer server;
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    std::string list = newsRecord(900, "Causeway News", 1700100000) + newsRecord(901, "Lantern Festival", 1700090000) +
+                       modRecord(50, "Heron's Watch", 1700900000, true);
+    // Newest first on the page: the featured mod heads the list, "Fen Tale 01" ends it.
+    for (int i = 1; i <= 10; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Fen Tale %02d", i);
+        list += modRecord(100 + i, name, 1700000000 + i * 1000, false);
+    }
+    server.setRoutes({{"/tallowfen_data/mods/", testsupport::WebRoute(200, list)}});
+    playtest::PlayRun run;
+    run.script = kScripts + "launcher.play";
+    run.name = "launcher";
+    run.firstStart = true;
+    run.secondsAllowed = 240;
+    run.prepareGame = [&](const std::string& game) {
+        testsupport::writeFile(game + "/data/webserver.txt", server.base() + "\n");
+    };
+    const playtest::PlayResult r = playtest::runPlay(run);
+    ASSERT_TRUE(r.exited) << describeRun(r);
+    EXPECT_EQ(r.exitCode, 0) << describeRun(r);
+    EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describeRun(r);
+}
+
+// The text size's slider dragged to its end: the options page, the title with its logo, a
+// new game's inventory over the quick bar, and the launcher's column with the mods on and
+// its Create New Mod page all fit the 1280 x 720 window.
+TEST(LauncherPages, EveryScreenFitsTheWindowAtTheLargestTextSize) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    playtest::PlayRun run;
+    run.script = kScripts + "textsize.play";
+    run.name = "textsize";
+    run.secondsAllowed = 300;
+    const playtest::PlayResult r = playtest::runPlay(run);
+    ASSERT_TRUE(r.exited) << describeRun(r);
+    EXPECT_EQ(r.exitCode, 0) << describeRun(r);
+    EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describeRun(r);
+}
+
+} // namespace launcherpages
