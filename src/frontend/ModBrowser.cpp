@@ -287,8 +287,9 @@ void ownInfo(ModScreen& screen, View& view, const Layout& l, ModInfo& mod, float
         zipModForPublishing(mod, screen);
         return;
     }
+    // It asks first: on the release, so the question sees no part of the click.
     if (ModScreenButton(&screen, "Remove mod", 0xFFC80000u, 0, 0xFFE60000u, launcher::kSmallFont, left, line(2), right,
-                        line(3)) &&
+                        line(3), true) &&
         view.messageBox("Remove mod?", kRemoveQuestion + mod.name + kRemoveQuestionEnd, false)) {
         Options& options = getOptions();
         options.removeOwnMod(mod.id);

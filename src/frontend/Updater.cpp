@@ -354,6 +354,8 @@ void Updater::runUpdateDialog() {
     Timer timer;
     timer.start();
     view.endInputFrame();
+    // The release of a press made before the dialog is no click in it.
+    view.dropReleaseOfHeldPress();
     view.setCursor(0);
     for (bool ended = false; !ended;) {
         const float dt = static_cast<float>(timer.getDelta());
@@ -479,6 +481,7 @@ void Updater::runUpdateDialog() {
     }
     view.clearKeys();
     view.clearMouseButtons();
+    view.dropReleaseOfHeldPress();
     dialogRequested = false;
 }
 

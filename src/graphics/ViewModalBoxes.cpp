@@ -101,6 +101,8 @@ void View::showMessage(const std::string& title, const std::string& text) {
 bool View::runBoxLoop(const std::string& title, const std::string& text, bool okOnly, bool errorBox) {
     const float W = safeSize(width()), H = safeSize(height());
     endInputFrame();
+    // A box opened by a press: that press's release is no click on the box's buttons.
+    dropReleaseOfHeldPress();
     Timer timer;
     timer.start();
     bool result = false;
@@ -156,6 +158,7 @@ bool View::runBoxLoop(const std::string& title, const std::string& text, bool ok
     }
     clearKeys();
     clearMouseButtons();
+    dropReleaseOfHeldPress();
     return result;
 }
 
