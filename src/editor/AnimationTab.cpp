@@ -68,6 +68,12 @@ struct AnimFrame {
         return view->textButton(x1 / w, py / h, x2 / w, (py + height) / h, label, kAnimFont, false, fill, true, false,
                                 kAnimBlack, std::string(), kAnimBlack);
     }
+    // A button that opens a chooser of its own loop: on the release, so the chooser sees no
+    // part of the click.
+    bool chooserButton(float x1, float x2, float py, float height, const std::string& label) const {
+        return view->textButton(x1 / w, py / h, x2 / w, (py + height) / h, label, kAnimFont, true, kAnimGrey, true,
+                                false, kAnimBlack, std::string(), kAnimBlack);
+    }
     void undo() const { editor->recordUndo(kUndoChanged, actor, 0.0f); }
 };
 
@@ -428,7 +434,7 @@ void AnimTabState::editAnimation(Actor* actor, float x, float y, Editor* editor)
 
     // 12. Images.
     y0 += 26.0f - 18.0f;
-    if (f.button(x0, f.right(x0, x0 + 100.0f, "select image"), y0, 16.0f, "select image")) {
+    if (f.chooserButton(x0, f.right(x0, x0 + 100.0f, "select image"), y0, 16.0f, "select image")) {
         f.undo();
         animation = animTabSlot(actor, animationId);
         if (Keyframe* k = Animation::getOrAddKeyframe(animation, actor, selectedPartId, frame)) {

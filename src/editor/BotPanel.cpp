@@ -40,9 +40,16 @@ constexpr float kBotPanelLabelGap = 6.0f;   // after a label, before its control
 const char* const kAutoDifficultyNames[kAutoDifficultyCount] = {
     "unchanged", "wimp", "regular", "group boss", "single boss", "level boss", "end boss"};
 
-// A text button of the panel's look.
+// A text button of the panel's look, acting on the press.
 bool botPanelButton(View& v, float x1, float y1, float x2, float y2, const std::string& label, uint32_t fill) {
     return v.textButton(x1, y1, x2, y2, label, kBotPanelFont, false, fill, true, false, kBotPanelBlack,
+                        std::string(), kBotPanelBlack);
+}
+
+// A button of the panel's look that opens a chooser of its own loop: it acts on the release,
+// so the whole click is the panel's and the chooser's first pass sees no part of it.
+bool botPanelChooserButton(View& v, float x1, float y1, float x2, float y2, const std::string& label) {
+    return v.textButton(x1, y1, x2, y2, label, kBotPanelFont, true, kBotPanelButtonFill, true, false, kBotPanelBlack,
                         std::string(), kBotPanelBlack);
 }
 
@@ -136,7 +143,7 @@ void BotPanel::show(Editor* editor, View* view, Actor* bot, World* world, float 
         return std::max(kBotPanelButtonWidth, v.getTextWidth(label, kBotPanelFont) * W + kBotPanelButtonPad);
     };
     const float typeWidth = buttonWidth("Change Type");
-    if (botPanelButton(v, x0 / W, y, (x0 + typeWidth) / W, y + row, "Change Type", kBotPanelButtonFill)) {
+    if (botPanelChooserButton(v, x0 / W, y, (x0 + typeWidth) / W, y + row, "Change Type")) {
         const Race* chosen = pickRace();
         // Read at once: the picker's race is valid only until the races load again.
         const int32_t raceId = chosen ? chosen->id : -1;
@@ -151,14 +158,14 @@ void BotPanel::show(Editor* editor, View* view, Actor* bot, World* world, float 
     y += row;
     const float dialogueWidth = buttonWidth("Edit Dialogue");
     const float portraitWidth = buttonWidth("Set Portrait");
-    if (botPanelButton(v, x0 / W, y, (x0 + dialogueWidth) / W, y + row, "Edit Dialogue", kBotPanelButtonFill)) {
+    if (botPanelChooserButton(v, x0 / W, y, (x0 + dialogueWidth) / W, y + row, "Edit Dialogue")) {
         v.clearMouseButtons();
         dialogueEditor.run(bot, editor, view);
         bot = lookUpBot();
         if (!bot) return;
     }
-    if (botPanelButton(v, (x0 + dialogueWidth) / W, y, (x0 + dialogueWidth + portraitWidth) / W, y + row,
-                       "Set Portrait", kBotPanelButtonFill)) {
+    if (botPanelChooserButton(v, (x0 + dialogueWidth) / W, y, (x0 + dialogueWidth + portraitWidth) / W, y + row,
+                              "Set Portrait")) {
         v.clearMouseButtons();
         const std::string portrait = pickImage("graphics\\portraits", bot->getPortrait(), true);
         bot = lookUpBot();

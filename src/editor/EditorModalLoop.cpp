@@ -18,6 +18,12 @@ std::function<void(uint32_t)>& backgroundSleeper() {
 
 EditorModalLoop::EditorModalLoop(View& view) : view_(view) {
     view_.endInputFrame();
+    // A chooser opened by a press: the release of that press is not a click of the chooser.
+    view_.dropReleaseOfHeldPress();
+    // What the caller queued of its frame so far (a panel half drawn) is not the chooser's
+    // screen: the chooser shows only its own.
+    view_.clearDrawLayers();
+    view_.tooltip.clear();
     timer_.start();
 }
 
@@ -62,6 +68,8 @@ void EditorModalLoop::endPass(const Frame& frame) {
 void EditorModalLoop::finish(bool alsoKeys) {
     if (alsoKeys) view_.clearKeys();
     view_.clearMouseButtons();
+    // Closed by a press: its release is not the editor's click either.
+    view_.dropReleaseOfHeldPress();
 }
 
 void EditorModalLoop::setBackgroundSleepForTests(std::function<void(uint32_t)> sleeper) {

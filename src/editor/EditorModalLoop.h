@@ -18,8 +18,9 @@ class View;
 
 class EditorModalLoop {
 public:
-    // Closes the view's input frame (the click that opened the chooser is not seen again)
-    // and starts the timer.
+    // Closes the view's input frame (the click that opened the chooser is not seen again;
+    // when the button is still held, its release is dropped as it comes), drops the GUI the
+    // caller queued so far (the chooser's passes show only its own) and starts the timer.
     explicit EditorModalLoop(View& view);
     EditorModalLoop(const EditorModalLoop&) = delete;
     EditorModalLoop& operator=(const EditorModalLoop&) = delete;
@@ -37,7 +38,8 @@ public:
     };
     void endPass(const Frame& frame);
 
-    // After the loop: the mouse buttons are consumed, and the keys too when asked.
+    // After the loop: the mouse buttons are consumed (a release still to come of a held
+    // button included), and the keys too when asked.
     void finish(bool alsoKeys);
 
     // Tests: the sleep of a pass in the background goes to this function instead of the

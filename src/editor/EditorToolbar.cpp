@@ -73,9 +73,11 @@ bool Editor::runToolbar(float dt) {
     const float size = rowHeight * h - 3.0f;
     const float step = size + 2.0f;
     float x = kToolbarFirstButtonPixels;
-    const auto button = [&](EditorIcon icon, const std::string& tooltip) {
+    // The file commands open boxes and choosers of their own loops (and Test Play leaves the
+    // editor): those act on the release, so nothing after them sees part of the click.
+    const auto button = [&](EditorIcon icon, const std::string& tooltip, bool onRelease = false) {
         const bool clicked = v.iconButton(x / w, 1.0f / h, (x + size) / w, (1.0f + size) / h, icons[icon],
-                                          kToolbarButtonFill, false, tooltip);
+                                          kToolbarButtonFill, onRelease, tooltip);
         x += step;
         return clicked;
     };
@@ -87,7 +89,7 @@ bool Editor::runToolbar(float dt) {
         open = !open;
     };
 
-    bool exitAsked = button(kIconExit, "Exit");
+    bool exitAsked = button(kIconExit, "Exit", true);
     if (v.isKeyPressed(keys::kEscape)) {
         v.clearKey(keys::kEscape);
         exitAsked = true;
@@ -101,11 +103,11 @@ bool Editor::runToolbar(float dt) {
         leaveRequest = EditorLeave::ToTitle;
         return true;
     }
-    if (button(kIconSave, "Save As")) saveMapAs();
+    if (button(kIconSave, "Save As", true)) saveMapAs();
     const bool ctrlS = v.isKeyDown(keys::kControl) && v.isKeyPressed('S');
-    if (button(kIconSave, "Save") || ctrlS) saveMap();
-    if (button(kIconLoad, "Load")) loadMapFromBrowser();
-    if (button(kIconNewMap, "New Map")) startNewMap();
+    if (button(kIconSave, "Save", true) || ctrlS) saveMap();
+    if (button(kIconLoad, "Load", true)) loadMapFromBrowser();
+    if (button(kIconNewMap, "New Map", true)) startNewMap();
     gap();
 
     if (button(physicsOn ? kIconPhysicsOn : kIconPhysicsOff, "Physics On / Off")) physicsOn = !physicsOn;
@@ -139,13 +141,14 @@ bool Editor::runToolbar(float dt) {
         ++testPlayDifficulty;
         if (testPlayDifficulty > 2) testPlayDifficulty = -1;
     }
-    if (button(kIconPlay, "Test Play") && prepareTestPlay()) return true;
+    if (button(kIconPlay, "Test Play", true) && prepareTestPlay()) return true;
 
     v.drawLayer = 2;
     x += step;
+    // Import and Export open the file browser: on the release.
     const auto textButton = [&](const char* label) {
         return v.textButton(x / w, 1.0f / h, (x + kToolbarTextButtonPixels) / w, (1.0f + size) / h, label,
-                            kToolbarFont, false, kToolbarButtonFill, true, false, kToolbarBlack, std::string(), 0);
+                            kToolbarFont, true, kToolbarButtonFill, true, false, kToolbarBlack, std::string(), 0);
     };
     const bool anySelected = selected() != nullptr;
     const bool toolOpen = mapSettingsOpen || pathToolOpen || floorEditorOpen || soundscapesOpen;

@@ -172,9 +172,10 @@ void FloorEditorPanel::show(float dt, float top) {
     v.drawRect(panelLeft, top, 1.0f, panelBottom, 0, kFloorPanelFill);
     const float column = W - kFloorColumnInset;  // pixels
     const float firstRow = top * H + 5.0f;       // pixels
-    const auto iconButton = [&](float x, float y, LoadedTexture* image, const char* tooltip) {
+    // A button that opens a chooser acts on the release, so the chooser sees no part of the click.
+    const auto iconButton = [&](float x, float y, LoadedTexture* image, const char* tooltip, bool onRelease = false) {
         return v.imageButton(x / W, y / H, (x + kFloorIcon) / W, (y + kFloorIcon) / H, image, nullptr, tooltip, false,
-                             false);
+                             onRelease);
     };
     const auto litIcon = [&](const FloorIconButton& button, bool lit) {
         return pictures.program(lit ? button.lit : button.plain);
@@ -186,7 +187,7 @@ void FloorEditorPanel::show(float dt, float top) {
         const TerrainSet* set = floorTerrainSetOf(textureSet);
         const std::string picture = set ? terrainSetPicture(*set, "\\") : std::string();
         LoadedTexture* image = pictures.content(picture.empty() ? std::string(kFloorFallbackImage) : picture);
-        if (iconButton(column, firstRow, image, "Texture to paint")) {
+        if (iconButton(column, firstRow, image, "Texture to paint", true)) {
             const std::string chosen = pickFloorTextureSet();
             if (!chosen.empty()) {
                 textureSet = chosen;
@@ -225,11 +226,11 @@ void FloorEditorPanel::show(float dt, float top) {
     // 7. BMP exchange and the water texture.
     float y = hintRow + 15.0f;
     // A label too long for its button (the water texture's path) is cut with "...", the
-    // whole text then showing as the tooltip.
+    // whole text then showing as the tooltip. Each of these opens a chooser: on the release.
     const auto textButton = [&](float x, float yPixels, const std::string& text) {
         const std::string label = v.fitText(text, kFloorPanelFont, (kFloorTextButtonWidth - 4.0f) / W);
         return v.textButton(x / W, yPixels / H, (x + kFloorTextButtonWidth) / W, (yPixels + kFloorTextButtonHeight) / H,
-                            label, kFloorPanelFont, false, kFloorButtonFill, true, false, kFloorPanelBlack,
+                            label, kFloorPanelFont, true, kFloorButtonFill, true, false, kFloorPanelBlack,
                             label == text ? std::string() : text, kFloorPanelBlack);
     };
     for (const FloorExchange& exchange : kFloorExchanges) {

@@ -74,6 +74,12 @@ struct GraphicsFrame {
         return view->textButton(x1 / w, py / h, x2 / w, (py + height) / h, label, kGraphicsFont, false, fill, true,
                                 false, kGraphicsBlack, tooltip, kGraphicsBlack);
     }
+    // A button that opens a chooser of its own loop: on the release, so the chooser sees no
+    // part of the click.
+    bool chooserButton(float x1, float x2, float py, float height, const std::string& label) const {
+        return view->textButton(x1 / w, py / h, x2 / w, (py + height) / h, label, kGraphicsFont, true, kGraphicsGrey,
+                                true, false, kGraphicsBlack, std::string(), kGraphicsBlack);
+    }
     // A field that starts at x1, or past its label where the font makes the label longer.
     float afterLabel(float labelX, const std::string& label, float x1) const {
         return std::max(x1, labelX + textWidth(label) + kGraphicsLabelGap);
@@ -348,8 +354,7 @@ void showPartRows(const GraphicsFrame& f, BodyPart& part, float x0, float& y0) {
 }
 
 void selectImageRow(const GraphicsFrame& f, BodyPart& part, float x0, float& y0) {
-    if (f.button(x0, f.buttonRight(x0, x0 + 100.0f, "select image"), y0, kGraphicsControl, "select image",
-                 kGraphicsGrey)) {
+    if (f.chooserButton(x0, f.buttonRight(x0, x0 + 100.0f, "select image"), y0, kGraphicsControl, "select image")) {
         f.undo(0.0f);
         part.texturePath = pickImage("graphics", part.texturePath, false);
         actor_update_body_part(f.actor, &part);
@@ -385,8 +390,7 @@ const char* const kTwosidedTip = "Makes the sprite have two sides";
 
 void showModelRows(const GraphicsFrame& f, BodyPart& part, float x0, float& y0) {
     selectImageRow(f, part, x0, y0);
-    if (f.button(x0, f.buttonRight(x0, x0 + 100.0f, "select model"), y0, kGraphicsControl, "select model",
-                 kGraphicsGrey)) {
+    if (f.chooserButton(x0, f.buttonRight(x0, x0 + 100.0f, "select model"), y0, kGraphicsControl, "select model")) {
         std::string name;
         showFileBrowser(name, "models", "obj", "load", false);
         std::string checked;

@@ -51,8 +51,8 @@ PanelScale panelScale(const View& v) {
 }
 
 bool itemLightButton(View& v, float x1, float y1, float x2, float y2, const std::string& label, uint32_t fill,
-                     const std::string& tooltip = std::string()) {
-    return v.textButton(x1, y1, x2, y2, label, kItemLightFont, false, fill, true, false, kItemLightBlack, tooltip,
+                     const std::string& tooltip = std::string(), bool onRelease = false) {
+    return v.textButton(x1, y1, x2, y2, label, kItemLightFont, onRelease, fill, true, false, kItemLightBlack, tooltip,
                         kItemLightBlack);
 }
 
@@ -133,7 +133,8 @@ void showItemPanel(Editor* editor, Actor* actor, World* world, float top) {
             actor->ownerId = -1;
         }
     }
-    if (itemLightButton(v, 0.01f, y, selectRight, y + row, selectLabel, kItemLightButtonFill)) {
+    // It opens the world object picker: on the release, so the picker sees no part of the click.
+    if (itemLightButton(v, 0.01f, y, selectRight, y + row, selectLabel, kItemLightButtonFill, std::string(), true)) {
         editor->recordUndo(kUndoChanged, actor, 0.0f);
         const int32_t id = actor->id;
         const uint64_t serial = actor->creationSerial;

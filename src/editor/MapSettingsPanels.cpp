@@ -72,8 +72,8 @@ uint32_t opaqueColour(int32_t r, int32_t g, int32_t b) {
 }
 
 bool mapPanelButton(View& v, float x1, float y1, float x2, float y2, const std::string& label, uint32_t fill,
-                    const std::string& tooltip = std::string()) {
-    return v.textButton(x1, y1, x2, y2, label, kMapPanelFont, false, fill, true, false, kMapPanelBlack, tooltip,
+                    const std::string& tooltip = std::string(), bool onRelease = false) {
+    return v.textButton(x1, y1, x2, y2, label, kMapPanelFont, onRelease, fill, true, false, kMapPanelBlack, tooltip,
                         kMapPanelBlack);
 }
 
@@ -101,6 +101,13 @@ public:
         float x1, y1, x2, y2;
         next(x1, y1, x2, y2);
         return mapPanelButton(v_, x1, y1, x2, y2, label, kMapPanelButtonFill);
+    }
+    // A button that opens a chooser or box of its own loop: on the release, so that loop
+    // sees no part of the click.
+    bool chooserButton(const std::string& label) {
+        float x1, y1, x2, y2;
+        next(x1, y1, x2, y2);
+        return mapPanelButton(v_, x1, y1, x2, y2, label, kMapPanelButtonFill, std::string(), true);
     }
     void label(const std::string& text) {
         float x1, y1, x2, y2;
@@ -298,14 +305,14 @@ void showMapSettingsPanel(float top, const std::string& mapName) {
     // 6. - 9.
     if (rows.toggle("Fit minimap to borders", world->minimapFitsBorders != 0, kFitMinimapTip))
         world->minimapFitsBorders = world->minimapFitsBorders ? 0 : 1;
-    if (rows.button("Load minimap")) {
+    if (rows.chooserButton("Load minimap")) {
         v.clearMouseButtons();
         const std::string picture = pickImage("minimaps", world->minimapImage, false);
         world = currentWorld;
         if (!world) return;
         world->minimapImage = picture;
     }
-    if (rows.button(kRenderMapTitle)) {
+    if (rows.chooserButton(kRenderMapTitle)) {
         v.clearMouseButtons();
         renderMapPicture(mapName);
     }
@@ -313,7 +320,7 @@ void showMapSettingsPanel(float top, const std::string& mapName) {
 
     // 10. The music, shown in its button.
     const std::string music = world->getMusic();
-    if (rows.button(music.empty() ? std::string("Set music") : "Set music (" + music + ")")) {
+    if (rows.chooserButton(music.empty() ? std::string("Set music") : "Set music (" + music + ")")) {
         v.clearMouseButtons();
         const std::string chosen = pickMusic("music");
         world = currentWorld;

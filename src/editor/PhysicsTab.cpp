@@ -102,9 +102,10 @@ struct TabLayout {
     float h;
     float px(float pixels) const { return pixels / w; }
     float py(float pixels) const { return pixels / h; }
-    bool button(float x1, float y1, float x2, float y2, const std::string& label, uint32_t fill) const {
-        return v.textButton(x1, y1, x2, y2, label, kPhysicsFont, false, fill, true, false, kPhysicsBlack, std::string(),
-                            kPhysicsBlack);
+    bool button(float x1, float y1, float x2, float y2, const std::string& label, uint32_t fill,
+                bool onRelease = false) const {
+        return v.textButton(x1, y1, x2, y2, label, kPhysicsFont, onRelease, fill, true, false, kPhysicsBlack,
+                            std::string(), kPhysicsBlack);
     }
     void text(float x, float y, const std::string& label) const {
         v.drawText(x, y, label, kPhysicsFont, false, false, kPhysicsBlack, 0);
@@ -686,7 +687,9 @@ void showPhysicsTab(Editor* editor, PhysicsTabState& state, Actor* actor, float 
                                      {"Attach", 130.0f, 17.0f, PhysicsTabJoint::Attach}};
         for (const AddButton& b : buttons) {
             const float bx = x0 + l.px(b.left), by = y0 + l.py(b.top);
-            if (!l.button(bx, by, bx + l.px(128.0f), by + l.py(15.0f), b.label, kPhysicsGrey)) continue;
+            // Each opens the world object picker: on the release, so the picker sees no part of
+            // the click.
+            if (!l.button(bx, by, bx + l.px(128.0f), by + l.py(15.0f), b.label, kPhysicsGrey, true)) continue;
             editor->recordUndo(kUndoChanged, actor, 0.0f);
             const EditorUndoRecord* before = editor->undoRecords.empty() ? nullptr : editor->undoRecords.back().get();
             editor->pointerFree = false;

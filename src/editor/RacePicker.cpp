@@ -194,6 +194,8 @@ Race* pickRace() {
             }
             uint32_t colour = race->companion ? kRaceRowCompanion : race->notEnemy ? kRaceRowNotEnemy : kRaceRowPlain;
             if (k % 2 == 0) colour = (colour & 0x00FFFFFFu) | 0x80000000u;
+            // A row is clicked by its race's name (the play driver's target).
+            v.recordClickRegion(race->name, 0.0f, rowTop, 1.0f, rowBottom);
             const bool overRow = v.isMouseOver(0.0f, rowTop, 1.0f, rowBottom);
             v.drawRect(0.0f, rowTop, 1.0f, rowBottom, overRow ? kRaceHover : 0, colour);
             if (overRow && v.wasMouseReleased()) {

@@ -247,7 +247,7 @@ bool ScriptEditor::showElement(View& v, std::vector<ScriptComponent>& list, floa
         StoredScriptParameter& value = list[index].parameters[p];
         const std::string& kind = parameterDefinition.kind;
         if (kind == "actorSelector") {
-            if (v.textButton(x, y, x + 25 * px, y + line, "set", kFont, false, kButtonFill, true, false, kBlack, "",
+            if (v.textButton(x, y, x + 25 * px, y + line, "set", kFont, true, kButtonFill, true, false, kBlack, "",
                              kBlack)) {
                 const int32_t current = actorSelectorId(value.text);
                 clearForModalPicker(v);
@@ -259,7 +259,7 @@ bool ScriptEditor::showElement(View& v, std::vector<ScriptComponent>& list, floa
             }
             x += 25 * px;
         } else if (kind == "distance") {
-            if (v.textButton(x, y, x + 25 * px, y + line, "set", kFont, false, kButtonFill, true, false, kBlack, "",
+            if (v.textButton(x, y, x + 25 * px, y + line, "set", kFont, true, kButtonFill, true, false, kBlack, "",
                              kBlack)) {
                 const Actor* actor = liveActor();
                 const float current = static_cast<float>(leadingDouble(value.text));
@@ -277,7 +277,7 @@ bool ScriptEditor::showElement(View& v, std::vector<ScriptComponent>& list, floa
             }
             x += 25 * px;
         } else if (kind == "items") {
-            if (v.textButton(x, y, x + 25 * px, y + line, "set", kFont, false, kButtonFill, true, false, kBlack, "",
+            if (v.textButton(x, y, x + 25 * px, y + line, "set", kFont, true, kButtonFill, true, false, kBlack, "",
                              kBlack)) {
                 const int32_t current = InfoHandler::getItemTypeIdByName(value.text);
                 clearForModalPicker(v);
@@ -291,7 +291,7 @@ bool ScriptEditor::showElement(View& v, std::vector<ScriptComponent>& list, floa
             }
             x += 25 * px;
         } else if (kind == "races") {
-            if (v.textButton(x, y, x + 25 * px, y + line, "set", kFont, false, kButtonFill, true, false, kBlack, "",
+            if (v.textButton(x, y, x + 25 * px, y + line, "set", kFont, true, kButtonFill, true, false, kBlack, "",
                              kBlack)) {
                 clearForModalPicker(v);
                 if (const Race* race = pickRace()) {

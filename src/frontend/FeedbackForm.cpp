@@ -128,6 +128,7 @@ void closeForm(View& view) {
     keepTypedTexts(f);
     view.clearKeys();
     view.clearMouseButtons();
+    view.dropReleaseOfHeldPress();
     for (int category = 0; category < kPausedCategories; ++category)
         if (!f.categoryWasPaused[static_cast<size_t>(category)]) getSoundEngine().resumeCategory(category);
     delete f.screenshot;
@@ -276,6 +277,8 @@ void runFormLoop(View& view) {
     f.openRequested = false;
     f.running = true;
     view.endInputFrame();
+    // The release of the press that opened the form is no click in it.
+    view.dropReleaseOfHeldPress();
     Timer timer;
     timer.start();
     view.setCursor(0);

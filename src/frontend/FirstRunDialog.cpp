@@ -76,6 +76,8 @@ void askFirstRunQuestions() {
     if (!viewPointer || viewPointer->boxesHeadless()) return;
     View& view = *viewPointer;
     getSoundEngine().stopAll();
+    // The release of a press made before the dialog is no click in it.
+    view.dropReleaseOfHeldPress();
     Timer timer;
     timer.start();
     view.setCursor(0);
@@ -89,4 +91,5 @@ void askFirstRunQuestions() {
     }
     view.clearKeys();
     view.clearMouseButtons();
+    view.dropReleaseOfHeldPress();
 }

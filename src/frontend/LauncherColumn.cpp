@@ -35,9 +35,10 @@ struct Column {
     float y = 0.0f;
     float rowHeight = 0.0f;
 
-    bool button(const std::string& text, uint32_t fill = launcher::kColumnFill, uint32_t hover = launcher::kButtonHoverFill) {
-        const bool clicked =
-            ModScreenButton(&screen, text, fill, 0, hover, kDisplayFont, 0.0, y, l.columnWidth(), y + rowHeight);
+    bool button(const std::string& text, uint32_t fill = launcher::kColumnFill, uint32_t hover = launcher::kButtonHoverFill,
+                bool onRelease = false) {
+        const bool clicked = ModScreenButton(&screen, text, fill, 0, hover, kDisplayFont, 0.0, y, l.columnWidth(),
+                                             y + rowHeight, onRelease);
         y += rowHeight;
         return clicked;
     }
@@ -144,7 +145,7 @@ void foot(ModScreen& screen, View& view, const Layout& l, float buttonsEnd) {
 } // namespace launchercolumn
 
 bool ModScreenButton(ModScreen* /*launcher*/, const std::string& text, uint32_t fill, uint32_t outline,
-                     uint32_t hoverFill, int font, double x1, double y1, double x2, double y2) {
+                     uint32_t hoverFill, int font, double x1, double y1, double x2, double y2, bool onRelease) {
     View* view = theView;
     if (!view) return false;
     const float left = static_cast<float>(x1), top = static_cast<float>(y1);
@@ -155,7 +156,7 @@ bool ModScreenButton(ModScreen* /*launcher*/, const std::string& text, uint32_t 
     view->drawRect(left, top, right, bottom, outline, hovered && hoverFill != 0 ? hoverFill : fill);
     const float W = static_cast<float>(std::max(view->width(), 1));
     view->drawText(left + 10.0f / W, (top + bottom) / 2, text, font, false, true, launcher::kTextColour, 0);
-    return view->rectClicked(left, top, right, bottom, false, false, "click");
+    return view->rectClicked(left, top, right, bottom, onRelease, false, "click");
 }
 
 float launcher::measureColumn(View& view, const Layout& l) {
@@ -179,7 +180,8 @@ void launcher::drawColumn(ModScreen& screen, View& view, const Layout& l) {
     // Esc leaves as "Exit" does; it is cleared so a question's box does not see it.
     const bool escape = view.isKeyPressed(keys::kEscape);
     if (escape) view.clearKey(keys::kEscape);
-    if (c.button("Exit") || escape) leave(screen, view);
+    // "Exit" may ask first: on the release, so the question sees no part of the click.
+    if (c.button("Exit", launcher::kColumnFill, launcher::kButtonHoverFill, true) || escape) leave(screen, view);
     if (c.button("Play Tallowfen!")) play(screen);
     if (options.lastPlayedMod != -1 && c.button("Continue Last Save")) continueLastSave(screen);
     c.pageButton("Settings", kLauncherSettings);

@@ -318,8 +318,9 @@ void ownInfo(ModScreen& screen, View& view, const Layout& l, ModInfo& mod, float
         afterPage = [&screen, copy = ModInfo(mod)] { zipModForPublishing(copy, screen); };
         return;
     }
+    // It asks first: on the release, so the question sees no part of the click.
     if (ModScreenButton(&screen, "Remove mod", 0xFFC80000u, 0, 0xFFE60000u, launcher::kSmallFont, left, line(2), right,
-                        line(3))) {
+                        line(3), true)) {
         afterPage = [&view, id = mod.id, name = mod.name] {
             if (!view.messageBox("Remove mod?", kRemoveQuestion + name + kRemoveQuestionEnd, false)) return;
             Options& options = getOptions();

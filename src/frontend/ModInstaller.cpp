@@ -189,6 +189,7 @@ void ModInstaller::run() {
 
 bool ModInstaller::exchangeInstalledFolder(ModInfo& mod, int32_t date, const std::string& staging,
                                            const std::string& target) {
+    using namespace modinstaller;
     // The folder changes and the record follows under the mod-list mutex: the mod-list
     // worker reads a folder's state under it, so it never sees the exchange half done.
     const float version = requiredVersion(staging, programVersion_);

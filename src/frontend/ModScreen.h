@@ -200,9 +200,10 @@ bool ModScreenRender(ModScreen* launcher);
 
 // The launcher's button (screen fractions): outline and fill, or the hover fill while the
 // mouse is over it (0: none); the text 10 pixels in, centred vertically. True on the frame
-// it is clicked.
+// it is pressed, or with onRelease (a button that opens a box or prompt of its own loop) on
+// the frame it is released, so that loop sees no part of the click.
 bool ModScreenButton(ModScreen* launcher, const std::string& text, uint32_t fill, uint32_t outline, uint32_t hoverFill,
-                     int font, double x1, double y1, double x2, double y2);
+                     int font, double x1, double y1, double x2, double y2, bool onRelease = false);
 
 // The pages, each given the left edge of the page area (a screen fraction).
 void ModScreenRenderDisplaySettings(ModScreen* launcher, float left);

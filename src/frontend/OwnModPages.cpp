@@ -65,6 +65,7 @@ bool promptForFolder(View& view, std::string& folder) {
     // belongs to it, and the prompt's box is the first of its own frames.
     view.presentGuiFrame(0xFF000000u);
     view.clearMouseButtons();
+    view.dropReleaseOfHeldPress();
     view.clearKeys();
     for (;;) {
         if (!view.pumpMessages()) break;
@@ -98,6 +99,7 @@ bool promptForFolder(View& view, std::string& folder) {
         if (cancel || escape) break;
     }
     view.clearMouseButtons();
+    view.dropReleaseOfHeldPress();
     view.clearKeys();
     if (chosen) folder = input;
     return chosen;
@@ -134,8 +136,9 @@ void ModScreenRenderCreateMod(ModScreen* launcher, float left) {
     const float buttonHeight = view->getFontHeight(kDisplayFont) + l.dy(4.0f);
     if (getOptions().windowed) {
         const float w = view->getTextWidth("Browse", kDisplayFont) + l.dx(20.0f) + l.px(10.0f);
+        // It opens the folder prompt: on the release, so the prompt sees no part of the click.
         if (ModScreenButton(&screen, "Browse", launcher::kColumnFill, 0, launcher::kButtonHoverFill, kDisplayFont, bx, y,
-                            bx + w, y + buttonHeight)) {
+                            bx + w, y + buttonHeight, true)) {
             std::string folder = screen.modFolderInput;
             if (promptForFolder(*view, folder)) {
                 screen.modFolderInput = folder;

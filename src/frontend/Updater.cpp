@@ -459,6 +459,8 @@ void Updater::runUpdateDialog() {
     Timer timer;
     timer.start();
     view.endInputFrame();
+    // The release of a press made before the dialog is no click in it.
+    view.dropReleaseOfHeldPress();
     view.setCursor(0);
     for (bool ended = false; !ended;) {
         const float dt = static_cast<float>(timer.getDelta());
@@ -597,6 +599,7 @@ void Updater::runUpdateDialog() {
     }
     view.clearKeys();
     view.clearMouseButtons();
+    view.dropReleaseOfHeldPress();
     dialogRequested = false;
 }
 

@@ -505,6 +505,8 @@ void View::handleEvent(const platform::WindowEvent& e) {
         if (!keys[buttonKey(e.virtualKey)]) keysWentDown[buttonKey(e.virtualKey)] = true;
         keys[buttonKey(e.virtualKey)] = true;
         if (e.virtualKey == 1) {
+            leftHeld = true;
+            dropNextLeftRelease = false;
             leftPressed = true;
             leftDown = true;
             mouseX = e.x;
@@ -520,7 +522,16 @@ void View::handleEvent(const platform::WindowEvent& e) {
         break;
     case Kind::MouseUp:
         keys[buttonKey(e.virtualKey)] = false;
-        if (e.virtualKey == 1) {
+        if (e.virtualKey == 1 && dropNextLeftRelease) {
+            // The release of a press that a loop since begun or ended never saw.
+            leftHeld = false;
+            dropNextLeftRelease = false;
+            leftDown = false;
+            dragOriginX = dragOriginY = -1;
+            pressX = mouseX;
+            pressY = mouseY;
+        } else if (e.virtualKey == 1) {
+            leftHeld = false;
             leftReleased = true;
             leftDown = false;
             dragOriginX = dragOriginY = -1;
@@ -686,6 +697,8 @@ void View::clearMouseButtons() {
     leftDown = leftDownPrev = rightDown = rightDownPrev = middleDown = middleDownPrev = false;
     doubleClick = leftPressed = leftReleased = rightPressed = false;
 }
+
+void View::dropReleaseOfHeldPress() { dropNextLeftRelease = leftHeld; }
 
 float View::getMouseX() const { return static_cast<float>(mouseX) / static_cast<float>(std::max(1, width())); }
 float View::getMouseY() const { return static_cast<float>(mouseY) / static_cast<float>(std::max(1, height())); }

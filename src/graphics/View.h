@@ -229,6 +229,10 @@ public:
     // The middle button was down in the previous frame and is up now.
     bool isMiddleButtonReleased() const;
     void clearMouseButtons();
+    // A loop of its own starts or ends (a modal box, a chooser) while the left button may be
+    // held: the press was the caller's, so its release is no click there. When the button is
+    // held now, its next release is dropped as it comes (no released flag, no double click).
+    void dropReleaseOfHeldPress();
     float getMouseX() const;
     float getMouseY() const;
     bool hasMouseMoved() const;
@@ -240,6 +244,9 @@ public:
 
     bool leftPressed = false;
     bool leftReleased = false;
+    // The left button as the window's events last told it; no frame end or clear changes it.
+    bool leftHeld = false;
+    bool dropNextLeftRelease = false;  // set by dropReleaseOfHeldPress
     bool inputEnabled = true;
     bool busy = false;           // raised by the session while it changes maps
     int prevMouseX = 0, prevMouseY = 0;
@@ -577,9 +584,11 @@ public:
     }
     int queuedCountForTests() const { return drawLayers_[0].count + drawLayers_[1].count + drawLayers_[2].count; }
     void clearDrawLayersForTests() { clearDrawLayers(); }
-    // Drops every queued command (the error box starts on an empty screen).
+    // Drops every queued command (the error box starts on an empty screen), and the click
+    // regions of the widgets laid out with them: what is never drawn is no click target.
     void clearDrawLayers() {
         for (GuiDrawLayer& l : drawLayers_) l.count = 0;
+        frameRegions_.clear();
     }
 
     // ---- fonts and text (ViewText.cpp) ----

@@ -116,6 +116,8 @@ bool View::runBoxLoop(const std::string& title, const std::string& text, bool ok
                       const std::string& yesLabel, const std::string& noLabel, bool* answered) {
     const float W = safeSize(width()), H = safeSize(height());
     endInputFrame();
+    // A box opened by a press: that press's release is no click on the box's buttons.
+    dropReleaseOfHeldPress();
     Timer timer;
     timer.start();
     bool result = false;
@@ -173,6 +175,7 @@ bool View::runBoxLoop(const std::string& title, const std::string& text, bool ok
     }
     clearKeys();
     clearMouseButtons();
+    dropReleaseOfHeldPress();
     return result;
 }
 

@@ -8,11 +8,13 @@
 
 #include "actor/Actor.h"
 #include "actor/ActorRecords.h"
+#include "actor/DialogueRecord.h"
 #include "actor/Inventory.h"
 #include "content/ItemType.h"
 #include "content/Race.h"
 #include "content/Side.h"
 #include "editor/BotPanel.h"
+#include "engine/ByteStream.h"
 #include "engine/TextHelpers.h"
 #include "PanelFixture.h"
 #include "support/PictureFiles.h"
@@ -173,6 +175,71 @@ TEST_F(BotPanelTest, ChangeTypeDropsTheRaceItemsAndTextureReplacementsUnlessTheP
         }
         editor->deselectAll();
         world->removeAllActors();
+    }
+}
+
+// "Change Type" clicked at a hand's pace: the picker is drawn and stays open, and the bot
+// keeps its race until a row is clicked (the release of the button's own click once chose
+// the row under the mouse in the picker's first pass, unseen).
+TEST_F(BotPanelTest, ChangeTypeAtAHandsPaceShowsThePickerAndChangesNothingUntilARowIsClicked) {
+    selectedBot(1, 1);
+    editor->clearUndoHistory();
+    frame();
+    bool pickerShown = false;
+    int32_t raceWhileOpen = -1;
+    std::string faults = "not checked";
+    onPass = [&](View&, int pass) {
+        if (pass == 2) {
+            pickerShown = frameShows("Rat") && frameShows("Wolf") && region("Change Type") == nullptr;
+            raceWhileOpen = world->getActor(1)->raceId;
+            faults = layoutFaults();
+        }
+        if (pass == 3) pressKey(pickertest::kEscapeKey);
+        return true;
+    };
+    clickWidget("Change Type");
+    onPass = nullptr;
+    EXPECT_TRUE(pickerShown) << "a frame passes with the picker open";
+    EXPECT_EQ(raceWhileOpen, 1);
+    EXPECT_EQ(faults, "");
+    EXPECT_EQ(world->getActor(1)->raceId, 1);
+    EXPECT_EQ(undoSteps(), 0u);
+}
+
+// "Edit Dialogue" opened and closed twice: the release of the opening click once landed on
+// "Add NPC reply", adding an empty line and an undo step at every opening.
+TEST_F(BotPanelTest, EditDialogueOpenedAndClosedTwiceLeavesTheDialogueAsItWas) {
+    Actor* bot = selectedBot(1, 1);
+    DialogueNode hello;
+    hello.text = "\"Well met.\"";
+    hello.firstFlag = 1;
+    bot->addDialogueNode(hello);
+    const auto dialogue = [&] {
+        ByteStream out;
+        SerializeDialogue(out, *world->getActor(1));
+        return std::vector<uint8_t>(out.data(), out.data() + out.bytesUsed());
+    };
+    const std::vector<uint8_t> before = dialogue();
+    editor->clearUndoHistory();
+    frame();
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        bool editorShown = false;
+        size_t linesWhileOpen = 0;
+        onPass = [&](View&, int pass) {
+            if (pass == 2) {
+                editorShown = region("Add NPC reply") != nullptr;
+                linesWhileOpen = world->getActor(1)->dialogue.size();
+                pressKey(pickertest::kEscapeKey);
+            }
+            return true;
+        };
+        clickWidget("Edit Dialogue");
+        onPass = nullptr;
+        EXPECT_TRUE(editorShown);
+        EXPECT_EQ(linesWhileOpen, 1u);
+        EXPECT_EQ(dialogue(), before);
+        EXPECT_EQ(undoSteps(), 0u);
     }
 }
 

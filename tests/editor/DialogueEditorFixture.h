@@ -3,7 +3,8 @@
 // editor world, as the bot panel hands it over (its script editor looks the bot up there
 // by id), a pass script that runs at
 // the start of each pass, keys held with Ctrl, the errors reportError showed and the
-// log's text.
+// log's text. The page's own widgets are clicked by one-frame taps (press and release in the
+// pass that the script names), so that each script's pass numbers read as the page's steps.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -95,12 +96,12 @@ protected:
     std::string logText() const { return getGameLog().text(); }
 
     // Every region of the last drawn frame with this label, left to right, top to bottom
-    // as drawn; the n-th one clicked.
-    bool clickNth(const std::string& label, size_t n) const {
+    // as drawn; the n-th one tapped, its press and release in this pass.
+    bool tapNthInOneFrame(const std::string& label, size_t n) const {
         const std::vector<View::ClickRegion> all = regions(label);
         EXPECT_LT(n, all.size()) << "no widget " << n << " labelled \"" << label << "\"";
         if (n >= all.size()) return false;
-        clickAt((all[n].x1 + all[n].x2) / 2, (all[n].y1 + all[n].y2) / 2);
+        tapInOneFrameAt((all[n].x1 + all[n].x2) / 2, (all[n].y1 + all[n].y2) / 2);
         return true;
     }
 

@@ -47,7 +47,7 @@ TEST_F(DialogueEditorLoop, ABotWithoutDialogueGetsTheHelloLineThatEscKeeps) {
 TEST_F(DialogueEditorLoop, ABotWithDialogueKeepsItAndAcceptChangesCloses) {
     bot().dialogue = {dialogueNode(3, false, "Go away.")};
     runEditor([&](int pass) {
-        if (pass == 2) click("Accept changes");
+        if (pass == 2) tapInOneFrame("Accept changes");
     });
     EXPECT_EQ(passes, 2);
     EXPECT_EQ(texts(), std::vector<std::string>{"Go away."});
@@ -111,7 +111,7 @@ TEST_F(DialogueEditorLoop, UndoAndRedoWalkWholeDialogueSnapshots) {
         }
         if (step >= 0 && step < static_cast<int>(std::size(steps))) {
             const std::string what = steps[step].what;
-            if (what == "add") click("Add NPC reply");
+            if (what == "add") tapInOneFrame("Add NPC reply");
             if (what == "undo") pressWithControl('Z');
             if (what == "redo") pressWithControl('Y');
         }
@@ -130,7 +130,7 @@ TEST_F(DialogueEditorLoop, EscClosesTheScriptEditorFirstThenTheDialogueEditor) {
     bool openAfterClick = false, pageHidden = false, openAfterEsc = true, pageBack = false;
     // What a pass clicks acts in that pass's frame; the next pass sees its picture.
     runEditor([&](int pass) {
-        if (pass == 2) click("Event");
+        if (pass == 2) tapInOneFrame("Event");
         if (pass == 4) {
             openAfterClick = editor.embeddedScriptEditor().isOpen();
             pageHidden = region("Accept changes") == nullptr && region("ok") != nullptr;
@@ -155,8 +155,8 @@ TEST_F(DialogueEditorLoop, TheOkButtonClosesTheScriptEditor) {
     bot().dialogue[0].scripts[0].name = "Event";
     bool closed = false;
     runEditor([&](int pass) {
-        if (pass == 2) click("Event");
-        if (pass == 4) click("ok");
+        if (pass == 2) tapInOneFrame("Event");
+        if (pass == 4) tapInOneFrame("ok");
         if (pass == 5) {
             closed = !editor.embeddedScriptEditor().isOpen() && editor.isOpen();
             pressKey(pickertest::kEscapeKey);
@@ -173,7 +173,7 @@ TEST_F(DialogueEditorLoop, UndoClosesTheScriptEditorAndRestoresTheDialogue) {
     size_t undoAfterOpen = 0;
     runEditor([&](int pass) {
         releaseControl();
-        if (pass == 2) click("Event");
+        if (pass == 2) tapInOneFrame("Event");
         if (pass == 3) {
             // Opening the script records the dialogue; the script editor's own edits
             // record through the same interface.
@@ -221,27 +221,27 @@ TEST_F(DialogueFiles, SavedDialogueLoadsBackEqualThroughTheButtons) {
             ByteStream out;
             SerializeDialogue(out, reference);
             loadedBack.assign(out.data(), out.data() + out.bytesUsed());
-            click("Save to file");
+            tapInOneFrame("Save to file");
         }
         if (pass == 4) {
             // The browser's name box lies left of its "Save" button.
             const View::ClickRegion* save = region("Save");
             ASSERT_NE(save, nullptr);
-            clickAt(save->x1 - 100, (save->y1 + save->y2) / 2);
+            tapInOneFrameAt(save->x1 - 100, (save->y1 + save->y2) / 2);
         }
         if (pass == 5) typeText("fenguard");
-        if (pass == 6) click("Save");
+        if (pass == 6) tapInOneFrame("Save");
         // The frame that opened a browser shows nothing after it: the next pass draws.
         if (pass == 7) written = fileBytes(modPath("dialogue/fenguard.dia"));
-        if (pass == 8 || pass == 9) click("Add NPC reply");
+        if (pass == 8 || pass == 9) tapInOneFrame("Add NPC reply");
         if (pass == 10) pressWithControl('Z');
         if (pass == 11) {
             undoBeforeLoad = editor.undoCount();
             redoBeforeLoad = editor.redoCount();
-            click("Load from file");
+            tapInOneFrame("Load from file");
         }
-        if (pass == 13) click("fenguard");
-        if (pass == 14) click("Load");
+        if (pass == 13) tapInOneFrame("fenguard");
+        if (pass == 14) tapInOneFrame("Load");
         if (pass == 15) {
             EXPECT_EQ(dialogueBytes(), loadedBack);
             EXPECT_EQ(editor.undoCount(), 0u);
@@ -315,14 +315,14 @@ TEST_F(DialogueFiles, AFailingSaveReportsAndKeepsTheOldFile) {
 TEST_F(DialogueFiles, ANameLeavingTheDialogueFolderIsRefused) {
     bot().dialogue = {dialogueNode(0, false, "line")};
     runEditor([&](int pass) {
-        if (pass == 2) click("Save to file");
+        if (pass == 2) tapInOneFrame("Save to file");
         if (pass == 4) {
             const View::ClickRegion* save = region("Save");
             ASSERT_NE(save, nullptr);
-            clickAt(save->x1 - 100, (save->y1 + save->y2) / 2);
+            tapInOneFrameAt(save->x1 - 100, (save->y1 + save->y2) / 2);
         }
         if (pass == 5) typeText("..\\..\\escaped");
-        if (pass == 6) click("Save");
+        if (pass == 6) tapInOneFrame("Save");
         if (pass == 7) pressKey(pickertest::kEscapeKey);
     });
     ASSERT_EQ(shownErrors().size(), 1u);

@@ -39,7 +39,7 @@ protected:
         if (!row) return false;
         for (const View::ClickRegion& r : regions(label)) {
             if (r.y1 == row->y1 && r.x1 >= row->x2) {
-                clickAt((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+                tapInOneFrameAt((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
                 return true;
             }
         }
@@ -126,7 +126,7 @@ TEST_F(DialogueTree, RemovingTheCurrentLineMakesTheStartingLineCurrentAgain) {
     runEditor([&](int pass) {
         if (pass == 2) {
             EXPECT_EQ(editor.currentLine, 0);
-            click("1 other");
+            tapInOneFrame("1 other");
         }
         if (pass == 3) {
             EXPECT_EQ(editor.currentLine, 1);
@@ -159,7 +159,7 @@ TEST_F(DialogueTree, PastedScriptsGetNewIds) {
         if (pass == 2) {
             EXPECT_EQ(region("Paste Condition"), nullptr);
             EXPECT_EQ(region("Paste Event"), nullptr);
-            clickNth("copy", 1);  // the reply's first script (the line's one is drawn first)
+            tapNthInOneFrame("copy", 1);  // the reply's first script (the line's one is drawn first)
         }
         // A paste button shows from the frame after the copy.
         if (pass == 4) clickOnRow("Paste Condition", 1);
@@ -176,7 +176,7 @@ TEST_F(DialogueTree, PastedScriptsGetNewIds) {
             // The clipboard can be pasted again: its read position went back to 0.
             EXPECT_EQ(dialogueConditionClipboard.readPosition(), 0);
             EXPECT_EQ(dialogueEventClipboard.bytesUsed(), 0);
-            clickNth("copy", 0);  // the line's event
+            tapNthInOneFrame("copy", 0);  // the line's event
         }
         if (pass == 7) clickOnRow("Paste Event", 0);
         if (pass == 8) {
@@ -204,7 +204,7 @@ TEST_F(DialogueTree, LinkToMakesTheReplyLeadToTheClickedLineAndCancelEndsIt) {
             EXPECT_EQ(region(kStartTooltip), nullptr);
             EXPECT_NE(region("Cancel"), nullptr);
             EXPECT_EQ(editor.undoCount(), 0u);  // starting a link records nothing
-            click("3 three");
+            tapInOneFrame("3 three");
         }
         if (pass == 5) {
             EXPECT_EQ(nodeOf(1)->replyIds, std::vector<int32_t>{3});
@@ -214,7 +214,7 @@ TEST_F(DialogueTree, LinkToMakesTheReplyLeadToTheClickedLineAndCancelEndsIt) {
             EXPECT_EQ(treeId(2), nullptr);
             clickOnRow("Link to", 1);
         }
-        if (pass == 7) click("Cancel");
+        if (pass == 7) tapInOneFrame("Cancel");
         if (pass == 8) {
             EXPECT_EQ(editor.linkingReply, -1);
             EXPECT_EQ(nodeOf(1)->replyIds, std::vector<int32_t>{3});
@@ -237,7 +237,7 @@ TEST_F(DialogueTree, LinkRepliesOffersAnotherLinesRepliesUntilUnlinked) {
         if (pass == 2) clickOnRow("Link replies", 0);
         if (pass == 3) {
             EXPECT_EQ(editor.linkingRepliesOf, 0);
-            click("1 other");
+            tapInOneFrame("1 other");
         }
         if (pass == 4) {
             EXPECT_EQ(nodeOf(0)->lastNumber, 1);
@@ -297,12 +297,12 @@ TEST_F(DialogueTree, OnlyADoubleClickSetsTheStartingLine) {
         if (pass == 2) {
             EXPECT_NE(region("*"), nullptr);
             EXPECT_EQ(regions(kStartTooltip).size(), 2u);
-            clickNth(kStartTooltip, 0);  // line 1's box
+            tapNthInOneFrame(kStartTooltip, 0);  // line 1's box
         }
         if (pass == 3) {
             EXPECT_EQ(nodeOf(1)->editorFlag, 0) << "a single click";
             EXPECT_EQ(nodeOf(0)->editorFlag, 1);
-            clickNth(kStartTooltip, 0);  // the second click at once: a double click
+            tapNthInOneFrame(kStartTooltip, 0);  // the second click at once: a double click
         }
         if (pass == 4) {
             EXPECT_EQ(nodeOf(0)->editorFlag, 0);
@@ -349,7 +349,7 @@ TEST_F(DialogueTree, EachTextChangeIsOneUndoStepAndTheSecondQuoteClearsTheRed) {
             // The text box lies below the line's buttons row.
             const View::ClickRegion* row = treeId(0);
             ASSERT_NE(row, nullptr);
-            clickAt(row->x1 + 200, row->y2 + 8);
+            tapInOneFrameAt(row->x1 + 200, row->y2 + 8);
         }
         if (pass == 3) typeText("\"");
         if (pass == 4) {
@@ -405,7 +405,7 @@ TEST_F(DialogueTree, CtrlCAndCtrlVCopyALineWithCopiesOfItsReplies) {
             // A text box with the focus keeps the keys from the dialogue.
             const View::ClickRegion* row = treeId(6);
             ASSERT_NE(row, nullptr);
-            clickAt(row->x1 + 200, row->y2 + 8);
+            tapInOneFrameAt(row->x1 + 200, row->y2 + 8);
         }
         if (pass == 6) {
             EXPECT_EQ(editor.focusedNode, 6);
@@ -422,7 +422,7 @@ TEST_F(DialogueTree, NewLinesStackAtTheLeftBelowTheLinesBeforeThem) {
     bot().dialogue[0].editorValueB = 0.4;
     const double row = 16.0 / pickertest::kScreenH;
     runEditor([&](int pass) {
-        if (pass == 2 || pass == 3) click("Add NPC reply");
+        if (pass == 2 || pass == 3) tapInOneFrame("Add NPC reply");
         if (pass == 4) {
             ASSERT_EQ(bot().dialogue.size(), 3u);
             EXPECT_EQ(bot().dialogue[1].editorValueA, 0.03);
@@ -445,7 +445,7 @@ TEST_F(DialogueTree, DraggingALineMovesItAndAPlainClickLeavesItInPlace) {
     bot().dialogue[1].editorValueA = 0.1;
     bot().dialogue[1].editorValueB = 0.5;
     runEditor([&](int pass) {
-        if (pass == 2) click("1 other");
+        if (pass == 2) tapInOneFrame("1 other");
         if (pass == 3) {
             EXPECT_EQ(editor.currentLine, 1);
             EXPECT_EQ(bot().dialogue[1].editorValueA, 0.1);

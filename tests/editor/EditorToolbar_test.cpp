@@ -95,10 +95,16 @@ protected:
         delete view_;
         ScriptedView script;
         script.onPump = [this](View& v) {
+            // A click's release comes in the pump after the one that took its press.
+            ++pumps_;
+            if (pendingRelease_ && pumps_ > pressPump_) releasePending();
             if (inFrame_) return true;
             ++passes;
             if (passes > 40) return false;
-            return onPass ? onPass(v, passes) : true;
+            inPump_ = true;
+            const bool go = onPass ? onPass(v, passes) : true;
+            inPump_ = false;
+            return go;
         };
         script.onMessageBox = [this](const std::string& caption, const std::string& text, bool) {
             boxes.push_back(caption + "|" + text);
@@ -154,9 +160,20 @@ protected:
             if (r.label == label) return &r;
         return nullptr;
     }
-    static void pressAt(int x, int y) {
+    // A click at a hand's pace: the press in this pass (pushed between frames: in the next
+    // one), the release at the start of the pass or frame after that.
+    void clickAt(int x, int y) {
+        releasePending();
         platform::pushMouseMove(x, y);
         platform::pushMouseButton(1, true, x, y);
+        pendingRelease_ = {x, y};
+        pressPump_ = inPump_ ? pumps_ : pumps_ + 1;
+    }
+    void releasePending() {
+        if (!pendingRelease_) return;
+        const auto [x, y] = *pendingRelease_;
+        pendingRelease_.reset();
+        platform::pushMouseMove(x, y);
         platform::pushMouseButton(1, false, x, y);
     }
     // A click on the labelled widget of the last drawn frame, taken in the next frame.
@@ -170,7 +187,7 @@ protected:
         // Leaving: the engine would delete the editor now.
         if (frame()) return true;
         platform::pushMouseButton(1, false, (r->x1 + r->x2) / 2, (r->y1 + r->y2) / 2);
-        frame();
+        if (frame()) return true;
         platform::pushMouseMove(640, 400);
         frame();
         return false;
@@ -181,17 +198,22 @@ protected:
             if (pass == 2) {
                 const View::ClickRegion* accept = region(button);
                 EXPECT_NE(accept, nullptr);
-                if (accept) pressAt(accept->x1 - 100, (accept->y1 + accept->y2) / 2);
+                if (accept) clickAt(accept->x1 - 100, (accept->y1 + accept->y2) / 2);
             }
-            if (pass == 3)
+            // The click's release comes in pass 3; the keys after it, from the text's end.
+            if (pass == 4) {
+                platform::pushKeyEvent(35, true);  // End
+                platform::pushKeyEvent(35, false);
+            }
+            if (pass == 4)
                 for (int i = 0; i < 40; ++i) {
                     platform::pushKeyEvent(kBackspace, true);
                     platform::pushKeyEvent(kBackspace, false);
                 }
-            if (pass == 4) platform::pushText(name);
-            if (pass == 5) {
+            if (pass == 5) platform::pushText(name);
+            if (pass == 6) {
                 const View::ClickRegion* accept = region(button);
-                if (accept) pressAt((accept->x1 + accept->x2) / 2, (accept->y1 + accept->y2) / 2);
+                if (accept) clickAt((accept->x1 + accept->x2) / 2, (accept->y1 + accept->y2) / 2);
             }
             return true;
         };
@@ -203,7 +225,7 @@ protected:
             if (!label.empty()) {
                 const View::ClickRegion* r = region(label);
                 EXPECT_NE(r, nullptr) << label;
-                if (r) pressAt((r->x1 + r->x2) / 2, (r->y1 + r->y2) / 2);
+                if (r) clickAt((r->x1 + r->x2) / 2, (r->y1 + r->y2) / 2);
             }
             return true;
         };
@@ -233,6 +255,10 @@ protected:
 
 private:
     bool inFrame_ = false;
+    std::optional<std::pair<int, int>> pendingRelease_;
+    int pressPump_ = 0;  // the pump that takes the pending click's press
+    int pumps_ = 0;
+    bool inPump_ = false;
     std::unique_ptr<EnvSetting> home_, documents_;
 };
 
@@ -985,7 +1011,7 @@ TEST_F(Toolbar, TheIdBoxSelectsByIdAndEmptiesForAMissingOne) {
         editor->idText.clear();
         frame();
         // The box lies from 120 to 40 pixels left of the right edge, 3 pixels down.
-        pressAt(1280 - 80, 8);
+        clickAt(1280 - 80, 8);
         frame();
         for (int i = 0; i < 10; ++i) {
             platform::pushKeyEvent(kBackspace, true);

@@ -61,6 +61,73 @@ TEST_F(EditorModalLoopPasses, TheOpeningClickIsNotSeenAndTheClosingClickIsConsum
     EXPECT_FALSE(view->wasMousePressed());
 }
 
+// A chooser that a press opened gets that press's release in one of its first passes: it
+// is no click of the chooser (it would choose whatever lies under the mouse). The loop's
+// own clicks count, and the release of the press that closed it is no click of the caller.
+TEST_F(EditorModalLoopPasses, AReleaseWhosePressTheLoopDidNotSeeIsNoClickOfIt) {
+    struct Case {
+        const char* name;
+        bool clearedBeforeTheLoop;  // the caller consumed the buttons first ("Edit Dialogue")
+    };
+    for (const Case& c : {Case{"opened on the press", false}, Case{"buttons consumed first", true}}) {
+        SCOPED_TRACE(c.name);
+        platform::pushMouseMove(200, 200);
+        platform::pushMouseButton(1, true, 200, 200);
+        ASSERT_TRUE(view->pumpMessages());
+        ASSERT_TRUE(view->wasMousePressed());
+        if (c.clearedBeforeTheLoop) view->clearMouseButtons();
+        {
+            EditorModalLoop loop(*view);
+            platform::pushMouseButton(1, false, 200, 200);
+            ASSERT_TRUE(loop.beginPass());
+            EXPECT_FALSE(view->wasMouseReleased()) << "the opening press's release";
+            EXPECT_FALSE(view->isMouseDown());
+            loop.endPass(EditorModalLoop::Frame{});
+            // The loop's own click, at a hand's pace.
+            platform::pushMouseButton(1, true, 300, 300);
+            ASSERT_TRUE(loop.beginPass());
+            EXPECT_TRUE(view->wasMousePressed());
+            loop.endPass(EditorModalLoop::Frame{});
+            platform::pushMouseButton(1, false, 300, 300);
+            ASSERT_TRUE(loop.beginPass());
+            EXPECT_TRUE(view->wasMouseReleased()) << "a click the loop saw whole";
+            loop.endPass(EditorModalLoop::Frame{});
+            // Closed by a press.
+            platform::pushMouseButton(1, true, 300, 300);
+            ASSERT_TRUE(loop.beginPass());
+            loop.finish(true);
+        }
+        view->endInputFrame();
+        platform::pushMouseButton(1, false, 300, 300);
+        ASSERT_TRUE(view->pumpMessages());
+        EXPECT_FALSE(view->wasMouseReleased()) << "the closing press's release in the caller's frame";
+        view->endInputFrame();
+        // The caller's next click is its own again.
+        platform::pushMouseButton(1, true, 300, 300);
+        ASSERT_TRUE(view->pumpMessages());
+        view->endInputFrame();
+        platform::pushMouseButton(1, false, 300, 300);
+        ASSERT_TRUE(view->pumpMessages());
+        EXPECT_TRUE(view->wasMouseReleased());
+        view->endInputFrame();
+    }
+}
+
+// A whole click before the loop leaves nothing to drop: the loop's first release counts.
+TEST_F(EditorModalLoopPasses, AClickEndedBeforeTheLoopDropsNothingOfIt) {
+    tapInOneFrameAt(200, 200);
+    ASSERT_TRUE(view->pumpMessages());
+    EditorModalLoop loop(*view);
+    platform::pushMouseButton(1, true, 300, 300);
+    ASSERT_TRUE(loop.beginPass());
+    loop.endPass(EditorModalLoop::Frame{});
+    platform::pushMouseButton(1, false, 300, 300);
+    ASSERT_TRUE(loop.beginPass());
+    EXPECT_TRUE(view->wasMouseReleased());
+    loop.endPass(EditorModalLoop::Frame{});
+    loop.finish(true);
+}
+
 // ---- the item type picker ----
 
 class ItemTypePicker : public PickerFixture {

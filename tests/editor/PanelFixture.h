@@ -58,12 +58,12 @@ protected:
     }
 
     void moveTo(int x, int y) {
-        platform::pushMouseMove(x, y);
+        movePointer(x, y);
         frame();
     }
     // The left button goes down at the pixel in this frame and stays down.
     void pressAt(int x, int y, float dt = kPanelFrame) {
-        platform::pushMouseMove(x, y);
+        movePointer(x, y);
         platform::pushMouseButton(1, true, x, y);
         frame(dt);
     }
@@ -71,11 +71,13 @@ protected:
         platform::pushMouseButton(1, false, x, y);
         frame();
     }
-    // A click on the labelled widget of the last drawn frame, taken in the next frame; then
-    // one frame more, so that the last drawn frame is the editor's again (a chooser that the
-    // click opened drew frames of its own) and shows what the click changed.
+    // A click on the labelled widget of the last drawn frame: the press in the next frame,
+    // the release in the one after; then one frame more, so that the last drawn frame is the
+    // editor's again (a chooser that the click opened drew frames of its own) and shows what
+    // the click changed.
     void clickWidget(const std::string& label) {
         if (!click(label)) return;
+        frame();
         frame();
         frame();
     }

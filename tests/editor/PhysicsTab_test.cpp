@@ -349,6 +349,9 @@ TEST_F(PhysicsTab, RefusedPicksAddNoJointAndKeepTheSnapshot) {
         pickerAnswer = c.answer;
         const size_t undoCount = editor->undoRecords.size();
         clickLabel(c.button);
+        // The button acts on the release and its frame ends with the refusal: the next
+        // frame draws the tab whole again.
+        step();
         for (Actor* actor : world_->actors) {
             if (actor) {
                 EXPECT_TRUE(actor->joints.empty()) << "actor " << actor->id;

@@ -2,7 +2,9 @@
 // The editor's modal choosers on a windowless 1280 x 720 view: a temporary game folder (the
 // working folder) whose "mainmod/" is the active mod, the view recording its click regions
 // and draw list, and a pump script that runs once per pass of the chooser's loop. Helpers
-// click a labelled widget of the last drawn frame and run the layout check on it.
+// click a labelled widget of the last drawn frame and run the layout check on it. A click
+// goes at a hand's pace: the press in one pass, the release at the start of the next one
+// (before that pass's script pushes anything); a one-frame tap says so by its name.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "editor/EditorModalLoop.h"
 #include "engine/ModConfig.h"
@@ -51,9 +54,15 @@ protected:
         script.screenWidth = 1920;
         script.screenHeight = 1080;
         script.onPump = [this](View& v) {
+            // A click's release comes in the pump after the one that took its press.
+            ++pumps_;
+            if (pendingRelease_ && pumps_ > pressPump_) releasePending();
             ++passes;
             if (passes > kPassLimit) return false;
-            return onPass ? onPass(v, passes) : true;
+            inPump_ = true;
+            const bool go = onPass ? onPass(v, passes) : true;
+            inPump_ = false;
+            return go;
         };
         useScriptedViewForTests(script);
         view = std::make_unique<View>();
@@ -101,8 +110,8 @@ protected:
             if (r.label == label) out.push_back(r);
         return out;
     }
-    // A press and release of the left button on the middle of the labelled widget of the
-    // last drawn frame, taken in this pass; false (and a failure) when there is none.
+    // A click on the middle of the labelled widget of the last drawn frame: the press in this
+    // pass, the release in the next; false (and a failure) when there is none.
     bool click(const std::string& label) const {
         const View::ClickRegion* r = region(label);
         EXPECT_NE(r, nullptr) << "no widget labelled \"" << label << "\"";
@@ -110,10 +119,42 @@ protected:
         clickAt((r->x1 + r->x2) / 2, (r->y1 + r->y2) / 2);
         return true;
     }
-    static void clickAt(int x, int y) {
+    // A quick tap on the labelled widget: its press and release both in this pass.
+    bool tapInOneFrame(const std::string& label) const {
+        const View::ClickRegion* r = region(label);
+        EXPECT_NE(r, nullptr) << "no widget labelled \"" << label << "\"";
+        if (!r) return false;
+        tapInOneFrameAt((r->x1 + r->x2) / 2, (r->y1 + r->y2) / 2);
+        return true;
+    }
+    // The press at the pixel in this pass (pushed between passes: in the next one); its
+    // release comes first in the pass after that (or before the fixture's next pointer event).
+    void clickAt(int x, int y) const {
+        releasePending();
+        platform::pushMouseMove(x, y);
+        platform::pushMouseButton(1, true, x, y);
+        pendingRelease_ = {x, y};
+        pressPump_ = inPump_ ? pumps_ : pumps_ + 1;
+    }
+    // A press and its release both in this pass: a quick tap that one frame sees whole.
+    void tapInOneFrameAt(int x, int y) const {
+        releasePending();
         platform::pushMouseMove(x, y);
         platform::pushMouseButton(1, true, x, y);
         platform::pushMouseButton(1, false, x, y);
+    }
+    // The release of a click still held, where it was pressed; nothing when none is held.
+    void releasePending() const {
+        if (!pendingRelease_) return;
+        const auto [x, y] = *pendingRelease_;
+        pendingRelease_.reset();
+        platform::pushMouseMove(x, y);
+        platform::pushMouseButton(1, false, x, y);
+    }
+    // The pointer to the pixel, after the release of a click still held.
+    void movePointer(int x, int y) const {
+        releasePending();
+        platform::pushMouseMove(x, y);
     }
     static void pressKey(int virtualKey) {
         platform::pushKeyEvent(virtualKey, true);
@@ -147,6 +188,10 @@ protected:
 
 private:
     std::filesystem::path oldCwd_;
+    mutable std::optional<std::pair<int, int>> pendingRelease_;
+    mutable int pressPump_ = 0;  // the pump that takes the pending click's press
+    int pumps_ = 0;
+    bool inPump_ = false;
 };
 
 } // namespace pickertest

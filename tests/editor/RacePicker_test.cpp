@@ -500,7 +500,8 @@ TEST_F(RacePicker, EndsWithTheClickedRaceEvenWithEscInTheSamePass) {
         passes = 0;
         const std::string chosen = pick([&](View&, int pass) {
             if (pass != 2) return true;
-            if (c.click) clickAt(600, rowOf("Wolf"));
+            // A quick tap, so that its release and the Esc come in the same pass.
+            if (c.click) tapInOneFrameAt(600, rowOf("Wolf"));
             if (c.end == 0) pressKey(pickertest::kEscapeKey);
             return c.end != 1;
         });

@@ -57,7 +57,7 @@ protected:
         seedRandom(7);
         scriptClipboard.reset();
         // The pointer rests in the window's free lower left corner.
-        platform::pushMouseMove(restX, restY);
+        movePointer(restX, restY);
     }
     void TearDown() override {
         window.close();
@@ -91,14 +91,15 @@ protected:
         view->device->endScene();
         view->endInputFrame();
     }
-    // A click on the n-th widget with the label in the last drawn frame, taken in one frame;
-    // then a frame with the pointer back at rest.
+    // A click on the n-th widget with the label in the last drawn frame: the press in one
+    // frame, the release in the next; then a frame with the pointer back at rest.
     void press(const std::string& label, size_t n = 0) {
         const std::vector<View::ClickRegion> found = regions(label);
         ASSERT_LT(n, found.size()) << "no widget \"" << label << "\" #" << n;
         clickAt((found[n].x1 + found[n].x2) / 2, (found[n].y1 + found[n].y2) / 2);
         frame();
-        platform::pushMouseMove(restX, restY);
+        frame();
+        movePointer(restX, restY);
         frame();
     }
     bool shows(const std::string& label) const { return !regions(label).empty(); }
@@ -132,7 +133,7 @@ protected:
         if (!commit) return;
         pressKey(keys::kEnter);
         frame();
-        platform::pushMouseMove(restX, restY);
+        movePointer(restX, restY);
         frame();
     }
 

@@ -245,7 +245,7 @@ TEST_F(ScriptSetButton, EachPickerFillsTheValueAndACancelChangesNothing) {
     Actor* bot = world->createActorInSlot(7, ActorBot);
     bot->x = at.x;
     bot->y = at.y;
-    set("moveToActor", 0, "0", [](View&, int pass) {
+    set("moveToActor", 0, "0", [this](View&, int pass) {
         if (pass == 2) clickAt(305, 302);
         if (pass == 3) pressKey(pickertest::kEscapeKey);
         return true;

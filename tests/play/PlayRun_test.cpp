@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "actor/Actor.h"
+#include "actor/ActorRecords.h"
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
 #include "engine/ModInfo.h"
@@ -151,19 +153,27 @@ TEST(PlayRun, TheRoadOfANewGameFromTheTitleToAQuickLoadAndBackOut) {
     }
 }
 
-// The bots of race 1 on a map of the game folder, loaded as the game loads it; -1 when it
-// does not load.
-int botsOfRaceOne(const std::string& gameFolder, const std::string& map) {
+// The bots of a map of the game folder, loaded as the game loads it: per bot its race and
+// its dialogue's texts; nullopt when it does not load.
+struct MapBot {
+    int32_t raceId;
+    std::vector<std::string> lines;
+};
+std::optional<std::vector<MapBot>> botsOf(const std::string& gameFolder, const std::string& map) {
     const fs::path was = fs::current_path();
     fs::current_path(gameFolder);
     testsupport::activateMainModForTests();
     World* world = new World(nullptr, false);
     currentWorld = world;
-    int bots = -1;
+    std::optional<std::vector<MapBot>> bots;
     if (loadWorld(world, "mainmod/maps/" + map)) {
-        bots = 0;
-        for (const Actor* actor : world->actors)
-            if (actor && actor->type == ActorBot && actor->getRaceId() == 1) ++bots;
+        bots.emplace();
+        for (const Actor* actor : world->actors) {
+            if (!actor || actor->type != ActorBot) continue;
+            MapBot bot{actor->getRaceId(), {}};
+            for (const DialogueNode& node : actor->dialogue) bot.lines.push_back(node.text);
+            bots->push_back(std::move(bot));
+        }
     }
     currentWorld = nullptr;
     delete world;
@@ -171,6 +181,14 @@ int botsOfRaceOne(const std::string& gameFolder, const std::string& map) {
     getModConfig().initializeMod(ModInfo());
     fs::current_path(was);
     return bots;
+}
+// The bots of the race; with `lines`, only those whose dialogue is exactly these lines.
+int countBots(const std::vector<MapBot>& bots, int32_t raceId,
+              const std::optional<std::vector<std::string>>& lines = std::nullopt) {
+    int n = 0;
+    for (const MapBot& b : bots)
+        if (b.raceId == raceId && (!lines || b.lines == *lines)) ++n;
+    return n;
 }
 
 // The share of the picture's row y in the colour (within 3 a channel); 0 without the row.
@@ -186,7 +204,8 @@ double shareOfRowIn(const playtest::PictureFacts& p, int y, int r, int g, int b)
 }
 
 // A new user's first start through to the editor: the first-run questions as a fresh store
-// shows them, the launcher, the title, the editor on the demo's home map, a bot added, the
+// shows them, the launcher, the title, the editor on the demo's home map, a bot added and
+// made another race through the race picker, its dialogue editor opened and closed twice, the
 // map saved under a new name, a test play and back, a second save, and out through the
 // title and the launcher. The game folder is a developer copy, so the editor saves into it;
 // what it saved is checked there after the run.
@@ -209,9 +228,18 @@ TEST(PlayRun, ANewUsersFirstStartThroughTheEditorSavesAndTestPlaysAMap) {
         EXPECT_TRUE(fs::exists(maps + "editor_run.map")) << "the test play's copy";
         EXPECT_EQ(testsupport::readFile(maps + "home.map"), testsupport::readFile(shipped + "home.map"))
             << "the loaded map was changed";
-        const int before = botsOfRaceOne(game, "home.map");
-        ASSERT_GE(before, 0) << "home.map does not load";
-        EXPECT_EQ(botsOfRaceOne(game, "e2e_home.map"), before + 1);
+        // The bot added was made a Grey Heron (race 6) through the picker, and its dialogue
+        // editor, opened and closed twice, left it the one line a new dialogue starts with.
+        const auto homeBots = botsOf(game, "home.map");
+        ASSERT_TRUE(homeBots) << "home.map does not load";
+        const auto savedBots = botsOf(game, "e2e_home.map");
+        ASSERT_TRUE(savedBots) << "e2e_home.map does not load";
+        EXPECT_EQ(savedBots->size(), homeBots->size() + 1);
+        EXPECT_EQ(countBots(*savedBots, 1), countBots(*homeBots, 1)) << "the new bot is still of the race it was made with";
+        EXPECT_EQ(countBots(*savedBots, 6), countBots(*homeBots, 6) + 1);
+        const std::vector<std::string> hello = {"\"Hello!\""};
+        EXPECT_EQ(countBots(*savedBots, 6, hello), countBots(*homeBots, 6, hello) + 1)
+            << "the dialogue editor's openings changed the new bot's dialogue";
         // The second save kept the first one's map as a dated backup.
         int backups = 0;
         std::error_code ec;
@@ -233,8 +261,9 @@ TEST(PlayRun, ANewUsersFirstStartThroughTheEditorSavesAndTestPlaysAMap) {
     EXPECT_TRUE(endsWith(r.log, "Game engine: Stopped\n")) << r.log;
 
     const auto picture = [&r](const std::string& name) { return pictureNamed(r.artefacts, name); };
-    const char* const pictures[] = {"first_run", "launcher",  "title",      "browser",        "home_in_editor",
-                                    "bot_added", "save_as",   "test_play",  "back_in_editor", "saved"};
+    const char* const pictures[] = {"first_run", "launcher",    "title",     "browser",    "home_in_editor",
+                                    "bot_added", "race_picker", "save_as",   "test_play",  "back_in_editor",
+                                    "saved"};
     for (const char* name : pictures) {
         const playtest::PictureFacts p = picture(name);
         ASSERT_TRUE(p.read) << name << " in " << r.artefacts;
