@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -387,6 +389,24 @@ TEST_F(DemoCoverageTest, RandomEncountersJoinTheEvildoersAgainstThePlayer) {
     EXPECT_GT(bot->countItems(bow), 0);
     currentWorld = nullptr;
     EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
+// Among the demo's plants a walker stays in sight: every flat prop a terrain of the content
+// grows (reeds, cotton grass, lily pads) is no larger than the smallest body of a race, so a
+// hound, a dropped pelt or the player standing in the reeds still shows.
+TEST_F(DemoCoverageTest, NoFlatPlantIsLargerThanABody) {
+    ASSERT_EQ(reports(), std::vector<std::string>{});
+    float smallestBody = 0.0f;
+    for (const Race& race : raceTable)
+        if (!race.isPlaceholder && race.id > 0 && race.size > 0.0f && (smallestBody == 0.0f || race.size < smallestBody))
+            smallestBody = race.size;
+    ASSERT_GT(smallestBody, 0.0f);
+    std::vector<std::string> tooLarge;
+    for (const Terrain& terrain : terrains)
+        for (const TerrainProp& prop : terrain.props)
+            if (!prop.floorProp.empty() && prop.maxSize > smallestBody)
+                tooLarge.push_back(terrain.name + ": " + prop.name);
+    EXPECT_EQ(tooLarge, std::vector<std::string>{});
 }
 
 } // namespace
