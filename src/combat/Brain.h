@@ -241,6 +241,9 @@ public:
     void simpleIdle();
     // A go-to task to a clear point within 15 units; nothing after 24 blocked tries.
     void wanderNearby();
+    // A spot an idle walk may head for: inside the map's size each way (where the player is
+    // kept) and on walkable floor.
+    bool isIdleSpot(float x, float y) const;
     // Asked on the partner's Brain with the asking bot.
     bool canChatWith(const Actor* asker) const;
 

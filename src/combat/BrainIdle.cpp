@@ -5,6 +5,11 @@
 //
 // An idle activity lasts for its time; within it new idle tasks are made whenever the
 // task list has stayed empty for newTaskDelay (the update calls getNewActions then).
+//
+// An idle walk only ever heads for a spot the player could stand on too: inside the square
+// the player is kept in (the map's size each way) and on walkable floor. The floor beyond
+// the map's edge has no walls to stop a clear-walk test, so without this a wandering bot
+// drifts off where nobody can follow it.
 #include <cmath>
 #include <string>
 
@@ -58,11 +63,18 @@ void Brain::wanderNearby() {
         const float distance = randomFloat(0.0f, 15.0f);
         const float x = a.x + std::cos(angle) * distance;
         const float y = a.y + std::sin(angle) * distance;
-        if (isClearWalk(a.x, a.y, x, y, &a.rayIgnoredActors, true)) {
+        if (isIdleSpot(x, y) && isClearWalk(a.x, a.y, x, y, &a.rayIgnoredActors, true)) {
             goToLocation(x, y);
             return;
         }
     }
+}
+
+bool Brain::isIdleSpot(float x, float y) const {
+    if (!world) return false;
+    const float limit = world->getMapSize();
+    if (!(std::fabs(x) <= limit && std::fabs(y) <= limit)) return false;
+    return !world->isFloorBlockedAt(x, y);
 }
 
 void Brain::fallBackToChoosing() {
@@ -107,7 +119,7 @@ void Brain::humanIdle(bool allowAll) {
         for (int32_t attempt = 0; attempt < 5; ++attempt) {
             const float x = a.x + randomFloat(-10.0f, 10.0f);
             const float y = a.y + randomFloat(-10.0f, 10.0f);
-            if (isClearWalk(a.x, a.y, x, y, &a.rayIgnoredActors, true)) {
+            if (isIdleSpot(x, y) && isClearWalk(a.x, a.y, x, y, &a.rayIgnoredActors, true)) {
                 goToLocation(x, y);
                 lookAround(randomFloat(4.0f, 6.0f));
                 idleFor(randomFloat(0.0f, 3.0f));

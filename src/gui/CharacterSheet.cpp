@@ -9,13 +9,17 @@
 //
 // The Stats tab reads the player's variables each frame (health, food, armour, deflection,
 // the five attributes with their temporary bonuses) and the global flags the mod lists in
-// `statScreenGlobalFlags`. The Talents tab shows the talent tree in display mode.
+// `statScreenGlobalFlags`. The Talents tab shows the talent tree in display mode. The
+// values stand in a column right of the widest label; when the sheet's font is too wide
+// for a label and its value to share the panel, the rows below the name and level take
+// the smaller font.
 //
 // Lengths are designed in px at font scale 1 (n x font scale over the screen's width or
 // height); a few offsets are plain screen pixels. Main thread only.
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "actor/Actor.h"
 #include "engine/MathHelpers.h"
@@ -42,6 +46,9 @@ constexpr float kTabSize = 64.0f;          // px
 constexpr float kTabLeft = 10.0f;          // px right of the panel's left edge
 constexpr float kTabBottom = 18.0f;        // px below the panel's top edge
 constexpr float kTreeScale = 0.8f;
+constexpr float kValueGap = 12.0f;         // px between the widest label and the values
+constexpr float kValueMargin = 14.0f;      // px the values keep from the panel's right edge
+constexpr int kSmallSheetFont = 3;
 
 // The player variables the Stats tab reads by number.
 constexpr int32_t kVarConstitutionBonus = 42;
@@ -67,6 +74,11 @@ float screenWidth(const View& view) { return static_cast<float>(std::max(1, view
 float screenHeight(const View& view) { return static_cast<float>(std::max(1, view.height())); }
 
 std::string whole(double value) { return std::to_string(clampToInt(value)); }
+
+// An attribute's temporary bonus as it follows the base value: "(+2)", "(-3)".
+std::string bonusText(int32_t bonus) {
+    return "(" + std::string(bonus > 0 ? "+" : "") + std::to_string(bonus) + ")";
+}
 
 } // namespace
 } // namespace charactersheet
@@ -110,28 +122,65 @@ bool FerrowsGUI::renderCharacterSheet() {
     if (characterSheetTab == kStatsTab) {
         Actor* player = getPlayer();
         if (!player) return result;
-        const float labelX = x1 + 0.15f * w;
-        const float valueX = labelX + 0.5f * w;
-        float y = y1 + line;
-        auto row = [&](const std::string& label, const std::string& value) {
-            if (!label.empty()) v.drawText(labelX, y, label, kSheetFont, false, false, kBlack, 0);
-            if (!value.empty()) v.drawText(valueX, y, value, kSheetFont, false, false, kBlack, 0);
-            y += line;
+        struct Row {
+            std::string label, value;
+            int32_t bonus = 0; // attribute rows: the bonus after the base value
         };
-        row(player->getDisplayName(true), "");
-        row("Level " + std::to_string(static_cast<int64_t>(clampToInt(player->getVariable(VarExperienceLevel))) + 1), "");
-        row("", "");
-        row("HP", whole(player->getVariable(VarHealth)) + "/" + whole(player->getMaxHealth()));
-        row("Food", whole(std::ceil(player->getVariable(VarFood) * 0.01)));
-        row("Armor", whole(player->getVariable(VarArmor)));
-        row("Deflect", whole(player->getVariable(VarBlock) * 100.0) + "%");
+        std::vector<Row> rows;
+        rows.push_back({player->getDisplayName(true), ""});
+        rows.push_back(
+            {"Level " + std::to_string(static_cast<int64_t>(clampToInt(player->getVariable(VarExperienceLevel))) + 1),
+             ""});
+        rows.push_back({"", ""});
+        rows.push_back({"HP", whole(player->getVariable(VarHealth)) + "/" + whole(player->getMaxHealth())});
+        rows.push_back({"Food", whole(std::ceil(player->getVariable(VarFood) * 0.01))});
+        rows.push_back({"Armor", whole(player->getVariable(VarArmor))});
+        rows.push_back({"Deflect", whole(player->getVariable(VarBlock) * 100.0) + "%"});
         const SinglePlayer& session = getSinglePlayer();
-        for (const std::string& flag : getModConfig().statScreenGlobalFlags) row(flag, whole(session.getGlobalFlag(flag)));
-        row("", "");
+        for (const std::string& flag : getModConfig().statScreenGlobalFlags)
+            rows.push_back({flag, whole(session.getGlobalFlag(flag))});
+        rows.push_back({"", ""});
+        const size_t firstAttribute = rows.size();
         for (const AttributeLine& attribute : kAttributes) {
-            drawAttributeRow(labelX, valueX, y, attribute.label, clampToInt(player->getVariable(attribute.total)),
-                             clampToInt(player->getVariable(attribute.bonus)));
-            y += line;
+            const int32_t total = clampToInt(player->getVariable(attribute.total));
+            const int32_t bonus = clampToInt(player->getVariable(attribute.bonus));
+            rows.push_back({attribute.label, std::to_string(static_cast<int64_t>(total) - bonus), bonus});
+        }
+
+        // The values stand half the panel right of the labels, or just past the widest
+        // label; when a label and its value (with its bonus) would then leave the panel,
+        // the rows take the smaller font, which always fits.
+        const float labelX = x1 + 0.15f * w;
+        const float valueLimit = x2 - kValueMargin * pxW;
+        int font = kSheetFont;
+        float valueX = labelX;
+        for (int candidate : {kSheetFont, kSmallSheetFont}) {
+            font = candidate;
+            float widestLabel = 0.0f, widestValue = 0.0f;
+            for (const Row& row : rows) {
+                if (row.value.empty()) continue;
+                widestLabel = std::max(widestLabel, v.getTextWidth(row.label, font));
+                float width = v.getTextWidth(row.value, font);
+                if (row.bonus != 0)
+                    width += 5.0f / screenWidth(v) + v.getTextWidth(bonusText(row.bonus), font);
+                widestValue = std::max(widestValue, width);
+            }
+            valueX = labelX + std::max(0.5f * w, widestLabel + kValueGap * pxW);
+            if (valueX + widestValue <= valueLimit) break;
+        }
+        const float rowHeight = v.getFontHeight(font);
+        float y = y1 + line;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const Row& row = rows[i];
+            // The name and the level head the tab in the sheet's own font.
+            const int rowFont = i < 2 ? kSheetFont : font;
+            if (i >= firstAttribute) {
+                drawAttributeRow(labelX, valueX, y, row.label, row.value, row.bonus, rowFont);
+            } else {
+                if (!row.label.empty()) v.drawText(labelX, y, row.label, rowFont, false, false, kBlack, 0);
+                if (!row.value.empty()) v.drawText(valueX, y, row.value, rowFont, false, false, kBlack, 0);
+            }
+            y += i < 2 ? line : rowHeight;
         }
     } else if (characterSheetTab == kTalentsTab) {
         v.drawText(x1 + 15.0f * pxW, y1 + 20.0f * pxH, "Talents", kSheetFont, false, false, kBlack, 0);
@@ -141,16 +190,14 @@ bool FerrowsGUI::renderCharacterSheet() {
     return result;
 }
 
-void FerrowsGUI::drawAttributeRow(float labelX, float valueX, float y, const std::string& label, int32_t total,
-                                  int32_t bonus) {
+void FerrowsGUI::drawAttributeRow(float labelX, float valueX, float y, const std::string& label,
+                                  const std::string& base, int32_t bonus, int font) {
     using namespace charactersheet;
     if (!view) return;
     View& v = *view;
-    v.drawText(labelX, y, label, kSheetFont, false, false, kBlack, 0);
-    const std::string base = std::to_string(static_cast<int64_t>(total) - bonus);
-    v.drawText(valueX, y, base, kSheetFont, false, false, kBlack, 0);
+    v.drawText(labelX, y, label, font, false, false, kBlack, 0);
+    v.drawText(valueX, y, base, font, false, false, kBlack, 0);
     if (bonus == 0) return;
-    const std::string text = "(" + std::string(bonus > 0 ? "+" : "") + std::to_string(bonus) + ")";
-    const float x = valueX + v.getTextWidth(base, kSheetFont) + 5.0f / screenWidth(v);
-    v.drawText(x, y, text, kSheetFont, false, false, bonus > 0 ? kBonusGreen : kBonusRed, 0);
+    const float x = valueX + v.getTextWidth(base, font) + 5.0f / screenWidth(v);
+    v.drawText(x, y, bonusText(bonus), font, false, false, bonus > 0 ? kBonusGreen : kBonusRed, 0);
 }

@@ -7,7 +7,9 @@
 //
 // Pages: the first frame of a text lays it out into `documentPages` (the session empties
 // them for every document it opens, so a link's document is laid out on the next frame).
-// A link line counts one line of the font when paginating, whatever its link text. Besides
+// A link line counts one line of the font when paginating, whatever its link text. A
+// paragraph taller than a whole page is carried over row by row (as the page draws its
+// rows), so no text runs below the page. Besides
 // newlines, the written breaks backslash-n and "/n" end lines, except inside a link line's
 // file name, where they belong to the name ("documents/notes.txt").
 //
@@ -214,21 +216,82 @@ void drawDocumentPicture(FerrowsGUI& gui, View& v, const DocumentFrame& df, cons
     v.drawImage(centreX, centreY, gui.heldPicture(picture), true, gui.documentZoom, gui.documentRotation);
 }
 
-// The text laid out into pages once per document: a line taller than a whole page starts
-// a page, but no page is left empty; a link line counts one line of the font.
+// A plain line's rows as drawDocumentText wraps it at the width: words joined by single
+// spaces, a word wider than the width alone on its row.
+std::vector<std::string> wrapRows(View& v, const std::string& line, int slot, float width) {
+    const float spaceWidth = v.getTextWidth(" ", slot);
+    std::vector<std::string> rows;
+    std::string row;
+    float x = 0.0f;
+    bool rowStarted = false;
+    for (const std::string& word : splitWords(line)) {
+        const float w = v.getTextWidth(word, slot);
+        if (rowStarted && x + w > width && x > 0.0f) {
+            rows.push_back(row);
+            row.clear();
+            x = 0.0f;
+            rowStarted = false;
+        }
+        if (rowStarted) row += ' ';
+        row += word;
+        rowStarted = true;
+        x += w + spaceWidth;
+    }
+    rows.push_back(row);
+    return rows;
+}
+
+// The text laid out into pages once per document. A line that does not fit below the
+// page's lines so far starts the next page. A paragraph taller than a whole page would
+// run off any page it started, so it fills the rows left on the page and carries the rest
+// over to the next ones; a link line counts one line of the font.
 void layOutDocumentPages(FerrowsGUI& gui, View& v, const DocumentArea& area, const std::string& text, int slot) {
     if (!gui.documentPages.empty()) return;
     const std::string laidOut = expandTextMacros(breakLines(text), nullptr);
+    const float fontHeight = v.getFontHeight(slot);
+    const float pageHeight = area.pageHeight();
     std::string page;
     float running = 0.0f;
+    auto endPage = [&] {
+        gui.documentPages.push_back(page);
+        page.clear();
+        running = 0.0f;
+    };
     for (const std::string& line : splitLines(laidOut)) {
-        float lineHeight = v.getFontHeight(slot);
-        if (!line.empty() && !parseLinkLine(line).isLink) lineHeight = v.getTextHeight(line, slot, area.pageWidth());
-        if (running + lineHeight > area.pageHeight() && !page.empty()) {
-            gui.documentPages.push_back(page);
-            page.clear();
-            running = 0.0f;
+        const bool plain = !line.empty() && !parseLinkLine(line).isLink;
+        std::vector<std::string> rows;
+        float lineHeight = fontHeight;
+        if (plain) {
+            rows = wrapRows(v, line, slot, area.pageWidth());
+            lineHeight = std::max(v.getTextHeight(line, slot, area.pageWidth()),
+                                  fontHeight * static_cast<float>(rows.size()));
         }
+        if (plain && lineHeight > pageHeight && fontHeight > 0.0f) {
+            // Row by row: as many as the page still holds, the rest on the next pages.
+            size_t next = 0;
+            while (next < rows.size()) {
+                const float left = pageHeight - running;
+                size_t fit = left >= fontHeight ? static_cast<size_t>(left / fontHeight) : 0;
+                if (fit == 0 && page.empty()) fit = 1; // a page too low for one row still shows one
+                if (fit == 0) {
+                    endPage();
+                    continue;
+                }
+                fit = std::min(fit, rows.size() - next);
+                std::string part;
+                for (size_t r = next; r < next + fit; ++r) {
+                    if (r > next) part += ' ';
+                    part += rows[r];
+                }
+                page += part;
+                page += '\n';
+                running += fontHeight * static_cast<float>(fit);
+                next += fit;
+                if (next < rows.size()) endPage();
+            }
+            continue;
+        }
+        if (running + lineHeight > pageHeight && !page.empty()) endPage();
         page += line;
         page += '\n';
         running += lineHeight;

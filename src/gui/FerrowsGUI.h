@@ -433,11 +433,11 @@ public:
     // The record of the content path ("graphics/default.png" when missing); null without a view.
     LoadedTexture* heldPicture(const std::string& path);
     // ---- the character sheet's Stats and Talents tabs (CharacterSheet.cpp) ----
-    // One attribute line of the Stats tab: the label, the base value (total minus the
-    // temporary bonus) and, when the bonus is not 0, the bonus in brackets, green when
-    // positive and red when negative. x and y are screen fractions.
-    void drawAttributeRow(float labelX, float valueX, float y, const std::string& label, int32_t total,
-                          int32_t bonus);
+    // One attribute line of the Stats tab in the font: the label, the base value (total
+    // minus the temporary bonus) and, when the bonus is not 0, the bonus in brackets, green
+    // when positive and red when negative. x and y are screen fractions.
+    void drawAttributeRow(float labelX, float valueX, float y, const std::string& label, const std::string& base,
+                          int32_t bonus, int font);
 
 private:
     std::array<LoadedTexture*, kGuiTextureCount> textures_{};

@@ -53,6 +53,12 @@ constexpr double kSoundscapeInterval = 0.1;
 constexpr double kHoverRadius = 1.0;
 constexpr float kHoverHighlightSeconds = 0.001f;
 constexpr float kClickFlashSeconds = 0.1f;
+// The death line stands on a dark band, as the message panel's texts do, so it reads over
+// any ground (white flowers too): white on it keeps well above 3:1 even over white.
+constexpr const char* kDeathLine = "You have died. Press ESC to return to menu.";
+constexpr uint32_t kDeathBackdrop = 0xA0000000u;
+constexpr float kDeathMarginX = 12.0f, kDeathMarginY = 6.0f; // px
+constexpr int kDeathFont = 1;
 constexpr double kPushApartDistanceSquared = 2.25;
 constexpr double kCoincidentDistanceSquared = 0.01;
 constexpr float kMaxConversationStep = 0.1f;
@@ -237,7 +243,13 @@ bool renderNormalScreen(SinglePlayer& session, View& view, float dt) {
     }
     if (session.playerDead) {
         view.setCursor(0);
-        view.drawText(0.5f, 0.5f, "You have died. Press ESC to return to menu.", 1, true, true, 0xFFFFFFFFu, 0);
+        const float halfWidth = 0.5f * view.getTextWidth(kDeathLine, kDeathFont);
+        const float halfHeight = 0.5f * view.getFontHeight(kDeathFont);
+        const float marginX = kDeathMarginX / static_cast<float>(std::max(1, view.width()));
+        const float marginY = kDeathMarginY / static_cast<float>(std::max(1, view.height()));
+        view.drawRect(0.5f - halfWidth - marginX, 0.5f - halfHeight - marginY, 0.5f + halfWidth + marginX,
+                      0.5f + halfHeight + marginY, 0, kDeathBackdrop);
+        view.drawText(0.5f, 0.5f, kDeathLine, kDeathFont, true, true, 0xFFFFFFFFu, 0);
         if (view.isKeyPressed(keys::kEscape)) {
             if (session.menu) session.menu->page = 0;
             session.playerDead = 0;

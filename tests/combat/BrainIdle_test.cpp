@@ -2,12 +2,15 @@
 // visitList, wandering and the chats between bots of the human strategy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "BrainFixture.h"
 #include "engine/RandomGenerator.h"
+#include "terrain/FloorSceneNode.h"
 
 namespace {
 
@@ -169,6 +172,60 @@ TEST_F(BrainIdleTest, WanderingGivesUpAfterTwentyFourBlockedTries) {
     const BrainTask& task = brainOf(free).tasks.front();
     EXPECT_EQ(task.type, TaskGoToLocation);
     EXPECT_LT(task.x * task.x + task.y * task.y, 225.0f);
+}
+
+// Bots left to idle for ten minutes of game time on a small map: a square 12 units each
+// way (the player is kept inside it) whose floor runs on past the edge, with a deep pool
+// in the middle. Whatever their strategy, they never stand where the player could not:
+// past the map's edge or in the pool.
+TEST_F(BrainIdleTest, IdleBotsNeverStandWhereThePlayerCannotWalk) {
+    struct Case {
+        const char* label;
+        const char* strategy;
+        float x, y; // where the bot starts
+        float endX, endY;
+    };
+    const std::vector<Case> cases{
+        {"wanders and idles, by the east edge", "", 10.5f, 1.0f, 5.62932348f, 8.71258259f},
+        {"restless, in the north-west corner", "restless", -10.0f, 10.0f, 0.678671479f, -5.81312132f},
+        {"examines, by the south edge", "human", 2.0f, -10.5f, 7.66735649f, -6.2935853f},
+        {"wall strategy, beside the pool", "wall", -4.5f, 0.0f, 5.53000259f, 5.39567137f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        freshWorld();
+        world_->mapSize = 12.0f;
+        world_->freeLine->reset(world_);
+        // A deep pool of radius 3 at the middle; dry floor everywhere else, also past the
+        // edge.
+        setFloorHeights([](float x, float y) {
+            return x * x + y * y < 9.0f ? FloorSceneNode::kDeepLevel + 1.0f : 1.0f;
+        });
+        world_->floor->updateAllAvailability();
+        world_->floor->createPhysicsGrid();
+        ASSERT_TRUE(world_->isFloorBlockedAt(0.0f, 0.0f));
+        ASSERT_FALSE(world_->isFloorBlockedAt(14.0f, 0.0f));
+        raceTable[1].AIIdleStrategy = c.strategy;
+        getSinglePlayer().playerId = -1; // no player: the human bot never rests for being far off
+        seedRandom(4711);
+        Actor* a = bot(1, c.x, c.y);
+        a->aiAwake = 1;
+        int32_t framesOut = 0, framesInPool = 0;
+        float farthest = 0.0f, walked = 0.0f;
+        for (int32_t i = 0; i < 12000; ++i) {
+            const float wasX = a->x, wasY = a->y;
+            frame(0.05f);
+            walked += std::hypot(a->x - wasX, a->y - wasY);
+            if (std::fabs(a->x) > 12.0f || std::fabs(a->y) > 12.0f) ++framesOut;
+            if (world_->isFloorBlockedAt(a->x, a->y)) ++framesInPool;
+            farthest = std::max({farthest, std::fabs(a->x), std::fabs(a->y)});
+        }
+        EXPECT_EQ(framesOut, 0) << "farthest out: " << farthest;
+        EXPECT_EQ(framesInPool, 0);
+        EXPECT_GT(walked, 100.0f) << "it hardly moved";
+        EXPECT_EQ(a->x, c.endX);
+        EXPECT_EQ(a->y, c.endY);
+    }
 }
 
 TEST_F(BrainIdleTest, ChatsOnlyBetweenSeenFreeSilentHumanBotsWithTheSameChatLines) {

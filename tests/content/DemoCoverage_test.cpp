@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -387,6 +389,115 @@ TEST_F(DemoCoverageTest, RandomEncountersJoinTheEvildoersAgainstThePlayer) {
     EXPECT_GT(bot->countItems(bow), 0);
     currentWorld = nullptr;
     EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
+// What a new player who takes their time relies on: on the start map a trader offers a
+// ranged weapon with its ammunition; every bot the player comes to for a quest or a trade
+// keeps to its place between visitors (its race's idle only rests); and the Eelmarsh's way
+// home brings the player back by the home map's East Gate, not to its spawn point.
+TEST_F(DemoCoverageTest, ATraderSellsABowThePeopleKeepTheirPlacesAndTheWayHomeEndsAtTheEastGate) {
+    ASSERT_EQ(reports(), std::vector<std::string>{});
+    const int32_t travel = actionId("travelToMap");
+    const int32_t trade = actionId("startConversation");
+    const int32_t questState = actionId("setQuestState");
+    ASSERT_GT(travel, 0);
+    struct Gate {
+        std::string name, toMap;
+        int32_t entry = 0;
+        float x = 0.0f, y = 0.0f;
+    };
+    std::vector<Gate> gates;
+    std::vector<std::pair<std::string, std::string>> wanderers; // a quest giver or trader that wanders
+    bool bowOffered = false;
+    struct Marker {
+        int32_t type;
+        float x, y;
+    };
+    std::vector<Marker> homeItems;
+    float homeGateX = 0.0f, homeGateY = 0.0f;
+    bool homeGate = false;
+    for (const std::string file : {"home.map", "eelmarsh.map"}) {
+        World world(nullptr, false);
+        currentWorld = &world;
+        ASSERT_TRUE(loadWorld(&world, "mainmod/maps/" + file)) << file;
+        for (Actor* actor : world.actors) {
+            if (!actor) continue;
+            if (file == "home.map" && actor->type == ActorItem)
+                homeItems.push_back({actor->itemTypeId, actor->x, actor->y});
+            if (file == "home.map" && actor->getDisplayName(true) == "East Gate") {
+                homeGate = true;
+                homeGateX = actor->x;
+                homeGateY = actor->y;
+            }
+            std::vector<const MapScript*> scripts;
+            for (const MapScript& script : actor->mapScripts) scripts.push_back(&script);
+            for (const DialogueNode& node : actor->dialogue)
+                for (const MapScript& script : node.scripts) scripts.push_back(&script);
+            bool trades = false, givesQuests = false;
+            for (const MapScript* script : scripts)
+                for (const ScriptComponent& action : script->actions) {
+                    if (action.definitionId == trade) trades = true;
+                    if (action.definitionId == questState) givesQuests = true;
+                    if (action.definitionId == travel && file == "eelmarsh.map" && action.parameters.size() >= 2)
+                        gates.push_back({actor->getDisplayName(true), action.parameters[0].text,
+                                         std::atoi(action.parameters[1].text.c_str()), actor->x, actor->y});
+                }
+            if (actor->type != ActorBot || !(trades || givesQuests)) continue;
+            const Race* race = InfoHandler::getRace(actor->getRaceId(), false);
+            if (!race || race->AIIdleStrategy != "humanNoIdle")
+                wanderers.push_back({file, actor->getDisplayName(true)});
+            if (!trades || file != "home.map") continue;
+            for (const InventorySlot& slot : actor->inventory) {
+                const ItemType* type = InfoHandler::getItemTypeIgnoringDifficulty(slot.itemTypeId);
+                if (slot.count <= 0 || !type || type->AIHint != "weapon_ranged" || type->cost <= 0 || !type->droppable)
+                    continue;
+                const bool ammunition = std::any_of(type->ammoItemIds.begin(), type->ammoItemIds.end(), [&](int32_t id) {
+                    return actor->countItems(id) > 0;
+                });
+                if (ammunition) bowOffered = true;
+            }
+        }
+        currentWorld = nullptr;
+    }
+    EXPECT_TRUE(bowOffered) << "no trader on the start map sells a ranged weapon with its ammunition";
+    EXPECT_EQ(wanderers, (std::vector<std::pair<std::string, std::string>>{}));
+    ASSERT_TRUE(homeGate);
+    bool wayHome = false;
+    for (const Gate& gate : gates) {
+        if (gate.toMap != "home") continue;
+        wayHome = true;
+        SCOPED_TRACE(gate.name);
+        const ItemType* marker = InfoHandler::getItemTypeIgnoringDifficulty(gate.entry);
+        ASSERT_NE(marker, nullptr) << "the way home names no arrival marker";
+        EXPECT_FALSE(marker->spawnLocation);
+        int32_t placed = 0;
+        for (const Marker& item : homeItems) {
+            if (item.type != gate.entry) continue;
+            ++placed;
+            EXPECT_LT(std::hypot(item.x - homeGateX, item.y - homeGateY), 5.0f) << "the arrival is not by the East Gate";
+        }
+        EXPECT_EQ(placed, 1);
+    }
+    EXPECT_TRUE(wayHome);
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
+// Among the demo's plants a walker stays in sight: every flat prop a terrain of the content
+// grows (reeds, cotton grass, lily pads) is no larger than the smallest body of a race, so a
+// hound, a dropped pelt or the player standing in the reeds still shows.
+TEST_F(DemoCoverageTest, NoFlatPlantIsLargerThanABody) {
+    ASSERT_EQ(reports(), std::vector<std::string>{});
+    float smallestBody = 0.0f;
+    for (const Race& race : raceTable)
+        if (!race.isPlaceholder && race.id > 0 && race.size > 0.0f && (smallestBody == 0.0f || race.size < smallestBody))
+            smallestBody = race.size;
+    ASSERT_GT(smallestBody, 0.0f);
+    std::vector<std::string> tooLarge;
+    for (const Terrain& terrain : terrains)
+        for (const TerrainProp& prop : terrain.props)
+            if (!prop.floorProp.empty() && prop.maxSize > smallestBody)
+                tooLarge.push_back(terrain.name + ": " + prop.name);
+    EXPECT_EQ(tooLarge, std::vector<std::string>{});
 }
 
 } // namespace

@@ -484,14 +484,15 @@ TEST_F(Toolbar, SaveAsStartsWithAnEmptyBox) {
         SCOPED_TRACE(c.mapName);
         editor->mapName = c.mapName;
         onPass = [&](View&, int pass) {
-            if (pass < 2 || pass > 5) return true;  // pass 1 reads the editor's frame
+            if (pass < 2 || pass > 7) return true;  // pass 1 reads the editor's frame
             const View::ClickRegion* accept = region("save");
             EXPECT_NE(accept, nullptr);
             if (!accept) return true;
-            if (pass == 2) pressAt(accept->x1 - 100, (accept->y1 + accept->y2) / 2);  // into the box
-            if (pass == 3) platform::pushText(c.typed);
-            if (pass == 4) pressAt((accept->x1 + accept->x2) / 2, (accept->y1 + accept->y2) / 2);
-            if (pass == 5) platform::pushKeyEvent(0x1B, true);  // still open: not accepted
+            // Each click's release comes in the pass after its press.
+            if (pass == 2) clickAt(accept->x1 - 100, (accept->y1 + accept->y2) / 2);  // into the box
+            if (pass == 4) platform::pushText(c.typed);
+            if (pass == 5) clickAt((accept->x1 + accept->x2) / 2, (accept->y1 + accept->y2) / 2);
+            if (pass == 7) platform::pushKeyEvent(0x1B, true);  // still open: not accepted
             return true;
         };
         clickButton("Save As");

@@ -23,6 +23,7 @@ struct SheetText {
     std::string text;
     float x = 0.0f, y = 0.0f;
     uint32_t colour = 0;
+    int font = 0;
 };
 
 class CharacterSheet : public InventoryFixture {
@@ -40,14 +41,19 @@ protected:
         InventoryFixture::TearDown();
     }
 
-    // The font-5 texts of the frame on the sheet's panel (not the meters' or the bag's), in
-    // drawing order.
+    // The texts of the frame on the sheet's panel in its two fonts (not the meters' or the
+    // bag's), in drawing order.
     std::vector<SheetText> sheetTexts() const {
         std::vector<SheetText> out;
         for (const GuiDrawCommand& c : ofKind(0, GuiDrawKind::Text))
-            if (c.font == 5 && c.text != "Skills" && c.points[0].x >= kPanelLeft)
-                out.push_back({c.text, c.points[0].x, c.points[0].y, c.outlineColor});
+            if ((c.font == 5 || c.font == 3) && c.text != "Skills" && c.points[0].x >= kPanelLeft)
+                out.push_back({c.text, c.points[0].x, c.points[0].y, c.outlineColor, c.font});
         return out;
+    }
+    // The height of the rows below the name and the level: the font "HP" was drawn with.
+    float rowLine() const {
+        const SheetText* hp = findText("HP");
+        return hp ? view->getFontHeight(hp->font) : 0.0f;
     }
     const SheetText* findText(const std::string& text) const {
         for (const SheetText& t : drawn)
@@ -153,6 +159,8 @@ TEST_F(CharacterSheet, StatsRowsReadThePlayersValuesTruncated) {
 
     const float labelX = kPanelLeft + 0.15f * 0.25f;
     const float valueX = labelX + 0.5f * 0.25f;
+    const float rows_ = rowLine();
+    ASSERT_GT(rows_, 0.0f);
     struct Row {
         int row;  // from 1
         const char* label;
@@ -166,7 +174,9 @@ TEST_F(CharacterSheet, StatsRowsReadThePlayersValuesTruncated) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.label);
-        const float y = kPanelTop + line * static_cast<float>(r.row);
+        // The name and the level one sheet line apart, the rows below in their own font.
+        const float y = r.row <= 3 ? kPanelTop + line * static_cast<float>(r.row)
+                                   : kPanelTop + 3.0f * line + rows_ * static_cast<float>(r.row - 3);
         const SheetText* label = findText(r.label);
         ASSERT_NE(label, nullptr);
         EXPECT_NEAR(label->x, labelX, 1e-5f);
@@ -234,7 +244,7 @@ TEST_F(CharacterSheet, AttributeRowsShowTheBaseAndTheBonusInColour) {
         EXPECT_EQ(bracket.text, c.bracket);
         EXPECT_EQ(bracket.colour, c.colour);
         EXPECT_NEAR(bracket.y, label->y, 1e-6f);
-        EXPECT_NEAR(bracket.x, base.x + view->getTextWidth(c.base, 5) + 5.0f / kW, 1e-6f);
+        EXPECT_NEAR(bracket.x, base.x + view->getTextWidth(c.base, label->font) + 5.0f / kW, 1e-6f);
     }
 }
 
@@ -257,15 +267,45 @@ TEST_F(CharacterSheet, TheModsGlobalFlagsGetRowsAfterDeflect) {
         for (size_t i = 0; i < c.rows.size(); ++i) {
             const SheetText* label = findText(c.rows[i].first);
             ASSERT_NE(label, nullptr);
-            EXPECT_NEAR(label->y, kPanelTop + line * static_cast<float>(8 + i), 1e-5f);
+            EXPECT_NEAR(label->y, kPanelTop + 3.0f * line + rowLine() * static_cast<float>(5 + i), 1e-5f);
             EXPECT_EQ((label + 1)->text, c.rows[i].second);
         }
         // One blank line, then the attributes.
         const SheetText* strength = findText("Strength");
         ASSERT_NE(strength, nullptr);
-        EXPECT_NEAR(strength->y, kPanelTop + line * static_cast<float>(9 + c.rows.size()), 1e-5f);
+        EXPECT_NEAR(strength->y, kPanelTop + 3.0f * line + rowLine() * static_cast<float>(6 + c.rows.size()),
+                    1e-5f);
     }
     EXPECT_EQ(getSinglePlayer().globalFlags.count("never set"), 0u) << "showing a flag does not set it";
+}
+
+// Every label of the Stats tab and its value stay apart and on the panel, with the longest
+// attribute names, three-digit values and bonuses: the layout check finds nothing, and each
+// value starts right of its own label.
+TEST_F(CharacterSheet, EveryStatsValueStandsClearOfItsLabelOnThePanel) {
+    gui->characterSheetTab = 1;
+    player->setVariable(VarMaxHealthOverride, 250.0);
+    player->setVariable(VarHealth, 250.0);
+    for (const auto& [attribute, bonusVariable] :
+         {std::pair{VarStrength, 44}, std::pair{VarDexterity, 43}, std::pair{VarAgility, 46},
+          std::pair{VarConstitution, 42}, std::pair{VarIntelligence, 45}}) {
+        player->setVariable(attribute, 112.0);
+        player->setVariable(bonusVariable, 12.0);
+    }
+    frame();
+    EXPECT_EQ(layoutFaultsOfQueued(), "");
+    const float panelRight = kPanelLeft + 0.25f;
+    for (const char* name : {"HP", "Food", "Armor", "Deflect", "Strength", "Dexterity", "Agility", "Constitution",
+                             "Intelligence"}) {
+        SCOPED_TRACE(name);
+        const SheetText* label = findText(name);
+        ASSERT_NE(label, nullptr);
+        const SheetText& value = *(label + 1);
+        EXPECT_GT(value.x, label->x + view->getTextWidth(label->text, label->font)) << "the value is over the name";
+        const SheetText& last = (label + 2 < drawn.data() + drawn.size() && (label + 2)->y == label->y) ? *(label + 2)
+                                                                                                      : value;
+        EXPECT_LE(last.x + view->getTextWidth(last.text, last.font), panelRight) << last.text << " leaves the panel";
+    }
 }
 
 TEST_F(CharacterSheet, TalentsTabShowsItsTitleAndTheTreeInDisplayMode) {

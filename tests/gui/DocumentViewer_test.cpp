@@ -248,6 +248,45 @@ TEST_F(DocumentViewer, LinesTallerThanAPageLeaveNoEmptyPage) {
     EXPECT_NEAR(word->points[0].y * 768.0f, kAreaTopPx, 0.5f);
 }
 
+// A paragraph taller than a whole page, after a few short lines and a blank one: it fills
+// the rows left on the page and carries on over the next pages, so no page is blank, no
+// row runs below the text area, and every word is read once, in order.
+TEST_F(DocumentViewer, AParagraphTallerThanAPageCarriesOverToTheNextPages) {
+    ASSERT_GT(view->getFontHeight(5), 0.0f) << "the fonts are beside the test program";
+    const float bottomPx = kAreaTopPx + kPageHeightPx;
+    std::vector<std::string> expected = {"L0", "L1", "L2"};
+    std::string paragraph;
+    for (int i = 0; i < 400; ++i) {
+        const std::string word = "word" + std::to_string(i);
+        paragraph += (i ? " " : "") + word;
+        expected.push_back(word);
+    }
+    expected.push_back("end");
+    ASSERT_GT(view->getTextHeight(paragraph, 5, 409.6f / 1024.0f), 2.0f * kPageHeightPx / 768.0f);
+    openText(numberedLines(3) + "\n\n" + paragraph + "\nend");
+    ASSERT_TRUE(frame());
+    const size_t pages = gui->documentPages.size();
+    ASSERT_GE(pages, 3u);
+    std::vector<std::string> read;
+    for (size_t page = 0; page < pages; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page + 1));
+        if (page > 0) {
+            ASSERT_TRUE(key(kRightKey)); // the page turns after this frame's drawing
+            ASSERT_TRUE(frame());
+        }
+        ASSERT_EQ(gui->documentPage, static_cast<int32_t>(page));
+        int words = 0;
+        for (const GuiDrawCommand& c : texts()) {
+            if (c.text.empty()) continue;
+            ++words;
+            read.push_back(c.text);
+            EXPECT_LE(c.points[0].y * 768.0f + lineHeightPx(5), bottomPx + 0.01f) << c.text;
+        }
+        EXPECT_GT(words, 0) << "a blank page";
+    }
+    EXPECT_EQ(read, expected);
+}
+
 TEST_F(DocumentViewer, BackgroundFactorsThatAreNoSizeCountAsOne) {
     const double nan = std::nan(""), inf = HUGE_VAL;
     const struct {

@@ -1,6 +1,7 @@
 // The real program played from scripts under the play driver: the road of a new game
-// (road.play), a new user's first start through to the editor (editor.play), the feedback
-// form against the loopback web server (feedback.play), a first start
+// (road.play), the demo world played for a while (world.play), a new user's first start
+// through to the editor (editor.play), the feedback form against the loopback web server
+// (feedback.play), a first start
 // without options, and the driver's own failure paths. Each run keeps its pictures and logs
 // in build/test-artefacts/play/<name>/.
 #include <gtest/gtest.h>
@@ -151,6 +152,24 @@ TEST(PlayRun, TheRoadOfANewGameFromTheTitleToAQuickLoadAndBackOut) {
         const double is = meanBrightness(picture(after));
         EXPECT_GE(is, was * kPauseShade) << after << " is much darker than " << before;
     }
+}
+
+// The demo world as a player who takes their time meets it: the character sheet's Stats
+// tab, every page of the Causeway Notice, a bow and arrows bought from the chandler and the
+// bow taken in hand, the way home from the Eelmarsh arriving by the East Gate, and Marra
+// found and talked to after all that. Played once: each step waits for what it needs, so
+// the first play passes.
+TEST(PlayRun, TheDemoWorldAfterALongWhileEveryPageFitsABowIsSoldAndMarraIsThere) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    playtest::PlayRun run;
+    run.script = kScripts + "world.play";
+    run.name = "world";
+    run.secondsAllowed = 450;
+    const playtest::PlayResult r = playtest::runPlay(run);
+    ASSERT_TRUE(r.exited) << describe(r);
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describe(r);
+    EXPECT_TRUE(endsWith(r.log, "Game engine: Stopped\n")) << r.log;
 }
 
 // The bots of a map of the game folder, loaded as the game loads it: per bot its race and

@@ -6,6 +6,7 @@
 #include "support/SoundsForTests.h"
 #include "PlayFrameFixture.h"
 #include "frontend/GameMenu.h"
+#include "graphics/GuiLayoutCheck.h"
 #include "graphics/KeyCodes.h"
 #include "script/ScriptActivationType.h"
 #include "graphics/View.h"
@@ -374,6 +375,45 @@ TEST_F(FrameRender, TradeWindowClosesOnTheInventoryKey) {
     frame({'I'});
     EXPECT_EQ(session().conversationPartner, -1);
     EXPECT_EQ(session().conversationPartnerId, 5); // only the trade ended
+}
+
+// The death line is white over the middle of the world, whatever lies there: a dark band is
+// drawn under it first, holding all its letters, dark enough that white keeps 3:1 even where
+// the ground under the band is white.
+TEST_F(FrameRender, TheDeathLineStandsOnADarkBandThatReadsOverWhiteGround) {
+    makePlayer(0.0f, 0.0f);
+    session().playerDead = 1;
+    frame();
+    const std::string line = "You have died. Press ESC to return to menu.";
+    bool found = false;
+    for (const auto& layer : queued) {
+        for (size_t i = 0; i < layer.size(); ++i) {
+            const GuiDrawCommand& text = layer[i];
+            if (text.kind != GuiDrawKind::Text || text.text != line) continue;
+            found = true;
+            const guilayout::PixelRect ink = view_->measureTextForLayout(text).ink;
+            const float w = static_cast<float>(view_->width()), h = static_cast<float>(view_->height());
+            bool banded = false;
+            for (size_t k = 0; k < i && !banded; ++k) {
+                const GuiDrawCommand& band = layer[k];
+                if (band.kind != GuiDrawKind::Rect || (band.color >> 24) == 0) continue;
+                const float left = band.points[0].x * w, top = band.points[0].y * h;
+                const float right = band.points[1].x * w, bottom = band.points[1].y * h;
+                if (left > ink.left || top > ink.top || right < ink.right || bottom < ink.bottom) continue;
+                // The band's colour over white ground.
+                const double alpha = static_cast<double>(band.color >> 24) / 255.0;
+                auto over = [&](int shift) {
+                    const double c = static_cast<double>((band.color >> shift) & 0xFFu);
+                    return static_cast<uint32_t>(c * alpha + 255.0 * (1.0 - alpha) + 0.5);
+                };
+                const uint32_t ground = 0xFF000000u | (over(16) << 16) | (over(8) << 8) | over(0);
+                EXPECT_GE(guilayout::contrastRatio(text.outlineColor, ground), guilayout::kMinimumContrast);
+                banded = true;
+            }
+            EXPECT_TRUE(banded) << "no band under the death line";
+        }
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(FrameRender, DeathThenEscReturnsToTitleOrEditor) {

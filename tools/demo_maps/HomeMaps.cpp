@@ -5,14 +5,17 @@
 // - Marra, the eel catcher by the west moorings, gives "eeltraps": accepted, the quest
 //   starts; her hand-in reply shows only in the state "collected" with the three baskets
 //   carried, and pays candles, coins, experience and her eel spear ("done").
-// - Tobin the Chandler trades from his pack and from the goods on his table (his own
+// - Marra and Tobin rest at their places between visitors (their races' idle), so a player
+//   who comes back late still finds them.
+// - Tobin the Chandler trades from his pack (a Reed Bow and arrows among it) and from the goods on his table (his own
 //   items on the ground), and has coin enough to buy what a Bog Hound drops. He is a
 //   Fenfolk Trader: he rests at his stall and keeps out of fights, so he stays there.
 // - Warden Hesk joins the player's party, announced.
 // - The Shed Chest holds a random bundle, decided the first time it is opened.
 // - The Causeway Notice on its post opens the wardens' notice.
 // - One weak Bog Hound prowls the yard behind the shed; toads sit at the pools' edges.
-// - The east gate travels to the Eelmarsh Landing through the session's map change.
+// - The east gate travels to the Eelmarsh Landing through the session's map change; the
+//   Landing's west gate brings the player back to the "East Gate Arrival" marker by it.
 // - The map's first EnterMap gives the player a Reed Knife and 20 Tallow Coins.
 #include "DemoMapKit.h"
 
@@ -79,6 +82,7 @@ void placeTobin(World& world) {
     giveItems(tobin, "Lights|Rush Torch", 3);
     giveItems(tobin, "Remedies|Marsh Salve", 4);
     giveItems(tobin, "Ammo|Reed Arrow", 30);
+    giveItems(tobin, "Weapons|Reed Bow", 1);
     tobin.setVariable(VarMoney, 200.0);
     // His table: goods he owns lying beside him.
     for (const auto& [item, count, x, y] :
@@ -134,6 +138,8 @@ bool populateHome(World& world) {
 
     Actor& gate = placeProp(world, "props/lantern_post", "East Gate", 54.0f, 4.5f, 0.0f);
     addScript(gate, "travel", "Use", "IF THEN travelToMap(\"eelmarsh\",0,0,0)");
+    // Who comes back from the Eelmarsh steps in here, just inside the gate.
+    placeItem(world, "Markers|East Gate Arrival", 1, 51.0f, 4.0f);
 
     // One weak hound in the yard behind the shed, well away from the villagers.
     Actor& hound = placeBot(world, "Bog Hound", "Bog Beasts", "", 16.0f, -24.0f, 120.0f);

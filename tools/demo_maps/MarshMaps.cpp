@@ -96,10 +96,12 @@ void hut(World& world, const DemoMap& map, const std::string& name, float x, flo
 }
 
 // The way back: a gate post whose scripts travel to the map when the player comes close
-// or uses it.
-Actor& gate(World& world, const DemoMap& map, const std::string& name, const std::string& toMap, float x, float y) {
+// or uses it; the player arrives at the marker item of that type on the map.
+Actor& gate(World& world, const DemoMap& map, const std::string& name, const std::string& toMap,
+            const std::string& arrivalMarker, float x, float y) {
     Actor& post = fixedProp(world, map, "props/lantern_post", name, x, y, 0.0f);
-    const std::string travel = "travelToMap(\"" + toMap + "\",0,0,0)";
+    const std::string travel =
+        "travelToMap(\"" + toMap + "\"," + std::to_string(itemNamed(arrivalMarker)) + ",0,0)";
     MapScript& near = addScript(post, "travel when near", "Timed", "IF playerIsNear(2.5) THEN " + travel);
     near.minInterval = near.maxInterval = 0.25f;
     addScript(post, "travel when used", "Use", "IF THEN " + travel);
@@ -134,7 +136,7 @@ DemoMap eelmarsh() {
     map.populate = [map](World& world) {
         // The way in from Tallowfen and the way back.
         item(world, map, "Markers|Spawn Point", 1, -38.0f, 0.0f);
-        gate(world, map, "West Gate", "home", -45.0f, 0.0f);
+        gate(world, map, "West Gate", "home", "Markers|East Gate Arrival", -45.0f, 0.0f);
         waymark(world, map, -34.0f, 3.5f);
         Actor& landing = placeMapScripts(world, "Eelmarsh Landing");
         addScript(landing, "open the landing", "EnterMap", "IF THEN openArea(\"Eelmarsh Landing\",0)");
