@@ -653,9 +653,15 @@ TEST_F(GameEngineTest, TestPlayStartsAfterTheEditorsFrameAndReturnToEditorBrings
     ASSERT_NE(play, nullptr);
     const int x = (play->x1 + play->x2) / 2, y = (play->y1 + play->y2) / 2;
 
-    getProfiler().reset();
+    // A hand's click: the press in one frame, the release (on which the button acts) in the next.
     platform::pushMouseMove(x, y);
     platform::pushMouseButton(1, true, x, y);
+    ASSERT_TRUE(theView->pumpMessages());
+    engine->frame(0.016f);
+    theView->endInputFrame();
+    ASSERT_NE(engine->editor, nullptr) << "the press alone starts nothing";
+    getProfiler().reset();
+    platform::pushMouseButton(1, false, x, y);
     ASSERT_TRUE(theView->pumpMessages());
     engine->frame(0.016f);
     // The game started beside the editor's frame (sections 55 and 211 under 50), not inside it.

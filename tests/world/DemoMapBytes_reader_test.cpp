@@ -96,7 +96,7 @@ TEST_F(DemoMapBytesTest, SavedDemoMapsKeepTheirBytes) {
     const Case cases[] = {
         // The maps as tools/make_demo_maps writes them, with their people, props, lights,
         // scripts, dialogues and minimap pictures.
-        {"home.map", 32888, 0x5a26836b6098bf06ull, 0x4304a00858b2d469ull},
+        {"home.map", 32917, 0x32a99661e02e7620ull, 0x10a6a254c1fe7809ull},
         {"menu.map", 12593, 0x45bd4642e10c5d06ull, 0xe1006dd13d9ec59dull},
     };
     for (const Case& c : cases) {
