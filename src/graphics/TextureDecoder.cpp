@@ -124,6 +124,16 @@ DecodeStatus decodePngTexture(const uint8_t* bytes, size_t size, DecodedPicture&
 
 namespace {
 
+// One decoded row of red, green, blue into the picture's row y as blue, green, red, alpha 0.
+void writeBgraRow(DecodedPicture& picture, int32_t y, const uint8_t* rgb) {
+    uint8_t* out = picture.bgra.data() + size_t(y) * size_t(picture.width) * 4;
+    for (int32_t x = 0; x < picture.width; ++x) {
+        out[x * 4 + 0] = rgb[x * 3 + 2];
+        out[x * 4 + 1] = rgb[x * 3 + 1];
+        out[x * 4 + 2] = rgb[x * 3 + 0];
+    }
+}
+
 // Decodes straight into the texture's byte order: blue, green, red, alpha 0.
 class TextureReceiver final : public JpegRowReceiver {
 public:
@@ -135,14 +145,7 @@ public:
         picture.bgra.assign(size_t(bytes), 0);
         return true;
     }
-    void row(int32_t y, const uint8_t* rgb) override {
-        uint8_t* out = picture.bgra.data() + size_t(y) * size_t(picture.width) * 4;
-        for (int32_t x = 0; x < picture.width; ++x) {
-            out[x * 4 + 0] = rgb[x * 3 + 2];
-            out[x * 4 + 1] = rgb[x * 3 + 1];
-            out[x * 4 + 2] = rgb[x * 3 + 0];
-        }
-    }
+    void row(int32_t y, const uint8_t* rgb) override { writeBgraRow(picture, y, rgb); }
     DecodedPicture picture;
 };
 
@@ -169,14 +172,7 @@ public:
         scaled.bgra.assign(size_t(bytes), 0);
         return true;
     }
-    void row(int32_t y, const uint8_t* rgb) override {
-        uint8_t* out = scaled.bgra.data() + size_t(y) * size_t(scaled.width) * 4;
-        for (int32_t x = 0; x < scaled.width; ++x) {
-            out[x * 4 + 0] = rgb[x * 3 + 2];
-            out[x * 4 + 1] = rgb[x * 3 + 1];
-            out[x * 4 + 2] = rgb[x * 3 + 0];
-        }
-    }
+    void row(int32_t y, const uint8_t* rgb) override { writeBgraRow(scaled, y, rgb); }
     DecodedPicture scaled;
     int32_t fittedWidth = 0, fittedHeight = 0;
 

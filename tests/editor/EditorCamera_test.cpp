@@ -148,24 +148,6 @@ TEST_F(EditorCamera, ThePointerIsOverTheToolbarRowOrTheLowerRightCorner) {
     }
 }
 
-// A roof terrain over the square of half-width 4 around (x, y), with its scenery top.
-Actor* roofAt(World& world, int32_t id, float x, float y) {
-    Actor* roof = world.createActorInSlot(id, ActorTerrain);
-    roof->x = x;
-    roof->y = y;
-    roof->roof = 1;
-    BodyPartRecord record;
-    record.id = 0;
-    record.parentId = -1;
-    record.usesOutline = 1;
-    for (auto [px, py] : {std::pair{-4.0f, -4.0f}, {4.0f, -4.0f}, {4.0f, 4.0f}, {-4.0f, 4.0f}, {-4.0f, -4.0f}})
-        roof->graphicsOutline.addVertex(px, py, 0.0f);
-    actor_add_body_part(roof, record);
-    roof->rebuildBodyPartNodes();
-    roof->updateTransform(true);
-    world.actorGrid.updateActor(roof);
-    return roof;
-}
 
 TEST_F(EditorCamera, RoofsOverTheCentreFadeOutWithinAQuarterSecondWhileTheEyeIsInTheirBand) {
     Editor& e = open();

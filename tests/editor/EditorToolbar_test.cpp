@@ -772,18 +772,7 @@ TEST_F(Toolbar, AMapThatFailsToLoadLeavesTheOpenMapItsNameAndItsHistory) {
 // A roof faded out under a close camera is saved shown: the fading is the editor's view,
 // not the map's.
 TEST_F(Toolbar, ARoofFadedUnderTheCameraIsSavedShown) {
-    Actor* roof = world()->createActorInSlot(5, ActorTerrain);
-    roof->roof = 1;
-    BodyPartRecord record;
-    record.id = 0;
-    record.parentId = -1;
-    record.usesOutline = 1;
-    for (auto [px, py] : {std::pair{-4.0f, -4.0f}, {4.0f, -4.0f}, {4.0f, 4.0f}, {-4.0f, 4.0f}, {-4.0f, -4.0f}})
-        roof->graphicsOutline.addVertex(px, py, 0.0f);
-    actor_add_body_part(roof, record);
-    roof->rebuildBodyPartNodes();
-    roof->updateTransform(true);
-    world()->actorGrid.updateActor(roof);
+    Actor* roof = roofAt(*world(), 5, 0.0f, 0.0f);
     editor->cameraX = editor->cameraY = 0.0f;
     editor->cameraDistance = 10.0f;
     for (int i = 0; i < 20; ++i) frame();
