@@ -237,6 +237,9 @@ TEST(PlayRun, ANewUsersFirstStartThroughTheEditorSavesAndTestPlaysAMap) {
     run.prepareGame = [](const std::string& game) {
         testsupport::writeFile(game + "/devVersion.txt", "");
         fs::remove(game + "/data/webserver.txt");
+        // A damaged map for the toolbar's Load: the home map cut in the middle.
+        const std::string home = testsupport::readFile(game + "/mainmod/maps/home.map");
+        testsupport::writeFile(game + "/mainmod/maps/cut_home.map", home.substr(0, home.size() / 2));
     };
     const std::string shipped = std::string(TALLOWFEN_GAME_DIR) + "/mainmod/maps/";
     bool checked = false;
@@ -247,6 +250,11 @@ TEST(PlayRun, ANewUsersFirstStartThroughTheEditorSavesAndTestPlaysAMap) {
         EXPECT_TRUE(fs::exists(maps + "editor_run.map")) << "the test play's copy";
         EXPECT_EQ(testsupport::readFile(maps + "home.map"), testsupport::readFile(shipped + "home.map"))
             << "the loaded map was changed";
+        // The damaged map's failed load kept the open map and its name: the save after it
+        // wrote e2e_home (checked below: the bot is there), never the damaged file.
+        const std::string homeMap = testsupport::readFile(shipped + "home.map");
+        EXPECT_EQ(testsupport::readFile(maps + "cut_home.map"), homeMap.substr(0, homeMap.size() / 2))
+            << "the save after the failed load wrote over the damaged map";
         // The bot added was made a Grey Heron (race 6) through the picker, and its dialogue
         // editor, opened and closed twice, left it the one line a new dialogue starts with.
         const auto homeBots = botsOf(game, "home.map");
@@ -282,7 +290,7 @@ TEST(PlayRun, ANewUsersFirstStartThroughTheEditorSavesAndTestPlaysAMap) {
     const auto picture = [&r](const std::string& name) { return pictureNamed(r.artefacts, name); };
     const char* const pictures[] = {"first_run", "launcher",    "title",     "browser",    "home_in_editor",
                                     "bot_added", "race_picker", "save_as",   "test_play",  "back_in_editor",
-                                    "saved"};
+                                    "damaged_load", "damaged_kept", "saved"};
     for (const char* name : pictures) {
         const playtest::PictureFacts p = picture(name);
         ASSERT_TRUE(p.read) << name << " in " << r.artefacts;
@@ -293,7 +301,7 @@ TEST(PlayRun, ANewUsersFirstStartThroughTheEditorSavesAndTestPlaysAMap) {
     EXPECT_NE(picture("launcher").bgra, picture("title").bgra) << "the launcher and the title look the same";
     // The editor's toolbar row runs across the top of the window in its dark grey (over half
     // of the top row: the icon buttons take the rest); the test play shows the game there.
-    for (const char* name : {"home_in_editor", "back_in_editor", "saved"})
+    for (const char* name : {"home_in_editor", "back_in_editor", "damaged_kept", "saved"})
         EXPECT_GE(shareOfRowIn(picture(name), 0, 0x32, 0x32, 0x32), 0.5) << name << ": no toolbar at the top";
     EXPECT_LT(shareOfRowIn(picture("test_play"), 0, 0x32, 0x32, 0x32), 0.1) << "the toolbar over the test play";
 }
