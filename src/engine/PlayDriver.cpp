@@ -186,6 +186,7 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
     const bool waits = command.kind == Kind::Click || command.kind == Kind::WaitLog || command.kind == Kind::Expect ||
                        command.kind == Kind::ExpectMoved || command.kind == Kind::ExpectFile ||
                        command.kind == Kind::ExpectShown || command.kind == Kind::ExpectWhole || command.kind == Kind::ExpectMessage ||
+                       command.kind == Kind::ExpectError ||
                        command.kind == Kind::ExpectCentred || command.kind == Kind::WalkTo ||
                        command.kind == Kind::Press || command.kind == Kind::Release ||
                        command.kind == Kind::PressWalk || command.kind == Kind::ExpectNear ||
@@ -274,6 +275,7 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
     case Kind::ExpectShown:
     case Kind::ExpectWhole:
     case Kind::ExpectMessage:
+    case Kind::ExpectError:
     case Kind::ExpectCentred:
     case Kind::ExpectDrawn:
     case Kind::ExpectNotDrawn:
@@ -364,6 +366,7 @@ struct Driver {
     size_t logCursor = 0;    // wait-log searches from here
     size_t errorScanFrom = 0;
     bool errorBoxSeen = false;
+    bool errorBoxExpected = false;  // the open box was awaited by expect-error
     uint64_t errorBoxPasses = 0;
     std::string errorBoxText;
     bool walkStart = false;  // where the player stood when the last input command began
@@ -1014,6 +1017,10 @@ Turn runCommand(View& view, const Command& command) {
             return Turn::Again;
         }
         return Turn::Done;
+    case Kind::ExpectError:
+        if (driver->errorBoxExpected) return Turn::Done;
+        reason = "no error box with \"" + command.text + "\"";
+        break;
     case Kind::ExpectMessage: {
         for (const View::TextMessage& message : view.textMessages)
             if (message.text == command.text) return Turn::Done;
@@ -1125,6 +1132,7 @@ Script parseScript(const std::string& text) {
         {"expect-moved", Command::Kind::ExpectMoved}, {"expect-file", Command::Kind::ExpectFile},
         {"expect-shown", Command::Kind::ExpectShown}, {"expect-centred", Command::Kind::ExpectCentred},
         {"walk-to", Command::Kind::WalkTo},           {"expect-message", Command::Kind::ExpectMessage},
+        {"expect-error", Command::Kind::ExpectError},
         {"picture", Command::Kind::Picture},     {"wait", Command::Kind::Wait},     {"quit", Command::Kind::Quit},
         {"tap", Command::Kind::Tap},             {"press", Command::Kind::Press},
         {"release", Command::Kind::Release},     {"press-walk", Command::Kind::PressWalk},
@@ -1284,8 +1292,21 @@ void stepAtPump(View& view) {
                 end == std::string::npos ? "" : driver->log.substr(start == std::string::npos ? 0 : start + 1,
                                                                    end - (start == std::string::npos ? 0 : start + 1) + 1);
         }
-        if (view.guiPassCount() > driver->errorBoxPasses) fail(view, "an error box is shown: " + driver->errorBoxText);
-        return;
+        // The box may open inside the command that caused it (a click waits for its frames):
+        // an expect-error on this line or the next awaits it.
+        for (size_t at = driver->pc; at < driver->pc + 2 && at < driver->script.commands.size(); ++at) {
+            const Command& next = driver->script.commands[at];
+            if (next.kind == Command::Kind::ExpectError && driver->errorBoxText.find(next.text) != std::string::npos)
+                driver->errorBoxExpected = true;
+        }
+        if (!driver->errorBoxExpected) {
+            if (view.guiPassCount() > driver->errorBoxPasses)
+                fail(view, "an error box is shown: " + driver->errorBoxText);
+            return;
+        }
+    } else {
+        driver->errorBoxSeen = false;
+        driver->errorBoxExpected = false;
     }
 
     // Commands that finish without input (checks, pictures) let the next one start in the

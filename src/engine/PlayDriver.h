@@ -48,6 +48,10 @@
 //                                  (a list scrolled until an entry is all on the screen)
 //   expect-message "<text>"        waits until the message appears among the screen's text
 //                                  messages ("Game saved!")
+//   expect-error "<text>"         waits until an error box is up whose text (its log line)
+//                                  holds the text; that box, opened on this line or the
+//                                  one before (the click that caused it), then fails
+//                                  nothing, and the script closes it (click "OK")
 //   expect-centred "<actor>"       waits until the actor is drawn in the middle fifth of the
 //                                  window both ways (the camera follows it)
 //   expect-near <x> <y> [within <r>]
@@ -83,9 +87,9 @@
 // Artefacts go to the folder TALLOWFEN_PLAY_ARTEFACTS names (default: beside the script,
 // "<script name>-artefacts"): the pictures and "log.txt", the log as the driver saw it. A
 // failure writes "fail_NN.png" and the log, prints "Play test failed at line N: <command>:
-// <reason>" on stderr and ends the program with exit code 3. An error box or a log line
-// "Info Handler: ERROR" fails the command being run. The driver reads only its script and
-// writes only into its artefact folder. Give both paths absolute: the program makes its
+// <reason>" on stderr and ends the program with exit code 3. An error box (unless
+// expect-error awaits it) or a log line "Info Handler: ERROR" fails the command being run.
+// The driver reads only its script and writes only into its artefact folder. Give both paths absolute: the program makes its
 // own folder the working folder at start.
 //
 // Main thread only.
@@ -105,7 +109,7 @@ struct Command {
     enum class Kind {
         Click, Key, Hold, Type, WaitLog, Expect, ExpectMoved, ExpectFile, ExpectShown, ExpectMessage, ExpectCentred, WalkTo,
         Picture, Wait, Quit, Tap, Press, Release, PressWalk, Wheel, ExpectNear, ExpectStill, ExpectDrawn,
-        ExpectNotDrawn, CheckLayout, Remember, ExpectRemembered, ExpectWhole
+        ExpectNotDrawn, CheckLayout, Remember, ExpectRemembered, ExpectWhole, ExpectError
     };
     enum class Target { Label, Actor, Ground };
     Kind kind = Kind::Quit;

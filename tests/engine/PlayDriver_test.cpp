@@ -84,10 +84,11 @@ TEST(PlayDriverScript, ReadsWalksRepeatedClicksAndTheCentredActor) {
         "click \"Rush Bread\" until \"Playerhasitem(Food|Rush Bread,1)\"\n"
         "expect-centred \"Wren\"\n"
         "expect-message \"Game saved!\" timeout 5\n"
-        "click actor \"Marra\" until-shown \"Goodbye, Marra.\" timeout 30\n");
+        "click actor \"Marra\" until-shown \"Goodbye, Marra.\" timeout 30\n"
+        "expect-error \"Unfortunately this saved file is broken.\" timeout 30\n");
     ASSERT_EQ(script.errorLine, 0) << script.error;
     const std::vector<Command>& c = script.commands;
-    ASSERT_EQ(c.size(), 9u);
+    ASSERT_EQ(c.size(), 10u);
     EXPECT_EQ(c[0].kind, Command::Kind::WalkTo);
     EXPECT_EQ(c[0].target, Command::Target::Ground);
     EXPECT_EQ(c[0].x, -4.0f);
@@ -116,6 +117,9 @@ TEST(PlayDriverScript, ReadsWalksRepeatedClicksAndTheCentredActor) {
     EXPECT_EQ(c[8].untilShown, "Goodbye, Marra.");
     EXPECT_EQ(c[8].until, "");
     EXPECT_EQ(c[8].timeout, 30.0);
+    EXPECT_EQ(c[9].kind, Command::Kind::ExpectError);
+    EXPECT_EQ(c[9].text, "Unfortunately this saved file is broken.");
+    EXPECT_EQ(c[9].timeout, 30.0);
 }
 
 TEST(PlayDriverScript, ReadsTapsPressesTheWheelAndTheStandingAndDrawingChecks) {
@@ -261,6 +265,7 @@ TEST(PlayDriverScript, ABadLineStopsTheScriptWithItsNumberAndReason) {
         {"expect-centred", "one non-empty"},
         {"expect-centred Wren", "in quotes"},
         {"expect-message \"\"", "non-empty"},
+        {"expect-error", "one non-empty"},
         {"click actor \"A\" until-shown", "until-shown needs one label"},
         {"click actor \"A\" until-shown \"B\" \"C\"", "until-shown needs one label"},
         {"tap", "one key"},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -237,6 +238,9 @@ TEST(PlayRun, ANewUsersFirstStartThroughTheEditorSavesAndTestPlaysAMap) {
     run.prepareGame = [](const std::string& game) {
         testsupport::writeFile(game + "/devVersion.txt", "");
         fs::remove(game + "/data/webserver.txt");
+        // A damaged map for the toolbar's Load: the home map cut in the middle.
+        const std::string home = testsupport::readFile(game + "/mainmod/maps/home.map");
+        testsupport::writeFile(game + "/mainmod/maps/cut_home.map", home.substr(0, home.size() / 2));
     };
     const std::string shipped = std::string(TALLOWFEN_GAME_DIR) + "/mainmod/maps/";
     bool checked = false;
@@ -247,6 +251,11 @@ TEST(PlayRun, ANewUsersFirstStartThroughTheEditorSavesAndTestPlaysAMap) {
         EXPECT_TRUE(fs::exists(maps + "editor_run.map")) << "the test play's copy";
         EXPECT_EQ(testsupport::readFile(maps + "home.map"), testsupport::readFile(shipped + "home.map"))
             << "the loaded map was changed";
+        // The damaged map's failed load kept the open map and its name: the save after it
+        // wrote e2e_home (checked below: the bot is there), never the damaged file.
+        const std::string homeMap = testsupport::readFile(shipped + "home.map");
+        EXPECT_EQ(testsupport::readFile(maps + "cut_home.map"), homeMap.substr(0, homeMap.size() / 2))
+            << "the save after the failed load wrote over the damaged map";
         // The bot added was made a Grey Heron (race 6) through the picker, and its dialogue
         // editor, opened and closed twice, left it the one line a new dialogue starts with.
         const auto homeBots = botsOf(game, "home.map");
@@ -282,7 +291,7 @@ TEST(PlayRun, ANewUsersFirstStartThroughTheEditorSavesAndTestPlaysAMap) {
     const auto picture = [&r](const std::string& name) { return pictureNamed(r.artefacts, name); };
     const char* const pictures[] = {"first_run", "launcher",    "title",     "browser",    "home_in_editor",
                                     "bot_added", "race_picker", "save_as",   "test_play",  "back_in_editor",
-                                    "saved"};
+                                    "damaged_load", "damaged_kept", "stroke", "saved", "reloaded"};
     for (const char* name : pictures) {
         const playtest::PictureFacts p = picture(name);
         ASSERT_TRUE(p.read) << name << " in " << r.artefacts;
@@ -291,9 +300,47 @@ TEST(PlayRun, ANewUsersFirstStartThroughTheEditorSavesAndTestPlaysAMap) {
         EXPECT_FALSE(p.uniform) << name;
     }
     EXPECT_NE(picture("launcher").bgra, picture("title").bgra) << "the launcher and the title look the same";
+    // The floor stroke beside water showed the water as the reload of the saved map does: no
+    // block of water is lighter or darker than after the reload (beyond the water's ripple,
+    // which moves between the two pictures). Water: the pixels bluer than red in both
+    // pictures (mud and grass are redder than blue); a block counts when half of it is water.
+    {
+        const playtest::PictureFacts stroke = picture("stroke");
+        const playtest::PictureFacts reloaded = picture("reloaded");
+        ASSERT_EQ(stroke.bgra.size(), reloaded.bgra.size());
+        constexpr int kBlock = 40;
+        const auto water = [](const playtest::PictureFacts& p, size_t i) { return p.bgra[i] > p.bgra[i + 2] + 8; };
+        double worst = 0.0;
+        int worstX = -1, worstY = -1, blocks = 0;
+        for (int by = kBlock; by + kBlock <= stroke.height; by += kBlock)
+            for (int bx = 0; bx + kBlock <= stroke.width; bx += kBlock) {
+                double before = 0.0, after = 0.0;
+                int count = 0;
+                for (int y = by; y < by + kBlock; ++y)
+                    for (int x = bx; x < bx + kBlock; ++x) {
+                        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(stroke.width) + static_cast<size_t>(x)) * 4;
+                        if (!water(stroke, i) || !water(reloaded, i)) continue;
+                        before += stroke.bgra[i] + stroke.bgra[i + 1] + stroke.bgra[i + 2];
+                        after += reloaded.bgra[i] + reloaded.bgra[i + 1] + reloaded.bgra[i + 2];
+                        ++count;
+                    }
+                if (count < kBlock * kBlock / 2) continue;
+                ++blocks;
+                const double d = std::abs(before - after) / (3.0 * count);
+                if (d > worst) {
+                    worst = d;
+                    worstX = bx;
+                    worstY = by;
+                }
+            }
+        // The reload shows some 24 such blocks (both pools); water of another colour after the
+        // stroke is no longer bluer than red there.
+        EXPECT_GE(blocks, 12) << "the water after the stroke is not the colour the reload shows";
+        EXPECT_LT(worst, 12.0) << "the water at " << worstX << "," << worstY << " after the stroke differs from the reload";
+    }
     // The editor's toolbar row runs across the top of the window in its dark grey (over half
     // of the top row: the icon buttons take the rest); the test play shows the game there.
-    for (const char* name : {"home_in_editor", "back_in_editor", "saved"})
+    for (const char* name : {"home_in_editor", "back_in_editor", "damaged_kept", "saved"})
         EXPECT_GE(shareOfRowIn(picture(name), 0, 0x32, 0x32, 0x32), 0.5) << name << ": no toolbar at the top";
     EXPECT_LT(shareOfRowIn(picture("test_play"), 0, 0x32, 0x32, 0x32), 0.1) << "the toolbar over the test play";
 }
