@@ -134,15 +134,20 @@ void writeBgraRow(DecodedPicture& picture, int32_t y, const uint8_t* rgb) {
     }
 }
 
+// Sizes the picture for a decode of width x height, zeroed (alpha 0).
+void startPicture(DecodedPicture& picture, int32_t width, int32_t height, uint64_t bytes) {
+    picture.width = width;
+    picture.height = height;
+    picture.bgra.assign(size_t(bytes), 0);
+}
+
 // Decodes straight into the texture's byte order: blue, green, red, alpha 0.
 class TextureReceiver final : public JpegRowReceiver {
 public:
     bool start(int32_t width, int32_t height, uint64_t decoderBytes) override {
         const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
         if (bytes + decoderBytes > kMaxTextureBytes) return false;
-        picture.width = width;
-        picture.height = height;
-        picture.bgra.assign(size_t(bytes), 0);
+        startPicture(picture, width, height, bytes);
         return true;
     }
     void row(int32_t y, const uint8_t* rgb) override { writeBgraRow(picture, y, rgb); }
@@ -167,9 +172,7 @@ public:
         const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
         const uint64_t fitted = uint64_t(fittedWidth) * uint64_t(fittedHeight) * 4;
         if (bytes + fitted + decoderBytes > maxBytes_) return false;
-        scaled.width = width;
-        scaled.height = height;
-        scaled.bgra.assign(size_t(bytes), 0);
+        startPicture(scaled, width, height, bytes);
         return true;
     }
     void row(int32_t y, const uint8_t* rgb) override { writeBgraRow(scaled, y, rgb); }
