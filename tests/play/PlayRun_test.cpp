@@ -22,6 +22,7 @@
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
 #include "engine/ModInfo.h"
+#include "script/ScriptDefinitions.h"
 #include "support/PlayRunner.h"
 #include "support/TempFolder.h"
 #include "support/TestMods.h"
@@ -173,11 +174,13 @@ TEST(PlayRun, TheDemoWorldAfterALongWhileEveryPageFitsABowIsSoldAndMarraIsThere)
     EXPECT_TRUE(endsWith(r.log, "Game engine: Stopped\n")) << r.log;
 }
 
-// The bots of a map of the game folder, loaded as the game loads it: per bot its race and
-// its dialogue's texts; nullopt when it does not load.
+// The bots of a map of the game folder, loaded as the game loads it: per bot its race, its
+// dialogue's texts and its scripts' actions (the definition id, then the parameters'
+// texts); nullopt when it does not load.
 struct MapBot {
     int32_t raceId;
     std::vector<std::string> lines;
+    std::vector<std::vector<std::string>> actions;
 };
 std::optional<std::vector<MapBot>> botsOf(const std::string& gameFolder, const std::string& map) {
     const fs::path was = fs::current_path();
@@ -190,8 +193,14 @@ std::optional<std::vector<MapBot>> botsOf(const std::string& gameFolder, const s
         bots.emplace();
         for (const Actor* actor : world->actors) {
             if (!actor || actor->type != ActorBot) continue;
-            MapBot bot{actor->getRaceId(), {}};
+            MapBot bot{actor->getRaceId(), {}, {}};
             for (const DialogueNode& node : actor->dialogue) bot.lines.push_back(node.text);
+            for (const MapScript& script : actor->mapScripts)
+                for (const ScriptComponent& action : script.actions) {
+                    std::vector<std::string> texts{std::to_string(action.definitionId)};
+                    for (const StoredScriptParameter& p : action.parameters) texts.push_back(p.text);
+                    bot.actions.push_back(std::move(texts));
+                }
             bots->push_back(std::move(bot));
         }
     }
@@ -225,7 +234,8 @@ double shareOfRowIn(const playtest::PictureFacts& p, int y, int r, int g, int b)
 
 // A new user's first start through to the editor: the first-run questions as a fresh store
 // shows them, the launcher, the title, the editor on the demo's home map, a bot added and
-// made another race through the race picker, its dialogue editor opened and closed twice, the
+// made another race through the race picker, its dialogue editor opened and closed twice, a
+// script whose action's race is set through the race picker, the
 // map saved under a new name, a test play and back, a second save, and out through the
 // title and the launcher. The game folder is a developer copy, so the editor saves into it;
 // what it saved is checked there after the run.
@@ -268,6 +278,20 @@ TEST(PlayRun, ANewUsersFirstStartThroughTheEditorSavesAndTestPlaysAMap) {
         const std::vector<std::string> hello = {"\"Hello!\""};
         EXPECT_EQ(countBots(*savedBots, 6, hello), countBots(*homeBots, 6, hello) + 1)
             << "the dialogue editor's openings changed the new bot's dialogue";
+        // Its script's one action makes a bot a Mire Toad: the race chosen through the row's
+        // "set" button and the race picker, kept by the save.
+        ModConfig& config = getModConfig();
+        const std::string exeFolder = config.exeFolder;
+        config.exeFolder = std::string(TALLOWFEN_SOURCE_DIR) + "/";
+        getScriptDefinitions().load();
+        config.exeFolder = exeFolder;
+        const ScriptDefinition* changeRace = getScriptDefinitions().findActionByName("changeBotRace");
+        ASSERT_NE(changeRace, nullptr);
+        const std::vector<std::vector<std::string>> toad = {{std::to_string(changeRace->id), "Mire Toad"}};
+        int herons = 0;
+        for (const MapBot& bot : *savedBots)
+            if (bot.raceId == 6 && bot.lines == hello && bot.actions == toad) ++herons;
+        EXPECT_EQ(herons, 1) << "the new bot's script does not make a bot a Mire Toad";
         // The second save kept the first one's map as a dated backup.
         int backups = 0;
         std::error_code ec;
@@ -291,7 +315,8 @@ TEST(PlayRun, ANewUsersFirstStartThroughTheEditorSavesAndTestPlaysAMap) {
     const auto picture = [&r](const std::string& name) { return pictureNamed(r.artefacts, name); };
     const char* const pictures[] = {"first_run", "launcher",    "title",     "browser",    "home_in_editor",
                                     "bot_added", "race_picker", "save_as",   "test_play",  "back_in_editor",
-                                    "damaged_load", "damaged_kept", "stroke", "saved", "reloaded"};
+                                    "damaged_load", "damaged_kept", "stroke", "saved", "reloaded",
+                                    "script_race_picker", "script_race_row"};
     for (const char* name : pictures) {
         const playtest::PictureFacts p = picture(name);
         ASSERT_TRUE(p.read) << name << " in " << r.artefacts;
