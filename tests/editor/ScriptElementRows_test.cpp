@@ -335,6 +335,68 @@ TEST_F(ScriptSetButton, EachPickerFillsTheValueAndACancelChangesNothing) {
     EXPECT_EQ(undoSteps(), 0u);
 }
 
+// The race "set" button takes the whole click: the press alone opens nothing, and the
+// picker opens on the release. The picker's rows reach down past the button, so the release
+// lands where a row is drawn in the picker's first frame; a button that opened the picker
+// on its press would hand that release to the picker (or, with the release dropped, show
+// the picker while the button is still held). The race the modder clicks in the picker is
+// the one taken.
+TEST_F(ScriptSetButton, TheRacePickerOpensOnTheReleaseAndTakesOnlyTheRaceClickedInIt) {
+    std::string races = "[Template]\nid=0\n";
+    for (int id = 1; id <= 30; ++id) {
+        const std::string name = "Fen Race " + std::string(id < 10 ? "0" : "") + std::to_string(id);
+        races += "[" + name + "]\nid=" + std::to_string(id) + "\ndefaultHealth=100\n";
+    }
+    write("mainmod/script/races.ini", races);
+    getModConfig().buildFileIndex();
+    load_races();
+    script().actions = {element(action("changeBotRace"), {"Fen Race 01"})};
+    openWindow();
+    editor->clearUndoHistory();
+    const View::ClickRegion* button = region("set");
+    ASSERT_NE(button, nullptr);
+    const int x = (button->x1 + button->x2) / 2, y = (button->y1 + button->y2) / 2;
+
+    int frameNumber = 0;      // the fixture's frame being run, from 1
+    int openedInFrame = 0;    // the frame whose pass opened the picker
+    std::string underRelease; // the race row drawn where the release landed
+    std::string chosen;       // the race clicked in the picker
+    std::string faults;
+    onPass = [&](View& v, int pass) {
+        if (pass == 2) openedInFrame = frameNumber;
+        if (pass == 3) {
+            // The picker's first frame: the row under the click's point, and another row
+            // well away from it, clicked at a hand's pace.
+            for (const View::ClickRegion& r : v.lastFrameClickRegions())
+                if (r.label.rfind("Fen Race ", 0) == 0 && r.x1 <= x && x < r.x2 && r.y1 <= y && y < r.y2)
+                    underRelease = r.label;
+            faults = layoutFaults();
+            const View::ClickRegion* other = region("Fen Race 02");
+            if (other && underRelease != "Fen Race 02") {
+                chosen = other->label;
+                clickAt(x, (other->y1 + other->y2) / 2);
+            }
+        }
+        if (pass == 8) pressKey(pickertest::kEscapeKey);
+        return true;
+    };
+    clickAt(x, y);
+    frameNumber = 1;
+    frame();  // the press
+    EXPECT_EQ(openedInFrame, 0) << "the race picker opened on the press";
+    frameNumber = 2;
+    frame();  // the release
+    onPass = nullptr;
+    movePointer(restX, restY);
+    frame();
+    EXPECT_EQ(openedInFrame, 2) << "the race picker did not open on the release";
+    ASSERT_FALSE(underRelease.empty()) << "no race row was drawn where the release landed";
+    EXPECT_EQ(faults, "");
+    EXPECT_EQ(chosen, "Fen Race 02");
+    EXPECT_EQ(value(0), chosen) << "the race under the release was " << underRelease;
+    EXPECT_EQ(undoSteps(), 1u);
+}
+
 // ---- the command picker ----
 
 using ScriptCommandPicker = ScriptEditorFixture;
