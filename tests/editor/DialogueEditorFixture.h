@@ -3,8 +3,9 @@
 // editor world, as the bot panel hands it over (its script editor looks the bot up there
 // by id), a pass script that runs at
 // the start of each pass, keys held with Ctrl, the errors reportError showed and the
-// log's text. The page's own widgets are clicked by one-frame taps (press and release in the
-// pass that the script names), so that each script's pass numbers read as the page's steps.
+// log's text. The page's own widgets are clicked at a hand's pace: the press in the pass that
+// the script names, the release at the start of the next one, so a button acts in the pass
+// after the one that pressed it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -96,12 +97,12 @@ protected:
     std::string logText() const { return getGameLog().text(); }
 
     // Every region of the last drawn frame with this label, left to right, top to bottom
-    // as drawn; the n-th one tapped, its press and release in this pass.
-    bool tapNthInOneFrame(const std::string& label, size_t n) const {
+    // as drawn; the n-th one clicked, its press in this pass and its release in the next.
+    bool clickNth(const std::string& label, size_t n) const {
         const std::vector<View::ClickRegion> all = regions(label);
         EXPECT_LT(n, all.size()) << "no widget " << n << " labelled \"" << label << "\"";
         if (n >= all.size()) return false;
-        tapInOneFrameAt((all[n].x1 + all[n].x2) / 2, (all[n].y1 + all[n].y2) / 2);
+        clickAt((all[n].x1 + all[n].x2) / 2, (all[n].y1 + all[n].y2) / 2);
         return true;
     }
 

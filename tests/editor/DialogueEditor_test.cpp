@@ -47,9 +47,10 @@ TEST_F(DialogueEditorLoop, ABotWithoutDialogueGetsTheHelloLineThatEscKeeps) {
 TEST_F(DialogueEditorLoop, ABotWithDialogueKeepsItAndAcceptChangesCloses) {
     bot().dialogue = {dialogueNode(3, false, "Go away.")};
     runEditor([&](int pass) {
-        if (pass == 2) tapInOneFrame("Accept changes");
+        if (pass == 2) click("Accept changes");
     });
-    EXPECT_EQ(passes, 2);
+    // The button closes the editor on the release, in the pass after the press.
+    EXPECT_EQ(passes, 3);
     EXPECT_EQ(texts(), std::vector<std::string>{"Go away."});
 }
 
@@ -85,7 +86,8 @@ TEST_F(DialogueEditorLoop, EachPassClearsGreyAndSleepsOnlyInTheBackground) {
     }
 }
 
-// Each step runs in its own pass; after it the texts and both stack sizes are checked.
+// Each step runs in two passes of its own (a click's release comes in the pass after its
+// press); after it the texts and both stack sizes are checked.
 TEST_F(DialogueEditorLoop, UndoAndRedoWalkWholeDialogueSnapshots) {
     bot().dialogue = {dialogueNode(0, false, "a")};
     struct Step {
@@ -101,7 +103,8 @@ TEST_F(DialogueEditorLoop, UndoAndRedoWalkWholeDialogueSnapshots) {
     size_t checked = 0;
     runEditor([&](int pass) {
         releaseControl();
-        const int step = pass - 2;  // pass 1 drew the first frame
+        if (pass % 2 != 0) return;
+        const int step = (pass - 2) / 2;  // pass 1 drew the first frame
         if (step >= 1 && step <= static_cast<int>(std::size(steps))) {
             const Step& s = steps[step - 1];
             EXPECT_EQ(bot().dialogue.size(), s.nodes) << "after step " << step << " " << s.what;
@@ -111,7 +114,7 @@ TEST_F(DialogueEditorLoop, UndoAndRedoWalkWholeDialogueSnapshots) {
         }
         if (step >= 0 && step < static_cast<int>(std::size(steps))) {
             const std::string what = steps[step].what;
-            if (what == "add") tapInOneFrame("Add NPC reply");
+            if (what == "add") click("Add NPC reply");
             if (what == "undo") pressWithControl('Z');
             if (what == "redo") pressWithControl('Y');
         }
@@ -128,16 +131,17 @@ TEST_F(DialogueEditorLoop, EscClosesTheScriptEditorFirstThenTheDialogueEditor) {
     bot().dialogue[0].scripts.resize(1);
     bot().dialogue[0].scripts[0].name = "Event";
     bool openAfterClick = false, pageHidden = false, openAfterEsc = true, pageBack = false;
-    // What a pass clicks acts in that pass's frame; the next pass sees its picture.
+    // A click pressed in one pass acts in the next pass's frame, with its release; the frame
+    // after that is the script editor's own.
     runEditor([&](int pass) {
-        if (pass == 2) tapInOneFrame("Event");
-        if (pass == 4) {
+        if (pass == 2) click("Event");
+        if (pass == 5) {
             openAfterClick = editor.embeddedScriptEditor().isOpen();
             pageHidden = region("Accept changes") == nullptr && region("ok") != nullptr;
             pressKey(pickertest::kEscapeKey);
         }
-        if (pass == 5) openAfterEsc = editor.embeddedScriptEditor().isOpen();
-        if (pass == 6) {
+        if (pass == 6) openAfterEsc = editor.embeddedScriptEditor().isOpen();
+        if (pass == 7) {
             pageBack = region("Accept changes") != nullptr;
             pressKey(pickertest::kEscapeKey);
         }
@@ -146,7 +150,7 @@ TEST_F(DialogueEditorLoop, EscClosesTheScriptEditorFirstThenTheDialogueEditor) {
     EXPECT_TRUE(pageHidden);
     EXPECT_FALSE(openAfterEsc);
     EXPECT_TRUE(pageBack);
-    EXPECT_EQ(passes, 6);
+    EXPECT_EQ(passes, 7);
 }
 
 TEST_F(DialogueEditorLoop, TheOkButtonClosesTheScriptEditor) {
@@ -155,9 +159,9 @@ TEST_F(DialogueEditorLoop, TheOkButtonClosesTheScriptEditor) {
     bot().dialogue[0].scripts[0].name = "Event";
     bool closed = false;
     runEditor([&](int pass) {
-        if (pass == 2) tapInOneFrame("Event");
-        if (pass == 4) tapInOneFrame("ok");
-        if (pass == 5) {
+        if (pass == 2) click("Event");
+        if (pass == 5) click("ok");
+        if (pass == 7) {
             closed = !editor.embeddedScriptEditor().isOpen() && editor.isOpen();
             pressKey(pickertest::kEscapeKey);
         }
@@ -173,8 +177,8 @@ TEST_F(DialogueEditorLoop, UndoClosesTheScriptEditorAndRestoresTheDialogue) {
     size_t undoAfterOpen = 0;
     runEditor([&](int pass) {
         releaseControl();
-        if (pass == 2) tapInOneFrame("Event");
-        if (pass == 3) {
+        if (pass == 2) click("Event");
+        if (pass == 4) {
             // Opening the script records the dialogue; the script editor's own edits
             // record through the same interface.
             undoAfterOpen = editor.undoCount();
@@ -182,7 +186,7 @@ TEST_F(DialogueEditorLoop, UndoClosesTheScriptEditorAndRestoresTheDialogue) {
             bot().dialogue[0].scripts[0].name = "Renamed";
             pressWithControl('Z');
         }
-        if (pass == 4) {
+        if (pass == 5) {
             closedByUndo = !editor.embeddedScriptEditor().isOpen();
             EXPECT_EQ(bot().dialogue[0].scripts[0].name, "Event");
             EXPECT_EQ(editor.redoCount(), 1u);
@@ -210,7 +214,8 @@ TEST_F(DialogueFiles, SavedDialogueLoadsBackEqualThroughTheButtons) {
     size_t undoBeforeLoad = 0, redoBeforeLoad = 0;
     runEditor([&](int pass) {
         releaseControl();
-        // Each browser draws its first frame in the pass after the click that opened it.
+        // A button acts on the release, in the pass after its press; each browser draws its
+        // first frame in the pass after that.
         if (pass == 2) {
             saved = dialogueBytes();  // as the first frame placed the line in the overview
             // What the game's dialogue reader makes of those bytes.
@@ -221,35 +226,35 @@ TEST_F(DialogueFiles, SavedDialogueLoadsBackEqualThroughTheButtons) {
             ByteStream out;
             SerializeDialogue(out, reference);
             loadedBack.assign(out.data(), out.data() + out.bytesUsed());
-            tapInOneFrame("Save to file");
+            click("Save to file");
         }
-        if (pass == 4) {
+        if (pass == 5) {
             // The browser's name box lies left of its "Save" button.
             const View::ClickRegion* save = region("Save");
             ASSERT_NE(save, nullptr);
-            tapInOneFrameAt(save->x1 - 100, (save->y1 + save->y2) / 2);
+            clickAt(save->x1 - 100, (save->y1 + save->y2) / 2);
         }
-        if (pass == 5) typeText("fenguard");
-        if (pass == 6) tapInOneFrame("Save");
+        if (pass == 7) typeText("fenguard");
+        if (pass == 8) click("Save");
         // The frame that opened a browser shows nothing after it: the next pass draws.
-        if (pass == 7) written = fileBytes(modPath("dialogue/fenguard.dia"));
-        if (pass == 8 || pass == 9) tapInOneFrame("Add NPC reply");
-        if (pass == 10) pressWithControl('Z');
-        if (pass == 11) {
+        if (pass == 10) written = fileBytes(modPath("dialogue/fenguard.dia"));
+        if (pass == 11 || pass == 13) click("Add NPC reply");
+        if (pass == 15) pressWithControl('Z');
+        if (pass == 16) {
             undoBeforeLoad = editor.undoCount();
             redoBeforeLoad = editor.redoCount();
-            tapInOneFrame("Load from file");
+            click("Load from file");
         }
-        if (pass == 13) tapInOneFrame("fenguard");
-        if (pass == 14) tapInOneFrame("Load");
-        if (pass == 15) {
+        if (pass == 19) click("fenguard");
+        if (pass == 21) click("Load");
+        if (pass == 23) {
             EXPECT_EQ(dialogueBytes(), loadedBack);
             EXPECT_EQ(editor.undoCount(), 0u);
             EXPECT_EQ(editor.redoCount(), redoBeforeLoad);
             // The redo of before the load still applies.
             pressWithControl('Y');
         }
-        if (pass == 16) {
+        if (pass == 24) {
             EXPECT_EQ(bot().dialogue.size(), 4u);
             pressKey(pickertest::kEscapeKey);
         }
@@ -315,15 +320,15 @@ TEST_F(DialogueFiles, AFailingSaveReportsAndKeepsTheOldFile) {
 TEST_F(DialogueFiles, ANameLeavingTheDialogueFolderIsRefused) {
     bot().dialogue = {dialogueNode(0, false, "line")};
     runEditor([&](int pass) {
-        if (pass == 2) tapInOneFrame("Save to file");
-        if (pass == 4) {
+        if (pass == 2) click("Save to file");
+        if (pass == 5) {
             const View::ClickRegion* save = region("Save");
             ASSERT_NE(save, nullptr);
-            tapInOneFrameAt(save->x1 - 100, (save->y1 + save->y2) / 2);
+            clickAt(save->x1 - 100, (save->y1 + save->y2) / 2);
         }
-        if (pass == 5) typeText("..\\..\\escaped");
-        if (pass == 6) tapInOneFrame("Save");
-        if (pass == 7) pressKey(pickertest::kEscapeKey);
+        if (pass == 7) typeText("..\\..\\escaped");
+        if (pass == 8) click("Save");
+        if (pass == 10) pressKey(pickertest::kEscapeKey);
     });
     ASSERT_EQ(shownErrors().size(), 1u);
     EXPECT_EQ(shownErrors()[0].rfind("Error saving file: ", 0), 0u);

@@ -31,15 +31,16 @@ protected:
         DialogueEditorFixture::TearDown();
     }
 
-    // The widget labelled `label` on the tree row of the node whose id button is `rowId`
-    // (the same top edge, right of the id button); false (and a failure) when missing.
+    // A click on the widget labelled `label` on the tree row of the node whose id button is
+    // `rowId` (the same top edge, right of the id button): the press in this pass, the
+    // release in the next; false (and a failure) when missing.
     bool clickOnRow(const std::string& label, int32_t rowId) const {
         const View::ClickRegion* row = treeId(rowId);
         EXPECT_NE(row, nullptr) << "no tree row of node " << rowId;
         if (!row) return false;
         for (const View::ClickRegion& r : regions(label)) {
             if (r.y1 == row->y1 && r.x1 >= row->x2) {
-                tapInOneFrameAt((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+                clickAt((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
                 return true;
             }
         }
@@ -75,15 +76,17 @@ protected:
 TEST_F(DialogueTree, RepliesScriptsAndRemovalEditTheLineAndItsReplies) {
     bot().dialogue = {dialogueNode(0, false, "line")};
     runEditor([&](int pass) {
+        // Each click acts with its release, in the pass after its press; the pass after that
+        // sees what it did.
         if (pass == 2) clickOnRow("+Reply", 0);
-        if (pass == 3) {
+        if (pass == 4) {
             ASSERT_EQ(bot().dialogue.size(), 2u);
             EXPECT_EQ(nodeOf(0)->replyIds, std::vector<int32_t>{1});
             EXPECT_EQ(nodeOf(1)->firstFlag, 1);
             EXPECT_EQ(nodeOf(1)->text, "");
             clickOnRow("+Event", 0);
         }
-        if (pass == 4) {
+        if (pass == 6) {
             ASSERT_EQ(nodeOf(0)->scripts.size(), 1u);
             const MapScript& event = nodeOf(0)->scripts[0];
             EXPECT_EQ(event.name, "Event");
@@ -93,7 +96,7 @@ TEST_F(DialogueTree, RepliesScriptsAndRemovalEditTheLineAndItsReplies) {
             EXPECT_EQ(event.runLimit, 0);
             clickOnRow("+Cond", 1);
         }
-        if (pass == 5) {
+        if (pass == 8) {
             ASSERT_EQ(nodeOf(1)->scripts.size(), 1u);
             EXPECT_EQ(nodeOf(1)->scripts[0].name, "Condition");
             EXPECT_EQ(nodeOf(1)->scripts[0].activationType, 3);
@@ -101,21 +104,21 @@ TEST_F(DialogueTree, RepliesScriptsAndRemovalEditTheLineAndItsReplies) {
             // The reply's "-" removes the reply and its id from the line.
             clickOnRow("-", 1);
         }
-        if (pass == 6) {
+        if (pass == 10) {
             EXPECT_EQ(nodeOf(1), nullptr);
             EXPECT_TRUE(nodeOf(0)->replyIds.empty());
             clickOnRow("+Reply", 0);
         }
-        if (pass == 7) {
+        if (pass == 12) {
             ASSERT_EQ(bot().dialogue.size(), 2u);
             // The line's "-" takes its replies with it; the tree is empty for that frame.
             clickOnRow("-", 0);
         }
-        if (pass == 8) {
+        if (pass == 14) {
             EXPECT_TRUE(bot().dialogue.empty());
             EXPECT_EQ(editor.currentLine, -1);
         }
-        escapeAt(pass, 8);
+        escapeAt(pass, 14);
     });
     EXPECT_TRUE(bot().dialogue.empty());
 }
@@ -126,15 +129,15 @@ TEST_F(DialogueTree, RemovingTheCurrentLineMakesTheStartingLineCurrentAgain) {
     runEditor([&](int pass) {
         if (pass == 2) {
             EXPECT_EQ(editor.currentLine, 0);
-            tapInOneFrame("1 other");
+            click("1 other");
         }
-        if (pass == 3) {
+        if (pass == 4) {
             EXPECT_EQ(editor.currentLine, 1);
             clickOnRow("-", 1);
         }
-        if (pass == 4) EXPECT_EQ(editor.currentLine, -1);
-        if (pass == 5) EXPECT_EQ(editor.currentLine, 0);
-        escapeAt(pass, 5);
+        if (pass == 6) EXPECT_EQ(editor.currentLine, -1);
+        if (pass == 7) EXPECT_EQ(editor.currentLine, 0);
+        escapeAt(pass, 7);
     });
 }
 
@@ -159,11 +162,11 @@ TEST_F(DialogueTree, PastedScriptsGetNewIds) {
         if (pass == 2) {
             EXPECT_EQ(region("Paste Condition"), nullptr);
             EXPECT_EQ(region("Paste Event"), nullptr);
-            tapNthInOneFrame("copy", 1);  // the reply's first script (the line's one is drawn first)
+            clickNth("copy", 1);  // the reply's first script (the line's one is drawn first)
         }
-        // A paste button shows from the frame after the copy.
-        if (pass == 4) clickOnRow("Paste Condition", 1);
-        if (pass == 5) {
+        // The copy acts with the release (pass 3); a paste button shows from the frame after it.
+        if (pass == 5) clickOnRow("Paste Condition", 1);
+        if (pass == 7) {
             ASSERT_EQ(nodeOf(1)->scripts.size(), 3u);
             const MapScript& pasted = nodeOf(1)->scripts[2];
             EXPECT_EQ(pasted.name, "Has key");
@@ -176,16 +179,16 @@ TEST_F(DialogueTree, PastedScriptsGetNewIds) {
             // The clipboard can be pasted again: its read position went back to 0.
             EXPECT_EQ(dialogueConditionClipboard.readPosition(), 0);
             EXPECT_EQ(dialogueEventClipboard.bytesUsed(), 0);
-            tapNthInOneFrame("copy", 0);  // the line's event
+            clickNth("copy", 0);  // the line's event
         }
-        if (pass == 7) clickOnRow("Paste Event", 0);
-        if (pass == 8) {
+        if (pass == 10) clickOnRow("Paste Event", 0);
+        if (pass == 12) {
             ASSERT_EQ(nodeOf(0)->scripts.size(), 2u);
             EXPECT_EQ(nodeOf(0)->scripts[1].name, "Open gate");
             EXPECT_NE(nodeOf(0)->scripts[1].id, 31);
             EXPECT_EQ(nodeOf(1)->scripts.size(), 3u);
         }
-        escapeAt(pass, 8);
+        escapeAt(pass, 12);
     });
 }
 
@@ -198,15 +201,15 @@ TEST_F(DialogueTree, LinkToMakesTheReplyLeadToTheClickedLineAndCancelEndsIt) {
             EXPECT_NE(treeId(2), nullptr);
             clickOnRow("Link to", 1);
         }
-        if (pass == 4) {
+        if (pass == 5) {
             EXPECT_EQ(fillBehind("3 three"), 0xFFB4B4FFu);
             EXPECT_EQ(region("+Reply"), nullptr);
             EXPECT_EQ(region(kStartTooltip), nullptr);
             EXPECT_NE(region("Cancel"), nullptr);
             EXPECT_EQ(editor.undoCount(), 0u);  // starting a link records nothing
-            tapInOneFrame("3 three");
+            click("3 three");
         }
-        if (pass == 5) {
+        if (pass == 7) {
             EXPECT_EQ(nodeOf(1)->replyIds, std::vector<int32_t>{3});
             EXPECT_EQ(editor.linkingReply, -1);
             EXPECT_EQ(editor.undoCount(), 1u);
@@ -214,20 +217,20 @@ TEST_F(DialogueTree, LinkToMakesTheReplyLeadToTheClickedLineAndCancelEndsIt) {
             EXPECT_EQ(treeId(2), nullptr);
             clickOnRow("Link to", 1);
         }
-        if (pass == 7) tapInOneFrame("Cancel");
-        if (pass == 8) {
+        if (pass == 10) click("Cancel");
+        if (pass == 12) {
             EXPECT_EQ(editor.linkingReply, -1);
             EXPECT_EQ(nodeOf(1)->replyIds, std::vector<int32_t>{3});
         }
-        if (pass == 9) {
+        if (pass == 13) {
             EXPECT_NE(region("+Reply"), nullptr);
             clickOnRow("Unlink", 1);
         }
-        if (pass == 10) {
+        if (pass == 15) {
             EXPECT_TRUE(nodeOf(1)->replyIds.empty());
             EXPECT_TRUE(frameShows("EXIT"));
         }
-        escapeAt(pass, 10);
+        escapeAt(pass, 15);
     });
 }
 
@@ -235,23 +238,23 @@ TEST_F(DialogueTree, LinkRepliesOffersAnotherLinesRepliesUntilUnlinked) {
     bot().dialogue = {dialogueNode(0, false, "start"), dialogueNode(1, false, "other")};
     runEditor([&](int pass) {
         if (pass == 2) clickOnRow("Link replies", 0);
-        if (pass == 3) {
-            EXPECT_EQ(editor.linkingRepliesOf, 0);
-            tapInOneFrame("1 other");
-        }
         if (pass == 4) {
+            EXPECT_EQ(editor.linkingRepliesOf, 0);
+            click("1 other");
+        }
+        if (pass == 6) {
             EXPECT_EQ(nodeOf(0)->lastNumber, 1);
             EXPECT_EQ(editor.linkingRepliesOf, -1);
             EXPECT_TRUE(frameShows("Links replies from 1"));
             EXPECT_EQ(fillBehind("Unlink replies"), 0xFFFFB4B4u);
             clickOnRow("Unlink replies", 0);
         }
-        if (pass == 5) {
+        if (pass == 8) {
             EXPECT_EQ(nodeOf(0)->lastNumber, -1);
             EXPECT_EQ(editor.undoCount(), 3u);
         }
-        if (pass == 6) EXPECT_NE(region("Link replies"), nullptr);
-        escapeAt(pass, 6);
+        if (pass == 9) EXPECT_NE(region("Link replies"), nullptr);
+        escapeAt(pass, 9);
     });
 }
 
@@ -297,20 +300,21 @@ TEST_F(DialogueTree, OnlyADoubleClickSetsTheStartingLine) {
         if (pass == 2) {
             EXPECT_NE(region("*"), nullptr);
             EXPECT_EQ(regions(kStartTooltip).size(), 2u);
-            tapNthInOneFrame(kStartTooltip, 0);  // line 1's box
-        }
-        if (pass == 3) {
-            EXPECT_EQ(nodeOf(1)->editorFlag, 0) << "a single click";
-            EXPECT_EQ(nodeOf(0)->editorFlag, 1);
-            tapNthInOneFrame(kStartTooltip, 0);  // the second click at once: a double click
+            clickNth(kStartTooltip, 0);  // line 1's box
         }
         if (pass == 4) {
+            EXPECT_EQ(nodeOf(1)->editorFlag, 0) << "a single click";
+            EXPECT_EQ(nodeOf(0)->editorFlag, 1);
+            // The second click on the held clock, well within the double click's time.
+            clickNth(kStartTooltip, 0);
+        }
+        if (pass == 6) {
             EXPECT_EQ(nodeOf(0)->editorFlag, 0);
             EXPECT_EQ(nodeOf(1)->editorFlag, 1);
             EXPECT_EQ(nodeOf(2)->editorFlag, 0);
             EXPECT_EQ(editor.currentLine, 0) << "the double click only sets the starting line";
         }
-        escapeAt(pass, 4);
+        escapeAt(pass, 6);
     });
 }
 
@@ -349,11 +353,11 @@ TEST_F(DialogueTree, EachTextChangeIsOneUndoStepAndTheSecondQuoteClearsTheRed) {
             // The text box lies below the line's buttons row.
             const View::ClickRegion* row = treeId(0);
             ASSERT_NE(row, nullptr);
-            tapInOneFrameAt(row->x1 + 200, row->y2 + 8);
+            clickAt(row->x1 + 200, row->y2 + 8);
         }
         if (pass == 3) typeText("\"");
         if (pass == 4) {
-            // The box took the focus in the frame of the click.
+            // The box took the focus in the frame of the press.
             EXPECT_EQ(editor.focusedNode, 0);
             pressKey(0x0D);
         }
@@ -405,7 +409,7 @@ TEST_F(DialogueTree, CtrlCAndCtrlVCopyALineWithCopiesOfItsReplies) {
             // A text box with the focus keeps the keys from the dialogue.
             const View::ClickRegion* row = treeId(6);
             ASSERT_NE(row, nullptr);
-            tapInOneFrameAt(row->x1 + 200, row->y2 + 8);
+            clickAt(row->x1 + 200, row->y2 + 8);
         }
         if (pass == 6) {
             EXPECT_EQ(editor.focusedNode, 6);
@@ -422,15 +426,15 @@ TEST_F(DialogueTree, NewLinesStackAtTheLeftBelowTheLinesBeforeThem) {
     bot().dialogue[0].editorValueB = 0.4;
     const double row = 16.0 / pickertest::kScreenH;
     runEditor([&](int pass) {
-        if (pass == 2 || pass == 3) tapInOneFrame("Add NPC reply");
-        if (pass == 4) {
+        if (pass == 2 || pass == 4) click("Add NPC reply");
+        if (pass == 6) {
             ASSERT_EQ(bot().dialogue.size(), 3u);
             EXPECT_EQ(bot().dialogue[1].editorValueA, 0.03);
             EXPECT_NEAR(bot().dialogue[1].editorValueB, 0.4 + row, 1e-6);
             EXPECT_EQ(bot().dialogue[2].editorValueA, 0.03);
             EXPECT_NEAR(bot().dialogue[2].editorValueB, 0.4 + 2 * row, 1e-6);
         }
-        escapeAt(pass, 4);
+        escapeAt(pass, 6);
     });
     // A first line never placed starts at 95 pixels.
     bot().dialogue = {dialogueNode(0, false, "first")};
@@ -445,8 +449,8 @@ TEST_F(DialogueTree, DraggingALineMovesItAndAPlainClickLeavesItInPlace) {
     bot().dialogue[1].editorValueA = 0.1;
     bot().dialogue[1].editorValueB = 0.5;
     runEditor([&](int pass) {
-        if (pass == 2) tapInOneFrame("1 other");
-        if (pass == 3) {
+        if (pass == 2) click("1 other");
+        if (pass == 4) {
             EXPECT_EQ(editor.currentLine, 1);
             EXPECT_EQ(bot().dialogue[1].editorValueA, 0.1);
             EXPECT_EQ(bot().dialogue[1].editorValueB, 0.5);
@@ -455,23 +459,23 @@ TEST_F(DialogueTree, DraggingALineMovesItAndAPlainClickLeavesItInPlace) {
             platform::pushMouseMove(r->x1 + 10, r->y1 + 5);
             platform::pushMouseButton(1, true, r->x1 + 10, r->y1 + 5);
         }
-        if (pass == 4) {
+        if (pass == 5) {
             EXPECT_EQ(editor.draggedLine, 1);
             const View::ClickRegion* r = region("1 other");
             ASSERT_NE(r, nullptr);
             platform::pushMouseMove(r->x1 + 10 + 128, r->y1 + 5 + 72);
         }
-        if (pass == 5) {
+        if (pass == 6) {
             const View::ClickRegion* r = region("1 other");
             ASSERT_NE(r, nullptr);
             platform::pushMouseButton(1, false, r->x1 + 10, r->y1 + 5);
         }
-        if (pass == 6) {
+        if (pass == 7) {
             EXPECT_EQ(editor.draggedLine, -1);
             EXPECT_NEAR(bot().dialogue[1].editorValueA, 0.2, 1e-3);
             EXPECT_NEAR(bot().dialogue[1].editorValueB, 0.6, 1e-3);
         }
-        escapeAt(pass, 6);
+        escapeAt(pass, 7);
     });
 }
 
