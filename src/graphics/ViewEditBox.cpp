@@ -226,6 +226,13 @@ void View::renderEditBox(EditBoxState& s) {
         drawRect(textLeft + start, (s.y1 + 2) / H, textLeft + end, (s.y2 - 2) / H, 0, 0xFFADD6FFu);
     }
     if (!leftDown) s.selecting = false;
+    if (s.selecting && s.lastVisible <= s.firstVisible) {
+        // A box pressed in the frame it first shows was never drawn: what it shows from its
+        // first visible character is measured here, so the caret goes under the mouse.
+        const int fits = charIndexAt(span(s.text, s.firstVisible, static_cast<int>(s.text.size())), s.font,
+                                     s.x2 - s.x1 - 3);
+        if (fits >= 1) s.lastVisible = s.firstVisible + fits;
+    }
     if (s.selecting) {
         const int length = static_cast<int>(s.text.size());
         const int v = mouseX - s.x1 - 3;

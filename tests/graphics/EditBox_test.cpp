@@ -110,6 +110,38 @@ TEST_F(EditBoxTest, ClickingAnotherBoxCommitsTheFirstInTheNextFrame) {
     EXPECT_EQ(first.commits, 1);
 }
 
+// The left button held down on a box in the frame the box first shows puts the caret under
+// the mouse, as it does on a box shown before (what the box shows is known before it was
+// ever drawn).
+TEST_F(EditBoxTest, APressHeldInTheFrameABoxFirstShowsPutsTheCaretUnderTheMouse) {
+    Box b;
+    b.text = "marsh and fen";
+    // Just past "marsh": the box's text starts 3 pixels inside it.
+    const int x = static_cast<int>(b.x1 * kEditScreenW) + 3 +
+                  static_cast<int>(view->getTextWidth("marsh", 0) * kEditScreenW) + 1;
+    const int y = static_cast<int>((b.y1 + b.y2) / 2 * 768.0f);
+    show({&b});
+    pushLeft(true, x, y);
+    show({&b});
+    const int underTheMouse = state().caret;
+    EXPECT_GE(underTheMouse, 5);
+    EXPECT_LE(underTheMouse, 6);
+    pushLeft(false, x, y);
+    show({&b});
+
+    // Another text shown: a fresh box, pressed in its first frame and held.
+    b.text = "marsh and fens";
+    pushLeft(true, x, y);
+    show({&b});
+    ASSERT_EQ(view->editBoxEntries.size(), 1u);
+    EXPECT_EQ(state().text, "marsh and fens");
+    EXPECT_TRUE(state().focus);
+    EXPECT_EQ(state().caret, underTheMouse);
+    pushLeft(false, x, y);
+    show({&b});
+    EXPECT_EQ(state().caret, underTheMouse);
+}
+
 TEST_F(EditBoxTest, ACallerChangingTheShownTextGetsAFreshStateAndLineBreaksShowAsBars) {
     Box b;
     b.text = "one";
