@@ -93,9 +93,12 @@ void FloorSceneNode::finishVertexBrush(int32_t ix, int32_t iy, bool painted) {
         return;
     }
     updateAvailability(std::max(0, ix - 3), std::min(last, ix + 3), std::max(0, iy - 3), std::min(last, iy + 3));
-    const int32_t r0 = std::max(0, ix - 2), r1 = std::min(last, ix + 2);
-    const int32_t c0 = std::max(0, iy - 2), c1 = std::min(last, iy + 2);
-    updateCellTerrains(r0, r1, c0, c1);
+    // The height reaches the terrains of the cells whose beach window holds the vertex
+    // (rows ix - window .. ix + window; the range's end is two past its last row), and so
+    // the texture layers of their chunks.
+    const int32_t r0 = std::max(0, ix - kBeachWindow), r1 = std::min(last, ix + kBeachWindow);
+    const int32_t c0 = std::max(0, iy - kBeachWindow), c1 = std::min(last, iy + kBeachWindow);
+    updateCellTerrains(r0, r1 + 2, c0, c1 + 2);
     rebuildChunks(r0, c0, r1, c1);
 }
 
@@ -231,10 +234,14 @@ void FloorSceneNode::smoothHeight(int32_t radius, float x, float y, float streng
             height = clampHeight(mean * strength + height * (1.0f - strength));
         }
     const int32_t last = side - 1;
-    dropDecorations(r0 / kChunkSize, r1 / kChunkSize, c0 / kChunkSize, c1 / kChunkSize);
+    // The smoothed rows r0 .. r1 - 1 reach the terrains of the cells a beach window around
+    // them (and the decorations and texture layers of their chunks).
+    const int32_t t0 = std::max(0, r0 - kBeachWindow), t1 = std::min(last, r1 - 1 + kBeachWindow);
+    const int32_t u0 = std::max(0, c0 - kBeachWindow), u1 = std::min(last, c1 - 1 + kBeachWindow);
+    dropDecorations(t0 / kChunkSize, t1 / kChunkSize, u0 / kChunkSize, u1 / kChunkSize);
     updateAvailability(std::max(0, r0 - 3), std::min(last, r1 + 3), std::max(0, c0 - 3), std::min(last, c1 + 3));
-    updateCellTerrains(std::max(0, r0), std::min(last, r1), std::max(0, c0), std::min(last, c1));
-    rebuildChunks(std::max(0, r0), std::max(0, c0), std::min(last, r1), std::min(last, c1));
+    updateCellTerrains(t0, t1 + 2, u0, u1 + 2);
+    rebuildChunks(t0, u0, t1, u1);
 }
 
 // ---- overlay ----

@@ -165,6 +165,10 @@ public:
     static constexpr int32_t kLowLimit = -10;
     static constexpr float kSeaLevel = 7.0f;
     static constexpr float kDeepLevel = 7.2f;
+    // How far a cell looks for water under its texture's beach and upper beach (vertices
+    // either way): a height changed at one vertex changes the terrains of the cells this
+    // far around it.
+    static constexpr int32_t kBeachWindow = 4;
     // The level of a new floor: the first level at or above height 0.
     static constexpr uint8_t kFlatLevel = 142;
     // The largest map half width a map file may hold (its size is below 392).

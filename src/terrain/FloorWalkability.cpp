@@ -30,7 +30,6 @@ namespace {
 constexpr float kSlopeStep = 3.5f;
 constexpr float kSeaMargin = 0.7f;
 constexpr float kBridgeRadius = 20.0f;
-constexpr int32_t kBeachWindow = 4;
 constexpr int32_t kTerrainLayer = 5;
 constexpr int32_t kSectionAddWaterLine = 312; // AddWaterLine
 
