@@ -57,12 +57,34 @@ playtest::PlayResult play(const std::string& name, int seconds) {
     return playtest::runPlay(run);
 }
 
+// The title's load list without saves, its options and key bindings (a walk key's tip),
+// the new game's difficulty and attribute tips, the HUD's tip, the bag with an item's info
+// box, its Messages and Crafting pages, the character sheet's Skills and Talents tabs, and
+// the level-up window reached by the debug keys: its attribute page (every value clear of
+// its name) and its talent page (the points line clear of the button).
 TEST(PlayScreens, TheTitlesPagesAndANewGamesWindowsWithTheirTooltips) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     const playtest::PlayResult r = play("screens", 240);
     ASSERT_TRUE(r.exited) << describeRun(r);
     EXPECT_EQ(r.exitCode, 0) << describeRun(r);
     EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describeRun(r);
+    expectPictures(r, {"load_empty", "title_options", "key_bindings_tip", "difficulty_tip", "attribute_tip", "hud_tip",
+                       "item_info", "bag_messages", "bag_crafting", "skills", "talents", "new_level",
+                       "level_up_attributes", "level_up_talents"});
+    // The bag's pages differ: the knife lies on the first, not on the others.
+    EXPECT_NE(pictureNamed(r.artefacts, "bag_messages").bgra, pictureNamed(r.artefacts, "talents").bgra);
+}
+
+// The Shed Chest beside the bag with its Take All tip, the question before a candle is taken
+// from the chandler's table, and the chandler's wares with a bread's info box and the
+// question of how many to buy.
+TEST(PlayScreens, TheVillagesChestStealQuestionAndTradeQuestion) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const playtest::PlayResult r = play("village", 240);
+    ASSERT_TRUE(r.exited) << describeRun(r);
+    EXPECT_EQ(r.exitCode, 0) << describeRun(r);
+    EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describeRun(r);
+    expectPictures(r, {"chest", "steal", "trade_item_info", "trade_quantity"});
 }
 
 } // namespace playscreens
