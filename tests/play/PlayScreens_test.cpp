@@ -49,11 +49,14 @@ void expectPictures(const playtest::PlayResult& r, std::initializer_list<const c
     }
 }
 
-playtest::PlayResult play(const std::string& name, int seconds) {
+playtest::PlayResult play(const std::string& name, int seconds, bool developerCopy = false) {
     playtest::PlayRun run;
     run.script = kScripts + name + ".play";
     run.name = name;
     run.secondsAllowed = seconds;
+    // A developer copy: the title offers the editor for the main content.
+    if (developerCopy)
+        run.prepareGame = [](const std::string& game) { testsupport::writeFile(game + "/devVersion.txt", ""); };
     return playtest::runPlay(run);
 }
 
@@ -85,6 +88,23 @@ TEST(PlayScreens, TheVillagesChestStealQuestionAndTradeQuestion) {
     EXPECT_EQ(r.exitCode, 0) << describeRun(r);
     EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describeRun(r);
     expectPictures(r, {"chest", "steal", "trade_item_info", "trade_quantity"});
+}
+
+// A bot named, its script editor with the condition and action pickers searched, a
+// condition added, a tag typed, the item panel, the portrait picker searched; an object's
+// script tab (its buttons below the references line), its image picker searched and its
+// model browser; an item's owner picker; the map settings' minimap and music pickers; the
+// floor editor's texture picker (each name on its own tile); the editor's exit question.
+TEST(PlayScreens, TheEditorsPanelsAndPickersWithTypedText) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const playtest::PlayResult r = play("editorpanels", 240, true);
+    ASSERT_TRUE(r.exited) << describeRun(r);
+    EXPECT_EQ(r.exitCode, 0) << describeRun(r);
+    EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describeRun(r);
+    expectPictures(r, {"script_editor", "condition_picker", "condition_added", "action_picker", "tag_typed",
+                       "item_panel", "portrait_picker", "object_script_tab", "object_image_picker",
+                       "object_model_browser", "owner_picker", "minimap_picker", "music_picker",
+                       "floor_texture_picker", "exit_question"});
 }
 
 } // namespace playscreens
