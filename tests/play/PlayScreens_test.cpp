@@ -94,7 +94,8 @@ TEST(PlayScreens, TheVillagesChestStealQuestionAndTradeQuestion) {
 // condition added, a tag typed, the item panel, the portrait picker searched; an object's
 // script tab (its buttons below the references line), its image picker searched and its
 // model browser; an item's owner picker; the map settings' minimap and music pickers; the
-// floor editor's texture picker (each name on its own tile); the editor's exit question.
+// floor editor's texture picker (each name on its own tile); the Save As browser with a name
+// typed, New Map's question and the editor's exit question.
 TEST(PlayScreens, TheEditorsPanelsAndPickersWithTypedText) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     const playtest::PlayResult r = play("editorpanels", 240, true);
@@ -104,7 +105,7 @@ TEST(PlayScreens, TheEditorsPanelsAndPickersWithTypedText) {
     expectPictures(r, {"script_editor", "condition_picker", "condition_added", "action_picker", "tag_typed",
                        "item_panel", "portrait_picker", "object_script_tab", "object_image_picker",
                        "object_model_browser", "owner_picker", "minimap_picker", "music_picker",
-                       "floor_texture_picker", "exit_question"});
+                       "floor_texture_picker", "save_as_typed", "new_map_question", "exit_question"});
 }
 
 } // namespace playscreens
