@@ -1,8 +1,8 @@
 // Screens a player or a modder reaches that the longer plays pass by, each visited from a
 // script under the play driver with real input, text typed into its boxes, its tooltips
 // shown, the layout check and a picture: the title's pages and a new game's windows
-// (screens.play), the Eelmarsh Landing's world map (worldmap.play), and the editor's panels
-// and pickers (editorpanels.play). Each run keeps its pictures and logs in
+// (screens.play), the village's chest, steal and trade questions (village.play), and the
+// editor's panels and pickers (editorpanels.play). Each run keeps its pictures and logs in
 // build/test-artefacts/play/<name>/.
 #include <gtest/gtest.h>
 
