@@ -92,7 +92,8 @@ TEST(PlayScreens, TheVillagesChestStealQuestionAndTradeQuestion) {
 }
 
 // A bot named, its script editor with the condition and action pickers searched, a
-// condition added, a tag typed, the item panel, the portrait picker searched; an object's
+// condition added, a tag typed, the item panel, a line typed into the dialogue editor, the
+// portrait picker searched; an object's
 // script tab (its buttons below the references line), its image picker searched and its
 // model browser; an item's owner picker; the map settings' minimap and music pickers; the
 // floor editor's texture picker (each name on its own tile); the Save As browser with a name
@@ -104,7 +105,7 @@ TEST(PlayScreens, TheEditorsPanelsAndPickersWithTypedText) {
     EXPECT_EQ(r.exitCode, 0) << describeRun(r);
     EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describeRun(r);
     expectPictures(r, {"script_editor", "condition_picker", "condition_added", "action_picker", "tag_typed",
-                       "item_panel", "portrait_picker", "object_script_tab", "object_image_picker",
+                       "item_panel", "dialogue_typed", "portrait_picker", "object_script_tab", "object_image_picker",
                        "object_model_browser", "owner_picker", "minimap_picker", "music_picker",
                        "floor_texture_picker", "save_as_typed", "new_map_question", "exit_question"});
 }
