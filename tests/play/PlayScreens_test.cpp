@@ -93,11 +93,11 @@ TEST(PlayScreens, TheVillagesChestStealQuestionAndTradeQuestion) {
 
 // A bot named, its script editor with the condition and action pickers searched, a
 // condition added, a tag typed, the item panel, a line typed into the dialogue editor, the
-// portrait picker searched; an object's
-// script tab (its buttons below the references line), its image picker searched and its
-// model browser; an item's owner picker; the map settings' minimap and music pickers; the
-// floor editor's texture picker (each name on its own tile); the Save As browser with a name
-// typed, New Map's question and the editor's exit question.
+// portrait picker searched; an object's script tab (its buttons below the references line),
+// its image picker searched and its model browser; an item's owner picker; the map
+// settings' minimap and music pickers; the floor editor's texture picker (each name on its
+// own tile); the Save As browser with a name typed, New Map's question and the editor's exit
+// question.
 TEST(PlayScreens, TheEditorsPanelsAndPickersWithTypedText) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     const playtest::PlayResult r = play("editorpanels", 240, true);
