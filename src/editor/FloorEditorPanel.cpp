@@ -352,8 +352,13 @@ std::string pickFloorTextureSet() {
                     result = name;
                     done = true;
                 }
-                v.drawText(x + 3.0f / W, y + 2.0f / H, name, kFloorPanelFont, false, false, kFloorPanelWhite, 0);
-                v.drawText(x + 2.0f / W, y + 1.0f / H, name, kFloorPanelFont, false, false, kFloorPanelBlack, 0);
+                // The name on its tile, cut to the tile, over its white shadow.
+                const std::string shown = v.fitText(name, kFloorPanelFont, tileW - 4.0f / W);
+                {
+                    DrawRoleScope shadow(v, GuiDrawRole::Shadow);
+                    v.drawText(x + 3.0f / W, y + 2.0f / H, shown, kFloorPanelFont, false, false, kFloorPanelWhite, 0);
+                }
+                v.drawText(x + 2.0f / W, y + 1.0f / H, shown, kFloorPanelFont, false, false, kFloorPanelBlack, 0);
             }
             x += 0.077f;
             if (x > 0.95f) {

@@ -107,7 +107,8 @@ void ScriptListPanel::show(Actor* actor, float& y, float top, Editor* editor) {
     v.drawRect(0.0f, y, right, 1.0f, kScriptListBlack, kScriptListBackground);
     v.drawText(10.0f / W, y + 7.0f / H, std::to_string(referenceCount_) + " references in other actors.",
                kScriptListFont, false, false, kScriptListBlack, 0);
-    y += 20.0f / H;
+    // The buttons start below the line where the font is taller than its 13 pixels.
+    y += std::max(20.0f / H, 7.0f / H + v.getFontHeight(kScriptListFont));
 
     if (scriptListButton(v, 10.0f / W, y, 90.0f / W, y + 20.0f / H, "Add Script")) {
         snapshotActor(editor, actor);

@@ -188,7 +188,7 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
                        command.kind == Kind::ExpectShown || command.kind == Kind::ExpectWhole || command.kind == Kind::ExpectMessage ||
                        command.kind == Kind::ExpectError ||
                        command.kind == Kind::ExpectCentred || command.kind == Kind::WalkTo ||
-                       command.kind == Kind::Press || command.kind == Kind::Release ||
+                       command.kind == Kind::Press || command.kind == Kind::Release || command.kind == Kind::Point ||
                        command.kind == Kind::PressWalk || command.kind == Kind::ExpectNear ||
                        command.kind == Kind::ExpectDrawn || command.kind == Kind::ExpectNotDrawn || command.kind == Kind::CheckLayout ||
                        command.kind == Kind::ExpectRemembered;
@@ -231,6 +231,7 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
     case Kind::Click:
     case Kind::Press:
     case Kind::Release:
+    case Kind::Point:
         return parseClickTarget(command, args);
     case Kind::PressWalk:
     case Kind::ExpectNear: {
@@ -259,6 +260,13 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
     case Kind::Key:
     case Kind::Tap:
     case Kind::Hold: {
+        // key <key> with <held>: the held key goes down first and up last (Shift and F6).
+        if (command.kind == Kind::Key && args.size() == 3 && !args[1].quoted && args[1].text == "with") {
+            command.held = args[2].text;
+            if (bindingIndexOf(command.held) < 0 && keyCodeOf(command.held) == 0)
+                return "no such key or binding: " + command.held;
+            args.resize(1);
+        }
         const size_t wanted = command.kind == Kind::Hold ? 2 : 1;
         if (args.size() != wanted) return command.kind == Kind::Hold ? "hold needs a key and seconds" : "one key";
         command.text = args[0].text;
@@ -358,6 +366,7 @@ struct Driver {
     int pictures = 0;
     int clickX = 0, clickY = 0;
     int key = 0;
+    int heldKey = 0;           // key ... with: the key held down around it
     uint64_t settleFrom = 0;  // the GUI pass count when the last input went out
     uint32_t settleTick = 0;
     // The log as the driver saw it: the in-memory log is emptied at every flush.
@@ -825,6 +834,17 @@ Turn runCommand(View& view, const Command& command) {
             return Turn::Again;
         }
         return settled(view, command);
+    case Kind::Point:
+        if (driver->phase == 0) {
+            reason = findClickPoint(view, command, driver->clickX, driver->clickY);
+            if (!reason.empty()) break;
+            platform::pushMouseMove(driver->clickX, driver->clickY);
+            driver->phase = 1;
+            driver->settleFrom = view.guiPassCount();
+            driver->settleTick = platform::tickCount();
+            return Turn::Again;
+        }
+        return settled(view, command);
     case Kind::Press:
     case Kind::Release:
         if (driver->phase == 0) {
@@ -948,8 +968,10 @@ Turn runCommand(View& view, const Command& command) {
     case Kind::Hold:
         if (driver->phase == 0) {
             driver->key = keyCodeOf(command.text);
-            if (driver->key == 0) fail(view, "the binding holds no key");
+            driver->heldKey = command.held.empty() ? 0 : keyCodeOf(command.held);
+            if (driver->key == 0 || (!command.held.empty() && driver->heldKey == 0)) fail(view, "the binding holds no key");
             noteWalkStart();
+            if (driver->heldKey != 0) platform::pushKeyEvent(driver->heldKey, true);
             platform::pushKeyEvent(driver->key, true);
             driver->phase = 1;
             return Turn::Again;
@@ -957,6 +979,7 @@ Turn runCommand(View& view, const Command& command) {
         if (driver->phase == 1) {
             if (command.kind == Kind::Hold && waited < command.seconds) return Turn::Again;
             platform::pushKeyEvent(driver->key, false);
+            if (driver->heldKey != 0) platform::pushKeyEvent(driver->heldKey, false);
             driver->phase = 2;
             driver->settleFrom = view.guiPassCount();
             driver->settleTick = platform::tickCount();
@@ -1141,7 +1164,7 @@ Script parseScript(const std::string& text) {
         {"expect-not-drawn", Command::Kind::ExpectNotDrawn},
         {"check-layout", Command::Kind::CheckLayout},  {"remember", Command::Kind::Remember},
         {"expect-remembered", Command::Kind::ExpectRemembered},
-        {"expect-whole", Command::Kind::ExpectWhole},
+        {"expect-whole", Command::Kind::ExpectWhole},  {"point", Command::Kind::Point},
     };
     Script script;
     std::vector<std::string> remembered;  // the names remembered so far

@@ -24,10 +24,14 @@
 //   key <key>                      a press and release: a binding name ("keybindWalkUp" or
 //                                  "WalkUp"), a key name as the key page shows it ("ESC"),
 //                                  a letter or digit, or a virtual-key number
+//   key <key> with <held>          the same while another key is held: the held key goes
+//                                  down before it and up after it ("key F6 with SHIFT")
 //   tap <key>                      a press and its release inside one frame (a quick tap)
 //   press <target>                 the left button goes down over a click target (a label,
 //                                  actor "<name>" [<n>] or ground <x> <y>) and stays down
 //   release <target>               the mouse moves over the target and the button goes up
+//   point <target>                 the mouse moves over the target and stays there, no
+//                                  button pressed (a tooltip shows)
 //   press-walk <x> <y> [within <r>]
 //                                  the left button held down over the ground point, the
 //                                  mouse kept on it as the camera moves, until the player
@@ -109,7 +113,7 @@ struct Command {
     enum class Kind {
         Click, Key, Hold, Type, WaitLog, Expect, ExpectMoved, ExpectFile, ExpectShown, ExpectMessage, ExpectCentred, WalkTo,
         Picture, Wait, Quit, Tap, Press, Release, PressWalk, Wheel, ExpectNear, ExpectStill, ExpectDrawn,
-        ExpectNotDrawn, CheckLayout, Remember, ExpectRemembered, ExpectWhole, ExpectError
+        ExpectNotDrawn, CheckLayout, Remember, ExpectRemembered, ExpectWhole, ExpectError, Point
     };
     enum class Target { Label, Actor, Ground };
     Kind kind = Kind::Quit;
@@ -119,6 +123,7 @@ struct Command {
     std::string text;        // label, actor name, key, typed text, log text, condition, path, picture or
                              // remembered name
     std::string actor;       // expect ... on "<actor>", click ... until ... on "<actor>"
+    std::string held;        // key ... with <held>: the key held around it
     std::string until;       // click ... until "<condition>"
     std::string untilShown;  // click ... until-shown "<label>"
     int index = 1;           // among equal labels or names, from 1

@@ -440,8 +440,12 @@ void keyBindingsPage(GameMenu& menu) {
     }
     y += down(v, 40.0f);
     Options& options = getOptions();
+    const float listTop = y;
     for (const BindingRow& row : kBindingRows)
         menu.drawKeyBindingRow(options.keyBindings[static_cast<size_t>(row.action)], y, row.label, row.tooltip);
+    // A row's tip stands clear of the whole list (below it, or above where the window ends
+    // first), so it never lies over another row's label or key.
+    if (!v.tooltip.empty()) v.setTooltip(v.tooltip, 0.5f, listTop, 0.5f, y);
 }
 
 } // namespace

@@ -495,6 +495,8 @@ void drawBagPageTabs(FerrowsGUI& gui, View& v, WindowFrame& wf, const InventoryP
             static_cast<int32_t>(GuiTexture::InventoryTab0) + 2 * page + (page == gui.inventoryPage ? 0 : 1);
         v.drawImageRect(x1, y1, x2, y2, gui.texture(static_cast<GuiTexture>(picture)), kWhite, 1.0f, nullptr, true);
         const float zoneLeft = x1 + 7.0f * pxW, zoneRight = x2 - 7.0f * pxW;
+        // Named by its tooltip, as the character sheet's tabs are.
+        v.recordClickRegion(kTabTooltips[page], zoneLeft, y1, zoneRight, y2);
         if (v.isMouseOver(zoneLeft, y1, zoneRight, y2)) {
             v.setCursor(0);
             v.setTooltip(kTabTooltips[page]);

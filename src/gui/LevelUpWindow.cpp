@@ -94,26 +94,34 @@ void FerrowsGUI::renderAttributeRow(int32_t index, float x, float y, const std::
 
     const int32_t count =
         static_cast<int32_t>(std::count(pendingAttributeChoices.begin(), pendingAttributeChoices.end(), index));
+    // The value stands kValueColumn px right of the label, or 10 px after the widest label
+    // where the font's names are wider than that; the buttons and the description keep
+    // their distances after it, so every row keeps the same columns.
+    float valueColumn = kValueColumn * pxW;
+    for (const Attribute& a : kAttributes)
+        valueColumn = std::max(valueColumn, v.getTextWidth(a.label, kTextFont) + 10.0f * pxW);
+    const float plusColumn = valueColumn + (kPlusColumn - kValueColumn) * pxW;
+    const float infoColumn = valueColumn + (kInfoColumn - kValueColumn) * pxW;
     const float bottom = y + kSmallButton * pxH;
     if (count >= 1) {
-        const float left = x + (kPlusColumn - 1.1f * kSmallButton) * pxW;
-        const float right = x + (kPlusColumn - 0.1f * kSmallButton) * pxW;
+        const float left = x + plusColumn - 1.1f * kSmallButton * pxW;
+        const float right = x + plusColumn - 0.1f * kSmallButton * pxW;
         if (v.imageButton(left, y, right, bottom, texture(GuiTexture::SkillMinus0), texture(GuiTexture::SkillMinus1),
                           std::string(), false, false)) {
             auto first = std::find(pendingAttributeChoices.begin(), pendingAttributeChoices.end(), index);
             if (first != pendingAttributeChoices.end()) pendingAttributeChoices.erase(first);
         }
     }
-    const float plusRight = x + (kPlusColumn + kSmallButton) * pxW;
+    const float plusRight = x + plusColumn + kSmallButton * pxW;
     if (static_cast<double>(pendingAttributeChoices.size()) < skillPoints) {
-        if (v.imageButton(x + kPlusColumn * pxW, y, plusRight, bottom, texture(GuiTexture::SkillPlus0),
+        if (v.imageButton(x + plusColumn, y, plusRight, bottom, texture(GuiTexture::SkillPlus0),
                           texture(GuiTexture::SkillPlus1), std::string(), false, false))
             pendingAttributeChoices.push_back(index);
     }
 
     v.drawText(x, y, label, kTextFont, false, false, kBlack, 0);
     const std::string shown = wholeNumber(baseValue + count);
-    const float valueX = x + kValueColumn * pxW;
+    const float valueX = x + valueColumn;
     v.drawText(valueX, y, shown, kTextFont, false, false, kBlack, 0);
     if (temporaryValue != 0) {
         const float bracketX = valueX + v.getTextWidth(shown, kTextFont) + 5.0f / static_cast<float>(std::max(1, v.width()));
@@ -122,7 +130,7 @@ void FerrowsGUI::renderAttributeRow(int32_t index, float x, float y, const std::
         v.drawText(bracketX, y, part, kTextFont, false, false, temporaryValue > 0 ? kBonusGreen : kMalusRed, 0);
     }
     if (v.isMouseOver(x, y, plusRight, bottom))
-        drawInfoBox(label, description, x + kInfoColumn * pxW, y, true, std::string());
+        drawInfoBox(label, description, x + infoColumn, y, true, std::string());
 }
 
 namespace levelupwindow {
@@ -161,6 +169,15 @@ LevelUpDialog drawLevelUpDialog(FerrowsGUI& gui, View& v, const Actor& player) {
     return d;
 }
 
+// The points-left line (the attribute or the talent points): on the button's row while it
+// ends short of the button, else on its own row just above the button.
+void drawPointsLine(View& v, const LevelUpDialog& d, const std::string& text) {
+    float y = d.pointsY;
+    if (d.innerLeft + v.getTextWidth(text, kTextFont) > d.buttonLeft - 4.0f * d.pxW)
+        y = std::min(y, d.buttonTop - v.getFontHeight(kTextFont) - 2.0f * d.pxH);
+    v.drawText(d.innerLeft, y, text, kTextFont, false, false, kBlack, 0);
+}
+
 // The OK/Skip button; a click consumes the mouse buttons.
 bool levelUpConfirmButton(FerrowsGUI& gui, View& v, const LevelUpDialog& d, bool ok) {
     const float right = d.buttonLeft + kButtonWidth * d.pxW, bottom = d.buttonTop + kButtonHeight * d.pxH;
@@ -187,9 +204,7 @@ void renderAttributePage(FerrowsGUI& gui, View& v, const LevelUpDialog& d, Actor
         gui.renderAttributeRow(i, d.innerLeft, d.top + (0.35f + 0.09f * static_cast<float>(i)) * d.h, a.label,
                                player.getVariable(a.variable) - temporary, shownTemporary, mod.*a.description);
     }
-    v.drawText(d.innerLeft, d.pointsY,
-               "Points left: " + wholeNumber(skillPoints - static_cast<double>(gui.pendingAttributeChoices.size())),
-               kTextFont, false, false, kBlack, 0);
+    drawPointsLine(v, d, "Points left: " + wholeNumber(skillPoints - static_cast<double>(gui.pendingAttributeChoices.size())));
     if (levelUpConfirmButton(gui, v, d, !gui.pendingAttributeChoices.empty())) gui.levelUpPage += 1;
 }
 
@@ -227,8 +242,7 @@ void renderTalentPage(FerrowsGUI& gui, View& v, const LevelUpDialog& d, SinglePl
         return;
     }
     const bool chosen = !gui.chosenTalent.empty();
-    v.drawText(d.innerLeft, d.pointsY, "Talents left: " + wholeNumber(talentPoints - (chosen ? 1.0 : 0.0)), kTextFont,
-               false, false, kBlack, 0);
+    drawPointsLine(v, d, "Talents left: " + wholeNumber(talentPoints - (chosen ? 1.0 : 0.0)));
     if (!levelUpConfirmButton(gui, v, d, chosen)) return;
     if (!chosen) {
         gui.finishLevelUp();

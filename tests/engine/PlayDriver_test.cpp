@@ -181,6 +181,34 @@ TEST(PlayDriverScript, ReadsTheLayoutCheckWithItsTimeout) {
     EXPECT_EQ(script.commands[1].timeout, 3.0);
 }
 
+// A key with another held around it (Shift and F6), and the mouse put over a target
+// without a click (a tooltip's turn).
+TEST(PlayDriverScript, ReadsAKeyWithAHeldKeyAndThePointerOverATarget) {
+    const playdriver::Script script = parseScript(
+        "key F6 with SHIFT\n"
+        "key OpenMap\n"
+        "point \"Quest Log (Q)\"\n"
+        "point actor \"Marra\" 2 timeout 5\n"
+        "point ground 4 -2\n");
+    ASSERT_EQ(script.errorLine, 0) << script.error;
+    const std::vector<Command>& c = script.commands;
+    ASSERT_EQ(c.size(), 5u);
+    EXPECT_EQ(c[0].kind, Command::Kind::Key);
+    EXPECT_EQ(c[0].text, "F6");
+    EXPECT_EQ(c[0].held, "SHIFT");
+    EXPECT_EQ(c[1].held, "");
+    EXPECT_EQ(c[2].kind, Command::Kind::Point);
+    EXPECT_EQ(c[2].target, Command::Target::Label);
+    EXPECT_EQ(c[2].text, "Quest Log (Q)");
+    EXPECT_EQ(c[3].target, Command::Target::Actor);
+    EXPECT_EQ(c[3].text, "Marra");
+    EXPECT_EQ(c[3].index, 2);
+    EXPECT_EQ(c[3].timeout, 5.0);
+    EXPECT_EQ(c[4].target, Command::Target::Ground);
+    EXPECT_EQ(c[4].x, 4.0f);
+    EXPECT_EQ(c[4].y, -2.0f);
+}
+
 TEST(PlayDriverScript, ReadsWhatIsRememberedAndItsLaterCheck) {
     const playdriver::Script script = parseScript(
         "remember before_save\n"
@@ -268,6 +296,12 @@ TEST(PlayDriverScript, ABadLineStopsTheScriptWithItsNumberAndReason) {
         {"expect-error", "one non-empty"},
         {"click actor \"A\" until-shown", "until-shown needs one label"},
         {"click actor \"A\" until-shown \"B\" \"C\"", "until-shown needs one label"},
+        {"key F6 with", "one key"},
+        {"key F6 with NOSUCHKEY", "no such key or binding"},
+        {"key F6 and SHIFT", "one key"},
+        {"hold F6 with SHIFT", "a key and seconds"},
+        {"point", "click needs"},
+        {"point ground 1", "two coordinates"},
         {"tap", "one key"},
         {"tap NOSUCHKEY", "no such key or binding"},
         {"tap M timeout 2", "does not wait"},

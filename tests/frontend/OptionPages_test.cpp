@@ -541,6 +541,41 @@ TEST_F(OptionPagesTest, TheSeventeenRowsShowTheirLabelsAndDefaultKeys) {
     }
 }
 
+// A walking row's tip lies over no row of the list: its box is clear of every label and key
+// the page draws.
+TEST_F(OptionPagesTest, AWalkingRowsTipCoversNoOtherRow) {
+    view->setRecordingClickRegions(true);
+    menu->page = KeyBindingsPage;
+    for (int i = 7; i <= 10; ++i) {
+        SCOPED_TRACE(kBindings[i].label);
+        view->setMouseForTests(kCentreX - 4, kBindingRowCentre0 + 20 * i);
+        menuFrame(renderKeyBindingsPage);
+        menuFrame(renderKeyBindingsPage);
+        ASSERT_EQ(tooltip, "TIP: Normally you move with the mouse.");
+        const std::vector<guilayout::FrameItem>& items = view->lastFrameDrawList();
+        guilayout::PixelRect tip;
+        bool found = false;
+        for (const guilayout::FrameItem& item : items)
+            if (item.command.role == GuiDrawRole::Tooltip && item.command.kind == GuiDrawKind::Rect && !found) {
+                tip = {item.command.points[0].x * 1024, item.command.points[0].y * 768, item.command.points[1].x * 1024,
+                       item.command.points[1].y * 768};
+                found = true;
+            }
+        ASSERT_TRUE(found) << "no tip drawn";
+        int rows = 0;
+        for (const guilayout::FrameItem& item : items) {
+            if (item.command.role != GuiDrawRole::Page || item.command.kind != GuiDrawKind::Text) continue;
+            const guilayout::PixelRect ink = view->measureTextForLayout(item.command).ink;
+            ++rows;
+            const bool over = ink.left < tip.right && tip.left < ink.right && ink.top < tip.bottom && tip.top < ink.bottom;
+            EXPECT_FALSE(over) << "the tip " << tip.left << "," << tip.top << " to " << tip.right << "," << tip.bottom
+                               << " lies over \"" << item.command.text << "\"";
+        }
+        EXPECT_GE(rows, kKeyBindingCount);
+    }
+    view->setRecordingClickRegions(false);
+}
+
 TEST_F(OptionPagesTest, EachRowRebindsItsOwnOptionAndTheStoreKeepsIt) {
     menu->page = KeyBindingsPage;
     Options& o = getOptions();

@@ -1,0 +1,113 @@
+// Screens a player or a modder reaches that the longer plays pass by, each visited from a
+// script under the play driver with real input, text typed into its boxes, its tooltips
+// shown, the layout check and a picture: the title's pages and a new game's windows
+// (screens.play), the village's chest, steal and trade questions (village.play), and the
+// editor's panels and pickers (editorpanels.play). Each run keeps its pictures and logs in
+// build/test-artefacts/play/<name>/.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
+#include "support/PlayRunner.h"
+#include "support/TempFolder.h"
+
+namespace playscreens {
+
+namespace fs = std::filesystem;
+
+const std::string kScripts = std::string(TALLOWFEN_SOURCE_DIR) + "/tests/play/";
+
+std::string describeRun(const playtest::PlayResult& r) {
+    return "exit " + std::to_string(r.exitCode) + (r.exited ? "" : " (did not end by itself)") + "\nstderr:\n" +
+           r.errors + "\nartefacts: " + r.artefacts;
+}
+
+// The run's picture of that name ("NN_<name>.png", whatever its number).
+playtest::PictureFacts pictureNamed(const std::string& artefacts, const std::string& name) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(artefacts, ec)) {
+        const std::string file = entry.path().filename().string();
+        if (file.size() == name.size() + 7 && std::isdigit(static_cast<unsigned char>(file[0])) &&
+            std::isdigit(static_cast<unsigned char>(file[1])) && file.compare(2, name.size() + 1, "_" + name) == 0 &&
+            file.compare(file.size() - 4, 4, ".png") == 0)
+            return playtest::readPicture(entry.path().string());
+    }
+    return {};
+}
+
+// Every named picture was taken, as large as the window and not of one colour.
+void expectPictures(const playtest::PlayResult& r, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        const playtest::PictureFacts p = pictureNamed(r.artefacts, name);
+        ASSERT_TRUE(p.read) << name << " in " << r.artefacts;
+        EXPECT_EQ(p.width, 1280) << name;
+        EXPECT_EQ(p.height, 720) << name;
+        EXPECT_FALSE(p.uniform) << name;
+    }
+}
+
+playtest::PlayResult play(const std::string& name, int seconds, bool developerCopy = false) {
+    playtest::PlayRun run;
+    run.script = kScripts + name + ".play";
+    run.name = name;
+    run.secondsAllowed = seconds;
+    // A developer copy: the title offers the editor for the main content.
+    if (developerCopy)
+        run.prepareGame = [](const std::string& game) { testsupport::writeFile(game + "/devVersion.txt", ""); };
+    return playtest::runPlay(run);
+}
+
+// The title's load list without saves, its options and key bindings (a walk key's tip),
+// the new game's difficulty and attribute tips, the HUD's tip, the bag with an item's info
+// box, its Messages and Crafting pages, the character sheet's Skills and Talents tabs, and
+// the level-up window reached by the debug keys: its attribute page (every value clear of
+// its name) and its talent page (the points line clear of the button).
+TEST(PlayScreens, TheTitlesPagesAndANewGamesWindowsWithTheirTooltips) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const playtest::PlayResult r = play("screens", 240);
+    ASSERT_TRUE(r.exited) << describeRun(r);
+    EXPECT_EQ(r.exitCode, 0) << describeRun(r);
+    EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describeRun(r);
+    expectPictures(r, {"load_empty", "title_options", "key_bindings_tip", "difficulty_tip", "attribute_tip", "hud_tip",
+                       "item_info", "bag_messages", "bag_crafting", "skills", "talents", "new_level",
+                       "level_up_attributes", "level_up_talents"});
+    // The bag's pages differ: the knife lies on the first, not on the others.
+    EXPECT_NE(pictureNamed(r.artefacts, "bag_messages").bgra, pictureNamed(r.artefacts, "talents").bgra);
+}
+
+// The Shed Chest beside the bag with its Take All tip, the question before a candle is taken
+// from the chandler's table, and the chandler's wares with a bread's info box and the
+// question of how many to buy.
+TEST(PlayScreens, TheVillagesChestStealQuestionAndTradeQuestion) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const playtest::PlayResult r = play("village", 240);
+    ASSERT_TRUE(r.exited) << describeRun(r);
+    EXPECT_EQ(r.exitCode, 0) << describeRun(r);
+    EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describeRun(r);
+    expectPictures(r, {"chest", "steal", "trade_item_info", "trade_quantity"});
+}
+
+// A bot named, its script editor with the condition and action pickers searched, a
+// condition added, a tag typed, the item panel, a line typed into the dialogue editor, the
+// portrait picker searched; an object's script tab (its buttons below the references line),
+// its image picker searched and its model browser; an item's owner picker; the map
+// settings' minimap and music pickers; the floor editor's texture picker (each name on its
+// own tile); the Save As browser with a name typed, New Map's question and the editor's exit
+// question.
+TEST(PlayScreens, TheEditorsPanelsAndPickersWithTypedText) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const playtest::PlayResult r = play("editorpanels", 240, true);
+    ASSERT_TRUE(r.exited) << describeRun(r);
+    EXPECT_EQ(r.exitCode, 0) << describeRun(r);
+    EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describeRun(r);
+    expectPictures(r, {"script_editor", "condition_picker", "condition_added", "action_picker", "tag_typed",
+                       "item_panel", "dialogue_typed", "portrait_picker", "object_script_tab", "object_image_picker",
+                       "object_model_browser", "owner_picker", "minimap_picker", "music_picker",
+                       "floor_texture_picker", "save_as_typed", "new_map_question", "exit_question"});
+}
+
+} // namespace playscreens
