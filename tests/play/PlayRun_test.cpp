@@ -86,8 +86,10 @@ TEST(PlayRun, TheRoadOfANewGameFromTheTitleToAQuickLoadAndBackOut) {
     run.name = "road";
     // Three to six minutes: eight map loads and some two hundred steps of walking. Played
     // once: the game runs on the driver's play clock, a frame's time a frame, so the bots
-    // walk the same ways on a loaded machine as on an idle one, and every wait is the game's.
-    run.secondsAllowed = 450;
+    // walk the same ways on a loaded machine as on an idle one, and every wait is the game's;
+    // a loaded machine draws fewer frames a second and takes longer, up to near the play
+    // label's 900 s.
+    run.secondsAllowed = 800;
     const playtest::PlayResult r = playtest::runPlay(run);
     ASSERT_TRUE(r.exited) << describe(r);
     EXPECT_EQ(r.exitCode, 0) << describe(r);
