@@ -361,7 +361,8 @@ struct Driver {
     std::string folder;
     size_t pc = 0;
     int phase = 0;
-    uint32_t commandStart = 0;
+    uint32_t commandStart = 0;       // on the play clock
+    double commandWallStart = 0.0;   // on the wall clock, for the timeout's other half
     bool finished = false;
     int pictures = 0;
     int clickX = 0, clickY = 0;
@@ -369,6 +370,8 @@ struct Driver {
     int heldKey = 0;           // key ... with: the key held down around it
     uint64_t settleFrom = 0;  // the GUI pass count when the last input went out
     uint32_t settleTick = 0;
+    double settleWall = 0.0;
+    PlayClock clock;  // the game's time while the script plays
     // The log as the driver saw it: the in-memory log is emptied at every flush.
     std::string log;
     size_t liveOffset = 0;   // how much of the in-memory log is in `log`
@@ -692,12 +695,22 @@ std::string carriedDifferences(const Carried& was, const Carried& is, float with
     return out.empty() ? out : out.substr(2);
 }
 
+void startSettling() {
+    driver->settleTick = platform::tickCount();
+    driver->settleWall = platform::monotonicSeconds();
+}
+
+// Whether a wait begun at the play clock's `tick` and the wall clock's `wall` has run out.
+bool outOfTime(uint32_t tick, double wall, double timeout) {
+    return PlayClock::timedOut(static_cast<double>(platform::tickCount() - tick) / 1000.0,
+                               platform::monotonicSeconds() - wall, timeout);
+}
+
 // Input is taken at the pump it was pushed in; two drawn frames later the screens have
 // acted on it and drawn their answer.
 Turn settled(View& view, const Command& command) {
     if (view.guiPassCount() >= driver->settleFrom + 2) return Turn::Done;
-    if (static_cast<double>(platform::tickCount() - driver->settleTick) / 1000.0 >= command.timeout)
-        fail(view, "no frame was drawn after the input");
+    if (outOfTime(driver->settleTick, driver->settleWall, command.timeout)) fail(view, "no frame was drawn after the input");
     return Turn::Again;
 }
 
@@ -742,14 +755,14 @@ Turn runCommand(View& view, const Command& command) {
             platform::pushMouseButton(1, false, driver->clickX, driver->clickY);
             driver->phase = 3;
             driver->settleFrom = view.guiPassCount();
-            driver->settleTick = platform::tickCount();
+            startSettling();
             return Turn::Again;
         }
         if (!repeats(command)) return settled(view, command);
         if (driver->phase == 3) {
             if (settled(view, command) == Turn::Again) return Turn::Again;
             driver->phase = 4;
-            driver->settleTick = platform::tickCount();
+            startSettling();
         }
         // The click was taken; the next one goes half a second later unless the condition
         // holds by then.
@@ -782,7 +795,7 @@ Turn runCommand(View& view, const Command& command) {
             dropWalkPath();
             driver->phase = 2;
             driver->settleFrom = view.guiPassCount();
-            driver->settleTick = platform::tickCount();
+            startSettling();
             return Turn::Again;
         }
         // The way the map's path graph gives, asked at the start, again when the target has
@@ -830,7 +843,7 @@ Turn runCommand(View& view, const Command& command) {
             platform::pushKeyEvent(driver->key, false);
             driver->phase = 1;
             driver->settleFrom = view.guiPassCount();
-            driver->settleTick = platform::tickCount();
+            startSettling();
             return Turn::Again;
         }
         return settled(view, command);
@@ -862,7 +875,7 @@ Turn runCommand(View& view, const Command& command) {
             platform::pushMouseButton(1, command.kind == Kind::Press, driver->clickX, driver->clickY);
             driver->phase = 2;
             driver->settleFrom = view.guiPassCount();
-            driver->settleTick = platform::tickCount();
+            startSettling();
             return Turn::Again;
         }
         return settled(view, command);
@@ -878,7 +891,7 @@ Turn runCommand(View& view, const Command& command) {
             platform::pushMouseButton(1, false, driver->clickX, driver->clickY);
             driver->phase = 3;
             driver->settleFrom = view.guiPassCount();
-            driver->settleTick = platform::tickCount();
+            startSettling();
             return Turn::Again;
         }
         // The mouse stays on the ground point while the camera follows the player.
@@ -917,7 +930,7 @@ Turn runCommand(View& view, const Command& command) {
             }
             driver->phase = 2;
             driver->settleFrom = view.guiPassCount();
-            driver->settleTick = platform::tickCount();
+            startSettling();
             return Turn::Again;
         }
         return settled(view, command);
@@ -982,7 +995,7 @@ Turn runCommand(View& view, const Command& command) {
             if (driver->heldKey != 0) platform::pushKeyEvent(driver->heldKey, false);
             driver->phase = 2;
             driver->settleFrom = view.guiPassCount();
-            driver->settleTick = platform::tickCount();
+            startSettling();
             return Turn::Again;
         }
         return settled(view, command);
@@ -991,7 +1004,7 @@ Turn runCommand(View& view, const Command& command) {
             pushTextInPieces(command.text);
             driver->phase = 1;
             driver->settleFrom = view.guiPassCount();
-            driver->settleTick = platform::tickCount();
+            startSettling();
             return Turn::Again;
         }
         return settled(view, command);
@@ -1105,7 +1118,7 @@ Turn runCommand(View& view, const Command& command) {
         break;
     }
     }
-    if (waited >= command.timeout) {
+    if (outOfTime(driver->commandStart, driver->commandWallStart, command.timeout)) {
         char limit[32];
         std::snprintf(limit, sizeof limit, "%g", command.timeout);
         fail(view, reason + " within " + limit + " s");
@@ -1128,7 +1141,9 @@ void start(View& view) {
     getGameLog().setFlushObserver(onLogFlush);
     absorbLog();
     view.setRecordingClickRegions(true);
+    driver->clock.start(platform::tickCount());
     driver->commandStart = platform::tickCount();
+    driver->commandWallStart = platform::monotonicSeconds();
 
     std::vector<uint8_t> bytes;
     if (platform::readWholeFile(path, kMaxScriptBytes, bytes) != platform::WholeFileRead::Read) {
@@ -1282,6 +1297,25 @@ void WalkWay::nextPoint(const World* current, float x, float y, float toX, float
     outY = static_cast<float>(points_.front().y);
 }
 
+void PlayClock::start(uint32_t tick) {
+    startTick_ = tick;
+    frames_ = 0;
+    platform::holdTickCountForTests(tick);
+}
+
+void PlayClock::step() {
+    ++frames_;
+    platform::holdTickCountForTests(now());
+}
+
+uint32_t PlayClock::now() const {
+    return startTick_ + static_cast<uint32_t>(frames_ * 1000u / kFramesPerSecond);
+}
+
+bool PlayClock::timedOut(double gameSeconds, double wallSeconds, double timeout) {
+    return gameSeconds >= timeout && wallSeconds >= timeout;
+}
+
 bool isOn() {
     static const bool on = [] {
         const char* path = std::getenv("TALLOWFEN_PLAY_SCRIPT");
@@ -1292,6 +1326,8 @@ bool isOn() {
 
 void stepAtPump(View& view) {
     if (!driver) start(view);
+    // One frame of the game's time at every pump; the loop's frame after it reads it.
+    driver->clock.step();
     absorbLog();
     if (driver->finished) return;
     // An error reported since the last look fails the command being run.
@@ -1339,6 +1375,7 @@ void stepAtPump(View& view) {
         ++driver->pc;
         driver->phase = 0;
         driver->commandStart = platform::tickCount();
+        driver->commandWallStart = platform::monotonicSeconds();
     }
     if (driver->pc >= driver->script.commands.size()) {
         driver->finished = true;

@@ -88,6 +88,14 @@
 // after `timeout <seconds>` given at the end of its line. A command that injects input ends
 // once two frames have been drawn after its last event, so the next one sees their result.
 //
+// The game's time while a script plays is the play clock's (PlayClock): the tick count is
+// held and moves on by one frame, a thirtieth of a second, at every pump. The world, its
+// bots, the fades and the script's own seconds (wait, hold, expect-still, the pace of
+// repeated clicks and of walks) run by frames, so a script plays the same on a loaded
+// machine as on an idle one, where it only takes longer. A timeout fails a command once it
+// has passed on the play clock and on the wall clock both: the loopback server and the
+// game's worker threads keep the wall's time.
+//
 // Artefacts go to the folder TALLOWFEN_PLAY_ARTEFACTS names (default: beside the script,
 // "<script name>-artefacts"): the pictures and "log.txt", the log as the driver saw it. A
 // failure writes "fail_NN.png" and the log, prints "Play test failed at line N: <command>:
@@ -179,6 +187,26 @@ private:
     bool trimmed_ = false;  // the answer's ends are taken off
     const World* world_ = nullptr;
     float toX_ = 0.0f, toY_ = 0.0f;
+};
+
+// The game's time under the driver: the tick count (platform::tickCount, and the frame and
+// world clocks that read it) held from the start and moved on one frame at every step.
+class PlayClock {
+public:
+    static constexpr uint64_t kFramesPerSecond = 30;
+    // Holds the tick count at `tick`.
+    void start(uint32_t tick);
+    // One frame on: the tick count is held at the start plus the frames' milliseconds
+    // (1000 / 30 each, rounded down from the start, so 30 steps make a second exactly).
+    void step();
+    uint32_t now() const;
+    // Whether a wait of `timeout` seconds has run out: past on the play clock and on the
+    // wall clock both.
+    static bool timedOut(double gameSeconds, double wallSeconds, double timeout);
+
+private:
+    uint32_t startTick_ = 0;
+    uint64_t frames_ = 0;
 };
 
 // Whether TALLOWFEN_PLAY_SCRIPT was set when the program first asked (read once).

@@ -1,5 +1,5 @@
-// The play driver's script reader and key names, walk-to's way through the path graph, and
-// that the driver stays out of the game without its variable. Its runs of the real program
+// The play driver's script reader and key names, walk-to's way through the path graph, the
+// play clock, and that the driver stays out of the game without its variable. Its runs of the real program
 // are in tests/play/.
 #include <gtest/gtest.h>
 
@@ -11,7 +11,9 @@
 #include "engine/GameLog.h"
 #include "engine/Options.h"
 #include "engine/PlayDriver.h"
+#include "engine/Timer.h"
 #include "graphics/View.h"
+#include "platform/Clock.h"
 #include "world/PathFinderFixture.h"
 
 namespace {
@@ -455,6 +457,50 @@ TEST_F(PlayWalkWayTest, TheWaysEndsAreWhereItWasAskedNotPlacesToGo) {
         EXPECT_EQ(steerFrom(way, c.x, c.y, c.toX, c.toY), c.toward);
         way.drop(world_);
     }
+}
+
+// The play clock holds the game's tick count and moves it on a frame a step: a second's
+// steps make a second exactly, whatever the wall clock did meanwhile, also across the count's
+// wrap; the frame timer reads the same steps (away from the wrap, which it does not know).
+TEST(PlayClock, ASecondsStepsAreOneSecondOfTheGamesTimeAndNothingElseMovesIt) {
+    for (const uint32_t start : {1000u, 0xFFFFFF00u}) {
+        playdriver::PlayClock clock;
+        clock.start(start);
+        EXPECT_EQ(platform::tickCount(), start);
+        Timer frames;
+        frames.start();
+        platform::sleepMilliseconds(30);
+        EXPECT_EQ(platform::tickCount(), start) << "the wall clock moved the game's";
+        if (start == 1000u) EXPECT_EQ(frames.getDelta(), 0.0);
+        uint32_t before = start;
+        for (uint64_t step = 1; step <= playdriver::PlayClock::kFramesPerSecond; ++step) {
+            clock.step();
+            const uint32_t now = platform::tickCount();
+            EXPECT_EQ(now, clock.now());
+            EXPECT_GE(now - before, 1000u / playdriver::PlayClock::kFramesPerSecond) << "step " << step;
+            EXPECT_LE(now - before, 1000u / playdriver::PlayClock::kFramesPerSecond + 1) << "step " << step;
+            before = now;
+        }
+        EXPECT_EQ(platform::tickCount() - start, 1000u);
+        if (start == 1000u) EXPECT_NEAR(frames.getDelta(), 1.0, 1e-9);
+        platform::releaseTickCountForTests();
+    }
+}
+
+// A wait runs out only once its seconds have passed on the play clock and on the wall
+// clock both: a slow machine (few frames) and a fast loop (frames ahead of a worker thread)
+// each hold it.
+TEST(PlayClock, AWaitRunsOutOnlyWhenBothClocksArePastIt) {
+    const struct {
+        double game, wall, timeout;
+        bool out;
+    } cases[] = {
+        {20.0, 20.0, 20.0, true}, {25.0, 21.0, 20.0, true}, {19.9, 300.0, 20.0, false},
+        {300.0, 19.9, 20.0, false}, {0.0, 0.0, 20.0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(playdriver::PlayClock::timedOut(c.game, c.wall, c.timeout), c.out)
+            << c.game << " " << c.wall << " " << c.timeout;
 }
 
 // Without TALLOWFEN_PLAY_SCRIPT the pumps run no driver: the widgets record nothing and

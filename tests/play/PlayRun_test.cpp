@@ -85,21 +85,13 @@ TEST(PlayRun, TheRoadOfANewGameFromTheTitleToAQuickLoadAndBackOut) {
     playtest::PlayRun run;
     run.script = kScripts + "road.play";
     run.name = "road";
-    // Five or six minutes: eight map loads and some two hundred steps of walking; twice
-    // this still ends inside the play label's 900 s.
-    run.secondsAllowed = 450;
-    playtest::PlayResult r = playtest::runPlay(run);
-    if (r.exited && r.exitCode == 3) {
-        // The villagers and the hound go their own ways in real time, and now and then one
-        // leads the player somewhere the driver cannot follow: the road is played once more.
-        // The first try's failure is printed and its pictures kept in "road-first-try".
-        std::printf("The first play of the road failed; playing it once more.\n%s\n", r.errors.c_str());
-        const fs::path kept = fs::path(r.artefacts).parent_path() / "road-first-try";
-        std::error_code ec;
-        fs::remove_all(kept, ec);
-        fs::rename(r.artefacts, kept, ec);
-        r = playtest::runPlay(run);
-    }
+    // Three to six minutes: eight map loads and some two hundred steps of walking. Played
+    // once: the game runs on the driver's play clock, a frame's time a frame, so the bots
+    // walk the same ways on a loaded machine as on an idle one, and every wait is the game's;
+    // a loaded machine draws fewer frames a second and takes longer, up to near the play
+    // label's 900 s.
+    run.secondsAllowed = 800;
+    const playtest::PlayResult r = playtest::runPlay(run);
     ASSERT_TRUE(r.exited) << describe(r);
     EXPECT_EQ(r.exitCode, 0) << describe(r);
     EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describe(r);
