@@ -11,6 +11,10 @@
 // level past the second) and only when its first layer covers the whole chunk; otherwise,
 // in the light preview and past the cache budget the layers are drawn as before.
 //
+// A frame draws at most kGroundCacheBuildsPerFrame caches; the chunks whose cache is missing
+// or stale past them are drawn layer by layer (the same picture to rounding) and get theirs
+// in the next frames.
+//
 // A cache goes with the chunk's layers (a rebuild), with a change of the ground pictures,
 // when its chunk leaves the drawn rectangle with a chunk to spare, and before a device
 // reset. Main thread only.
@@ -34,6 +38,11 @@ constexpr float kLevelMargin = 1.25f;      // the screen's scale may be this far
 constexpr uint32_t kLargestCacheSide = 1024;
 constexpr int32_t kWholeChunkTriangles = 72;
 constexpr int32_t kVerticesPerChunk = 49;
+// Drawing a cache costs its chunk's layers over the whole picture, several times what the
+// chunk covers on the screen: a frame draws at most this many, and the chunks past them are
+// drawn layer by layer until a later frame has drawn theirs. A map's first frame then costs
+// about what a frame without caches costs.
+constexpr int32_t kGroundCacheBuildsPerFrame = 4;
 
 // A chunk vertex placed on the cache picture: the pixel centres of a level are the ground
 // picture's texel centres of that level.
@@ -211,6 +220,10 @@ void FloorSceneNode::releaseGroundCaches() {
     cacheVertexBuffer_ = VertexBufferHandle{};
 }
 
+void FloorSceneNode::startGroundCacheFrame() {
+    groundCacheBuildsLeft_ = kGroundCacheBuildsPerFrame;
+}
+
 // Caches of chunks more than one chunk outside the drawn rectangle go.
 void FloorSceneNode::releaseDistantGroundCaches(const FloorRange& visible) {
     std::vector<int32_t> distant;
@@ -238,6 +251,8 @@ bool FloorSceneNode::drawChunkFromGroundCache(FloorChunk& chunk, const FloorChun
     }
     if (!groundCacheLevelsSuffice(chunk, width, height)) return false;
     if (key != chunk.groundCacheKey || !chunk.groundCache) {
+        if (groundCacheBuildsLeft_ <= 0) return false; // a later frame draws it
+        --groundCacheBuildsLeft_;
         releaseGroundCache(chunk); // the pictures' size may have changed with them
         device->applyStateBlock(stateBlocks_[0]); // the layers blend, whatever the chunk before left
         if (!buildGroundCache(chunk, block, width, height, row, column)) return false;

@@ -433,6 +433,7 @@ private:
     void releaseGroundCache(FloorChunk& chunk);
     void releaseGroundCaches();
     void releaseDistantGroundCaches(const FloorRange& visible);
+    void startGroundCacheFrame();
     // The last step of lightChunk: the lit colours written into the chunk's vertex buffer.
     void uploadChunkColours(FloorChunk& chunk);
     // The steps of load: the section of the current form (after its mark), its runs of
@@ -505,6 +506,7 @@ private:
         int32_t number, row, column;
     };
     std::vector<CachedChunk> cachedChunks_;          // chunks holding a ground cache
+    int32_t groundCacheBuildsLeft_ = 0;              // caches this frame may still draw
     platform::VertexBufferHandle cacheVertexBuffer_;  // a chunk's vertices placed on its cache
     std::vector<int32_t> builtChunks_;
     int32_t chunkLimit_ = 0;
