@@ -427,7 +427,7 @@ private:
     bool drawChunkFromGroundCache(FloorChunk& chunk, const FloorChunkLayers& block, int32_t row, int32_t column);
     void useCachePassStates(bool on);
     uint64_t groundCacheKey(const FloorChunkLayers& block, uint32_t& width, uint32_t& height);
-    bool groundCacheLevelsSuffice(const FloorChunk& chunk, uint32_t width, uint32_t height) const;
+    bool groundCacheLevelsSuffice(const FloorChunk& chunk) const;
     bool buildGroundCache(FloorChunk& chunk, const FloorChunkLayers& block, uint32_t width, uint32_t height,
                           int32_t row, int32_t column);
     void releaseGroundCache(FloorChunk& chunk);

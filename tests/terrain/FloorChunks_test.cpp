@@ -23,6 +23,10 @@ namespace {
 using floortest::FloorFixture;
 using platform::RecordedDraw;
 
+// The levels of the 8 x 8 ground pictures' chain (8, 4, 2 and 1 texels a side), which a
+// ground cache has too.
+constexpr int kGroundPictureLevels = 4;
+
 // The device texture of a ground texture record, compared with a draw's stage 0.
 struct TextureHandleCheck {
     LoadedTexture* record;
@@ -134,10 +138,13 @@ TEST_F(FloorChunks, TwoTerrainChunksDrawOnceFromTheirGroundCacheWhileTheirLayers
         long switches;        // render-target switches of the frame
         int caches;           // chunks holding a cache afterwards
     };
+    // A cache of the 8 x 8 ground pictures has their four levels: a switch to each, and one
+    // back to the back buffer.
+    const long switchesPerCache = kGroundPictureLevels + 1;
     const std::vector<Step> steps = {
-        {"first frame: two caches drawn, level by level", [] {}, 4, 2 * 3, 2},
+        {"first frame: two caches drawn, level by level", [] {}, 4, 2 * switchesPerCache, 2},
         {"next frame: drawn from them", [] {}, 4, 0, 2},
-        {"the layers rebuilt", [&] { floor().rebuildChunks(0, 0, 14, 14); }, 4, 2 * 3, 2},
+        {"the layers rebuilt", [&] { floor().rebuildChunks(0, 0, 14, 14); }, 4, 2 * switchesPerCache, 2},
         {"the light preview", [&] { floor().highlightOn(); }, 6, 0, 2},
         {"back from the preview", [&] { floor().highlightOff(); }, 4, 0, 2},
         {"the cache off", [&] { floor().useGroundCache(false); }, 6, 0, 0},
@@ -205,10 +212,10 @@ TEST_F(FloorChunks, GroundCachesAreDrawnAFewAFrameAndTheOthersDrawTheirLayersMea
         device->beginScene();
         view_->renderScene(0.016f);
         device->endScene();
-        // Draws into a cache, one per layer and level: two layers, two levels.
+        // Draws into a cache, one per layer and level: two layers, each level of the chain.
         int intoCaches = 0;
         for (const RecordedDraw& d : device->draws()) intoCaches += d.states.renderTarget ? 1 : 0;
-        return intoCaches / 4;
+        return intoCaches / (2 * kGroundPictureLevels);
     };
     for (const char* when : {"the first frames", "after every chunk's layers were rebuilt"}) {
         SCOPED_TRACE(when);
