@@ -271,7 +271,9 @@ void ModListLoad::fetchPictures() {
             &stop);
         // Only a whole picture is kept; an error page or a cut one never becomes the picture.
         if (!answer.isComplete2xx() || stop) continue;
-        platform::safeWriteFile(picturePath, picture);
+        // A picture is fetched again when it is lost: no syncs (the rename still keeps half a
+        // picture from ever showing).
+        platform::safeWriteFile(picturePath, picture, platform::Durability::Rebuildable);
     }
 }
 

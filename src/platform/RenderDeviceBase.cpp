@@ -275,8 +275,9 @@ int32_t RenderDeviceBase::createTexture(uint32_t width, uint32_t height, uint32_
     Texture t;
     t.desc = TextureDesc{width, height, format, usage, pool, levels};
     t.levels.resize(levels);
-    for (uint32_t l = 0; l < levels; ++l)
-        t.levels[l].assign(static_cast<size_t>(levelWidth(t.desc, l)) * levelHeight(t.desc, l) * 4, 0);
+    if (keepsSystemCopy(t.desc))
+        for (uint32_t l = 0; l < levels; ++l)
+            t.levels[l].assign(static_cast<size_t>(levelWidth(t.desc, l)) * levelHeight(t.desc, l) * 4, 0);
     t.lockedLevels.assign(levels, 0);
     t.dirtyLevels.assign(levels, true);
     const uint32_t id = newId();

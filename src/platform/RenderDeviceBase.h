@@ -142,7 +142,8 @@ public:
 protected:
     struct Texture {
         TextureDesc desc;
-        std::vector<std::vector<uint8_t>> levels;  // 4 bytes per pixel, rows top to bottom
+        std::vector<std::vector<uint8_t>> levels;  // 4 bytes per pixel, rows top to bottom; empty
+                                                   // where the backend keeps no copy
         std::vector<uint8_t> lockedLevels;  // 0, or locked read-write (1) or read-only (2)
         std::vector<bool> dirtyLevels;  // changed in memory since the backend last took it
         uint32_t backendName = 0;
@@ -212,6 +213,11 @@ protected:
     // Reads level 0 of a render target (or the back buffer for none) as 4-byte pixels.
     virtual bool readRenderTarget(TextureHandle target, std::vector<uint8_t>& bgra) = 0;
     virtual int32_t compilePixelShader(PixelShader& shader) = 0;
+    // Whether a new texture of this kind gets zeroed system-memory levels. A backend whose
+    // render targets and device-filled (default-pool, not dynamic) textures live on the
+    // card alone answers false for them: their levels stay empty until `updateSurface`
+    // fills one, and nothing locks them.
+    virtual bool keepsSystemCopy(const TextureDesc&) const { return true; }
     virtual void onTextureReleased(Texture&) {}
     virtual void onBufferReleased(Buffer&) {}
     virtual void onDepthSurfaceReleased(DepthSurface&) {}

@@ -17,6 +17,12 @@ namespace platform {
 namespace {
 
 std::atomic<bool> failAllWrites{false};
+std::atomic<uint64_t> syncsMade{0};
+
+int syncDescriptor(int fd) {
+    syncsMade.fetch_add(1, std::memory_order_relaxed);
+    return ::fsync(fd);
+}
 
 // Six letters that differ from call to call and process to process; the exclusive create
 // below is what makes the name ours, so they need not be secret.
@@ -42,7 +48,12 @@ void setSafeWritesFailForTests(bool fail) {
     failAllWrites = fail;
 }
 
-bool safeWriteFile(const std::string& path, const std::function<bool(FileWriter&)>& writer) {
+uint64_t safeWriteSyncsForTests() {
+    return syncsMade.load(std::memory_order_relaxed);
+}
+
+bool safeWriteFile(const std::string& path, const std::function<bool(FileWriter&)>& writer, Durability durability) {
+    const bool sync = durability == Durability::Synced;
     if (path.empty() || path.back() == '/' || failAllWrites) return false;
     const auto slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
@@ -78,7 +89,7 @@ bool safeWriteFile(const std::string& path, const std::function<bool(FileWriter&
         ::close(folderFd);
         throw;
     }
-    if (ok) ok = ::fsync(fd) == 0;
+    if (ok && sync) ok = syncDescriptor(fd) == 0;
     if (::close(fd) != 0) ok = false;
     // The rename replaces whatever entry has the target's name (a link is replaced, not
     // followed); a folder there makes it fail.
@@ -90,17 +101,18 @@ bool safeWriteFile(const std::string& path, const std::function<bool(FileWriter&
     }
     // Syncs the folder so the rename itself survives a power cut; a failure here does not
     // undo a completed replacement, so it is not reported.
-    ::fsync(folderFd);
+    if (sync) syncDescriptor(folderFd);
     ::close(folderFd);
     return true;
 }
 
-bool safeWriteFile(const std::string& path, const void* data, std::size_t size) {
-    return safeWriteFile(path, [&](FileWriter& out) { return size == 0 || out.write(data, size); });
+bool safeWriteFile(const std::string& path, const void* data, std::size_t size, Durability durability) {
+    return safeWriteFile(
+        path, [&](FileWriter& out) { return size == 0 || out.write(data, size); }, durability);
 }
 
-bool safeWriteFile(const std::string& path, const std::string& bytes) {
-    return safeWriteFile(path, bytes.data(), bytes.size());
+bool safeWriteFile(const std::string& path, const std::string& bytes, Durability durability) {
+    return safeWriteFile(path, bytes.data(), bytes.size(), durability);
 }
 
 } // namespace platform

@@ -5,7 +5,13 @@
 // then renamed over the old file (a link at the target's name is replaced, not followed).
 // The old file is never touched before the new one is complete; on every failure the
 // temporary file is removed and false is returned.
+//
+// A file the game can make again (a downloaded picture kept as a cache) may skip the syncs
+// (`Durability::Rebuildable`): it still goes through the temporary file and the rename, so
+// no reader ever sees half of it, but a power cut may lose it or leave it empty. Everything
+// a player or modder keeps (saves, maps, options, lists) is written `Synced`.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -19,13 +25,22 @@ public:
     bool write(const std::string& text) { return write(text.data(), text.size()); }
 };
 
-bool safeWriteFile(const std::string& path, const void* data, std::size_t size);
-bool safeWriteFile(const std::string& path, const std::string& bytes);
+enum class Durability {
+    Synced,      // the file and its folder synced before the write answers true
+    Rebuildable, // no syncs: a cache the game fetches or makes again when it is lost
+};
+
+bool safeWriteFile(const std::string& path, const void* data, std::size_t size,
+                   Durability durability = Durability::Synced);
+bool safeWriteFile(const std::string& path, const std::string& bytes, Durability durability = Durability::Synced);
 // The writer returns false to abandon the write (the old file stays).
-bool safeWriteFile(const std::string& path, const std::function<bool(FileWriter&)>& writer);
+bool safeWriteFile(const std::string& path, const std::function<bool(FileWriter&)>& writer,
+                   Durability durability = Durability::Synced);
 
 // Test hook: while set, every safe write fails before anything is made (a way to make a
 // write fail when tests run as root and file modes do not count).
 void setSafeWritesFailForTests(bool fail);
+// Test hook: the syncs (of a file or of its folder) the safe writes of this process made.
+uint64_t safeWriteSyncsForTests();
 
 } // namespace platform

@@ -641,6 +641,7 @@ void FloorSceneNode::drawGround(const FloorRange& visible) {
 
     const bool preview = isLightPreview();
     GameLog& log = getGameLog();
+    startGroundCacheFrame();
     bool cachePassStates = false;  // the last chunk came from its ground cache
     for (int32_t i = visible.rowStart; i < visible.rowEnd; ++i)
         for (int32_t j = visible.columnStart; j < visible.columnEnd; ++j) {

@@ -5,11 +5,15 @@
 // The layers' blend does not depend on the light: every floor vertex is opaque, so each
 // layer gives ground x light, and light x (first layer blended with the later ones) is the
 // same picture. The cache holds that blend at the ground pictures' own texel centres, in
-// their size, for the first two levels of their chains (the chunk's quad drawn into each
-// level samples the ground at that level). A chunk is drawn from its cache only where the
-// screen shows it at least half as big as its ground picture (the sampler then reads no
-// level past the second) and only when its first layer covers the whole chunk; otherwise,
-// in the light preview and past the cache budget the layers are drawn as before.
+// their size, for every level of their chains (the chunk's quad drawn into each level
+// samples the ground at that level), so near or zoomed out the sampler reads the cache's
+// levels where it would read the ground pictures'. A chunk is drawn from its cache only when
+// its first layer covers the whole chunk and no square of it is seen edge-on; otherwise, in
+// the light preview and past the cache budget the layers are drawn as before.
+//
+// A frame draws at most kGroundCacheBuildsPerFrame caches; the chunks whose cache is missing
+// or stale past them are drawn layer by layer (the same picture to rounding) and get theirs
+// in the next frames.
 //
 // A cache goes with the chunk's layers (a rebuild), with a change of the ground pictures,
 // when its chunk leaves the drawn rectangle with a chunk to spare, and before a device
@@ -28,12 +32,15 @@ using namespace platform;
 
 namespace {
 
-constexpr uint32_t kCacheLevels = 2;
-constexpr size_t kMaxGroundCaches = 128;   // 40 MB of 256 x 256 pictures with their second level
-constexpr float kLevelMargin = 1.25f;      // the screen's scale may be this far off within a square
+constexpr size_t kMaxGroundCaches = 128;   // 45 MB of 256 x 256 pictures with their levels
 constexpr uint32_t kLargestCacheSide = 1024;
 constexpr int32_t kWholeChunkTriangles = 72;
 constexpr int32_t kVerticesPerChunk = 49;
+// Drawing a cache costs its chunk's layers over the whole picture, several times what the
+// chunk covers on the screen: a frame draws at most this many, and the chunks past them are
+// drawn layer by layer until a later frame has drawn theirs. A map's first frame then costs
+// about what a frame without caches costs.
+constexpr int32_t kGroundCacheBuildsPerFrame = 4;
 
 // A chunk vertex placed on the cache picture: the pixel centres of a level are the ground
 // picture's texel centres of that level.
@@ -50,6 +57,14 @@ bool saneLayer(const FloorChunkLayer& layer) {
 }
 
 bool powerOfTwo(uint32_t n) { return n >= 8 && (n & (n - 1)) == 0; }
+
+// The levels of a cache: the whole chain, as the ground pictures have (a zoomed-out chunk
+// samples the levels its ground pictures would be sampled at).
+uint32_t cacheLevels(uint32_t width, uint32_t height) {
+    uint32_t levels = 1;
+    for (uint32_t side = std::max(width, height); side > 1; side >>= 1) ++levels;
+    return levels;
+}
 
 uint64_t mixKey(uint64_t key, uint64_t value) {
     key ^= value + 0x9E3779B97F4A7C15ull + (key << 6) + (key >> 2);
@@ -92,9 +107,9 @@ uint64_t FloorSceneNode::groundCacheKey(const FloorChunkLayers& block, uint32_t&
     return mixKey(mixKey(key, width), height) | 1u;
 }
 
-// The chunk shows at least half the ground picture's size in every square: the sampler then
-// reads the first or second level only.
-bool FloorSceneNode::groundCacheLevelsSuffice(const FloorChunk& chunk, uint32_t width, uint32_t height) const {
+// The chunk lies in front of the camera and none of its squares is seen edge-on, so the
+// sampler picks the cache's levels as it would pick the ground pictures'.
+bool FloorSceneNode::groundCacheLevelsSuffice(const FloorChunk& chunk) const {
     if (chunk.vertices.size() != size_t(kVerticesPerChunk) || !device) return false;
     const vmath::Matrix4 toClip = device->getTransform(TransformKind::View) * device->getTransform(TransformKind::Projection);
     const Viewport viewport = device->getViewport();
@@ -106,31 +121,23 @@ bool FloorSceneNode::groundCacheLevelsSuffice(const FloorChunk& chunk, uint32_t 
         screen[i] = {(clip.x / clip.w + 1.0f) * 0.5f * static_cast<float>(viewport.width),
                      (1.0f - clip.y / clip.w) * 0.5f * static_cast<float>(viewport.height)};
     }
-    // Texels a pixel, along x and along y of the screen, in each square (the square's two
-    // edges from its first corner give the screen-to-square mapping).
-    const float texelsU = static_cast<float>(width) / kChunkSize, texelsV = static_cast<float>(height) / kChunkSize;
-    const float limit = 2.0f / kLevelMargin;
     for (int32_t a = 0; a < kChunkSize; ++a)
         for (int32_t b = 0; b < kChunkSize; ++b) {
             const vmath::Vector2 p = screen[a * 7 + b];
             const vmath::Vector2 eu = screen[(a + 1) * 7 + b] - p, ev = screen[a * 7 + b + 1] - p;
             const float det = eu.x * ev.y - eu.y * ev.x;
             if (!(std::fabs(det) > 1e-3f)) return false;
-            const float dxU = ev.y / det * texelsU, dxV = -eu.y / det * texelsV;
-            const float dyU = -ev.x / det * texelsU, dyV = eu.x / det * texelsV;
-            const float rho = std::sqrt(std::max(dxU * dxU + dxV * dxV, dyU * dyU + dyV * dyV));
-            if (!(rho <= limit)) return false;
         }
     return true;
 }
 
-// Draws the chunk's layers into both levels of its cache, made when missing. False when the
+// Draws the chunk's layers into every level of its cache, made when missing. False when the
 // device refused (the chunk is then drawn layer by layer).
 bool FloorSceneNode::buildGroundCache(FloorChunk& chunk, const FloorChunkLayers& block, uint32_t width, uint32_t height,
                                       int32_t row, int32_t column) {
     if (!chunk.groundCache) {
         if (cachedChunks_.size() >= kMaxGroundCaches) return false;
-        if (device->createTexture(width, height, kCacheLevels, UsageRenderTarget, PixelFormat::X8R8G8B8, Pool::Default,
+        if (device->createTexture(width, height, cacheLevels(width, height), UsageRenderTarget, PixelFormat::X8R8G8B8, Pool::Default,
                                   chunk.groundCache) != D3D_OK)
             return false;
         cachedChunks_.push_back(CachedChunk{chunk.number, row, column});
@@ -145,7 +152,8 @@ bool FloorSceneNode::buildGroundCache(FloorChunk& chunk, const FloorChunkLayers&
     const Viewport viewport = device->getViewport();
     device->setDepthStencilSurface({});
     bool drawn = true;
-    for (uint32_t level = 0; level < kCacheLevels && drawn; ++level) {
+    const uint32_t levels = cacheLevels(width, height);
+    for (uint32_t level = 0; level < levels && drawn; ++level) {
         const float w = static_cast<float>(std::max(1u, width >> level));
         const float h = static_cast<float>(std::max(1u, height >> level));
         void* data = nullptr;
@@ -211,6 +219,10 @@ void FloorSceneNode::releaseGroundCaches() {
     cacheVertexBuffer_ = VertexBufferHandle{};
 }
 
+void FloorSceneNode::startGroundCacheFrame() {
+    groundCacheBuildsLeft_ = kGroundCacheBuildsPerFrame;
+}
+
 // Caches of chunks more than one chunk outside the drawn rectangle go.
 void FloorSceneNode::releaseDistantGroundCaches(const FloorRange& visible) {
     std::vector<int32_t> distant;
@@ -236,8 +248,10 @@ bool FloorSceneNode::drawChunkFromGroundCache(FloorChunk& chunk, const FloorChun
         releaseGroundCache(chunk);
         return false;
     }
-    if (!groundCacheLevelsSuffice(chunk, width, height)) return false;
+    if (!groundCacheLevelsSuffice(chunk)) return false;
     if (key != chunk.groundCacheKey || !chunk.groundCache) {
+        if (groundCacheBuildsLeft_ <= 0) return false; // a later frame draws it
+        --groundCacheBuildsLeft_;
         releaseGroundCache(chunk); // the pictures' size may have changed with them
         device->applyStateBlock(stateBlocks_[0]); // the layers blend, whatever the chunk before left
         if (!buildGroundCache(chunk, block, width, height, row, column)) return false;

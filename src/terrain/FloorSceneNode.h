@@ -431,12 +431,13 @@ private:
     bool drawChunkFromGroundCache(FloorChunk& chunk, const FloorChunkLayers& block, int32_t row, int32_t column);
     void useCachePassStates(bool on);
     uint64_t groundCacheKey(const FloorChunkLayers& block, uint32_t& width, uint32_t& height);
-    bool groundCacheLevelsSuffice(const FloorChunk& chunk, uint32_t width, uint32_t height) const;
+    bool groundCacheLevelsSuffice(const FloorChunk& chunk) const;
     bool buildGroundCache(FloorChunk& chunk, const FloorChunkLayers& block, uint32_t width, uint32_t height,
                           int32_t row, int32_t column);
     void releaseGroundCache(FloorChunk& chunk);
     void releaseGroundCaches();
     void releaseDistantGroundCaches(const FloorRange& visible);
+    void startGroundCacheFrame();
     // The last step of lightChunk: the lit colours written into the chunk's vertex buffer.
     void uploadChunkColours(FloorChunk& chunk);
     // The steps of load: the section of the current form (after its mark), its runs of
@@ -509,6 +510,7 @@ private:
         int32_t number, row, column;
     };
     std::vector<CachedChunk> cachedChunks_;          // chunks holding a ground cache
+    int32_t groundCacheBuildsLeft_ = 0;              // caches this frame may still draw
     platform::VertexBufferHandle cacheVertexBuffer_;  // a chunk's vertices placed on its cache
     std::vector<int32_t> builtChunks_;
     int32_t chunkLimit_ = 0;

@@ -14,6 +14,7 @@
 #include "engine/Options.h"
 #include "frontend/ModListLoad.h"
 #include "frontend/ModScreen.h"
+#include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
 #include "platform/net/Http.h"
 #include "support/TempFolder.h"
@@ -268,6 +269,34 @@ TEST_F(ModListLoadTest, AMissingPictureIsFetchedOnceAndKeptUnderTheModsId) {
     EXPECT_EQ(requestsFor("/img/fen.jpg"), 1u); // present: not fetched again
     EXPECT_EQ(requestsFor(kListPath), 2u);
     EXPECT_EQ(filesInBase(), (std::vector<std::string>{"images/5.jpg", "mods.txt"}));
+}
+
+// A fetched picture can be fetched again, so it is written without syncs; the list cache the
+// same run writes keeps them. The run that fetches three pictures syncs no more than the next
+// run, which fetches none and writes the same list.
+TEST_F(ModListLoadTest, FetchedPicturesAreWrittenWithoutSyncsAndTheListWithThem) {
+    std::string records;
+    for (const int id : {5, 6, 7}) {
+        const std::string name = "p" + std::to_string(id) + ".jpg";
+        servePicture(name, "picture " + std::to_string(id));
+        records += modRecord(id, "Mod", pictureFields(name, 2));
+    }
+    serveList(records);
+    Lists lists;
+    const uint64_t before = platform::safeWriteSyncsForTests();
+    lists.run();
+    const uint64_t fetching = platform::safeWriteSyncsForTests() - before;
+    for (const int id : {5, 6, 7})
+        EXPECT_EQ(testsupport::readFile(base + "/images/" + std::to_string(id) + ".jpg"), "picture " + std::to_string(id));
+    EXPECT_EQ(testsupport::readFile(base + "/mods.txt"), records);
+
+    Lists nextStart;
+    const uint64_t again = platform::safeWriteSyncsForTests();
+    nextStart.run();
+    const uint64_t listOnly = platform::safeWriteSyncsForTests() - again;
+    EXPECT_EQ(requestsFor("/img/p5.jpg"), 1u);
+    EXPECT_GT(listOnly, 0u); // the list cache is synced
+    EXPECT_EQ(fetching, listOnly);
 }
 
 TEST_F(ModListLoadTest, ANewPictureVersionReplacesThePictureInTheSameRun) {

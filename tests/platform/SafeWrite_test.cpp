@@ -44,6 +44,40 @@ TEST_F(SafeWriteTest, ReplacesContentAndLeavesNoTemporaryFile) {
     EXPECT_EQ(readFile(path), "");
 }
 
+// Both kinds of write replace the file through the temporary file: while the new bytes are
+// being written the old file shows whole, and afterwards the new one. Only the synced kind
+// syncs (the file, then its folder).
+TEST_F(SafeWriteTest, ARebuildableWriteSkipsTheSyncsButNeverShowsHalfAFile) {
+    struct Case {
+        platform::Durability durability;
+        uint64_t syncs;
+    };
+    for (const Case c : {Case{platform::Durability::Synced, 2}, Case{platform::Durability::Rebuildable, 0}}) {
+        SCOPED_TRACE(static_cast<int>(c.durability));
+        const std::string path = folder + "/picture.jpg";
+        writeFile(path, "old picture");
+        const uint64_t before = platform::safeWriteSyncsForTests();
+        std::string seenMeanwhile;
+        ASSERT_TRUE(platform::safeWriteFile(
+            path,
+            [&](platform::FileWriter& out) {
+                const bool first = out.write("new ");
+                seenMeanwhile = readFile(path);
+                return first && out.write("picture");
+            },
+            c.durability));
+        EXPECT_EQ(platform::safeWriteSyncsForTests() - before, c.syncs);
+        EXPECT_EQ(seenMeanwhile, "old picture");
+        EXPECT_EQ(readFile(path), "new picture");
+        EXPECT_TRUE(noTemporaryFiles(folder));
+
+        const uint64_t bytesBefore = platform::safeWriteSyncsForTests();
+        ASSERT_TRUE(platform::safeWriteFile(path, std::string("bytes"), c.durability));
+        EXPECT_EQ(platform::safeWriteSyncsForTests() - bytesBefore, c.syncs);
+        EXPECT_EQ(readFile(path), "bytes");
+    }
+}
+
 TEST_F(SafeWriteTest, CreatesAMissingFile) {
     const std::string path = folder + "/fresh.dat";
     ASSERT_TRUE(platform::safeWriteFile(path, "abc"));

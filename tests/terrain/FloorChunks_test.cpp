@@ -23,6 +23,10 @@ namespace {
 using floortest::FloorFixture;
 using platform::RecordedDraw;
 
+// The levels of the 8 x 8 ground pictures' chain (8, 4, 2 and 1 texels a side), which a
+// ground cache has too.
+constexpr int kGroundPictureLevels = 4;
+
 // The device texture of a ground texture record, compared with a draw's stage 0.
 struct TextureHandleCheck {
     LoadedTexture* record;
@@ -134,10 +138,13 @@ TEST_F(FloorChunks, TwoTerrainChunksDrawOnceFromTheirGroundCacheWhileTheirLayers
         long switches;        // render-target switches of the frame
         int caches;           // chunks holding a cache afterwards
     };
+    // A cache of the 8 x 8 ground pictures has their four levels: a switch to each, and one
+    // back to the back buffer.
+    const long switchesPerCache = kGroundPictureLevels + 1;
     const std::vector<Step> steps = {
-        {"first frame: two caches drawn, level by level", [] {}, 4, 2 * 3, 2},
+        {"first frame: two caches drawn, level by level", [] {}, 4, 2 * switchesPerCache, 2},
         {"next frame: drawn from them", [] {}, 4, 0, 2},
-        {"the layers rebuilt", [&] { floor().rebuildChunks(0, 0, 14, 14); }, 4, 2 * 3, 2},
+        {"the layers rebuilt", [&] { floor().rebuildChunks(0, 0, 14, 14); }, 4, 2 * switchesPerCache, 2},
         {"the light preview", [&] { floor().highlightOn(); }, 6, 0, 2},
         {"back from the preview", [&] { floor().highlightOff(); }, 4, 0, 2},
         {"the cache off", [&] { floor().useGroundCache(false); }, 6, 0, 0},
@@ -179,6 +186,58 @@ TEST_F(FloorChunks, TwoTerrainChunksDrawOnceFromTheirGroundCacheWhileTheirLayers
             EXPECT_EQ(d.states.get(0, platform::SamplerState::AddressU), rs(platform::TextureAddress::Mirror));
             EXPECT_EQ(d.states.get(platform::RenderState::AlphaBlendEnable), 1u);
         }
+    }
+}
+
+// A map's first frame does not draw every chunk's ground cache at once: a frame draws at most
+// four, the chunks past them draw their layers, and the next frames draw the rest; a rebuild of
+// every chunk's layers is spread over frames in the same way.
+TEST_F(FloorChunks, GroundCachesAreDrawnAFewAFrameAndTheOthersDrawTheirLayersMeanwhile) {
+    floor().resize(20); // 5 x 5 chunks, all in view
+    paintAll("stone.jpg");
+    const int32_t w = floor().getGridSize();
+    for (int32_t r = 3; r < w - 1; r += 6)
+        for (int32_t c = 3; c < w - 1; c += 6) paint(r, c, "sand.jpg"); // sand in every chunk
+    derive();
+    const int32_t side = floor().getChunkLimit();
+    ASSERT_GE(side, 5);
+    const auto cached = [&] {
+        int n = 0;
+        for (int32_t i = 0; i < side; ++i)
+            for (int32_t j = 0; j < side; ++j) n += floor().cachesGround(floor().chunkIndex(i, j));
+        return n;
+    };
+    const auto drawFrame = [&] {
+        device->clearRecord();
+        device->beginScene();
+        view_->renderScene(0.016f);
+        device->endScene();
+        // Draws into a cache, one per layer and level: two layers, each level of the chain.
+        int intoCaches = 0;
+        for (const RecordedDraw& d : device->draws()) intoCaches += d.states.renderTarget ? 1 : 0;
+        return intoCaches / (2 * kGroundPictureLevels);
+    };
+    for (const char* when : {"the first frames", "after every chunk's layers were rebuilt"}) {
+        SCOPED_TRACE(when);
+        int frames = 0, drawn = 0;
+        std::vector<int> perFrame;
+        while (frames < 40) {
+            const int before = cached();
+            const int built = drawFrame();
+            perFrame.push_back(built);
+            ++frames;
+            drawn += built;
+            EXPECT_LE(built, 4);
+            // Every chunk of two terrains shows, from its cache or from its two layers.
+            const std::vector<RecordedDraw> draws = groundDraws();
+            const int fromCaches = cached();
+            EXPECT_EQ(static_cast<int>(draws.size()), fromCaches + 2 * (side * side - fromCaches)) << frames;
+            if (built == 0 && cached() == before) break;
+        }
+        EXPECT_EQ(perFrame.front(), 4);
+        EXPECT_EQ(drawn, side * side);
+        EXPECT_EQ(cached(), side * side);
+        floor().rebuildChunks(0, 0, w, w);
     }
 }
 

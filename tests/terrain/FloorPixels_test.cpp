@@ -96,6 +96,27 @@ protected:
             for (int32_t j = 0; j <= floor.getChunkLimit(); ++j) n += floor.cachesGround(floor.chunkIndex(i, j));
         return n;
     }
+    // The largest difference of a channel between two pictures (and where), and the mean.
+    struct Difference {
+        int worst = 0;
+        size_t at = 0;
+        double mean = 0.0;
+    };
+    static Difference differenceOf(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        Difference out;
+        double total = 0.0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            for (const int shift : {0, 8, 16}) {
+                const int d = std::abs(int((a[i] >> shift) & 0xff) - int((b[i] >> shift) & 0xff));
+                total += d;
+                if (d > out.worst) {
+                    out.worst = d;
+                    out.at = i;
+                }
+            }
+        out.mean = a.empty() ? 0.0 : total / static_cast<double>(a.size() * 3);
+        return out;
+    }
     // Two frames of the scene presented (the first builds what the floor builds on its first
     // draw); the last one read back (160 x 120).
     static std::vector<uint32_t> presentFrames(View& view) {
@@ -253,6 +274,47 @@ TEST_F(FloorPixels, TheGroundCacheDrawsTheLayersPictureToRounding) {
             EXPECT_LT(blue * 3, red);
             EXPECT_LT(total / static_cast<double>(layered.size() * 3), 0.5);
         }
+        currentWorld = nullptr;
+    }
+    theView = nullptr;
+}
+
+// The editor's default camera looks straight down from 45 units: there every chunk shows its
+// ground smaller than half the ground picture's size, so the sampler reads the levels past
+// the second. Chunks of several terrains still draw from their caches, whose every level
+// holds the layers' blend at that level, and the picture is the layers' to the same rounding.
+TEST_F(FloorPixels, AtTheEditorsDefaultDistanceTheGroundCacheDrawsTheLayersPicture) {
+    View view;
+    ASSERT_TRUE(view.ready);
+    theView = &view;
+    {
+        World world(&view, false);
+        currentWorld = &world;
+        FloorSceneNode& floor = *world.floor;
+        floor.resize(40);
+        const int32_t n = floor.getHalfSize(), w = floor.getGridSize();
+        const uint16_t weave = static_cast<uint16_t>(floor.addTexture("weave.png"));
+        const uint16_t gravel = static_cast<uint16_t>(floor.addTexture("gravel.png"));
+        for (int32_t r = 0; r < w; ++r)
+            for (int32_t c = 0; c < w; ++c)
+                // Diagonal stripes and an island: most chunks in view hold both terrains.
+                floor.setCellTexture(r * w + c, ((r + c) % 14 < 7 || (std::abs(r - n - 4) < 2 && std::abs(c - n + 5) < 2))
+                                                    ? weave : gravel);
+        world.lightR = 230;
+        world.lightG = 150;
+        world.lightB = 70;
+        lightWhiteAndBuild(floor, false);
+        view.setCamera({1.0f, 0.5f, -45.0f}, {1.0f, 0.5f, 0.0f}, 0.0f, 0.0f);
+        floor.useGroundCache(false);
+        const std::vector<uint32_t> layered = presentFrames(view);
+        floor.useGroundCache(true);
+        std::vector<uint32_t> cached;
+        for (int i = 0; i < 8; ++i) cached = presentFrames(view); // every cache in view drawn
+        EXPECT_GT(cachedChunks(floor), 8);
+        ASSERT_EQ(layered.size(), cached.size());
+        const Difference d = differenceOf(layered, cached);
+        EXPECT_LE(d.worst, 12) << "pixel " << d.at % 160 << ", " << d.at / 160;
+        EXPECT_LT(d.mean, 0.5);
         currentWorld = nullptr;
     }
     theView = nullptr;

@@ -652,6 +652,13 @@ int32_t GlRenderDevice::doReset(const PresentParameters& params) {
 
 // --- resources ---
 
+// Render targets are drawn by the card and default-pool textures filled by updateSurface,
+// so neither needs zeroed levels in memory: a level without bytes is made on the card with
+// undefined content (every user clears or fills it before it is read).
+bool GlRenderDevice::keepsSystemCopy(const TextureDesc& desc) const {
+    return !(desc.usage & UsageRenderTarget) && !(desc.pool == Pool::Default && !(desc.usage & UsageDynamic));
+}
+
 uint32_t GlRenderDevice::textureName(Texture& t) {
     const bool fresh = t.backendName == 0;
     if (fresh) glGenTextures(1, &t.backendName);
@@ -664,16 +671,17 @@ uint32_t GlRenderDevice::textureName(Texture& t) {
         for (uint32_t l = 0; l < t.desc.levels; ++l) {
             glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), kColourFormat, static_cast<GLsizei>(levelWidth(t.desc, l)),
                          static_cast<GLsizei>(levelHeight(t.desc, l)), 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                         t.levels[l].data());
+                         t.levels[l].empty() ? nullptr : t.levels[l].data());
             t.dirtyLevels[l] = false;
         }
         return t.backendName;
     }
     for (uint32_t l = 0; l < t.desc.levels; ++l) {
         if (!t.dirtyLevels[l]) continue;
+        t.dirtyLevels[l] = false;
+        if (t.levels[l].empty()) continue; // nothing in memory: the card's level stands
         glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), 0, 0, static_cast<GLsizei>(levelWidth(t.desc, l)),
                         static_cast<GLsizei>(levelHeight(t.desc, l)), GL_BGRA, GL_UNSIGNED_BYTE, t.levels[l].data());
-        t.dirtyLevels[l] = false;
     }
     return t.backendName;
 }

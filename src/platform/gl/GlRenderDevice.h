@@ -71,6 +71,7 @@ protected:
     int32_t doPresent() override;
     bool readRenderTarget(TextureHandle target, std::vector<uint8_t>& bgra) override;
     int32_t compilePixelShader(PixelShader& shader) override;
+    bool keepsSystemCopy(const TextureDesc& desc) const override;
     void onTextureReleased(Texture& texture) override;
     void onBufferReleased(Buffer& buffer) override;
     void onDepthSurfaceReleased(DepthSurface& surface) override;
