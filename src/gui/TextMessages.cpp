@@ -11,11 +11,11 @@
 // Lengths are in px at font scale 1 (the panel's width follows the font scale; its
 // margins do not).
 //
-// While the bag is open its window and page tabs take the screen's left side, where the
-// corner lies: the panel moves to the top of the room between the windows on the left (the
-// bag, a container beside it) and those on the right (the character sheet, the skill list, a
-// trader), as wide as that room allows; where the room is narrower than 120 px it waits,
-// unaged, until the bag closes.
+// While the bag is open (also for a trade or a container) its window and page tabs take the
+// screen's left side, where the corner lies: the panel moves to the top of the room between
+// the windows on the left (the bag, a container beside it) and those on the right (the
+// character sheet, the skill list, a trader), as wide as that room allows; where the room is
+// narrower than 120 px it is not drawn until the bag closes.
 #include <algorithm>
 #include <string>
 
@@ -83,7 +83,11 @@ void FerrowsGUI::renderTextMessages(float seconds) {
     float left = textmessages::kLeft / W;
     float right = left + textmessages::kWidth * s / W;
     bool shown = true;
-    if (session.inventoryOpen) {
+    // The bag is open: the player opened it, or a trade or a container shows it (its panel
+    // was drawn last frame).
+    bool bagOpen = session.inventoryOpen != 0;
+    for (const InventoryPanel& panel : inventoryPanels) bagOpen = bagOpen || panel.kind == PanelBag;
+    if (bagOpen) {
         // The windows' edges as they lie this frame: the bag's from its picture (the panel
         // list may still be the last frame's), the others from the panels drawn last.
         float leftEnd = (textmessages::kBagLeft * s / W) + v.getImageWidth(texture(GuiTexture::InventoryBack)) * s;
