@@ -395,8 +395,15 @@ float ModScreenRenderMod(ModScreen* launcher, ModInfo* mod, float left, float ri
         }
         // Below the name where our face's name line is taller than its 29 pixels.
         const float descTop = std::max(top + l.dy(32.0f), top + l.dy(3.0f) + view->getFontHeight(kDisplayFont) + l.py(2.0f));
-        view->drawTextBox(bodyLeft + l.dx(15.0f), descTop, pictureLeft - l.dx(25.0f), bottom - l.dy(20.0f),
-                          mod->description, kBodyFont, launcher::kQuietTextColour);
+        // An own mod's description is its folder: one long word that no wrapping breaks, so
+        // it is shortened to the line it has.
+        const float descLeft = bodyLeft + l.dx(15.0f), descRight = pictureLeft - l.dx(25.0f);
+        if (mod->isOwnMod)
+            view->drawText(descLeft, descTop, view->fitText(mod->description, kBodyFont, descRight - descLeft), kBodyFont,
+                           false, false, launcher::kQuietTextColour, 0);
+        else
+            view->drawTextBox(descLeft, descTop, descRight, bottom - l.dy(20.0f), mod->description, kBodyFont,
+                              launcher::kQuietTextColour);
         const auto [text, colour] =
             stateLine(*mod, mod->installing && screen.installer && screen.installer->waitsOffline(mod));
         view->drawText(bodyLeft + l.dx(15.0f), bottom - l.dy(20.0f), text, launcher::kSmallFont, false, false, colour, 0);

@@ -23,9 +23,10 @@ enum class GuiDrawKind : int {
 // A textured GUI vertex (XYZ | DIFFUSE | TEX1, 24 bytes): pixels, y up from the bottom of
 // the screen, z 0.
 // Why a command lies where it may meet other texts, for the layout check
-// (GuiLayoutCheck.h): a page's own drawing, a shadow under its own text, or a tooltip over
-// the page.
-enum class GuiDrawRole : uint8_t { Page = 0, Shadow = 1, Tooltip = 2 };
+// (GuiLayoutCheck.h): a page's own drawing, a shadow under its own text, a tooltip over
+// the page, or a message or notice on the page that no window may be opened over (the
+// corner's quest notice and messages).
+enum class GuiDrawRole : uint8_t { Page = 0, Shadow = 1, Tooltip = 2, Message = 3 };
 
 struct GuiVertex {
     float x = 0.0f, y = 0.0f, z = 0.0f;

@@ -152,6 +152,18 @@ bool backgroundFromPixels(const Frame& frame, const PixelRect& r, uint32_t textC
     return true;
 }
 
+// The sheet a command is drawn on: a page's texts and its messages lie on one sheet, a
+// tooltip on its own over it; a shadow belongs to its text alone.
+int sheetOf(GuiDrawRole role) {
+    switch (role) {
+    case GuiDrawRole::Shadow: return 1;
+    case GuiDrawRole::Tooltip: return 2;
+    case GuiDrawRole::Page:
+    case GuiDrawRole::Message: break;
+    }
+    return 0;
+}
+
 struct TextItem {
     size_t index;  // in the frame
     TextExtent extent;
@@ -245,19 +257,35 @@ std::vector<Fault> checkFrame(const Frame& frame, const TextMeasure& measure) {
         if (panel && !inside(ink, panel->rect)) report(FaultKind::PastPanel, describeShape(*panel));
 
         // Hidden in part by a control (a button, an icon, a box: no taller than one and a half
-        // of its lines) drawn later in its layer with the same role. A window opened over the
-        // page lies over it as a whole, as a tooltip does.
+        // of its lines) drawn later in its layer on the same sheet. A window opened over the
+        // page lies over it as a whole, as a tooltip does (but never over a message, below).
         const float line = item.extent.boxed ? std::min(ink.height(), 0.05f * h) : ink.height();
+        bool covered = false;
         for (size_t i = item.index + 1; i < frame.items.size(); ++i) {
             const Shape& s = shapes[i];
             if (!s.present || !s.hides || frame.items[i].layer != entry.layer) continue;
             if (s.rect.height() > 1.5f * line) continue;
-            if (frame.items[i].command.role != c.role) continue;
+            if (sheetOf(frame.items[i].command.role) != sheetOf(c.role)) continue;
             // A veil over the whole text (a darkened screen) shades it with everything else.
             if (overlaps(s.rect, ink) && !inside(ink, s.rect)) {
                 report(FaultKind::Covered, "by " + describeShape(s));
+                covered = true;
                 break;
             }
+        }
+
+        // A message or notice is never under a window opened later, in its layer or a higher
+        // one, in part or whole; only a see-through veil over all of it (a darkened screen)
+        // and a tooltip may lie over it.
+        for (size_t i = item.index + 1; i < frame.items.size() && c.role == GuiDrawRole::Message && !covered; ++i) {
+            const Shape& s = shapes[i];
+            const FrameItem& over = frame.items[i];
+            if (!s.present || !s.hides || over.layer < entry.layer) continue;
+            if (over.command.role == GuiDrawRole::Tooltip || over.command.role == GuiDrawRole::Shadow) continue;
+            if (!overlaps(s.rect, ink)) continue;
+            if (!s.isPicture && !s.opaqueFill && inside(ink, s.rect)) continue;
+            report(FaultKind::Covered, "by a window over the message: " + describeShape(s));
+            break;
         }
 
         // Under a tooltip's box: the page must not show through it, and the tooltip must
@@ -282,7 +310,8 @@ std::vector<Fault> checkFrame(const Frame& frame, const TextMeasure& measure) {
         for (size_t o = t + 1; o < texts.size(); ++o) {
             const FrameItem& otherEntry = frame.items[texts[o].index];
             const GuiDrawCommand& oc = otherEntry.command;
-            if (otherEntry.layer != entry.layer || oc.role == GuiDrawRole::Shadow || oc.role != c.role) continue;
+            if (otherEntry.layer != entry.layer || oc.role == GuiDrawRole::Shadow || sheetOf(oc.role) != sheetOf(c.role))
+                continue;
             const PixelRect& otherInk = texts[o].extent.ink;
             if (oc.text == c.text && std::fabs(otherInk.left - ink.left) < 0.5f &&
                 std::fabs(otherInk.top - ink.top) < 0.5f)

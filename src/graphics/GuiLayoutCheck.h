@@ -8,13 +8,17 @@
 //     lower one, that holds its middle (its panel, button or edit box; pictures are not
 //     taken for panels, as their pixels seldom fill their rectangles);
 //   - covered: a picture or filled rectangle drawn later in its layer hides part of it (a
-//     veil over all of it shades it with the rest of the screen and is no fault);
+//     veil over all of it shades it with the rest of the screen and is no fault); a message
+//     or notice (GuiDrawRole::Message) is covered by any picture or filled rectangle drawn
+//     later in its layer or a higher one over any part of it (a window opened over it),
+//     except a see-through veil over all of it and a tooltip;
 //   - overprint: it overlaps another text of the same layer;
 //   - low contrast: the ratio of relative luminance (WCAG) between its colour and the colour
 //     under it is below 3:1. The colour under it comes from the drawn frame's pixels inside
 //     its rectangle when they are given (those farthest from the text's colour), else from
 //     the last opaque filled rectangle drawn under it; unknown, it is not judged.
-// Deliberate overlaps are told by the commands' role (GuiDrawRole): a shadow lies under its
+// Deliberate overlaps are told by the commands' role (GuiDrawRole; a page's messages lie on
+// the page's sheet, judged as its other texts and for windows over them): a shadow lies under its
 // own text and is judged for nothing but the window; a tooltip lies over the page as a
 // panel of its own, so its texts never overprint the page's and a page's text never counts
 // a tooltip's box as its panel. A tooltip's box is judged as a panel over the page:

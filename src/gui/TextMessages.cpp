@@ -10,6 +10,12 @@
 //
 // Lengths are in px at font scale 1 (the panel's width follows the font scale; its
 // margins do not).
+//
+// While the bag is open (also for a trade or a container) its window and page tabs take the
+// screen's left side, where the corner lies: the panel moves to the top of the room between
+// the windows on the left (the bag, a container beside it) and those on the right (the
+// character sheet, the skill list, a trader), as wide as that room allows; where the room is
+// narrower than 120 px it is not drawn until the bag closes.
 #include <algorithm>
 #include <string>
 
@@ -30,6 +36,9 @@ constexpr float kLeft = 10.0f, kTop = 10.0f, kWidth = 215.0f, kMargin = 5.0f;  /
 constexpr float kQuestGap = 4.0f, kMessageGap = 2.0f;                          // px
 constexpr float kLifetime = 30.0f, kFadeSeconds = 2.0f;                        // seconds
 constexpr float kLaterMessagesPace = 0.7f;
+constexpr float kBagLeft = 25.6f;           // px, the bag window's left edge (InventoryWindow.cpp)
+constexpr float kRightWindowsMargin = 0.1f;  // of the character sheet's width, right of it
+constexpr float kLeastWidth = 120.0f;        // px at font scale 1
 const char* const kCombatTravelRefusal = "Cannot travel during combat.";
 
 // The tracked quest: the first unfinished active one, else the first unfinished one,
@@ -66,18 +75,40 @@ bool playerInCombat(const FerrowsGUI& gui) {
 void FerrowsGUI::renderTextMessages(float seconds) {
     if (!view) return;
     View& v = *view;
+    // The corner's notices: the layout check holds every window clear of them.
+    DrawRoleScope notices(v, GuiDrawRole::Message);
     SinglePlayer& session = getSinglePlayer();
     const float s = v.getFontScale();
     const float W = static_cast<float>(std::max(1, v.width())), H = static_cast<float>(std::max(1, v.height()));
-    const float left = textmessages::kLeft / W;
-    const float right = left + textmessages::kWidth * s / W;
+    float left = textmessages::kLeft / W;
+    float right = left + textmessages::kWidth * s / W;
+    bool shown = true;
+    // The bag is open: the player opened it, or a trade or a container shows it (its panel
+    // was drawn last frame).
+    bool bagOpen = session.inventoryOpen != 0;
+    for (const InventoryPanel& panel : inventoryPanels) bagOpen = bagOpen || panel.kind == PanelBag;
+    if (bagOpen) {
+        // The windows' edges as they lie this frame: the bag's from its picture (the panel
+        // list may still be the last frame's), the others from the panels drawn last.
+        float leftEnd = (textmessages::kBagLeft * s / W) + v.getImageWidth(texture(GuiTexture::InventoryBack)) * s;
+        float rightStart = 1.0f - (1.0f + textmessages::kRightWindowsMargin) *
+                                      v.getImageWidth(texture(GuiTexture::StatsBack)) * s;
+        for (const InventoryPanel& panel : inventoryPanels) {
+            if (panel.kind == PanelBag || panel.kind == PanelContainer) leftEnd = std::max(leftEnd, panel.x + panel.width);
+            if (panel.kind == PanelTrader || panel.kind == PanelSkillList) rightStart = std::min(rightStart, panel.x);
+        }
+        left = leftEnd + textmessages::kLeft / W;
+        right = std::min(left + textmessages::kWidth * s / W, rightStart - textmessages::kLeft / W);
+        shown = right - left >= textmessages::kLeastWidth * s / W;
+    }
     const float marginX = textmessages::kMargin / W, marginY = textmessages::kMargin / H;
     const float innerLeft = left + marginX, innerRight = right - marginX;
     const float innerWidth = innerRight - innerLeft;
     float y = textmessages::kTop / H;
 
     // The tracked quest with its current state.
-    if (const SinglePlayer::QuestState* tracked = textmessages::trackedQuest(session.quests)) {
+    const SinglePlayer::QuestState* tracked = textmessages::trackedQuest(session.quests);
+    if (tracked && shown) {
         const Quest* quest = InfoHandler::getQuest(tracked->name);
         const QuestStateText* state = quest ? quest->getStateText(tracked->state) : nullptr;
         if (state) {
@@ -100,7 +131,7 @@ void FerrowsGUI::renderTextMessages(float seconds) {
     }
 
     std::vector<View::TextMessage>& messages = v.textMessages;
-    if (!messages.empty()) {
+    if (!messages.empty() && shown) {
         const float gap = textmessages::kMessageGap / H;
         std::vector<float> heights;
         heights.reserve(messages.size());

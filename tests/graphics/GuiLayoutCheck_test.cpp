@@ -229,6 +229,59 @@ const Case kCases[] = {
      },
      {},
      {}},
+    {"a see-through tooltip over the label of the switch it explains",
+     [](FrameBuilder& f) {
+         f.layer = 2;
+         f.rect(0, 0, 1000, 500, kBlack).rect(100, 100, 120, 120, 0xFF635849u).text(124, 100, "Enable Mods");
+         f.frame.tooltipForControl = true;
+         f.frame.tooltipControl = {100, 100, 234, 120};
+         f.role = GuiDrawRole::Tooltip;
+         f.rect(110, 96, 700, 124, 0xB0000000u).text(114, 100, "Enabling mods makes the game fetch a list");
+     },
+     {FaultKind::Covered},
+     {{"Enable Mods", "by a see-through tooltip at 110,96 size 590x28"}}},
+    {"typed text the colour of its edit box",
+     [](FrameBuilder& f) {
+         f.rect(0, 0, 1000, 500, kBlack).rect(100, 100, 350, 125, kParchment).text(103, 102, "Reedwater", kParchment);
+     },
+     {FaultKind::LowContrast},
+     {{"Reedwater", "#E8D9B0"}}},
+    {"the bag's tabs opened over the quest notice in the corner",
+     [](FrameBuilder& f) {
+         f.role = GuiDrawRole::Message;
+         f.rect(10, 10, 225, 80, 0x66000000u).image(15, 15, 31, 31).box(36, 15, 220, 35, "Eel Traps");
+         f.box(15, 35, 220, 75, "Marra asked me\nto empty her traps.");
+         f.role = GuiDrawRole::Page;
+         f.layer = 1;
+         f.image(60, 40, 124, 104).image(110, 40, 174, 104).rect(65, 100, 400, 400, 0xFF2A251Eu);
+     },
+     {FaultKind::Covered},
+     {{"Marra asked me\nto empty her traps.", "by a window over the message: a picture at 60,40 size 64x64"}}},
+    {"a window of the same layer over a message, wholly",
+     [](FrameBuilder& f) {
+         f.rect(0, 0, 1000, 500, kBlack);
+         f.role = GuiDrawRole::Message;
+         f.text(20, 20, "Game saved!");
+         f.role = GuiDrawRole::Page;
+         f.rect(10, 10, 400, 300, 0xFF2A251Eu).text(30, 60, "Stats");
+     },
+     {FaultKind::Covered},
+     {{"Game saved!", "by a window over the message: a rectangle at 10,10 size 390x290"}}},
+    {"a veil, a tooltip and a window beside the messages leave them be",
+     [](FrameBuilder& f) {
+         f.rect(0, 0, 1000, 500, kBlack);
+         f.role = GuiDrawRole::Message;
+         f.rect(10, 10, 225, 60, 0x66000000u).text(15, 15, "Game saved!").text(15, 35, "Eel Traps");
+         f.role = GuiDrawRole::Page;
+         f.layer = 1;
+         f.rect(300, 10, 700, 400, 0xFF2A251Eu).text(320, 30, "Stats");
+         f.rect(-10, -10, 1010, 510, 0xA0000000u);
+         f.layer = 2;
+         f.role = GuiDrawRole::Tooltip;
+         f.rect(20, 30, 300, 58, 0xFF000000u).text(24, 34, "Items");
+     },
+     {},
+     {}},
     {"a darkening veil drawn over the whole screen",
      [](FrameBuilder& f) { f.rect(0, 0, 1000, 500, kBlack).text(100, 100, "Game saved!").rect(-10, -10, 1010, 510, 0xA0000000u); },
      {},
@@ -389,6 +442,43 @@ TEST_F(RecordedFrame, ASwitchsTooltipStandsClearOfItsLabelOnAnOpaqueBox) {
 } // namespace guilayouttest
 
 namespace guilayouttest {
+
+// A real edit box holding a typed name: drawn in the box's white it cannot be read and the
+// check says so against the box's white; drawn black it passes.
+TEST_F(RecordedFrame, TypedTextInAnEditBoxIsJudgedAgainstTheBoxItSitsOn) {
+    view->setRecordingClickRegions(true);
+    for (const uint32_t colour : {0xFFFFFFFFu, 0xFF000000u}) {
+        SCOPED_TRACE(colour);
+        std::string name = "Reedwater";
+        scriptedFrame([&] {
+            view->drawLayer = 0;
+            view->drawRect(0.0f, 0.0f, 1.0f, 1.0f, 0, 0xFF1A1A1Au);
+            view->textEdit(name, nullptr, 0.3f, 0.4f, 0.6f, 0.4f + 24.0f / 768, name, colour, true, false, 2, 0);
+        });
+        // The box is drawn at the frame's end: the frame after holds it.
+        scriptedFrame([&] {
+            view->drawLayer = 0;
+            view->drawRect(0.0f, 0.0f, 1.0f, 1.0f, 0, 0xFF1A1A1Au);
+            view->textEdit(name, nullptr, 0.3f, 0.4f, 0.6f, 0.4f + 24.0f / 768, name, colour, true, false, 2, 0);
+        });
+        guilayout::Frame frame{view->width(), view->height(), view->lastFrameDrawList(), {}};
+        const auto measure = [&](const GuiDrawCommand& c) { return view->measureTextForLayout(c); };
+        bool drawn = false;
+        for (const guilayout::FrameItem& item : frame.items) drawn = drawn || item.command.text == "Reedwater";
+        ASSERT_TRUE(drawn) << "the typed text is not in the frame";
+        const std::vector<guilayout::Fault> faults = guilayout::checkFrame(frame, measure);
+        std::string all;
+        for (const guilayout::Fault& f : faults) all += f.describe() + "\n";
+        if (colour == 0xFF000000u) {
+            EXPECT_EQ(all, "");
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u) << all;
+        EXPECT_EQ(faults[0].kind, FaultKind::LowContrast) << all;
+        EXPECT_EQ(faults[0].text, "Reedwater");
+        EXPECT_EQ(faults[0].other, "#FFFFFF") << all;
+    }
+}
 
 TEST_F(RecordedFrame, FitTextKeepsATextThatFitsAndShortensOneThatDoesNotWithAnEllipsis) {
     const std::string name = "Tobin the Chandler";

@@ -6,8 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "support/PictureFiles.h"
 #include "support/PlayRunner.h"
 #include "support/TempFolder.h"
 #include "support/TestWebServer.h"
@@ -21,14 +23,16 @@ std::string describeRun(const playtest::PlayResult& r) {
            r.errors + "\nartefacts: " + r.artefacts;
 }
 
-// One record of the mod list as the server writes it.
-std::string modRecord(int id, const std::string& name, int date, bool featured) {
+// One record of the mod list as the server writes it; `picture` the address of its picture.
+std::string modRecord(int id, const std::string& name, int date, bool featured, const std::string& picture = "") {
     return "<mod><id>" + std::to_string(id) + "</id><name>" + name +
            "</name><modder>Reedwright</modder><type>mod</type><desc>Lanterns drift over the reeds at night.</desc>"
            "<date>" +
            std::to_string(date) + "</date><likes>4</likes><downloads>17</downloads><filesize>2048</filesize>" +
-           (featured ? "<featured>1</featured>" : "") + "</mod>\n";
+           (featured ? "<featured>1</featured>" : "") +
+           (picture.empty() ? "" : "<imgDate>1</imgDate><img>" + picture + "</img>") + "</mod>\n";
 }
+
 
 std::string newsRecord(int id, const std::string& name, int date) {
     return "<mod><news>true</news><id>" + std::to_string(id) + "</id><name>" + name +
@@ -37,25 +41,39 @@ std::string newsRecord(int id, const std::string& name, int date) {
 }
 
 // A new modder's first start against the server: the first-run switches with their
-// tooltips (opaque, clear of the switch and its label), All Mods with two news, a featured
-// mod and ten more scrolled to its last entry by the wheel and by dragging the scroll bar,
-// and Create New Mod with a name and a folder typed (readable in their white boxes).
+// tooltips (opaque, clear of the switch and its label), the offered update's dialog put off,
+// All Mods with two news, a featured mod with its picture and ten more scrolled to its last
+// entry by the wheel and by dragging the scroll bar, Create New Mod with a name and a folder
+// typed (readable in their white boxes), the mod made and published.
 TEST(LauncherPages, AllModsScrollsToItsLastEntryAndTypedTextAndTooltipsAreReadable) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     testsupport::TestWebServer server;
     std::string why;
     ASSERT_TRUE(server.start(why)) << why;
     std::string list = newsRecord(900, "Causeway News", 1700100000) + newsRecord(901, "Lantern Festival", 1700090000) +
-                       modRecord(50, "Heron's Watch", 1700900000, true);
+                       modRecord(50, "Heron's Watch", 1700900000, true, server.base() + "img/heron.jpg");
     // Newest first on the page: the featured mod heads the list, "Fen Tale 01" ends it.
     for (int i = 1; i <= 10; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "Fen Tale %02d", i);
         list += modRecord(100 + i, name, 1700000000 + i * 1000, false);
     }
-    server.setRoutes({{"/tallowfen_data/mods/", testsupport::WebRoute(200, list)}});
+    // A newer version with a package but no signature: the dialog only announces it.
+    server.setRoutes({{"/tallowfen_data/mods/", testsupport::WebRoute(200, list)},
+                      {"/img/heron.jpg", testsupport::WebRoute(200, testsupport::halvesJpeg(240, 120, {150, 150, 160}, {40, 160, 50}))},
+                      {"/tallowfenupdate/1006_vendara.txt",
+                       testsupport::WebRoute(200, "99.0\n" + server.base() + "pkg/update.zip\n")}});
+    // The script's own-mod folder, "/home/me/mods/reedwater", is put in the run's own folder.
+    const std::string folder = testsupport::makeTempFolder("launcher-play-");
+    std::string script = testsupport::readFile(kScripts + "launcher.play");
+    const std::string typed = "type \"/home/me/mods/reedwater\"";
+    const size_t at = script.find(typed);
+    ASSERT_NE(at, std::string::npos);
+    const std::string ownMod = folder + "/mods/reedwater";
+    script.replace(at, typed.size(), "type \"" + ownMod + "\"");
+    testsupport::writeFile(folder + "/launcher.play", script);
     playtest::PlayRun run;
-    run.script = kScripts + "launcher.play";
+    run.script = folder + "/launcher.play";
     run.name = "launcher";
     run.firstStart = true;
     run.secondsAllowed = 240;
@@ -66,6 +84,21 @@ TEST(LauncherPages, AllModsScrollsToItsLastEntryAndTypedTextAndTooltipsAreReadab
     ASSERT_TRUE(r.exited) << describeRun(r);
     EXPECT_EQ(r.exitCode, 0) << describeRun(r);
     EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describeRun(r);
+    int pictures = 0;
+    for (const testsupport::WebRequest& request : server.requests()) pictures += request.path == "/img/heron.jpg" ? 1 : 0;
+    EXPECT_EQ(pictures, 1) << "the featured mod's picture is fetched once";
+    // The mod was made from the template and packed beside it for publishing.
+    namespace fs = std::filesystem;
+    EXPECT_TRUE(fs::is_directory(ownMod + "/script")) << ownMod;
+    bool packed = false;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(ownMod, ec)) {
+        const std::string file = entry.path().filename().string();
+        packed = packed || (file.rfind("Reedwater_", 0) == 0 && file.size() > 4 && file.substr(file.size() - 4) == ".zip" &&
+                            entry.file_size() > 0);
+    }
+    EXPECT_TRUE(packed) << "no package in " << ownMod;
+    fs::remove_all(folder, ec);
 }
 
 // The text size's slider dragged to its end: the options page, the title with its logo, a

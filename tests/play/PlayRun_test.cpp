@@ -565,9 +565,10 @@ TEST(PlayRun, TheModBrowserInstallsAndLikesAModFromTheLoopbackServer) {
 }
 
 // The feedback form's multi-line box played against the loopback web server: three lines
-// typed, the caret moved up a line and a word put there; the server receives the three lines
-// with the word in its place, once. The form with a text taller than its box passes the
-// layout check (the script's check-layout) and is cancelled without sending.
+// typed, the caret moved up a line and a word put there, an address typed into the email box;
+// the server receives the three lines with the word in its place and the address, once. The
+// form with a text taller than its box passes the layout check (the script's check-layout)
+// and is cancelled without sending.
 TEST(PlayRun, TheFeedbackFormSendsThreeLinesWithAWordPutInTheMiddleOne) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     testsupport::TestWebServer server;
@@ -583,13 +584,16 @@ TEST(PlayRun, TheFeedbackFormSendsThreeLinesWithAWordPutInTheMiddleOne) {
     };
     const playtest::PlayResult r = playtest::runPlay(run);
     EXPECT_TRUE(r.exited && r.exitCode == 0) << describe(r);
-    std::vector<std::string> feedback;
+    std::vector<std::string> feedback, email;
     for (const auto& request : server.requests()) {
         if (request.path != "/tallowfen_data/feedback/") continue;
-        for (const testsupport::WebPart& part : request.parts)
+        for (const testsupport::WebPart& part : request.parts) {
             if (part.name == "feedback") feedback.push_back(part.data);
+            if (part.name == "email") email.push_back(part.data);
+        }
     }
     EXPECT_EQ(feedback, std::vector<std::string>{"Lights over the marsh:\na lamp that shines low\na lamp"});
+    EXPECT_EQ(email, std::vector<std::string>{"wren@fen.example"});
     for (const char* name : {"three_lines", "taller_than_the_box"}) {
         const playtest::PictureFacts p = pictureNamed(r.artefacts, name);
         ASSERT_TRUE(p.read) << name << " in " << r.artefacts;

@@ -93,4 +93,15 @@ std::string solidPng(int width, int height, uint8_t r, uint8_t g, uint8_t b, uin
     return encodePng(picture);
 }
 
+std::string halvesJpeg(int width, int height, std::array<uint8_t, 3> left, std::array<uint8_t, 3> right) {
+    std::vector<uint8_t> rgb;
+    rgb.reserve(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::array<uint8_t, 3>& c = x < width / 2 ? left : right;
+            rgb.insert(rgb.end(), c.begin(), c.end());
+        }
+    return encodeJpegPicture(width, height, 3, rgb, 90);
+}
+
 } // namespace testsupport

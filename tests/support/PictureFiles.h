@@ -33,4 +33,7 @@ std::string encodeJpegPicture(int width, int height, int components, const std::
 // An 8-bit RGBA PNG of one colour (r, g, b, a).
 std::string solidPng(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 
+// An RGB JPEG whose left half is one colour and right half another (a mod's list picture).
+std::string halvesJpeg(int width, int height, std::array<uint8_t, 3> left, std::array<uint8_t, 3> right);
+
 } // namespace testsupport
