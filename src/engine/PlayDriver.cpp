@@ -15,6 +15,7 @@
 #include "content/ItemType.h"
 #include "engine/GameLog.h"
 #include "engine/Options.h"
+#include "graphics/KeyCodes.h"
 #include "graphics/PngWriter.h"
 #include "graphics/View.h"
 #include "platform/Clock.h"
@@ -262,6 +263,11 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
         const size_t wanted = command.kind == Kind::Hold ? 2 : 1;
         if (args.size() != wanted) return command.kind == Kind::Hold ? "hold needs a key and seconds" : "one key";
         command.text = args[0].text;
+        // "Shift+<key>": Shift goes down first and up last, around the key.
+        if (command.text.size() > 6 && lower(command.text.substr(0, 6)) == "shift+") {
+            command.shift = true;
+            command.text = command.text.substr(6);
+        }
         // A binding is known by its name, whatever key it holds now.
         if (bindingIndexOf(command.text) < 0 && keyCodeOf(command.text) == 0)
             return "no such key or binding: " + command.text;
@@ -817,8 +823,10 @@ Turn runCommand(View& view, const Command& command) {
             noteWalkStart();
             // Both in one pump: the window's events of this frame hold the press and its
             // release.
+            if (command.shift) platform::pushKeyEvent(keys::kShift, true);
             platform::pushKeyEvent(driver->key, true);
             platform::pushKeyEvent(driver->key, false);
+            if (command.shift) platform::pushKeyEvent(keys::kShift, false);
             driver->phase = 1;
             driver->settleFrom = view.guiPassCount();
             driver->settleTick = platform::tickCount();
@@ -950,6 +958,7 @@ Turn runCommand(View& view, const Command& command) {
             driver->key = keyCodeOf(command.text);
             if (driver->key == 0) fail(view, "the binding holds no key");
             noteWalkStart();
+            if (command.shift) platform::pushKeyEvent(keys::kShift, true);
             platform::pushKeyEvent(driver->key, true);
             driver->phase = 1;
             return Turn::Again;
@@ -957,6 +966,7 @@ Turn runCommand(View& view, const Command& command) {
         if (driver->phase == 1) {
             if (command.kind == Kind::Hold && waited < command.seconds) return Turn::Again;
             platform::pushKeyEvent(driver->key, false);
+            if (command.shift) platform::pushKeyEvent(keys::kShift, false);
             driver->phase = 2;
             driver->settleFrom = view.guiPassCount();
             driver->settleTick = platform::tickCount();

@@ -23,7 +23,8 @@
 //                                  player is within r (default 1.5)
 //   key <key>                      a press and release: a binding name ("keybindWalkUp" or
 //                                  "WalkUp"), a key name as the key page shows it ("ESC"),
-//                                  a letter or digit, or a virtual-key number
+//                                  a letter or digit, or a virtual-key number; "Shift+<key>"
+//                                  holds Shift down around the key (also for tap and hold)
 //   tap <key>                      a press and its release inside one frame (a quick tap)
 //   press <target>                 the left button goes down over a click target (a label,
 //                                  actor "<name>" [<n>] or ground <x> <y>) and stays down
@@ -121,6 +122,7 @@ struct Command {
     std::string actor;       // expect ... on "<actor>", click ... until ... on "<actor>"
     std::string until;       // click ... until "<condition>"
     std::string untilShown;  // click ... until-shown "<label>"
+    bool shift = false;      // key, tap, hold: Shift held around the key
     int index = 1;           // among equal labels or names, from 1
     float x = 0.0f, y = 0.0f;  // click ground, walk-to, press-walk, expect-near
     float within = 1.5f;     // walk-to, press-walk, expect-near, expect-still, expect-remembered
