@@ -15,6 +15,7 @@
 #include "content/ItemType.h"
 #include "engine/GameLog.h"
 #include "engine/Options.h"
+#include "graphics/KeyCodes.h"
 #include "graphics/PngWriter.h"
 #include "graphics/View.h"
 #include "platform/Clock.h"
@@ -270,6 +271,12 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
         const size_t wanted = command.kind == Kind::Hold ? 2 : 1;
         if (args.size() != wanted) return command.kind == Kind::Hold ? "hold needs a key and seconds" : "one key";
         command.text = args[0].text;
+        // "Shift+<key>": Shift goes down first and up last, around the key.
+        if (command.text.size() > 6 && lower(command.text.substr(0, 6)) == "shift+") {
+            if (!command.held.empty()) return "a key held twice: Shift+ and with";
+            command.held = "SHIFT";
+            command.text = command.text.substr(6);
+        }
         // A binding is known by its name, whatever key it holds now.
         if (bindingIndexOf(command.text) < 0 && keyCodeOf(command.text) == 0)
             return "no such key or binding: " + command.text;
@@ -835,12 +842,15 @@ Turn runCommand(View& view, const Command& command) {
     case Kind::Tap:
         if (driver->phase == 0) {
             driver->key = keyCodeOf(command.text);
-            if (driver->key == 0) fail(view, "the binding holds no key");
+            driver->heldKey = command.held.empty() ? 0 : keyCodeOf(command.held);
+            if (driver->key == 0 || (!command.held.empty() && driver->heldKey == 0)) fail(view, "the binding holds no key");
             noteWalkStart();
             // Both in one pump: the window's events of this frame hold the press and its
             // release.
+            if (driver->heldKey != 0) platform::pushKeyEvent(driver->heldKey, true);
             platform::pushKeyEvent(driver->key, true);
             platform::pushKeyEvent(driver->key, false);
+            if (driver->heldKey != 0) platform::pushKeyEvent(driver->heldKey, false);
             driver->phase = 1;
             driver->settleFrom = view.guiPassCount();
             startSettling();

@@ -23,7 +23,8 @@
 //                                  player is within r (default 1.5)
 //   key <key>                      a press and release: a binding name ("keybindWalkUp" or
 //                                  "WalkUp"), a key name as the key page shows it ("ESC"),
-//                                  a letter or digit, or a virtual-key number
+//                                  a letter or digit, or a virtual-key number; "Shift+<key>"
+//                                  holds Shift down around the key (also for tap and hold)
 //   key <key> with <held>          the same while another key is held: the held key goes
 //                                  down before it and up after it ("key F6 with SHIFT")
 //   tap <key>                      a press and its release inside one frame (a quick tap)
@@ -131,7 +132,7 @@ struct Command {
     std::string text;        // label, actor name, key, typed text, log text, condition, path, picture or
                              // remembered name
     std::string actor;       // expect ... on "<actor>", click ... until ... on "<actor>"
-    std::string held;        // key ... with <held>: the key held around it
+    std::string held;        // key ... with <held>, Shift+<key>: the key held around it
     std::string until;       // click ... until "<condition>"
     std::string untilShown;  // click ... until-shown "<label>"
     int index = 1;           // among equal labels or names, from 1

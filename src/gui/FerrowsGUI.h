@@ -251,6 +251,10 @@ public:
     // The round minimap around the player at (u, v) of the minimap picture; noClick: the
     // mouse belongs to another window this frame.
     void renderMinimap(float u, float v, bool noClick);
+    // The top right corner the round minimap with its zoom, map and menu buttons takes, in
+    // screen fractions: from `left` to the right edge, from the top down to `bottom`; false
+    // while there is no minimap to draw.
+    bool minimapCorner(float& left, float& bottom) const;
 
     // Script actions 64-127: the inventory window.
     // Opens or closes the inventory window.

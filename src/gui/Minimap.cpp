@@ -41,6 +41,7 @@ constexpr uint32_t kOpaqueBlack = 0xff000000u;
 constexpr uint32_t kOpaqueWhite = 0xffffffffu;
 constexpr int32_t kRevealVariable = 25; // the player's "minimapreveal"
 constexpr float kMinimapPixels = 220.0f;
+constexpr float kZoomButtonsBottom = 212.0f; // the lower zoom button's bottom edge, px
 
 // Position, colour and two texture coordinate sets.
 struct MaskedVertex {
@@ -445,4 +446,14 @@ void FerrowsGUI::renderMinimap(float u, float v, bool noClick) {
                         true);
     // 6. The sun and, opposite, the moon on a ring by the time of day.
     drawSunAndMoon(*this, *view, sq, fontScale);
+}
+
+bool FerrowsGUI::minimapCorner(float& left, float& bottom) const {
+    using namespace minimap;
+    if (!view || !minimapPicture || !minimapTarget) return false;
+    const float scale = view->getFontScale();
+    const float side = kMinimapPixels * scale;
+    left = 1.0f - 0.95f * side / static_cast<float>(std::max(1, view->width()));
+    bottom = std::max(0.95f * side, kZoomButtonsBottom * scale) / static_cast<float>(std::max(1, view->height()));
+    return true;
 }

@@ -6,6 +6,7 @@
 // the world mouse pass carries on (WorldMouse.cpp). Actors are held by id. Main thread.
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,21 @@ uint32_t raceTextColour(const Actor& actor) {
 // A body the mouse may take hold of.
 bool canBeDragged(const Actor& actor) { return actor.body && actor.draggable && actor.getMass() > 0.0; }
 
-// The name of a bot (and for an enemy or a follower its health) above its drawn position.
-void drawBotName(View& view, Actor& bot, bool hostile, bool follower) {
+// Moves a label whose middle would be (x, y), w x h in screen fractions, in as far as it
+// takes to lie inside the window and beside the minimap's corner (from cornerLeft to the
+// right edge, from the top down to cornerBottom; a cornerLeft of 1 or more is no corner):
+// out of the corner to its left, or below it where the window leaves no room to the left.
+void keepLabelInView(float& x, float& y, float w, float h, float cornerLeft, float cornerBottom) {
+    x = w >= 1.0f ? 0.5f : std::clamp(x, w * 0.5f, 1.0f - w * 0.5f);
+    y = h >= 1.0f ? 0.5f : std::clamp(y, h * 0.5f, 1.0f - h * 0.5f);
+    if (cornerLeft >= 1.0f || x + w * 0.5f <= cornerLeft || y - h * 0.5f >= cornerBottom) return;
+    if (cornerLeft - w >= 0.0f) x = cornerLeft - w * 0.5f;
+    else y = std::min(cornerBottom + h * 0.5f, 1.0f - h * 0.5f);
+}
+
+// The name of a bot (and for an enemy or a follower its health) above its drawn position,
+// kept inside the window and off the minimap.
+void drawBotName(const SinglePlayer& session, View& view, Actor& bot, bool hostile, bool follower) {
     const ScreenPoint p = view.worldToScreen(vmath::Vector3{static_cast<float>(bot.getNodeX()),
                                                             static_cast<float>(bot.getNodeY()),
                                                             static_cast<float>(bot.nodeZ)});
@@ -60,15 +74,21 @@ void drawBotName(View& view, Actor& bot, bool hostile, bool follower) {
     const float h = static_cast<float>(view.height() > 0 ? view.height() : 1);
     const float sx = p.x, sy = p.y - 0.07f;
     const std::string name = bot.getDisplayName(true);
-    if (!hostile && !follower) {
-        view.drawText(sx + 2.0f / w, sy + 2.0f / h, name, kNameFont, true, true, kShadow, 0);
-        view.drawText(sx, sy, name, kNameFont, true, true, raceTextColour(bot), 0);
-        return;
-    }
-    const float lift = view.getFontScale() / h * 20.0f;
+    float cornerLeft = 1.0f, cornerBottom = 0.0f;
+    if (!(session.minimapVisible && session.gui && session.gui->minimapCorner(cornerLeft, cornerBottom)))
+        cornerLeft = 1.0f;
+    // The label with its shadow, 2 px down and right, and a pixel each way for the text's
+    // snapping to whole pixels.
+    const float labelW = view.getTextWidth(name, kNameFont) + 4.0f / w;
+    const float labelH = view.getFontHeight(kNameFont) + 4.0f / h;
+    const float lift = (!hostile && !follower) ? 0.0f : view.getFontScale() / h * 20.0f;
+    float lx = sx + 1.0f / w, ly = sy - lift + 1.0f / h;
+    keepLabelInView(lx, ly, labelW, labelH, cornerLeft, cornerBottom);
+    const float tx = lx - 1.0f / w, ty = ly - 1.0f / h;
     const uint32_t colour = hostile ? kHostileName : raceTextColour(bot);
-    view.drawText(sx + 2.0f / w, sy + 2.0f / h - lift, name, kNameFont, true, true, kShadow, 0);
-    view.drawText(sx, sy - lift, name, kNameFont, true, true, colour, 0);
+    view.drawText(tx + 2.0f / w, ty + 2.0f / h, name, kNameFont, true, true, kShadow, 0);
+    view.drawText(tx, ty, name, kNameFont, true, true, colour, 0);
+    if (!hostile && !follower) return;
     World* world = bot.world;
     LoadedTexture* fill = nullptr;
     LoadedTexture* empty = nullptr;
@@ -249,7 +269,7 @@ void hoverBot(SinglePlayer& session, const World& world, View& view, Actor& play
               const vmath::Vector3& plane) {
     const bool hostile = c.getRelationToSide(player.side) < 0.0;
     const bool follower = c.aiBrain && c.aiBrain->leaderId == player.id;
-    if (!raceUsesObjectUI(c)) drawBotName(view, c, hostile, follower);
+    if (!raceUsesObjectUI(c)) drawBotName(session, view, c, hostile, follower);
     if (hostile) hoverHostileBot(session, view, player, c);
     else hoverFriendlyBot(session, world, view, player, c, plane);
 }

@@ -76,6 +76,32 @@ TEST(PlayDriverScript, ReadsEveryCommandWithItsArgumentsAndLine) {
     EXPECT_EQ(c[15].kind, Command::Kind::Quit);
 }
 
+// The game's debug commands are Shift with a key: "Shift+<key>" holds Shift around it.
+TEST(PlayDriverScript, ReadsAKeyWithShiftHeld) {
+    const playdriver::Script script = parseScript(
+        "key Shift+F1\n"
+        "tap shift+F3\n"
+        "hold Shift+5 30\n"
+        "key F3\n");
+    ASSERT_EQ(script.errorLine, 0) << script.error;
+    const std::vector<Command>& c = script.commands;
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_EQ(c[0].kind, Command::Kind::Key);
+    EXPECT_EQ(c[0].text, "F1");
+    EXPECT_EQ(c[0].held, "SHIFT");
+    EXPECT_EQ(c[1].kind, Command::Kind::Tap);
+    EXPECT_EQ(c[1].text, "F3");
+    EXPECT_EQ(c[1].held, "SHIFT");
+    EXPECT_EQ(c[2].kind, Command::Kind::Hold);
+    EXPECT_EQ(c[2].text, "5");
+    EXPECT_EQ(c[2].seconds, 30.0);
+    EXPECT_EQ(c[2].held, "SHIFT");
+    EXPECT_TRUE(c[3].held.empty());
+    EXPECT_EQ(parseScript("key Shift+\n").errorLine, 1);
+    EXPECT_EQ(parseScript("key Shift+Nothing\n").errorLine, 1);
+    EXPECT_EQ(parseScript("key Shift+F6 with CTRL\n").errorLine, 1);
+}
+
 TEST(PlayDriverScript, ReadsWalksRepeatedClicksAndTheCentredActor) {
     const playdriver::Script script = parseScript(
         "walk-to -4 1.5\n"

@@ -150,9 +150,10 @@ TEST(PlayRun, TheRoadOfANewGameFromTheTitleToAQuickLoadAndBackOut) {
 
 // The demo world as a player who takes their time meets it: the character sheet's Stats
 // tab, every page of the Causeway Notice, a bow and arrows bought from the chandler and the
-// bow taken in hand, the way home from the Eelmarsh arriving by the East Gate, and Marra
-// found and talked to after all that. Played once: each step waits for what it needs, so
-// the first play passes.
+// bow taken in hand, Sedge Hollow's Mireling Skulker shot with it (it falls, an arrow is
+// gone), the way home from the Eelmarsh arriving by the East Gate, half an hour of the
+// game's clock run by the time-lapse key, and Marra found and talked to after all that.
+// Played once: each step waits for what it needs, so the first play passes.
 TEST(PlayRun, TheDemoWorldAfterALongWhileEveryPageFitsABowIsSoldAndMarraIsThere) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     playtest::PlayRun run;

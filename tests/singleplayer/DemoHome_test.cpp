@@ -24,6 +24,7 @@
 #include "actor/Inventory.h"
 #include "combat/ActorReduceHealth.h"
 #include "combat/Brain.h"
+#include "combat/ScriptItems.h"
 #include "content/ItemType.h"
 #include "content/LoadInfo.h"
 #include "content/ObjectCache.h"
@@ -546,6 +547,160 @@ TEST_F(DemoHomeTest, TheYardsBogHoundStrikesThePlayer) {
     }
     EXPECT_TRUE(closed) << "the hound never went for the player";
     EXPECT_TRUE(struck) << "the hound never bit";
+}
+
+// The chandler's bow in the player's hand: a click on a hostile bot looses arrows with the
+// player's own blow (the race's Strike), each arrow fired is one arrow fewer in the bag, and
+// with the last one gone no shot follows. Cases: six arrows and two clicks, two arrows and
+// six clicks, one arrow and three clicks.
+TEST_F(DemoHomeTest, ABowInThePlayersHandUsesUpAnArrowForEveryShot) {
+    struct Case {
+        int32_t arrows;
+        int clicks;  // each a press on the hound, three seconds apart
+    };
+    for (const Case& c : {Case{6, 2}, Case{2, 6}, Case{1, 3}}) {
+        SCOPED_TRACE(std::to_string(c.arrows) + " arrows");
+        seedRandom(20261213);
+        if (engine_) {
+            session().endGame();
+            startSinglePlayerGame(&session(), InfoHandler::getRaceIdByName("Fenfolk"), "home.map", 0, false, 0, true,
+                                  false, 0.0, 0.0);
+            ASSERT_NE(player(), nullptr);
+            frames(3);
+        } else {
+            startNewGame();
+        }
+        const int32_t bow = item("Weapons|Reed Bow"), arrow = item("Ammo|Reed Arrow");
+        ASSERT_GE(ActorGiveItem(player(), bow, 1, -1, false, false, -1, 1.0, 0.0), 0);
+        ASSERT_GE(ActorGiveItem(player(), arrow, c.arrows, -1, false, false, -1, c.arrows, 0.0), 0);
+        // Taken in hand from the bag, as a click on it in the inventory does.
+        ScriptItemsActivateItem(player(), player()->findItemSlot(bow), false, false, true);
+        const InventorySlot* held = player()->getWieldedWeapon(false);
+        ASSERT_NE(held, nullptr);
+        ASSERT_EQ(held->itemTypeId, bow);
+
+        // The yard's hound a few steps east of the player on the open causeway, held in
+        // place so every arrow finds it.
+        Actor* hound = nullptr;
+        for (Actor* actor : currentWorld->actors)
+            if (actor && actor->type == ActorBot && actor->raceId == InfoHandler::getRaceIdByName("Bog Hound"))
+                hound = actor;
+        ASSERT_NE(hound, nullptr);
+        const int32_t houndId = hound->id;
+        player()->setPosition(-14.0f, 1.0f);
+        hound->setPosition(-8.0f, 1.0f);
+        hound->setVariable(VarMaxHealthOverride, 1000.0);
+        hound->setVariable(VarHealth, 1000.0);
+
+        // The player's arrows in flight; one that was not in flight the frame before is a
+        // new shot (a spent arrow's id may be given to the next).
+        std::vector<int32_t> flying;
+        int32_t fired = 0;
+        const auto countShots = [&] {
+            std::vector<int32_t> now;
+            for (Actor* actor : currentWorld->actors)
+                if (actor && actor->firedProjectile && actor->getVariable(VarShooterId) == player()->id) {
+                    now.push_back(actor->id);
+                    if (std::find(flying.begin(), flying.end(), actor->id) == flying.end()) ++fired;
+                }
+            flying = now;
+        };
+        const double health = hound->getVariable(VarHealth);
+        for (int click = 0; click < c.clicks; ++click) {
+            hound = currentWorld->getActor(houndId);
+            ASSERT_NE(hound, nullptr);
+            // What a press on a hostile bot gives the player's brain.
+            player()->getBrain()->clearTasks();
+            player()->getBrain()->addTask(TaskAttackSingleHit, hound, hound->x, hound->y, 0.0f, false);
+            for (int i = 0; i < 150; ++i) {
+                if (Actor* held = currentWorld->getActor(houndId)) held->setPosition(-8.0f, 1.0f);
+                frames();
+                countShots();
+            }
+        }
+        hound = currentWorld->getActor(houndId);
+        ASSERT_NE(hound, nullptr);
+        EXPECT_GE(fired, 1) << "no shot at all";
+        EXPECT_LE(fired, c.arrows) << "a shot without an arrow";
+        EXPECT_EQ(player()->countItems(arrow), c.arrows - fired) << "each shot takes an arrow from the bag";
+        EXPECT_LT(hound->getVariable(VarHealth), health) << "no arrow hit the hound";
+    }
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
+// A hostile bot near the window's right edge, hovered: its red name (and the name's shadow)
+// stays inside the window and clear of the minimap's corner (the round map's frame and its
+// zoom, map and menu buttons). Cases: by the right edge half-way down, and by the right edge
+// at the minimap's height, just left of its buttons.
+TEST_F(DemoHomeTest, AHoveredEnemysNameStaysInsideTheWindowAndOffTheMinimap) {
+    startNewGame();
+    view_->setRecordingClickRegions(true);
+    Actor* hound = nullptr;
+    for (Actor* actor : currentWorld->actors)
+        if (actor && actor->type == ActorBot && actor->raceId == InfoHandler::getRaceIdByName("Bog Hound"))
+            hound = actor;
+    ASSERT_NE(hound, nullptr);
+    const int32_t houndId = hound->id;
+    const std::string name = hound->getDisplayName(true);
+    const float width = static_cast<float>(view_->width()), height = static_cast<float>(view_->height());
+    ASSERT_GT(width, 0.0f);
+    const float scale = view_->getFontScale();
+    struct Case {
+        const char* where;
+        float fromRight, down;  // the bot's middle: px from the right edge, px from the top
+    };
+    for (const Case& c : {Case{"half-way down", 6.0f, 0.5f * height},
+                          Case{"at the minimap's height", 70.0f * scale, 0.07f * height + 150.0f * scale}}) {
+        SCOPED_TRACE(c.where);
+        std::vector<guilayout::FrameItem> drawn;
+        for (int i = 0; i < 20; ++i) {
+            hound = currentWorld->getActor(houndId);
+            ASSERT_NE(hound, nullptr);
+            const float z = hound->getElevation() + hound->getCenterHeight();
+            const vmath::Vector3 at = view_->screenToWorld(width - c.fromRight, c.down, z);
+            hound->setPosition(at.x, at.y);
+            int mx = 0, my = 0;
+            view_->worldToPixel(vmath::Vector3{hound->x, hound->y, z}, mx, my);
+            view_->mouseX = mx;
+            view_->mouseY = my;
+            frames();
+            drawn = view_->lastFrameDrawList();
+        }
+        // The corner the minimap takes, as drawn this frame.
+        FerrowsGUI& gui = *session().gui;
+        std::vector<guilayout::PixelRect> corner;
+        for (const guilayout::FrameItem& item : drawn) {
+            const GuiDrawCommand& d = item.command;
+            if (d.kind != GuiDrawKind::Image || !d.texture) continue;
+            for (GuiTexture part : {GuiTexture::MinimapFrame, GuiTexture::SkillMinus0, GuiTexture::SkillMinus1,
+                                    GuiTexture::SkillPlus0, GuiTexture::SkillPlus1, GuiTexture::MapButton0,
+                                    GuiTexture::MapButton1, GuiTexture::MenuButton0, GuiTexture::MenuButton1})
+                if (d.texture == gui.texture(part))
+                    corner.push_back({d.points[0].x * width, (1.0f - d.points[0].y) * height, d.points[3].x * width,
+                                      (1.0f - d.points[3].y) * height});
+        }
+        ASSERT_FALSE(corner.empty()) << "no minimap drawn";
+        int labels = 0;
+        for (const guilayout::FrameItem& item : drawn) {
+            const GuiDrawCommand& d = item.command;
+            if (d.kind != GuiDrawKind::Text || d.text != name) continue;
+            ++labels;
+            const guilayout::PixelRect ink = view_->measureTextForLayout(d).ink;
+            ASSERT_GT(ink.width(), 0.0f);
+            EXPECT_GE(ink.left, 0.0f);
+            EXPECT_LE(ink.right, width) << "the name runs past the window's right edge";
+            EXPECT_GE(ink.top, 0.0f);
+            EXPECT_LE(ink.bottom, height);
+            for (const guilayout::PixelRect& part : corner)
+                EXPECT_FALSE(ink.left < part.right && part.left < ink.right && ink.top < part.bottom &&
+                             part.top < ink.bottom)
+                    << "the name (" << ink.left << ", " << ink.top << ", " << ink.right << ", " << ink.bottom
+                    << ") lies over the minimap's corner (" << part.left << ", " << part.top << ", " << part.right
+                    << ", " << part.bottom << ")";
+        }
+        EXPECT_EQ(labels, 2) << "the hovered hound's name and its shadow";
+    }
+    EXPECT_EQ(reports(), std::vector<std::string>{});
 }
 
 // The chandler keeps to his stall: a buyer who comes back minutes later finds him beside

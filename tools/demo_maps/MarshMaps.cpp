@@ -242,8 +242,8 @@ DemoMap sedgeHollow() {
         // The hamlet on its rise: the soaked peat stacks, two reedcutters.
         fixedProp(world, map, "props/peat_stack", "Soaked peat stack", 4.0f, -10.0f, 10.0f);
         fixedProp(world, map, "props/peat_stack", "Soaked peat stack", 8.0f, -14.0f, 70.0f);
-        bot(world, map, "Fenfolk", "Reedcutters", "Reedcutter Aldo", 2.0f, -6.0f, 270.0f);
-        bot(world, map, "Fenfolk", "Reedcutters", "Reedcutter Wenna", 9.0f, -8.0f, 200.0f);
+        bot(world, map, "Reedcutter", "Reedcutters", "Reedcutter Aldo", 2.0f, -6.0f, 270.0f);
+        bot(world, map, "Reedcutter", "Reedcutters", "Reedcutter Wenna", 9.0f, -8.0f, 200.0f);
         hut(world, map, "Cutters' hut", 10.0f, -16.0f, 1.8f);
         placeLight(world, 6.0f, -9.0f, 255, 190, 120, 6.0f, 2.0f).setName("Hollow lamp");
         // The sluice above the cuttings, jammed open.
@@ -255,7 +255,12 @@ DemoMap sedgeHollow() {
         addScript(sluice, "shut it", "Use",
                   "IF questStateIs(\"peatstack\",\"sluice\") THEN setQuestState(\"peatstack\",\"done\") AND "
                   "giveExperience(40)");
-        bot(world, map, "Mireling", "Mirelings", "Mireling Skulker", 16.0f, 2.0f, 180.0f);
+        // A starved Mireling skulker in the reeds north of the causeway, out of the cutters'
+        // sight and of the way in's: it keeps to its place until someone comes for it, and
+        // one arrow fells it.
+        Actor& skulker = bot(world, map, "Mireling Skulker", "Mirelings", "Mireling Skulker", -6.0f, 12.0f, 200.0f);
+        skulker.setVariable(VarMaxHealthOverride, 3.0);
+        skulker.setVariable(VarHealth, 3.0);
         addPathNodes(world, {{-20.0f, 3.0f}, {-12.0f, 2.0f}, {0.0f, 0.0f}, {6.0f, -4.0f}, {10.0f, 4.0f}});
         paintSoundscape(world, "Open Fen", 6.0f, -12.0f, 8.0f);
         return true;
