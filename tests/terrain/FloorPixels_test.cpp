@@ -102,6 +102,22 @@ protected:
         size_t at = 0;
         double mean = 0.0;
     };
+    // A floor of the given size in weave where `isWeave(row, column, half size)` holds and in
+    // gravel elsewhere, under the world's orange light, lit white and built.
+    template <class Pattern>
+    static void weaveAndGravelUnderOrangeLight(World& world, int32_t size, Pattern isWeave) {
+        FloorSceneNode& floor = *world.floor;
+        floor.resize(size);
+        const int32_t n = floor.getHalfSize(), w = floor.getGridSize();
+        const uint16_t weave = static_cast<uint16_t>(floor.addTexture("weave.png"));
+        const uint16_t gravel = static_cast<uint16_t>(floor.addTexture("gravel.png"));
+        for (int32_t r = 0; r < w; ++r)
+            for (int32_t c = 0; c < w; ++c) floor.setCellTexture(r * w + c, isWeave(r, c, n) ? weave : gravel);
+        world.lightR = 230;
+        world.lightG = 150;
+        world.lightB = 70;
+        lightWhiteAndBuild(floor, false);
+    }
     static Difference differenceOf(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
         Difference out;
         double total = 0.0;
@@ -224,19 +240,10 @@ TEST_F(FloorPixels, TheGroundCacheDrawsTheLayersPictureToRounding) {
         World world(&view, false);
         currentWorld = &world;
         FloorSceneNode& floor = *world.floor;
-        floor.resize(10);
-        const int32_t n = floor.getHalfSize(), w = floor.getGridSize();
-        const uint16_t weave = static_cast<uint16_t>(floor.addTexture("weave.png"));
-        const uint16_t gravel = static_cast<uint16_t>(floor.addTexture("gravel.png"));
-        for (int32_t r = 0; r < w; ++r)
-            for (int32_t c = 0; c < w; ++c)
-                // A diagonal border and an island: several chunks hold both terrains.
-                floor.setCellTexture(r * w + c, (r + c < 2 * n || (std::abs(r - n - 4) < 2 && std::abs(c - n + 5) < 2))
-                                                    ? weave : gravel);
-        world.lightR = 230;
-        world.lightG = 150;
-        world.lightB = 70;
-        lightWhiteAndBuild(floor, false);
+        // A diagonal border and an island: several chunks hold both terrains.
+        weaveAndGravelUnderOrangeLight(world, 10, [](int32_t r, int32_t c, int32_t n) {
+            return r + c < 2 * n || (std::abs(r - n - 4) < 2 && std::abs(c - n + 5) < 2);
+        });
         const auto frame = [&] { return presentFrames(view); };
         for (const float distance : {-12.0f, -25.0f, -40.0f}) {
             SCOPED_TRACE(distance);
@@ -251,19 +258,8 @@ TEST_F(FloorPixels, TheGroundCacheDrawsTheLayersPictureToRounding) {
             // layers blend the sampled texels: on these patterns, whose neighbouring texels
             // differ by up to 200, that moves a pixel by a few levels. A picture shifted or
             // blurred by part of a texel moves every patterned pixel by tens.
-            int worst = 0;
-            size_t at = 0;
-            double total = 0.0;
-            for (size_t i = 0; i < layered.size(); ++i)
-                for (const int shift : {0, 8, 16}) {
-                    const int d = std::abs(int((layered[i] >> shift) & 0xff) - int((cached[i] >> shift) & 0xff));
-                    total += d;
-                    if (d > worst) {
-                        worst = d;
-                        at = i;
-                    }
-                }
-            EXPECT_LE(worst, 12) << "pixel " << at % 160 << ", " << at / 160;
+            const Difference d = differenceOf(layered, cached);
+            EXPECT_LE(d.worst, 12) << "pixel " << d.at % 160 << ", " << d.at / 160;
             // The orange light shows over the cached chunks (white, blue would be about as strong
             // as red on these grounds).
             double red = 0, blue = 0;
@@ -272,7 +268,7 @@ TEST_F(FloorPixels, TheGroundCacheDrawsTheLayersPictureToRounding) {
                 blue += p & 0xff;
             }
             EXPECT_LT(blue * 3, red);
-            EXPECT_LT(total / static_cast<double>(layered.size() * 3), 0.5);
+            EXPECT_LT(d.mean, 0.5);
         }
         currentWorld = nullptr;
     }
@@ -291,19 +287,10 @@ TEST_F(FloorPixels, AtTheEditorsDefaultDistanceTheGroundCacheDrawsTheLayersPictu
         World world(&view, false);
         currentWorld = &world;
         FloorSceneNode& floor = *world.floor;
-        floor.resize(40);
-        const int32_t n = floor.getHalfSize(), w = floor.getGridSize();
-        const uint16_t weave = static_cast<uint16_t>(floor.addTexture("weave.png"));
-        const uint16_t gravel = static_cast<uint16_t>(floor.addTexture("gravel.png"));
-        for (int32_t r = 0; r < w; ++r)
-            for (int32_t c = 0; c < w; ++c)
-                // Diagonal stripes and an island: most chunks in view hold both terrains.
-                floor.setCellTexture(r * w + c, ((r + c) % 14 < 7 || (std::abs(r - n - 4) < 2 && std::abs(c - n + 5) < 2))
-                                                    ? weave : gravel);
-        world.lightR = 230;
-        world.lightG = 150;
-        world.lightB = 70;
-        lightWhiteAndBuild(floor, false);
+        // Diagonal stripes and an island: most chunks in view hold both terrains.
+        weaveAndGravelUnderOrangeLight(world, 40, [](int32_t r, int32_t c, int32_t n) {
+            return (r + c) % 14 < 7 || (std::abs(r - n - 4) < 2 && std::abs(c - n + 5) < 2);
+        });
         view.setCamera({1.0f, 0.5f, -45.0f}, {1.0f, 0.5f, 0.0f}, 0.0f, 0.0f);
         floor.useGroundCache(false);
         const std::vector<uint32_t> layered = presentFrames(view);
