@@ -64,6 +64,10 @@ constexpr float kNoticeTextWidth = 320.0f;  // px at most before the text wraps
 constexpr float kNoticeMargin = 10.0f;      // px
 constexpr float kNoticeTop = 0.08f;         // screen fraction
 constexpr const char* kOkSound = "click2";
+// An area's name stands on a dark band, as the death line does: the map's parchment is as
+// light as the names' own colours.
+constexpr float kNameBandAlpha = 0.63f;
+constexpr float kNameBandMarginX = 8.0f, kNameBandMarginY = 2.0f; // px
 
 uint32_t withAlpha(uint32_t rgb, float alpha) {
     return (rgb & 0x00FFFFFFu) | (static_cast<uint32_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f) << 24);
@@ -143,6 +147,10 @@ void drawAreaName(FerrowsGUI& gui, View& v, const WorldMapFrame& wf, const MainM
                   float iconTop, uint32_t rgb, float nameAlpha, bool complete) {
     const float labelTop = iconTop - v.getFontHeight(kFont) - kLabelGap * wf.fontScale / wf.sh;
     const float shadowX = kShadowOffset * wf.fontScale / wf.sw, shadowY = kShadowOffset * wf.fontScale / wf.sh;
+    const float halfWidth = v.getTextWidth(location.visibleName, kFont) * 0.5f;
+    const float bandX = kNameBandMarginX * wf.fontScale / wf.sw, bandY = kNameBandMarginY * wf.fontScale / wf.sh;
+    v.drawRect(x - halfWidth - bandX, labelTop - bandY, x + halfWidth + bandX + shadowX,
+               labelTop + v.getFontHeight(kFont) + bandY + shadowY, 0, withAlpha(0, kNameBandAlpha * nameAlpha));
     {
         DrawRoleScope shadow(v, GuiDrawRole::Shadow);
         v.drawText(x + shadowX, labelTop + shadowY, location.visibleName, kFont, true, false, withAlpha(0, nameAlpha),
@@ -150,7 +158,7 @@ void drawAreaName(FerrowsGUI& gui, View& v, const WorldMapFrame& wf, const MainM
     }
     v.drawText(x, labelTop, location.visibleName, kFont, true, false, withAlpha(rgb, nameAlpha), 0);
     if (complete) {
-        const float nameLeft = x - v.getTextWidth(location.visibleName, kFont) * 0.5f;
+        const float nameLeft = x - halfWidth;
         v.drawImage(nameLeft - kCompleteOffset * wf.fontScale / wf.sw, labelTop, gui.texture(GuiTexture::AreaComplete),
                     false, wf.fontScale, 0.0f);
     }
