@@ -713,6 +713,14 @@ bool outOfTime(uint32_t tick, double wall, double timeout) {
                                platform::monotonicSeconds() - wall, timeout);
 }
 
+// The key a key, tap or hold command presses, and the key held around it (none: 0), as the
+// bindings hold them now.
+void takeKeys(View& view, const Command& command) {
+    driver->key = keyCodeOf(command.text);
+    driver->heldKey = command.held.empty() ? 0 : keyCodeOf(command.held);
+    if (driver->key == 0 || (!command.held.empty() && driver->heldKey == 0)) fail(view, "the binding holds no key");
+}
+
 // Input is taken at the pump it was pushed in; two drawn frames later the screens have
 // acted on it and drawn their answer.
 Turn settled(View& view, const Command& command) {
@@ -841,9 +849,7 @@ Turn runCommand(View& view, const Command& command) {
     }
     case Kind::Tap:
         if (driver->phase == 0) {
-            driver->key = keyCodeOf(command.text);
-            driver->heldKey = command.held.empty() ? 0 : keyCodeOf(command.held);
-            if (driver->key == 0 || (!command.held.empty() && driver->heldKey == 0)) fail(view, "the binding holds no key");
+            takeKeys(view, command);
             noteWalkStart();
             // Both in one pump: the window's events of this frame hold the press and its
             // release.
@@ -864,7 +870,7 @@ Turn runCommand(View& view, const Command& command) {
             platform::pushMouseMove(driver->clickX, driver->clickY);
             driver->phase = 1;
             driver->settleFrom = view.guiPassCount();
-            driver->settleTick = platform::tickCount();
+            startSettling();
             return Turn::Again;
         }
         return settled(view, command);
@@ -990,9 +996,7 @@ Turn runCommand(View& view, const Command& command) {
     case Kind::Key:
     case Kind::Hold:
         if (driver->phase == 0) {
-            driver->key = keyCodeOf(command.text);
-            driver->heldKey = command.held.empty() ? 0 : keyCodeOf(command.held);
-            if (driver->key == 0 || (!command.held.empty() && driver->heldKey == 0)) fail(view, "the binding holds no key");
+            takeKeys(view, command);
             noteWalkStart();
             if (driver->heldKey != 0) platform::pushKeyEvent(driver->heldKey, true);
             platform::pushKeyEvent(driver->key, true);
