@@ -7,7 +7,7 @@
 # exits 1 when something is listed.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-db=${TMPDIR:-/tmp}/tallowfen-long-functions
+db=${TMPDIR:-/tmp}/tallowfen-long-functions-$(printf %s "$root" | md5sum | cut -c1-8)
 cmake -S "$root" -B "$db" -DTALLOWFEN_UNITY=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 places="src/editor src/frontend src/engine/PlayDriver.cpp src/graphics/View.cpp $*"
 files=$(cd "$root" && find $places -name '*.cpp' | sort)
