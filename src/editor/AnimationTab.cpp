@@ -12,6 +12,7 @@
 #include "actor/Animation.h"
 #include "actor/BodyPart.h"
 #include "editor/Editor.h"
+#include "editor/EditorPalette.h"
 #include "editor/EditorUndoRecord.h"
 #include "editor/ImagePicker.h"
 #include "engine/MathHelpers.h"
@@ -23,13 +24,8 @@
 namespace {
 
 constexpr int kAnimFont = 0;
-constexpr uint32_t kAnimBlack = 0xFF000000u;
-constexpr uint32_t kAnimWhite = 0xFFFFFFFFu;
-constexpr uint32_t kAnimGrey = 0xFFB4B4B4u;
-constexpr uint32_t kAnimPanelFill = 0xFFA0A0A0u;
 constexpr uint32_t kAnimCell = 0xFFFFE632u;
 constexpr uint32_t kAnimHandleOutline = 0x80000000u;
-constexpr uint32_t kAnimCircle = 0xB2FF0000u;
 constexpr float kAnimStepDown = 22.0f;
 constexpr float kAnimHandleRadius = 48.0f;
 constexpr float kAnimDragUnset = -9999999.0f;
@@ -53,7 +49,7 @@ struct AnimFrame {
     float w = 1.0f, h = 1.0f;
 
     void text(float px, float py, const std::string& label) const {
-        view->drawText(px / w, py / h, label, kAnimFont, false, false, kAnimBlack, 0);
+        view->drawText(px / w, py / h, label, kAnimFont, false, false, editorpalette::kBlack, 0);
     }
     float textWidth(const std::string& label) const { return view->getTextWidth(label, kAnimFont) * w; }
     // From x1 at least to x2, wider when the label needs the room.
@@ -64,15 +60,16 @@ struct AnimFrame {
         return std::max(x1, labelX + textWidth(label) + 4.0f);
     }
     bool button(float x1, float x2, float py, float height, const std::string& label,
-                uint32_t fill = kAnimGrey) const {
+                uint32_t fill = editorpalette::kButtonFill) const {
         return view->textButton(x1 / w, py / h, x2 / w, (py + height) / h, label, kAnimFont, false, fill, true, false,
-                                kAnimBlack, std::string(), kAnimBlack);
+                                editorpalette::kBlack, std::string(), editorpalette::kBlack);
     }
     // A button that opens a chooser of its own loop: on the release, so the chooser sees no
     // part of the click.
     bool chooserButton(float x1, float x2, float py, float height, const std::string& label) const {
-        return view->textButton(x1 / w, py / h, x2 / w, (py + height) / h, label, kAnimFont, true, kAnimGrey, true,
-                                false, kAnimBlack, std::string(), kAnimBlack);
+        return view->textButton(x1 / w, py / h, x2 / w, (py + height) / h, label, kAnimFont, true,
+                                editorpalette::kButtonFill, true, false, editorpalette::kBlack, std::string(),
+                                editorpalette::kBlack);
     }
     void undo() const { editor->recordUndo(kUndoChanged, actor, 0.0f); }
 };
@@ -131,7 +128,7 @@ void AnimTabState::show(Actor* actor, float top, Editor* editor) {
     // 1., 2.
     const bool overPanel = v.isMouseOver(0.0f, top, 310.0f / f.w, 1.0f);
     if (overPanel) editor->pointerFree = false;
-    v.drawRect(0.0f, top, 300.0f / f.w, 1.0f, kAnimBlack, kAnimPanelFill);
+    v.drawRect(0.0f, top, 300.0f / f.w, 1.0f, editorpalette::kBlack, editorpalette::kPanelFill);
     if (animationId >= 0) {
         editor->pointerFree = false;
         editor->selectionReleaseAllowed = false;
@@ -170,11 +167,11 @@ void AnimTabState::show(Actor* actor, float top, Editor* editor) {
         const Animation& a = actor->animations[i];
         const std::string label = std::to_string(a.index) + " " + a.name;
         if (f.button(x, x + 80.0f, rowTop, 16.0f, label,
-                     static_cast<int32_t>(i) == animationId ? kAnimWhite : kAnimGrey))
+                     static_cast<int32_t>(i) == animationId ? editorpalette::kWhite : editorpalette::kButtonFill))
             openAnimation(actor, &actor->animations[i]);
     }
     const float lineY = lastRowTop + 19.0f;
-    v.drawLine(0.0f, lineY / f.h, 300.0f / f.w, lineY / f.h, kAnimBlack, 1.0f / f.w);
+    v.drawLine(0.0f, lineY / f.h, 300.0f / f.w, lineY / f.h, editorpalette::kBlack, 1.0f / f.w);
 
     // 6.
     if (animationId < 0) return;
@@ -212,7 +209,7 @@ void AnimTabState::editAnimation(Actor* actor, float x, float y, Editor* editor)
         const std::string shown = idText;
         const float left = f.afterLabel(x0, "Change ID", x0 + 70.0f);
         if (v.textEdit(idText, nullptr, left / f.w, y0 / f.h, (left + 50.0f) / f.w, (y0 + 16.0f) / f.h, shown,
-                       kAnimBlack, false, false, kAnimFont, 0)) {
+                       editorpalette::kBlack, false, false, kAnimFont, 0)) {
             const int32_t id = animIdFromText(idText);
             if (id != animationId) {
                 changeAnimationId(actor, id);
@@ -259,7 +256,7 @@ void AnimTabState::editAnimation(Actor* actor, float x, float y, Editor* editor)
         const std::string shown = name;
         const float left = f.afterLabel(x0, "Name", x0 + 70.0f);
         if (v.textEdit(name, nullptr, left / f.w, y0 / f.h, (x0 + 220.0f) / f.w, (y0 + 16.0f) / f.h, shown,
-                       kAnimBlack, false, false, kAnimFont, 0))
+                       editorpalette::kBlack, false, false, kAnimFont, 0))
             animation->name = name;
     }
     y0 += kAnimStepDown;
@@ -267,9 +264,9 @@ void AnimTabState::editAnimation(Actor* actor, float x, float y, Editor* editor)
     // 6.
     {
         const bool linear = animation->linear != 0;
-        const bool now = v.checkbox(x0 / f.w, y0 / f.h, (x0 + 24.0f) / f.w, (y0 + 24.0f) / f.h, linear,
-                                    "Change how smooth the animation is.", "Linear interpolation", kAnimFont,
-                                    kAnimBlack);
+        const bool now =
+            v.checkbox(x0 / f.w, y0 / f.h, (x0 + 24.0f) / f.w, (y0 + 24.0f) / f.h, linear,
+                       "Change how smooth the animation is.", "Linear interpolation", kAnimFont, editorpalette::kBlack);
         if (now != linear) {
             f.undo();
             animation = animTabSlot(actor, animationId);
@@ -343,13 +340,13 @@ void AnimTabState::editAnimation(Actor* actor, float x, float y, Editor* editor)
             const bool over = v.isMouseOver(cx / f.w, cy / f.h, (cx + cell) / f.w, (cy + 18.0f) / f.h);
             const bool keyed = Animation::hasKeyframe(animation, selectedPartId, i);
             uint32_t fill = kAnimCell;
-            if (i == frame || i == playingFrame) fill = kAnimWhite;
+            if (i == frame || i == playingFrame) fill = editorpalette::kWhite;
             if (keyed) {
                 if (selectedPartId >= 0) fill = i == frame ? 0xFFFF8080u : 0xFFFF0000u;
                 else fill = i == frame ? 0xFFFF9E9Eu : 0xFFFF3232u;
             }
             if (dragMode == 3) {
-                if (over) fill = kAnimBlack;
+                if (over) fill = editorpalette::kBlack;
                 else if (i == dragFromFrame) fill = 0xFF00FF00u;
             }
             const bool clicked =
@@ -532,11 +529,11 @@ void AnimTabState::drawPartHandles(Actor* actor, Animation* animation, bool view
         if (selectedPartId >= 0) {
             if (part->id != selectedPartId) continue;
             v.drawRect(x - 0.008f, y - 0.008f * aspect, x + 0.008f, y + 0.008f * aspect, kAnimHandleOutline,
-                       kAnimWhite);
-            v.drawCircle(x, y, kAnimHandleRadius / w, kAnimCircle);
+                       editorpalette::kWhite);
+            v.drawCircle(x, y, kAnimHandleRadius / w, editorpalette::kSelectionCircle);
             const float a = getMatrixRotationZ(part->node->getWorldMatrix());
             v.drawLine(x, y, (px + kAnimHandleRadius * std::sin(a)) / w, (py + kAnimHandleRadius * std::cos(a)) / h,
-                       kAnimCircle, 1.0f / w);
+                       editorpalette::kSelectionCircle, 1.0f / w);
             continue;
         }
         const bool keyed = Animation::hasKeyframe(animation, part->id, frame);

@@ -13,6 +13,7 @@
 #include "content/Race.h"
 #include "content/Side.h"
 #include "editor/Editor.h"
+#include "editor/EditorPalette.h"
 #include "editor/EditorUndoRecord.h"
 #include "editor/ImagePicker.h"
 #include "editor/RacePicker.h"
@@ -23,10 +24,6 @@
 namespace {
 
 constexpr int kBotPanelFont = 0;
-constexpr uint32_t kBotPanelBlack = 0xFF000000u;
-constexpr uint32_t kBotPanelWhite = 0xFFFFFFFFu;
-constexpr uint32_t kBotPanelFill = 0xFFA0A0A0u;
-constexpr uint32_t kBotPanelButtonFill = 0xFFB4B4B4u;
 constexpr float kBotPanelMargin = 10.0f;  // pixels
 constexpr float kBotPanelRow = 18.0f;     // pixels
 constexpr float kDifficultyLeft = 100.0f;
@@ -42,15 +39,15 @@ const char* const kAutoDifficultyNames[kAutoDifficultyCount] = {
 
 // A text button of the panel's look, acting on the press.
 bool botPanelButton(View& v, float x1, float y1, float x2, float y2, const std::string& label, uint32_t fill) {
-    return v.textButton(x1, y1, x2, y2, label, kBotPanelFont, false, fill, true, false, kBotPanelBlack,
-                        std::string(), kBotPanelBlack);
+    return v.textButton(x1, y1, x2, y2, label, kBotPanelFont, false, fill, true, false, editorpalette::kBlack,
+                        std::string(), editorpalette::kBlack);
 }
 
 // A button of the panel's look that opens a chooser of its own loop: it acts on the release,
 // so the whole click is the panel's and the chooser's first pass sees no part of it.
 bool botPanelChooserButton(View& v, float x1, float y1, float x2, float y2, const std::string& label) {
-    return v.textButton(x1, y1, x2, y2, label, kBotPanelFont, true, kBotPanelButtonFill, true, false, kBotPanelBlack,
-                        std::string(), kBotPanelBlack);
+    return v.textButton(x1, y1, x2, y2, label, kBotPanelFont, true, editorpalette::kButtonFill, true, false,
+                        editorpalette::kBlack, std::string(), editorpalette::kBlack);
 }
 
 // "Change Type": the race items go, the texture replacements go, then the bot is made
@@ -120,18 +117,18 @@ void BotPanel::show(Editor* editor, View* view, Actor* bot, World* world, float 
     bot->eraseFoodFromVariableMap();
 
     // 3.
-    v.drawRect(0.0f, top, right, 1.0f, kBotPanelBlack, kBotPanelFill);
+    v.drawRect(0.0f, top, right, 1.0f, editorpalette::kBlack, editorpalette::kPanelFill);
 
     // 4., 5. The name; the race's own visible name shows as an empty box.
     float y = top + 7.0f / H;
-    v.drawText(x0 / W, y, "Name:", kBotPanelFont, false, false, kBotPanelBlack, 0);
+    v.drawText(x0 / W, y, "Name:", kBotPanelFont, false, false, editorpalette::kBlack, 0);
     {
         const Race* race = InfoHandler::getRace(bot->raceId, true);
         std::string name = bot->getDisplayName(false);
         if (race && name == race->visibleName) name.clear();
         const std::string shown = name;
-        if (v.textEdit(name, nullptr, (x0 + 40.0f) / W, y, (x0 + 220.0f) / W, y + row, shown, kBotPanelBlack, false,
-                       false, kBotPanelFont, 0))
+        if (v.textEdit(name, nullptr, (x0 + 40.0f) / W, y, (x0 + 220.0f) / W, y + row, shown, editorpalette::kBlack,
+                       false, false, kBotPanelFont, 0))
             editor->recordUndo(kUndoChanged, bot, 0.0f);
         bot->setName(name);
     }
@@ -152,7 +149,7 @@ void BotPanel::show(Editor* editor, View* view, Actor* bot, World* world, float 
         if (chosen) changeBotRace(*editor, world, *bot, raceId);
     }
     if (const Race* race = InfoHandler::getRace(bot->raceId, true))
-        v.drawText((x0 + typeWidth + 10.0f) / W, y, race->name, kBotPanelFont, false, false, kBotPanelBlack, 0);
+        v.drawText((x0 + typeWidth + 10.0f) / W, y, race->name, kBotPanelFont, false, false, editorpalette::kBlack, 0);
 
     // 8. Dialogue and portrait.
     y += row;
@@ -175,14 +172,14 @@ void BotPanel::show(Editor* editor, View* view, Actor* bot, World* world, float 
 
     // 9. Auto difficulty.
     y += (5.0f + kBotPanelRow) / H;
-    v.drawText(x0 / W, y, "Auto Difficulty:", kBotPanelFont, false, false, kBotPanelBlack, 0);
+    v.drawText(x0 / W, y, "Auto Difficulty:", kBotPanelFont, false, false, editorpalette::kBlack, 0);
     // The squares begin at x 100, or past the label where the font makes it longer.
     const float difficultyLeft =
         std::max(kDifficultyLeft, x0 + v.getTextWidth("Auto Difficulty:", kBotPanelFont) * W + kBotPanelLabelGap);
     for (int32_t i = 0; i < kAutoDifficultyCount; ++i) {
         const float x1 = difficultyLeft + static_cast<float>(i) * kDifficultyWidth / kAutoDifficultyCount;
         const float x2 = difficultyLeft + static_cast<float>(i + 1) * kDifficultyWidth / kAutoDifficultyCount;
-        const uint32_t fill = bot->autoDifficulty == i ? kBotPanelWhite : autoDifficultyColour(i);
+        const uint32_t fill = bot->autoDifficulty == i ? editorpalette::kWhite : autoDifficultyColour(i);
         if (v.iconButton(x1 / W, y, x2 / W, y + row, nullptr, fill, false, autoDifficultyName(i))) {
             editor->recordUndo(kUndoChanged, bot, 0.0f);
             bot->autoDifficulty = static_cast<int8_t>(i);
@@ -191,7 +188,7 @@ void BotPanel::show(Editor* editor, View* view, Actor* bot, World* world, float 
 
     // 10. Sides, wrapping at the panel's edge.
     y += row + 0.01f;
-    v.drawText(x0 / W, y, "side:", kBotPanelFont, false, false, kBotPanelBlack, 0);
+    v.drawText(x0 / W, y, "side:", kBotPanelFont, false, false, editorpalette::kBlack, 0);
     float x = x0 + std::max(kSideFirstX, v.getTextWidth("side:", kBotPanelFont) * W + kBotPanelLabelGap);
     for (size_t j = 0; j < sideTable.size() && j < 256; ++j) {
         if (sideTable[j].isPlaceholder) continue;
@@ -201,7 +198,7 @@ void BotPanel::show(Editor* editor, View* view, Actor* bot, World* world, float 
             y += row;
             x = x0;
         }
-        const uint32_t fill = bot->side == j ? kBotPanelWhite : kBotPanelButtonFill;
+        const uint32_t fill = bot->side == j ? editorpalette::kWhite : editorpalette::kButtonFill;
         if (botPanelButton(v, x / W, y, (x + width) / W, y + row, name, fill))
             setBotSide(*editor, *bot, static_cast<uint8_t>(j));
         x += width;
@@ -220,7 +217,7 @@ void BotPanel::show(Editor* editor, View* view, Actor* bot, World* world, float 
     }
 
     // 13.
-    v.drawText(x0 / W, y, similarBotsText(*world, *bot), kBotPanelFont, false, false, kBotPanelBlack, 0);
+    v.drawText(x0 / W, y, similarBotsText(*world, *bot), kBotPanelFont, false, false, editorpalette::kBlack, 0);
 }
 
 void BotPanel::resetScriptList() { scriptList.reset(); }

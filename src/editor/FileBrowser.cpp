@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "editor/EditorModalLoop.h"
+#include "editor/EditorPalette.h"
 #include "engine/FileHelpers.h"
 #include "engine/ModConfig.h"
 #include "graphics/KeyCodes.h"
@@ -18,10 +19,6 @@
 namespace {
 
 constexpr int kBrowserFont = 0;
-constexpr uint32_t kBrowserBlack = 0xFF000000u;
-constexpr uint32_t kBrowserWhite = 0xFFFFFFFFu;
-constexpr uint32_t kBrowserButtonFill = 0xFFB4B4B4u;
-constexpr uint32_t kBrowserClear = 0xFF808080u;
 constexpr float kBrowserMargin = 20.0f;      // px
 constexpr float kBrowserEditRight = 620.0f;  // px
 constexpr float kBrowserColumn = 150.0f;     // px
@@ -38,7 +35,7 @@ std::string browserBackslashes(std::string text) {
 bool browserButton(View& v, float x1, float y1, float x2, float y2, const std::string& label, uint32_t fill) {
     const float inset = 4.0f / static_cast<float>(std::max(1, v.width()));
     return v.textButton(x1, y1, x2, y2, v.fitText(label, kBrowserFont, x2 - x1 - inset), kBrowserFont, false, fill,
-                        true, false, kBrowserBlack, std::string(), kBrowserBlack);
+                        true, false, editorpalette::kBlack, std::string(), editorpalette::kBlack);
 }
 
 } // namespace
@@ -97,26 +94,26 @@ void showFileBrowser(std::string& answer, const std::string& folder, const std::
         if (saveMode) {
             // The name box has the focus from the start: a name can be typed at once.
             if (v.textEdit(nameText, nullptr, x / W, top / H, kBrowserEditRight / W, (top + L) / H, nameShown,
-                           kBrowserBlack, true, true, kBrowserFont, 0))
+                           editorpalette::kBlack, true, true, kBrowserFont, 0))
                 nameShown = nameText;
             x = kBrowserEditRight + 10.0f;
         }
-        if (browserButton(v, x / W, top / H, (x + 70.0f) / W, (top + L) / H, buttonText, kBrowserButtonFill) &&
+        if (browserButton(v, x / W, top / H, (x + 70.0f) / W, (top + L) / H, buttonText, editorpalette::kButtonFill) &&
             !nameText.empty() && nameText.back() != '\\' && !cancelled) {
             answer = nameText;
             done = true;
         }
         if (browserButton(v, (x + 80.0f) / W, top / H, (x + 150.0f) / W, (top + L) / H, "Cancel",
-                          kBrowserButtonFill)) {
+                          editorpalette::kButtonFill)) {
             done = true;
             cancelled = true;
         }
 
         const float labelTop = top + 3.0f * L;
-        v.drawText(kBrowserMargin / W, labelTop / H, "Folders:", kBrowserFont, false, false, kBrowserBlack, 0);
+        v.drawText(kBrowserMargin / W, labelTop / H, "Folders:", kBrowserFont, false, false, editorpalette::kBlack, 0);
         float y = labelTop + L;
         for (size_t i = 0; i < folders.size(); ++i, y += L) {
-            const uint32_t fill = i == chosenFolder ? kBrowserWhite : kBrowserButtonFill;
+            const uint32_t fill = i == chosenFolder ? editorpalette::kWhite : editorpalette::kButtonFill;
             if (browserButton(v, kBrowserMargin / W, y / H, (kBrowserMargin + kBrowserColumn) / W, (y + L) / H,
                               folders[i], fill)) {
                 chosenFolder = i;
@@ -126,7 +123,7 @@ void showFileBrowser(std::string& answer, const std::string& folder, const std::
             }
         }
 
-        v.drawText(kBrowserFilesLeft / W, labelTop / H, "Files:", kBrowserFont, false, false, kBrowserBlack, 0);
+        v.drawText(kBrowserFilesLeft / W, labelTop / H, "Files:", kBrowserFont, false, false, editorpalette::kBlack, 0);
         float fx = kBrowserFilesLeft;
         y = labelTop + L;
         for (size_t i = 0; i < files.size(); ++i, y += L) {
@@ -134,14 +131,15 @@ void showFileBrowser(std::string& answer, const std::string& folder, const std::
                 fx += kBrowserColumn;
                 y = labelTop;
             }
-            const uint32_t fill = static_cast<int>(i) == chosenFile ? kBrowserWhite : kBrowserButtonFill;
+            const uint32_t fill =
+                static_cast<int>(i) == chosenFile ? editorpalette::kWhite : editorpalette::kButtonFill;
             if (browserButton(v, fx / W, y / H, (fx + kBrowserColumn) / W, (y + L) / H, files[i], fill)) {
                 chosenFile = static_cast<int>(i);
                 nameText = nameShown = folders[chosenFolder] + "\\" + files[i];
             }
         }
 
-        loop.endPass(EditorModalLoop::Frame{kBrowserClear, false, false});
+        loop.endPass(EditorModalLoop::Frame{editorpalette::kGrey, false, false});
     }
     if (cancelled) answer.clear();
     loop.finish(false);

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "editor/EditorModalLoop.h"
+#include "editor/EditorPalette.h"
 #include "engine/FileHelpers.h"
 #include "engine/ModConfig.h"
 #include "engine/TextHelpers.h"
@@ -21,9 +22,6 @@
 namespace {
 
 constexpr int kImageFont = 0;
-constexpr uint32_t kImageBlack = 0xFF000000u;
-constexpr uint32_t kImageWhite = 0xFFFFFFFFu;
-constexpr uint32_t kImageModFill = 0xFFB4B4B4u;
 constexpr uint32_t kImageMainFill = 0xFF8CB4DCu;
 constexpr uint32_t kImageClear = 0xFF404040u;
 constexpr float kImageColumnWidth = 100.0f;  // px
@@ -121,18 +119,18 @@ std::string runImagePicker(const std::vector<std::string>& folders, const std::s
             }
             const ImageFolderEntry& entry = entries[i];
             const std::string label = v.fitText(entry.name, kImageFont, (kImageColumnWidth - 4.0f) / W);
-            if (v.textButton(columnX / W, y, (columnX + kImageColumnWidth) / W, y + buttonHeight, label,
-                             kImageFont, false, entry.fromMod ? kImageModFill : kImageMainFill, true, false,
-                             kImageBlack, entry.path, kImageBlack)) {
+            if (v.textButton(columnX / W, y, (columnX + kImageColumnWidth) / W, y + buttonHeight, label, kImageFont,
+                             false, entry.fromMod ? editorpalette::kButtonFill : kImageMainFill, true, false,
+                             editorpalette::kBlack, entry.path, editorpalette::kBlack)) {
                 selected = i;
                 scroll = 0.0f;
             }
             y += buttonHeight;
         }
 
-        v.drawText(4.0f / W, 2.0f / H, "Search", kImageFont, false, false, kImageWhite, 0);
-        if (v.textEdit(search, nullptr, 50.0f / W, 0.0f, 150.0f / W, 18.0f / H, searchShown, kImageBlack, true, false,
-                       kImageFont, 0))
+        v.drawText(4.0f / W, 2.0f / H, "Search", kImageFont, false, false, editorpalette::kWhite, 0);
+        if (v.textEdit(search, nullptr, 50.0f / W, 0.0f, 150.0f / W, 18.0f / H, searchShown, editorpalette::kBlack,
+                       true, false, kImageFont, 0))
             searchShown = toLowerCase(search);
         search = toLowerCase(search);
 
@@ -152,7 +150,7 @@ std::string runImagePicker(const std::vector<std::string>& folders, const std::s
                 bool clicked = false;
                 if (path.empty()) {
                     clicked = v.iconButton(tx / W, top / H, (tx + kImageTile) / W, (top + kImageTile) / H, nullptr,
-                                           kImageModFill, false, std::string());
+                                           editorpalette::kButtonFill, false, std::string());
                 } else {
                     LoadedTexture*& texture = held[path];
                     if (!texture) texture = v.lookForTexture(path, false, std::string());

@@ -13,6 +13,7 @@
 #include "actor/Actor.h"
 #include "content/ItemType.h"
 #include "editor/Editor.h"
+#include "editor/EditorPalette.h"
 #include "editor/EditorUndoRecord.h"
 #include "editor/ModalPickers.h"
 #include "editor/TerrainVertexTools.h"
@@ -24,10 +25,6 @@
 namespace {
 
 constexpr int kItemLightFont = 0;
-constexpr uint32_t kItemLightBlack = 0xFF000000u;
-constexpr uint32_t kItemLightWhite = 0xFFFFFFFFu;
-constexpr uint32_t kItemLightFill = 0xFFA0A0A0u;
-constexpr uint32_t kItemLightButtonFill = 0xFFB4B4B4u;
 constexpr uint32_t kCurrentIconMark = 0x40FFFF00u;
 constexpr int32_t kSectionItemCategories = 216;  // itemEditor1
 constexpr int32_t kSectionItemIcons = 217;       // itemEditor2
@@ -52,8 +49,8 @@ PanelScale panelScale(const View& v) {
 
 bool itemLightButton(View& v, float x1, float y1, float x2, float y2, const std::string& label, uint32_t fill,
                      const std::string& tooltip = std::string(), bool onRelease = false) {
-    return v.textButton(x1, y1, x2, y2, label, kItemLightFont, onRelease, fill, true, false, kItemLightBlack, tooltip,
-                        kItemLightBlack);
+    return v.textButton(x1, y1, x2, y2, label, kItemLightFont, onRelease, fill, true, false, editorpalette::kBlack,
+                        tooltip, editorpalette::kBlack);
 }
 
 // The typed amount as a number: its leading integer, 0 when it does not start with one.
@@ -89,7 +86,7 @@ void showItemPanel(Editor* editor, Actor* actor, World* world, float top) {
     const float row = 0.03f;
 
     // 1. The background; the mouse over it does not act on the world (Delete included).
-    v.drawRect(0.0f, top, kItemLightPanelWidth, 1.0f, kItemLightBlack, kItemLightFill);
+    v.drawRect(0.0f, top, kItemLightPanelWidth, 1.0f, editorpalette::kBlack, editorpalette::kPanelFill);
     if (v.isMouseOver(0.0f, top, kItemLightPanelWidth, 1.0f)) {
         editor->pointerFree = false;
         editor->selectionReleaseAllowed = false;
@@ -97,14 +94,14 @@ void showItemPanel(Editor* editor, Actor* actor, World* world, float top) {
 
     // 2. The amount; letters read as 0.
     float y = top + 0.01f;
-    v.drawText(0.01f, y, "Amount", kItemLightFont, false, false, kItemLightBlack, 0);
+    v.drawText(0.01f, y, "Amount", kItemLightFont, false, false, editorpalette::kBlack, 0);
     {
         const float boxLeft =
             std::max(0.06f, 0.01f + v.getTextWidth("Amount", kItemLightFont) + kItemLabelGap / s.w);
         std::string text = intToString(actor->itemCount);
         const std::string shown = text;
-        if (v.textEdit(text, nullptr, boxLeft, y, std::max(0.15f, boxLeft + 0.05f), y + row, shown, kItemLightBlack,
-                       false, false, kItemLightFont, 0)) {
+        if (v.textEdit(text, nullptr, boxLeft, y, std::max(0.15f, boxLeft + 0.05f), y + row, shown,
+                       editorpalette::kBlack, false, false, kItemLightFont, 0)) {
             editor->recordUndo(kUndoChanged, actor, 0.0f);
             actor->itemCount = amountOfText(text);
             actor->itemAmount = actor->itemCount;
@@ -114,7 +111,7 @@ void showItemPanel(Editor* editor, Actor* actor, World* world, float top) {
     // 3.
     y += 0.035f;
     v.drawText(0.01f, y, intToString(world->countItems(actor->itemTypeId) - 1) + " others exist.", kItemLightFont,
-               false, false, kItemLightBlack, 0);
+               false, false, editorpalette::kBlack, 0);
 
     // 4. The owner: an id whose actor is gone is dropped quietly.
     y += 0.03f;
@@ -128,13 +125,14 @@ void showItemPanel(Editor* editor, Actor* actor, World* world, float top) {
         const float clearRight = std::max(0.19f, clearLeft + 0.02f);
         const std::string label = v.fitText("Clear: " + owner->getDisplayName(true), kItemLightFont,
                                             clearRight - clearLeft - kItemButtonPad / s.w);
-        if (itemLightButton(v, clearLeft, y, clearRight, y + row, label, kItemLightButtonFill)) {
+        if (itemLightButton(v, clearLeft, y, clearRight, y + row, label, editorpalette::kButtonFill)) {
             editor->recordUndo(kUndoChanged, actor, 0.0f);
             actor->ownerId = -1;
         }
     }
     // It opens the world object picker: on the release, so the picker sees no part of the click.
-    if (itemLightButton(v, 0.01f, y, selectRight, y + row, selectLabel, kItemLightButtonFill, std::string(), true)) {
+    if (itemLightButton(v, 0.01f, y, selectRight, y + row, selectLabel, editorpalette::kButtonFill, std::string(),
+                        true)) {
         editor->recordUndo(kUndoChanged, actor, 0.0f);
         const int32_t id = actor->id;
         const uint64_t serial = actor->creationSerial;
@@ -157,7 +155,7 @@ void showItemPanel(Editor* editor, Actor* actor, World* world, float top) {
                 x = 0.01f;
                 y += 0.035f;
             }
-            if (itemLightButton(v, x, y, x + width, y + row, name, kItemLightButtonFill) &&
+            if (itemLightButton(v, x, y, x + width, y + row, name, editorpalette::kButtonFill) &&
                 !itemCategories[i].ids.empty()) {
                 editor->recordUndo(kUndoChanged, actor, 0.0f);
                 actor->itemTypeId = itemCategories[i].ids.front();
@@ -221,7 +219,7 @@ void showLightPanel(Actor* actor, World* world, View* view, float top, Editor* e
     // 1. The background, wide enough for the altitude row (287 pixels from x 0.02, wider
     // than a fifth of a small window); clicks on it stay off the world.
     const float right = std::max(kItemLightPanelWidth, 0.02f + (kAltitudeRowWidth + 5.0f) / s.w);
-    v.drawRect(0.0f, top, right, bottom, kItemLightBlack, kItemLightFill);
+    v.drawRect(0.0f, top, right, bottom, editorpalette::kBlack, editorpalette::kPanelFill);
     if (v.isMouseOver(0.0f, top, right, bottom)) editor->pointerFree = false;
 
     // 2. The colour rows: 16 swatches of 17 steps each, the current one white.
@@ -231,7 +229,7 @@ void showLightPanel(Actor* actor, World* world, View* view, float top, Editor* e
         const int32_t current = std::clamp(*channels[c], 0, 255) * 15 / 255;
         for (int32_t i = 0; i < 16; ++i) {
             const uint32_t value = static_cast<uint32_t>(17 * i);
-            const uint32_t fill = i == current ? kItemLightWhite : 0xFF000000u | (value << (16 - 8 * c));
+            const uint32_t fill = i == current ? editorpalette::kWhite : 0xFF000000u | (value << (16 - 8 * c));
             const float x1 = 0.02f + 0.01f * static_cast<float>(i);
             if (v.iconButton(x1, y, x1 + 0.01f, y + 0.02f, nullptr, fill, false, std::string())) {
                 editor->recordUndo(kUndoChanged, actor, 0.0f);
@@ -242,7 +240,7 @@ void showLightPanel(Actor* actor, World* world, View* view, float top, Editor* e
     }
 
     // 3. The area.
-    v.drawText(0.02f, areaTop, "Area:", kItemLightFont, false, false, kItemLightBlack, 0);
+    v.drawText(0.02f, areaTop, "Area:", kItemLightFont, false, false, editorpalette::kBlack, 0);
     float area = static_cast<float>(actor->lightArea);
     if (v.floatSliderField(0.02f, sliderTop, 0.18f, sliderTop + 0.02f, area, 0.0f, 25.0f, false)) {
         editor->recordUndo(kUndoChanged, actor, 0.0f);
@@ -256,7 +254,7 @@ void showLightPanel(Actor* actor, World* world, View* view, float top, Editor* e
     // 5. Shadows.
     const bool shadows = actor->lightNoShadows == 0;
     if (itemLightButton(v, 0.02f, shadowsTop, 0.18f, shadowsTop + 0.02f, shadows ? "Shadows" : "No shadows",
-                        kItemLightButtonFill)) {
+                        editorpalette::kButtonFill)) {
         editor->recordUndo(kUndoChanged, actor, 0.0f);
         actor->lightNoShadows = shadows ? 1 : 0;
         world->recalculateLights();
@@ -264,7 +262,7 @@ void showLightPanel(Actor* actor, World* world, View* view, float top, Editor* e
 
     // 6. Shown only on the minimap.
     if (itemLightButton(v, 0.02f, minimapTop, 0.18f, minimapTop + 0.02f, "Minimap only",
-                        actor->onMinimap ? kItemLightWhite : kItemLightButtonFill,
+                        actor->onMinimap ? editorpalette::kWhite : editorpalette::kButtonFill,
                         "Light is only visible when rendering the minimap")) {
         editor->recordUndo(kUndoChanged, actor, 0.0f);
         actor->onMinimap = actor->onMinimap ? 0 : 1;

@@ -5,15 +5,12 @@
 
 #include "actor/Actor.h"
 #include "editor/Editor.h"
+#include "editor/EditorPalette.h"
 #include "graphics/View.h"
 
 namespace {
 
 constexpr int kObjectPanelFont = 0;
-constexpr uint32_t kObjectPanelBlack = 0xFF000000;
-constexpr uint32_t kObjectPanelBar = 0xFFA0A0A0;
-constexpr uint32_t kObjectPanelActiveTab = 0xFFFFFFFF;
-constexpr uint32_t kObjectPanelTab = 0xFFB4B4B4;
 
 struct TabButton {
     const char* label;
@@ -33,12 +30,12 @@ void ObjectPanel::show(Actor* actor, float top, Editor* editor, float dt) {
     // The tab bar.
     const float barBottom = top + 30.0f / h;
     if (v.isMouseOver(0.0f, top, 300.0f / w, barBottom)) editor->pointerFree = false;
-    v.drawRect(0.0f, top, 300.0f / w, barBottom, kObjectPanelBlack, kObjectPanelBar);
+    v.drawRect(0.0f, top, 300.0f / w, barBottom, editorpalette::kBlack, editorpalette::kPanelFill);
     for (int32_t i = 0; i < 4; ++i) {
         const TabButton& b = kObjectPanelTabs[i];
         if (v.textButton(b.left / w, top + 2.0f / h, b.right / w, top + 22.0f / h, b.label, kObjectPanelFont, false,
-                         i == tab ? kObjectPanelActiveTab : kObjectPanelTab, true, false, kObjectPanelBlack,
-                         std::string(), kObjectPanelBlack)) {
+                         i == tab ? editorpalette::kWhite : editorpalette::kButtonFill, true, false,
+                         editorpalette::kBlack, std::string(), editorpalette::kBlack)) {
             tab = i;
             resetTab();
         }

@@ -13,6 +13,7 @@
 #include "actor/Actor.h"
 #include "actor/ActorJoint.h"
 #include "editor/Editor.h"
+#include "editor/EditorPalette.h"
 #include "editor/EditorUndoRecord.h"
 #include "editor/ModalPickers.h"
 #include "engine/GameLog.h"
@@ -30,13 +31,9 @@ constexpr float kPhysicsPi = 3.14159265358979f;
 constexpr float kPhysicsTwoPi = 2.0f * kPhysicsPi;
 constexpr int kPhysicsFont = 0;
 constexpr int kPhysicsDeleteKey = 0x2E;
-constexpr uint32_t kPhysicsPanelFill = 0xFFA0A0A0;
-constexpr uint32_t kPhysicsBlack = 0xFF000000;
-constexpr uint32_t kPhysicsWhite = 0xFFFFFFFF;
-constexpr uint32_t kPhysicsGrey = 0xFFB4B4B4;
-constexpr uint32_t kGaugeFill = 0xFFC8C8C8;
-constexpr uint32_t kShapeBlue = 0xFF0000FF;
-constexpr uint32_t kAttachCyan = 0xFF00FFFF;
+constexpr uint32_t kGaugeFill = editorpalette::kLightGrey;
+constexpr uint32_t kShapeBlue = editorpalette::kBlue;
+constexpr uint32_t kAttachCyan = editorpalette::kCyan;
 constexpr uint32_t kLowerLimitGreen = 0xFF00FF00;
 constexpr uint32_t kDialGreen = 0xFF008000;
 // A joint record keeps the other actor's id in 16 bits.
@@ -104,11 +101,11 @@ struct TabLayout {
     float py(float pixels) const { return pixels / h; }
     bool button(float x1, float y1, float x2, float y2, const std::string& label, uint32_t fill,
                 bool onRelease = false) const {
-        return v.textButton(x1, y1, x2, y2, label, kPhysicsFont, onRelease, fill, true, false, kPhysicsBlack,
-                            std::string(), kPhysicsBlack);
+        return v.textButton(x1, y1, x2, y2, label, kPhysicsFont, onRelease, fill, true, false, editorpalette::kBlack,
+                            std::string(), editorpalette::kBlack);
     }
     void text(float x, float y, const std::string& label) const {
-        v.drawText(x, y, label, kPhysicsFont, false, false, kPhysicsBlack, 0);
+        v.drawText(x, y, label, kPhysicsFont, false, false, editorpalette::kBlack, 0);
     }
 };
 
@@ -157,7 +154,7 @@ void showJointProperties(Editor* editor, const TabLayout& l, Actor& owner, int32
 
     const float aspect = v.getAspect();
     if (joint->lowerAngle == joint->upperAngle) {
-        if (l.button(x0, y0, x0 + 0.1f, y0 + 0.02f, "Enable limits", kPhysicsGrey)) {
+        if (l.button(x0, y0, x0 + 0.1f, y0 + 0.02f, "Enable limits", editorpalette::kButtonFill)) {
             editor->recordUndo(kUndoChanged, &owner, 0.0f);
             joint->lowerAngle = -0.5f;
             joint->upperAngle = 0.5f;
@@ -165,7 +162,7 @@ void showJointProperties(Editor* editor, const TabLayout& l, Actor& owner, int32
         }
         y0 += 0.03f;
     } else {
-        if (l.button(x0, y0, x0 + 0.1f, y0 + 0.02f, "Disable limits", kPhysicsGrey)) {
+        if (l.button(x0, y0, x0 + 0.1f, y0 + 0.02f, "Disable limits", editorpalette::kButtonFill)) {
             editor->recordUndo(kUndoChanged, &owner, 0.0f);
             joint->lowerAngle = joint->upperAngle = 0.0f;
             rebuild();
@@ -192,7 +189,7 @@ void showJointProperties(Editor* editor, const TabLayout& l, Actor& owner, int32
         v.drawLine(cx, cy, cx + 0.02f * std::sin(joint->lowerAngle), cy + halfHeight * std::cos(joint->lowerAngle),
                    kLowerLimitGreen, 0.001f);
         v.drawLine(cx, cy, cx + 0.02f * std::sin(joint->upperAngle), cy + halfHeight * std::cos(joint->upperAngle),
-                   kPhysicsBlack, 0.001f);
+                   editorpalette::kBlack, 0.001f);
         y0 += (gy2 - gy1) + 0.01f;
         x0 = 0.01f;
     }
@@ -246,7 +243,7 @@ void showJointProperties(Editor* editor, const TabLayout& l, Actor& owner, int32
     for (int i = 0; i <= 16; ++i) {
         const bool current = static_cast<float>(i) == joint->motorSpeed + 8.0f;
         const uint32_t green = static_cast<uint32_t>(std::abs(i - 8) * 31);
-        const uint32_t fill = current ? kPhysicsWhite : (0xFF000000u | (green << 8));
+        const uint32_t fill = current ? editorpalette::kWhite : (0xFF000000u | (green << 8));
         if (v.iconButton(x0 + static_cast<float>(i) / 68.0f, y0, x0 + static_cast<float>(i + 1) / 68.0f, y0 + 0.02f,
                          nullptr, fill, false, "Rotate force " + std::to_string(i - 8))) {
             editor->recordUndo(kUndoChanged, &owner, 0.0f);
@@ -350,7 +347,7 @@ void drawJoint(Editor* editor, const TabLayout& l, PhysicsTabState& state, Actor
     const float ax = v.worldToScreenX(a), ay = v.worldToScreenY(a);
     const float bx = v.worldToScreenX(b), by = v.worldToScreenY(b);
     const bool selected = number == state.selectedJoint;
-    const uint32_t colour = selected ? kPhysicsWhite : jointColour(joint->kind);
+    const uint32_t colour = selected ? editorpalette::kWhite : jointColour(joint->kind);
     v.drawLine(ax, ay, bx, by, colour, 0.003f);
     if (!anySelected && v.isLineClicked(ax, ay, bx, by)) state.selectedJoint = number;
     if (jointHandle(editor, l, ax, ay, colour)) {
@@ -538,7 +535,7 @@ void showPhysicsTab(Editor* editor, PhysicsTabState& state, Actor* actor, float 
     const int32_t shownId = actor->id;
 
     // 1. The panel; a selected joint or attach holds the mouse and the right button.
-    v.drawRect(0.0f, top, 0.3f, 1.0f, kPhysicsBlack, kPhysicsPanelFill);
+    v.drawRect(0.0f, top, 0.3f, 1.0f, editorpalette::kBlack, editorpalette::kPanelFill);
     if (v.isMouseOver(0.0f, top, 0.3f, 1.0f)) editor->pointerFree = false;
     if (state.selectedJoint >= 0 || state.selectedAttach >= 0) {
         editor->pointerFree = false;
@@ -550,16 +547,16 @@ void showPhysicsTab(Editor* editor, PhysicsTabState& state, Actor* actor, float 
 
     // 2. The shape.
     l.text(x0, y0, "Physics shape:");
-    if (l.button(x0 + 0.1f, y0, x0 + 0.14f, y0 + 0.02f, "none", kPhysicsGrey)) {
+    if (l.button(x0 + 0.1f, y0, x0 + 0.14f, y0 + 0.02f, "none", editorpalette::kButtonFill)) {
         editor->recordUndo(kUndoChanged, actor, 0.0f);
         actor->disablePhysics();
     }
-    if (l.button(x0 + 0.14f, y0, x0 + 0.23f, y0 + 0.02f, "rectangle", kPhysicsGrey)) {
+    if (l.button(x0 + 0.14f, y0, x0 + 0.23f, y0 + 0.02f, "rectangle", editorpalette::kButtonFill)) {
         editor->recordUndo(kUndoChanged, actor, 0.0f);
         actor->makeRectangleShape(actor->shapeWidth, actor->shapeHeight);
         ActorRecreatePhysics(actor);
     }
-    if (l.button(x0 + 0.23f, y0, x0 + 0.28f, y0 + 0.02f, "circle", kPhysicsGrey)) {
+    if (l.button(x0 + 0.23f, y0, x0 + 0.28f, y0 + 0.02f, "circle", editorpalette::kButtonFill)) {
         editor->recordUndo(kUndoChanged, actor, 0.0f);
         actor->makeCircleShape(actor->shapeWidth, actor->shapeWidth);
         ActorRecreatePhysics(actor);
@@ -567,7 +564,8 @@ void showPhysicsTab(Editor* editor, PhysicsTabState& state, Actor* actor, float 
 
     // 3.-6. Draggable, density, damping, bounciness.
     y0 += 0.022f;
-    if (l.button(x0, y0, x0 + 0.1f, y0 + 0.02f, "Draggable", actor->draggable ? kPhysicsWhite : kPhysicsGrey)) {
+    if (l.button(x0, y0, x0 + 0.1f, y0 + 0.02f, "Draggable",
+                 actor->draggable ? editorpalette::kWhite : editorpalette::kButtonFill)) {
         editor->recordUndo(kUndoChanged, actor, 0.0f);
         actor->draggable = actor->draggable ? 0 : 1;
     }
@@ -608,7 +606,8 @@ void showPhysicsTab(Editor* editor, PhysicsTabState& state, Actor* actor, float 
     for (int i = 0; i < 4; ++i) {
         uint8_t& flag = actor->*toggles[i].flag;
         const float left = x0 + 0.05f * static_cast<float>(i);
-        if (l.button(left, y0, left + 0.05f, y0 + 0.02f, toggles[i].label, flag ? kPhysicsWhite : kPhysicsGrey)) {
+        if (l.button(left, y0, left + 0.05f, y0 + 0.02f, toggles[i].label,
+                     flag ? editorpalette::kWhite : editorpalette::kButtonFill)) {
             editor->recordUndo(kUndoChanged, actor, 0.0f);
             actor->*toggles[i].flag = flag ? 0 : 1;
             ActorRecreatePhysics(actor);
@@ -627,11 +626,11 @@ void showPhysicsTab(Editor* editor, PhysicsTabState& state, Actor* actor, float 
         const float x1 = v.worldToScreenX(from), y1 = v.worldToScreenY(from);
         const float x2 = v.worldToScreenX(to), y2 = v.worldToScreenY(to);
         const bool selected = static_cast<int32_t>(i) == state.selectedAttach;
-        v.drawLine(x1, y1, x2, y2, selected ? kPhysicsWhite : kAttachCyan, 0.003f);
+        v.drawLine(x1, y1, x2, y2, selected ? editorpalette::kWhite : kAttachCyan, 0.003f);
         if (!jointSelected && v.isLineClicked(x1, y1, x2, y2)) state.selectedAttach = static_cast<int32_t>(i);
     }
     if (state.selectedAttach >= 0 && static_cast<size_t>(state.selectedAttach) < actor->attachments.size()) {
-        if (l.button(x0, y0, x0 + 0.2f, y0 + 0.02f, "Delete selected attach", kPhysicsGrey)) {
+        if (l.button(x0, y0, x0 + 0.2f, y0 + 0.02f, "Delete selected attach", editorpalette::kButtonFill)) {
             const int32_t heldId = actor->attachments[static_cast<size_t>(state.selectedAttach)].actorId;
             Actor* held = world.getActor(heldId);
             // The held actor's holder link changes as well as this actor's list.
@@ -654,7 +653,7 @@ void showPhysicsTab(Editor* editor, PhysicsTabState& state, Actor* actor, float 
             Actor* owner = world.getActor(joints[n].ownerId);
             if (owner && recordOf(world, joints[n])) {
                 showJointProperties(editor, l, *owner, joints[n].index, x0, y0);
-                if (l.button(x0, y0, x0 + 0.2f, y0 + 0.02f, "Delete selected joint", kPhysicsGrey) ||
+                if (l.button(x0, y0, x0 + 0.2f, y0 + 0.02f, "Delete selected joint", editorpalette::kButtonFill) ||
                     (v.isKeyPressed(kPhysicsDeleteKey) && !v.isTextEditActive())) {
                     editor->recordUndo(kUndoChanged, owner, 0.0f);
                     owner->removeJoint(joints[n].index);
@@ -689,7 +688,8 @@ void showPhysicsTab(Editor* editor, PhysicsTabState& state, Actor* actor, float 
             const float bx = x0 + l.px(b.left), by = y0 + l.py(b.top);
             // Each opens the world object picker: on the release, so the picker sees no part of
             // the click.
-            if (!l.button(bx, by, bx + l.px(128.0f), by + l.py(15.0f), b.label, kPhysicsGrey, true)) continue;
+            if (!l.button(bx, by, bx + l.px(128.0f), by + l.py(15.0f), b.label, editorpalette::kButtonFill, true))
+                continue;
             editor->recordUndo(kUndoChanged, actor, 0.0f);
             const EditorUndoRecord* before = editor->undoRecords.empty() ? nullptr : editor->undoRecords.back().get();
             editor->pointerFree = false;

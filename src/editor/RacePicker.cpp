@@ -11,6 +11,7 @@
 #include "content/ItemType.h"
 #include "content/Race.h"
 #include "editor/EditorModalLoop.h"
+#include "editor/EditorPalette.h"
 #include "engine/FileHelpers.h"
 #include "engine/GameLog.h"
 #include "engine/IniFile.h"
@@ -23,9 +24,7 @@
 namespace {
 
 constexpr int kRaceFont = 0;
-constexpr uint32_t kRaceText = 0xFFFFFFFFu;
-constexpr uint32_t kRaceBlack = 0xFF000000u;
-constexpr uint32_t kRaceBand = 0x80FF0000u;
+constexpr uint32_t kRaceBand = editorpalette::kHalfRed;
 constexpr uint32_t kRaceRowPlain = 0xC8404040u;
 constexpr uint32_t kRaceRowNotEnemy = 0xC84080A0u;
 constexpr uint32_t kRaceRowCompanion = 0xC878A040u;
@@ -62,7 +61,7 @@ std::string raceWholeNumber(float value) {
 void drawRaceCell(View& v, float left, float right, float top, const std::string& text) {
     const float W = static_cast<float>(std::max(1, v.width()));
     v.drawText(left / W, top, v.fitText(text, kRaceFont, (right - left - 2.0f) / W), kRaceFont, false, false,
-               kRaceText, 0);
+               editorpalette::kWhite, 0);
 }
 
 // The mod's own "script/races.ini", the file the picker's edits go to. A mod without one (a
@@ -153,9 +152,9 @@ Race* pickRace() {
         }
         const float W = static_cast<float>(std::max(1, v.width())), H = static_cast<float>(std::max(1, v.height()));
 
-        v.drawText(4.0f / W, 2.0f / H, "Search", kRaceFont, false, false, kRaceText, 0);
-        if (v.textEdit(search, nullptr, 50.0f / W, 0.0f, 150.0f / W, 18.0f / H, searchShown, kRaceBlack, true, false,
-                       kRaceFont, 0))
+        v.drawText(4.0f / W, 2.0f / H, "Search", kRaceFont, false, false, editorpalette::kWhite, 0);
+        if (v.textEdit(search, nullptr, 50.0f / W, 0.0f, 150.0f / W, 18.0f / H, searchShown, editorpalette::kBlack,
+                       true, false, kRaceFont, 0))
             searchShown = toLowerCase(search);
 
         // A list that fitted last pass does not move, not even for one frame.
@@ -249,7 +248,7 @@ Race* pickRace() {
         if (totalHeight < kRaceScrollableHeight) scroll = 0.0f;
         lastHeight = totalHeight;
 
-        loop.endPass(EditorModalLoop::Frame{kRaceBlack, false, false});
+        loop.endPass(EditorModalLoop::Frame{editorpalette::kBlack, false, false});
     }
     loop.finish(false);
     return chosen >= 0 ? InfoHandler::getRace(chosen, false) : nullptr;
