@@ -49,7 +49,7 @@ void ObjectPanel::show(Actor* actor, float top, Editor* editor, float dt) {
         showGraphicsTab(actor, graphicsTab, barBottom, editor, dt);
         scriptList.drawReferenceLines(actor);
         break;
-    case kTabAnim: animTab.show(actor, barBottom, editor); break;
+    case kTabAnim: animTab.show(*editor, *actor, barBottom); break;
     case kTabScript: {
         float y = barBottom;
         scriptList.show(actor, y, top, editor);
