@@ -702,7 +702,7 @@ void showGraphicsTab(Actor* actor, GraphicsTabState& state, float top, Editor* e
     }
 
     // 9.-11.
-    drawPhysicsShapeOutline(actor);
+    drawPhysicsShapeOutline(v, actor);
     if (state.selectedPart && !isMouseOverPanel(v, rightPanel, top) && editor->pointerFree) {
         moveBodyPartOrigin(editor, state, actor, state.selectedPart);
         dragBodyPartHandles(editor, actor, state);

@@ -59,7 +59,7 @@ void ObjectPanel::show(Actor* actor, float top, Editor* editor, float dt) {
         }
         break;
     }
-    case kTabPhysics: showPhysicsTab(editor, physicsTab, actor, barBottom); break;
+    case kTabPhysics: physicsTab.show(*editor, *actor, barBottom); break;
     default: break;
     }
 }
