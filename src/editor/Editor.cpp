@@ -122,7 +122,7 @@ bool Editor::update(float dt) {
     // the selection) is animated and posed.
     if (Actor* actor = selected()) {
         switch (actor->type) {
-        case ActorObject: objectPanel.show(actor, rowHeight, this, dt); break;
+        case ActorObject: objectPanel.show(*this, *actor, rowHeight, dt); break;
         case ActorItem: showItemPanel(this, actor, world, rowHeight); break;
         case ActorTerrain: showTerrainPanel(this, terrainPanel, actor, nullptr, 0.0f, rowHeight, dt, true); break;
         case ActorBot: botPanel.show(this, view, actor, world, rowHeight); break;

@@ -642,47 +642,48 @@ float handleAngle(float angle, bool snap) {
     return angle;
 }
 
-void showGraphicsTab(Actor* actor, GraphicsTabState& state, float top, Editor* editor, float dt) {
-    if (!actor || !editor || !editor->view) return;
-    View& v = *editor->view;
+void GraphicsTabState::show(Editor& editor, Actor& actor, float top, float dt) {
+    if (!editor.view) return;
+    GraphicsTabState& state = *this;
+    View& v = *editor.view;
     GraphicsFrame f;
-    f.editor = editor;
+    f.editor = &editor;
     f.view = &v;
-    f.actor = actor;
+    f.actor = &actor;
     f.state = &state;
     f.w = static_cast<float>(std::max(v.width(), 1));
     f.h = static_cast<float>(std::max(v.height(), 1));
 
     // The selection names a part of this actor's tree, or nothing.
     if (state.selectedPart) {
-        const std::vector<BodyPart*> parts = actor->collectBodyParts();
+        const std::vector<BodyPart*> parts = actor.collectBodyParts();
         if (std::find(parts.begin(), parts.end(), state.selectedPart) == parts.end()) {
             state.selectedPart = nullptr;
             state.dragMode = 0;
         }
     }
 
-    // 1., 2.
-    actor->extentFixed = 0;
-    if (isMouseOverPanel(v, false, top)) editor->pointerFree = false;
+    // The panel at the left edge; the object's extent follows its parts while it is edited.
+    actor.extentFixed = 0;
+    if (isMouseOverPanel(v, false, top)) editor.pointerFree = false;
     v.drawRect(0.0f, top, 300.0f / f.w, 1.0f, editorpalette::kBlack, editorpalette::kPanelFill);
     float x0 = 10.0f;
     float y0 = top * f.h + 5.0f;
 
-    // 3., 4.
+    // The object's own rows, then its body-part tree.
     showObjectRows(f, x0, y0);
     y0 += 0.03f * f.h;
-    if (BodyPart* root = actor->getRootBodyPart()) showTreeNode(f, root, x0, y0);
+    if (BodyPart* root = actor.getRootBodyPart()) showTreeNode(f, root, x0, y0);
     y0 += 18.0f;
 
-    // 5.-8.
+    // The selected part's properties, below the tree or in a panel at the right edge.
     bool rightPanel = false;
     if (BodyPart* part = state.selectedPart) {
         if (y0 > f.h - 370.0f || y0 + state.propertiesHeight > f.h) {
             rightPanel = true;
             x0 = f.w - 290.0f;
             y0 = top * f.h;
-            if (isMouseOverPanel(v, true, top)) editor->pointerFree = false;
+            if (isMouseOverPanel(v, true, top)) editor.pointerFree = false;
             v.drawRect(1.0f - 300.0f / f.w, top, 1.0f, 1.0f, editorpalette::kBlack, editorpalette::kPanelFill);
         } else {
             v.drawLine(0.0f, y0 / f.h, 300.0f / f.w, y0 / f.h, editorpalette::kBlack, 1.0f / f.w);
@@ -693,7 +694,7 @@ void showGraphicsTab(Actor* actor, GraphicsTabState& state, float top, Editor* e
         if (isModelPart(*part)) {
             showModelRows(f, *part, x0, y0);
         } else if (isPolygonPart(*part)) {
-            y0 = showTerrainPanel(editor, state.polygonEdit, actor, part, x0 / f.w, y0 / f.h, dt, false) * f.h;
+            y0 = showTerrainPanel(&editor, state.polygonEdit, &actor, part, x0 / f.w, y0 / f.h, dt, false) * f.h;
         } else {
             showSpriteRows(f, *part, x0, y0);
         }
@@ -701,20 +702,21 @@ void showGraphicsTab(Actor* actor, GraphicsTabState& state, float top, Editor* e
         state.propertiesHeight = y0 - propertiesTop;
     }
 
-    // 9.-11.
-    drawPhysicsShapeOutline(v, actor);
-    if (state.selectedPart && !isMouseOverPanel(v, rightPanel, top) && editor->pointerFree) {
-        moveBodyPartOrigin(editor, state, actor, state.selectedPart);
-        dragBodyPartHandles(editor, actor, state);
+    // In the view: the physics shape, the part's handles; a selected part holds the mouse
+    // and a right release drops it.
+    drawPhysicsShapeOutline(v, &actor);
+    if (state.selectedPart && !isMouseOverPanel(v, rightPanel, top) && editor.pointerFree) {
+        moveBodyPartOrigin(&editor, state, &actor, state.selectedPart);
+        dragBodyPartHandles(&editor, &actor, state);
     }
-    if (state.dragMode != 0 || state.selectedPart) editor->pointerFree = false;
+    if (state.dragMode != 0 || state.selectedPart) editor.pointerFree = false;
     if (state.selectedPart) {
-        editor->selectionReleaseAllowed = false;
+        editor.selectionReleaseAllowed = false;
         if (v.isRightButtonReleased()) {
             state.selectedPart = nullptr;
             state.dragMode = 0;
         }
     }
-    // 12.
-    actor->animateBodyParts(true);
+    // The parts posed as edited.
+    actor.animateBodyParts(true);
 }

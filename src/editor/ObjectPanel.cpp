@@ -21,15 +21,16 @@ constexpr TabButton kObjectPanelTabs[] = {
 
 }  // namespace
 
-void ObjectPanel::show(Actor* actor, float top, Editor* editor, float dt) {
-    if (!actor || !editor || !theView) return;
-    View& v = *theView;
+void ObjectPanel::show(Editor& editor, Actor& shown, float top, float dt) {
+    if (!editor.view) return;
+    View& v = *editor.view;
+    Actor* actor = &shown;
     const float w = static_cast<float>(v.width());
     const float h = static_cast<float>(v.height());
 
     // The tab bar.
     const float barBottom = top + 30.0f / h;
-    if (v.isMouseOver(0.0f, top, 300.0f / w, barBottom)) editor->pointerFree = false;
+    if (v.isMouseOver(0.0f, top, 300.0f / w, barBottom)) editor.pointerFree = false;
     v.drawRect(0.0f, top, 300.0f / w, barBottom, editorpalette::kBlack, editorpalette::kPanelFill);
     for (int32_t i = 0; i < 4; ++i) {
         const TabButton& b = kObjectPanelTabs[i];
@@ -46,20 +47,20 @@ void ObjectPanel::show(Actor* actor, float top, Editor* editor, float dt) {
 
     switch (tab) {
     case kTabGraphics:
-        showGraphicsTab(actor, graphicsTab, barBottom, editor, dt);
+        graphicsTab.show(editor, shown, barBottom, dt);
         scriptList.drawReferenceLines(actor);
         break;
-    case kTabAnim: animTab.show(*editor, *actor, barBottom); break;
+    case kTabAnim: animTab.show(editor, shown, barBottom); break;
     case kTabScript: {
         float y = barBottom;
-        scriptList.show(actor, y, top, editor);
+        scriptList.show(actor, y, top, &editor);
         if (pendingOpenScript >= 0) {
-            scriptList.openScript(pendingOpenScript, actor, top, editor);
+            scriptList.openScript(pendingOpenScript, actor, top, &editor);
             pendingOpenScript = -1;
         }
         break;
     }
-    case kTabPhysics: physicsTab.show(*editor, *actor, barBottom); break;
+    case kTabPhysics: physicsTab.show(editor, shown, barBottom); break;
     default: break;
     }
 }
