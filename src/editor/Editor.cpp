@@ -123,10 +123,10 @@ bool Editor::update(float dt) {
     if (Actor* actor = selected()) {
         switch (actor->type) {
         case ActorObject: objectPanel.show(*this, *actor, rowHeight, dt); break;
-        case ActorItem: showItemPanel(this, actor, world, rowHeight); break;
+        case ActorItem: showItemPanel(*this, *actor, rowHeight); break;
         case ActorTerrain: showTerrainPanel(this, terrainPanel, actor, nullptr, 0.0f, rowHeight, dt, true); break;
         case ActorBot: botPanel.show(this, view, actor, world, rowHeight); break;
-        case ActorLight: showLightPanel(actor, world, view, rowHeight, this); break;
+        case ActorLight: showLightPanel(*this, *actor, rowHeight); break;
         default: break;
         }
     }
