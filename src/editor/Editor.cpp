@@ -125,7 +125,7 @@ bool Editor::update(float dt) {
         case ActorObject: objectPanel.show(*this, *actor, rowHeight, dt); break;
         case ActorItem: showItemPanel(*this, *actor, rowHeight); break;
         case ActorTerrain: showTerrainPanel(this, terrainPanel, actor, nullptr, 0.0f, rowHeight, dt, true); break;
-        case ActorBot: botPanel.show(this, view, actor, world, rowHeight); break;
+        case ActorBot: botPanel.show(*this, *actor, rowHeight); break;
         case ActorLight: showLightPanel(*this, *actor, rowHeight); break;
         default: break;
         }
