@@ -93,8 +93,8 @@ void drawPickableActorMarkers(View& view, World& world, int32_t chosenId, bool t
 
 int32_t pickWorldActor(Editor* editor, int32_t currentId, bool terrain, bool objects, bool items, bool lights,
                        bool bodyOnly) {
-    if (!theView || !editor || !editor->world) return currentId;
-    View& v = *theView;
+    if (!editor || !editor->view || !editor->world) return currentId;
+    View& v = *editor->view;
     World& world = *editor->world;
     const PickableKinds kinds{terrain, objects, items, lights, bodyOnly};
     EditorModalLoop loop(v);
