@@ -12,6 +12,7 @@
 #include "actor/Animation.h"
 #include "actor/BodyPart.h"
 #include "editor/Editor.h"
+#include "editor/EditorPalette.h"
 #include "editor/EditorUndoRecord.h"
 #include "editor/ImagePicker.h"
 #include "engine/MathHelpers.h"
@@ -23,13 +24,8 @@
 namespace {
 
 constexpr int kAnimFont = 0;
-constexpr uint32_t kAnimBlack = 0xFF000000u;
-constexpr uint32_t kAnimWhite = 0xFFFFFFFFu;
-constexpr uint32_t kAnimGrey = 0xFFB4B4B4u;
-constexpr uint32_t kAnimPanelFill = 0xFFA0A0A0u;
 constexpr uint32_t kAnimCell = 0xFFFFE632u;
 constexpr uint32_t kAnimHandleOutline = 0x80000000u;
-constexpr uint32_t kAnimCircle = 0xB2FF0000u;
 constexpr float kAnimStepDown = 22.0f;
 constexpr float kAnimHandleRadius = 48.0f;
 constexpr float kAnimDragUnset = -9999999.0f;
@@ -53,7 +49,7 @@ struct AnimFrame {
     float w = 1.0f, h = 1.0f;
 
     void text(float px, float py, const std::string& label) const {
-        view->drawText(px / w, py / h, label, kAnimFont, false, false, kAnimBlack, 0);
+        view->drawText(px / w, py / h, label, kAnimFont, false, false, editorpalette::kBlack, 0);
     }
     float textWidth(const std::string& label) const { return view->getTextWidth(label, kAnimFont) * w; }
     // From x1 at least to x2, wider when the label needs the room.
@@ -64,18 +60,30 @@ struct AnimFrame {
         return std::max(x1, labelX + textWidth(label) + 4.0f);
     }
     bool button(float x1, float x2, float py, float height, const std::string& label,
-                uint32_t fill = kAnimGrey) const {
+                uint32_t fill = editorpalette::kButtonFill) const {
         return view->textButton(x1 / w, py / h, x2 / w, (py + height) / h, label, kAnimFont, false, fill, true, false,
-                                kAnimBlack, std::string(), kAnimBlack);
+                                editorpalette::kBlack, std::string(), editorpalette::kBlack);
     }
     // A button that opens a chooser of its own loop: on the release, so the chooser sees no
     // part of the click.
     bool chooserButton(float x1, float x2, float py, float height, const std::string& label) const {
-        return view->textButton(x1 / w, py / h, x2 / w, (py + height) / h, label, kAnimFont, true, kAnimGrey, true,
-                                false, kAnimBlack, std::string(), kAnimBlack);
+        return view->textButton(x1 / w, py / h, x2 / w, (py + height) / h, label, kAnimFont, true,
+                                editorpalette::kButtonFill, true, false, editorpalette::kBlack, std::string(),
+                                editorpalette::kBlack);
     }
     void undo() const { editor->recordUndo(kUndoChanged, actor, 0.0f); }
 };
+
+// The layout of this frame over the editor's view, for the actor.
+AnimFrame animFrame(Editor& editor, Actor& actor) {
+    AnimFrame f;
+    f.editor = &editor;
+    f.view = editor.view;
+    f.actor = &actor;
+    f.w = static_cast<float>(std::max(editor.view->width(), 1));
+    f.h = static_cast<float>(std::max(editor.view->height(), 1));
+    return f;
+}
 
 // The pivot of a part in pixels; false without a scene node.
 bool animPivot(View& v, const BodyPart& part, float& px, float& py) {
@@ -117,24 +125,21 @@ void dropKeyframesAt(Animation& animation, int32_t frame) {
 
 int32_t animTabIdFromText(const std::string& text) { return animIdFromText(text); }
 
-void AnimTabState::show(Actor* actor, float top, Editor* editor) {
-    if (!actor || !editor || !editor->view) return;
-    View& v = *editor->view;
-    AnimFrame f;
-    f.editor = editor;
-    f.view = &v;
-    f.actor = actor;
-    f.w = static_cast<float>(std::max(v.width(), 1));
-    f.h = static_cast<float>(std::max(v.height(), 1));
+void AnimTabState::show(Editor& editor, Actor& shown, float top) {
+    if (!editor.view) return;
+    View& v = *editor.view;
+    Actor* actor = &shown;
+    const AnimFrame f = animFrame(editor, shown);
     if (animationId >= 0 && !animTabSlot(actor, animationId)) clear();
 
-    // 1., 2.
+    // The panel; while an animation is open it holds the mouse, and a right click drops the
+    // part, then closes the animation.
     const bool overPanel = v.isMouseOver(0.0f, top, 310.0f / f.w, 1.0f);
-    if (overPanel) editor->pointerFree = false;
-    v.drawRect(0.0f, top, 300.0f / f.w, 1.0f, kAnimBlack, kAnimPanelFill);
+    if (overPanel) editor.pointerFree = false;
+    v.drawRect(0.0f, top, 300.0f / f.w, 1.0f, editorpalette::kBlack, editorpalette::kPanelFill);
     if (animationId >= 0) {
-        editor->pointerFree = false;
-        editor->selectionReleaseAllowed = false;
+        editor.pointerFree = false;
+        editor.selectionReleaseAllowed = false;
         if (v.isRightButtonPressed()) {
             if (selectedPartId >= 0) {
                 selectedPartId = -1;
@@ -145,7 +150,7 @@ void AnimTabState::show(Actor* actor, float top, Editor* editor) {
         }
     }
 
-    // 3.
+    // "Add Animation": the first an actor gets is named "default".
     const float topPx = top * f.h;
     if (f.button(10.0f, f.right(10.0f, 110.0f, "Add Animation"), topPx + 6.0f, 16.0f, "Add Animation")) {
         f.undo();
@@ -155,7 +160,7 @@ void AnimTabState::show(Actor* actor, float top, Editor* editor) {
         openAnimation(actor, animTabSlot(actor, index));
     }
 
-    // 4., 5.
+    // The animations, three to a row; a click opens one.
     float rowTop = topPx + 25.0f;
     int32_t column = 0;
     float lastRowTop = rowTop;
@@ -170,140 +175,128 @@ void AnimTabState::show(Actor* actor, float top, Editor* editor) {
         const Animation& a = actor->animations[i];
         const std::string label = std::to_string(a.index) + " " + a.name;
         if (f.button(x, x + 80.0f, rowTop, 16.0f, label,
-                     static_cast<int32_t>(i) == animationId ? kAnimWhite : kAnimGrey))
+                     static_cast<int32_t>(i) == animationId ? editorpalette::kWhite : editorpalette::kButtonFill))
             openAnimation(actor, &actor->animations[i]);
     }
     const float lineY = lastRowTop + 19.0f;
-    v.drawLine(0.0f, lineY / f.h, 300.0f / f.w, lineY / f.h, kAnimBlack, 1.0f / f.w);
+    v.drawLine(0.0f, lineY / f.h, 300.0f / f.w, lineY / f.h, editorpalette::kBlack, 1.0f / f.w);
 
-    // 6.
+    // The open animation's frame editor, then its part handles and the part's drag.
     if (animationId < 0) return;
-    editAnimation(actor, 10.0f / f.w, (lineY + 3.0f) / f.h, editor);
+    editAnimation(actor, 10.0f / f.w, (lineY + 3.0f) / f.h, &editor);
     Animation* animation = animTabSlot(actor, animationId);
     if (!animation) return;
-    drawPartHandles(actor, animation, !overPanel, editor);
-    if (selectedPartId >= 0 && !overPanel) dragPart(editor, actor);
+    drawPartHandles(actor, animation, !overPanel, &editor);
+    if (selectedPartId >= 0 && !overPanel) dragPart(&editor, actor);
 }
 
-void AnimTabState::editAnimation(Actor* actor, float x, float y, Editor* editor) {
-    View& v = *editor->view;
-    AnimFrame f;
-    f.editor = editor;
-    f.view = &v;
-    f.actor = actor;
-    f.w = static_cast<float>(std::max(v.width(), 1));
-    f.h = static_cast<float>(std::max(v.height(), 1));
-    const float x0 = x * f.w;
-    float y0 = y * f.h;
-    Animation* animation = animTabSlot(actor, animationId);
-    if (!animation) return;
+namespace {
 
-    // 1.
-    if (!animation->playing) {
-        animation->playing = 1;
-        animation->speed = 0.0f;
-        actor->setAnimationPhase(animationId, static_cast<float>(frame));
-    }
+// The open animation stands still on the tab's frame until Play or Loop runs it.
+void holdOnFrame(const AnimTabState& tab, Actor& actor, Animation& animation) {
+    if (animation.playing) return;
+    animation.playing = 1;
+    animation.speed = 0.0f;
+    actor.setAnimationPhase(tab.animationId, static_cast<float>(tab.frame));
+}
 
-    // 2. Change ID (no undo snapshot: the ids only name the slots).
+// The "Change ID" box (no undo snapshot: the ids only name the slots); false when the
+// animation is no longer there.
+bool showChangeIdBox(AnimTabState& tab, const AnimFrame& f, float x0, float y0) {
+    const Animation* animation = animTabSlot(f.actor, tab.animationId);
+    if (!animation) return false;
     f.text(x0, y0, "Change ID");
-    {
-        idText = std::to_string(animation->index);
-        const std::string shown = idText;
-        const float left = f.afterLabel(x0, "Change ID", x0 + 70.0f);
-        if (v.textEdit(idText, nullptr, left / f.w, y0 / f.h, (left + 50.0f) / f.w, (y0 + 16.0f) / f.h, shown,
-                       kAnimBlack, false, false, kAnimFont, 0)) {
-            const int32_t id = animIdFromText(idText);
-            if (id != animationId) {
-                changeAnimationId(actor, id);
-                animation = animTabSlot(actor, animationId);
-                if (!animation) return;
-            }
-        }
+    tab.idText = std::to_string(animation->index);
+    const std::string shown = tab.idText;
+    const float left = f.afterLabel(x0, "Change ID", x0 + 70.0f);
+    if (f.view->textEdit(tab.idText, nullptr, left / f.w, y0 / f.h, (left + 50.0f) / f.w, (y0 + 16.0f) / f.h, shown,
+                         editorpalette::kBlack, false, false, kAnimFont, 0)) {
+        const int32_t id = animIdFromText(tab.idText);
+        if (id != tab.animationId) tab.changeAnimationId(f.actor, id);
     }
+    return animTabSlot(f.actor, tab.animationId) != nullptr;
+}
 
-    // 3.
+// "Clone" opens a copy in a new slot; "Delete" marks the animation deleted with its tracks
+// emptied and closes it (false then).
+bool showCloneAndDelete(AnimTabState& tab, const AnimFrame& f, float x0, float y0) {
+    Actor* actor = f.actor;
     const float cloneLeft = std::max(x0 + 180.0f, f.afterLabel(x0, "Change ID", x0 + 70.0f) + 60.0f);
     const float cloneRight = f.right(cloneLeft, cloneLeft + 40.0f, "Clone");
     const float deleteRight = f.right(cloneRight, cloneRight + 50.0f, "Delete");
     if (f.button(cloneLeft, cloneRight, y0, 16.0f, "Clone")) {
-        const Animation copy = *animation;
-        closeAnimation(actor);
+        const Animation copy = *animTabSlot(actor, tab.animationId);
+        tab.closeAnimation(actor);
         const int32_t index = actor->addAnimation(-1);
         Animation& slot = actor->animations[static_cast<size_t>(index)];
         slot = copy;
         slot.index = index;
-        openAnimation(actor, &slot);
-        animation = &slot;
+        tab.openAnimation(actor, &slot);
     }
-    // 4.
-    if (f.button(cloneRight, deleteRight, y0, 16.0f, "Delete")) {
-        f.undo();
-        animation = animTabSlot(actor, animationId);
-        if (animation) {
-            animation->deleted = 1;
-            for (AnimationTrack& track : animation->tracks) track.keyframes.clear();
-        }
-        animationId = -1;
-        selectedPartId = -1;
-        dragMode = 0;
-        actor->poseFlag = 1;
-        return;
+    if (!f.button(cloneRight, deleteRight, y0, 16.0f, "Delete")) return true;
+    f.undo();
+    if (Animation* animation = animTabSlot(actor, tab.animationId)) {
+        animation->deleted = 1;
+        for (AnimationTrack& track : animation->tracks) track.keyframes.clear();
     }
-    y0 += kAnimStepDown;
+    tab.animationId = -1;
+    tab.selectedPartId = -1;
+    tab.dragMode = 0;
+    actor->poseFlag = 1;
+    return false;
+}
 
-    // 5.
+// The name, the interpolation and the speed (0..5) rows.
+void showNameAndPace(const AnimTabState& tab, const AnimFrame& f, float x0, float& y0) {
+    Actor* actor = f.actor;
+    View& v = *f.view;
+    Animation* animation = animTabSlot(actor, tab.animationId);
     f.text(x0, y0, "Name");
-    {
-        std::string name = animation->name;
-        const std::string shown = name;
-        const float left = f.afterLabel(x0, "Name", x0 + 70.0f);
-        if (v.textEdit(name, nullptr, left / f.w, y0 / f.h, (x0 + 220.0f) / f.w, (y0 + 16.0f) / f.h, shown,
-                       kAnimBlack, false, false, kAnimFont, 0))
-            animation->name = name;
-    }
+    std::string name = animation->name;
+    const std::string shownName = name;
+    const float nameLeft = f.afterLabel(x0, "Name", x0 + 70.0f);
+    if (v.textEdit(name, nullptr, nameLeft / f.w, y0 / f.h, (x0 + 220.0f) / f.w, (y0 + 16.0f) / f.h, shownName,
+                   editorpalette::kBlack, false, false, kAnimFont, 0))
+        animation->name = name;
     y0 += kAnimStepDown;
 
-    // 6.
-    {
-        const bool linear = animation->linear != 0;
-        const bool now = v.checkbox(x0 / f.w, y0 / f.h, (x0 + 24.0f) / f.w, (y0 + 24.0f) / f.h, linear,
-                                    "Change how smooth the animation is.", "Linear interpolation", kAnimFont,
-                                    kAnimBlack);
-        if (now != linear) {
-            f.undo();
-            animation = animTabSlot(actor, animationId);
-            animation->linear = now ? 1 : 0;
-        }
+    const bool linear = animation->linear != 0;
+    const bool now =
+        v.checkbox(x0 / f.w, y0 / f.h, (x0 + 24.0f) / f.w, (y0 + 24.0f) / f.h, linear,
+                   "Change how smooth the animation is.", "Linear interpolation", kAnimFont, editorpalette::kBlack);
+    if (now != linear) {
+        f.undo();
+        animation = animTabSlot(actor, tab.animationId);
+        animation->linear = now ? 1 : 0;
     }
     y0 += 28.0f;
 
-    // 7.
     f.text(x0, y0, "Speed");
-    {
-        float speed = animation->framesPerSecond;
-        if (v.floatSliderField(f.afterLabel(x0, "Speed", x0 + 70.0f) / f.w, y0 / f.h, (x0 + 220.0f) / f.w,
-                               (y0 + 16.0f) / f.h, speed, 0.0f, 5.0f, true)) {
-            f.undo();
-            animation = animTabSlot(actor, animationId);
-            animation->framesPerSecond = speed;
-        }
+    float speed = animation->framesPerSecond;
+    if (v.floatSliderField(f.afterLabel(x0, "Speed", x0 + 70.0f) / f.w, y0 / f.h, (x0 + 220.0f) / f.w,
+                           (y0 + 16.0f) / f.h, speed, 0.0f, 5.0f, true)) {
+        f.undo();
+        animation = animTabSlot(actor, tab.animationId);
+        animation->framesPerSecond = speed;
     }
     y0 += kAnimStepDown;
+}
 
-    // 8.
+// Play and Loop while the animation stands, Stop while it runs; then the length buttons
+// (1..512; shortening drops the keyframes past the end, one undo step a frame taken off).
+void showPlayAndLength(AnimTabState& tab, const AnimFrame& f, float x0, float& y0) {
+    Actor* actor = f.actor;
+    Animation* animation = animTabSlot(actor, tab.animationId);
     if (animation->speed == 0.0f) {
-        actor->setAnimationPhase(animationId, static_cast<float>(frame));
+        actor->setAnimationPhase(tab.animationId, static_cast<float>(tab.frame));
         if (f.button(x0, x0 + 50.0f, y0, 16.0f, "Play"))
-            actor->playAnimation(animationId, kAnimPlaySpeed, 0.0f, false, false, false, -1, false);
+            actor->playAnimation(tab.animationId, kAnimPlaySpeed, 0.0f, false, false, false, -1, false);
         else if (f.button(x0 + 50.0f, x0 + 100.0f, y0, 16.0f, "Loop"))
-            actor->playAnimation(animationId, kAnimPlaySpeed, 0.0f, true, false, false, -1, false);
+            actor->playAnimation(tab.animationId, kAnimPlaySpeed, 0.0f, true, false, false, -1, false);
     } else if (f.button(x0, x0 + 100.0f, y0, 16.0f, "Stop")) {
         actor->resetAnimations();
     }
-    animation = animTabSlot(actor, animationId);
 
-    // 9.
     const struct {
         const char* label;
         float left;
@@ -314,91 +307,97 @@ void AnimTabState::editAnimation(Actor* actor, float x, float y, Editor* editor)
         if (b.change < 0) {
             for (int32_t step = 0; step < -b.change; ++step) {
                 f.undo();
-                animation = animTabSlot(actor, animationId);
+                animation = animTabSlot(actor, tab.animationId);
                 animation->length = std::max(animation->length - 1, 1);
                 dropKeyframesAt(*animation, animation->length);
             }
         } else {
             f.undo();
-            animation = animTabSlot(actor, animationId);
+            animation = animTabSlot(actor, tab.animationId);
             animation->length = std::min(animation->length + b.change, kAnimLongest);
         }
     }
-    animation = animTabSlot(actor, animationId);
-    frame = std::clamp(frame, 0, std::max(animation->length - 1, 0));
+    animation = animTabSlot(actor, tab.animationId);
+    tab.frame = std::clamp(tab.frame, 0, std::max(animation->length - 1, 0));
     y0 += kAnimStepDown;
+}
 
-    // 10. Timeline.
-    {
-        const int32_t length = std::max(animation->length, 1);
-        const float cell = std::max(260.0f / static_cast<float>(length), 8.0f);
-        float cx = x0, cy = y0;
-        const int32_t playingFrame = animation->speed != 0.0f ? static_cast<int32_t>(animation->phase) : -1;
-        const bool pressed = v.wasMousePressed(), released = v.wasMouseReleased();
-        for (int32_t i = 0; i < length; ++i) {
-            if (cx + cell > x0 + 260.0f + 0.01f) {
-                cx = x0;
-                cy += 18.0f;
-            }
-            const bool over = v.isMouseOver(cx / f.w, cy / f.h, (cx + cell) / f.w, (cy + 18.0f) / f.h);
-            const bool keyed = Animation::hasKeyframe(animation, selectedPartId, i);
-            uint32_t fill = kAnimCell;
-            if (i == frame || i == playingFrame) fill = kAnimWhite;
-            if (keyed) {
-                if (selectedPartId >= 0) fill = i == frame ? 0xFFFF8080u : 0xFFFF0000u;
-                else fill = i == frame ? 0xFFFF9E9Eu : 0xFFFF3232u;
-            }
-            if (dragMode == 3) {
-                if (over) fill = kAnimBlack;
-                else if (i == dragFromFrame) fill = 0xFF00FF00u;
-            }
-            const bool clicked =
-                v.iconButton(cx / f.w, cy / f.h, (cx + cell) / f.w, (cy + 18.0f) / f.h, nullptr, fill, false,
-                             std::string());
-            if (over && pressed && dragMode == 0 && keyed) {
-                dragMode = 3;
-                dragFromFrame = i;
-                dragRow = selectedPartId;
-            } else if (over && released && dragMode == 3) {
-                if (i != dragFromFrame) {
-                    f.undo();
-                    animation = animTabSlot(actor, animationId);
-                    v.clearMouseButtons();
-                    Animation::moveKeyframe(animation, dragRow, dragFromFrame, i);
-                }
-                dragMode = 0;
-            }
-            if (clicked) {
-                frame = i;
-                actor->setAnimationPhase(animationId, static_cast<float>(frame));
-            }
-            cx += cell;
+// The timeline: one cell a frame, wrapping at 260 pixels. A click chooses the frame; a
+// keyframe's cell dragged onto another moves the keyframe (Animation::moveKeyframe).
+void showTimeline(AnimTabState& tab, const AnimFrame& f, float x0, float& y0) {
+    Actor* actor = f.actor;
+    View& v = *f.view;
+    Animation* animation = animTabSlot(actor, tab.animationId);
+    const int32_t length = std::max(animation->length, 1);
+    const float cell = std::max(260.0f / static_cast<float>(length), 8.0f);
+    float cx = x0, cy = y0;
+    const int32_t playingFrame = animation->speed != 0.0f ? static_cast<int32_t>(animation->phase) : -1;
+    const bool pressed = v.wasMousePressed(), released = v.wasMouseReleased();
+    for (int32_t i = 0; i < length; ++i) {
+        if (cx + cell > x0 + 260.0f + 0.01f) {
+            cx = x0;
+            cy += 18.0f;
         }
-        y0 = cy + kAnimStepDown;
+        const bool over = v.isMouseOver(cx / f.w, cy / f.h, (cx + cell) / f.w, (cy + 18.0f) / f.h);
+        const bool keyed = Animation::hasKeyframe(animation, tab.selectedPartId, i);
+        uint32_t fill = kAnimCell;
+        if (i == tab.frame || i == playingFrame) fill = editorpalette::kWhite;
+        if (keyed) {
+            if (tab.selectedPartId >= 0) fill = i == tab.frame ? 0xFFFF8080u : 0xFFFF0000u;
+            else fill = i == tab.frame ? 0xFFFF9E9Eu : 0xFFFF3232u;
+        }
+        if (tab.dragMode == 3) {
+            if (over) fill = editorpalette::kBlack;
+            else if (i == tab.dragFromFrame) fill = 0xFF00FF00u;
+        }
+        const bool clicked =
+            v.iconButton(cx / f.w, cy / f.h, (cx + cell) / f.w, (cy + 18.0f) / f.h, nullptr, fill, false,
+                         std::string());
+        if (over && pressed && tab.dragMode == 0 && keyed) {
+            tab.dragMode = 3;
+            tab.dragFromFrame = i;
+            tab.dragRow = tab.selectedPartId;
+        } else if (over && released && tab.dragMode == 3) {
+            if (i != tab.dragFromFrame) {
+                f.undo();
+                animation = animTabSlot(actor, tab.animationId);
+                v.clearMouseButtons();
+                Animation::moveKeyframe(animation, tab.dragRow, tab.dragFromFrame, i);
+            }
+            tab.dragMode = 0;
+        }
+        if (clicked) {
+            tab.frame = i;
+            actor->setAnimationPhase(tab.animationId, static_cast<float>(tab.frame));
+        }
+        cx += cell;
     }
-    animation = animTabSlot(actor, animationId);
-    if (!animation || selectedPartId < 0) return;
+    y0 = cy + kAnimStepDown;
+}
 
-    // 11. Keyframe fields.
-    const BodyPart* part = actor->findBodyPart(selectedPartId);
-    if (!part) {
-        selectedPartId = -1;
-        return;
-    }
-    {
-        const std::string& path = part->texturePath;
-        size_t cut = path.find_last_of("\\/");
-        f.text(x0, y0, cut == std::string::npos ? path : path.substr(cut + 1));
-    }
+// The selected part's texture file name above its keyframe fields.
+void showPartName(const AnimFrame& f, const BodyPart& part, float x0, float& y0) {
+    const std::string& path = part.texturePath;
+    size_t cut = path.find_last_of("\\/");
+    f.text(x0, y0, cut == std::string::npos ? path : path.substr(cut + 1));
     y0 += kAnimStepDown;
+}
+
+// The keyframe's fields at the frame, each with its reset button; an edit inserts the
+// keyframe, interpolated, first.
+void showKeyframeFields(const AnimTabState& tab, const AnimFrame& f, float x0, float& y0) {
+    Actor* actor = f.actor;
+    View& v = *f.view;
+    Animation* animation = animTabSlot(actor, tab.animationId);
     const auto keyAt = [&]() -> const Keyframe* {
-        if (selectedPartId >= static_cast<int32_t>(animation->tracks.size())) return nullptr;
-        for (const Keyframe& k : animation->tracks[static_cast<size_t>(selectedPartId)].keyframes)
-            if (k.frame == frame) return &k;
+        if (tab.selectedPartId >= static_cast<int32_t>(animation->tracks.size())) return nullptr;
+        for (const Keyframe& k : animation->tracks[static_cast<size_t>(tab.selectedPartId)].keyframes)
+            if (k.frame == tab.frame) return &k;
         return nullptr;
     };
     const auto edit = [&](float Keyframe::*value, float to) {
-        if (Keyframe* k = Animation::getOrAddKeyframe(animation, actor, selectedPartId, frame)) k->*value = to;
+        if (Keyframe* k = Animation::getOrAddKeyframe(animation, actor, tab.selectedPartId, tab.frame))
+            k->*value = to;
         actor->poseFlag = 1;
     };
     struct FieldRow {
@@ -431,61 +430,96 @@ void AnimTabState::editAnimation(Actor* actor, float x, float y, Editor* editor)
         if (f.button(x0 + 250.0f, x0 + 270.0f, y0, 16.0f, resetLabel)) edit(row.value, row.reset);
         y0 += 18.0f;
     }
+}
 
-    // 12. Images.
+// The keyframe's texture given back and its image path set.
+void setKeyframeImage(Keyframe& k, const std::string& path) {
+    if (k.texture) {
+        k.texture->release();
+        k.texture = nullptr;
+    }
+    k.texturePath = path;
+}
+
+// "select image" (the image picker) and "clear image" of the keyframe at the frame.
+void showKeyframeImages(const AnimTabState& tab, const AnimFrame& f, float x0, float& y0) {
+    Actor* actor = f.actor;
     y0 += 26.0f - 18.0f;
     if (f.chooserButton(x0, f.right(x0, x0 + 100.0f, "select image"), y0, 16.0f, "select image")) {
         f.undo();
-        animation = animTabSlot(actor, animationId);
-        if (Keyframe* k = Animation::getOrAddKeyframe(animation, actor, selectedPartId, frame)) {
+        Animation* animation = animTabSlot(actor, tab.animationId);
+        if (Keyframe* k = Animation::getOrAddKeyframe(animation, actor, tab.selectedPartId, tab.frame)) {
             const std::string chosen = pickImage("graphics\\object", k->texturePath, false);
-            k = Animation::getOrAddKeyframe(animation, actor, selectedPartId, frame);
-            if (k) {
-                if (k->texture) {
-                    k->texture->release();
-                    k->texture = nullptr;
-                }
-                k->texturePath = chosen;
-            }
+            k = Animation::getOrAddKeyframe(animation, actor, tab.selectedPartId, tab.frame);
+            if (k) setKeyframeImage(*k, chosen);
         }
         actor->poseFlag = 1;
     }
     if (f.button(x0 + 100.0f, std::max(x0 + 200.0f, f.right(x0 + 100.0f, x0 + 200.0f, "clear image")), y0, 16.0f,
                  "clear image")) {
         f.undo();
-        animation = animTabSlot(actor, animationId);
-        if (Keyframe* k = Animation::getOrAddKeyframe(animation, actor, selectedPartId, frame)) {
-            if (k->texture) {
-                k->texture->release();
-                k->texture = nullptr;
-            }
-            k->texturePath.clear();
-        }
+        Animation* animation = animTabSlot(actor, tab.animationId);
+        if (Keyframe* k = Animation::getOrAddKeyframe(animation, actor, tab.selectedPartId, tab.frame))
+            setKeyframeImage(*k, std::string());
         actor->poseFlag = 1;
     }
     y0 += kAnimStepDown;
+}
 
-    // 13.
-    if (Animation::hasKeyframe(animation, selectedPartId, frame) &&
-        f.button(x0, f.right(x0, x0 + 100.0f, "Clear frame"), y0, 16.0f, "Clear frame")) {
-        f.undo();
-        animation = animTabSlot(actor, animationId);
-        auto& keys = animation->tracks[static_cast<size_t>(selectedPartId)].keyframes;
-        if (frame == 0 && keys.size() > 1) {
-            Keyframe& first = keys.front();
-            if (first.texture) {
-                first.texture->release();
-                first.texture = nullptr;
-            }
-            const int32_t at = first.frame;
-            first = Keyframe();
-            first.frame = at;
-        } else {
-            keys.erase(std::remove_if(keys.begin(), keys.end(), [this](const Keyframe& k) { return k.frame == frame; }),
-                       keys.end());
+// "Clear frame": the keyframe at the frame goes; at frame 0, while others follow, the first
+// keyframe is reset instead.
+void showClearFrameButton(const AnimTabState& tab, const AnimFrame& f, float x0, float y0) {
+    Actor* actor = f.actor;
+    Animation* animation = animTabSlot(actor, tab.animationId);
+    if (!Animation::hasKeyframe(animation, tab.selectedPartId, tab.frame) ||
+        !f.button(x0, f.right(x0, x0 + 100.0f, "Clear frame"), y0, 16.0f, "Clear frame"))
+        return;
+    f.undo();
+    animation = animTabSlot(actor, tab.animationId);
+    auto& keys = animation->tracks[static_cast<size_t>(tab.selectedPartId)].keyframes;
+    if (tab.frame == 0 && keys.size() > 1) {
+        Keyframe& first = keys.front();
+        if (first.texture) {
+            first.texture->release();
+            first.texture = nullptr;
         }
-        actor->poseFlag = 1;
+        const int32_t at = first.frame;
+        first = Keyframe();
+        first.frame = at;
+    } else {
+        const int32_t frame = tab.frame;
+        keys.erase(std::remove_if(keys.begin(), keys.end(), [frame](const Keyframe& k) { return k.frame == frame; }),
+                   keys.end());
     }
+    actor->poseFlag = 1;
+}
+
+}  // namespace
+
+void AnimTabState::editAnimation(Actor* actor, float x, float y, Editor* editor) {
+    if (!editor || !editor->view || !actor) return;
+    const AnimFrame f = animFrame(*editor, *actor);
+    const float x0 = x * f.w;
+    float y0 = y * f.h;
+    Animation* animation = animTabSlot(actor, animationId);
+    if (!animation) return;
+    holdOnFrame(*this, *actor, *animation);
+    if (!showChangeIdBox(*this, f, x0, y0) || !showCloneAndDelete(*this, f, x0, y0)) return;
+    y0 += kAnimStepDown;
+    showNameAndPace(*this, f, x0, y0);
+    showPlayAndLength(*this, f, x0, y0);
+    showTimeline(*this, f, x0, y0);
+    if (!animTabSlot(actor, animationId) || selectedPartId < 0) return;
+
+    const BodyPart* part = actor->findBodyPart(selectedPartId);
+    if (!part) {
+        selectedPartId = -1;
+        return;
+    }
+    showPartName(f, *part, x0, y0);
+    showKeyframeFields(*this, f, x0, y0);
+    showKeyframeImages(*this, f, x0, y0);
+    showClearFrameButton(*this, f, x0, y0);
 }
 
 void AnimTabState::changeAnimationId(Actor* actor, int32_t id) {
@@ -532,11 +566,11 @@ void AnimTabState::drawPartHandles(Actor* actor, Animation* animation, bool view
         if (selectedPartId >= 0) {
             if (part->id != selectedPartId) continue;
             v.drawRect(x - 0.008f, y - 0.008f * aspect, x + 0.008f, y + 0.008f * aspect, kAnimHandleOutline,
-                       kAnimWhite);
-            v.drawCircle(x, y, kAnimHandleRadius / w, kAnimCircle);
+                       editorpalette::kWhite);
+            v.drawCircle(x, y, kAnimHandleRadius / w, editorpalette::kSelectionCircle);
             const float a = getMatrixRotationZ(part->node->getWorldMatrix());
             v.drawLine(x, y, (px + kAnimHandleRadius * std::sin(a)) / w, (py + kAnimHandleRadius * std::cos(a)) / h,
-                       kAnimCircle, 1.0f / w);
+                       editorpalette::kSelectionCircle, 1.0f / w);
             continue;
         }
         const bool keyed = Animation::hasKeyframe(animation, part->id, frame);

@@ -25,9 +25,9 @@ class Editor;
 
 class AnimTabState {
 public:
-    // One frame of the tab for the actor; top is the screen y (fraction of the height) of
-    // the panel's top edge, below the tab bar.
-    void show(Actor* actor, float top, Editor* editor);
+    // One frame of the tab for the actor, on the editor's view; top is the screen y
+    // (fraction of the height) of the panel's top edge, below the tab bar.
+    void show(Editor& editor, Actor& actor, float top);
     // Makes the animation (of the actor; null: none) the open one. The one open before is
     // stopped and rewound; the new one starts at phase 0 with speed 0, on frame 0, with no
     // part selected; the actor is posed again.

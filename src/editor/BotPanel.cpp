@@ -13,6 +13,7 @@
 #include "content/Race.h"
 #include "content/Side.h"
 #include "editor/Editor.h"
+#include "editor/EditorPalette.h"
 #include "editor/EditorUndoRecord.h"
 #include "editor/ImagePicker.h"
 #include "editor/RacePicker.h"
@@ -23,10 +24,6 @@
 namespace {
 
 constexpr int kBotPanelFont = 0;
-constexpr uint32_t kBotPanelBlack = 0xFF000000u;
-constexpr uint32_t kBotPanelWhite = 0xFFFFFFFFu;
-constexpr uint32_t kBotPanelFill = 0xFFA0A0A0u;
-constexpr uint32_t kBotPanelButtonFill = 0xFFB4B4B4u;
 constexpr float kBotPanelMargin = 10.0f;  // pixels
 constexpr float kBotPanelRow = 18.0f;     // pixels
 constexpr float kDifficultyLeft = 100.0f;
@@ -42,15 +39,15 @@ const char* const kAutoDifficultyNames[kAutoDifficultyCount] = {
 
 // A text button of the panel's look, acting on the press.
 bool botPanelButton(View& v, float x1, float y1, float x2, float y2, const std::string& label, uint32_t fill) {
-    return v.textButton(x1, y1, x2, y2, label, kBotPanelFont, false, fill, true, false, kBotPanelBlack,
-                        std::string(), kBotPanelBlack);
+    return v.textButton(x1, y1, x2, y2, label, kBotPanelFont, false, fill, true, false, editorpalette::kBlack,
+                        std::string(), editorpalette::kBlack);
 }
 
 // A button of the panel's look that opens a chooser of its own loop: it acts on the release,
 // so the whole click is the panel's and the chooser's first pass sees no part of it.
 bool botPanelChooserButton(View& v, float x1, float y1, float x2, float y2, const std::string& label) {
-    return v.textButton(x1, y1, x2, y2, label, kBotPanelFont, true, kBotPanelButtonFill, true, false, kBotPanelBlack,
-                        std::string(), kBotPanelBlack);
+    return v.textButton(x1, y1, x2, y2, label, kBotPanelFont, true, editorpalette::kButtonFill, true, false,
+                        editorpalette::kBlack, std::string(), editorpalette::kBlack);
 }
 
 // "Change Type": the race items go, the texture replacements go, then the bot is made
@@ -97,130 +94,172 @@ std::string similarBotsText(const World& world, const Actor& bot) {
     return intToString(count - 1) + " other similar bots.";
 }
 
-void BotPanel::show(Editor* editor, View* view, Actor* bot, World* world, float top) {
-    if (!editor || !view || !bot || !world) return;
-    View& v = *view;
-    const int32_t botId = bot->id;
-    // The bot again after a modal tool; null once it is gone.
-    const auto lookUpBot = [&]() -> Actor* {
-        Actor* actor = world->getActor(botId);
-        return actor && actor->type == ActorBot ? actor : nullptr;
-    };
-    const float W = static_cast<float>(v.width() > 0 ? v.width() : 1);
-    const float H = static_cast<float>(v.height() > 0 ? v.height() : 1);
-    const float right = kBotPanelWidth / W;
-    const float row = kBotPanelRow / H;
-    const float x0 = kBotPanelMargin;  // pixels
+namespace {
 
-    // 1. The mouse over the panel does not act on the world.
-    if (v.getMouseX() < right) editor->pointerFree = false;
+// The panel's layout on the view: the screen in pixels, a row's height and the left margin.
+struct BotPanelLayout {
+    View& v;
+    float W;
+    float H;
+    float row;               // a row's height as a fraction of the screen height
+    float x0 = kBotPanelMargin;  // pixels
 
-    // 2. A selected bot stands at its race's default health.
-    if (const Race* race = InfoHandler::getRace(bot->raceId, true)) bot->setVariable(VarHealth, race->defaultHealth);
-    bot->eraseFoodFromVariableMap();
-
-    // 3.
-    v.drawRect(0.0f, top, right, 1.0f, kBotPanelBlack, kBotPanelFill);
-
-    // 4., 5. The name; the race's own visible name shows as an empty box.
-    float y = top + 7.0f / H;
-    v.drawText(x0 / W, y, "Name:", kBotPanelFont, false, false, kBotPanelBlack, 0);
-    {
-        const Race* race = InfoHandler::getRace(bot->raceId, true);
-        std::string name = bot->getDisplayName(false);
-        if (race && name == race->visibleName) name.clear();
-        const std::string shown = name;
-        if (v.textEdit(name, nullptr, (x0 + 40.0f) / W, y, (x0 + 220.0f) / W, y + row, shown, kBotPanelBlack, false,
-                       false, kBotPanelFont, 0))
-            editor->recordUndo(kUndoChanged, bot, 0.0f);
-        bot->setName(name);
-    }
-
-    // 6., 7. The race.
-    y += row + 0.01f;
     // The buttons are 80 pixels wide, or as wide as their label needs in the game's font.
-    const auto buttonWidth = [&](const char* label) {
+    float buttonWidth(const char* label) const {
         return std::max(kBotPanelButtonWidth, v.getTextWidth(label, kBotPanelFont) * W + kBotPanelButtonPad);
-    };
-    const float typeWidth = buttonWidth("Change Type");
-    if (botPanelChooserButton(v, x0 / W, y, (x0 + typeWidth) / W, y + row, "Change Type")) {
+    }
+    void label(float y, const std::string& text) const {
+        v.drawText(x0 / W, y, text, kBotPanelFont, false, false, editorpalette::kBlack, 0);
+    }
+};
+
+// The bot of the id again after a modal tool; null once it is gone.
+Actor* botOfId(World& world, int32_t id) {
+    Actor* actor = world.getActor(id);
+    return actor && actor->type == ActorBot ? actor : nullptr;
+}
+
+// The name box; the race's own visible name shows as an empty box. The name is set from the
+// box every frame, a committed edit taking an undo snapshot first.
+void showBotName(Editor& editor, const BotPanelLayout& l, Actor& bot, float y) {
+    l.label(y, "Name:");
+    const Race* race = InfoHandler::getRace(bot.raceId, true);
+    std::string name = bot.getDisplayName(false);
+    if (race && name == race->visibleName) name.clear();
+    const std::string shown = name;
+    if (l.v.textEdit(name, nullptr, (l.x0 + 40.0f) / l.W, y, (l.x0 + 220.0f) / l.W, y + l.row, shown,
+                     editorpalette::kBlack, false, false, kBotPanelFont, 0))
+        editor.recordUndo(kUndoChanged, &bot, 0.0f);
+    bot.setName(name);
+}
+
+// "Change Type" (the race picker) and the race's name; the bot as it is afterwards, null
+// when it is gone.
+Actor* showBotRace(Editor& editor, const BotPanelLayout& l, Actor* bot, float y) {
+    const float typeWidth = l.buttonWidth("Change Type");
+    if (botPanelChooserButton(l.v, l.x0 / l.W, y, (l.x0 + typeWidth) / l.W, y + l.row, "Change Type")) {
+        const int32_t botId = bot->id;
         const Race* chosen = pickRace();
         // Read at once: the picker's race is valid only until the races load again.
         const int32_t raceId = chosen ? chosen->id : -1;
-        bot = lookUpBot();
-        if (!bot) return;
-        if (chosen) changeBotRace(*editor, world, *bot, raceId);
+        bot = botOfId(*editor.world, botId);
+        if (!bot) return nullptr;
+        if (chosen) changeBotRace(editor, editor.world, *bot, raceId);
     }
     if (const Race* race = InfoHandler::getRace(bot->raceId, true))
-        v.drawText((x0 + typeWidth + 10.0f) / W, y, race->name, kBotPanelFont, false, false, kBotPanelBlack, 0);
+        l.v.drawText((l.x0 + typeWidth + 10.0f) / l.W, y, race->name, kBotPanelFont, false, false,
+                     editorpalette::kBlack, 0);
+    return bot;
+}
 
-    // 8. Dialogue and portrait.
-    y += row;
-    const float dialogueWidth = buttonWidth("Edit Dialogue");
-    const float portraitWidth = buttonWidth("Set Portrait");
-    if (botPanelChooserButton(v, x0 / W, y, (x0 + dialogueWidth) / W, y + row, "Edit Dialogue")) {
+// "Edit Dialogue" (the dialogue editor) and "Set Portrait" (the image picker, no undo); the
+// bot as it is afterwards, null when it is gone.
+Actor* showDialogueAndPortrait(Editor& editor, const BotPanelLayout& l, DialogueEditor& dialogueEditor, Actor* bot,
+                               float y) {
+    View& v = l.v;
+    const int32_t botId = bot->id;
+    const float dialogueWidth = l.buttonWidth("Edit Dialogue");
+    const float portraitWidth = l.buttonWidth("Set Portrait");
+    if (botPanelChooserButton(v, l.x0 / l.W, y, (l.x0 + dialogueWidth) / l.W, y + l.row, "Edit Dialogue")) {
         v.clearMouseButtons();
-        dialogueEditor.run(bot, editor, view);
-        bot = lookUpBot();
-        if (!bot) return;
+        dialogueEditor.run(bot, &editor, editor.view);
+        bot = botOfId(*editor.world, botId);
+        if (!bot) return nullptr;
     }
-    if (botPanelChooserButton(v, (x0 + dialogueWidth) / W, y, (x0 + dialogueWidth + portraitWidth) / W, y + row,
-                              "Set Portrait")) {
+    if (botPanelChooserButton(v, (l.x0 + dialogueWidth) / l.W, y, (l.x0 + dialogueWidth + portraitWidth) / l.W,
+                              y + l.row, "Set Portrait")) {
         v.clearMouseButtons();
         const std::string portrait = pickImage("graphics\\portraits", bot->getPortrait(), true);
-        bot = lookUpBot();
-        if (!bot) return;
+        bot = botOfId(*editor.world, botId);
+        if (!bot) return nullptr;
         bot->setPortrait(portrait);
     }
+    return bot;
+}
 
-    // 9. Auto difficulty.
-    y += (5.0f + kBotPanelRow) / H;
-    v.drawText(x0 / W, y, "Auto Difficulty:", kBotPanelFont, false, false, kBotPanelBlack, 0);
+// The seven auto difficulty squares, the current one white.
+void showAutoDifficulty(Editor& editor, const BotPanelLayout& l, Actor& bot, float y) {
+    View& v = l.v;
+    l.label(y, "Auto Difficulty:");
     // The squares begin at x 100, or past the label where the font makes it longer.
-    const float difficultyLeft =
-        std::max(kDifficultyLeft, x0 + v.getTextWidth("Auto Difficulty:", kBotPanelFont) * W + kBotPanelLabelGap);
+    const float difficultyLeft = std::max(
+        kDifficultyLeft, l.x0 + v.getTextWidth("Auto Difficulty:", kBotPanelFont) * l.W + kBotPanelLabelGap);
     for (int32_t i = 0; i < kAutoDifficultyCount; ++i) {
         const float x1 = difficultyLeft + static_cast<float>(i) * kDifficultyWidth / kAutoDifficultyCount;
         const float x2 = difficultyLeft + static_cast<float>(i + 1) * kDifficultyWidth / kAutoDifficultyCount;
-        const uint32_t fill = bot->autoDifficulty == i ? kBotPanelWhite : autoDifficultyColour(i);
-        if (v.iconButton(x1 / W, y, x2 / W, y + row, nullptr, fill, false, autoDifficultyName(i))) {
-            editor->recordUndo(kUndoChanged, bot, 0.0f);
-            bot->autoDifficulty = static_cast<int8_t>(i);
+        const uint32_t fill = bot.autoDifficulty == i ? editorpalette::kWhite : autoDifficultyColour(i);
+        if (v.iconButton(x1 / l.W, y, x2 / l.W, y + l.row, nullptr, fill, false, autoDifficultyName(i))) {
+            editor.recordUndo(kUndoChanged, &bot, 0.0f);
+            bot.autoDifficulty = static_cast<int8_t>(i);
         }
     }
+}
 
-    // 10. Sides, wrapping at the panel's edge.
-    y += row + 0.01f;
-    v.drawText(x0 / W, y, "side:", kBotPanelFont, false, false, kBotPanelBlack, 0);
-    float x = x0 + std::max(kSideFirstX, v.getTextWidth("side:", kBotPanelFont) * W + kBotPanelLabelGap);
+// The side buttons, wrapping at the panel's edge (placeholders skipped); y moves to the last
+// row.
+void showBotSides(Editor& editor, const BotPanelLayout& l, Actor& bot, float& y) {
+    View& v = l.v;
+    l.label(y, "side:");
+    float x = l.x0 + std::max(kSideFirstX, v.getTextWidth("side:", kBotPanelFont) * l.W + kBotPanelLabelGap);
     for (size_t j = 0; j < sideTable.size() && j < 256; ++j) {
         if (sideTable[j].isPlaceholder) continue;
         const std::string name = sideTable[j].name;
-        const float width = v.getTextWidth(name, kBotPanelFont) * W + kSidePad;
+        const float width = v.getTextWidth(name, kBotPanelFont) * l.W + kSidePad;
         if (x + width > kBotPanelWidth) {
-            y += row;
-            x = x0;
+            y += l.row;
+            x = l.x0;
         }
-        const uint32_t fill = bot->side == j ? kBotPanelWhite : kBotPanelButtonFill;
-        if (botPanelButton(v, x / W, y, (x + width) / W, y + row, name, fill))
-            setBotSide(*editor, *bot, static_cast<uint8_t>(j));
+        const uint32_t fill = bot.side == j ? editorpalette::kWhite : editorpalette::kButtonFill;
+        if (botPanelButton(v, x / l.W, y, (x + width) / l.W, y + l.row, name, fill))
+            setBotSide(editor, bot, static_cast<uint8_t>(j));
         x += width;
     }
+}
 
-    // 11., 12. Scripts and inventory; a script remembered across an undo opens again.
-    y += row;
-    scriptList.show(bot, y, top, editor);
-    bot = lookUpBot();
+}  // namespace
+
+void BotPanel::show(Editor& editor, Actor& shown, float top) {
+    if (!editor.view || !editor.world) return;
+    View& v = *editor.view;
+    World& world = *editor.world;
+    const int32_t botId = shown.id;
+    const BotPanelLayout l{v, static_cast<float>(v.width() > 0 ? v.width() : 1),
+                           static_cast<float>(v.height() > 0 ? v.height() : 1),
+                           kBotPanelRow / static_cast<float>(v.height() > 0 ? v.height() : 1)};
+    const float right = kBotPanelWidth / l.W;
+
+    // The mouse over the panel does not act on the world; a selected bot stands at its race's
+    // default health.
+    if (v.getMouseX() < right) editor.pointerFree = false;
+    if (const Race* race = InfoHandler::getRace(shown.raceId, true)) shown.setVariable(VarHealth, race->defaultHealth);
+    shown.eraseFoodFromVariableMap();
+    v.drawRect(0.0f, top, right, 1.0f, editorpalette::kBlack, editorpalette::kPanelFill);
+
+    float y = top + 7.0f / l.H;
+    showBotName(editor, l, shown, y);
+    y += l.row + 0.01f;
+    Actor* bot = showBotRace(editor, l, &shown, y);
+    if (!bot) return;
+    y += l.row;
+    bot = showDialogueAndPortrait(editor, l, dialogueEditor, bot, y);
+    if (!bot) return;
+    y += (5.0f + kBotPanelRow) / l.H;
+    showAutoDifficulty(editor, l, *bot, y);
+    y += l.row + 0.01f;
+    showBotSides(editor, l, *bot, y);
+
+    // The scripts and the inventory; a script remembered across an undo opens again.
+    y += l.row;
+    scriptList.show(bot, y, top, &editor);
+    bot = botOfId(world, botId);
     if (!bot) return;
     if (pendingOpenScript >= 0) {
-        scriptList.openScript(pendingOpenScript, bot, top, editor);
+        scriptList.openScript(pendingOpenScript, bot, top, &editor);
         pendingOpenScript = -1;
-        bot = lookUpBot();
+        bot = botOfId(world, botId);
         if (!bot) return;
     }
-
-    // 13.
-    v.drawText(x0 / W, y, similarBotsText(*world, *bot), kBotPanelFont, false, false, kBotPanelBlack, 0);
+    l.label(y, similarBotsText(world, *bot));
 }
 
 void BotPanel::resetScriptList() { scriptList.reset(); }

@@ -14,7 +14,6 @@
 
 class Actor;
 class Editor;
-class View;
 class World;
 
 // The panel's width in pixels (it keeps its pixel size at every resolution).
@@ -27,8 +26,9 @@ uint32_t autoDifficultyColour(int32_t value);
 
 class BotPanel {
 public:
-    // One frame of the panel for the bot; top is the y of its upper edge.
-    void show(Editor* editor, View* view, Actor* bot, World* world, float top);
+    // One frame of the panel for the bot, on the editor's view and world; top is the y of
+    // its upper edge.
+    void show(Editor& editor, Actor& bot, float top);
     // The editor selected a bot: the script list starts over.
     void resetScriptList();
     // The editor dropped its selection: the script editor closes.

@@ -122,11 +122,11 @@ bool Editor::update(float dt) {
     // the selection) is animated and posed.
     if (Actor* actor = selected()) {
         switch (actor->type) {
-        case ActorObject: objectPanel.show(actor, rowHeight, this, dt); break;
-        case ActorItem: showItemPanel(this, actor, world, rowHeight); break;
+        case ActorObject: objectPanel.show(*this, *actor, rowHeight, dt); break;
+        case ActorItem: showItemPanel(*this, *actor, rowHeight); break;
         case ActorTerrain: showTerrainPanel(this, terrainPanel, actor, nullptr, 0.0f, rowHeight, dt, true); break;
-        case ActorBot: botPanel.show(this, view, actor, world, rowHeight); break;
-        case ActorLight: showLightPanel(actor, world, view, rowHeight, this); break;
+        case ActorBot: botPanel.show(*this, *actor, rowHeight); break;
+        case ActorLight: showLightPanel(*this, *actor, rowHeight); break;
         default: break;
         }
     }

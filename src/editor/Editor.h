@@ -187,6 +187,8 @@ public:
 
     // ---- undo and redo ----
     void recordUndo(int32_t kind, Actor* actor, float minSeconds);
+    // One snapshot of the actors of the ids (pushUndoRecord) under the same interval rule.
+    void recordUndo(int32_t kind, const std::vector<int32_t>& ids, float minSeconds);
     void pushUndoRecord(int32_t kind, bool clearRedo, const std::vector<int32_t>& ids);
     void pushRedoRecord(int32_t kind, const std::vector<int32_t>& ids);
     void clearUndoHistory();

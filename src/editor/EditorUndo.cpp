@@ -48,16 +48,21 @@ void dropOldestBeyondCap(std::vector<std::unique_ptr<EditorUndoRecord>>& records
     if (records.size() > kUndoRecordsBeforeAppend) records.erase(records.begin());
 }
 
+// The interval is the editor's one: a snapshot that asks for one is skipped while the last
+// snapshot of any actor is younger. The difference is read as signed. True (and the time of
+// the last snapshot set to now) when the snapshot is to be taken.
+bool undoIntervalPassed(uint32_t& lastUndoTime, float minSeconds) {
+    const uint32_t now = platform::tickCount();
+    const int32_t since = static_cast<int32_t>(now - lastUndoTime);
+    if (minSeconds > 0.0f && static_cast<double>(minSeconds) * 1000.0 > static_cast<double>(since)) return false;
+    lastUndoTime = now;
+    return true;
+}
+
 }  // namespace
 
 void Editor::recordUndo(int32_t kind, Actor* actor, float minSeconds) {
-    if (!actor) return;
-    const uint32_t now = platform::tickCount();
-    // The interval is the editor's one: a snapshot that asks for one is skipped while the
-    // last snapshot of any actor is younger. The difference is read as signed.
-    const int32_t since = static_cast<int32_t>(now - lastUndoTime);
-    if (minSeconds > 0.0f && static_cast<double>(minSeconds) * 1000.0 > static_cast<double>(since)) return;
-    lastUndoTime = now;
+    if (!actor || !undoIntervalPassed(lastUndoTime, minSeconds)) return;
     redoRecords.clear();
     dropOldestBeyondCap(undoRecords);
     auto record = std::make_unique<EditorUndoRecord>();
@@ -67,6 +72,10 @@ void Editor::recordUndo(int32_t kind, Actor* actor, float minSeconds) {
     actorSerialize(*actor, record->data);
     record->recorded.push_back(1);
     undoRecords.push_back(std::move(record));
+}
+
+void Editor::recordUndo(int32_t kind, const std::vector<int32_t>& ids, float minSeconds) {
+    if (undoIntervalPassed(lastUndoTime, minSeconds)) pushUndoRecord(kind, true, ids);
 }
 
 void Editor::pushUndoRecord(int32_t kind, bool clearRedo, const std::vector<int32_t>& ids) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "editor/EditorModalLoop.h"
+#include "editor/EditorPalette.h"
 #include "engine/FileHelpers.h"
 #include "engine/ModConfig.h"
 #include "graphics/KeyCodes.h"
@@ -18,10 +19,6 @@
 namespace {
 
 constexpr int kBrowserFont = 0;
-constexpr uint32_t kBrowserBlack = 0xFF000000u;
-constexpr uint32_t kBrowserWhite = 0xFFFFFFFFu;
-constexpr uint32_t kBrowserButtonFill = 0xFFB4B4B4u;
-constexpr uint32_t kBrowserClear = 0xFF808080u;
 constexpr float kBrowserMargin = 20.0f;      // px
 constexpr float kBrowserEditRight = 620.0f;  // px
 constexpr float kBrowserColumn = 150.0f;     // px
@@ -38,7 +35,7 @@ std::string browserBackslashes(std::string text) {
 bool browserButton(View& v, float x1, float y1, float x2, float y2, const std::string& label, uint32_t fill) {
     const float inset = 4.0f / static_cast<float>(std::max(1, v.width()));
     return v.textButton(x1, y1, x2, y2, v.fitText(label, kBrowserFont, x2 - x1 - inset), kBrowserFont, false, fill,
-                        true, false, kBrowserBlack, std::string(), kBrowserBlack);
+                        true, false, editorpalette::kBlack, std::string(), editorpalette::kBlack);
 }
 
 } // namespace
@@ -60,6 +57,92 @@ std::vector<std::string> fileBrowserFiles(const std::string& folder, const std::
     return files;
 }
 
+namespace {
+
+// What the browser shows and has chosen across its passes.
+struct FileBrowserState {
+    std::vector<std::string> folders;
+    size_t chosenFolder = 0;
+    std::vector<std::string> files;
+    int chosenFile = -1;
+    std::string nameText;
+    std::string nameShown;  // what the edit box was last given
+};
+
+// One pass's layout: the screen and a line of the font in pixels.
+struct FileBrowserLayout {
+    float W;
+    float H;
+    float L;
+};
+
+// The name box (save mode), the accept button (not once the browser was cancelled) and
+// Cancel. An accepted name is written to `answer`; true when the browser is done.
+bool showBrowserButtons(View& v, const FileBrowserLayout& p, FileBrowserState& s, const std::string& buttonText,
+                        bool saveMode, std::string& answer, bool& cancelled) {
+    const float top = kBrowserMargin;
+    float x = kBrowserMargin;
+    bool done = false;
+    if (saveMode) {
+        // The name box has the focus from the start: a name can be typed at once.
+        if (v.textEdit(s.nameText, nullptr, x / p.W, top / p.H, kBrowserEditRight / p.W, (top + p.L) / p.H,
+                       s.nameShown, editorpalette::kBlack, true, true, kBrowserFont, 0))
+            s.nameShown = s.nameText;
+        x = kBrowserEditRight + 10.0f;
+    }
+    if (browserButton(v, x / p.W, top / p.H, (x + 70.0f) / p.W, (top + p.L) / p.H, buttonText,
+                      editorpalette::kButtonFill) &&
+        !s.nameText.empty() && s.nameText.back() != '\\' && !cancelled) {
+        answer = s.nameText;
+        done = true;
+    }
+    if (browserButton(v, (x + 80.0f) / p.W, top / p.H, (x + 150.0f) / p.W, (top + p.L) / p.H, "Cancel",
+                      editorpalette::kButtonFill)) {
+        done = true;
+        cancelled = true;
+    }
+    return done;
+}
+
+// The folder column; a click lists that entry's files and names the entry in the box.
+void showBrowserFolders(View& v, const FileBrowserLayout& p, FileBrowserState& s, const std::string& folder,
+                        const std::string& extension, float labelTop) {
+    v.drawText(kBrowserMargin / p.W, labelTop / p.H, "Folders:", kBrowserFont, false, false, editorpalette::kBlack,
+               0);
+    float y = labelTop + p.L;
+    for (size_t i = 0; i < s.folders.size(); ++i, y += p.L) {
+        const uint32_t fill = i == s.chosenFolder ? editorpalette::kWhite : editorpalette::kButtonFill;
+        if (browserButton(v, kBrowserMargin / p.W, y / p.H, (kBrowserMargin + kBrowserColumn) / p.W, (y + p.L) / p.H,
+                          s.folders[i], fill)) {
+            s.chosenFolder = i;
+            s.files = fileBrowserFiles(folder, s.folders[i], extension);
+            s.chosenFile = -1;
+            s.nameText = s.nameShown = s.folders[i] + "\\";
+        }
+    }
+}
+
+// The chosen entry's files in columns; a click names the file in the box.
+void showBrowserFiles(View& v, const FileBrowserLayout& p, FileBrowserState& s, float labelTop) {
+    v.drawText(kBrowserFilesLeft / p.W, labelTop / p.H, "Files:", kBrowserFont, false, false, editorpalette::kBlack,
+               0);
+    float fx = kBrowserFilesLeft;
+    float y = labelTop + p.L;
+    for (size_t i = 0; i < s.files.size(); ++i, y += p.L) {
+        if ((y + p.L) / p.H > kBrowserBottom) {
+            fx += kBrowserColumn;
+            y = labelTop;
+        }
+        const uint32_t fill = static_cast<int>(i) == s.chosenFile ? editorpalette::kWhite : editorpalette::kButtonFill;
+        if (browserButton(v, fx / p.W, y / p.H, (fx + kBrowserColumn) / p.W, (y + p.L) / p.H, s.files[i], fill)) {
+            s.chosenFile = static_cast<int>(i);
+            s.nameText = s.nameShown = s.folders[s.chosenFolder] + "\\" + s.files[i];
+        }
+    }
+}
+
+}  // namespace
+
 void showFileBrowser(std::string& answer, const std::string& folder, const std::string& extension,
                      const std::string& buttonText, bool saveMode) {
     answer.clear();
@@ -67,15 +150,14 @@ void showFileBrowser(std::string& answer, const std::string& folder, const std::
     View& v = *theView;
     EditorModalLoop loop(v);
 
-    const std::vector<std::string> folders = fileBrowserFolders(folder);
-    size_t chosenFolder = 0;
-    std::vector<std::string> files = fileBrowserFiles(folder, folders[0], extension);
-    int chosenFile = -1;
+    FileBrowserState s;
+    s.folders = fileBrowserFolders(folder);
+    s.files = fileBrowserFiles(folder, s.folders[0], extension);
     // Load mode answers only a clicked file, so its text starts as the first entry (a name
     // that is only a folder is never accepted); a save box starts empty, so a typed name is
     // the whole answer.
-    std::string nameText = saveMode ? std::string() : folders[0] + "\\";
-    std::string nameShown = nameText;  // what the edit box was last given
+    s.nameText = saveMode ? std::string() : s.folders[0] + "\\";
+    s.nameShown = s.nameText;
     bool done = false;
     bool cancelled = false;
 
@@ -89,59 +171,13 @@ void showFileBrowser(std::string& answer, const std::string& folder, const std::
             done = true;
             cancelled = true;
         }
-        const float W = static_cast<float>(std::max(1, v.width())), H = static_cast<float>(std::max(1, v.height()));
-        const float L = v.getFontHeight(kBrowserFont) * H;  // px
-        const float top = kBrowserMargin;
-
-        float x = kBrowserMargin;
-        if (saveMode) {
-            // The name box has the focus from the start: a name can be typed at once.
-            if (v.textEdit(nameText, nullptr, x / W, top / H, kBrowserEditRight / W, (top + L) / H, nameShown,
-                           kBrowserBlack, true, true, kBrowserFont, 0))
-                nameShown = nameText;
-            x = kBrowserEditRight + 10.0f;
-        }
-        if (browserButton(v, x / W, top / H, (x + 70.0f) / W, (top + L) / H, buttonText, kBrowserButtonFill) &&
-            !nameText.empty() && nameText.back() != '\\' && !cancelled) {
-            answer = nameText;
-            done = true;
-        }
-        if (browserButton(v, (x + 80.0f) / W, top / H, (x + 150.0f) / W, (top + L) / H, "Cancel",
-                          kBrowserButtonFill)) {
-            done = true;
-            cancelled = true;
-        }
-
-        const float labelTop = top + 3.0f * L;
-        v.drawText(kBrowserMargin / W, labelTop / H, "Folders:", kBrowserFont, false, false, kBrowserBlack, 0);
-        float y = labelTop + L;
-        for (size_t i = 0; i < folders.size(); ++i, y += L) {
-            const uint32_t fill = i == chosenFolder ? kBrowserWhite : kBrowserButtonFill;
-            if (browserButton(v, kBrowserMargin / W, y / H, (kBrowserMargin + kBrowserColumn) / W, (y + L) / H,
-                              folders[i], fill)) {
-                chosenFolder = i;
-                files = fileBrowserFiles(folder, folders[i], extension);
-                chosenFile = -1;
-                nameText = nameShown = folders[i] + "\\";
-            }
-        }
-
-        v.drawText(kBrowserFilesLeft / W, labelTop / H, "Files:", kBrowserFont, false, false, kBrowserBlack, 0);
-        float fx = kBrowserFilesLeft;
-        y = labelTop + L;
-        for (size_t i = 0; i < files.size(); ++i, y += L) {
-            if ((y + L) / H > kBrowserBottom) {
-                fx += kBrowserColumn;
-                y = labelTop;
-            }
-            const uint32_t fill = static_cast<int>(i) == chosenFile ? kBrowserWhite : kBrowserButtonFill;
-            if (browserButton(v, fx / W, y / H, (fx + kBrowserColumn) / W, (y + L) / H, files[i], fill)) {
-                chosenFile = static_cast<int>(i);
-                nameText = nameShown = folders[chosenFolder] + "\\" + files[i];
-            }
-        }
-
-        loop.endPass(EditorModalLoop::Frame{kBrowserClear, false, false});
+        const float H = static_cast<float>(std::max(1, v.height()));
+        const FileBrowserLayout p{static_cast<float>(std::max(1, v.width())), H, v.getFontHeight(kBrowserFont) * H};
+        if (showBrowserButtons(v, p, s, buttonText, saveMode, answer, cancelled)) done = true;
+        const float labelTop = kBrowserMargin + 3.0f * p.L;
+        showBrowserFolders(v, p, s, folder, extension, labelTop);
+        showBrowserFiles(v, p, s, labelTop);
+        loop.endPass(EditorModalLoop::Frame{editorpalette::kGrey, false, false});
     }
     if (cancelled) answer.clear();
     loop.finish(false);

@@ -13,6 +13,7 @@
 #include "actor/BodyPart.h"
 #include "actor/BodyPartTreeRecord.h"
 #include "editor/Editor.h"
+#include "editor/EditorPalette.h"
 #include "editor/EditorUndoRecord.h"
 #include "editor/FileBrowser.h"
 #include "editor/ImagePicker.h"
@@ -29,16 +30,9 @@
 namespace {
 
 constexpr int kGraphicsFont = 0;
-constexpr uint32_t kGraphicsBlack = 0xFF000000u;
-constexpr uint32_t kGraphicsWhite = 0xFFFFFFFFu;
-constexpr uint32_t kGraphicsGrey = 0xFFB4B4B4u;
-constexpr uint32_t kGraphicsPanelFill = 0xFFA0A0A0u;
-constexpr uint32_t kGraphicsTreeFill = 0xFFC8C8C8u;
-constexpr uint32_t kGraphicsRed = 0xFFFF0000u;
+constexpr uint32_t kGraphicsTreeFill = editorpalette::kLightGrey;
 constexpr uint32_t kGraphicsTreeButton = 0xFFC8FFC8u;
-constexpr uint32_t kGraphicsAnchor = 0xFFFFFF00u;
-constexpr uint32_t kGraphicsOriginBlue = 0xFF0000FFu;
-constexpr uint32_t kGraphicsCircle = 0xB2FF0000u;
+constexpr uint32_t kGraphicsAnchor = editorpalette::kYellow;
 constexpr float kGraphicsRow = 19.0f;        // pixels between part rows
 constexpr float kGraphicsControl = 16.0f;    // height of a part row's control
 constexpr float kGraphicsLabelGap = 4.0f;    // pixels between a label and its field
@@ -61,7 +55,7 @@ struct GraphicsFrame {
     GraphicsTabState* state = nullptr;
     float w = 1.0f, h = 1.0f;  // screen size in pixels
 
-    void text(float px, float py, const std::string& label, uint32_t colour = kGraphicsBlack) const {
+    void text(float px, float py, const std::string& label, uint32_t colour = editorpalette::kBlack) const {
         view->drawText(px / w, py / h, label, kGraphicsFont, false, false, colour, 0);
     }
     float textWidth(const std::string& label) const { return view->getTextWidth(label, kGraphicsFont) * w; }
@@ -72,13 +66,14 @@ struct GraphicsFrame {
     bool button(float x1, float x2, float py, float height, const std::string& label, uint32_t fill,
                 const std::string& tooltip = std::string()) const {
         return view->textButton(x1 / w, py / h, x2 / w, (py + height) / h, label, kGraphicsFont, false, fill, true,
-                                false, kGraphicsBlack, tooltip, kGraphicsBlack);
+                                false, editorpalette::kBlack, tooltip, editorpalette::kBlack);
     }
     // A button that opens a chooser of its own loop: on the release, so the chooser sees no
     // part of the click.
     bool chooserButton(float x1, float x2, float py, float height, const std::string& label) const {
-        return view->textButton(x1 / w, py / h, x2 / w, (py + height) / h, label, kGraphicsFont, true, kGraphicsGrey,
-                                true, false, kGraphicsBlack, std::string(), kGraphicsBlack);
+        return view->textButton(x1 / w, py / h, x2 / w, (py + height) / h, label, kGraphicsFont, true,
+                                editorpalette::kButtonFill, true, false, editorpalette::kBlack, std::string(),
+                                editorpalette::kBlack);
     }
     // A field that starts at x1, or past its label where the font makes the label longer.
     float afterLabel(float labelX, const std::string& label, float x1) const {
@@ -92,9 +87,8 @@ struct GraphicsFrame {
     // the new state).
     bool checkbox(float x1, float py, float height, bool& value, const std::string& label,
                   const std::string& tooltip) const {
-        const bool now =
-            view->checkbox(x1 / w, py / h, (x1 + 20.0f) / w, (py + height) / h, value, tooltip, label, kGraphicsFont,
-                           kGraphicsBlack);
+        const bool now = view->checkbox(x1 / w, py / h, (x1 + 20.0f) / w, (py + height) / h, value, tooltip, label,
+                                        kGraphicsFont, editorpalette::kBlack);
         if (now == value) return false;
         value = now;
         return true;
@@ -171,7 +165,7 @@ void drawAnchor(const GraphicsFrame& f, const BodyPart& part, bool selected) {
     float px = 0.0f, py = 0.0f;
     if (!anchorPixel(*f.view, part, px, py)) return;
     f.view->drawRect((px - 2.0f) / f.w, (py - 2.0f) / f.h, (px + 2.0f) / f.w, (py + 2.0f) / f.h, 0, kGraphicsAnchor);
-    if (selected) f.view->drawCircle(px / f.w, py / f.h, kGraphicsHandleRadius / f.w, kGraphicsCircle);
+    if (selected) f.view->drawCircle(px / f.w, py / f.h, kGraphicsHandleRadius / f.w, editorpalette::kSelectionCircle);
 }
 
 bool showTreeNode(const GraphicsFrame& f, BodyPart* part, float x, float& y);
@@ -222,8 +216,8 @@ bool showTreeNode(const GraphicsFrame& f, BodyPart* part, float x, float& y) {
     View& v = *f.view;
     const std::string label = treeLabel(*part);
     const float width = std::max(50.0f, f.textWidth(label) + 10.0f);
-    uint32_t fill = part == f.state->selectedPart ? kGraphicsWhite : kGraphicsTreeFill;
-    if (hasDuplicatePartId(f.actor, part)) fill = kGraphicsRed;
+    uint32_t fill = part == f.state->selectedPart ? editorpalette::kWhite : kGraphicsTreeFill;
+    if (hasDuplicatePartId(f.actor, part)) fill = editorpalette::kRed;
     if (f.button(x, x + width, y, 16.0f, label, fill) && !isRootPart(part)) f.state->selectPart(part);
     if (!treeButtons(f, part, x + width, y)) return false;
     if (!isRootPart(part)) drawAnchor(f, *part, part == f.state->selectedPart);
@@ -232,9 +226,9 @@ bool showTreeNode(const GraphicsFrame& f, BodyPart* part, float x, float& y) {
     y += 18.0f;
     const std::vector<BodyPart*> children = part->children;
     for (BodyPart* child : children) {
-        v.drawLine((x + 8.0f) / f.w, (rowTop + 16.0f) / f.h, (x + 8.0f) / f.w, (y + 8.0f) / f.h, kGraphicsBlack,
+        v.drawLine((x + 8.0f) / f.w, (rowTop + 16.0f) / f.h, (x + 8.0f) / f.w, (y + 8.0f) / f.h, editorpalette::kBlack,
                    1.0f / f.w);
-        v.drawLine((x + 8.0f) / f.w, (y + 8.0f) / f.h, (x + 15.0f) / f.w, (y + 8.0f) / f.h, kGraphicsBlack,
+        v.drawLine((x + 8.0f) / f.w, (y + 8.0f) / f.h, (x + 15.0f) / f.w, (y + 8.0f) / f.h, editorpalette::kBlack,
                    1.0f / f.w);
         if (!showTreeNode(f, child, x + 15.0f, y)) return false;
     }
@@ -247,7 +241,8 @@ void showKindButtons(const GraphicsFrame& f, BodyPart& part, float x0, float y0)
     const float polygonRight = f.buttonRight(x0, x0 + 80.0f, "polygon");
     const float spriteRight = f.buttonRight(polygonRight, polygonRight + 80.0f, "sprite");
     const float modelRight = f.buttonRight(spriteRight, spriteRight + 80.0f, "model");
-    if (f.button(x0, polygonRight, y0, kGraphicsControl, "polygon", kGraphicsGrey, "Change this part into a polygon.")) {
+    if (f.button(x0, polygonRight, y0, kGraphicsControl, "polygon", editorpalette::kButtonFill,
+                 "Change this part into a polygon.")) {
         f.undo(0.0f);
         part.modelPath.clear();
         part.texturePath = kGraphicsPolygonTexture;
@@ -260,7 +255,7 @@ void showKindButtons(const GraphicsFrame& f, BodyPart& part, float x0, float y0)
         part.terrainStyle = 1;
         actor_update_body_part(&actor, &part);
     }
-    if (f.button(polygonRight, spriteRight, y0, kGraphicsControl, "sprite", kGraphicsGrey,
+    if (f.button(polygonRight, spriteRight, y0, kGraphicsControl, "sprite", editorpalette::kButtonFill,
                  "Change this part into a sprite.")) {
         f.undo(0.0f);
         part.modelPath.clear();
@@ -271,7 +266,7 @@ void showKindButtons(const GraphicsFrame& f, BodyPart& part, float x0, float y0)
         part.effect3d = 0;
         actor_update_body_part(&actor, &part);
     }
-    if (f.button(spriteRight, modelRight, y0, kGraphicsControl, "model", kGraphicsGrey)) {
+    if (f.button(spriteRight, modelRight, y0, kGraphicsControl, "model", editorpalette::kButtonFill)) {
         f.undo(0.0f);
         part.modelPath = kGraphicsDefaultModel;
         part.outline = Polygon();
@@ -282,7 +277,7 @@ void showKindButtons(const GraphicsFrame& f, BodyPart& part, float x0, float y0)
 // A toggle button: white while on.
 bool graphicsToggle(const GraphicsFrame& f, float x1, float x2, float y, float height, const std::string& label, bool on,
             const std::string& tooltip = std::string()) {
-    return f.button(x1, x2, y, height, label, on ? kGraphicsWhite : kGraphicsGrey, tooltip);
+    return f.button(x1, x2, y, height, label, on ? editorpalette::kWhite : editorpalette::kButtonFill, tooltip);
 }
 
 // The part rows every kind shares, from the kind buttons to the angles.
@@ -314,13 +309,14 @@ void showPartRows(const GraphicsFrame& f, BodyPart& part, float x0, float& y0) {
     }
     y0 += kGraphicsRow;
 
-    f.text(x0, y0, "Part ID:", hasDuplicatePartId(&actor, &part) ? kGraphicsRed : kGraphicsBlack);
+    f.text(x0, y0, "Part ID:", hasDuplicatePartId(&actor, &part) ? editorpalette::kRed : editorpalette::kBlack);
     {
         std::string idText = std::to_string(part.slotNumber);
         const std::string shown = idText;
         const float left = f.afterLabel(x0, "Part ID:", x0 + 50.0f);
-        if (f.view->textEdit(idText, nullptr, left / f.w, y0 / f.h, (left + 100.0f) / f.w, (y0 + kGraphicsControl) / f.h,
-                             shown, kGraphicsBlack, false, false, kGraphicsFont, 0)) {
+        if (f.view->textEdit(idText, nullptr, left / f.w, y0 / f.h, (left + 100.0f) / f.w,
+                             (y0 + kGraphicsControl) / f.h, shown, editorpalette::kBlack, false, false, kGraphicsFont,
+                             0)) {
             f.undo(0.0f);
             part.slotNumber = static_cast<uint16_t>(leadingPartId(idText));
         }
@@ -421,7 +417,7 @@ void showSpriteRows(const GraphicsFrame& f, BodyPart& part, float x0, float& y0)
         uint8_t effect;
     } effects[] = {{sheetLeft, sheetRight, "Sheet", 0}, {sheetRight, coneRight, "Cone", 4}};
     for (const auto& e : effects) {
-        if (!f.button(e.x1, e.x2, y0, kGraphicsControl, e.label, kGraphicsGrey)) continue;
+        if (!f.button(e.x1, e.x2, y0, kGraphicsControl, e.label, editorpalette::kButtonFill)) continue;
         f.undo(0.0f);
         part.effect3d = e.effect;
         actor_update_body_part(f.actor, &part);
@@ -463,13 +459,13 @@ bool isPolygonPart(const BodyPart& part) {
 void showObjectRows(const GraphicsFrame& f, float x0, float& y0) {
     Actor& actor = *f.actor;
     View& v = *f.view;
-    v.drawText(x0 / f.w, y0 / f.h, "Name:", kGraphicsFont, false, false, kGraphicsBlack, 0);
+    v.drawText(x0 / f.w, y0 / f.h, "Name:", kGraphicsFont, false, false, editorpalette::kBlack, 0);
     {
         std::string name = actor.getDisplayName(false);
         const std::string shown = name;
         const float left = f.afterLabel(x0, "Name:", x0 + 50.0f);
         if (v.textEdit(name, nullptr, left / f.w, y0 / f.h, (x0 + 180.0f) / f.w, (y0 + 20.0f) / f.h, shown,
-                       kGraphicsBlack, false, false, kGraphicsFont, 0)) {
+                       editorpalette::kBlack, false, false, kGraphicsFont, 0)) {
             f.undo(0.0f);
             actor.setName(name);
         }
@@ -561,11 +557,12 @@ void moveBodyPartOrigin(Editor* editor, GraphicsTabState& state, Actor* actor, B
     float px = 0.0f, py = 0.0f;
     if (!anchorPixel(v, *part, px, py)) return;
     const float ax = px / w, ay = py / h, aspect = v.getAspect();
-    v.drawRect(ax - 0.002f, ay - 0.002f * aspect, ax + 0.002f, ay + 0.002f * aspect, 0, kGraphicsOriginBlue);
+    v.drawRect(ax - 0.002f, ay - 0.002f * aspect, ax + 0.002f, ay + 0.002f * aspect, 0, editorpalette::kBlue);
     const vmath::Matrix4 turn = withoutTranslation(part->node->getWorldMatrix());
     if (state.dragMode == 0) {
         if (v.textButton(ax - 0.04f, ay + 0.1f * aspect, ax + 0.04f, ay + 0.12f * aspect, "Move origin", kGraphicsFont,
-                         false, kGraphicsGrey, true, false, kGraphicsBlack, std::string(), kGraphicsBlack)) {
+                         false, editorpalette::kButtonFill, true, false, editorpalette::kBlack, std::string(),
+                         editorpalette::kBlack)) {
             editor->recordUndo(kUndoChanged, actor, 0.0f);
             const vmath::Vector3 m0 = groundUnderMouse(v);
             const vmath::Vector3 offset = vmath::transformCoord(vmath::Vector3{part->offsetX, part->offsetY, 0.0f}, turn);
@@ -645,50 +642,51 @@ float handleAngle(float angle, bool snap) {
     return angle;
 }
 
-void showGraphicsTab(Actor* actor, GraphicsTabState& state, float top, Editor* editor, float dt) {
-    if (!actor || !editor || !editor->view) return;
-    View& v = *editor->view;
+void GraphicsTabState::show(Editor& editor, Actor& actor, float top, float dt) {
+    if (!editor.view) return;
+    GraphicsTabState& state = *this;
+    View& v = *editor.view;
     GraphicsFrame f;
-    f.editor = editor;
+    f.editor = &editor;
     f.view = &v;
-    f.actor = actor;
+    f.actor = &actor;
     f.state = &state;
     f.w = static_cast<float>(std::max(v.width(), 1));
     f.h = static_cast<float>(std::max(v.height(), 1));
 
     // The selection names a part of this actor's tree, or nothing.
     if (state.selectedPart) {
-        const std::vector<BodyPart*> parts = actor->collectBodyParts();
+        const std::vector<BodyPart*> parts = actor.collectBodyParts();
         if (std::find(parts.begin(), parts.end(), state.selectedPart) == parts.end()) {
             state.selectedPart = nullptr;
             state.dragMode = 0;
         }
     }
 
-    // 1., 2.
-    actor->extentFixed = 0;
-    if (isMouseOverPanel(v, false, top)) editor->pointerFree = false;
-    v.drawRect(0.0f, top, 300.0f / f.w, 1.0f, kGraphicsBlack, kGraphicsPanelFill);
+    // The panel at the left edge; the object's extent follows its parts while it is edited.
+    actor.extentFixed = 0;
+    if (isMouseOverPanel(v, false, top)) editor.pointerFree = false;
+    v.drawRect(0.0f, top, 300.0f / f.w, 1.0f, editorpalette::kBlack, editorpalette::kPanelFill);
     float x0 = 10.0f;
     float y0 = top * f.h + 5.0f;
 
-    // 3., 4.
+    // The object's own rows, then its body-part tree.
     showObjectRows(f, x0, y0);
     y0 += 0.03f * f.h;
-    if (BodyPart* root = actor->getRootBodyPart()) showTreeNode(f, root, x0, y0);
+    if (BodyPart* root = actor.getRootBodyPart()) showTreeNode(f, root, x0, y0);
     y0 += 18.0f;
 
-    // 5.-8.
+    // The selected part's properties, below the tree or in a panel at the right edge.
     bool rightPanel = false;
     if (BodyPart* part = state.selectedPart) {
         if (y0 > f.h - 370.0f || y0 + state.propertiesHeight > f.h) {
             rightPanel = true;
             x0 = f.w - 290.0f;
             y0 = top * f.h;
-            if (isMouseOverPanel(v, true, top)) editor->pointerFree = false;
-            v.drawRect(1.0f - 300.0f / f.w, top, 1.0f, 1.0f, kGraphicsBlack, kGraphicsPanelFill);
+            if (isMouseOverPanel(v, true, top)) editor.pointerFree = false;
+            v.drawRect(1.0f - 300.0f / f.w, top, 1.0f, 1.0f, editorpalette::kBlack, editorpalette::kPanelFill);
         } else {
-            v.drawLine(0.0f, y0 / f.h, 300.0f / f.w, y0 / f.h, kGraphicsBlack, 1.0f / f.w);
+            v.drawLine(0.0f, y0 / f.h, 300.0f / f.w, y0 / f.h, editorpalette::kBlack, 1.0f / f.w);
         }
         y0 += 13.0f;
         const float propertiesTop = y0;
@@ -696,7 +694,7 @@ void showGraphicsTab(Actor* actor, GraphicsTabState& state, float top, Editor* e
         if (isModelPart(*part)) {
             showModelRows(f, *part, x0, y0);
         } else if (isPolygonPart(*part)) {
-            y0 = showTerrainPanel(editor, state.polygonEdit, actor, part, x0 / f.w, y0 / f.h, dt, false) * f.h;
+            y0 = showTerrainPanel(&editor, state.polygonEdit, &actor, part, x0 / f.w, y0 / f.h, dt, false) * f.h;
         } else {
             showSpriteRows(f, *part, x0, y0);
         }
@@ -704,20 +702,21 @@ void showGraphicsTab(Actor* actor, GraphicsTabState& state, float top, Editor* e
         state.propertiesHeight = y0 - propertiesTop;
     }
 
-    // 9.-11.
-    drawPhysicsShapeOutline(actor);
-    if (state.selectedPart && !isMouseOverPanel(v, rightPanel, top) && editor->pointerFree) {
-        moveBodyPartOrigin(editor, state, actor, state.selectedPart);
-        dragBodyPartHandles(editor, actor, state);
+    // In the view: the physics shape, the part's handles; a selected part holds the mouse
+    // and a right release drops it.
+    drawPhysicsShapeOutline(v, &actor);
+    if (state.selectedPart && !isMouseOverPanel(v, rightPanel, top) && editor.pointerFree) {
+        moveBodyPartOrigin(&editor, state, &actor, state.selectedPart);
+        dragBodyPartHandles(&editor, &actor, state);
     }
-    if (state.dragMode != 0 || state.selectedPart) editor->pointerFree = false;
+    if (state.dragMode != 0 || state.selectedPart) editor.pointerFree = false;
     if (state.selectedPart) {
-        editor->selectionReleaseAllowed = false;
+        editor.selectionReleaseAllowed = false;
         if (v.isRightButtonReleased()) {
             state.selectedPart = nullptr;
             state.dragMode = 0;
         }
     }
-    // 12.
-    actor->animateBodyParts(true);
+    // The parts posed as edited.
+    actor.animateBodyParts(true);
 }

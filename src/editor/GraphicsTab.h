@@ -24,6 +24,9 @@ class Editor;
 
 class GraphicsTabState {
 public:
+    // One frame of the tab for the actor, on the editor's view, from the screen y `top`
+    // (fraction of the height); dt is handed to the polygon editing.
+    void show(Editor& editor, Actor& actor, float top, float dt);
     // Drag mode none, no selected part, and the view's mouse buttons consumed, so that the
     // click that caused the reset acts on nothing else.
     void reset();
@@ -43,9 +46,6 @@ public:
     float propertiesHeight = 0.0f;
 };
 
-// One frame of the tab from the screen y `top` (fraction of the height); dt is handed to
-// the polygon editing.
-void showGraphicsTab(Actor* actor, GraphicsTabState& state, float top, Editor* editor, float dt);
 
 // Another non-root part of the actor has the part's Part ID (the root is never the other).
 bool hasDuplicatePartId(const Actor* actor, const BodyPart* part);

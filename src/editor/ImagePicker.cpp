@@ -11,6 +11,7 @@
 #include <map>
 
 #include "editor/EditorModalLoop.h"
+#include "editor/EditorPalette.h"
 #include "engine/FileHelpers.h"
 #include "engine/ModConfig.h"
 #include "engine/TextHelpers.h"
@@ -21,9 +22,6 @@
 namespace {
 
 constexpr int kImageFont = 0;
-constexpr uint32_t kImageBlack = 0xFF000000u;
-constexpr uint32_t kImageWhite = 0xFFFFFFFFu;
-constexpr uint32_t kImageModFill = 0xFFB4B4B4u;
 constexpr uint32_t kImageMainFill = 0xFF8CB4DCu;
 constexpr uint32_t kImageClear = 0xFF404040u;
 constexpr float kImageColumnWidth = 100.0f;  // px
@@ -88,6 +86,77 @@ std::string pickImage(const std::string& startFolder, const std::string& current
     return runImagePicker({startFolder}, currentFile, emptyChoice);
 }
 
+namespace {
+
+// The folder buttons in columns from the top left, the main content's in blue; a click shows
+// that folder from its top. Returns the x (pixels) where the tile area starts.
+float showImageFolderButtons(View& v, const std::vector<ImageFolderEntry>& entries, float W, float H,
+                             size_t& selected, float& scroll) {
+    // A line of the font high, so that the label fits its button.
+    const float buttonHeight = v.getFontHeight(kImageFont);
+    float columnX = kImageFirstColumnX;
+    float y = kImageFirstColumnY / H;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (y + buttonHeight > 1.0f && y > kImageColumnY / H) {
+            columnX += kImageColumnWidth;
+            y = kImageColumnY / H;
+        }
+        const ImageFolderEntry& entry = entries[i];
+        const std::string label = v.fitText(entry.name, kImageFont, (kImageColumnWidth - 4.0f) / W);
+        if (v.textButton(columnX / W, y, (columnX + kImageColumnWidth) / W, y + buttonHeight, label, kImageFont,
+                         false, entry.fromMod ? editorpalette::kButtonFill : kImageMainFill, true, false,
+                         editorpalette::kBlack, entry.path, editorpalette::kBlack)) {
+            selected = i;
+            scroll = 0.0f;
+        }
+        y += buttonHeight;
+    }
+    return columnX + kImageColumnWidth;
+}
+
+// The tiles of the folder's images that match the search, in rows from areaX; only the tiles
+// on the screen look their pictures up (kept in `held`). True, with `result`, when a tile
+// was clicked.
+bool showImageTiles(View& v, const std::vector<std::string>& files, const std::string& search, float areaX,
+                    float scroll, std::map<std::string, LoadedTexture*>& held, std::string& result) {
+    const float W = static_cast<float>(std::max(1, v.width())), H = static_cast<float>(std::max(1, v.height()));
+    const float scrollPx = scroll * H;
+    bool done = false;
+    float tx = areaX, ty = kImageTileTop;  // px
+    for (const std::string& path : files) {
+        if (tx + kImageTile > W) {
+            tx = areaX;
+            ty += kImageRowStep;
+        }
+        if (ty + scrollPx > H) break;
+        if (!search.empty() && toLowerCase(path).find(search) == std::string::npos) continue;
+        float tileWidth = kImageTile;
+        const float top = ty + scrollPx;
+        if (top + kImageTile > 0.0f) {
+            bool clicked = false;
+            if (path.empty()) {
+                clicked = v.iconButton(tx / W, top / H, (tx + kImageTile) / W, (top + kImageTile) / H, nullptr,
+                                       editorpalette::kButtonFill, false, std::string());
+            } else {
+                LoadedTexture*& texture = held[path];
+                if (!texture) texture = v.lookForTexture(path, false, std::string());
+                if (texture && texture->getD3DTexture(false) && texture->height > 0)
+                    tileWidth = kImageTile * static_cast<float>(texture->width) / static_cast<float>(texture->height);
+                clicked = v.imageButton(tx / W, top / H, (tx + tileWidth) / W, (top + kImageTile) / H, texture,
+                                        nullptr, path, false, false);
+            }
+            if (clicked) {
+                result = path;
+                done = true;
+            }
+        }
+        tx += tileWidth + kImageTileGap;
+    }
+    return done;
+}
+
+}  // namespace
+
 std::string runImagePicker(const std::vector<std::string>& folders, const std::string& currentFile, bool emptyChoice) {
     if (!theView) return currentFile;
     View& v = *theView;
@@ -109,66 +178,14 @@ std::string runImagePicker(const std::vector<std::string>& folders, const std::s
             v.clearKey(keys::kEscape);
             done = true;
         }
-
-        // A line of the font high, so that the label fits its button.
-        const float buttonHeight = v.getFontHeight(kImageFont);
-        float columnX = kImageFirstColumnX;
-        float y = kImageFirstColumnY / H;
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (y + buttonHeight > 1.0f && y > kImageColumnY / H) {
-                columnX += kImageColumnWidth;
-                y = kImageColumnY / H;
-            }
-            const ImageFolderEntry& entry = entries[i];
-            const std::string label = v.fitText(entry.name, kImageFont, (kImageColumnWidth - 4.0f) / W);
-            if (v.textButton(columnX / W, y, (columnX + kImageColumnWidth) / W, y + buttonHeight, label,
-                             kImageFont, false, entry.fromMod ? kImageModFill : kImageMainFill, true, false,
-                             kImageBlack, entry.path, kImageBlack)) {
-                selected = i;
-                scroll = 0.0f;
-            }
-            y += buttonHeight;
-        }
-
-        v.drawText(4.0f / W, 2.0f / H, "Search", kImageFont, false, false, kImageWhite, 0);
-        if (v.textEdit(search, nullptr, 50.0f / W, 0.0f, 150.0f / W, 18.0f / H, searchShown, kImageBlack, true, false,
-                       kImageFont, 0))
+        const float areaX = showImageFolderButtons(v, entries, W, H, selected, scroll);
+        // The search box: the tiles whose path holds its text, in any letter case.
+        v.drawText(4.0f / W, 2.0f / H, "Search", kImageFont, false, false, editorpalette::kWhite, 0);
+        if (v.textEdit(search, nullptr, 50.0f / W, 0.0f, 150.0f / W, 18.0f / H, searchShown, editorpalette::kBlack,
+                       true, false, kImageFont, 0))
             searchShown = toLowerCase(search);
         search = toLowerCase(search);
-
-        const float areaX = columnX + kImageColumnWidth;  // px
-        const float scrollPx = scroll * H;
-        float tx = areaX, ty = kImageTileTop;  // px
-        for (const std::string& path : entries[selected].files) {
-            if (tx + kImageTile > W) {
-                tx = areaX;
-                ty += kImageRowStep;
-            }
-            if (ty + scrollPx > H) break;
-            if (!search.empty() && toLowerCase(path).find(search) == std::string::npos) continue;
-            float tileWidth = kImageTile;
-            const float top = ty + scrollPx;
-            if (top + kImageTile > 0.0f) {
-                bool clicked = false;
-                if (path.empty()) {
-                    clicked = v.iconButton(tx / W, top / H, (tx + kImageTile) / W, (top + kImageTile) / H, nullptr,
-                                           kImageModFill, false, std::string());
-                } else {
-                    LoadedTexture*& texture = held[path];
-                    if (!texture) texture = v.lookForTexture(path, false, std::string());
-                    if (texture && texture->getD3DTexture(false) && texture->height > 0)
-                        tileWidth = kImageTile * static_cast<float>(texture->width) / static_cast<float>(texture->height);
-                    clicked = v.imageButton(tx / W, top / H, (tx + tileWidth) / W, (top + kImageTile) / H, texture,
-                                            nullptr, path, false, false);
-                }
-                if (clicked) {
-                    result = path;
-                    done = true;
-                }
-            }
-            tx += tileWidth + kImageTileGap;
-        }
-
+        if (showImageTiles(v, entries[selected].files, search, areaX, scroll, held, result)) done = true;
         loop.endPass(EditorModalLoop::Frame{kImageClear, false, false});
     }
     for (auto& [path, texture] : held)

@@ -5,10 +5,9 @@
 
 class Actor;
 class Editor;
-class View;
-class World;
 
-// One frame of the item panel; top is the bottom of the editor's toolbar.
-void showItemPanel(Editor* editor, Actor* actor, World* world, float top);
-// One frame of the light panel.
-void showLightPanel(Actor* actor, World* world, View* view, float top, Editor* editor);
+// One frame of the item panel for the item, on the editor's view and world; top is the
+// bottom of the editor's toolbar.
+void showItemPanel(Editor& editor, Actor& item, float top);
+// One frame of the light panel for the light, on the editor's view and world.
+void showLightPanel(Editor& editor, Actor& light, float top);

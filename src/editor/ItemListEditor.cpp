@@ -10,22 +10,20 @@
 #include "actor/Inventory.h"
 #include "content/ItemType.h"
 #include "editor/Editor.h"
+#include "editor/EditorPalette.h"
 #include "graphics/View.h"
 
 namespace {
 
 constexpr float kItemDelWidth = 26.0f;  // pixels
 constexpr int kItemListFont = 0;
-constexpr uint32_t kItemListBlack = 0xFF000000u;
-constexpr uint32_t kItemListButtonFill = 0xFFB4B4B4u;
-constexpr uint32_t kItemPanelFill = 0xFFA0A0A0u;
 constexpr float kItemPanelLeft = 0.8f;
 constexpr float kItemListLeft = 10.0f;     // px
 constexpr float kItemIconSize = 32.0f;     // px
 
 bool itemListButton(View& v, float x1, float y1, float x2, float y2, const std::string& label) {
-    return v.textButton(x1, y1, x2, y2, label, kItemListFont, false, kItemListButtonFill, true, false, kItemListBlack,
-                        std::string(), kItemListBlack);
+    return v.textButton(x1, y1, x2, y2, label, kItemListFont, false, editorpalette::kButtonFill, true, false,
+                        editorpalette::kBlack, std::string(), editorpalette::kBlack);
 }
 
 void snapshotBeforeChange(Editor* editor, Actor* actor) {
@@ -37,7 +35,7 @@ void showInventoryStacks(View& v, uint8_t& panelOpen, int32_t& selectedCategory,
                        Actor& actor) {
     const float W = static_cast<float>(std::max(1, v.width())), H = static_cast<float>(std::max(1, v.height()));
     const float x0 = kItemListLeft / W;
-    v.drawText(x0, y, "items:", kItemListFont, false, false, kItemListBlack, 0);
+    v.drawText(x0, y, "items:", kItemListFont, false, false, editorpalette::kBlack, 0);
     if (itemListButton(v, x0 + 50.0f / W, y, x0 + 120.0f / W, y + 18.0f / H, "Add item")) {
         panelOpen = 1;
         if (selectedCategory < 0 || static_cast<size_t>(selectedCategory) >= itemCategories.size())
@@ -64,8 +62,8 @@ void showInventoryStacks(View& v, uint8_t& panelOpen, int32_t& selectedCategory,
         // Cut with "..." to its column: the left one ends where the right one begins.
         const float columnEnd = rightColumn ? x0 + 290.0f / W : x0 + 138.0f / W;
         const float textX = x + (kItemDelWidth + 2.0f) / W;
-        v.drawText(textX, y, v.fitText(text, kItemListFont, columnEnd - textX), kItemListFont,
-                   false, false, kItemListBlack, 0);
+        v.drawText(textX, y, v.fitText(text, kItemListFont, columnEnd - textX), kItemListFont, false, false,
+                   editorpalette::kBlack, 0);
         if (rightColumn) y += 20.0f / H;
         ++listed;
     }
@@ -76,7 +74,7 @@ void showInventoryStacks(View& v, uint8_t& panelOpen, int32_t& selectedCategory,
 void showItemIconPanel(View& v, uint8_t& panelOpen, int32_t& selectedCategory, Editor* editor, float panelTop,
                    Actor& actor) {
     const float W = static_cast<float>(std::max(1, v.width())), H = static_cast<float>(std::max(1, v.height()));
-    v.drawRect(kItemPanelLeft, panelTop, 1.0f, 1.0f, kItemListBlack, kItemPanelFill);
+    v.drawRect(kItemPanelLeft, panelTop, 1.0f, 1.0f, editorpalette::kBlack, editorpalette::kPanelFill);
     if (editor && v.getMouseX() > kItemPanelLeft) editor->pointerFree = false;
     if (v.inputEnabled && v.isRightButtonPressed()) {
         // Closed, but drawn once more this frame.

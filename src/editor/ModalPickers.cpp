@@ -9,6 +9,7 @@
 
 #include "content/ItemType.h"
 #include "editor/EditorModalLoop.h"
+#include "editor/EditorPalette.h"
 #include "engine/TextHelpers.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/View.h"
@@ -16,12 +17,8 @@
 namespace {
 
 constexpr int kPickerFont = 0;
-constexpr uint32_t kPickerBlack = 0xFF000000u;
-constexpr uint32_t kPickerWhite = 0xFFFFFFFFu;
-constexpr uint32_t kPickerWorldClear = 0xFF008000u;
-constexpr uint32_t kPickerButtonFill = 0xFFB4B4B4u;
 constexpr uint32_t kPickerCurrentFill = 0xFF5A5A00u;
-constexpr uint32_t kPickerCurrentOutline = 0xFFFFFF00u;
+constexpr uint32_t kPickerCurrentOutline = editorpalette::kYellow;
 constexpr float kDistanceMinZoom = 5.0f;
 constexpr float kDistanceMaxZoom = 6000.0f;
 constexpr float kCategoryLeft = 50.0f, kCategoryTop = 50.0f, kCategoryHeight = 30.0f;  // px
@@ -100,11 +97,12 @@ float pickDistance(float currentDistance, float x, float y) {
         v.worldToPixel(vmath::Vector3{centreX, centreY, 0.0f}, cx, cy);
         v.worldToPixel(vmath::Vector3{centreX + distance, centreY, 0.0f}, ex, ey);
         const float radius = static_cast<float>(ex - cx) / W;
-        v.drawCircle(static_cast<float>(cx) / W, static_cast<float>(cy) / H, radius, kPickerWhite);
+        v.drawCircle(static_cast<float>(cx) / W, static_cast<float>(cy) / H, radius, editorpalette::kWhite);
         v.drawLine(static_cast<float>(cx) / W, static_cast<float>(cy) / H, static_cast<float>(cx) / W + radius,
-                   static_cast<float>(cy) / H, kPickerWhite, 0.0f);  // a hairline: a width is a fraction of the screen
+                   static_cast<float>(cy) / H, editorpalette::kWhite,
+                   0.0f);  // a hairline: a width is a fraction of the screen
 
-        loop.endPass(EditorModalLoop::Frame{kPickerWorldClear, true, true});
+        loop.endPass(EditorModalLoop::Frame{editorpalette::kWorldClear, true, true});
     }
     loop.finish(true);
     return distance;
@@ -145,7 +143,8 @@ int32_t pickItemType(int32_t currentId) {
                 rowTop += kCategoryHeight;
             }
             if (v.textButton(x / W, rowTop / H, (x + width) / W, (rowTop + kCategoryHeight) / H, name, kPickerFont,
-                             false, kPickerButtonFill, true, false, kPickerBlack, std::string(), kPickerBlack))
+                             false, editorpalette::kButtonFill, true, false, editorpalette::kBlack, std::string(),
+                             editorpalette::kBlack))
                 category = static_cast<int32_t>(i);
             x += width;
         }
@@ -174,7 +173,7 @@ int32_t pickItemType(int32_t currentId) {
             if (clicked >= 0) currentId = clicked;
         }
 
-        loop.endPass(EditorModalLoop::Frame{kPickerBlack, true, false});
+        loop.endPass(EditorModalLoop::Frame{editorpalette::kBlack, true, false});
     }
     loop.finish(true);
     return currentId;

@@ -20,7 +20,7 @@ struct PickableKinds {
     bool bodyOnly = false;
 };
 
-// The world object picker over the editor's world and camera: each left click chooses the
+// The world object picker over the editor's world, view and camera: each left click chooses the
 // eligible actor on screen nearest to the mouse (-1 when none is on screen); Esc returns the
 // last choice, the caller's id when nothing was clicked.
 int32_t pickWorldActor(Editor* editor, int32_t currentId, bool terrain, bool objects, bool items, bool lights,

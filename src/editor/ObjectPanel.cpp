@@ -5,15 +5,12 @@
 
 #include "actor/Actor.h"
 #include "editor/Editor.h"
+#include "editor/EditorPalette.h"
 #include "graphics/View.h"
 
 namespace {
 
 constexpr int kObjectPanelFont = 0;
-constexpr uint32_t kObjectPanelBlack = 0xFF000000;
-constexpr uint32_t kObjectPanelBar = 0xFFA0A0A0;
-constexpr uint32_t kObjectPanelActiveTab = 0xFFFFFFFF;
-constexpr uint32_t kObjectPanelTab = 0xFFB4B4B4;
 
 struct TabButton {
     const char* label;
@@ -24,21 +21,22 @@ constexpr TabButton kObjectPanelTabs[] = {
 
 }  // namespace
 
-void ObjectPanel::show(Actor* actor, float top, Editor* editor, float dt) {
-    if (!actor || !editor || !theView) return;
-    View& v = *theView;
+void ObjectPanel::show(Editor& editor, Actor& shown, float top, float dt) {
+    if (!editor.view) return;
+    View& v = *editor.view;
+    Actor* actor = &shown;
     const float w = static_cast<float>(v.width());
     const float h = static_cast<float>(v.height());
 
     // The tab bar.
     const float barBottom = top + 30.0f / h;
-    if (v.isMouseOver(0.0f, top, 300.0f / w, barBottom)) editor->pointerFree = false;
-    v.drawRect(0.0f, top, 300.0f / w, barBottom, kObjectPanelBlack, kObjectPanelBar);
+    if (v.isMouseOver(0.0f, top, 300.0f / w, barBottom)) editor.pointerFree = false;
+    v.drawRect(0.0f, top, 300.0f / w, barBottom, editorpalette::kBlack, editorpalette::kPanelFill);
     for (int32_t i = 0; i < 4; ++i) {
         const TabButton& b = kObjectPanelTabs[i];
         if (v.textButton(b.left / w, top + 2.0f / h, b.right / w, top + 22.0f / h, b.label, kObjectPanelFont, false,
-                         i == tab ? kObjectPanelActiveTab : kObjectPanelTab, true, false, kObjectPanelBlack,
-                         std::string(), kObjectPanelBlack)) {
+                         i == tab ? editorpalette::kWhite : editorpalette::kButtonFill, true, false,
+                         editorpalette::kBlack, std::string(), editorpalette::kBlack)) {
             tab = i;
             resetTab();
         }
@@ -49,20 +47,20 @@ void ObjectPanel::show(Actor* actor, float top, Editor* editor, float dt) {
 
     switch (tab) {
     case kTabGraphics:
-        showGraphicsTab(actor, graphicsTab, barBottom, editor, dt);
+        graphicsTab.show(editor, shown, barBottom, dt);
         scriptList.drawReferenceLines(actor);
         break;
-    case kTabAnim: animTab.show(actor, barBottom, editor); break;
+    case kTabAnim: animTab.show(editor, shown, barBottom); break;
     case kTabScript: {
         float y = barBottom;
-        scriptList.show(actor, y, top, editor);
+        scriptList.show(actor, y, top, &editor);
         if (pendingOpenScript >= 0) {
-            scriptList.openScript(pendingOpenScript, actor, top, editor);
+            scriptList.openScript(pendingOpenScript, actor, top, &editor);
             pendingOpenScript = -1;
         }
         break;
     }
-    case kTabPhysics: showPhysicsTab(editor, physicsTab, actor, barBottom); break;
+    case kTabPhysics: physicsTab.show(editor, shown, barBottom); break;
     default: break;
     }
 }

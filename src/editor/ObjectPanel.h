@@ -22,9 +22,9 @@ public:
     static constexpr int32_t kTabScript = 2;
     static constexpr int32_t kTabPhysics = 3;
 
-    // One frame of the panel for the actor; top is the screen y (fraction of the height)
-    // of its upper edge, dt the frame's seconds.
-    void show(Actor* actor, float top, Editor* editor, float dt);
+    // One frame of the panel for the actor, on the editor's view; top is the screen y
+    // (fraction of the height) of its upper edge, dt the frame's seconds.
+    void show(Editor& editor, Actor& actor, float top, float dt);
     // An object became the selected actor: the graphics tab and the active tab start over.
     void onSelect();
     // The selection was dropped while `previous` (an object) was selected: the script

@@ -13,6 +13,7 @@
 #include "actor/Actor.h"
 #include "actor/ActorJoint.h"
 #include "editor/Editor.h"
+#include "editor/EditorPalette.h"
 #include "editor/EditorUndoRecord.h"
 #include "editor/ModalPickers.h"
 #include "engine/GameLog.h"
@@ -20,7 +21,6 @@
 #include "engine/TextHelpers.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/View.h"
-#include "platform/Clock.h"
 #include "platform/VectorMath.h"
 #include "world/World.h"
 
@@ -30,13 +30,9 @@ constexpr float kPhysicsPi = 3.14159265358979f;
 constexpr float kPhysicsTwoPi = 2.0f * kPhysicsPi;
 constexpr int kPhysicsFont = 0;
 constexpr int kPhysicsDeleteKey = 0x2E;
-constexpr uint32_t kPhysicsPanelFill = 0xFFA0A0A0;
-constexpr uint32_t kPhysicsBlack = 0xFF000000;
-constexpr uint32_t kPhysicsWhite = 0xFFFFFFFF;
-constexpr uint32_t kPhysicsGrey = 0xFFB4B4B4;
-constexpr uint32_t kGaugeFill = 0xFFC8C8C8;
-constexpr uint32_t kShapeBlue = 0xFF0000FF;
-constexpr uint32_t kAttachCyan = 0xFF00FFFF;
+constexpr uint32_t kGaugeFill = editorpalette::kLightGrey;
+constexpr uint32_t kShapeBlue = editorpalette::kBlue;
+constexpr uint32_t kAttachCyan = editorpalette::kCyan;
 constexpr uint32_t kLowerLimitGreen = 0xFF00FF00;
 constexpr uint32_t kDialGreen = 0xFF008000;
 // A joint record keeps the other actor's id in 16 bits.
@@ -82,19 +78,6 @@ vmath::Vector3 worldToLocal(Actor& actor, vmath::Vector3 p) {
     return vmath::transformCoord(p, vmath::inverse(actor.getWorldMatrix()));
 }
 
-// An undo snapshot ("changed") of the actors by id; the interval as Editor::recordUndo has it.
-void snapshotActors(Editor* editor, const std::vector<int32_t>& ids, float minSeconds) {
-    if (ids.size() == 1) {
-        editor->recordUndo(kUndoChanged, editor->world->getActor(ids[0]), minSeconds);
-        return;
-    }
-    const uint32_t now = platform::tickCount();
-    const int32_t since = static_cast<int32_t>(now - editor->lastUndoTime);
-    if (minSeconds > 0.0f && static_cast<double>(minSeconds) * 1000.0 > static_cast<double>(since)) return;
-    editor->lastUndoTime = now;
-    editor->pushUndoRecord(kUndoChanged, true, ids);
-}
-
 // The frame's layout helpers: pixels and screen fractions.
 struct TabLayout {
     View& v;
@@ -104,11 +87,11 @@ struct TabLayout {
     float py(float pixels) const { return pixels / h; }
     bool button(float x1, float y1, float x2, float y2, const std::string& label, uint32_t fill,
                 bool onRelease = false) const {
-        return v.textButton(x1, y1, x2, y2, label, kPhysicsFont, onRelease, fill, true, false, kPhysicsBlack,
-                            std::string(), kPhysicsBlack);
+        return v.textButton(x1, y1, x2, y2, label, kPhysicsFont, onRelease, fill, true, false, editorpalette::kBlack,
+                            std::string(), editorpalette::kBlack);
     }
     void text(float x, float y, const std::string& label) const {
-        v.drawText(x, y, label, kPhysicsFont, false, false, kPhysicsBlack, 0);
+        v.drawText(x, y, label, kPhysicsFont, false, false, editorpalette::kBlack, 0);
     }
 };
 
@@ -122,142 +105,180 @@ bool jointHandle(Editor* editor, const TabLayout& l, float x, float y, uint32_t 
     return l.v.wasMousePressed();
 }
 
-// The properties of the selected joint at (x0, y0); y0 moves below them.
-void showJointProperties(Editor* editor, const TabLayout& l, Actor& owner, int32_t index, float& x0, float& y0) {
-    View& v = l.v;
-    const auto record = [&]() -> ActorJoint* {
-        return static_cast<size_t>(index) < owner.joints.size() ? owner.joints[static_cast<size_t>(index)] : nullptr;
-    };
-    const auto rebuild = [&] { ActorRecreatePhysics(&owner); };
-    ActorJoint* joint = record();
-    if (!joint) return;
-    if (joint->kind == JointDistance) {
-        Actor* other = editor->world->getActor(joint->partnerId);
-        float length = 0.0f;
-        if (other) {
-            const vmath::Vector3 a = localToWorld(owner, joint->anchorAX, joint->anchorAY);
-            const vmath::Vector3 b = localToWorld(*other, joint->anchorBX, joint->anchorBY);
-            length = std::hypot(a.x - b.x, a.y - b.y);
-        }
-        l.text(x0, y0, "Length: " + floatToString(length));
-        y0 += 0.02f;
-        l.text(x0, y0, "Resume force:");
-        y0 += 0.02f;
-        float force = joint->frequency;
-        if (v.floatSliderField(x0, y0, x0 + 0.2f, y0 + 0.02f, force, 0.0f, 100.0f, false)) {
-            editor->recordUndo(kUndoChanged, &owner, 1.0f);
-            joint->frequency = force;
-            joint->motorSpeed = 0.0f;
-            rebuild();
-        }
-        y0 += 0.03f;
-        return;
-    }
-    if (joint->kind != JointRevolute) return;
+// The record at the index of the owner's joint list; null past its end.
+ActorJoint* jointAt(Actor& owner, int32_t index) {
+    return static_cast<size_t>(index) < owner.joints.size() ? owner.joints[static_cast<size_t>(index)] : nullptr;
+}
 
-    const float aspect = v.getAspect();
+// A distance joint's length and its "Resume force" slider.
+void showDistanceJointProperties(Editor* editor, const TabLayout& l, Actor& owner, ActorJoint& joint, float x0,
+                                 float& y0) {
+    Actor* other = editor->world->getActor(joint.partnerId);
+    float length = 0.0f;
+    if (other) {
+        const vmath::Vector3 a = localToWorld(owner, joint.anchorAX, joint.anchorAY);
+        const vmath::Vector3 b = localToWorld(*other, joint.anchorBX, joint.anchorBY);
+        length = std::hypot(a.x - b.x, a.y - b.y);
+    }
+    l.text(x0, y0, "Length: " + floatToString(length));
+    y0 += 0.02f;
+    l.text(x0, y0, "Resume force:");
+    y0 += 0.02f;
+    float force = joint.frequency;
+    if (l.v.floatSliderField(x0, y0, x0 + 0.2f, y0 + 0.02f, force, 0.0f, 100.0f, false)) {
+        editor->recordUndo(kUndoChanged, &owner, 1.0f);
+        joint.frequency = force;
+        joint.motorSpeed = 0.0f;
+        ActorRecreatePhysics(&owner);
+    }
+    y0 += 0.03f;
+}
+
+// A rotate joint's "Enable limits" or "Disable limits" and, while limited, the gauge whose
+// drag opens the limits symmetrically; false when the joint is gone.
+bool showJointLimits(Editor* editor, const TabLayout& l, Actor& owner, int32_t index, float& x0, float& y0) {
+    View& v = l.v;
+    ActorJoint* joint = jointAt(owner, index);
+    if (!joint) return false;
     if (joint->lowerAngle == joint->upperAngle) {
-        if (l.button(x0, y0, x0 + 0.1f, y0 + 0.02f, "Enable limits", kPhysicsGrey)) {
+        if (l.button(x0, y0, x0 + 0.1f, y0 + 0.02f, "Enable limits", editorpalette::kButtonFill)) {
             editor->recordUndo(kUndoChanged, &owner, 0.0f);
             joint->lowerAngle = -0.5f;
             joint->upperAngle = 0.5f;
-            rebuild();
+            ActorRecreatePhysics(&owner);
         }
         y0 += 0.03f;
-    } else {
-        if (l.button(x0, y0, x0 + 0.1f, y0 + 0.02f, "Disable limits", kPhysicsGrey)) {
-            editor->recordUndo(kUndoChanged, &owner, 0.0f);
-            joint->lowerAngle = joint->upperAngle = 0.0f;
-            rebuild();
-        }
-        joint = record();
-        if (!joint) return;
-        const float gx1 = x0 + 0.11f, gx2 = x0 + 0.15f;
-        const float gy1 = y0, gy2 = y0 + 0.04f * aspect;
-        v.drawRect(gx1, gy1, gx2, gy2, 0, kGaugeFill);
-        const float cx = (gx1 + gx2) * 0.5f, cy = (gy1 + gy2) * 0.5f;
-        if (v.isMouseDown() && v.isMouseOver(gx1, gy1, gx2, gy2)) {
-            editor->recordUndo(kUndoChanged, &owner, 1.0f);
-            const float mx = v.getMouseX(), my = v.getMouseY();
-            float t = std::atan2(cy - my, gx1 + 0.02f - mx) + kPhysicsPi / 2.0f;
-            if (t > kPhysicsPi) t = kPhysicsPi;
-            if (t < 0.05f) t = 0.05f;
-            joint->lowerAngle = -t;
-            joint->upperAngle = t;
-            rebuild();
-            joint = record();
-            if (!joint) return;
-        }
-        const float halfHeight = (gy2 - gy1) * 0.5f;
-        v.drawLine(cx, cy, cx + 0.02f * std::sin(joint->lowerAngle), cy + halfHeight * std::cos(joint->lowerAngle),
-                   kLowerLimitGreen, 0.001f);
-        v.drawLine(cx, cy, cx + 0.02f * std::sin(joint->upperAngle), cy + halfHeight * std::cos(joint->upperAngle),
-                   kPhysicsBlack, 0.001f);
-        y0 += (gy2 - gy1) + 0.01f;
-        x0 = 0.01f;
+        return true;
     }
+    if (l.button(x0, y0, x0 + 0.1f, y0 + 0.02f, "Disable limits", editorpalette::kButtonFill)) {
+        editor->recordUndo(kUndoChanged, &owner, 0.0f);
+        joint->lowerAngle = joint->upperAngle = 0.0f;
+        ActorRecreatePhysics(&owner);
+    }
+    joint = jointAt(owner, index);
+    if (!joint) return false;
+    const float gx1 = x0 + 0.11f, gx2 = x0 + 0.15f;
+    const float gy1 = y0, gy2 = y0 + 0.04f * v.getAspect();
+    v.drawRect(gx1, gy1, gx2, gy2, 0, kGaugeFill);
+    const float cx = (gx1 + gx2) * 0.5f, cy = (gy1 + gy2) * 0.5f;
+    if (v.isMouseDown() && v.isMouseOver(gx1, gy1, gx2, gy2)) {
+        editor->recordUndo(kUndoChanged, &owner, 1.0f);
+        const float mx = v.getMouseX(), my = v.getMouseY();
+        float t = std::atan2(cy - my, gx1 + 0.02f - mx) + kPhysicsPi / 2.0f;
+        if (t > kPhysicsPi) t = kPhysicsPi;
+        if (t < 0.05f) t = 0.05f;
+        joint->lowerAngle = -t;
+        joint->upperAngle = t;
+        ActorRecreatePhysics(&owner);
+        joint = jointAt(owner, index);
+        if (!joint) return false;
+    }
+    const float halfHeight = (gy2 - gy1) * 0.5f;
+    v.drawLine(cx, cy, cx + 0.02f * std::sin(joint->lowerAngle), cy + halfHeight * std::cos(joint->lowerAngle),
+               kLowerLimitGreen, 0.001f);
+    v.drawLine(cx, cy, cx + 0.02f * std::sin(joint->upperAngle), cy + halfHeight * std::cos(joint->upperAngle),
+               editorpalette::kBlack, 0.001f);
+    y0 += (gy2 - gy1) + 0.01f;
+    x0 = 0.01f;
+    return true;
+}
 
+// The target angle of a sprung rotate joint: its field in degrees and its dial (Ctrl: steps
+// of pi/8); false when the joint is gone.
+bool showSpringAngle(Editor* editor, const TabLayout& l, Actor& owner, int32_t index, float x0, float y0) {
+    View& v = l.v;
+    ActorJoint* joint = jointAt(owner, index);
+    if (!joint) return false;
+    float degrees = joint->springAngle * 57.295776f;
+    if (v.floatSliderField(x0, y0 + l.py(25.0f), x0 + l.px(200.0f), y0 + l.py(45.0f), degrees, 0.0f, 360.0f,
+                           false)) {
+        editor->recordUndo(kUndoChanged, &owner, 1.0f);
+        joint->springAngle = degrees / 180.0f * kPhysicsPi;
+        ActorRecreatePhysics(&owner);
+        joint = jointAt(owner, index);
+        if (!joint) return false;
+    }
+    const float dx1 = x0 + l.px(210.0f), dx2 = x0 + l.px(274.0f);
+    const float dy1 = y0, dy2 = y0 + l.py(64.0f);
+    v.drawRect(dx1, dy1, dx2, dy2, 0, kGaugeFill);
+    const float cx = (dx1 + dx2) * 0.5f, cy = (dy1 + dy2) * 0.5f;
+    if (v.isMouseDown() && v.isMouseOver(dx1, dy1, dx2, dy2)) {
+        editor->recordUndo(kUndoChanged, &owner, 1.0f);
+        float a = -std::atan2(cy - v.getMouseY(), cx - v.getMouseX());
+        if (v.isControlDown()) a = std::trunc(a * 8.0f / kPhysicsPi) * (kPhysicsPi / 8.0f);
+        while (a < 0.0f) a += kPhysicsTwoPi;
+        while (a > kPhysicsTwoPi) a -= kPhysicsTwoPi;
+        joint->springAngle = a;
+        ActorRecreatePhysics(&owner);
+        joint = jointAt(owner, index);
+        if (!joint) return false;
+    }
+    const float dial = joint->springAngle - kPhysicsPi / 2.0f;
+    v.drawLine(cx, cy, cx + l.px(32.0f) * std::sin(dial), cy + l.py(32.0f) * std::cos(dial), kDialGreen, 0.001f);
+    return true;
+}
+
+// A rotate joint's "Resume force" slider and, while it is on, its target angle; false when
+// the joint is gone.
+bool showResumeForce(Editor* editor, const TabLayout& l, Actor& owner, int32_t index, float& x0, float& y0) {
+    ActorJoint* joint = jointAt(owner, index);
+    if (!joint) return false;
     l.text(x0, y0, "Resume force:");
     y0 += 0.02f;
     float force = joint->frequency;
-    if (v.floatSliderField(x0, y0, x0 + l.px(200.0f), y0 + l.py(20.0f), force, 0.0f, 100.0f, false)) {
+    if (l.v.floatSliderField(x0, y0, x0 + l.px(200.0f), y0 + l.py(20.0f), force, 0.0f, 100.0f, false)) {
         editor->recordUndo(kUndoChanged, &owner, 1.0f);
         joint->frequency = force;
         joint->motorSpeed = 0.0f;
-        rebuild();
-        joint = record();
-        if (!joint) return;
+        ActorRecreatePhysics(&owner);
+        joint = jointAt(owner, index);
+        if (!joint) return false;
     }
-    if (joint->frequency > 0.0f) {
-        float degrees = joint->springAngle * 57.295776f;
-        if (v.floatSliderField(x0, y0 + l.py(25.0f), x0 + l.px(200.0f), y0 + l.py(45.0f), degrees, 0.0f, 360.0f,
-                               false)) {
-            editor->recordUndo(kUndoChanged, &owner, 1.0f);
-            joint->springAngle = degrees / 180.0f * kPhysicsPi;
-            rebuild();
-            joint = record();
-            if (!joint) return;
-        }
-        const float dx1 = x0 + l.px(210.0f), dx2 = x0 + l.px(274.0f);
-        const float dy1 = y0, dy2 = y0 + l.py(64.0f);
-        v.drawRect(dx1, dy1, dx2, dy2, 0, kGaugeFill);
-        const float cx = (dx1 + dx2) * 0.5f, cy = (dy1 + dy2) * 0.5f;
-        if (v.isMouseDown() && v.isMouseOver(dx1, dy1, dx2, dy2)) {
-            editor->recordUndo(kUndoChanged, &owner, 1.0f);
-            float a = -std::atan2(cy - v.getMouseY(), cx - v.getMouseX());
-            if (v.isControlDown()) a = std::trunc(a * 8.0f / kPhysicsPi) * (kPhysicsPi / 8.0f);
-            while (a < 0.0f) a += kPhysicsTwoPi;
-            while (a > kPhysicsTwoPi) a -= kPhysicsTwoPi;
-            joint->springAngle = a;
-            rebuild();
-            joint = record();
-            if (!joint) return;
-        }
-        const float dial = joint->springAngle - kPhysicsPi / 2.0f;
-        v.drawLine(cx, cy, cx + l.px(32.0f) * std::sin(dial), cy + l.py(32.0f) * std::cos(dial), kDialGreen, 0.001f);
-        y0 += l.py(64.0f) + 0.01f;
-        x0 = 0.01f;
-    } else {
+    if (joint->frequency <= 0.0f) {
         y0 += 0.03f;
+        return true;
     }
+    if (!showSpringAngle(editor, l, owner, index, x0, y0)) return false;
+    y0 += l.py(64.0f) + 0.01f;
+    x0 = 0.01f;
+    return true;
+}
 
+// A rotate joint's motor: 17 squares from -8 to 8, the current one white.
+void showRotateForce(Editor* editor, const TabLayout& l, Actor& owner, int32_t index, float x0, float& y0) {
+    ActorJoint* joint = jointAt(owner, index);
+    if (!joint) return;
     l.text(x0, y0, "Rotate force:");
     y0 += 0.02f;
     for (int i = 0; i <= 16; ++i) {
         const bool current = static_cast<float>(i) == joint->motorSpeed + 8.0f;
         const uint32_t green = static_cast<uint32_t>(std::abs(i - 8) * 31);
-        const uint32_t fill = current ? kPhysicsWhite : (0xFF000000u | (green << 8));
-        if (v.iconButton(x0 + static_cast<float>(i) / 68.0f, y0, x0 + static_cast<float>(i + 1) / 68.0f, y0 + 0.02f,
-                         nullptr, fill, false, "Rotate force " + std::to_string(i - 8))) {
+        const uint32_t fill = current ? editorpalette::kWhite : (0xFF000000u | (green << 8));
+        if (l.v.iconButton(x0 + static_cast<float>(i) / 68.0f, y0, x0 + static_cast<float>(i + 1) / 68.0f,
+                           y0 + 0.02f, nullptr, fill, false, "Rotate force " + std::to_string(i - 8))) {
             editor->recordUndo(kUndoChanged, &owner, 0.0f);
             joint->motorSpeed = static_cast<float>(i - 8);
             joint->frequency = 0.0f;
-            rebuild();
-            joint = record();
+            ActorRecreatePhysics(&owner);
+            joint = jointAt(owner, index);
             if (!joint) return;
         }
     }
     y0 += 0.03f;
+}
+
+// The properties of the selected joint at (x0, y0); y0 moves below them.
+void showJointProperties(Editor* editor, const TabLayout& l, Actor& owner, int32_t index, float& x0, float& y0) {
+    ActorJoint* joint = jointAt(owner, index);
+    if (!joint) return;
+    if (joint->kind == JointDistance) {
+        showDistanceJointProperties(editor, l, owner, *joint, x0, y0);
+        return;
+    }
+    if (joint->kind != JointRevolute) return;
+    if (!showJointLimits(editor, l, owner, index, x0, y0)) return;
+    if (!showResumeForce(editor, l, owner, index, x0, y0)) return;
+    showRotateForce(editor, l, owner, index, x0, y0);
 }
 
 // The rotate joint laid out again around `anchor`: anchors and a reference angle brought
@@ -350,7 +371,7 @@ void drawJoint(Editor* editor, const TabLayout& l, PhysicsTabState& state, Actor
     const float ax = v.worldToScreenX(a), ay = v.worldToScreenY(a);
     const float bx = v.worldToScreenX(b), by = v.worldToScreenY(b);
     const bool selected = number == state.selectedJoint;
-    const uint32_t colour = selected ? kPhysicsWhite : jointColour(joint->kind);
+    const uint32_t colour = selected ? editorpalette::kWhite : jointColour(joint->kind);
     v.drawLine(ax, ay, bx, by, colour, 0.003f);
     if (!anySelected && v.isLineClicked(ax, ay, bx, by)) state.selectedJoint = number;
     if (jointHandle(editor, l, ax, ay, colour)) {
@@ -464,9 +485,8 @@ bool addJointToPicked(Editor* editor, PhysicsTabState& state, Actor* shown, Phys
     return true;
 }
 
-void drawPhysicsShapeOutline(Actor* actor) {
-    if (!actor || !theView) return;
-    View& v = *theView;
+void drawPhysicsShapeOutline(View& v, Actor* actor) {
+    if (!actor) return;
     const float hw = actor->shapeWidth, hh = actor->shapeHeight;
     const auto screen = [&](vmath::Vector3 p, float& sx, float& sy) {
         sx = v.worldToScreenX(p);
@@ -494,8 +514,8 @@ void drawPhysicsShapeOutline(Actor* actor) {
 }
 
 void dragShapeHandles(Editor* editor, Actor* actor, PhysicsTabState& state) {
-    if (!editor || !actor || !theView) return;
-    View& v = *theView;
+    if (!editor || !actor || !editor->view) return;
+    View& v = *editor->view;
     struct Handle {
         float localX, localY;
         int32_t kind;
@@ -530,70 +550,73 @@ void dragShapeHandles(Editor* editor, Actor* actor, PhysicsTabState& state) {
     if (v.wasMouseReleased()) state.dragHandle = 0;
 }
 
-void showPhysicsTab(Editor* editor, PhysicsTabState& state, Actor* actor, float top) {
-    if (!editor || !actor || !editor->world || !theView) return;
-    View& v = *theView;
-    World& world = *editor->world;
-    const TabLayout l{v, static_cast<float>(v.width()), static_cast<float>(v.height())};
-    const int32_t shownId = actor->id;
+namespace {
 
-    // 1. The panel; a selected joint or attach holds the mouse and the right button.
-    v.drawRect(0.0f, top, 0.3f, 1.0f, kPhysicsBlack, kPhysicsPanelFill);
-    if (v.isMouseOver(0.0f, top, 0.3f, 1.0f)) editor->pointerFree = false;
-    if (state.selectedJoint >= 0 || state.selectedAttach >= 0) {
-        editor->pointerFree = false;
-        editor->selectionReleaseAllowed = false;
-        if (v.isRightButtonReleased()) state.selectedAttach = state.selectedJoint = -1;
-    }
-    float x0 = l.px(10.0f);
-    float y0 = top + l.py(7.0f);
+// The panel; a selected joint or attach holds the mouse and the right button, whose release
+// drops the selection.
+void holdPanelMouse(Editor& editor, View& v, PhysicsTabState& state, float top) {
+    v.drawRect(0.0f, top, 0.3f, 1.0f, editorpalette::kBlack, editorpalette::kPanelFill);
+    if (v.isMouseOver(0.0f, top, 0.3f, 1.0f)) editor.pointerFree = false;
+    if (state.selectedJoint < 0 && state.selectedAttach < 0) return;
+    editor.pointerFree = false;
+    editor.selectionReleaseAllowed = false;
+    if (v.isRightButtonReleased()) state.selectedAttach = state.selectedJoint = -1;
+}
 
-    // 2. The shape.
+// The shape buttons: none, rectangle, circle (the half-width for both sizes).
+void showShapeButtons(Editor& editor, const TabLayout& l, Actor& actor, float x0, float y0) {
     l.text(x0, y0, "Physics shape:");
-    if (l.button(x0 + 0.1f, y0, x0 + 0.14f, y0 + 0.02f, "none", kPhysicsGrey)) {
-        editor->recordUndo(kUndoChanged, actor, 0.0f);
-        actor->disablePhysics();
+    if (l.button(x0 + 0.1f, y0, x0 + 0.14f, y0 + 0.02f, "none", editorpalette::kButtonFill)) {
+        editor.recordUndo(kUndoChanged, &actor, 0.0f);
+        actor.disablePhysics();
     }
-    if (l.button(x0 + 0.14f, y0, x0 + 0.23f, y0 + 0.02f, "rectangle", kPhysicsGrey)) {
-        editor->recordUndo(kUndoChanged, actor, 0.0f);
-        actor->makeRectangleShape(actor->shapeWidth, actor->shapeHeight);
-        ActorRecreatePhysics(actor);
+    if (l.button(x0 + 0.14f, y0, x0 + 0.23f, y0 + 0.02f, "rectangle", editorpalette::kButtonFill)) {
+        editor.recordUndo(kUndoChanged, &actor, 0.0f);
+        actor.makeRectangleShape(actor.shapeWidth, actor.shapeHeight);
+        ActorRecreatePhysics(&actor);
     }
-    if (l.button(x0 + 0.23f, y0, x0 + 0.28f, y0 + 0.02f, "circle", kPhysicsGrey)) {
-        editor->recordUndo(kUndoChanged, actor, 0.0f);
-        actor->makeCircleShape(actor->shapeWidth, actor->shapeWidth);
-        ActorRecreatePhysics(actor);
+    if (l.button(x0 + 0.23f, y0, x0 + 0.28f, y0 + 0.02f, "circle", editorpalette::kButtonFill)) {
+        editor.recordUndo(kUndoChanged, &actor, 0.0f);
+        actor.makeCircleShape(actor.shapeWidth, actor.shapeWidth);
+        ActorRecreatePhysics(&actor);
     }
+}
 
-    // 3.-6. Draggable, density, damping, bounciness.
+// Draggable, then the density (0: static), damping and bounciness fields, a dragged value
+// one undo step a second.
+void showBodySettings(Editor& editor, const TabLayout& l, Actor& actor, float x0, float& y0) {
+    View& v = l.v;
     y0 += 0.022f;
-    if (l.button(x0, y0, x0 + 0.1f, y0 + 0.02f, "Draggable", actor->draggable ? kPhysicsWhite : kPhysicsGrey)) {
-        editor->recordUndo(kUndoChanged, actor, 0.0f);
-        actor->draggable = actor->draggable ? 0 : 1;
+    if (l.button(x0, y0, x0 + 0.1f, y0 + 0.02f, "Draggable",
+                 actor.draggable ? editorpalette::kWhite : editorpalette::kButtonFill)) {
+        editor.recordUndo(kUndoChanged, &actor, 0.0f);
+        actor.draggable = actor.draggable ? 0 : 1;
     }
     y0 += 0.022f;
     l.text(x0, y0, "Density:");
-    float density = actor->getEffectiveDensity();
+    float density = actor.getEffectiveDensity();
     if (v.floatSliderField(x0 + 0.07f, y0, x0 + 0.27f, y0 + 0.02f, density, 0.0f, 500.0f, false)) {
-        editor->recordUndo(kUndoChanged, actor, 1.0f);
-        actor->setDensity(density);
+        editor.recordUndo(kUndoChanged, &actor, 1.0f);
+        actor.setDensity(density);
     }
     y0 += 0.03f;
     l.text(x0, y0, "Damping:");
-    float damping = actor->damping;
+    float damping = actor.damping;
     if (v.floatSliderField(x0 + 0.07f, y0, x0 + 0.27f, y0 + 0.02f, damping, 0.0f, 10.0f, false)) {
-        editor->recordUndo(kUndoChanged, actor, 1.0f);
-        actor->setDamping(damping);
+        editor.recordUndo(kUndoChanged, &actor, 1.0f);
+        actor.setDamping(damping);
     }
     y0 += 0.03f;
     l.text(x0, y0, "Bounciness:");
-    float bounce = static_cast<float>(actor->getBounciness());
+    float bounce = static_cast<float>(actor.getBounciness());
     if (v.floatSliderField(x0 + 0.07f, y0, x0 + 0.27f, y0 + 0.02f, bounce, 0.0f, 1.0f, false)) {
-        editor->recordUndo(kUndoChanged, actor, 1.0f);
-        actor->setBounciness(static_cast<double>(bounce));
+        editor.recordUndo(kUndoChanged, &actor, 1.0f);
+        actor.setBounciness(static_cast<double>(bounce));
     }
+}
 
-    // 7. Collisions.
+// What the actor collides with: four toggles, each rebuilding the body.
+void showCollisionToggles(Editor& editor, const TabLayout& l, Actor& actor, float x0, float& y0) {
     y0 += 0.03f;
     l.text(x0, y0, "Collides With:");
     y0 += 0.02f;
@@ -606,114 +629,147 @@ void showPhysicsTab(Editor* editor, PhysicsTabState& state, Actor* actor, float 
                               {"Objects", &Actor::collideObjects},
                               {"Player", &Actor::collidePlayer}};
     for (int i = 0; i < 4; ++i) {
-        uint8_t& flag = actor->*toggles[i].flag;
+        uint8_t& flag = actor.*toggles[i].flag;
         const float left = x0 + 0.05f * static_cast<float>(i);
-        if (l.button(left, y0, left + 0.05f, y0 + 0.02f, toggles[i].label, flag ? kPhysicsWhite : kPhysicsGrey)) {
-            editor->recordUndo(kUndoChanged, actor, 0.0f);
-            actor->*toggles[i].flag = flag ? 0 : 1;
-            ActorRecreatePhysics(actor);
+        if (l.button(left, y0, left + 0.05f, y0 + 0.02f, toggles[i].label,
+                     flag ? editorpalette::kWhite : editorpalette::kButtonFill)) {
+            editor.recordUndo(kUndoChanged, &actor, 0.0f);
+            actor.*toggles[i].flag = flag ? 0 : 1;
+            ActorRecreatePhysics(&actor);
         }
     }
+}
 
-    // 8. Attaches.
+// The lines to the held actors (a click selects one while no joint is selected) and "Delete
+// selected attach"; false when the delete ended the tab's frame.
+bool showAttaches(Editor& editor, const TabLayout& l, PhysicsTabState& state, Actor& actor, float x0, float& y0) {
+    View& v = l.v;
+    World& world = *editor.world;
     y0 += 0.02f;
     const bool jointSelected = state.selectedJoint >= 0;
-    for (size_t i = 0; i < actor->attachments.size(); ++i) {
-        Actor* held = world.getActor(actor->attachments[i].actorId);
+    for (size_t i = 0; i < actor.attachments.size(); ++i) {
+        Actor* held = world.getActor(actor.attachments[i].actorId);
         if (!held) continue;
-        const float elevation = actor->getElevation();
-        const vmath::Vector3 from{actor->x, actor->y, elevation};
+        const float elevation = actor.getElevation();
+        const vmath::Vector3 from{actor.x, actor.y, elevation};
         const vmath::Vector3 to{held->x, held->y, elevation};
         const float x1 = v.worldToScreenX(from), y1 = v.worldToScreenY(from);
         const float x2 = v.worldToScreenX(to), y2 = v.worldToScreenY(to);
         const bool selected = static_cast<int32_t>(i) == state.selectedAttach;
-        v.drawLine(x1, y1, x2, y2, selected ? kPhysicsWhite : kAttachCyan, 0.003f);
+        v.drawLine(x1, y1, x2, y2, selected ? editorpalette::kWhite : kAttachCyan, 0.003f);
         if (!jointSelected && v.isLineClicked(x1, y1, x2, y2)) state.selectedAttach = static_cast<int32_t>(i);
     }
-    if (state.selectedAttach >= 0 && static_cast<size_t>(state.selectedAttach) < actor->attachments.size()) {
-        if (l.button(x0, y0, x0 + 0.2f, y0 + 0.02f, "Delete selected attach", kPhysicsGrey)) {
-            const int32_t heldId = actor->attachments[static_cast<size_t>(state.selectedAttach)].actorId;
-            Actor* held = world.getActor(heldId);
-            // The held actor's holder link changes as well as this actor's list.
-            if (held) snapshotActors(editor, {shownId, heldId}, 0.0f);
-            else editor->recordUndo(kUndoChanged, actor, 0.0f);
-            if (held) held->detachFromHolder();
-            else actor->attachments.erase(actor->attachments.begin() + state.selectedAttach);
-            state.selectedAttach = -1;
-            return;
-        }
-        y0 += l.py(20.0f);
+    if (state.selectedAttach < 0 || static_cast<size_t>(state.selectedAttach) >= actor.attachments.size()) return true;
+    if (l.button(x0, y0, x0 + 0.2f, y0 + 0.02f, "Delete selected attach", editorpalette::kButtonFill)) {
+        const int32_t heldId = actor.attachments[static_cast<size_t>(state.selectedAttach)].actorId;
+        Actor* held = world.getActor(heldId);
+        // The held actor's holder link changes as well as this actor's list.
+        if (held) editor.recordUndo(kUndoChanged, std::vector<int32_t>{actor.id, heldId}, 0.0f);
+        else editor.recordUndo(kUndoChanged, &actor, 0.0f);
+        if (held) held->detachFromHolder();
+        else actor.attachments.erase(actor.attachments.begin() + state.selectedAttach);
+        state.selectedAttach = -1;
+        return false;
     }
+    y0 += l.py(20.0f);
+    return true;
+}
 
-    // 9. Joints, world-wide.
+// Every joint of the world, the selected one's properties and its delete (button, or the
+// Delete key while no text box has the keyboard). The shown actor as it is afterwards; null
+// when the frame of the tab ends here.
+Actor* showJoints(Editor& editor, const TabLayout& l, PhysicsTabState& state, int32_t shownId, float& x0, float& y0) {
+    View& v = l.v;
+    World& world = *editor.world;
+    Actor* actor = world.getActor(shownId);
     y0 += 0.02f;
+    const bool jointSelected = state.selectedJoint >= 0;
     const std::vector<EnumeratedJoint> joints = enumerateJoints(world);
     for (size_t n = 0; n < joints.size(); ++n) {
         const int32_t number = static_cast<int32_t>(n);
         if (number == state.selectedJoint) {
             Actor* owner = world.getActor(joints[n].ownerId);
             if (owner && recordOf(world, joints[n])) {
-                showJointProperties(editor, l, *owner, joints[n].index, x0, y0);
-                if (l.button(x0, y0, x0 + 0.2f, y0 + 0.02f, "Delete selected joint", kPhysicsGrey) ||
+                showJointProperties(&editor, l, *owner, joints[n].index, x0, y0);
+                if (l.button(x0, y0, x0 + 0.2f, y0 + 0.02f, "Delete selected joint", editorpalette::kButtonFill) ||
                     (v.isKeyPressed(kPhysicsDeleteKey) && !v.isTextEditActive())) {
-                    editor->recordUndo(kUndoChanged, owner, 0.0f);
+                    editor.recordUndo(kUndoChanged, owner, 0.0f);
                     owner->removeJoint(joints[n].index);
                     state.selectedJoint = -1;
                     state.dragHandle = 0;
-                    return;
+                    return nullptr;
                 }
                 y0 += l.py(20.0f);
             }
         }
-        drawJoint(editor, l, state, *actor, number, joints[n], jointSelected);
+        drawJoint(&editor, l, state, *actor, number, joints[n], jointSelected);
         // A rebuild may have removed the shown actor's broken records, never the actor.
         actor = world.getActor(shownId);
-        if (!actor) return;
+        if (!actor) return nullptr;
     }
+    return actor;
+}
 
-    // 10. Adding joints.
-    if (actor->body) {
-        l.text(x0, y0, "Add joints:");
-        y0 += l.py(15.0f);
-        // Two rows of two, so that each label fits its button.
-        struct AddButton {
-            const char* label;
-            float left, top;  // pixels from (x0, y0)
-            PhysicsTabJoint kind;
-        };
-        const AddButton buttons[] = {{"Distance Joint", 0.0f, 0.0f, PhysicsTabJoint::Distance},
-                                     {"Rotate Joint", 130.0f, 0.0f, PhysicsTabJoint::Rotate},
-                                     {"No Collision", 0.0f, 17.0f, PhysicsTabJoint::NoCollision},
-                                     {"Attach", 130.0f, 17.0f, PhysicsTabJoint::Attach}};
-        for (const AddButton& b : buttons) {
-            const float bx = x0 + l.px(b.left), by = y0 + l.py(b.top);
-            // Each opens the world object picker: on the release, so the picker sees no part of
-            // the click.
-            if (!l.button(bx, by, bx + l.px(128.0f), by + l.py(15.0f), b.label, kPhysicsGrey, true)) continue;
-            editor->recordUndo(kUndoChanged, actor, 0.0f);
-            const EditorUndoRecord* before = editor->undoRecords.empty() ? nullptr : editor->undoRecords.back().get();
-            editor->pointerFree = false;
-            const bool bodyOnly = b.kind == PhysicsTabJoint::Distance || b.kind == PhysicsTabJoint::Rotate;
-            const int32_t picked = runPicker(editor, shownId, bodyOnly);
-            actor = world.getActor(shownId);
-            if (!actor) return;
-            Actor* other = world.getActor(picked);
-            if (!other || other == actor) break;
-            // The joint changes both actors: the snapshot taken before the picker (the world
-            // stood still meanwhile) becomes one of both, so one undo takes both back.
-            if (before && !editor->undoRecords.empty() && editor->undoRecords.back().get() == before) {
-                editor->undoRecords.pop_back();
-                editor->pushUndoRecord(kUndoChanged, true, {shownId, picked});
-            }
-            // A refused pick keeps that snapshot too.
-            addJointToPicked(editor, state, actor, b.kind, picked);
-            actor = world.getActor(shownId);
-            if (!actor) return;
+// The four add buttons, two rows of two so that each label fits. Each opens the world object
+// picker on its release, so the picker sees no part of the click. Each click is one undo
+// step, taken once the picker answered (the world stands still while it runs): of both
+// actors when another actor was picked, since a joint changes both, and kept when
+// addJointToPicked refuses the pair; of the shown actor alone for Esc, a click on nothing or
+// the actor itself. The shown actor as it is afterwards; null when it is gone.
+Actor* showAddJointButtons(Editor& editor, const TabLayout& l, PhysicsTabState& state, Actor* actor, float x0,
+                           float y0) {
+    World& world = *editor.world;
+    const int32_t shownId = actor->id;
+    l.text(x0, y0, "Add joints:");
+    y0 += l.py(15.0f);
+    struct AddButton {
+        const char* label;
+        float left, top;  // pixels from (x0, y0)
+        PhysicsTabJoint kind;
+    };
+    const AddButton buttons[] = {{"Distance Joint", 0.0f, 0.0f, PhysicsTabJoint::Distance},
+                                 {"Rotate Joint", 130.0f, 0.0f, PhysicsTabJoint::Rotate},
+                                 {"No Collision", 0.0f, 17.0f, PhysicsTabJoint::NoCollision},
+                                 {"Attach", 130.0f, 17.0f, PhysicsTabJoint::Attach}};
+    for (const AddButton& b : buttons) {
+        const float bx = x0 + l.px(b.left), by = y0 + l.py(b.top);
+        if (!l.button(bx, by, bx + l.px(128.0f), by + l.py(15.0f), b.label, editorpalette::kButtonFill, true))
+            continue;
+        editor.pointerFree = false;
+        const bool bodyOnly = b.kind == PhysicsTabJoint::Distance || b.kind == PhysicsTabJoint::Rotate;
+        const int32_t picked = runPicker(&editor, shownId, bodyOnly);
+        actor = world.getActor(shownId);
+        if (!actor) return nullptr;
+        Actor* other = world.getActor(picked);
+        if (!other || other == actor) {
+            editor.recordUndo(kUndoChanged, actor, 0.0f);
             break;
         }
+        editor.recordUndo(kUndoChanged, std::vector<int32_t>{shownId, picked}, 0.0f);
+        addJointToPicked(&editor, state, actor, b.kind, picked);
+        return world.getActor(shownId);
     }
+    return actor;
+}
 
-    // 11. The shape and its handles.
-    drawPhysicsShapeOutline(actor);
-    dragShapeHandles(editor, actor, state);
+}  // namespace
+
+void PhysicsTabState::show(Editor& editor, Actor& shown, float top) {
+    if (!editor.world || !editor.view) return;
+    View& v = *editor.view;
+    const TabLayout l{v, static_cast<float>(v.width()), static_cast<float>(v.height())};
+    const int32_t shownId = shown.id;
+    holdPanelMouse(editor, v, *this, top);
+    float x0 = l.px(10.0f);
+    float y0 = top + l.py(7.0f);
+    showShapeButtons(editor, l, shown, x0, y0);
+    showBodySettings(editor, l, shown, x0, y0);
+    showCollisionToggles(editor, l, shown, x0, y0);
+    if (!showAttaches(editor, l, *this, shown, x0, y0)) return;
+    Actor* actor = showJoints(editor, l, *this, shownId, x0, y0);
+    if (!actor) return;
+    if (actor->body) actor = showAddJointButtons(editor, l, *this, actor, x0, y0);
+    if (!actor) return;
+    drawPhysicsShapeOutline(v, actor);
+    dragShapeHandles(&editor, actor, *this);
 }

@@ -14,10 +14,14 @@
 
 class Actor;
 class Editor;
+class View;
 class World;
 
 class PhysicsTabState {
 public:
+    // One frame of the tab for the actor, on the editor's view and world, from the screen y
+    // `top` (fraction of the height).
+    void show(Editor& editor, Actor& actor, float top);
     // No selected joint and no selected attach.
     void reset();
 
@@ -28,10 +32,9 @@ public:
     int32_t dragHandle = 0;
 };
 
-// One frame of the tab for the actor from the screen y `top` (fraction of the height).
-void showPhysicsTab(Editor* editor, PhysicsTabState& state, Actor* actor, float top);
-// The actor's rectangle or circle shape in blue at its elevation (other shapes: nothing).
-void drawPhysicsShapeOutline(Actor* actor);
+// The actor's rectangle or circle shape in blue at its elevation, drawn on the view (other
+// shapes, or no actor: nothing).
+void drawPhysicsShapeOutline(View& view, Actor* actor);
 // The size handles of the actor's shape and their drag.
 void dragShapeHandles(Editor* editor, Actor* actor, PhysicsTabState& state);
 

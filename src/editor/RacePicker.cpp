@@ -11,6 +11,7 @@
 #include "content/ItemType.h"
 #include "content/Race.h"
 #include "editor/EditorModalLoop.h"
+#include "editor/EditorPalette.h"
 #include "engine/FileHelpers.h"
 #include "engine/GameLog.h"
 #include "engine/IniFile.h"
@@ -23,9 +24,7 @@
 namespace {
 
 constexpr int kRaceFont = 0;
-constexpr uint32_t kRaceText = 0xFFFFFFFFu;
-constexpr uint32_t kRaceBlack = 0xFF000000u;
-constexpr uint32_t kRaceBand = 0x80FF0000u;
+constexpr uint32_t kRaceBand = editorpalette::kHalfRed;
 constexpr uint32_t kRaceRowPlain = 0xC8404040u;
 constexpr uint32_t kRaceRowNotEnemy = 0xC84080A0u;
 constexpr uint32_t kRaceRowCompanion = 0xC878A040u;
@@ -62,7 +61,7 @@ std::string raceWholeNumber(float value) {
 void drawRaceCell(View& v, float left, float right, float top, const std::string& text) {
     const float W = static_cast<float>(std::max(1, v.width()));
     v.drawText(left / W, top, v.fitText(text, kRaceFont, (right - left - 2.0f) / W), kRaceFont, false, false,
-               kRaceText, 0);
+               editorpalette::kWhite, 0);
 }
 
 // The mod's own "script/races.ini", the file the picker's edits go to. A mod without one (a
@@ -130,6 +129,108 @@ std::vector<int32_t> racePickerList() {
     return ids;
 }
 
+namespace {
+
+// The band behind the health column and the column headings, moved with the list.
+void drawRaceHeadings(View& v, float W, float H, float scroll) {
+    const float headerTop = kRaceHeaderTop / H + scroll;
+    v.drawRect(kRaceHealthX / W, 0.0f, kRaceXpX / W, 1.0f, 0, kRaceBand);
+    drawRaceCell(v, kRaceHealthX, kRaceXpX, headerTop, "health");
+    drawRaceCell(v, kRaceXpX, kRaceDamageX, headerTop, "xp");
+    drawRaceCell(v, kRaceDamageX, kRaceProductX, headerTop, "damage");
+    drawRaceCell(v, kRaceProductX, kRaceWeaponX, headerTop, "hlt*dam");
+    drawRaceCell(v, kRaceWeaponX, W, headerTop, "weapon name");
+}
+
+// The cells of one race's row.
+void drawRaceCells(View& v, float W, const Race& race, float rowTop) {
+    std::string weapon;
+    const float best = findBestRaceWeapon(race.defaultWeaponIds, weapon);
+    const float damage = race.weaponSpeedMultiplier * best;
+    drawRaceCell(v, kRaceNameX, kRaceHealthX, rowTop, race.name);
+    drawRaceCell(v, kRaceHealthX, kRaceXpX, rowTop, raceWholeNumber(race.defaultHealth));
+    drawRaceCell(v, kRaceXpX, kRaceDamageX, rowTop, raceWholeNumber(race.xpValue));
+    drawRaceCell(v, kRaceDamageX, kRaceProductX, rowTop, raceWholeNumber(damage));
+    drawRaceCell(v, kRaceProductX, kRaceWeaponX, rowTop, raceWholeNumber(damage * race.defaultHealth));
+    drawRaceCell(v, kRaceWeaponX, W, rowTop, weapon);
+}
+
+// The health and xp cells under the mouse: keypad plus and minus change the value by 1 (20
+// with Ctrl) in the race table and in the mod's races file at once. True when a value
+// changed.
+bool editRaceCells(View& v, float W, Race& race, float rowTop, float rowBottom) {
+    struct Cell {
+        float left, right;
+        float* value;
+        const char* key;
+    };
+    const Cell cells[] = {{kRaceHealthX, kRaceXpX, &race.defaultHealth, "defaultHealth"},
+                          {kRaceXpX, kRaceDamageX, &race.xpValue, "xpValue"}};
+    bool edited = false;
+    for (const Cell& cell : cells) {
+        if (!v.isMouseOver(cell.left / W, rowTop, cell.right / W, rowBottom)) continue;
+        v.drawRect(cell.left / W, rowTop, cell.right / W, rowBottom, kRaceHover, 0);
+        const float step = v.isControlDown() ? 20.0f : 1.0f;
+        float change = 0.0f;
+        if (v.isKeyPressed(kKeypadPlus)) {
+            v.clearKey(kKeypadPlus);
+            change = step;
+        } else if (v.isKeyPressed(kKeypadMinus)) {
+            v.clearKey(kKeypadMinus);
+            change = -step;
+        }
+        if (change == 0.0f) continue;
+        edited = true;
+        *cell.value += change;
+        const std::string file = ownRacesFile();
+        if (!file.empty() &&
+            !writeIniInt(file, race.name, cell.key,
+                         static_cast<int32_t>(std::clamp(*cell.value, -2147483648.0f, 2147483520.0f))))
+            reportError("Error saving file: " + file, false);
+    }
+    return edited;
+}
+
+// What the race rows of one pass did.
+struct RaceRowsResult {
+    float totalHeight = 0.0f;  // the listed rows' height
+    int32_t chosen = -1;       // the race whose row was clicked
+    bool edited = false;       // a value was changed with the keys
+};
+
+// The rows of the races that match the search, from below the headings; rows off the screen
+// only count towards the height.
+RaceRowsResult showRaceRows(View& v, const std::vector<int32_t>& list, const std::string& search, float scroll) {
+    const float W = static_cast<float>(std::max(1, v.width())), H = static_cast<float>(std::max(1, v.height()));
+    RaceRowsResult result;
+    const float rowHeight = kRaceRowHeight / H;
+    float rowTop = (kRaceHeaderTop + kRaceRowHeight) / H + scroll;
+    for (size_t k = 0; k < list.size(); ++k) {
+        Race* race = InfoHandler::getRace(list[k], false);
+        if (!race) continue;
+        if (!search.empty() && toLowerCase(race->name).find(search) == std::string::npos &&
+            toLowerCase(race->visibleName).find(search) == std::string::npos)
+            continue;
+        const float rowBottom = rowTop + rowHeight;
+        if (rowBottom >= 0.0f && rowTop <= 1.0f) {
+            uint32_t colour = race->companion ? kRaceRowCompanion : race->notEnemy ? kRaceRowNotEnemy : kRaceRowPlain;
+            if (k % 2 == 0) colour = (colour & 0x00FFFFFFu) | 0x80000000u;
+            // A row is clicked by its race's name (the play driver's target).
+            v.recordClickRegion(race->name, 0.0f, rowTop, 1.0f, rowBottom);
+            const bool overRow = v.isMouseOver(0.0f, rowTop, 1.0f, rowBottom);
+            v.drawRect(0.0f, rowTop, 1.0f, rowBottom, overRow ? kRaceHover : 0, colour);
+            if (overRow && v.wasMouseReleased()) result.chosen = race->id;
+            drawRaceCells(v, W, *race, rowTop);
+            if (editRaceCells(v, W, *race, rowTop, rowBottom)) result.edited = true;
+        }
+        rowTop = rowBottom;
+        result.totalHeight += rowHeight;
+    }
+    return result;
+}
+
+}  // namespace
+
 Race* pickRace() {
     if (!theView) return nullptr;
     View& v = *theView;
@@ -153,9 +254,9 @@ Race* pickRace() {
         }
         const float W = static_cast<float>(std::max(1, v.width())), H = static_cast<float>(std::max(1, v.height()));
 
-        v.drawText(4.0f / W, 2.0f / H, "Search", kRaceFont, false, false, kRaceText, 0);
-        if (v.textEdit(search, nullptr, 50.0f / W, 0.0f, 150.0f / W, 18.0f / H, searchShown, kRaceBlack, true, false,
-                       kRaceFont, 0))
+        v.drawText(4.0f / W, 2.0f / H, "Search", kRaceFont, false, false, editorpalette::kWhite, 0);
+        if (v.textEdit(search, nullptr, 50.0f / W, 0.0f, 150.0f / W, 18.0f / H, searchShown, editorpalette::kBlack,
+                       true, false, kRaceFont, 0))
             searchShown = toLowerCase(search);
 
         // A list that fitted last pass does not move, not even for one frame.
@@ -165,91 +266,19 @@ Race* pickRace() {
             v.clearKey(keys::kEscape);
             done = true;
         }
-
-        const float headerTop = kRaceHeaderTop / H + scroll;
-        v.drawRect(kRaceHealthX / W, 0.0f, kRaceXpX / W, 1.0f, 0, kRaceBand);
-        drawRaceCell(v, kRaceHealthX, kRaceXpX, headerTop, "health");
-        drawRaceCell(v, kRaceXpX, kRaceDamageX, headerTop, "xp");
-        drawRaceCell(v, kRaceDamageX, kRaceProductX, headerTop, "damage");
-        drawRaceCell(v, kRaceProductX, kRaceWeaponX, headerTop, "hlt*dam");
-        drawRaceCell(v, kRaceWeaponX, W, headerTop, "weapon name");
-
+        drawRaceHeadings(v, W, H, scroll);
         search = toLowerCase(search);
 
-        const float rowHeight = kRaceRowHeight / H;
-        float rowTop = (kRaceHeaderTop + kRaceRowHeight) / H + scroll;
-        float totalHeight = 0.0f;
-        for (size_t k = 0; k < list.size(); ++k) {
-            Race* race = InfoHandler::getRace(list[k], false);
-            if (!race) continue;
-            if (!search.empty() && toLowerCase(race->name).find(search) == std::string::npos &&
-                toLowerCase(race->visibleName).find(search) == std::string::npos)
-                continue;
-            const float rowBottom = rowTop + rowHeight;
-            if (rowBottom < 0.0f || rowTop > 1.0f) {
-                // Off the screen: no mouse reaches it and nothing of it shows.
-                rowTop = rowBottom;
-                totalHeight += rowHeight;
-                continue;
-            }
-            uint32_t colour = race->companion ? kRaceRowCompanion : race->notEnemy ? kRaceRowNotEnemy : kRaceRowPlain;
-            if (k % 2 == 0) colour = (colour & 0x00FFFFFFu) | 0x80000000u;
-            // A row is clicked by its race's name (the play driver's target).
-            v.recordClickRegion(race->name, 0.0f, rowTop, 1.0f, rowBottom);
-            const bool overRow = v.isMouseOver(0.0f, rowTop, 1.0f, rowBottom);
-            v.drawRect(0.0f, rowTop, 1.0f, rowBottom, overRow ? kRaceHover : 0, colour);
-            if (overRow && v.wasMouseReleased()) {
-                chosen = race->id;
-                done = true;
-            }
-
-            std::string weapon;
-            const float best = findBestRaceWeapon(race->defaultWeaponIds, weapon);
-            const float damage = race->weaponSpeedMultiplier * best;
-            drawRaceCell(v, kRaceNameX, kRaceHealthX, rowTop, race->name);
-            drawRaceCell(v, kRaceHealthX, kRaceXpX, rowTop, raceWholeNumber(race->defaultHealth));
-            drawRaceCell(v, kRaceXpX, kRaceDamageX, rowTop, raceWholeNumber(race->xpValue));
-            drawRaceCell(v, kRaceDamageX, kRaceProductX, rowTop, raceWholeNumber(damage));
-            drawRaceCell(v, kRaceProductX, kRaceWeaponX, rowTop, raceWholeNumber(damage * race->defaultHealth));
-            drawRaceCell(v, kRaceWeaponX, W, rowTop, weapon);
-
-            // The two cells the keys edit.
-            struct Cell {
-                float left, right;
-                float* value;
-                const char* key;
-            };
-            const Cell cells[] = {{kRaceHealthX, kRaceXpX, &race->defaultHealth, "defaultHealth"},
-                                  {kRaceXpX, kRaceDamageX, &race->xpValue, "xpValue"}};
-            for (const Cell& cell : cells) {
-                if (!v.isMouseOver(cell.left / W, rowTop, cell.right / W, rowBottom)) continue;
-                v.drawRect(cell.left / W, rowTop, cell.right / W, rowBottom, kRaceHover, 0);
-                const float step = v.isControlDown() ? 20.0f : 1.0f;
-                float change = 0.0f;
-                if (v.isKeyPressed(kKeypadPlus)) {
-                    v.clearKey(kKeypadPlus);
-                    change = step;
-                } else if (v.isKeyPressed(kKeypadMinus)) {
-                    v.clearKey(kKeypadMinus);
-                    change = -step;
-                }
-                if (change == 0.0f) continue;
-                reloadIn = kRaceEditedReloadSeconds;
-                *cell.value += change;
-                const std::string file = ownRacesFile();
-                if (!file.empty() &&
-                    !writeIniInt(file, race->name, cell.key,
-                                 static_cast<int32_t>(std::clamp(*cell.value, -2147483648.0f, 2147483520.0f))))
-                    reportError("Error saving file: " + file, false);
-            }
-
-            rowTop += rowHeight;
-            totalHeight += rowHeight;
+        const RaceRowsResult rows = showRaceRows(v, list, search, scroll);
+        if (rows.chosen >= 0) {
+            chosen = rows.chosen;
+            done = true;
         }
-        if (totalHeight < kRaceScrollableHeight) scroll = 0.0f;
-        lastHeight = totalHeight;
+        if (rows.edited) reloadIn = kRaceEditedReloadSeconds;
+        if (rows.totalHeight < kRaceScrollableHeight) scroll = 0.0f;
+        lastHeight = rows.totalHeight;
 
-        loop.endPass(EditorModalLoop::Frame{kRaceBlack, false, false});
+        loop.endPass(EditorModalLoop::Frame{editorpalette::kBlack, false, false});
     }
     loop.finish(false);
     return chosen >= 0 ? InfoHandler::getRace(chosen, false) : nullptr;

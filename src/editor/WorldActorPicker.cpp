@@ -7,6 +7,7 @@
 #include "actor/Actor.h"
 #include "editor/Editor.h"
 #include "editor/EditorModalLoop.h"
+#include "editor/EditorPalette.h"
 #include "editor/ModalPickers.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/View.h"
@@ -14,12 +15,10 @@
 
 namespace {
 
-constexpr uint32_t kMarkerOutline = 0xFF000000u;
-constexpr uint32_t kMarkerObject = 0xFFFFFF00u;
-constexpr uint32_t kMarkerItem = 0xFFFF00FFu;
-constexpr uint32_t kMarkerBot = 0xFFFFFFFFu;
-constexpr uint32_t kMarkerChosen = 0x80FF0000u;
-constexpr uint32_t kWorldPickerClear = 0xFF008000u;
+constexpr uint32_t kMarkerObject = editorpalette::kYellow;
+constexpr uint32_t kMarkerItem = editorpalette::kMagenta;
+constexpr uint32_t kMarkerBot = editorpalette::kWhite;
+constexpr uint32_t kMarkerChosen = editorpalette::kHalfRed;
 constexpr float kMarkerHalf = 2.0f;       // px
 constexpr float kLightMarkerHalf = 4.0f;  // px
 constexpr float kChosenHalf = 25.0f;      // px
@@ -75,8 +74,8 @@ void drawPickableActorMarkers(View& view, World& world, int32_t chosenId, bool t
         int px = 0, py = 0;
         if (!actorPixelOnScreen(view, *actor, px, py)) continue;
         switch (actor->type) {
-        case ActorObject: drawPickMarker(view, px, py, kMarkerHalf, kMarkerOutline, kMarkerObject); break;
-        case ActorItem: drawPickMarker(view, px, py, kMarkerHalf, kMarkerOutline, kMarkerItem); break;
+        case ActorObject: drawPickMarker(view, px, py, kMarkerHalf, editorpalette::kBlack, kMarkerObject); break;
+        case ActorItem: drawPickMarker(view, px, py, kMarkerHalf, editorpalette::kBlack, kMarkerItem); break;
         case ActorLight: {
             const int32_t r = std::clamp(actor->lightRed, 0, 255), g = std::clamp(actor->lightGreen, 0, 255),
                           b = std::clamp(actor->lightBlue, 0, 255);
@@ -86,7 +85,7 @@ void drawPickableActorMarkers(View& view, World& world, int32_t chosenId, bool t
             drawPickMarker(view, px, py, kLightMarkerHalf, outline, fill);
             break;
         }
-        default: drawPickMarker(view, px, py, kMarkerHalf, kMarkerOutline, kMarkerBot); break;
+        default: drawPickMarker(view, px, py, kMarkerHalf, editorpalette::kBlack, kMarkerBot); break;
         }
         if (actor->id == chosenId) drawPickMarker(view, px, py, kChosenHalf, 0, kMarkerChosen);
     }
@@ -94,8 +93,8 @@ void drawPickableActorMarkers(View& view, World& world, int32_t chosenId, bool t
 
 int32_t pickWorldActor(Editor* editor, int32_t currentId, bool terrain, bool objects, bool items, bool lights,
                        bool bodyOnly) {
-    if (!theView || !editor || !editor->world) return currentId;
-    View& v = *theView;
+    if (!editor || !editor->view || !editor->world) return currentId;
+    View& v = *editor->view;
     World& world = *editor->world;
     const PickableKinds kinds{terrain, objects, items, lights, bodyOnly};
     EditorModalLoop loop(v);
@@ -117,7 +116,7 @@ int32_t pickWorldActor(Editor* editor, int32_t currentId, bool terrain, bool obj
             if (actor) actor->updateViewCulling();
         drawPickableActorMarkers(v, world, chosen, terrain, objects, items, lights, bodyOnly);
         drawModalHint(v, 0.0f, "Press Esc to return");
-        loop.endPass(EditorModalLoop::Frame{kWorldPickerClear, true, true});
+        loop.endPass(EditorModalLoop::Frame{editorpalette::kWorldClear, true, true});
     }
     loop.finish(true);
     return chosen;

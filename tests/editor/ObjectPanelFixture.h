@@ -26,7 +26,7 @@ protected:
         view_->setRecordingClickRegions(true);
         panel = [](Editor& e) {
             if (Actor* actor = e.selected(); actor && actor->type == ActorObject)
-                e.objectPanel.show(actor, e.rowHeight, &e, 1.0f / 60.0f);
+                e.objectPanel.show(e, *actor, e.rowHeight, 1.0f / 60.0f);
         };
         setPhysicsTabPickerForTests([this](Editor*, int32_t currentId, bool terrain, bool objects, bool bodyOnly) {
             pickerCalls.push_back({currentId, terrain, objects, bodyOnly});
