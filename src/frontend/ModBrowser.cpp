@@ -386,13 +386,18 @@ float ModScreenRenderMod(ModScreen* launcher, ModInfo* mod, float left, float ri
         view->drawImage(pictureLeft, (top + bottom - ph) / 2, picture, false, l.scale, 0.0f);
         if (standIn) standIn->release();
 
-        view->drawText(bodyLeft + l.dx(40.0f), top + l.dy(3.0f), mod->name, kDisplayFont, false, false,
-                       launcher::kTextColour, 0);
+        // The name stops short of the date (or the picture), cut where a long one would run
+        // into it.
+        const float nameLeft = bodyLeft + l.dx(40.0f);
+        float nameRight = pictureLeft - l.dx(13.0f);
         if (mod->date >= 1) {
             const std::string date = dateText(*mod);
-            view->drawText(pictureLeft - l.dx(13.0f) - view->getTextWidth(date, kBodyFont), top + l.dy(4.0f), date,
-                           kBodyFont, false, false, launcher::kTextColour, 0);
+            const float dateLeft = pictureLeft - l.dx(13.0f) - view->getTextWidth(date, kBodyFont);
+            view->drawText(dateLeft, top + l.dy(4.0f), date, kBodyFont, false, false, launcher::kTextColour, 0);
+            nameRight = dateLeft - l.dx(10.0f);
         }
+        view->drawText(nameLeft, top + l.dy(3.0f), view->fitText(mod->name, kDisplayFont, nameRight - nameLeft),
+                       kDisplayFont, false, false, launcher::kTextColour, 0);
         // Below the name where our face's name line is taller than its 29 pixels.
         const float descTop = std::max(top + l.dy(32.0f), top + l.dy(3.0f) + view->getFontHeight(kDisplayFont) + l.py(2.0f));
         // An own mod's description is its folder: one long word that no wrapping breaks, so
