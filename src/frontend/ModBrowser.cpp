@@ -61,6 +61,8 @@ constexpr int kUpKey = 0x26;
 constexpr int kDownKey = 0x28;
 constexpr float kListPixels = 715.0f;
 constexpr float kEntryPixels = 135.0f;
+// The gap between entries.
+constexpr float kEntryGap = 5.0f;
 constexpr float kNewsPixels = 100.0f;
 constexpr float kInfoPixels = 150.0f;
 constexpr float kLinePixels = 23.0f;
@@ -84,6 +86,12 @@ std::function<void()> afterPage;
 
 float gameVersion() {
     return theEngine ? theEngine->version : getModConfig().programVersion;
+}
+
+// The page has no clip: a line of text, or a button, is drawn only where it lies wholly
+// inside the window, so an entry the scroll moved partly out keeps its texts in the window.
+bool inWindow(float top, float bottom) {
+    return top >= 0.0f && bottom <= 1.0f;
 }
 
 struct ListColumn {
@@ -146,6 +154,7 @@ std::vector<ModInfo*> pageRecords(ModScreen& screen, int page) {
 
 void headingBar(View& view, const Layout& l, const ListColumn& c, float top, const std::string& heading, uint32_t fill) {
     const float bottom = top + view.getFontHeight(kDisplayFont) + l.dy(5.0f);
+    if (!inWindow(top, bottom)) return;
     view.drawRect(c.left, top, c.right - l.dx(20.0f), bottom, 0, fill);
     view.drawText(c.left + l.dx(10.0f), (top + bottom) / 2, heading, kDisplayFont, false, true, launcher::kTextColour, 0);
 }
@@ -278,13 +287,19 @@ void playOrInstall(ModScreen& screen, View& view, ModInfo& mod) {
 // page and the update button.
 void downloadedInfo(ModScreen& screen, View& view, const Layout& l, ModInfo& mod, float left, float right, float top) {
     auto line = [&](int n) { return top + l.dy(kLinePixels) * float(n); };
-    view.drawRect(left, line(0), right, line(1), 0, kModderBand);
-    view.drawText(left + l.dx(4.0f), line(0) + l.dy(3.0f), mod.modder, launcher::kSmallFont, false, false, kInfoText, 0);
+    auto shown = [&](int n) { return inWindow(line(n), line(n + 1)); };
+    if (shown(0)) {
+        view.drawRect(left, line(0), right, line(1), 0, kModderBand);
+        view.drawText(left + l.dx(4.0f), line(0) + l.dy(3.0f), mod.modder, launcher::kSmallFont, false, false, kInfoText,
+                      0);
+    }
     const std::string likes = std::to_string(mod.likes) + " Likes";
-    view.drawText(left + l.dx(4.0f), line(1) + l.dy(3.0f), likes, launcher::kSmallFont, false, false, kInfoText, 0);
-    view.drawText(left + l.dx(4.0f), line(2) + l.dy(3.0f), std::to_string(mod.downloads) + " Downloads",
-                  launcher::kSmallFont, false, false, kInfoText, 0);
-    if (mod.isInstalled && !mod.liked) {
+    if (shown(1))
+        view.drawText(left + l.dx(4.0f), line(1) + l.dy(3.0f), likes, launcher::kSmallFont, false, false, kInfoText, 0);
+    if (shown(2))
+        view.drawText(left + l.dx(4.0f), line(2) + l.dy(3.0f), std::to_string(mod.downloads) + " Downloads",
+                      launcher::kSmallFont, false, false, kInfoText, 0);
+    if (shown(1) && mod.isInstalled && !mod.liked) {
         const float x = left + l.dx(4.0f) + view.getTextWidth(likes, launcher::kSmallFont) + l.dx(8.0f);
         const float y = line(1) + l.dy(3.0f);
         if (view.imageButton(x, y, x + l.dx(16.0f), y + l.dy(16.0f), screen.likeTexture, screen.likedTexture,
@@ -297,10 +312,10 @@ void downloadedInfo(ModScreen& screen, View& view, const Layout& l, ModInfo& mod
             mod.liked = true;
         }
     }
-    if (ModScreenButton(&screen, "Mod Homepage", 0xFF303030u, 0, 0xFF5A5A5Au, launcher::kSmallFont, left, line(3), right,
+    if (shown(3) && ModScreenButton(&screen, "Mod Homepage", 0xFF303030u, 0, 0xFF5A5A5Au, launcher::kSmallFont, left, line(3), right,
                         line(4)))
         platform::openWebPage(mod.url);
-    if (mod.isInstalled && !mod.installing && mod.installedDate < mod.date &&
+    if (shown(4) && mod.isInstalled && !mod.installing && mod.installedDate < mod.date &&
         ModScreenButton(&screen, "Update this mod!", 0xFF1F9A00u, 0, 0xFF36C412u, launcher::kSmallFont, left, line(4),
                         right, line(5)) &&
         screen.installer)
@@ -310,16 +325,17 @@ void downloadedInfo(ModScreen& screen, View& view, const Layout& l, ModInfo& mod
 // An own mod's info column: its folder, publishing and removal.
 void ownInfo(ModScreen& screen, View& view, const Layout& l, ModInfo& mod, float left, float right, float top) {
     auto line = [&](int n) { return top + l.dy(kLinePixels) * float(n); };
-    if (ModScreenButton(&screen, "Open Mod Dir", 0xFF1F009Au, 0, 0xFF3612C4u, launcher::kSmallFont, left, line(0), right,
+    auto shown = [&](int n) { return inWindow(line(n), line(n + 1)); };
+    if (shown(0) && ModScreenButton(&screen, "Open Mod Dir", 0xFF1F009Au, 0, 0xFF3612C4u, launcher::kSmallFont, left, line(0), right,
                         line(1)))
         platform::openFolder(mod.folder);
-    if (ModScreenButton(&screen, "Zip and Publish", 0xFF1F9A00u, 0, 0xFF36C412u, launcher::kSmallFont, left, line(1),
+    if (shown(1) && ModScreenButton(&screen, "Zip and Publish", 0xFF1F9A00u, 0, 0xFF36C412u, launcher::kSmallFont, left, line(1),
                         right, line(2))) {
         afterPage = [&screen, copy = ModInfo(mod)] { zipModForPublishing(copy, screen); };
         return;
     }
     // It asks first: on the release, so the question sees no part of the click.
-    if (ModScreenButton(&screen, "Remove mod", 0xFFC80000u, 0, 0xFFE60000u, launcher::kSmallFont, left, line(2), right,
+    if (shown(2) && ModScreenButton(&screen, "Remove mod", 0xFFC80000u, 0, 0xFFE60000u, launcher::kSmallFont, left, line(2), right,
                         line(3), true)) {
         afterPage = [&view, id = mod.id, name = mod.name] {
             if (!view.messageBox("Remove mod?", kRemoveQuestion + name + kRemoveQuestionEnd, false)) return;
@@ -390,28 +406,34 @@ float ModScreenRenderMod(ModScreen* launcher, ModInfo* mod, float left, float ri
         // into it.
         const float nameLeft = bodyLeft + l.dx(40.0f);
         float nameRight = pictureLeft - l.dx(13.0f);
-        if (mod->date >= 1) {
+        const bool nameShown = inWindow(top + l.dy(3.0f), top + l.dy(4.0f) + view->getFontHeight(kDisplayFont));
+        if (nameShown && mod->date >= 1) {
             const std::string date = dateText(*mod);
             const float dateLeft = pictureLeft - l.dx(13.0f) - view->getTextWidth(date, kBodyFont);
             view->drawText(dateLeft, top + l.dy(4.0f), date, kBodyFont, false, false, launcher::kTextColour, 0);
             nameRight = dateLeft - l.dx(10.0f);
         }
-        view->drawText(nameLeft, top + l.dy(3.0f), view->fitText(mod->name, kDisplayFont, nameRight - nameLeft),
-                       kDisplayFont, false, false, launcher::kTextColour, 0);
+        if (nameShown)
+            view->drawText(nameLeft, top + l.dy(3.0f), view->fitText(mod->name, kDisplayFont, nameRight - nameLeft),
+                           kDisplayFont, false, false, launcher::kTextColour, 0);
+        // The state line ends above the next entry's type icon, which rises into the gap
+        // between the entries.
+        const float stateTop = bottom - l.dy(kIconRise - kEntryGap) - l.py(1.0f) - view->getFontHeight(launcher::kSmallFont);
         // Below the name where our face's name line is taller than its 29 pixels.
         const float descTop = std::max(top + l.dy(32.0f), top + l.dy(3.0f) + view->getFontHeight(kDisplayFont) + l.py(2.0f));
         // An own mod's description is its folder: one long word that no wrapping breaks, so
         // it is shortened to the line it has.
         const float descLeft = bodyLeft + l.dx(15.0f), descRight = pictureLeft - l.dx(25.0f);
-        if (mod->isOwnMod)
+        if (mod->isOwnMod && inWindow(descTop, descTop + view->getFontHeight(kBodyFont)))
             view->drawText(descLeft, descTop, view->fitText(mod->description, kBodyFont, descRight - descLeft), kBodyFont,
                            false, false, launcher::kQuietTextColour, 0);
-        else
-            view->drawTextBox(descLeft, descTop, descRight, bottom - l.dy(20.0f), mod->description, kBodyFont,
+        else if (!mod->isOwnMod && inWindow(descTop, stateTop))
+            view->drawTextBox(descLeft, descTop, descRight, stateTop, mod->description, kBodyFont,
                               launcher::kQuietTextColour);
         const auto [text, colour] =
             stateLine(*mod, mod->installing && screen.installer && screen.installer->waitsOffline(mod));
-        view->drawText(bodyLeft + l.dx(15.0f), bottom - l.dy(20.0f), text, launcher::kSmallFont, false, false, colour, 0);
+        if (inWindow(stateTop, stateTop + view->getFontHeight(launcher::kSmallFont)))
+            view->drawText(bodyLeft + l.dx(15.0f), stateTop, text, launcher::kSmallFont, false, false, colour, 0);
     }
     {
         ProfilerScope info(kSectionModScreenRenderMod3);
@@ -428,6 +450,7 @@ float ModScreenRenderMod(ModScreen* launcher, ModInfo* mod, float left, float ri
             const float iconSize = std::max(view->getImageWidth(icon), view->getImageHeight(icon) * l.h / l.w);
             if (iconSize > 0.0f)
                 view->drawImage(iconX, iconY, icon, false, std::min(l.scale, l.dx(32.0f) / iconSize), 0.0f);
+            view->recordClickRegion("Mod type", iconX, iconY, iconX + l.dx(40.0f), iconY + l.dy(40.0f));
             if (overIcon)
                 view->setTooltip(mod->type == "mod" ? "Add-On. Modifies the regular Tallowfen in some way."
                                                      : "Total Conversion. A new game.");
@@ -455,17 +478,22 @@ float ModScreenRenderNews(ModScreen* launcher, ModInfo* news, float left, float 
     if (logoWidth > 0.0f)
         view->drawImage(logoLeft, top + l.dy(4.0f), launcher->makerLogo, false, std::min(l.scale, l.dx(76.0f) / logoWidth),
                         0.0f);
-    view->drawText(left + l.dx(15.0f), top + l.dy(8.0f), news->name, kDisplayFont, false, false, launcher::kTextColour, 0);
-    if (news->date >= 1) {
+    const bool nameShown = inWindow(top + l.dy(8.0f), top + l.dy(8.0f) + view->getFontHeight(kDisplayFont));
+    if (nameShown)
+        view->drawText(left + l.dx(15.0f), top + l.dy(8.0f), news->name, kDisplayFont, false, false, launcher::kTextColour,
+                       0);
+    if (nameShown && news->date >= 1) {
         const std::string date = dateText(*news);
         view->drawText(logoLeft - l.dx(10.0f) - view->getTextWidth(date, kBodyFont), top + l.dy(8.0f), date, kBodyFont,
                        false, false, launcher::kTextColour, 0);
     }
     const float descTop = std::max(top + l.dy(38.0f), top + l.dy(8.0f) + view->getFontHeight(kDisplayFont) + l.py(2.0f));
-    view->drawTextBox(left + l.dx(15.0f), descTop, right - l.dx(85.0f), bottom - l.dy(22.0f), news->description,
-                      kBodyFont, launcher::kQuietTextColour);
+    if (inWindow(descTop, bottom - l.dy(22.0f)))
+        view->drawTextBox(left + l.dx(15.0f), descTop, right - l.dx(85.0f), bottom - l.dy(22.0f), news->description,
+                          kBodyFont, launcher::kQuietTextColour);
     const std::string link = news->button.empty() ? "Click to read more." : news->button;
-    view->drawText(left + l.dx(15.0f), bottom - l.dy(20.0f), link, launcher::kSmallFont, false, false, kGreen, 0);
+    if (inWindow(bottom - l.dy(20.0f), bottom - l.dy(20.0f) + view->getFontHeight(launcher::kSmallFont)))
+        view->drawText(left + l.dx(15.0f), bottom - l.dy(20.0f), link, launcher::kSmallFont, false, false, kGreen, 0);
     view->recordClickRegion(link, left, top, right, bottom);
     if (hovered) view->setCursor(0);
     if (view->rectClicked(left, top, right, bottom, true, false, "click")) platform::openWebPage(news->url);

@@ -1039,6 +1039,43 @@ TEST_F(BrowserTest, ALongNameStopsBeforeTheDateBesideAWidePicture) {
     EXPECT_TRUE(run());
 }
 
+// All Mods with news, a featured mod and more mods than the window holds, scrolled by the
+// Down key from its top to its end: at every frame the page passes the layout check (of an
+// entry or news the scroll has moved partly out of the window only the lines wholly inside
+// are drawn; a heading partly out is not).
+TEST_F(BrowserTest, AScrolledPageDrawsNothingPastTheWindow) {
+    makeLauncher();
+    {
+        auto news = std::make_unique<ModInfo>();
+        news->id = 900;
+        news->name = "Causeway News";
+        news->date = 1700100000;
+        std::lock_guard<std::mutex> lock(launcher->modListMutex);
+        launcher->news.push_back(std::move(news));
+    }
+    add({"Heron's Watch", 1700900000, 4, 17, false, 1});
+    for (int i = 1; i <= 10; ++i) add({("Fen Tale " + std::to_string(i)).c_str(), 1700000000 + i, 4, 17, false, 0});
+    idle();
+    click("All Mods");
+    const auto sound = [this] { EXPECT_EQ(layoutFaultsOfLastFrame(), ""); };
+    check(sound);
+    steps.push_back([](View&) {
+        platform::pushKeyEvent(0x28, true);
+        return true;
+    });
+    for (int i = 0; i < 50; ++i) check(sound);
+    steps.push_back([](View&) {
+        platform::pushKeyEvent(0x28, false);
+        return true;
+    });
+    idle();
+    check([this] {
+        EXPECT_EQ(layoutFaultsOfLastFrame(), "");
+        EXPECT_TRUE(shows("Fen Tale 1")) << "the last entry is reached";
+    });
+    EXPECT_TRUE(run());
+}
+
 // The installer's finished attempts, handed to a waiting test without polling.
 struct AttemptsSeen {
     std::mutex mutex;
