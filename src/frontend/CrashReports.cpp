@@ -7,6 +7,7 @@
 #include "engine/GameLog.h"
 #include "engine/StepHook.h"
 #include "engine/Thread.h"
+#include "frontend/FrontendPalette.h"
 #include "graphics/View.h"
 #include "platform/Clock.h"
 #include "platform/CrashHook.h"
@@ -21,13 +22,14 @@ const char* const kCrashReportDecisionFile = "decision.txt";
 namespace crashreports {
 namespace {
 
+using frontendpalette::kBlack;
+using frontendpalette::kWhite;
+
 namespace fs = std::filesystem;
 
 constexpr const char* kErrorReportPath = "tallowfen_data/error2/";
 constexpr uint64_t kMostSummaryBytes = 64 * 1024;
 constexpr std::size_t kMostNamedSlotFiles = 12;
-constexpr uint32_t kBlack = 0xFF000000u;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 // The value of the line "<key>: ..." of the summary; "" when there is none.
 std::string summaryValue(const std::string& summary, const std::string& key) {

@@ -12,8 +12,10 @@
 #include "engine/Options.h"
 #include "engine/ProgramStart.h"
 #include "engine/StepHook.h"
+#include "engine/TextHelpers.h"
 #include "engine/Thread.h"
 #include "engine/Timer.h"
+#include "frontend/FrontendPalette.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/View.h"
 #include "platform/UserFolders.h"
@@ -33,13 +35,14 @@ const char* const kFeedbackSentText = "Feedback sent.";
 namespace feedbackform {
 namespace {
 
+using frontendpalette::kBlack;
+using frontendpalette::kMenuText;
+using frontendpalette::kWhite;
+
 constexpr int kPausedCategories = 4;
 constexpr int kIntroFont = 2;
 constexpr int kButtonFont = 1;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kVeil = 0xA0000000u;
-constexpr uint32_t kButtonColour = 0xFFD6CDBCu;
 constexpr const char* kButtonSound = "click2";
 constexpr int kJpegQuality = 75;
 // The feedback box: lines of the body font it shows, and the longest text it takes.
@@ -100,13 +103,6 @@ struct Form {
 Form& form() {
     static Form f;
     return f;
-}
-
-std::string trimEnds(const std::string& text) {
-    const char* blanks = " \t\r\n";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 // A category counts as paused when it has sounds and every one of them is paused.
@@ -248,11 +244,11 @@ bool editingPage(Form& f, View& view, bool firstPass) {
     const float rowH = view.getFontHeight(kButtonFont);
     const float cancelW = view.getTextWidth("Cancel", kButtonFont) + 10 / W;
     const float sendW = view.getTextWidth("Send", kButtonFont) + 10 / W;
-    if (view.menuButton(0.45f - cancelW, y, 0.45f, y + rowH, "Cancel", kButtonFont, kButtonColour, kWhite,
+    if (view.menuButton(0.45f - cancelW, y, 0.45f, y + rowH, "Cancel", kButtonFont, kMenuText, kWhite,
                         kButtonSound, "") ||
         view.isKeyPressed(keys::kEscape))
         return true;
-    if (view.menuButton(0.55f, y, 0.55f + sendW, y + rowH, "Send", kButtonFont, kButtonColour, kWhite, kButtonSound,
+    if (view.menuButton(0.55f, y, 0.55f + sendW, y + rowH, "Send", kButtonFont, kMenuText, kWhite, kButtonSound,
                         "")) {
         // The boxes go while a box or "Sending..." is shown; they come back with the typed texts.
         keepTypedTexts(f);
@@ -347,7 +343,7 @@ void runFormLoop(View& view) {
 
 FeedbackReply parseFeedbackReply(const std::string& body) {
     FeedbackReply reply;
-    const std::string text = feedbackform::trimEnds(body);
+    const std::string text = trim(body, " \t\r\n");
     std::vector<std::string> lines;
     std::size_t at = 0;
     for (;;) {

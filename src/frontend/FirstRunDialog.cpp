@@ -6,6 +6,7 @@
 #include "engine/StepHook.h"
 #include "engine/Timer.h"
 #include "frontend/FeedbackForm.h"
+#include "frontend/FrontendPalette.h"
 #include "graphics/View.h"
 #include "sound/SoundEngine.h"
 
@@ -15,13 +16,14 @@ const char* const kFirstRunDoneButton = "All done, let's play already!";
 namespace firstrun {
 namespace {
 
+using frontendpalette::kBlack;
+using frontendpalette::kDialogFill;
+using frontendpalette::kDialogOutline;
+using frontendpalette::kMenuText;
+using frontendpalette::kWhite;
+
 constexpr int kTitleFont = 1;
 constexpr int kBoxFont = 2;
-constexpr uint32_t kBoxFill = 0xFF1A0F04u;
-constexpr uint32_t kBoxOutline = 0xFF685745u;
-constexpr uint32_t kButtonColour = 0xFFD6CDBCu;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr uint32_t kBlack = 0xFF000000u;
 
 // One pass's box, check boxes and button; true when the player is done.
 bool drawQuestions(View& view, Options& options) {
@@ -36,7 +38,7 @@ bool drawQuestions(View& view, Options& options) {
     const float left = 0.5f - contentW / 2, right = 0.5f + contentW / 2;
     const float top = 0.5f - contentH / 2, bottom = top + contentH;
     view.drawRect(-0.01f, -0.01f, 1.01f, 1.01f, 0, kBlack);
-    view.drawRect(left - 7 / W, top - 10 / H, right + 7 / W, bottom, kBoxOutline, kBoxFill);
+    view.drawRect(left - 7 / W, top - 10 / H, right + 7 / W, bottom, kDialogOutline, kDialogFill);
     const float x = left + 7 / W;
     float y = top + 10 / H;
     view.drawText(x, y, kFirstRunTitle, kTitleFont, false, false, kWhite, 0);
@@ -55,7 +57,7 @@ bool drawQuestions(View& view, Options& options) {
     const float buttonRight = right - 7 / W;
     const float buttonW = view.getTextWidth(kFirstRunDoneButton, kTitleFont) + 10 / W;
     if (view.menuButton(buttonRight - buttonW, y, buttonRight, y + lineH, kFirstRunDoneButton, kTitleFont,
-                        kButtonColour, kWhite, "click2", "")) {
+                        kMenuText, kWhite, "click2", "")) {
         view.clearKeys();
         view.clearMouseButtons();
         return true;

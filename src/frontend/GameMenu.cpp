@@ -29,6 +29,7 @@
 #include "engine/ProgramStart.h"
 #include "engine/StepHook.h"
 #include "frontend/FeedbackForm.h"
+#include "frontend/FrontendPalette.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/LoadedTexture.h"
 #include "graphics/ScrollBar.h"
@@ -40,10 +41,11 @@
 namespace gamemenu {
 namespace {
 
-constexpr uint32_t kButtonColour = 0xFFD6CDBCu; // (214, 205, 188)
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr uint32_t kGoOnHover = 0xFF3CE13Cu;    // (60, 225, 60)
-constexpr uint32_t kCaptionGrey = 0xFF969696u;  // (150, 150, 150)
+using frontendpalette::kCaptionGrey;
+using frontendpalette::kGoOnHover;
+using frontendpalette::kMenuText;
+using frontendpalette::kWhite;
+
 constexpr uint32_t kNameBoxText = 0xFF000000u;
 constexpr const char* kClickSound = "click2";
 
@@ -72,14 +74,14 @@ Layout layoutOf(const View& view) {
 
 bool mainButton(View& view, const Layout& l, float y, const std::string& label) {
     const float x = l.columnX();
-    return view.menuButton(x, y, x + l.dx(100.0f), y + l.dy(30.0f), label, kDisplayFont, kButtonColour, kWhite,
+    return view.menuButton(x, y, x + l.dx(100.0f), y + l.dy(30.0f), label, kDisplayFont, kMenuText, kWhite,
                            kClickSound, "");
 }
 
 // "Back" at the first row of the page.
 bool backButton(View& view, const Layout& l) {
     const float x = l.columnX(), y = l.firstRowY();
-    return view.menuButton(x, y, x + l.dx(100.0f), y + l.dy(20.0f), "Back", kDisplayFont, kButtonColour, kWhite,
+    return view.menuButton(x, y, x + l.dx(100.0f), y + l.dy(20.0f), "Back", kDisplayFont, kMenuText, kWhite,
                            kClickSound, "");
 }
 
@@ -319,7 +321,7 @@ void editorRefusedPage(GameMenu& menu, View& view, const Layout& l) {
         menu.page = TitleMain;
         return;
     }
-    view.drawText(0.5f, l.firstRowY() + l.dy(40.0f), kEditorRefusedText, kDisplayFont, true, false, kButtonColour, 0);
+    view.drawText(0.5f, l.firstRowY() + l.dy(40.0f), kEditorRefusedText, kDisplayFont, true, false, kMenuText, 0);
 }
 
 } // namespace

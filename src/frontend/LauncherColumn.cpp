@@ -37,8 +37,8 @@ struct Column {
 
     bool button(const std::string& text, uint32_t fill = launcher::kColumnFill, uint32_t hover = launcher::kButtonHoverFill,
                 bool onRelease = false) {
-        const bool clicked = ModScreenButton(&screen, text, fill, 0, hover, kDisplayFont, 0.0, y, l.columnWidth(),
-                                             y + rowHeight, onRelease);
+        const bool clicked =
+            launcher::button(view, text, fill, 0, hover, kDisplayFont, 0.0, y, l.columnWidth(), y + rowHeight, onRelease);
         y += rowHeight;
         return clicked;
     }
@@ -144,19 +144,23 @@ void foot(ModScreen& screen, View& view, const Layout& l, float buttonsEnd) {
 } // namespace
 } // namespace launchercolumn
 
-bool ModScreenButton(ModScreen* /*launcher*/, const std::string& text, uint32_t fill, uint32_t outline,
-                     uint32_t hoverFill, int font, double x1, double y1, double x2, double y2, bool onRelease) {
-    View* view = theView;
-    if (!view) return false;
+bool launcher::button(View& view, const std::string& text, uint32_t fill, uint32_t outline, uint32_t hoverFill, int font,
+                      double x1, double y1, double x2, double y2, bool onRelease) {
     const float left = static_cast<float>(x1), top = static_cast<float>(y1);
     const float right = static_cast<float>(x2), bottom = static_cast<float>(y2);
-    view->recordClickRegion(text, left, top, right, bottom);
-    const bool hovered = view->isMouseOver(left, top, right, bottom);
-    if (hovered) view->setCursor(0);
-    view->drawRect(left, top, right, bottom, outline, hovered && hoverFill != 0 ? hoverFill : fill);
-    const float W = static_cast<float>(std::max(view->width(), 1));
-    view->drawText(left + 10.0f / W, (top + bottom) / 2, text, font, false, true, launcher::kTextColour, 0);
-    return view->rectClicked(left, top, right, bottom, onRelease, false, "click");
+    view.recordClickRegion(text, left, top, right, bottom);
+    const bool hovered = view.isMouseOver(left, top, right, bottom);
+    if (hovered) view.setCursor(0);
+    view.drawRect(left, top, right, bottom, outline, hovered && hoverFill != 0 ? hoverFill : fill);
+    const float W = static_cast<float>(std::max(view.width(), 1));
+    view.drawText(left + 10.0f / W, (top + bottom) / 2, text, font, false, true, launcher::kTextColour, 0);
+    return view.rectClicked(left, top, right, bottom, onRelease, false, "click");
+}
+
+bool ModScreenButton(ModScreen* /*launcher*/, const std::string& text, uint32_t fill, uint32_t outline,
+                     uint32_t hoverFill, int font, double x1, double y1, double x2, double y2, bool onRelease) {
+    if (!theView) return false;
+    return launcher::button(*theView, text, fill, outline, hoverFill, font, x1, y1, x2, y2, onRelease);
 }
 
 float launcher::measureColumn(View& view, const Layout& l) {

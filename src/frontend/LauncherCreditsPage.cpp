@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "frontend/FrontendPalette.h"
 #include "frontend/LauncherLayout.h"
 #include "frontend/ModScreen.h"
 #include "graphics/LoadedTexture.h"
@@ -13,10 +14,11 @@
 namespace launchercredits {
 namespace {
 
+using frontendpalette::kLinkColour;
+using frontendpalette::kLinkHover;
+
 using launcher::Layout;
 
-constexpr uint32_t kLinkColour = 0xFFFFC850u;
-constexpr uint32_t kLinkHover = 0xFFFFFFFFu;
 constexpr float kTextPixels = 560.0f;  // the width of the page's text
 
 constexpr const char* kMakers =
@@ -76,6 +78,10 @@ void creditsPage(ModScreen& screen, View& view, float left) {
 } // namespace
 } // namespace launchercredits
 
+void launcher::creditsPage(ModScreen& screen, View& view, float left) {
+    launchercredits::creditsPage(screen, view, left);
+}
+
 void ModScreenRenderCredits(ModScreen* launcher, float left) {
-    if (theView) launchercredits::creditsPage(*launcher, *theView, left);
+    if (theView) launcher::creditsPage(*launcher, *theView, left);
 }

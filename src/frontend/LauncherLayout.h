@@ -4,6 +4,7 @@
 // (scaled) or n screen pixels (unscaled). Main thread only.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "graphics/View.h"
 
@@ -45,5 +46,21 @@ float measureColumn(View& view, const Layout& l);
 // The left column with its buttons and the logo and version at its foot; the buttons act
 // at once ("Exit" asks first while mods are queued for installation).
 void drawColumn(ModScreen& screen, View& view, const Layout& l);
+
+// The launcher's button on the view it is handed (ModScreenButton draws it on theView).
+bool button(View& view, const std::string& text, uint32_t fill, uint32_t outline, uint32_t hoverFill, int font,
+            double x1, double y1, double x2, double y2, bool onRelease = false);
+
+// The pages beside the column, each on the launcher and view it is handed, from the page
+// area's left edge (ModScreen.h's ModScreenRender... functions call them on theView).
+// The mod browser's list pages and the main page: ModBrowser.cpp.
+void modsPage(ModScreen& screen, View& view, float left);
+// The settings page: LauncherSettingsPage.cpp.
+void settingsPage(ModScreen& screen, View& view, float left);
+// The credits: LauncherCreditsPage.cpp.
+void creditsPage(ModScreen& screen, View& view, float left);
+// Create New Mod and the publish page: OwnModPages.cpp.
+void createModPage(ModScreen& screen, View& view, float left);
+void publishPage(ModScreen& screen, View& view, float left);
 
 } // namespace launcher

@@ -79,11 +79,11 @@ bool updateAccepted() {
 
 void showPage(ModScreen& screen, View& view, float left) {
     switch (screen.page) {
-    case kLauncherSettings: ModScreenRenderDisplaySettings(&screen, left); break;
-    case kLauncherCreateMod: ModScreenRenderCreateMod(&screen, left); break;
-    case kLauncherPublish: ModScreenRenderPublish(&screen, left); break;
-    case kLauncherCredits: ModScreenRenderCredits(&screen, left); break;
-    default: ModScreenRenderMods(&screen, left); break;
+    case kLauncherSettings: launcher::settingsPage(screen, view, left); break;
+    case kLauncherCreateMod: launcher::createModPage(screen, view, left); break;
+    case kLauncherPublish: launcher::publishPage(screen, view, left); break;
+    case kLauncherCredits: launcher::creditsPage(screen, view, left); break;
+    default: launcher::modsPage(screen, view, left); break;
     }
     if (screen.page != kLauncherSettings) dropBar(view, screen.textSizeSlider);
     // The browser's scroll bar goes with its pages.

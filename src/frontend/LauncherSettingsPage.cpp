@@ -171,15 +171,19 @@ void settingsPage(ModScreen& screen, View& view, float left) {
     const float width = view.getTextWidth(restart, kDisplayFont) + l.dx(20.0f);
     const float height = view.getFontHeight(kDisplayFont) + l.dy(4.0f);
     rows.y += l.dy(5.0f);
-    if (ModScreenButton(&screen, restart, launcher::kColumnFill, kRestartOutline, kRestartHover, kDisplayFont, rows.x,
-                        rows.y, rows.x + width, rows.y + height))
+    if (launcher::button(view, restart, launcher::kColumnFill, kRestartOutline, kRestartHover, kDisplayFont, rows.x,
+                         rows.y, rows.x + width, rows.y + height))
         restartGame();
 }
 
 } // namespace
 } // namespace launchersettings
 
-void ModScreenRenderDisplaySettings(ModScreen* launcher, float left) {
+void launcher::settingsPage(ModScreen& screen, View& view, float left) {
     ProfilerScope section(launchersettings::kSectionDisplaySettings);
-    if (theView) launchersettings::settingsPage(*launcher, *theView, left);
+    launchersettings::settingsPage(screen, view, left);
+}
+
+void ModScreenRenderDisplaySettings(ModScreen* launcher, float left) {
+    if (theView) launcher::settingsPage(*launcher, *theView, left);
 }

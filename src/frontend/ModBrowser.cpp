@@ -61,6 +61,8 @@ constexpr int kUpKey = 0x26;
 constexpr int kDownKey = 0x28;
 constexpr float kListPixels = 715.0f;
 constexpr float kEntryPixels = 135.0f;
+// The gap between entries.
+constexpr float kEntryGap = 5.0f;
 constexpr float kNewsPixels = 100.0f;
 constexpr float kInfoPixels = 150.0f;
 constexpr float kLinePixels = 23.0f;
@@ -84,6 +86,12 @@ std::function<void()> afterPage;
 
 float gameVersion() {
     return theEngine ? theEngine->version : getModConfig().programVersion;
+}
+
+// The page has no clip: a line of text, or a button, is drawn only where it lies wholly
+// inside the window, so an entry the scroll moved partly out keeps its texts in the window.
+bool inWindow(float top, float bottom) {
+    return top >= 0.0f && bottom <= 1.0f;
 }
 
 struct ListColumn {
@@ -146,6 +154,7 @@ std::vector<ModInfo*> pageRecords(ModScreen& screen, int page) {
 
 void headingBar(View& view, const Layout& l, const ListColumn& c, float top, const std::string& heading, uint32_t fill) {
     const float bottom = top + view.getFontHeight(kDisplayFont) + l.dy(5.0f);
+    if (!inWindow(top, bottom)) return;
     view.drawRect(c.left, top, c.right - l.dx(20.0f), bottom, 0, fill);
     view.drawText(c.left + l.dx(10.0f), (top + bottom) / 2, heading, kDisplayFont, false, true, launcher::kTextColour, 0);
 }
@@ -278,13 +287,19 @@ void playOrInstall(ModScreen& screen, View& view, ModInfo& mod) {
 // page and the update button.
 void downloadedInfo(ModScreen& screen, View& view, const Layout& l, ModInfo& mod, float left, float right, float top) {
     auto line = [&](int n) { return top + l.dy(kLinePixels) * float(n); };
-    view.drawRect(left, line(0), right, line(1), 0, kModderBand);
-    view.drawText(left + l.dx(4.0f), line(0) + l.dy(3.0f), mod.modder, launcher::kSmallFont, false, false, kInfoText, 0);
+    auto shown = [&](int n) { return inWindow(line(n), line(n + 1)); };
+    if (shown(0)) {
+        view.drawRect(left, line(0), right, line(1), 0, kModderBand);
+        view.drawText(left + l.dx(4.0f), line(0) + l.dy(3.0f), mod.modder, launcher::kSmallFont, false, false, kInfoText,
+                      0);
+    }
     const std::string likes = std::to_string(mod.likes) + " Likes";
-    view.drawText(left + l.dx(4.0f), line(1) + l.dy(3.0f), likes, launcher::kSmallFont, false, false, kInfoText, 0);
-    view.drawText(left + l.dx(4.0f), line(2) + l.dy(3.0f), std::to_string(mod.downloads) + " Downloads",
-                  launcher::kSmallFont, false, false, kInfoText, 0);
-    if (mod.isInstalled && !mod.liked) {
+    if (shown(1))
+        view.drawText(left + l.dx(4.0f), line(1) + l.dy(3.0f), likes, launcher::kSmallFont, false, false, kInfoText, 0);
+    if (shown(2))
+        view.drawText(left + l.dx(4.0f), line(2) + l.dy(3.0f), std::to_string(mod.downloads) + " Downloads",
+                      launcher::kSmallFont, false, false, kInfoText, 0);
+    if (shown(1) && mod.isInstalled && !mod.liked) {
         const float x = left + l.dx(4.0f) + view.getTextWidth(likes, launcher::kSmallFont) + l.dx(8.0f);
         const float y = line(1) + l.dy(3.0f);
         if (view.imageButton(x, y, x + l.dx(16.0f), y + l.dy(16.0f), screen.likeTexture, screen.likedTexture,
@@ -297,11 +312,11 @@ void downloadedInfo(ModScreen& screen, View& view, const Layout& l, ModInfo& mod
             mod.liked = true;
         }
     }
-    if (ModScreenButton(&screen, "Mod Homepage", 0xFF303030u, 0, 0xFF5A5A5Au, launcher::kSmallFont, left, line(3), right,
+    if (shown(3) && launcher::button(view, "Mod Homepage", 0xFF303030u, 0, 0xFF5A5A5Au, launcher::kSmallFont, left, line(3), right,
                         line(4)))
         platform::openWebPage(mod.url);
-    if (mod.isInstalled && !mod.installing && mod.installedDate < mod.date &&
-        ModScreenButton(&screen, "Update this mod!", 0xFF1F9A00u, 0, 0xFF36C412u, launcher::kSmallFont, left, line(4),
+    if (shown(4) && mod.isInstalled && !mod.installing && mod.installedDate < mod.date &&
+        launcher::button(view, "Update this mod!", 0xFF1F9A00u, 0, 0xFF36C412u, launcher::kSmallFont, left, line(4),
                         right, line(5)) &&
         screen.installer)
         screen.installer->enqueue(&mod, true);
@@ -310,16 +325,17 @@ void downloadedInfo(ModScreen& screen, View& view, const Layout& l, ModInfo& mod
 // An own mod's info column: its folder, publishing and removal.
 void ownInfo(ModScreen& screen, View& view, const Layout& l, ModInfo& mod, float left, float right, float top) {
     auto line = [&](int n) { return top + l.dy(kLinePixels) * float(n); };
-    if (ModScreenButton(&screen, "Open Mod Dir", 0xFF1F009Au, 0, 0xFF3612C4u, launcher::kSmallFont, left, line(0), right,
+    auto shown = [&](int n) { return inWindow(line(n), line(n + 1)); };
+    if (shown(0) && launcher::button(view, "Open Mod Dir", 0xFF1F009Au, 0, 0xFF3612C4u, launcher::kSmallFont, left, line(0), right,
                         line(1)))
         platform::openFolder(mod.folder);
-    if (ModScreenButton(&screen, "Zip and Publish", 0xFF1F9A00u, 0, 0xFF36C412u, launcher::kSmallFont, left, line(1),
+    if (shown(1) && launcher::button(view, "Zip and Publish", 0xFF1F9A00u, 0, 0xFF36C412u, launcher::kSmallFont, left, line(1),
                         right, line(2))) {
         afterPage = [&screen, copy = ModInfo(mod)] { zipModForPublishing(copy, screen); };
         return;
     }
     // It asks first: on the release, so the question sees no part of the click.
-    if (ModScreenButton(&screen, "Remove mod", 0xFFC80000u, 0, 0xFFE60000u, launcher::kSmallFont, left, line(2), right,
+    if (shown(2) && launcher::button(view, "Remove mod", 0xFFC80000u, 0, 0xFFE60000u, launcher::kSmallFont, left, line(2), right,
                         line(3), true)) {
         afterPage = [&view, id = mod.id, name = mod.name] {
             if (!view.messageBox("Remove mod?", kRemoveQuestion + name + kRemoveQuestionEnd, false)) return;
@@ -348,202 +364,247 @@ bool compareModDownloads(const ModInfo* a, const ModInfo* b) {
     return a->downloads > b->downloads;
 }
 
-float ModScreenRenderMod(ModScreen* launcher, ModInfo* mod, float left, float right, float top) {
-    using namespace modbrowser;
-    ProfilerScope section(kSectionModScreenRenderMod);
-    View* view = theView;
-    if (!mod || !view) return top;
-    const Layout l = launcher::layoutOf(*view);
-    const float bottom = top + l.dy(kEntryPixels);
-    if (bottom < 0.0f || top > 1.0f) return bottom;
-    ModScreen& screen = *launcher;
-    const bool main = mod->isMainMod, own = mod->isOwnMod;
-    const float bodyLeft = main ? left : left + l.dx(kInfoPixels + 4.0f);
+namespace modbrowser {
+namespace {
 
-    // The type icon's square does not count as the entry.
-    const float iconX = bodyLeft - l.dx(kIconRise), iconY = top - l.dy(kIconRise);
-    const bool overIcon = !own && view->isMouseOver(iconX, iconY, iconX + l.dx(40.0f), iconY + l.dy(40.0f));
-    const bool installing = mod->installing;
-    const bool hovered = !installing && !overIcon && view->isMouseOver(bodyLeft, top, right, bottom);
-    {
-        ProfilerScope frame(kSectionModScreenRenderMod2);
-        const uint32_t outline = mod->isInstalled ? kGold : installing ? kInstallingOutline : hovered ? kWhite : 0u;
-        if (main) {
-            if (outline) view->drawRect(left - l.px(2.0f), top - l.py(2.0f), right + l.px(3.0f), bottom + l.py(3.0f), outline, 0);
-        } else {
-            view->drawRect(left + l.dx(kInfoPixels), top, bodyLeft, bottom, 0, kSeparator);
-        }
-        view->drawRect(bodyLeft, top, right, bottom, outline, hovered ? (main ? kMainBodyHover : kBodyHover) : kBody);
+// Where an entry lies: its info column from `left`, its body from `bodyLeft`, and the
+// type icon's square standing above the body's corner.
+struct EntryBox {
+    float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f, bodyLeft = 0.0f;
+    float iconX = 0.0f, iconY = 0.0f;
+};
 
-        // The list picture fitted into its box (decoded off the main thread, let go when no
-        // longer shown); the stand-in while it is decoded or when it cannot be.
-        LoadedTexture* picture =
-            screen.pictures ? screen.pictures->picture(mod->picturePath, kPictureBoxWidth, kPictureBoxHeight) : nullptr;
-        LoadedTexture* standIn = picture ? nullptr : view->lookForTexture(kFallbackPicture, false, "");
-        if (standIn) picture = standIn;
-        const float pw = view->getImageWidth(picture) * l.scale, ph = view->getImageHeight(picture) * l.scale;
-        const float pictureLeft = right - l.dx(4.0f) - pw;
-        view->drawImage(pictureLeft, (top + bottom - ph) / 2, picture, false, l.scale, 0.0f);
-        if (standIn) standIn->release();
-
-        view->drawText(bodyLeft + l.dx(40.0f), top + l.dy(3.0f), mod->name, kDisplayFont, false, false,
-                       launcher::kTextColour, 0);
-        if (mod->date >= 1) {
-            const std::string date = dateText(*mod);
-            view->drawText(pictureLeft - l.dx(13.0f) - view->getTextWidth(date, kBodyFont), top + l.dy(4.0f), date,
-                           kBodyFont, false, false, launcher::kTextColour, 0);
-        }
-        // Below the name where our face's name line is taller than its 29 pixels.
-        const float descTop = std::max(top + l.dy(32.0f), top + l.dy(3.0f) + view->getFontHeight(kDisplayFont) + l.py(2.0f));
-        // An own mod's description is its folder: one long word that no wrapping breaks, so
-        // it is shortened to the line it has.
-        const float descLeft = bodyLeft + l.dx(15.0f), descRight = pictureLeft - l.dx(25.0f);
-        if (mod->isOwnMod)
-            view->drawText(descLeft, descTop, view->fitText(mod->description, kBodyFont, descRight - descLeft), kBodyFont,
-                           false, false, launcher::kQuietTextColour, 0);
-        else
-            view->drawTextBox(descLeft, descTop, descRight, bottom - l.dy(20.0f), mod->description, kBodyFont,
-                              launcher::kQuietTextColour);
-        const auto [text, colour] =
-            stateLine(*mod, mod->installing && screen.installer && screen.installer->waitsOffline(mod));
-        view->drawText(bodyLeft + l.dx(15.0f), bottom - l.dy(20.0f), text, launcher::kSmallFont, false, false, colour, 0);
-    }
-    {
-        ProfilerScope info(kSectionModScreenRenderMod3);
-        const float infoRight = left + l.dx(kInfoPixels);
-        if (own) {
-            ownInfo(screen, *view, l, *mod, left, infoRight, top);
-            if (ownListChanged || screen.page == kLauncherPublish) return bottom;
-        } else if (!main) {
-            downloadedInfo(screen, *view, l, *mod, left, infoRight, top);
-        }
-        if (!own) {
-            // At most 32 pixels, inside its square.
-            LoadedTexture* icon = mod->type == "mod" ? screen.addOnTexture : screen.conversionTexture;
-            const float iconSize = std::max(view->getImageWidth(icon), view->getImageHeight(icon) * l.h / l.w);
-            if (iconSize > 0.0f)
-                view->drawImage(iconX, iconY, icon, false, std::min(l.scale, l.dx(32.0f) / iconSize), 0.0f);
-            if (overIcon)
-                view->setTooltip(mod->type == "mod" ? "Add-On. Modifies the regular Tallowfen in some way."
-                                                     : "Total Conversion. A new game.");
-        }
-    }
-    view->recordClickRegion(mod->name, bodyLeft, top, right, bottom);
-    if (!installing && !overIcon && view->rectClicked(bodyLeft, top, right, bottom, true, false, "click"))
-        playOrInstall(screen, *view, *mod);
-    return bottom;
+// The list picture fitted into its box at the entry's right (decoded off the main thread,
+// let go when no longer shown); the stand-in while it is decoded or when it cannot be. The
+// picture's left edge.
+float entryPicture(ModScreen& screen, View& view, const Layout& l, const ModInfo& mod, const EntryBox& box) {
+    LoadedTexture* picture =
+        screen.pictures ? screen.pictures->picture(mod.picturePath, kPictureBoxWidth, kPictureBoxHeight) : nullptr;
+    LoadedTexture* standIn = picture ? nullptr : view.lookForTexture(kFallbackPicture, false, "");
+    if (standIn) picture = standIn;
+    const float pw = view.getImageWidth(picture) * l.scale, ph = view.getImageHeight(picture) * l.scale;
+    const float pictureLeft = box.right - l.dx(4.0f) - pw;
+    view.drawImage(pictureLeft, (box.top + box.bottom - ph) / 2, picture, false, l.scale, 0.0f);
+    if (standIn) standIn->release();
+    return pictureLeft;
 }
 
-float ModScreenRenderNews(ModScreen* launcher, ModInfo* news, float left, float right, float top) {
-    using namespace modbrowser;
-    View* view = theView;
-    if (!news || !view) return top;
-    const Layout l = launcher::layoutOf(*view);
+// The name, the date, the description and the state line left of the picture.
+void entryTexts(ModScreen& screen, View& view, const Layout& l, const ModInfo& mod, const EntryBox& box,
+                float pictureLeft) {
+    // The name stops short of the date (or the picture), cut where a long one would run
+    // into it.
+    const float nameLeft = box.bodyLeft + l.dx(40.0f);
+    float nameRight = pictureLeft - l.dx(13.0f);
+    const bool nameShown = inWindow(box.top + l.dy(3.0f), box.top + l.dy(4.0f) + view.getFontHeight(kDisplayFont));
+    if (nameShown && mod.date >= 1) {
+        const std::string date = dateText(mod);
+        const float dateLeft = pictureLeft - l.dx(13.0f) - view.getTextWidth(date, kBodyFont);
+        view.drawText(dateLeft, box.top + l.dy(4.0f), date, kBodyFont, false, false, launcher::kTextColour, 0);
+        nameRight = dateLeft - l.dx(10.0f);
+    }
+    if (nameShown)
+        view.drawText(nameLeft, box.top + l.dy(3.0f), view.fitText(mod.name, kDisplayFont, nameRight - nameLeft),
+                      kDisplayFont, false, false, launcher::kTextColour, 0);
+    // The state line ends above the next entry's type icon, which rises into the gap
+    // between the entries.
+    const float stateTop = box.bottom - l.dy(kIconRise - kEntryGap) - l.py(1.0f) - view.getFontHeight(launcher::kSmallFont);
+    // Below the name where our face's name line is taller than its 29 pixels.
+    const float descTop =
+        std::max(box.top + l.dy(32.0f), box.top + l.dy(3.0f) + view.getFontHeight(kDisplayFont) + l.py(2.0f));
+    // An own mod's description is its folder: one long word that no wrapping breaks, so
+    // it is shortened to the line it has.
+    const float descLeft = box.bodyLeft + l.dx(15.0f), descRight = pictureLeft - l.dx(25.0f);
+    if (mod.isOwnMod && inWindow(descTop, descTop + view.getFontHeight(kBodyFont)))
+        view.drawText(descLeft, descTop, view.fitText(mod.description, kBodyFont, descRight - descLeft), kBodyFont, false,
+                      false, launcher::kQuietTextColour, 0);
+    else if (!mod.isOwnMod && inWindow(descTop, stateTop))
+        view.drawTextBox(descLeft, descTop, descRight, stateTop, mod.description, kBodyFont,
+                         launcher::kQuietTextColour);
+    const auto [text, colour] = stateLine(mod, mod.installing && screen.installer && screen.installer->waitsOffline(&mod));
+    if (inWindow(stateTop, stateTop + view.getFontHeight(launcher::kSmallFont)))
+        view.drawText(box.bodyLeft + l.dx(15.0f), stateTop, text, launcher::kSmallFont, false, false, colour, 0);
+}
+
+// The entry's frame (outlined gold when installed, blue while installing, white under the
+// mouse), its picture and texts.
+void entryBody(ModScreen& screen, View& view, const Layout& l, const ModInfo& mod, const EntryBox& box, bool hovered,
+               bool installing) {
+    ProfilerScope frame(kSectionModScreenRenderMod2);
+    const bool main = mod.isMainMod;
+    const uint32_t outline = mod.isInstalled ? kGold : installing ? kInstallingOutline : hovered ? kWhite : 0u;
+    if (main) {
+        if (outline)
+            view.drawRect(box.left - l.px(2.0f), box.top - l.py(2.0f), box.right + l.px(3.0f), box.bottom + l.py(3.0f),
+                          outline, 0);
+    } else {
+        view.drawRect(box.left + l.dx(kInfoPixels), box.top, box.bodyLeft, box.bottom, 0, kSeparator);
+    }
+    view.drawRect(box.bodyLeft, box.top, box.right, box.bottom, outline,
+                  hovered ? (main ? kMainBodyHover : kBodyHover) : kBody);
+    const float pictureLeft = entryPicture(screen, view, l, mod, box);
+    entryTexts(screen, view, l, mod, box, pictureLeft);
+}
+
+// The type icon, at most 32 pixels inside its square, with its tooltip.
+void typeIcon(ModScreen& screen, View& view, const Layout& l, const ModInfo& mod, const EntryBox& box, bool overIcon) {
+    LoadedTexture* icon = mod.type == "mod" ? screen.addOnTexture : screen.conversionTexture;
+    const float iconSize = std::max(view.getImageWidth(icon), view.getImageHeight(icon) * l.h / l.w);
+    if (iconSize > 0.0f)
+        view.drawImage(box.iconX, box.iconY, icon, false, std::min(l.scale, l.dx(32.0f) / iconSize), 0.0f);
+    view.recordClickRegion("Mod type", box.iconX, box.iconY, box.iconX + l.dx(40.0f), box.iconY + l.dy(40.0f));
+    if (overIcon)
+        view.setTooltip(mod.type == "mod" ? "Add-On. Modifies the regular Tallowfen in some way."
+                                          : "Total Conversion. A new game.");
+}
+
+// The info column and the type icon; false when an own mod's button changed the page or
+// its list (the entry takes no click then).
+bool entryInfo(ModScreen& screen, View& view, const Layout& l, ModInfo& mod, const EntryBox& box, bool overIcon) {
+    ProfilerScope info(kSectionModScreenRenderMod3);
+    const float infoRight = box.left + l.dx(kInfoPixels);
+    if (mod.isOwnMod) {
+        ownInfo(screen, view, l, mod, box.left, infoRight, box.top);
+        return !ownListChanged && screen.page != kLauncherPublish;
+    }
+    if (!mod.isMainMod) downloadedInfo(screen, view, l, mod, box.left, infoRight, box.top);
+    typeIcon(screen, view, l, mod, box, overIcon);
+    return true;
+}
+
+float modEntry(ModScreen& screen, View& view, ModInfo& mod, float left, float right, float top) {
+    ProfilerScope section(kSectionModScreenRenderMod);
+    const Layout l = launcher::layoutOf(view);
+    EntryBox box;
+    box.left = left;
+    box.right = right;
+    box.top = top;
+    box.bottom = top + l.dy(kEntryPixels);
+    if (box.bottom < 0.0f || box.top > 1.0f) return box.bottom;
+    box.bodyLeft = mod.isMainMod ? left : left + l.dx(kInfoPixels + 4.0f);
+    // The type icon's square does not count as the entry.
+    box.iconX = box.bodyLeft - l.dx(kIconRise);
+    box.iconY = top - l.dy(kIconRise);
+    const bool overIcon =
+        !mod.isOwnMod && view.isMouseOver(box.iconX, box.iconY, box.iconX + l.dx(40.0f), box.iconY + l.dy(40.0f));
+    const bool installing = mod.installing;
+    const bool hovered = !installing && !overIcon && view.isMouseOver(box.bodyLeft, top, right, box.bottom);
+    entryBody(screen, view, l, mod, box, hovered, installing);
+    if (!entryInfo(screen, view, l, mod, box, overIcon)) return box.bottom;
+    view.recordClickRegion(mod.name, box.bodyLeft, top, right, box.bottom);
+    if (!installing && !overIcon && view.rectClicked(box.bodyLeft, top, right, box.bottom, true, false, "click"))
+        playOrInstall(screen, view, mod);
+    return box.bottom;
+}
+
+float newsEntry(ModScreen& screen, View& view, const ModInfo& news, float left, float right, float top) {
+    const Layout l = launcher::layoutOf(view);
     const float bottom = top + l.dy(kNewsPixels);
     if (bottom < 0.0f || top > 1.0f) return bottom;
-    const bool hovered = view->isMouseOver(left, top, right, bottom);
-    view->drawRect(left, top, right, bottom, hovered ? kWhite : kBoxOutline, hovered ? kBoxHoverFill : kBoxFill);
-    if (!launcher->makerLogo) launcher->makerLogo = view->lookForTexture("ui/quillwork3.png", true, "graphics/default.png");
+    const bool hovered = view.isMouseOver(left, top, right, bottom);
+    view.drawRect(left, top, right, bottom, hovered ? kWhite : kBoxOutline, hovered ? kBoxHoverFill : kBoxFill);
+    if (!screen.makerLogo) screen.makerLogo = view.lookForTexture("ui/quillwork3.png", true, "graphics/default.png");
     // The maker's logo in the 80 pixels at the right, as wide as fits there.
     const float logoLeft = right - l.dx(80.0f);
-    const float logoWidth = view->getImageWidth(launcher->makerLogo);
+    const float logoWidth = view.getImageWidth(screen.makerLogo);
     if (logoWidth > 0.0f)
-        view->drawImage(logoLeft, top + l.dy(4.0f), launcher->makerLogo, false, std::min(l.scale, l.dx(76.0f) / logoWidth),
-                        0.0f);
-    view->drawText(left + l.dx(15.0f), top + l.dy(8.0f), news->name, kDisplayFont, false, false, launcher::kTextColour, 0);
-    if (news->date >= 1) {
-        const std::string date = dateText(*news);
-        view->drawText(logoLeft - l.dx(10.0f) - view->getTextWidth(date, kBodyFont), top + l.dy(8.0f), date, kBodyFont,
-                       false, false, launcher::kTextColour, 0);
+        view.drawImage(logoLeft, top + l.dy(4.0f), screen.makerLogo, false, std::min(l.scale, l.dx(76.0f) / logoWidth),
+                       0.0f);
+    const bool nameShown = inWindow(top + l.dy(8.0f), top + l.dy(8.0f) + view.getFontHeight(kDisplayFont));
+    if (nameShown)
+        view.drawText(left + l.dx(15.0f), top + l.dy(8.0f), news.name, kDisplayFont, false, false, launcher::kTextColour,
+                      0);
+    if (nameShown && news.date >= 1) {
+        const std::string date = dateText(news);
+        view.drawText(logoLeft - l.dx(10.0f) - view.getTextWidth(date, kBodyFont), top + l.dy(8.0f), date, kBodyFont,
+                      false, false, launcher::kTextColour, 0);
     }
-    const float descTop = std::max(top + l.dy(38.0f), top + l.dy(8.0f) + view->getFontHeight(kDisplayFont) + l.py(2.0f));
-    view->drawTextBox(left + l.dx(15.0f), descTop, right - l.dx(85.0f), bottom - l.dy(22.0f), news->description,
-                      kBodyFont, launcher::kQuietTextColour);
-    const std::string link = news->button.empty() ? "Click to read more." : news->button;
-    view->drawText(left + l.dx(15.0f), bottom - l.dy(20.0f), link, launcher::kSmallFont, false, false, kGreen, 0);
-    view->recordClickRegion(link, left, top, right, bottom);
-    if (hovered) view->setCursor(0);
-    if (view->rectClicked(left, top, right, bottom, true, false, "click")) platform::openWebPage(news->url);
+    const float descTop = std::max(top + l.dy(38.0f), top + l.dy(8.0f) + view.getFontHeight(kDisplayFont) + l.py(2.0f));
+    if (inWindow(descTop, bottom - l.dy(22.0f)))
+        view.drawTextBox(left + l.dx(15.0f), descTop, right - l.dx(85.0f), bottom - l.dy(22.0f), news.description,
+                         kBodyFont, launcher::kQuietTextColour);
+    const std::string link = news.button.empty() ? "Click to read more." : news.button;
+    if (inWindow(bottom - l.dy(20.0f), bottom - l.dy(20.0f) + view.getFontHeight(launcher::kSmallFont)))
+        view.drawText(left + l.dx(15.0f), bottom - l.dy(20.0f), link, launcher::kSmallFont, false, false, kGreen, 0);
+    view.recordClickRegion(link, left, top, right, bottom);
+    if (hovered) view.setCursor(0);
+    if (view.rectClicked(left, top, right, bottom, true, false, "click")) platform::openWebPage(news.url);
     return bottom;
 }
 
-void ModScreenRenderMods(ModScreen* launcher, float left) {
-    using namespace modbrowser;
-    ProfilerScope section(kSectionModScreenRenderMods);
-    View* view = theView;
-    if (!view) return;
-    ModScreen& screen = *launcher;
-    const Layout l = launcher::layoutOf(*view);
-    const ListColumn c = listColumn(l, left);
-    {
-        std::lock_guard<std::mutex> lock(screen.modListMutex);
-        ownListChanged = false;
-        const int page = screen.page;
-        if (page == kLauncherMainGame) {
-            dropPageScrollBar(screen, *view);
-            const float h = view->getImageHeight(screen.titlePictureTexture) * l.scale;
-            float y = 0.5f - h;
-            titlePicture(screen, *view, l, c, y);
-            y = 0.5f + l.dy(3.0f);
-            for (const auto& news : screen.news) y = ModScreenRenderNews(launcher, news.get(), c.left, c.right - l.dx(20.0f), y) + l.dy(5.0f);
-            showModsBox(screen, *view, l, c, y);
-        } else {
-            const std::vector<ModInfo*> list = pageRecords(screen, page);
-            std::vector<ModInfo*> featured;
-            if (page == kLauncherAllMods)
-                for (std::size_t i = 1; i < screen.mods.size(); ++i)
-                    if (screen.mods[i]->featured == 1) featured.push_back(screen.mods[i].get());
-            const float shift = scrollShift(screen, *view, l, list.size(), page == kLauncherAllMods ? screen.news.size() : 0,
-                                            featured.size());
-            float y = -shift;
-            bool whole = true;  // every entry of the page was laid out this frame
-            if (page == kLauncherAllMods) {
-                y += l.dy(10.0f);
-                y += titlePicture(screen, *view, l, c, y);
-                if (!screen.news.empty()) {
-                    y += l.dy(3.0f);
-                    for (const auto& news : screen.news)
-                        y = ModScreenRenderNews(launcher, news.get(), c.left, c.right - l.dx(20.0f), y) + l.dy(5.0f);
-                }
-                if (!featured.empty()) {
-                    y += l.dy(10.0f);
-                    headingBar(*view, l, c, y, "Featured Mods", kFeaturedFill);
-                    y += view->getFontHeight(kDisplayFont) + l.dy(5.0f) + l.dy(kIconRise);
-                    for (ModInfo* mod : featured) {
-                        y = ModScreenRenderMod(launcher, mod, c.left, c.right - l.dx(20.0f), y) + l.dy(5.0f);
-                        if (screen.startRequested) {
-                            whole = false;
-                            break;
-                        }
-                    }
-                }
-            }
-            y += l.dy(10.0f);
-            headingBar(*view, l, c, y, headingOf(page), kHeadingFill);
-            y += view->getFontHeight(kDisplayFont) + l.dy(5.0f) + l.dy(kIconRise);
-            for (ModInfo* mod : list) {
-                y = ModScreenRenderMod(launcher, mod, c.left, c.right - l.dx(20.0f), y) + l.dy(5.0f);
-                // A removed own mod leaves the list's references stale; publishing shows
-                // another page.
-                if (ownListChanged || screen.page != page) {
-                    whole = false;
-                    break;
-                }
-            }
-            // What was drawn, with the margin under the last entry, sets the scroll range.
-            if (whole) {
-                screen.measuredPage = page;
-                screen.measuredPageHeight = y + shift + l.dy(20.0f);
-            }
+// The news entries from `y`, 5 pixels apart; the bottom of the last.
+float newsEntries(ModScreen& screen, View& view, const Layout& l, const ListColumn& c, float y) {
+    for (const auto& news : screen.news) y = newsEntry(screen, view, *news, c.left, c.right - l.dx(20.0f), y) + l.dy(5.0f);
+    return y;
+}
+
+// Page 3: the title picture above the middle, the news and the box that shows the mods.
+void mainPage(ModScreen& screen, View& view, const Layout& l, const ListColumn& c) {
+    dropPageScrollBar(screen, view);
+    const float h = view.getImageHeight(screen.titlePictureTexture) * l.scale;
+    titlePicture(screen, view, l, c, 0.5f - h);
+    const float y = newsEntries(screen, view, l, c, 0.5f + l.dy(3.0f));
+    showModsBox(screen, view, l, c, y);
+}
+
+// All Mods' head: the title picture, the news and the featured mods; false when an entry's
+// click started a game (the page was not drawn whole).
+bool allModsHead(ModScreen& screen, View& view, const Layout& l, const ListColumn& c,
+                 const std::vector<ModInfo*>& featured, float& y) {
+    y += l.dy(10.0f);
+    y += titlePicture(screen, view, l, c, y);
+    if (!screen.news.empty()) y = newsEntries(screen, view, l, c, y + l.dy(3.0f));
+    if (featured.empty()) return true;
+    y += l.dy(10.0f);
+    headingBar(view, l, c, y, "Featured Mods", kFeaturedFill);
+    y += view.getFontHeight(kDisplayFont) + l.dy(5.0f) + l.dy(kIconRise);
+    for (ModInfo* mod : featured) {
+        y = modEntry(screen, view, *mod, c.left, c.right - l.dx(20.0f), y) + l.dy(kEntryGap);
+        if (screen.startRequested) return false;
+    }
+    return true;
+}
+
+// A list page: its head on All Mods, the heading and its entries under the scroll; what it
+// drew whole sets the scroll range.
+void listPage(ModScreen& screen, View& view, const Layout& l, const ListColumn& c) {
+    const int page = screen.page;
+    const std::vector<ModInfo*> list = pageRecords(screen, page);
+    std::vector<ModInfo*> featured;
+    if (page == kLauncherAllMods)
+        for (std::size_t i = 1; i < screen.mods.size(); ++i)
+            if (screen.mods[i]->featured == 1) featured.push_back(screen.mods[i].get());
+    const float shift = scrollShift(screen, view, l, list.size(), page == kLauncherAllMods ? screen.news.size() : 0,
+                                    featured.size());
+    float y = -shift;
+    bool whole = page != kLauncherAllMods || allModsHead(screen, view, l, c, featured, y);
+    y += l.dy(10.0f);
+    headingBar(view, l, c, y, headingOf(page), kHeadingFill);
+    y += view.getFontHeight(kDisplayFont) + l.dy(5.0f) + l.dy(kIconRise);
+    for (ModInfo* mod : list) {
+        y = modEntry(screen, view, *mod, c.left, c.right - l.dx(20.0f), y) + l.dy(kEntryGap);
+        // A removed own mod leaves the list's references stale; publishing shows
+        // another page.
+        if (ownListChanged || screen.page != page) {
+            whole = false;
+            break;
         }
     }
-    // A box or a packing an entry asked for, now that the list is free.
+    // What was drawn, with the margin under the last entry, sets the scroll range.
+    if (whole) {
+        screen.measuredPage = page;
+        screen.measuredPageHeight = y + shift + l.dy(20.0f);
+    }
+}
+
+// After the page let the mod-list mutex go: the box or packing an entry asked for, and
+// the newest waiting like when no other is on its way.
+void afterList(ModScreen& screen) {
     if (afterPage) {
         const std::function<void()> action = std::move(afterPage);
         afterPage = nullptr;
         action();
     }
-    // Likes: the newest waiting one goes when no other is on its way.
     if (!screen.likeQueue.empty() && screen.likeThread && screen.likeThread->done) {
         const int32_t id = screen.likeQueue.back();
         screen.likeQueue.pop_back();
@@ -551,4 +612,37 @@ void ModScreenRenderMods(ModScreen* launcher, float left) {
         screen.likeThread->setMod(id);
         screen.likeThread->start();
     }
+}
+
+} // namespace
+} // namespace modbrowser
+
+void launcher::modsPage(ModScreen& screen, View& view, float left) {
+    using namespace modbrowser;
+    ProfilerScope section(kSectionModScreenRenderMods);
+    const Layout l = launcher::layoutOf(view);
+    const ListColumn c = listColumn(l, left);
+    {
+        std::lock_guard<std::mutex> lock(screen.modListMutex);
+        ownListChanged = false;
+        if (screen.page == kLauncherMainGame)
+            mainPage(screen, view, l, c);
+        else
+            listPage(screen, view, l, c);
+    }
+    afterList(screen);
+}
+
+float ModScreenRenderMod(ModScreen* launcher, ModInfo* mod, float left, float right, float top) {
+    if (!mod || !theView) return top;
+    return modbrowser::modEntry(*launcher, *theView, *mod, left, right, top);
+}
+
+float ModScreenRenderNews(ModScreen* launcher, ModInfo* news, float left, float right, float top) {
+    if (!news || !theView) return top;
+    return modbrowser::newsEntry(*launcher, *theView, *news, left, right, top);
+}
+
+void ModScreenRenderMods(ModScreen* launcher, float left) {
+    if (theView) launcher::modsPage(*launcher, *theView, left);
 }

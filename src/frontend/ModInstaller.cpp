@@ -1,16 +1,20 @@
 // The mod installer's run and the like sender (ModScreen.h).
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/GameEngine.h"
 #include "engine/ModConfig.h"
 #include "engine/FileHelpers.h"
 #include "engine/StepHook.h"
+#include "engine/TextHelpers.h"
 #include "frontend/ModScreen.h"
 #include "platform/FolderExchange.h"
 #include "platform/SafeWrite.h"
@@ -37,12 +41,68 @@ struct Job {
     std::string folder;
 };
 
-bool allDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+// The record's fields the installation needs, its texts copied under the mod-list mutex.
+Job takeJob(const ModInfo& mod, std::mutex* modListMutex) {
+    std::unique_lock<std::mutex> guard;
+    if (modListMutex) guard = std::unique_lock<std::mutex>(*modListMutex);
+    return Job{mod.id, mod.date, mod.filesize, mod.updating, mod.file, mod.folder};
 }
 
-bool endsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+// How the package's download went.
+struct PackageDownload {
+    bool written = false;  // the whole package of the list's size is in its file
+    bool failed = false;   // the transfer was ended: too long, or a write failed
+    bool tooLong = false;  // more bytes than the list promised
+    int64_t bytes = 0;
+    platform::HttpAnswer answer;
+};
+
+// The package into "<id>.download" through the safe write: only a whole 2xx answer of
+// exactly the list's size counts. The record's progress follows it.
+PackageDownload downloadPackage(ModInfo& mod, const Job& job, const std::string& address, const std::string& download,
+                                std::atomic<bool>& stop) {
+    PackageDownload got;
+    const std::size_t writeLimit = writeLimitForTests;
+    got.written = platform::safeWriteFile(download, [&](platform::FileWriter& out) {
+        got.answer = platform::httpGet(
+            address,
+            [&](const char* data, std::size_t size, int64_t) {
+                // More than the list promised, or a write that fails, ends the transfer.
+                got.tooLong = job.filesize <= 0 || got.bytes + int64_t(size) > job.filesize;
+                const bool writeFails = writeLimit != 0 && std::size_t(got.bytes) + size > writeLimit;
+                if (got.tooLong || writeFails || !out.write(data, size)) {
+                    got.failed = true;
+                    return false;
+                }
+                got.bytes += int64_t(size);
+                mod.progress = float(double(got.bytes) / double(job.filesize));
+                openutils::Thread::sleep();
+                return !stop.load();
+            },
+            &stop, false, platform::kHttpPackageDeadlineSeconds);
+        return !stop && !got.failed && got.answer.isComplete2xx() && job.filesize > 0 && got.bytes == job.filesize;
+    });
+    return got;
+}
+
+// What kind of failure a download that wrote no package was, and its cause for the log.
+std::pair<ModInstallFailure, std::string> downloadFailure(const PackageDownload& got, const Job& job,
+                                                          const std::string& address, const std::string& download) {
+    const std::string sizes = std::to_string(job.filesize) + " bytes";
+    if (got.tooLong)
+        return {kInstallFailureDownload, "the package from " + address + " is longer than the mod list's " + sizes};
+    if (got.failed) return {kInstallFailureSave, "writing " + download + " failed"};
+    if (!got.answer.complete) return {kInstallFailureDownload, "downloading " + address + " failed: " + got.answer.error};
+    if (!got.answer.isComplete2xx())
+        return {kInstallFailureDownload, "the server answered " + address + " with status " + std::to_string(got.answer.status)};
+    if (job.filesize <= 0 || got.bytes != job.filesize)
+        return {kInstallFailureDownload, "the package from " + address + " has " + std::to_string(got.bytes) +
+                                             " bytes, the mod list says " + sizes};
+    return {kInstallFailureSave, "the package could not be saved as " + download};
+}
+
+bool allDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Removes an entry with everything in it; a link is removed itself, never followed.
@@ -210,17 +270,7 @@ bool ModInstaller::exchangeInstalledFolder(ModInfo& mod, int32_t date, const std
 
 int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
     using namespace modinstaller;
-    Job job;
-    {
-        std::unique_lock<std::mutex> guard;
-        if (modListMutex_) guard = std::unique_lock<std::mutex>(*modListMutex_);
-        job.id = mod.id;
-        job.date = mod.date;
-        job.filesize = mod.filesize;
-        job.file = mod.file;
-        job.folder = mod.folder;
-    }
-    job.updating = mod.updating;
+    const Job job = takeJob(mod, modListMutex_);
     const std::string idText = std::to_string(job.id);
     const std::string target = base + "/" + idText;
     // Only a downloaded mod's own folder is ever replaced.
@@ -234,55 +284,17 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
     const std::string staging = target + ".staging";
     const std::string address = job.file + (job.updating ? "&updating=true" : "");
 
-    int64_t bytes = 0;
-    bool failed = false;
-    bool tooLong = false;
-    platform::HttpAnswer answer;
-    const std::size_t writeLimit = writeLimitForTests;
-    const bool written = platform::safeWriteFile(download, [&](platform::FileWriter& out) {
-        answer = platform::httpGet(
-            address,
-            [&](const char* data, std::size_t size, int64_t) {
-                // More than the list promised, or a write that fails, ends the transfer.
-                tooLong = job.filesize <= 0 || bytes + int64_t(size) > job.filesize;
-                const bool writeFails = writeLimit != 0 && std::size_t(bytes) + size > writeLimit;
-                if (tooLong || writeFails || !out.write(data, size)) {
-                    failed = true;
-                    return false;
-                }
-                bytes += int64_t(size);
-                mod.progress = float(double(bytes) / double(job.filesize));
-                openutils::Thread::sleep();
-                return !stop.load();
-            },
-            &stop, false, platform::kHttpPackageDeadlineSeconds);
-        return !stop && !failed && answer.isComplete2xx() && job.filesize > 0 && bytes == job.filesize;
-    });
+    const PackageDownload got = downloadPackage(mod, job, address, download, stop);
     if (stop) {
         tidySideNames(base, idText);
         return job.id;
     }
-    if (!job.updating && answer.status >= 200 && answer.status <= 299) ++mod.downloads;
+    if (!job.updating && got.answer.status >= 200 && got.answer.status <= 299) ++mod.downloads;
 
     std::string unpackError;
-    if (!written) {
-        const std::string sizes = std::to_string(job.filesize) + " bytes";
-        if (tooLong) {
-            fail(mod, job.id, kInstallFailureDownload,
-                 "the package from " + address + " is longer than the mod list's " + sizes);
-        } else if (failed) {
-            fail(mod, job.id, kInstallFailureSave, "writing " + download + " failed");
-        } else if (!answer.complete) {
-            fail(mod, job.id, kInstallFailureDownload, "downloading " + address + " failed: " + answer.error);
-        } else if (!answer.isComplete2xx()) {
-            fail(mod, job.id, kInstallFailureDownload,
-                 "the server answered " + address + " with status " + std::to_string(answer.status));
-        } else if (job.filesize <= 0 || bytes != job.filesize) {
-            fail(mod, job.id, kInstallFailureDownload,
-                 "the package from " + address + " has " + std::to_string(bytes) + " bytes, the mod list says " + sizes);
-        } else {
-            fail(mod, job.id, kInstallFailureSave, "the package could not be saved as " + download);
-        }
+    if (!got.written) {
+        const auto [kind, cause] = downloadFailure(got, job, address, download);
+        fail(mod, job.id, kind, cause);
     } else if (!extractZip(nullptr, download, staging, &unpackError, &stop) || stop) {
         // The unpacking watches the stop flag too: Exit leaves the old installation whole.
         if (stop) {

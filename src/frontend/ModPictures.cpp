@@ -33,43 +33,52 @@ LoadedTexture* ModPictureCache::picture(const std::string& path, int32_t width, 
     if (found == held_.end()) {
         if (path.empty() || held_.size() >= kMaxHeldModPictures) return nullptr;
         found = held_.emplace(key, Held{}).first;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            jobs_[key].dropped = false; // a running decode of it that was dropped counts again
-        }
-        wake_.notify_all();
+        queueDecode(key);
     }
     Held& held = found->second;
     held.asked = true;
-    if (held.state == State::Waiting) {
-        bool done = false, ok = false;
-        DecodedPicture decoded;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            const auto job = jobs_.find(key);
-            if (job != jobs_.end() && job->second.done) {
-                done = true;
-                ok = job->second.ok;
-                decoded = std::move(job->second.picture);
-                jobs_.erase(job);
-            }
-        }
-        if (done) {
-            held.state = State::Failed;
-            if (ok) {
-                held.texture = std::make_unique<LoadedTexture>();
-                held.texture->resolvedPath = path;
-                held.texture->requestedPath = path;
-                if (held.texture->makeFromPicture(decoded)) {
-                    held.state = State::Ready;
-                    view_ = theView;
-                } else {
-                    held.texture.reset();
-                }
-            }
-        }
+    // A file the worker had not fetched yet is looked for again now and then.
+    if (held.state == State::Missing && ++held.framesMissing >= kModPictureRetryFrames) {
+        held.state = State::Waiting;
+        held.framesMissing = 0;
+        queueDecode(key);
     }
+    if (held.state == State::Waiting) takeDecoded(key, held);
     return held.state == State::Ready ? held.texture.get() : nullptr;
+}
+
+void ModPictureCache::queueDecode(const Key& key) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_[key].dropped = false; // a running decode of it that was dropped counts again
+    }
+    wake_.notify_all();
+}
+
+void ModPictureCache::takeDecoded(const Key& key, Held& held) {
+    bool ok = false, missing = false;
+    DecodedPicture decoded;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto job = jobs_.find(key);
+        if (job == jobs_.end() || !job->second.done) return;
+        ok = job->second.ok;
+        missing = job->second.missing;
+        decoded = std::move(job->second.picture);
+        jobs_.erase(job);
+    }
+    held.state = missing ? State::Missing : State::Failed;
+    if (!ok) return;
+    const std::string& path = std::get<0>(key);
+    held.texture = std::make_unique<LoadedTexture>();
+    held.texture->resolvedPath = path;
+    held.texture->requestedPath = path;
+    if (held.texture->makeFromPicture(decoded)) {
+        held.state = State::Ready;
+        view_ = theView;
+    } else {
+        held.texture.reset();
+    }
 }
 
 void ModPictureCache::letGo(const Key& key, Held& held) {
@@ -134,7 +143,8 @@ void ModPictureCache::decodeLoop() {
 
         std::vector<uint8_t> bytes;
         DecodedPicture decoded;
-        bool ok = platform::readWholeFile(std::get<0>(key), kMaxModPictureBytes, bytes) == platform::WholeFileRead::Read;
+        const platform::WholeFileRead read = platform::readWholeFile(std::get<0>(key), kMaxModPictureBytes, bytes);
+        bool ok = read == platform::WholeFileRead::Read;
         if (ok) {
             {
                 std::lock_guard<std::mutex> counted(mutex_);
@@ -155,6 +165,7 @@ void ModPictureCache::decodeLoop() {
                 job->second.running = false;
                 job->second.done = true;
                 job->second.ok = ok;
+                job->second.missing = read == platform::WholeFileRead::NotOpened;
                 job->second.picture = std::move(decoded);
             }
         }

@@ -5,7 +5,9 @@
 // smallest scale that still covers that size, and takes it down to the size (aspect kept,
 // never enlarged); the main thread then makes a one-level texture of it. A picture that no
 // page asked for during a launcher frame is let go at that frame's end, and every picture
-// when the launcher is left, so only the pictures on the screen are held.
+// when the launcher is left, so only the pictures on the screen are held. A picture whose
+// file is not there yet (the mod-list worker fetches it while the page shows) is looked for
+// again every kModPictureRetryFrames frames it is asked for, so it shows once it arrives.
 //
 // Memory bound: at most kMaxHeldModPictures pictures are held (asked for and not let go),
 // each at most kModPictureMaxWidth x kModPictureMaxHeight pixels of 4 bytes, once as a
@@ -32,6 +34,8 @@ constexpr std::size_t kMaxHeldModPictures = 16;
 constexpr int32_t kModPictureMaxWidth = 512;
 constexpr int32_t kModPictureMaxHeight = 256;
 constexpr uint64_t kMaxModPictureDecodeBytes = 64ull << 20;
+// A missing picture is looked for again after this many frames of being asked for.
+constexpr int32_t kModPictureRetryFrames = 30;
 // The most bytes the cache holds at once.
 constexpr uint64_t kModPictureCacheBound =
     uint64_t(kMaxHeldModPictures) * uint64_t(kModPictureMaxWidth) * uint64_t(kModPictureMaxHeight) * 4 +
@@ -64,11 +68,12 @@ public:
 
 private:
     using Key = std::tuple<std::string, int32_t, int32_t>;
-    enum class State { Waiting, Ready, Failed };
+    enum class State { Waiting, Ready, Failed, Missing };
     // Main thread only.
     struct Held {
         State state = State::Waiting;
         bool asked = false;
+        int32_t framesMissing = 0; // while Missing: the frames it was asked for since
         std::unique_ptr<LoadedTexture> texture;
     };
     // Shared with the decoder under mutex_.
@@ -77,6 +82,7 @@ private:
         bool dropped = false;
         bool done = false;
         bool ok = false;
+        bool missing = false; // the file could not be opened
         DecodedPicture picture;
     };
 
@@ -91,6 +97,8 @@ private:
     };
 
     void decodeLoop();
+    void queueDecode(const Key& key);
+    void takeDecoded(const Key& key, Held& held);
     void letGo(const Key& key, Held& held);
 
     std::map<Key, Held> held_;

@@ -21,6 +21,7 @@
 
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
+#include "frontend/FrontendPalette.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/LoadedTexture.h"
 #include "graphics/ScrollBar.h"
@@ -31,11 +32,12 @@
 namespace optionpages {
 namespace {
 
-constexpr uint32_t kMenuTextColour = 0xFFD6CDBCu;  // (214, 205, 188)
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr uint32_t kCaptionGrey = 0xFF969696u;     // (150, 150, 150)
+using frontendpalette::kCaptionGrey;
+using frontendpalette::kGoOnHover;
+using frontendpalette::kMenuText;
+using frontendpalette::kWhite;
+
 constexpr uint32_t kUnchosenColour = 0xFFC8C8C8u;  // (200, 200, 200)
-constexpr uint32_t kGoOnHover = 0xFF3CE13Cu;       // (60, 225, 60)
 constexpr uint32_t kResetFill = 0xFF2A251Eu;
 constexpr uint32_t kResetFrame = 0xFF978B77u;
 constexpr int kRowFont = 3;
@@ -55,7 +57,7 @@ float firstRow(const View& v) { return 0.5f - down(v, 100.0f); }
 
 bool backButton(View& v, float y) {
     const float x = columnLeft(v);
-    return v.menuButton(x, y, x + across(v, 100.0f), y + down(v, 20.0f), "Back", kDisplayFont, kMenuTextColour, kWhite,
+    return v.menuButton(x, y, x + across(v, 100.0f), y + down(v, 20.0f), "Back", kDisplayFont, kMenuText, kWhite,
                         kMenuClick, "");
 }
 
@@ -118,10 +120,10 @@ bool settingRow(View& v, GameMenu& menu, const SettingRow& row, float rowTop, co
     const float top = static_cast<float>(bar->y1), bottom = static_cast<float>(bar->y2);
     const float labelEnd = 0.5f - plainAcross(v, 100.0f) - across(v, 15.0f);
     v.drawText(labelEnd - v.getTextWidth(label, kRowFont), (top + bottom) / 2, label, kRowFont, false, true,
-               kMenuTextColour, 0);
+               kMenuText, 0);
     const float resetLeft = 0.5f + plainAcross(v, 150.0f) + across(v, 10.0f);
     return v.textButton(resetLeft, top, resetLeft + across(v, 60.0f), bottom, "Reset", kRowFont, true, kResetFill, true,
-                        false, kMenuTextColour, "Reset to default value", kResetFrame);
+                        false, kMenuText, "Reset to default value", kResetFrame);
 }
 
 // A volume below 0.05 is silence: it becomes exactly 0 and its label says so.
@@ -245,7 +247,7 @@ void optionsPage(GameMenu& menu) {
 
     y += down(v, 35.0f);
     if (v.menuButton(0.5f - across(v, 100.0f), y, 0.5f + across(v, 100.0f), y + down(v, 30.0f), "Change Key Bindings",
-                     kDisplayFont, kMenuTextColour, kWhite, kMenuClick, "")) {
+                     kDisplayFont, kMenuText, kWhite, kMenuClick, "")) {
         menu.capturingBinding.clear();
         menu.page = KeyBindingsPage;
         menu.releaseOptionSliders();
@@ -283,7 +285,7 @@ void difficultyChooser(GameMenu& menu, bool rowForm, float x, float& y) {
     View& v = *theView;
     const ModConfig& config = getModConfig();
     v.drawText(0.5f, y, rowForm ? "Combat difficulty:" : "Select difficulty level", kRowFont, true, false,
-               kMenuTextColour, 0);
+               kMenuText, 0);
     const float top = y + down(v, 30.0f);
     static const float kRowLefts[4] = {-170.0f, -50.0f, 50.0f, 170.0f};
     // In the row the buttons keep their places while every name fits its 100 pixels; wider
@@ -338,8 +340,8 @@ void attributeRow(GameMenu& menu, int32_t index, const std::string& label, const
     for (const AttributeEntry& entry : kAttributes)
         labelColumn = std::max(labelColumn, v.getTextWidth(entry.label, kDisplayFont) + across(v, 10.0f));
     const float valueColumn = std::max(across(v, 30.0f), v.getTextWidth("8", kDisplayFont) + across(v, 10.0f));
-    v.drawText(x, y, label, kDisplayFont, false, false, kMenuTextColour, 0);
-    v.drawText(x + labelColumn, y, std::to_string(value), kDisplayFont, false, false, kMenuTextColour, 0);
+    v.drawText(x, y, label, kDisplayFont, false, false, kMenuText, 0);
+    v.drawText(x + labelColumn, y, std::to_string(value), kDisplayFont, false, false, kMenuText, 0);
 
     const float side = across(v, 32.0f);
     const float bottom = y + down(v, 32.0f);
@@ -419,7 +421,7 @@ void keyBindingRow(GameMenu& menu, int32_t& binding, float& y, const std::string
     const float x1 = 0.5f - v.getTextWidth(label, kRowFont);
     const float x2 = 0.5f + v.getTextWidth("   " + keyText, kRowFont);
     const float y2 = y + down(v, 20.0f);
-    if (v.menuButton(x1, y, x2, y2, label + "  " + keyText, kRowFont, kMenuTextColour, kWhite, kMenuClick, "")) {
+    if (v.menuButton(x1, y, x2, y2, label + "  " + keyText, kRowFont, kMenuText, kWhite, kMenuClick, "")) {
         menu.capturingBinding = label;
         menu.clock = 0.0;
     }

@@ -86,9 +86,9 @@ bool promptForFolder(View& view, std::string& folder) {
         view.textEdit(input, nullptr, x1 + l.dx(15.0f), y, x2 - l.dx(15.0f), y + h, shown, kBoxText, true, true,
                       kBodyFont, 0);
         const float by = y2 - l.dy(12.0f) - boxHeight(view, l);
-        const bool ok = ModScreenButton(nullptr, "OK", launcher::kColumnFill, kPromptOutline, launcher::kButtonHoverFill,
+        const bool ok = launcher::button(view, "OK", launcher::kColumnFill, kPromptOutline, launcher::kButtonHoverFill,
                                         kBodyFont, x2 - l.dx(230.0f), by, x2 - l.dx(130.0f), y2 - l.dy(12.0f));
-        const bool cancel = ModScreenButton(nullptr, "Cancel", launcher::kColumnFill, kPromptOutline,
+        const bool cancel = launcher::button(view, "Cancel", launcher::kColumnFill, kPromptOutline,
                                             launcher::kButtonHoverFill, kBodyFont, x2 - l.dx(115.0f), by,
                                             x2 - l.dx(15.0f), y2 - l.dy(12.0f));
         view.presentGuiFrame(0xFF000000u);
@@ -108,39 +108,36 @@ bool promptForFolder(View& view, std::string& folder) {
 } // namespace
 } // namespace ownmodpages
 
-void ModScreenRenderCreateMod(ModScreen* launcher, float left) {
+void launcher::createModPage(ModScreen& screen, View& view, float left) {
     using namespace ownmodpages;
-    View* view = theView;
-    if (!view) return;
-    ModScreen& screen = *launcher;
-    const Layout l = launcher::layoutOf(*view);
+    const Layout l = launcher::layoutOf(view);
     const float x = left + l.dx(50.0f);
     float y = l.dy(50.0f);
-    view->drawText(x, y, "Create New Mod", kDisplayFont, false, false, launcher::kTextColour, 0);
-    y += view->getFontHeight(kDisplayFont) + l.dy(10.0f);
-    y = textBlock(*view, l, x, y, kCreateSteps, kBodyFont, launcher::kTextColour) + l.dy(15.0f);
+    view.drawText(x, y, "Create New Mod", kDisplayFont, false, false, launcher::kTextColour, 0);
+    y += view.getFontHeight(kDisplayFont) + l.dy(10.0f);
+    y = textBlock(view, l, x, y, kCreateSteps, kBodyFont, launcher::kTextColour) + l.dy(15.0f);
 
-    const float h = boxHeight(*view, l);
-    view->drawText(x, y, "Mod Name: (This is only visible to you)", kBodyFont, false, false, launcher::kTextColour, 0);
-    y += view->getFontHeight(kBodyFont) + l.dy(4.0f);
-    if (view->textEdit(screen.modNameInput, nullptr, x, y, x + l.dx(250.0f), y + h, screen.modNameText, kBoxText, true,
+    const float h = boxHeight(view, l);
+    view.drawText(x, y, "Mod Name: (This is only visible to you)", kBodyFont, false, false, launcher::kTextColour, 0);
+    y += view.getFontHeight(kBodyFont) + l.dy(4.0f);
+    if (view.textEdit(screen.modNameInput, nullptr, x, y, x + l.dx(250.0f), y + h, screen.modNameText, kBoxText, true,
                        false, kBodyFont, 0))
         screen.modNameText = screen.modNameInput;
     y += h + l.dy(15.0f);
 
-    y = textBlock(*view, l, x, y, kFolderLabel, kBodyFont, launcher::kTextColour) + l.dy(4.0f);
-    if (view->textEdit(screen.modFolderInput, nullptr, x, y, x + l.dx(450.0f), y + h, screen.modFolderText, kBoxText,
+    y = textBlock(view, l, x, y, kFolderLabel, kBodyFont, launcher::kTextColour) + l.dy(4.0f);
+    if (view.textEdit(screen.modFolderInput, nullptr, x, y, x + l.dx(450.0f), y + h, screen.modFolderText, kBoxText,
                        true, false, kBodyFont, 0))
         screen.modFolderText = screen.modFolderInput;
     float bx = x + l.dx(460.0f);
-    const float buttonHeight = view->getFontHeight(kDisplayFont) + l.dy(4.0f);
+    const float buttonHeight = view.getFontHeight(kDisplayFont) + l.dy(4.0f);
     if (getOptions().windowed) {
-        const float w = view->getTextWidth("Browse", kDisplayFont) + l.dx(20.0f) + l.px(10.0f);
+        const float w = view.getTextWidth("Browse", kDisplayFont) + l.dx(20.0f) + l.px(10.0f);
         // It opens the folder prompt: on the release, so the prompt sees no part of the click.
-        if (ModScreenButton(&screen, "Browse", launcher::kColumnFill, 0, launcher::kButtonHoverFill, kDisplayFont, bx, y,
+        if (launcher::button(view, "Browse", launcher::kColumnFill, 0, launcher::kButtonHoverFill, kDisplayFont, bx, y,
                             bx + w, y + buttonHeight, true)) {
             std::string folder = screen.modFolderInput;
-            if (promptForFolder(*view, folder)) {
+            if (promptForFolder(view, folder)) {
                 screen.modFolderInput = folder;
                 screen.modFolderText = folder;
             }
@@ -148,36 +145,41 @@ void ModScreenRenderCreateMod(ModScreen* launcher, float left) {
     }
     y += std::max(h, buttonHeight) + l.dy(15.0f);
 
-    const float cw = view->getTextWidth("Create", kDisplayFont) + l.dx(20.0f) + l.px(10.0f);
-    if (ModScreenButton(&screen, "Create", launcher::kColumnFill, 0, launcher::kButtonHoverFill, kDisplayFont, x, y,
+    const float cw = view.getTextWidth("Create", kDisplayFont) + l.dx(20.0f) + l.px(10.0f);
+    if (launcher::button(view, "Create", launcher::kColumnFill, 0, launcher::kButtonHoverFill, kDisplayFont, x, y,
                         x + cw, y + buttonHeight))
         createOwnMod(screen);
     y += buttonHeight + l.dy(10.0f);
     if (!screen.createStatusText.empty())
-        view->drawText(x, y, screen.createStatusText, kBodyFont, false, false, kStatusColour, 0);
+        view.drawText(x, y, screen.createStatusText, kBodyFont, false, false, kStatusColour, 0);
 }
 
-void ModScreenRenderPublish(ModScreen* launcher, float left) {
+void launcher::publishPage(ModScreen& screen, View& view, float left) {
     using namespace ownmodpages;
-    View* view = theView;
-    if (!view) return;
-    ModScreen& screen = *launcher;
-    const Layout l = launcher::layoutOf(*view);
+    const Layout l = launcher::layoutOf(view);
     const float x = left + l.dx(50.0f);
     float y = l.dy(50.0f);
-    view->drawText(x, y, "Publish Your Mod", kDisplayFont, false, false, launcher::kTextColour, 0);
-    y += view->getFontHeight(kDisplayFont) + l.dy(15.0f);
+    view.drawText(x, y, "Publish Your Mod", kDisplayFont, false, false, launcher::kTextColour, 0);
+    y += view.getFontHeight(kDisplayFont) + l.dy(15.0f);
     if (screen.zipSize == 0)
-        y = textBlock(*view, l, x, y, "Mod zipping failed! I guess you'd better zip it up yourself...", kBodyFont,
+        y = textBlock(view, l, x, y, "Mod zipping failed! I guess you'd better zip it up yourself...", kBodyFont,
                       launcher::kTextColour) + l.dy(15.0f);
     if (screen.zipSize > kPublishSizeLimit)
-        y = textBlock(*view, l, x, y, kTooLarge, kBodyFont, kStatusColour) + l.dy(15.0f);
-    y = textBlock(*view, l, x, y,
+        y = textBlock(view, l, x, y, kTooLarge, kBodyFont, kStatusColour) + l.dy(15.0f);
+    y = textBlock(view, l, x, y,
                   "1. Your mod has been zipped to " + screen.zipPath +
                       "\n2. Log into the Tallowfen mod server and upload your mod for others to download!",
                   kBodyFont, launcher::kTextColour) + l.dy(15.0f);
-    const float w = view->getTextWidth("Open server", kDisplayFont) + l.dx(20.0f) + l.px(10.0f);
-    if (ModScreenButton(&screen, "Open server", launcher::kColumnFill, 0, launcher::kButtonHoverFill, kDisplayFont, x, y,
-                        x + w, y + view->getFontHeight(kDisplayFont) + l.dy(4.0f)))
+    const float w = view.getTextWidth("Open server", kDisplayFont) + l.dx(20.0f) + l.px(10.0f);
+    if (launcher::button(view, "Open server", launcher::kColumnFill, 0, launcher::kButtonHoverFill, kDisplayFont, x, y,
+                        x + w, y + view.getFontHeight(kDisplayFont) + l.dy(4.0f)))
         platform::openWebPage(platform::onlineAddress(platform::webServerBase(platform::workingFolder()), "mods/"));
+}
+
+void ModScreenRenderCreateMod(ModScreen* launcher, float left) {
+    if (theView) launcher::createModPage(*launcher, *theView, left);
+}
+
+void ModScreenRenderPublish(ModScreen* launcher, float left) {
+    if (theView) launcher::publishPage(*launcher, *theView, left);
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "actor/Actor.h"
+#include "frontend/FrontendPalette.h"
 #include "frontend/GameMenu.h"
 #include "frontend/SlotCaption.h"
 #include "graphics/KeyCodes.h"
@@ -25,7 +26,8 @@
 namespace saveslotpages {
 namespace {
 
-constexpr uint32_t kButtonColour = 0xFFD6CDBCu;  // (214, 205, 188)
+using frontendpalette::kMenuText;
+
 constexpr uint32_t kHoverColour = 0xFFFFFFFFu;
 constexpr uint32_t kTextColour = 0xFFFFFFFFu;
 constexpr int kRowFont = 3;
@@ -72,13 +74,13 @@ Layout layoutOf(const View& view) {
 // The back style: at the column, 100 wide and 20 high.
 bool backButton(View& view, const Layout& l, float y, const std::string& label) {
     return view.menuButton(l.columnLeft, y, l.columnLeft + 100.0f * l.across, y + 20.0f * l.down, label, kDisplayFont,
-                           kButtonColour, kHoverColour, kClickSound, "");
+                           kMenuText, kHoverColour, kClickSound, "");
 }
 
 // A slot row: 100 either side of the centre, 20 high.
 bool slotRow(View& view, const Layout& l, float y, const std::string& text) {
     return view.menuButton(0.5f - 100.0f * l.across, y, 0.5f + 100.0f * l.across, y + 20.0f * l.down, text, kRowFont,
-                           kButtonColour, kHoverColour, kClickSound, "");
+                           kMenuText, kHoverColour, kClickSound, "");
 }
 
 void drawTitle(View& view, float y, const std::string& text) {

@@ -10,8 +10,10 @@
 #include "engine/Options.h"
 #include "engine/ProgramStart.h"
 #include "engine/StepHook.h"
+#include "engine/TextHelpers.h"
 #include "engine/Timer.h"
 #include "frontend/FeedbackForm.h"
+#include "frontend/FrontendPalette.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/View.h"
 #include "platform/Clock.h"
@@ -33,6 +35,14 @@ const char* const kUpdateAnnouncementText =
 namespace updater {
 namespace {
 
+using frontendpalette::kBlack;
+using frontendpalette::kDialogFill;
+using frontendpalette::kDialogOutline;
+using frontendpalette::kLinkColour;
+using frontendpalette::kLinkHover;
+using frontendpalette::kMenuText;
+using frontendpalette::kWhite;
+
 namespace fs = std::filesystem;
 
 // The update list is a few lines; anything longer is not one.
@@ -47,16 +57,10 @@ std::atomic<uint32_t> completionPauseMs{2000};
 std::atomic<uint64_t> packageLimitForTests{0};
 std::atomic<uint64_t> packageBytesWritten{0};
 
+// Only the end: the list's lines keep their leading blanks (TextHelpers' trim takes both).
 std::string trimTrailing(std::string line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
     return line;
-}
-
-std::string trimBoth(const std::string& text) {
-    const char* blanks = " \t\r\n";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 // The public key of the key file, when it holds one.
@@ -64,7 +68,7 @@ std::string readUpdateKey(const std::string& path) {
     if (path.empty()) return {};
     std::vector<uint8_t> bytes;
     if (platform::readWholeFile(path, kMaxKeyFileBytes, bytes) != platform::WholeFileRead::Read) return {};
-    const std::string key = trimBoth(std::string(bytes.begin(), bytes.end()));
+    const std::string key = trim(std::string(bytes.begin(), bytes.end()), " \t\r\n");
     return platform::isSigningPublicKey(key) ? key : std::string();
 }
 
@@ -96,55 +100,7 @@ public:
             std::string path;
             ~RemovePackage() { removeQuietly(path, false); }
         } removePackage{file.path()};
-
-        bool writeFailed = false;
-        bool tooLarge = false;
-        uint64_t total = 0;
-        const uint64_t testLimit = packageLimitForTests.load();
-        const uint64_t limit = testLimit != 0 ? testLimit : kMaxPackageBytes;
-        const platform::HttpAnswer answer = platform::httpGet(
-            url,
-            [&](const char* data, std::size_t size, int64_t length) {
-                // A package announced or arriving larger than the cap is refused before its
-                // bytes are written.
-                if ((length > 0 && static_cast<uint64_t>(length) > limit) || total + size > limit) {
-                    tooLarge = true;
-                    return false;
-                }
-                if (!file.write(data, size)) {
-                    writeFailed = true;
-                    return false;
-                }
-                total += size;
-                packageBytesWritten = total;
-                if (length > 0) {
-                    lengthKnown = true;
-                    progress = std::min(1.0f, static_cast<float>(static_cast<double>(total) / static_cast<double>(length)));
-                }
-                return true;
-            },
-            &stopRequested, false, platform::kHttpPackageDeadlineSeconds);
-        if (stopRequested) return;
-        const bool closed = file.close();
-        if (tooLarge) {
-            fail("The update from " + url + " is larger than an update can be (" + std::to_string(limit) +
-                     " bytes). Nothing was installed.",
-                 "the package from " + url + " passes the cap of " + std::to_string(limit) + " bytes");
-            return;
-        }
-        if (writeFailed || !closed) {
-            fail("The update could not be saved: writing " + file.path() + " failed. Your disk may be full or unwriteable.",
-                 "writing " + file.path() + " failed");
-            return;
-        }
-        if (!answer.isComplete2xx()) {
-            const std::string cause = !answer.complete ? answer.error
-                                                       : "the server answered with status " + std::to_string(answer.status);
-            fail("The update could not be downloaded from " + url + ": " + cause +
-                     ". Please retry later, or download the full version.",
-                 "downloading " + url + " failed: " + cause);
-            return;
-        }
+        if (!downloadInto(file)) return;
         progress = 1.0f;
         if (publicKey.empty() || signature.empty() ||
             !platform::verifyFileWithPrefix(publicKey, signature, signedPrefix, file.path())) {
@@ -152,35 +108,8 @@ public:
             fail(kUpdateRefusedText, "package signature does not verify");
             return;
         }
-
-        std::string folder;
-        for (int attempt = 0; attempt < 100 && folder.empty(); ++attempt) {
-            const std::string name = unpackBase + (attempt == 0 ? std::string() : "_" + std::to_string(attempt));
-            if (platform::makePrivateFolder(name)) folder = name + "/";
-        }
-        if (folder.empty()) {
-            fail("The update could not be unpacked: no private folder can be made in the temporary folder (" +
-                     temporaryFolder + "). Nothing was installed.",
-                 "cannot make a private folder " + unpackBase);
-            return;
-        }
-        unpackedInto = folder;
-        std::string unpackError;
-        const bool extracted =
-            !stopRequested && extractZip(&progress, file.path(), folder, &unpackError, &stopRequested);
-        const bool runnable = extracted && platform::makeOwnerExecutable(folder + "Updater");
-        if (!runnable || stopRequested) {
-            removeQuietly(folder, true);
-            unpackedInto.clear();
-            if (stopRequested) return;
-            if (!extracted)
-                fail("The update could not be unpacked: " + unpackError + ". Nothing was installed.",
-                     "the package could not be unpacked: " + unpackError);
-            else
-                fail("The update holds no updater program. Nothing was installed; please download the full version.",
-                     "the package holds no runnable \"Updater\"");
-            return;
-        }
+        const std::string folder = unpack(file.path());
+        if (folder.empty()) return;
         for (uint32_t waited = 0; waited < completionPauseMs.load() && !stopRequested; waited += 10)
             platform::sleepMilliseconds(10);
         if (stopRequested) {
@@ -212,6 +141,91 @@ public:
     std::string failureText;
     std::string failureCause;
 
+    // The package from `url` into the file, at most the cap; false when it was stopped or
+    // failed (the failure told).
+    bool downloadInto(platform::UniqueTempFile& file) {
+        bool writeFailed = false;
+        bool tooLarge = false;
+        uint64_t total = 0;
+        const uint64_t testLimit = packageLimitForTests.load();
+        const uint64_t limit = testLimit != 0 ? testLimit : kMaxPackageBytes;
+        const platform::HttpAnswer answer = platform::httpGet(
+            url,
+            [&](const char* data, std::size_t size, int64_t length) {
+                // A package announced or arriving larger than the cap is refused before its
+                // bytes are written.
+                if ((length > 0 && static_cast<uint64_t>(length) > limit) || total + size > limit) {
+                    tooLarge = true;
+                    return false;
+                }
+                if (!file.write(data, size)) {
+                    writeFailed = true;
+                    return false;
+                }
+                total += size;
+                packageBytesWritten = total;
+                if (length > 0) {
+                    lengthKnown = true;
+                    progress = std::min(1.0f, static_cast<float>(static_cast<double>(total) / static_cast<double>(length)));
+                }
+                return true;
+            },
+            &stopRequested, false, platform::kHttpPackageDeadlineSeconds);
+        if (stopRequested) return false;
+        const bool closed = file.close();
+        if (tooLarge) {
+            fail("The update from " + url + " is larger than an update can be (" + std::to_string(limit) +
+                     " bytes). Nothing was installed.",
+                 "the package from " + url + " passes the cap of " + std::to_string(limit) + " bytes");
+            return false;
+        }
+        if (writeFailed || !closed) {
+            fail("The update could not be saved: writing " + file.path() + " failed. Your disk may be full or unwriteable.",
+                 "writing " + file.path() + " failed");
+            return false;
+        }
+        if (!answer.isComplete2xx()) {
+            const std::string cause = !answer.complete ? answer.error
+                                                       : "the server answered with status " + std::to_string(answer.status);
+            fail("The update could not be downloaded from " + url + ": " + cause +
+                     ". Please retry later, or download the full version.",
+                 "downloading " + url + " failed: " + cause);
+            return false;
+        }
+        return true;
+    }
+
+    // The verified package unpacked into a fresh private folder with its "Updater" made
+    // runnable: the folder (with its separator), or empty when it was stopped or failed.
+    std::string unpack(const std::string& package) {
+        std::string folder;
+        for (int attempt = 0; attempt < 100 && folder.empty(); ++attempt) {
+            const std::string name = unpackBase + (attempt == 0 ? std::string() : "_" + std::to_string(attempt));
+            if (platform::makePrivateFolder(name)) folder = name + "/";
+        }
+        if (folder.empty()) {
+            fail("The update could not be unpacked: no private folder can be made in the temporary folder (" +
+                     temporaryFolder + "). Nothing was installed.",
+                 "cannot make a private folder " + unpackBase);
+            return {};
+        }
+        unpackedInto = folder;
+        std::string unpackError;
+        const bool extracted = !stopRequested && extractZip(&progress, package, folder, &unpackError, &stopRequested);
+        const bool runnable = extracted && platform::makeOwnerExecutable(folder + "Updater");
+        if (runnable && !stopRequested) return folder;
+        removeQuietly(folder, true);
+        unpackedInto.clear();
+        if (stopRequested) return {};
+        if (!extracted)
+            fail("The update could not be unpacked: " + unpackError + ". Nothing was installed.",
+                 "the package could not be unpacked: " + unpackError);
+        else
+            fail("The update holds no updater program. Nothing was installed; please download the full version.",
+                 "the package holds no runnable \"Updater\"");
+        return {};
+    }
+
     void fail(const std::string& text, const std::string& cause) {
         failureText = text;
         failureCause = cause;
@@ -221,13 +235,8 @@ public:
 
 // ---- the dialog ----
 
-constexpr uint32_t kBoxFill = 0xFF1A0F04u;
-constexpr uint32_t kBoxOutline = 0xFF685745u;
 constexpr uint32_t kTitleColour = 0xFFA5A62Eu;
 constexpr uint32_t kTextColour = 0x80FFFFFFu;
-constexpr uint32_t kButtonColour = 0xFFD6CDBCu;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr uint32_t kBlack = 0xFF000000u;
 constexpr int kTitleFont = 2;
 constexpr int kButtonFont = 1;
 constexpr const char* kButtonSound = "click2";
@@ -236,6 +245,23 @@ struct RowButton {
     std::string label;
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
+
+// What the dialog shows and whether the download was started (main thread).
+struct DialogState {
+    std::string title = "Update Tallowfen?";
+    std::string text;
+    bool started = false;
+    bool errorLogged = false;
+};
+
+// One pass's reading of the download.
+struct DownloadSeen {
+    bool doneNow = false;
+    bool failed = false;
+    float progress = 0.0f;
+};
+
+enum class DialogAnswer { None, Disable, RemindLater, Cancel, Update };
 
 // Places the buttons in rows from `left`, each as wide as its label plus 10 pixels and 15
 // pixels apart; a button that would pass `right` starts a new row. Answers the rows' height.
@@ -263,8 +289,6 @@ float placeButtons(View& view, std::vector<RowButton>& buttons, float left, floa
 // The package's address as a link: one line, cut to the box's width, opened in the
 // player's browser when clicked (only http and https addresses reach it).
 void addressLink(View& view, float left, float top, float width, const std::string& address) {
-    constexpr uint32_t kLinkColour = 0xFFFFC850u;
-    constexpr uint32_t kLinkHover = 0xFFFFFFFFu;
     constexpr std::size_t kMostShownBytes = 300;  // a longer address never fits anyway
     const std::string shown = view.fitText(address.substr(0, kMostShownBytes), kBodyFont, width);
     const float w = view.getTextWidth(shown, kBodyFont);
@@ -275,6 +299,135 @@ void addressLink(View& view, float left, float top, float width, const std::stri
     view.drawText(left, top, shown, kBodyFont, false, false, hovered ? kLinkHover : kLinkColour, 0);
     if (view.rectClicked(left, top, left + w, top + h, false, false, "click2") && !platform::openWebPage(address))
         getGameLog().writeText("Updater: the address cannot be opened in a browser: ").writeText(address).writeText("\n");
+}
+
+// One pass's look at the download, read once: the pass that shows the completion is the one
+// that ends the dialog, and the text and the bar show the same progress while the worker
+// moves it.
+DownloadSeen lookAtDownload(const DialogState& state, const PackageDownload& download) {
+    DownloadSeen seen;
+    seen.doneNow = state.started && download.done;
+    seen.failed = state.started && !seen.doneNow && download.error;
+    seen.progress = std::clamp(download.progress.load(), 0.0f, 2.0f);
+    return seen;
+}
+
+// Once the download runs the text is its status alone; a failure is logged once.
+void showStatus(DialogState& state, const PackageDownload& download, const DownloadSeen& seen) {
+    if (!state.started) return;
+    if (seen.failed) {
+        state.text = download.failureText.empty() ? std::string(kUpdateStartFailedText) : download.failureText;
+        if (!state.errorLogged) {
+            getGameLog().writeText("Updater: ").writeText(
+                download.failureCause.empty() ? std::string("the download thread could not be started")
+                                              : download.failureCause).writeText("\n");
+            state.errorLogged = true;
+        }
+    } else if (seen.doneNow) {
+        state.text = "Download complete. Restarting game...";
+    } else if (seen.progress > 1.0f) {
+        state.text = "Uncompressing...";
+    } else {
+        state.text = "Downloading...";
+    }
+}
+
+std::vector<RowButton> dialogButtons(bool started, bool installable, const std::string& updateLabel) {
+    std::vector<RowButton> buttons;
+    if (started) {
+        buttons.push_back({"Cancel"});
+        return buttons;
+    }
+    buttons.push_back({"Disable autoupdater"});
+    buttons.push_back({"Remind me later"});
+    if (installable) buttons.push_back({updateLabel});
+    return buttons;
+}
+
+// The progress bar: its first half the download, its second the unpacking.
+void drawProgressBar(View& view, float left, float right, float y, float barH, float p, bool lengthKnown) {
+    view.drawRect(left, y, right, y + barH, 0, 0xFF0A0A0Au);
+    if (p > 0.0f) view.drawRect(left, y, left + (right - left) * p / 2, y + barH, 0, 0xFFA0A0A0u);
+    view.drawRect(left, y, right, y + barH, 0xFFC8C8C8u, 0);
+    if (lengthKnown || p >= 1.0f)
+        view.drawText(0.5f, y + barH / 2, std::to_string(static_cast<int>(p * 50)) + "%", kBodyFont, true, true, kWhite,
+                      kBlack);
+}
+
+// The black screen and the box: 500 pixels of content, 7 pixels beside it and 10 above and
+// below, with the title, the text (before the download the intro, the package's address as
+// a link and the question), the bar while the download runs; the buttons placed. The
+// buttons' top.
+float drawDialog(View& view, const DialogState& state, const std::string& packageUrl, std::vector<RowButton>& buttons,
+                 const DownloadSeen& seen, bool lengthKnown) {
+    const std::string intro = "An update has been found:";
+    const float W = static_cast<float>(std::max(1, view.width()));
+    const float H = static_cast<float>(std::max(1, view.height()));
+    view.drawRect(-0.01f, -0.01f, 1.01f, 1.01f, 0, kBlack);
+    const float contentW = 500 / W;
+    const float left = 0.5f - contentW / 2, right = 0.5f + contentW / 2;
+    const float titleH = view.getFontHeight(kTitleFont);
+    const float lineH = view.getFontHeight(kBodyFont);
+    const float introH = state.started ? 0.0f : view.getTextHeight(intro, kBodyFont, contentW) + lineH;
+    const float textH = introH + view.getTextHeight(state.text, kBodyFont, contentW);
+    const bool showBar = state.started && !seen.failed;
+    const float barH = showBar ? 20 / H : 0.0f;
+    const float gap = 10 / H;
+    const float buttonsH = placeButtons(view, buttons, left, right, 0.0f);
+    const float contentH = titleH + textH + gap + (showBar ? barH + gap : 0.0f) + buttonsH;
+    const float top = std::max(10 / H, 0.5f - contentH / 2);
+    view.drawRect(left - 7 / W, top - gap, right + 7 / W, top + contentH + gap, kDialogOutline, kDialogFill);
+    view.drawText(left, top, state.title, kTitleFont, false, false, kTitleColour, 0);
+    if (!state.started) {
+        view.drawTextBox(left, top + titleH, right, top + titleH + introH - lineH, intro, kBodyFont, kTextColour);
+        addressLink(view, left, top + titleH + introH - lineH, contentW, packageUrl);
+    }
+    view.drawTextBox(left, top + titleH + introH, right, top + titleH + textH, state.text, kBodyFont, kTextColour);
+    float y = top + titleH + textH + gap;
+    if (showBar) {
+        drawProgressBar(view, left, right, y, barH, seen.doneNow ? 2.0f : seen.progress, lengthKnown);
+        y += barH + gap;
+    }
+    return y;
+}
+
+// The buttons with their clicks; Esc is "Remind me later" (or "Cancel" once the download
+// runs). A button that closes the dialog ends the row.
+DialogAnswer answerButtons(View& view, const std::vector<RowButton>& buttons, float y) {
+    DialogAnswer answer = DialogAnswer::None;
+    const bool escape = view.isKeyPressed(keys::kEscape);
+    for (const RowButton& b : buttons) {
+        const bool escapes = escape && (b.label == "Remind me later" || b.label == "Cancel");
+        if (!view.menuButton(b.x1, y + b.y1, b.x2, y + b.y2, b.label, kButtonFont, kMenuText, kWhite, kButtonSound, "") &&
+            !escapes)
+            continue;
+        if (b.label == "Disable autoupdater") return DialogAnswer::Disable;
+        if (b.label == "Remind me later") return DialogAnswer::RemindLater;
+        if (b.label == "Cancel") return DialogAnswer::Cancel;
+        answer = DialogAnswer::Update;
+    }
+    return answer;
+}
+
+// "Update to version ...": the download of the package at `url` starts, checked against the
+// key and signature for the version.
+void startDownload(PackageDownload& download, DialogState& state, const std::string& url, const std::string& key,
+                   const std::string& signature, float version) {
+    state.title = "Updating Tallowfen";
+    state.text = "Downloading...";
+    download.url = url;
+    download.temporaryFolder = platform::tempFolder();
+    download.unpackBase = download.temporaryFolder + "/Tallowfen" + std::to_string(platform::tickCount());
+    download.publicKey = key;
+    download.signature = signature;
+    download.signedPrefix = "Tallowfen update " + versionToString(version) + "\n";
+    try {
+        download.start();
+        state.started = true;
+    } catch (const openutils::ThreadException&) {
+        download.error = true;
+        state.started = true;
+    }
 }
 
 } // namespace
@@ -444,17 +597,12 @@ void Updater::runUpdateDialog() {
     View& view = *viewPointer;
     getSoundEngine().stopAll();
     const bool installable = canInstallUpdate();
-    std::string title = "Update Tallowfen?";
-    // Before the download starts the text is the intro, the package's address (a link to
-    // the browser) and the question; after, the status alone.
-    const std::string intro = "An update has been found:";
-    std::string text = installable ? "Updating requires restarting the game. Do you want to update?"
-                                   : std::string(kUpdateAnnouncementText);
+    updater::DialogState state;
+    state.text = installable ? "Updating requires restarting the game. Do you want to update?"
+                             : std::string(kUpdateAnnouncementText);
     const std::string updateLabel = "Update to version " + versionToString(newestVersion);
 
     updater::PackageDownload download;
-    bool started = false;
-    bool errorLogged = false;
     bool accepted = false;
     Timer timer;
     timer.start();
@@ -465,112 +613,17 @@ void Updater::runUpdateDialog() {
     for (bool ended = false; !ended;) {
         const float dt = static_cast<float>(timer.getDelta());
         const bool quit = !view.pumpMessages();
-        const float W = static_cast<float>(std::max(1, view.width()));
-        const float H = static_cast<float>(std::max(1, view.height()));
-        view.drawRect(-0.01f, -0.01f, 1.01f, 1.01f, 0, updater::kBlack);
-
-        // Read once a pass: the pass that shows the completion is the one that ends the dialog.
-        // The worker moves the progress while we draw: the text and the bar read it once together.
-        const bool doneNow = started && download.done;
-        const bool failed = started && !doneNow && download.error;
-        const float progress = std::clamp(download.progress.load(), 0.0f, 2.0f);
-        if (started) {
-            if (failed) {
-                text = download.failureText.empty() ? std::string(kUpdateStartFailedText) : download.failureText;
-                if (!errorLogged) {
-                    getGameLog().writeText("Updater: ").writeText(
-                        download.failureCause.empty() ? std::string("the download thread could not be started")
-                                                      : download.failureCause).writeText("\n");
-                    errorLogged = true;
-                }
-            } else if (doneNow) {
-                text = "Download complete. Restarting game...";
-            } else if (progress > 1.0f) {
-                text = "Uncompressing...";
-            } else {
-                text = "Downloading...";
-            }
-        }
-        std::vector<updater::RowButton> buttons;
-        if (!started) {
-            buttons.push_back({"Disable autoupdater"});
-            buttons.push_back({"Remind me later"});
-            if (installable) buttons.push_back({updateLabel});
-        } else {
-            buttons.push_back({"Cancel"});
-        }
-
-        // The box: 500 pixels of content, 7 pixels beside it and 10 above and below.
-        const float contentW = 500 / W;
-        const float left = 0.5f - contentW / 2, right = 0.5f + contentW / 2;
-        const float titleH = view.getFontHeight(updater::kTitleFont);
-        const float lineH = view.getFontHeight(kBodyFont);
-        const float introH = started ? 0.0f : view.getTextHeight(intro, kBodyFont, contentW) + lineH;
-        const float textH = introH + view.getTextHeight(text, kBodyFont, contentW);
-        const bool showBar = started && !failed;
-        const float barH = showBar ? 20 / H : 0.0f;
-        const float gap = 10 / H;
-        const float buttonsH = updater::placeButtons(view, buttons, left, right, 0.0f);
-        const float contentH = titleH + textH + gap + (showBar ? barH + gap : 0.0f) + buttonsH;
-        const float top = std::max(10 / H, 0.5f - contentH / 2);
-        view.drawRect(left - 7 / W, top - gap, right + 7 / W, top + contentH + gap, updater::kBoxOutline, updater::kBoxFill);
-        view.drawText(left, top, title, updater::kTitleFont, false, false, updater::kTitleColour, 0);
-        if (!started) {
-            view.drawTextBox(left, top + titleH, right, top + titleH + introH - lineH, intro, kBodyFont,
-                             updater::kTextColour);
-            updater::addressLink(view, left, top + titleH + introH - lineH, contentW, packageUrl);
-        }
-        view.drawTextBox(left, top + titleH + introH, right, top + titleH + textH, text, kBodyFont, updater::kTextColour);
-        float y = top + titleH + textH + gap;
-        if (showBar) {
-            const float p = doneNow ? 2.0f : progress;
-            view.drawRect(left, y, right, y + barH, 0, 0xFF0A0A0Au);
-            if (p > 0.0f) view.drawRect(left, y, left + (right - left) * p / 2, y + barH, 0, 0xFFA0A0A0u);
-            view.drawRect(left, y, right, y + barH, 0xFFC8C8C8u, 0);
-            if (download.lengthKnown || p >= 1.0f)
-                view.drawText(0.5f, y + barH / 2, std::to_string(static_cast<int>(p * 50)) + "%", kBodyFont, true,
-                              true, updater::kWhite, updater::kBlack);
-            y += barH + gap;
-        }
-        bool closing = false;
-        // Esc is "Remind me later" (or "Cancel" once the download runs).
-        const bool escape = view.isKeyPressed(keys::kEscape);
-        for (updater::RowButton& b : buttons) {
-            if (closing) break;
-            const bool escapes = escape && (b.label == "Remind me later" || b.label == "Cancel");
-            if (!view.menuButton(b.x1, y + b.y1, b.x2, y + b.y2, b.label, updater::kButtonFont, updater::kButtonColour, updater::kWhite,
-                                 updater::kButtonSound, "") &&
-                !escapes)
-                continue;
-            if (b.label == "Disable autoupdater") {
-                getOptions().disableUpdater = true;
-                dismissed = true;
-                closing = true;
-            } else if (b.label == "Remind me later") {
-                dismissed = true;
-                closing = true;
-            } else if (b.label == "Cancel") {
-                dismissed = true;
-                download.stopRequested = true;
-                closing = true;
-            } else if (!started) {
-                title = "Updating Tallowfen";
-                text = "Downloading...";
-                download.url = packageUrl;
-                download.temporaryFolder = platform::tempFolder();
-                download.unpackBase = download.temporaryFolder + "/Tallowfen" + std::to_string(platform::tickCount());
-                download.publicKey = updateKey_;
-                download.signature = packageSignature;
-                download.signedPrefix = "Tallowfen update " + versionToString(newestVersion) + "\n";
-                try {
-                    download.start();
-                    started = true;
-                } catch (const openutils::ThreadException&) {
-                    download.error = true;
-                    started = true;
-                }
-            }
-        }
+        const updater::DownloadSeen seen = updater::lookAtDownload(state, download);
+        updater::showStatus(state, download, seen);
+        std::vector<updater::RowButton> buttons = updater::dialogButtons(state.started, installable, updateLabel);
+        const float buttonsTop = updater::drawDialog(view, state, packageUrl, buttons, seen, download.lengthKnown);
+        const updater::DialogAnswer answer = updater::answerButtons(view, buttons, buttonsTop);
+        if (answer == updater::DialogAnswer::Update && !state.started)
+            updater::startDownload(download, state, packageUrl, updateKey_, packageSignature, newestVersion);
+        const bool closing = answer != updater::DialogAnswer::None && answer != updater::DialogAnswer::Update;
+        if (closing) dismissed = true;
+        if (answer == updater::DialogAnswer::Disable) getOptions().disableUpdater = true;
+        if (answer == updater::DialogAnswer::Cancel) download.stopRequested = true;
         if (closing) {
             view.clearKeys();
             view.clearMouseButtons();
@@ -580,7 +633,7 @@ void Updater::runUpdateDialog() {
         view.presentGuiFrame(0xFF000000u);
         getSoundEngine().update(dt, 0.0f, 0.0f);
 
-        if (doneNow && !closing) {
+        if (seen.doneNow && !closing) {
             accepted = true;
             view.destroyWindow();
             ended = true;

@@ -992,6 +992,90 @@ TEST_F(BrowserTest, ListPicturesFromTheServerAreFittedToTheirEntryAndHeldOnlyWhi
     unsetenv("TALLOWFEN_WEB_SERVER");
 }
 
+// A picture the server sends while its entry is already on the page (the mod-list worker
+// fetches pictures after the list): the entry shows the stand-in until the file is there,
+// then the picture itself.
+TEST_F(BrowserTest, APictureFetchedWhileItsEntryShowsReplacesTheStandIn) {
+    makeLauncher();
+    ModInfo* mod = add({"Late Heron", 5, 0, 0, false, 0});
+    std::filesystem::create_directories(root_ + "/images");
+    const std::string path = root_ + "/images/" + std::to_string(mod->id) + ".jpg";
+    mod->picturePath = path;
+    const auto drawsPicture = [this, path] {
+        for (const guilayout::FrameItem& item : view->lastFrameDrawList())
+            if (item.command.kind == GuiDrawKind::Image && item.command.texture &&
+                item.command.texture->resolvedPath == path)
+                return true;
+        return false;
+    };
+    const auto settle = [this] { launcher->pictures->waitUntilIdleForTests(); };
+    idle();
+    click("Recently Updated");
+    for (int i = 0; i < 5; ++i) check(settle);
+    check([&] {
+        EXPECT_FALSE(drawsPicture()) << "no file yet";
+        testsupport::writeFile(path, testsupport::halvesJpeg(240, 120, {150, 150, 160}, {40, 160, 50}));
+    });
+    for (int i = 0; i < 2 * kModPictureRetryFrames; ++i) check(settle);
+    check([&] { EXPECT_TRUE(drawsPicture()) << "the fetched picture never replaced the stand-in"; });
+    EXPECT_TRUE(run());
+}
+
+// A long name beside the date and a picture as wide as the entry's box: the name is cut
+// before the date, so neither is printed over the other.
+TEST_F(BrowserTest, ALongNameStopsBeforeTheDateBesideAWidePicture) {
+    makeLauncher();
+    ModInfo* mod = add({"The Lanterns of the Drowned Causeway at Midnight", 1700000000, 0, 0, false, 0});
+    std::filesystem::create_directories(root_ + "/images");
+    mod->picturePath = root_ + "/images/" + std::to_string(mod->id) + ".jpg";
+    testsupport::writeFile(mod->picturePath, testsupport::halvesJpeg(240, 120, {150, 150, 160}, {40, 160, 50}));
+    idle();
+    click("Recently Updated");
+    for (int i = 0; i < 3; ++i) check([this] { launcher->pictures->waitUntilIdleForTests(); });
+    check([this] {
+        EXPECT_TRUE(drew("14.11.2023"));
+        EXPECT_EQ(layoutFaultsOfLastFrame(), "");
+    });
+    EXPECT_TRUE(run());
+}
+
+// All Mods with news, a featured mod and more mods than the window holds, scrolled by the
+// Down key from its top to its end: at every frame the page passes the layout check (of an
+// entry or news the scroll has moved partly out of the window only the lines wholly inside
+// are drawn; a heading partly out is not).
+TEST_F(BrowserTest, AScrolledPageDrawsNothingPastTheWindow) {
+    makeLauncher();
+    {
+        auto news = std::make_unique<ModInfo>();
+        news->id = 900;
+        news->name = "Causeway News";
+        news->date = 1700100000;
+        std::lock_guard<std::mutex> lock(launcher->modListMutex);
+        launcher->news.push_back(std::move(news));
+    }
+    add({"Heron's Watch", 1700900000, 4, 17, false, 1});
+    for (int i = 1; i <= 10; ++i) add({("Fen Tale " + std::to_string(i)).c_str(), 1700000000 + i, 4, 17, false, 0});
+    idle();
+    click("All Mods");
+    const auto sound = [this] { EXPECT_EQ(layoutFaultsOfLastFrame(), ""); };
+    check(sound);
+    steps.push_back([](View&) {
+        platform::pushKeyEvent(0x28, true);
+        return true;
+    });
+    for (int i = 0; i < 50; ++i) check(sound);
+    steps.push_back([](View&) {
+        platform::pushKeyEvent(0x28, false);
+        return true;
+    });
+    idle();
+    check([this] {
+        EXPECT_EQ(layoutFaultsOfLastFrame(), "");
+        EXPECT_TRUE(shows("Fen Tale 1")) << "the last entry is reached";
+    });
+    EXPECT_TRUE(run());
+}
+
 // The installer's finished attempts, handed to a waiting test without polling.
 struct AttemptsSeen {
     std::mutex mutex;

@@ -71,7 +71,6 @@ TEST(LauncherPages, AllModsScrollsToItsLastEntryAndTypedTextAndTooltipsAreReadab
     ASSERT_NE(at, std::string::npos);
     const std::string ownMod = folder + "/mods/reedwater";
     script.replace(at, typed.size(), "type \"" + ownMod + "\"");
-    testsupport::writeFile(folder + "/launcher.play", script);
     playtest::PlayRun run;
     run.script = folder + "/launcher.play";
     run.name = "launcher";
@@ -79,6 +78,16 @@ TEST(LauncherPages, AllModsScrollsToItsLastEntryAndTypedTextAndTooltipsAreReadab
     run.secondsAllowed = 240;
     run.prepareGame = [&](const std::string& game) {
         testsupport::writeFile(game + "/data/webserver.txt", server.base() + "\n");
+        // The featured mod's picture as the mod-list worker stores it, in the run's own HOME
+        // beside the game folder: the script waits until the page draws it.
+        const std::string picture = "\"featured mod picture\"";
+        const std::string stored = "\"" + std::filesystem::path(game).parent_path().string() +
+                                   "/home/.local/share/Tallowfen/images/50.jpg\"";
+        std::string played = script;
+        const size_t named = played.find(picture);
+        ASSERT_NE(named, std::string::npos);
+        played.replace(named, picture.size(), stored);
+        testsupport::writeFile(folder + "/launcher.play", played);
     };
     const playtest::PlayResult r = playtest::runPlay(run);
     ASSERT_TRUE(r.exited) << describeRun(r);
