@@ -48,6 +48,19 @@ int32_t treeRandomElementId() { return static_cast<int32_t>(randomInt(0u, static
 
 float overviewScreenH(const View& v) { return static_cast<float>(std::max(1, v.height())); }
 
+// Where an NPC line's button sits in the overview (screen fractions) and its cut label.
+struct OverviewBox {
+    OverviewBox(View& v, const DialogueNode& line)
+        : lineId(line.id), x(static_cast<float>(line.editorValueA)), y(static_cast<float>(line.editorValueB)),
+          y2(static_cast<float>(line.editorValueB + kTreeOverviewRowPixels / overviewScreenH(v))),
+          label(treeFitted(v, treeLabel(line), 0.09f)) {}
+    int32_t lineId;
+    float x;
+    float y;
+    float y2;
+    std::string label;
+};
+
 // A button of the tree's control row at rx, which moves past it.
 bool treeButton(View& v, float& rx, float y, float h, float width, const std::string& label, uint32_t fill,
                 const std::string& tooltip, bool onRelease) {
@@ -175,13 +188,10 @@ void DialogueEditor::drawOverviewLinks(const DialogueNode& line) {
 
 void DialogueEditor::drawOverviewLinkTarget(size_t index) {
     View& v = *view_;
-    const DialogueNode& line = bot_->dialogue[index];
-    const int32_t lineId = line.id;
-    const float x = static_cast<float>(line.editorValueA), y = static_cast<float>(line.editorValueB);
-    const float y2 = static_cast<float>(line.editorValueB + kTreeOverviewRowPixels / overviewScreenH(v));
-    const std::string label = treeFitted(v, treeLabel(line), 0.09f);
-    if (!v.textButton(x + 0.01f, y, x + 0.1f, y2, label, kTreeFont, true, kTreeLinkTarget, false, false,
-                      editorpalette::kBlack, std::string(), editorpalette::kBlack))
+    const OverviewBox box(v, bot_->dialogue[index]);
+    const int32_t lineId = box.lineId;
+    if (!v.textButton(box.x + 0.01f, box.y, box.x + 0.1f, box.y2, box.label, kTreeFont, true, kTreeLinkTarget, false,
+                      false, editorpalette::kBlack, std::string(), editorpalette::kBlack))
         return;
     recordSnapshot(true);
     if (linkingRepliesOf != -1) {
@@ -197,10 +207,10 @@ void DialogueEditor::drawOverviewLinkTarget(size_t index) {
 void DialogueEditor::drawOverviewLine(size_t index, float mouseX, float mouseY) {
     View& v = *view_;
     const DialogueNode& line = bot_->dialogue[index];
-    const int32_t lineId = line.id;
-    const float x = static_cast<float>(line.editorValueA), y = static_cast<float>(line.editorValueB);
-    const float y2 = static_cast<float>(line.editorValueB + kTreeOverviewRowPixels / overviewScreenH(v));
-    const std::string label = treeFitted(v, treeLabel(line), 0.09f);
+    const OverviewBox box(v, line);
+    const int32_t lineId = box.lineId;
+    const float x = box.x, y = box.y, y2 = box.y2;
+    const std::string& label = box.label;
     if (draggedLine == -1) {
         if (line.editorFlag) {
             v.textButton(x, y, x + 0.01f, y2, "*", kTreeFont, true, editorpalette::kButtonFill, true, false,

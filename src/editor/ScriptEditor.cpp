@@ -297,34 +297,40 @@ void ScriptEditor::showRunLimitFields(View& v, float y, float& x) {
     }
 }
 
+bool ScriptEditor::timeBox(View& v, float y, float& x, float value, const char* tooltip, float& typed) {
+    using namespace scriptlayout;
+    const float px = pixelX(v), py = pixelY(v);
+    const std::string shown = doubleToString(value);
+    std::string text = shown;
+    if (v.isMouseOver(x, y, x + 40 * px, y + 20 * py)) v.setTooltip(tooltip);
+    const bool committed =
+        v.textEdit(text, nullptr, x, y, x + 40 * px, y + 20 * py, shown, kBlack, false, false, kFont, 0);
+    x += 40 * px;
+    if (committed) typed = static_cast<float>(leadingDouble(text));
+    return committed;
+}
+
 void ScriptEditor::showTimedFields(View& v, float y, float& x) {
     using namespace scriptlayout;
     const float px = pixelX(v), py = pixelY(v);
     MapScript& script = *script_;
     v.drawTextLeft(x, y + 10 * py, "Time:", kFont, kBlack);
     x += v.getTextWidth("Time:", kFont);
-    const std::string minShown = doubleToString(script.minInterval);
-    std::string minText = minShown;
-    if (v.isMouseOver(x, y, x + 40 * px, y + 20 * py)) v.setTooltip("Minimum time");
-    if (v.textEdit(minText, nullptr, x, y, x + 40 * px, y + 20 * py, minShown, kBlack, false, false, kFont, 0)) {
+    float typed = 0.0f;
+    if (timeBox(v, y, x, script.minInterval, "Minimum time", typed)) {
         snapshot();
-        script.minInterval = static_cast<float>(leadingDouble(minText));
+        script.minInterval = typed;
         if (script.minInterval > script.maxInterval) script.maxInterval = script.minInterval;
         if (script.minInterval < 0.1f) script.minInterval = 0.1f;
     }
-    x += 40 * px;
-    const std::string maxShown = doubleToString(script.maxInterval);
-    std::string maxText = maxShown;
-    if (v.isMouseOver(x, y, x + 40 * px, y + 20 * py)) v.setTooltip("Maximum time");
-    if (v.textEdit(maxText, nullptr, x, y, x + 40 * px, y + 20 * py, maxShown, kBlack, false, false, kFont, 0)) {
+    if (timeBox(v, y, x, script.maxInterval, "Maximum time", typed)) {
         snapshot();
         // As the game has always done it: a maximum typed below the minimum lowers the
         // minimum to it, and only then is the maximum raised to 0.1.
-        script.maxInterval = static_cast<float>(leadingDouble(maxText));
+        script.maxInterval = typed;
         if (script.maxInterval < script.minInterval) script.minInterval = script.maxInterval;
         if (script.maxInterval < 0.1f) script.maxInterval = 0.1f;
     }
-    x += 40 * px;
     const bool stagger = v.checkbox(
         x, y, x + 40 * px, y + 20 * py, script.staggerStart != 0,
         "Stagger script starting time by 0-1 seconds. This makes the game run smoother, because scripts run "

@@ -97,6 +97,8 @@ private:
     bool activationField(View& v, float y, float& x, const std::string& label, std::string& text);
     void showRunLimitFields(View& v, float y, float& x);
     void showTimedFields(View& v, float y, float& x);
+    // One of Timed's two time boxes, 40 pixels wide; true with the typed seconds once committed.
+    bool timeBox(View& v, float y, float& x, float value, const char* tooltip, float& typed);
     void updateScrollBar(View& v, int32_t rows);
     void showConditions(View& v, float& y, int32_t& skip);
     void showActionList(View& v, float& y, int32_t& skip, int32_t list);
