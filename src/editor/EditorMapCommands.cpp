@@ -253,7 +253,7 @@ void Editor::loadMapFromBrowser() {
         reportError("Couldn't load file " + answer, false);
         return;
     }
-    World* open = currentWorld;
+    World* open = world;
     if (!open) return;
     std::vector<uint8_t> bytes;
     if (platform::readWholeFile(path, platform::kMaxMapFileBytes, bytes) != platform::WholeFileRead::Read) {

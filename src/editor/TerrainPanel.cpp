@@ -484,13 +484,13 @@ float showTerrainPanel(Editor* editor, TerrainPanelState& state, Actor* actor, B
     f.left = x * f.w;
     f.x = drawBackground ? f.left + 10.0f : f.left;
     const float top = y * f.h;
-    // 1. The background, and the mouse kept off the world while it is over the column.
+    // The background, and the mouse kept off the world while it is over the column.
     if (drawBackground)
         v.drawRect(f.left / f.w, y, (f.left + kTerrainPanelWidth) / f.w, 1.0f, editorpalette::kBlack,
                    editorpalette::kPanelFill);
     const bool overPanel = v.isMouseOver(f.x / f.w, 0.0f, (f.x + kTerrainPanelWidth) / f.w, 1.0f);
     if (overPanel) editor->pointerFree = false;
-    // 2. A right press leaves the edge painting or the height tool for the vertex tool.
+    // A right press leaves the edge painting or the height tool for the vertex tool.
     if (state.toolMode != kTerrainToolVertex) {
         editor->selectionReleaseAllowed = false;
         if (v.isRightButtonPressed()) {
@@ -499,9 +499,10 @@ float showTerrainPanel(Editor* editor, TerrainPanelState& state, Actor* actor, B
             v.clearMouseButtons();
         }
     }
-    // 3.
+    // The outline with its handles over the view.
     drawTerrainOutline(actor, part, state, editor);
-    // 4.-12. The rows.
+    // The rows: altitude and the terrain's own rows, texture, images, heights, flips, flags,
+    // the outline's shape and the fine tuning.
     float row = top + 7.0f;
     if (!part) {
         float below = row / f.h;
@@ -528,7 +529,7 @@ float showTerrainPanel(Editor* editor, TerrainPanelState& state, Actor* actor, B
     }
     row += kTerrainRowStep;
     row = showTerrainFineTuning(f, row);
-    // 13. The tool in the view while the mouse is not over the panel.
+    // The tool in the view while the mouse is not over the panel.
     if (!overPanel) runTerrainVertexTools(editor, actor, state, part);
     return row / f.h;
 }
