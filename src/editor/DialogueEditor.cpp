@@ -168,8 +168,8 @@ void DialogueEditor::frame() {
             v.clearKey(keys::kEscape);
             scriptEditor_.close();
         } else if (scriptEditor_.isOpen()) {
-            if (v.textButton(x1, y1, x2, y2, "ok", kDialogueFont, true, kDialogueOkFill, true, false, editorpalette::kBlack,
-                             std::string(), editorpalette::kBlack)) {
+            if (v.textButton(x1, y1, x2, y2, "ok", kDialogueFont, true, kDialogueOkFill, true, false,
+                             editorpalette::kBlack, std::string(), editorpalette::kBlack)) {
                 v.clearKey(keys::kEscape);
                 scriptEditor_.close();
             }
@@ -199,8 +199,9 @@ void DialogueEditor::drawFileButtons() {
         widest = std::max(widest, v.getTextWidth(label, kDialogueFont) * W + 10.0f);
     const float x1 = 1.0f - widest / W;
     const auto button = [&](float top, const char* label, const char* tooltip) {
-        return v.textButton(x1, top / H, 1.0f, (top + 25.0f) / H, label, kDialogueFont, true, editorpalette::kButtonFill, true,
-                            false, editorpalette::kBlack, tooltip, editorpalette::kBlack);
+        return v.textButton(x1, top / H, 1.0f, (top + 25.0f) / H, label, kDialogueFont, true,
+                            editorpalette::kButtonFill, true, false, editorpalette::kBlack, tooltip,
+                            editorpalette::kBlack);
     };
     if (button(0.0f, "Accept changes", "Accept changes and exit dialogue editor. (quick key: Esc)")) close();
     if (button(25.0f, "Load from file",

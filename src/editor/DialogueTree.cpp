@@ -79,8 +79,9 @@ void DialogueEditor::drawPage() {
     const float W = static_cast<float>(std::max(1, v.width())), H = static_cast<float>(std::max(1, v.height()));
     pasteCopiedLine();
     drawLegend();
-    if (v.textButton(30.0f / W, 70.0f / H, 200.0f / W, 95.0f / H, "Add NPC reply", kTreeFont, true, editorpalette::kButtonFill, true,
-                     false, editorpalette::kBlack, std::string(), editorpalette::kBlack)) {
+    if (v.textButton(30.0f / W, 70.0f / H, 200.0f / W, 95.0f / H, "Add NPC reply", kTreeFont, true,
+                     editorpalette::kButtonFill, true, false, editorpalette::kBlack, std::string(),
+                     editorpalette::kBlack)) {
         recordSnapshot(true);
         bot_->addDialogueNode(DialogueNode{});
     }
@@ -455,19 +456,19 @@ void DialogueEditor::drawNodeScripts(int32_t nodeId, float x, float rx, float& y
     for (size_t i = 0; i < count; ++i, sy += rowH) {
         const std::string name = node(nodeId)->scripts[i].name;
         if (v.textButton(sx, sy, sx + 0.1f, sy + rowH, treeFitted(v, name, 0.1f), kTreeFont, true,
-                         isReply ? kTreeConditionFill : kTreeEventFill, false, false, editorpalette::kBlack, std::string(),
-                         editorpalette::kBlack)) {
+                         isReply ? kTreeConditionFill : kTreeEventFill, false, false, editorpalette::kBlack,
+                         std::string(), editorpalette::kBlack)) {
             recordSnapshot(true);
             scriptEditor_.open(editor_, this, 0.0f, 0.0f, &node(nodeId)->scripts[i], bot_, isReply, !isReply);
         }
-        if (v.textButton(sx + 0.1f, sy, sx + 0.13f, sy + rowH, "copy", kTreeFont, true, editorpalette::kButtonFill, true, false,
-                         editorpalette::kBlack, std::string(), editorpalette::kBlack)) {
+        if (v.textButton(sx + 0.1f, sy, sx + 0.13f, sy + rowH, "copy", kTreeFont, true, editorpalette::kButtonFill,
+                         true, false, editorpalette::kBlack, std::string(), editorpalette::kBlack)) {
             ByteStream& clipboard = isReply ? dialogueConditionClipboard : dialogueEventClipboard;
             clipboard.reset();
             SerializeMapScript(clipboard, node(nodeId)->scripts[i], bot_->id);
         }
-        if (v.textButton(sx + 0.13f, sy, sx + 0.145f, sy + rowH, "-", kTreeFont, true, editorpalette::kButtonFill, true, false,
-                         editorpalette::kBlack, std::string(), editorpalette::kBlack)) {
+        if (v.textButton(sx + 0.13f, sy, sx + 0.145f, sy + rowH, "-", kTreeFont, true, editorpalette::kButtonFill, true,
+                         false, editorpalette::kBlack, std::string(), editorpalette::kBlack)) {
             v.clearMouseButtons();
             recordSnapshot(true);
             std::vector<MapScript>& scripts = node(nodeId)->scripts;

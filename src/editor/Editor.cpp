@@ -167,7 +167,8 @@ void Editor::drawFrame(float dt) {
     platform::RenderDevice* device = view->deviceLost ? nullptr : view->device;
     bool began = false;
     if (device) {
-        int32_t result = device->clear({}, platform::ClearTarget | platform::ClearZBuffer, editorpalette::kWorldClear, 1.0f, 0);
+        int32_t result =
+            device->clear({}, platform::ClearTarget | platform::ClearZBuffer, editorpalette::kWorldClear, 1.0f, 0);
         if (result != platform::D3D_OK) reportDirectXError(result, "Editor", __LINE__);
         result = device->beginScene();
         if (result != platform::D3D_OK) reportDirectXError(result, "Editor", __LINE__);

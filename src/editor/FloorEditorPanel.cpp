@@ -160,8 +160,8 @@ struct FloorPanelFrame {
     bool textButton(float x, float yPixels, const std::string& text) {
         const std::string label = v.fitText(text, kFloorPanelFont, (kFloorTextButtonWidth - 4.0f) / W);
         return v.textButton(x / W, yPixels / H, (x + kFloorTextButtonWidth) / W, (yPixels + kFloorTextButtonHeight) / H,
-                            label, kFloorPanelFont, true, editorpalette::kButtonFill, true, false, editorpalette::kBlack,
-                            label == text ? std::string() : text, editorpalette::kBlack);
+                            label, kFloorPanelFont, true, editorpalette::kButtonFill, true, false,
+                            editorpalette::kBlack, label == text ? std::string() : text, editorpalette::kBlack);
     }
     void label(float x, float yPixels, const char* text) {
         v.drawText(x / W, yPixels / H, text, kFloorPanelFont, false, false, editorpalette::kBlack, 0);
@@ -335,7 +335,8 @@ void useFloorToolOnMap(FloorEditorPanel& panel, FloorPanelFrame& f, World& world
     // Each press of Make height equal samples the height anew.
     if (panel.tool != kFloorToolLevel || !held) panel.levelHeight = kFloorLevelUnsampled;
     // F fills the set from the ground under the cursor, whatever the tool.
-    if (v.isKeyPressed(kFloorFillKey)) world.paintFloorTexture(panel.textureSet, point.ground.x, point.ground.y, 0, true);
+    if (v.isKeyPressed(kFloorFillKey))
+        world.paintFloorTexture(panel.textureSet, point.ground.x, point.ground.y, 0, true);
 }
 
 } // namespace
@@ -399,7 +400,8 @@ std::string pickFloorTextureSet(View& v) {
                 const std::string shown = v.fitText(name, kFloorPanelFont, tileW - 4.0f / W);
                 {
                     DrawRoleScope shadow(v, GuiDrawRole::Shadow);
-                    v.drawText(x + 3.0f / W, y + 2.0f / H, shown, kFloorPanelFont, false, false, editorpalette::kWhite, 0);
+                    v.drawText(x + 3.0f / W, y + 2.0f / H, shown, kFloorPanelFont, false, false, editorpalette::kWhite,
+                               0);
                 }
                 v.drawText(x + 2.0f / W, y + 1.0f / H, shown, kFloorPanelFont, false, false, editorpalette::kBlack, 0);
             }

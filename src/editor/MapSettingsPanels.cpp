@@ -71,8 +71,8 @@ uint32_t opaqueColour(int32_t r, int32_t g, int32_t b) {
 
 bool mapPanelButton(View& v, float x1, float y1, float x2, float y2, const std::string& label, uint32_t fill,
                     const std::string& tooltip = std::string(), bool onRelease = false) {
-    return v.textButton(x1, y1, x2, y2, label, kMapPanelFont, onRelease, fill, true, false, editorpalette::kBlack, tooltip,
-                        editorpalette::kBlack);
+    return v.textButton(x1, y1, x2, y2, label, kMapPanelFont, onRelease, fill, true, false, editorpalette::kBlack,
+                        tooltip, editorpalette::kBlack);
 }
 
 // The rows of the map settings panel, one below the other, in pixels.
@@ -93,7 +93,8 @@ public:
     bool toggle(const std::string& label, bool on, const std::string& tooltip = std::string()) {
         float x1, y1, x2, y2;
         next(x1, y1, x2, y2);
-        return mapPanelButton(v_, x1, y1, x2, y2, label, on ? editorpalette::kWhite : editorpalette::kButtonFill, tooltip);
+        return mapPanelButton(v_, x1, y1, x2, y2, label, on ? editorpalette::kWhite : editorpalette::kButtonFill,
+                              tooltip);
     }
     bool button(const std::string& label) {
         float x1, y1, x2, y2;

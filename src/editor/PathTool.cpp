@@ -67,7 +67,8 @@ void showPathTool(Editor& editor, float y) {
         if (node.isFree() || !pathNodeInView(node)) continue;
         const ScreenPoint s = view->worldToScreen(vmath::Vector3{node.x, node.y, 0.0f});
         const bool hovered = view->isMouseOver(s.x - dx, s.y - dy, s.x + dx, s.y + dy);
-        view->drawRect(s.x - dx, s.y - dy, s.x + dx, s.y + dy, 0, hovered ? editorpalette::kWhite : editorpalette::kBlack);
+        view->drawRect(s.x - dx, s.y - dy, s.x + dx, s.y + dy, 0,
+                       hovered ? editorpalette::kWhite : editorpalette::kBlack);
         view->drawRect(s.x - ix, s.y - iy, s.x + ix, s.y + iy, 0, kPathToolNode);
         if (hovered && !pressTaken && view->wasMousePressed()) {
             // The lowest slot under the mouse goes; its own link list stays as it was, so

@@ -1,8 +1,8 @@
 #pragma once
 // Shared by the script editor's files: pixel sizes as screen fractions, the colours of its
-// buttons (the editor's palette and its own) and the readings of typed numbers. Its files name these inside their functions
-// (a using-directive at file scope would reach the next file of the folder's unity batch).
-// Main thread only.
+// buttons (the editor's palette and its own) and the readings of typed numbers. Its files
+// name these inside their functions (a using-directive at file scope would reach the next
+// file of the folder's unity batch). Main thread only.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

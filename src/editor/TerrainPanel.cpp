@@ -42,8 +42,8 @@ struct TerrainPanelFrame {
     bool button(float x1, float x2, float py, const std::string& text, bool on = false,
                 const std::string& tooltip = std::string()) const {
         return view->textButton(x1 / w, py / h, x2 / w, (py + kTerrainControlHeight) / h, text, kTerrainPanelFont, true,
-                                on ? editorpalette::kWhite : editorpalette::kButtonFill, true, false, editorpalette::kBlack, tooltip,
-                                editorpalette::kBlack);
+                                on ? editorpalette::kWhite : editorpalette::kButtonFill, true, false,
+                                editorpalette::kBlack, tooltip, editorpalette::kBlack);
     }
     // A labelled row's field starts at x1, or past its label where the font makes it longer.
     float afterLabel(float labelX, const std::string& text, float x1) const {

@@ -343,7 +343,8 @@ void drawTerrainOutline(Actor* actor, BodyPart* part, TerrainPanelState& state, 
     for (size_t i = 0; i + 1 < n; ++i) {
         const vmath::Vector2 p = outlinePixelOf(v, placedOutlineVertex(f, i, false));
         outlinePixelLine(v, p, outlinePixelOf(v, placedOutlineVertex(f, i + 1, false)), editorpalette::kWhite);
-        if (static_cast<int32_t>(i) == state.selectedVertex) outlinePixelSquare(v, p, 4.0f, 5.0f, editorpalette::kYellow);
+        if (static_cast<int32_t>(i) == state.selectedVertex)
+            outlinePixelSquare(v, p, 4.0f, 5.0f, editorpalette::kYellow);
         outlinePixelSquare(v, p, 2.0f, 3.0f, editorpalette::kBlack);
         outlinePixelSquare(v, p, 1.0f, 2.0f, editorpalette::kWhite);
     }
@@ -434,7 +435,8 @@ void showAltitudeControl(Editor* editor, Actor* actor, float x, float& y) {
     v.drawText(left / w, top / h, "Altitude:", kVertexToolFont, false, false, editorpalette::kBlack, 0);
     const auto button = [&](float from, float to, const char* label) {
         return v.textButton((left + from) / w, top / h, (left + to) / w, (top + 16.0f) / h, label, kVertexToolFont,
-                            true, editorpalette::kButtonFill, true, false, editorpalette::kBlack, std::string(), editorpalette::kBlack);
+                            true, editorpalette::kButtonFill, true, false, editorpalette::kBlack, std::string(),
+                            editorpalette::kBlack);
     };
     if (button(80.0f, 160.0f, "down")) {
         editor->recordUndo(kUndoChanged, actor, 0.0f);
