@@ -9,6 +9,7 @@
 #include "actor/Actor.h"
 #include "actor/DialogueRecord.h"
 #include "editor/EditorModalLoop.h"
+#include "editor/EditorPalette.h"
 #include "editor/FileBrowser.h"
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
@@ -25,10 +26,7 @@ ByteStream dialogueEventClipboard;
 namespace {
 
 constexpr int kDialogueKeyY = 'Y', kDialogueKeyZ = 'Z';
-constexpr uint32_t kDialogueBackground = 0xFF808080u;
-constexpr uint32_t kDialogueButtonFill = 0xFFB4B4B4u;
-constexpr uint32_t kDialogueOkFill = 0xFFB4FFB4u;
-constexpr uint32_t kDialogueBlack = 0xFF000000u;
+constexpr uint32_t kDialogueOkFill = editorpalette::kPaleGreen;
 constexpr int kDialogueFont = 0;
 
 // The path of a ".dia" name of the browser inside the active mod's "dialogue/"; false for a
@@ -170,8 +168,8 @@ void DialogueEditor::frame() {
             v.clearKey(keys::kEscape);
             scriptEditor_.close();
         } else if (scriptEditor_.isOpen()) {
-            if (v.textButton(x1, y1, x2, y2, "ok", kDialogueFont, true, kDialogueOkFill, true, false, kDialogueBlack,
-                             std::string(), kDialogueBlack)) {
+            if (v.textButton(x1, y1, x2, y2, "ok", kDialogueFont, true, kDialogueOkFill, true, false,
+                             editorpalette::kBlack, std::string(), editorpalette::kBlack)) {
                 v.clearKey(keys::kEscape);
                 scriptEditor_.close();
             }
@@ -180,7 +178,7 @@ void DialogueEditor::frame() {
     const bool leave = isOpen_ && v.isKeyPressed(keys::kEscape);
     if (loop_) {
         EditorModalLoop::Frame shown;
-        shown.clearColour = kDialogueBackground;
+        shown.clearColour = editorpalette::kGrey;
         loop_->endPass(shown);
     } else {
         v.endInputFrame();
@@ -201,8 +199,9 @@ void DialogueEditor::drawFileButtons() {
         widest = std::max(widest, v.getTextWidth(label, kDialogueFont) * W + 10.0f);
     const float x1 = 1.0f - widest / W;
     const auto button = [&](float top, const char* label, const char* tooltip) {
-        return v.textButton(x1, top / H, 1.0f, (top + 25.0f) / H, label, kDialogueFont, true, kDialogueButtonFill, true,
-                            false, kDialogueBlack, tooltip, kDialogueBlack);
+        return v.textButton(x1, top / H, 1.0f, (top + 25.0f) / H, label, kDialogueFont, true,
+                            editorpalette::kButtonFill, true, false, editorpalette::kBlack, tooltip,
+                            editorpalette::kBlack);
     };
     if (button(0.0f, "Accept changes", "Accept changes and exit dialogue editor. (quick key: Esc)")) close();
     if (button(25.0f, "Load from file",

@@ -95,6 +95,19 @@ private:
     void drawLegend();
     void chooseCurrentLine();
     void drawOverview();
+    // The overview's steps for one NPC line: the links its replies make, the line as a link
+    // target while linking, else its start box, its button and its drag.
+    void drawOverviewLinks(const DialogueNode& line);
+    void drawOverviewLinkTarget(size_t index);
+    void drawOverviewLine(size_t index, float mouseX, float mouseY);
+    // The tree's steps: a reply's controls (false when it was removed) and its reordering
+    // drag, where a reply leads, an NPC line's controls (false when it was removed), and
+    // the line's replies with its linked replies or "EXIT".
+    bool drawReplyControls(int32_t nodeId, int32_t parentId, bool linking, float& rx, float y);
+    void dragReplyOver(int32_t nodeId, int32_t parentId, float rx, float y);
+    void drawReplyTarget(int32_t nodeId, float rx, float y, int depth, uint32_t colour);
+    bool drawLineControls(int32_t nodeId, float& rx, float y);
+    void drawLineReplies(int32_t nodeId, float x, float& y, int depth, uint32_t colour);
     void drawFileButtons();
     void loadButton();
     void saveButton();

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "actor/Actor.h"
+#include "editor/EditorPalette.h"
 #include "editor/ItemLightPanels.h"
 #include "editor/MapSettingsPanels.h"
 #include "editor/PathTool.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int32_t kSectionEditorGui = 43;  // client_render_scene_render_GUI
 constexpr float kToolbarRowPixels = 26.0f;
-constexpr uint32_t kEditorClearColour = 0xFF008000u;
 
 // The toolbar's icons, in the order of EditorIcon.
 constexpr const char* kEditorIconFiles[kEditorIconCount] = {
@@ -93,32 +93,32 @@ bool Editor::isPointerOverToolbar() const {
 
 bool Editor::update(float dt) {
     if (!view || !world || world != currentWorld) return false;
-    // 1. Panels and toolbar draw above the overlays.
+    // Panels and toolbar draw above the overlays.
     view->drawLayer = 1;
-    // 2.
+    // The frame's clock and flags: the mouse acts on the world until a panel takes it.
     editorTime += dt;
     pointerFree = drawScene = selectionReleaseAllowed = true;
-    // 3. Every body takes part in the physics step while physics runs.
+    // Every body takes part in the physics step while physics runs.
     if (physicsOn)
         for (Actor* actor : world->actors)
             if (actor) actor->wakeBody();
-    // 4. One tool panel; a right click closes it.
+    // One tool panel; a right click closes it.
     bool* openTool = nullptr;
     if (pathToolOpen) {
-        showPathTool(rowHeight);
+        showPathTool(*this, rowHeight);
         openTool = &pathToolOpen;
     } else if (floorEditorOpen) {
-        floorEditor.show(dt, rowHeight);
+        floorEditor.show(*this, dt, rowHeight);
         openTool = &floorEditorOpen;
     } else if (soundscapesOpen) {
-        showSoundscapesPanel(soundscapeChoice, rowHeight);
+        showSoundscapesPanel(*this, rowHeight);
         openTool = &soundscapesOpen;
     } else if (mapSettingsOpen) {
-        showMapSettingsPanel(rowHeight, mapName);
+        showMapSettingsPanel(*this, rowHeight);
         openTool = &mapSettingsOpen;
     }
     if (openTool && view->isRightButtonPressed()) *openTool = false;
-    // 5. The panel of the selected actor's type, then that actor (a panel may have changed
+    // The panel of the selected actor's type, then that actor (a panel may have changed
     // the selection) is animated and posed.
     if (Actor* actor = selected()) {
         switch (actor->type) {
@@ -135,23 +135,23 @@ bool Editor::update(float dt) {
         actor->updateTransform(true);
         actor->animateBodyParts(true);
     }
-    // 6.
+    // The multiple selection posed.
     for (int32_t id : multiSelection) {
         if (Actor* actor = world->getActor(id)) {
             actor->updateTransform(true);
             actor->animateBodyParts(true);
         }
     }
-    // 7.
+    // A new item takes the type of the last item selected.
     if (Actor* actor = selected(); actor && actor->type == ActorItem) lastItemType = actor->itemTypeId;
-    // 8.
+    // The toolbar, which may ask to leave the editor.
     if (runToolbar(dt)) return true;
-    // 9.
+    // The keys: clipboard, undo and redo, Delete.
     handleKeys();
-    // 10.
+    // Roofs fade under a close camera, in the overlays' layer.
     view->drawLayer = 0;
     updateRoofFading(dt);
-    // 11.
+    // The mouse on the world: selection, moving and rotating.
     handleMouse();
     return false;
 }
@@ -167,7 +167,8 @@ void Editor::drawFrame(float dt) {
     platform::RenderDevice* device = view->deviceLost ? nullptr : view->device;
     bool began = false;
     if (device) {
-        int32_t result = device->clear({}, platform::ClearTarget | platform::ClearZBuffer, kEditorClearColour, 1.0f, 0);
+        int32_t result =
+            device->clear({}, platform::ClearTarget | platform::ClearZBuffer, editorpalette::kWorldClear, 1.0f, 0);
         if (result != platform::D3D_OK) reportDirectXError(result, "Editor", __LINE__);
         result = device->beginScene();
         if (result != platform::D3D_OK) reportDirectXError(result, "Editor", __LINE__);

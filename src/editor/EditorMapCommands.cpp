@@ -61,6 +61,97 @@ std::string withoutAll(std::string text, const std::string& what) {
     return text;
 }
 
+// A new actor becomes the selection with no drag going on.
+void selectNewActor(Editor& editor, Actor* actor) {
+    editor.selectActor(actor);
+    editor.dragMode = kDragNone;
+    editor.dragAnchorX = editor.dragAnchorY = 0.0f;
+}
+
+// The same, and the creation is one undo step.
+void selectNewActorWithUndo(Editor& editor, Actor* actor) {
+    selectNewActor(editor, actor);
+    editor.recordUndo(kUndoCreated, actor, 0.0f);
+}
+
+// An object of one body part with the default picture and a circle body of radius 1.
+Actor* createObjectAt(Editor& editor, double x, double y) {
+    Actor* actor = editor.world->createActor(ActorObject, true);
+    if (!actor) return nullptr;
+    BodyPartRecord record;
+    record.id = 0;
+    record.parentId = -1;
+    record.texturePath = "graphics/object/default.png";
+    record.size = 1.0f;
+    BodyPart* part = actor_add_body_part(actor, record);
+    actor->makeCircleShape(1.0f, 1.0f);
+    actor->x = static_cast<float>(x);
+    actor->y = static_cast<float>(y);
+    if (part) actor_update_body_part(actor, part);
+    actor->animateBodyParts(true);
+    selectNewActorWithUndo(editor, actor);
+    ActorRecreatePhysics(actor);
+    return actor;
+}
+
+// A bot of the first race, without map scripts, taking the relations its side lists.
+Actor* createBotAt(Editor& editor, double x, double y) {
+    Actor* actor = editor.world->createBot(-1, 1, x, y);
+    if (!actor) return nullptr;
+    actor->mapScripts.clear();
+    if (const Side* side = InfoHandler::getSide(actor->getSide())) {
+        for (size_t i = 0; i < side->relations.size() && i < 256; ++i)
+            actor->setRelationToSide(static_cast<uint8_t>(i), true, side->relations[i]);
+    }
+    selectNewActor(editor, actor);
+    ActorRecreatePhysics(actor);
+    editor.recordUndo(kUndoCreated, actor, 0.0f);
+    return actor;
+}
+
+// A terrain square of half-width 1 with metal edges and the default texture.
+Actor* createTerrainAt(Editor& editor, double x, double y) {
+    Actor* actor = editor.world->createActor(ActorTerrain, true);
+    if (!actor) return nullptr;
+    selectNewActor(editor, actor);
+    Polygon outline;
+    const float corners[5][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
+    for (const auto& c : corners) {
+        outline.addVertex(c[0], c[1], 0.0f);
+        outline.vertices.back().edgeTexture = "graphics\\edges\\metal.png";
+    }
+    actor->makeChainShape(outline, actor->chainWidth);
+    actor->setBodyPartTexture("default.png", -1);
+    actor->rebuildTerrainGraphics();
+    actor->x = static_cast<float>(x);
+    actor->y = static_cast<float>(y);
+    ActorRecreatePhysics(actor);
+    editor.recordUndo(kUndoCreated, actor, 0.0f);
+    return actor;
+}
+
+// One item of the type last selected, on the ground.
+Actor* createItemAt(Editor& editor, double x, double y) {
+    Actor* actor = editor.world->createItemOnGround(editor.lastItemType, 1, 1.0, x, y, 0.0);
+    if (!actor) return nullptr;
+    selectNewActorWithUndo(editor, actor);
+    return actor;
+}
+
+// A white light of area 10, not on the minimap; the world is lit again at once.
+Actor* createLightAt(Editor& editor, double x, double y) {
+    Actor* actor = editor.world->createActor(ActorLight, true);
+    if (!actor) return nullptr;
+    actor->x = static_cast<float>(x);
+    actor->y = static_cast<float>(y);
+    actor->lightRed = actor->lightGreen = actor->lightBlue = 255;
+    actor->lightArea = 10.0;
+    actor->onMinimap = 0;
+    selectNewActorWithUndo(editor, actor);
+    editor.world->recalculateLights();
+    return actor;
+}
+
 } // namespace
 
 std::string editorTestPlayMapName() {
@@ -162,7 +253,7 @@ void Editor::loadMapFromBrowser() {
         reportError("Couldn't load file " + answer, false);
         return;
     }
-    World* open = currentWorld;
+    World* open = world;
     if (!open) return;
     std::vector<uint8_t> bytes;
     if (platform::readWholeFile(path, platform::kMaxMapFileBytes, bytes) != platform::WholeFileRead::Read) {
@@ -300,87 +391,12 @@ Actor* Editor::createActorAtCentre(int32_t type) {
     if (!world) return nullptr;
     double x = 0.0, y = 0.0;
     screenCentreOnGround(x, y);
-    const auto finish = [this](Actor* actor) {
-        selectActor(actor);
-        dragMode = kDragNone;
-        dragAnchorX = dragAnchorY = 0.0f;
-        recordUndo(kUndoCreated, actor, 0.0f);
-    };
-    Actor* actor = nullptr;
     switch (type) {
-    case ActorObject: {
-        actor = world->createActor(ActorObject, true);
-        if (!actor) return nullptr;
-        BodyPartRecord record;
-        record.id = 0;
-        record.parentId = -1;
-        record.texturePath = "graphics/object/default.png";
-        record.size = 1.0f;
-        BodyPart* part = actor_add_body_part(actor, record);
-        actor->makeCircleShape(1.0f, 1.0f);
-        actor->x = static_cast<float>(x);
-        actor->y = static_cast<float>(y);
-        if (part) actor_update_body_part(actor, part);
-        actor->animateBodyParts(true);
-        finish(actor);
-        ActorRecreatePhysics(actor);
-        break;
-    }
-    case ActorBot: {
-        actor = world->createBot(-1, 1, x, y);
-        if (!actor) return nullptr;
-        actor->mapScripts.clear();
-        if (const Side* side = InfoHandler::getSide(actor->getSide())) {
-            for (size_t i = 0; i < side->relations.size() && i < 256; ++i)
-                actor->setRelationToSide(static_cast<uint8_t>(i), true, side->relations[i]);
-        }
-        selectActor(actor);
-        dragMode = kDragNone;
-        dragAnchorX = dragAnchorY = 0.0f;
-        ActorRecreatePhysics(actor);
-        recordUndo(kUndoCreated, actor, 0.0f);
-        break;
-    }
-    case ActorTerrain: {
-        actor = world->createActor(ActorTerrain, true);
-        if (!actor) return nullptr;
-        selectActor(actor);
-        dragMode = kDragNone;
-        dragAnchorX = dragAnchorY = 0.0f;
-        Polygon outline;
-        const float corners[5][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
-        for (const auto& c : corners) {
-            outline.addVertex(c[0], c[1], 0.0f);
-            outline.vertices.back().edgeTexture = "graphics\\edges\\metal.png";
-        }
-        actor->makeChainShape(outline, actor->chainWidth);
-        actor->setBodyPartTexture("default.png", -1);
-        actor->rebuildTerrainGraphics();
-        actor->x = static_cast<float>(x);
-        actor->y = static_cast<float>(y);
-        ActorRecreatePhysics(actor);
-        recordUndo(kUndoCreated, actor, 0.0f);
-        break;
-    }
-    case ActorItem: {
-        actor = world->createItemOnGround(lastItemType, 1, 1.0, x, y, 0.0);
-        if (!actor) return nullptr;
-        finish(actor);
-        break;
-    }
-    case ActorLight: {
-        actor = world->createActor(ActorLight, true);
-        if (!actor) return nullptr;
-        actor->x = static_cast<float>(x);
-        actor->y = static_cast<float>(y);
-        actor->lightRed = actor->lightGreen = actor->lightBlue = 255;
-        actor->lightArea = 10.0;
-        actor->onMinimap = 0;
-        finish(actor);
-        world->recalculateLights();
-        break;
-    }
+    case ActorObject: return createObjectAt(*this, x, y);
+    case ActorBot: return createBotAt(*this, x, y);
+    case ActorTerrain: return createTerrainAt(*this, x, y);
+    case ActorItem: return createItemAt(*this, x, y);
+    case ActorLight: return createLightAt(*this, x, y);
     default: return nullptr;
     }
-    return actor;
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "editor/EditorPalette.h"
 #include "frontend/FeedbackForm.h"
 #include "graphics/View.h"
 #include "platform/Clock.h"
@@ -77,5 +78,5 @@ void EditorModalLoop::setBackgroundSleepForTests(std::function<void(uint32_t)> s
 }
 
 void drawModalHint(View& view, float y, const std::string& text) {
-    view.drawText(0.0f, y, text, 0, false, false, 0xFF000000u, 0x80FFFFFFu);
+    view.drawText(0.0f, y, text, 0, false, false, editorpalette::kBlack, editorpalette::kHalfWhite);
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "editor/EditorPalette.h"
 #include "engine/Timer.h"
 
 class View;
@@ -32,7 +33,7 @@ public:
 
     // How the end of a pass draws.
     struct Frame {
-        uint32_t clearColour = 0xFF000000u;
+        uint32_t clearColour = editorpalette::kBlack;
         bool clearDepth = false;
         bool drawScene = false;  // the world's scene under the GUI
     };

@@ -9,6 +9,7 @@
 
 #include "actor/Actor.h"
 #include "editor/Editor.h"
+#include "editor/EditorPalette.h"
 #include "graphics/LoadedTexture.h"
 #include "graphics/View.h"
 #include "graphics/scene/LayeringSceneNode.h"
@@ -17,17 +18,14 @@
 
 namespace {
 
-constexpr uint32_t kBorderColour = 0xFF0000FFu;
-constexpr uint32_t kGridAxisColour = 0xFFFFFFFFu;
+constexpr uint32_t kBorderColour = editorpalette::kBlue;
+constexpr uint32_t kGridAxisColour = editorpalette::kWhite;
 constexpr uint32_t kGridColour = 0x40FFFFFFu;
-constexpr uint32_t kElevationLineColour = 0x80FFFFFFu;
-constexpr uint32_t kMarkerOutline = 0xFF000000u;
-constexpr uint32_t kOverlayWhite = 0xFFFFFFFFu;
-constexpr uint32_t kObjectFill = 0xFFFFFF00u;
-constexpr uint32_t kItemFill = 0xFFFF00FFu;
-constexpr uint32_t kBotFill = 0xFF00FFFFu;
-constexpr uint32_t kSelectionCircle = 0xB2FF0000u;
-constexpr uint32_t kHandleFill = 0xFF0000FFu;
+constexpr uint32_t kElevationLineColour = editorpalette::kHalfWhite;
+constexpr uint32_t kObjectFill = editorpalette::kYellow;
+constexpr uint32_t kItemFill = editorpalette::kMagenta;
+constexpr uint32_t kBotFill = editorpalette::kCyan;
+constexpr uint32_t kHandleFill = editorpalette::kBlue;
 constexpr int kEditorFont = 0;  // the view's default GUI font
 constexpr float kRoofFadeSeconds = 0.25f;
 constexpr float kRoofBand = 30.0f;
@@ -169,6 +167,171 @@ private:
     bool usable_ = false;
 };
 
+// The grid of whole units while Ctrl is held, its axes brighter.
+void drawUnitGrid(View& v, const PixelScale& s, float gridStep) {
+    const vmath::Vector3 upperLeft = v.screenToWorld(0.0f, 0.0f, 0.0f);
+    const vmath::Vector3 lowerRight = v.screenToWorld(s.w, s.h, 0.0f);
+    const float step = 2.0f * gridStep;
+    const float x0 = std::trunc(std::min(upperLeft.x, lowerRight.x));
+    gridLines(x0, std::max(upperLeft.x, lowerRight.x), step, [&](float x) {
+        const OverlayPixel a = pixelOf(v, {x, CameraBounds.minY, 0.0f});
+        const OverlayPixel b = pixelOf(v, {x, CameraBounds.maxY, 0.0f});
+        overlayLine(v, s, a.x, a.y, b.x, b.y, x == 0.0f ? kGridAxisColour : kGridColour);
+    });
+    gridLines(std::trunc(lowerRight.y), upperLeft.y, step, [&](float y) {
+        const OverlayPixel a = pixelOf(v, {CameraBounds.minX, y, 0.0f});
+        const OverlayPixel b = pixelOf(v, {CameraBounds.maxX, y, 0.0f});
+        overlayLine(v, s, a.x, a.y, b.x, b.y, y == 0.0f ? kGridAxisColour : kGridColour);
+    });
+}
+
+// The markers of every pickable actor on the screen, with nothing multiply selected: a
+// line down to the floor, a square by type, the item pulse of the chosen item's type, the
+// chosen light's area, and the script icon. What the actors share is worked out once.
+class ActorMarkers {
+public:
+    ActorMarkers(View& v, const PixelScale& s, const World& w, const Actor* chosen, float editorTime,
+                 LoadedTexture* scriptIcon)
+        : v_(v), s_(s), world_(w), chosen_(chosen), scriptIcon_(scriptIcon), cull_(v, w, s.w, s.h) {
+        itemChosen_ = chosen && chosen->type == ActorItem;
+        lightChosen_ = chosen && chosen->type == ActorLight;
+        pulse_ = std::sin(4.0f * editorTime);
+        pulseBlue_ = static_cast<uint32_t>(std::clamp(static_cast<int32_t>((pulse_ + 1.0f) * 127.0f), 0, 255));
+    }
+
+    void draw(Actor& actor) {
+        if (!actor.visible || cull_.surelyOffScreen(actor)) return;
+        const float elevation = actor.getElevation();
+        const OverlayPixel p = pixelOf(v_, {actor.x, actor.y, elevation});
+        if (!strictlyOnScreen(p, s_)) return;
+        const OverlayPixel ground = pixelOf(v_, {actor.x, actor.y, world_.getFloorHeightAt(actor.x, actor.y)});
+        overlayLine(v_, s_, p.x, p.y, ground.x, ground.y, kElevationLineColour);
+        switch (actor.type) {
+        case ActorObject: overlaySquare(v_, s_, p.x, p.y, 2.0f, editorpalette::kBlack, kObjectFill); break;
+        case ActorItem: drawItem(actor, p); break;
+        case ActorTerrain: return;  // the elevation line alone
+        case ActorBot: drawBot(actor, p); break;
+        case ActorLight: drawLight(actor, p, elevation); break;
+        default: break;
+        }
+        if (!actor.mapScripts.empty() && scriptIcon_)
+            v_.drawImage(p.x / s_.w, p.y / s_.h, scriptIcon_, true, 1.0f, 0.0f);
+    }
+
+private:
+    // Items of the chosen item's type pulse: black-blue when owned or held, red-blue else.
+    void drawItem(Actor& item, const OverlayPixel& p) {
+        item.itemAmount = item.itemCount;
+        if (itemChosen_ && item.itemTypeId == chosen_->itemTypeId) {
+            const bool ownedOrHeld = item.ownerId >= 0 || isHeld(item);
+            const uint32_t fill = ownedOrHeld ? (0xFF000000u | pulseBlue_) : (0xFFFF0000u | pulseBlue_);
+            overlaySquare(v_, s_, p.x, p.y, 8.0f + 4.0f * pulse_, editorpalette::kBlack, fill);
+        } else {
+            overlaySquare(v_, s_, p.x, p.y, 2.0f, editorpalette::kBlack, kItemFill);
+        }
+    }
+
+    // A bot with an auto difficulty shows it, green to red.
+    void drawBot(const Actor& bot, const OverlayPixel& p) {
+        const int32_t a = bot.autoDifficulty;
+        if (a > 0) {
+            overlaySquare(v_, s_, p.x, p.y, 5.0f, editorpalette::kBlack,
+                          opaqueRgb(std::min(51 * a, 255), std::max(255 - 51 * a, 0), 0));
+            v_.drawText(p.x / s_.w, p.y / s_.h, std::to_string(a), kEditorFont, true, true, editorpalette::kBlack, 0);
+        } else {
+            overlaySquare(v_, s_, p.x, p.y, 5.0f, editorpalette::kBlack, kBotFill);
+        }
+    }
+
+    // A light in its own colour; while a light is chosen, every light's area as a circle.
+    void drawLight(const Actor& light, const OverlayPixel& p, float elevation) {
+        const int32_t r = std::clamp(light.lightRed, 0, 255), g = std::clamp(light.lightGreen, 0, 255),
+                      b = std::clamp(light.lightBlue, 0, 255);
+        const uint32_t outline = (r + g + b) / 3 < 128 ? editorpalette::kWhite : editorpalette::kBlack;
+        overlaySquare(v_, s_, p.x, p.y, 4.0f, outline, opaqueRgb(r, g, b));
+        if (!lightChosen_) return;
+        const OverlayPixel edge = pixelOf(v_, {light.x + static_cast<float>(light.lightArea), light.y, elevation});
+        const float radius = std::hypot(edge.x - p.x, edge.y - p.y);
+        const uint32_t alpha = &light == chosen_ ? 0xFF000000u : 0x80000000u;
+        overlayCircle(v_, s_, p.x, p.y, radius, alpha | (opaqueRgb(r, g, b) & 0x00FFFFFFu));
+    }
+
+    // Whether some actor's attachment list holds the item; the lists are read once, when a
+    // pulse first needs them.
+    bool isHeld(const Actor& item) {
+        if (!heldKnown_) {
+            heldKnown_ = true;
+            heldIds_.assign(world_.actors.size(), 0);
+            for (const Actor* holder : world_.actors) {
+                if (!holder) continue;
+                for (const ActorAttachment& held : holder->attachments)
+                    if (held.actorId >= 0 && static_cast<size_t>(held.actorId) < heldIds_.size() &&
+                        held.actorId != holder->id)
+                        heldIds_[static_cast<size_t>(held.actorId)] = 1;
+            }
+        }
+        return item.id >= 0 && static_cast<size_t>(item.id) < heldIds_.size() && heldIds_[static_cast<size_t>(item.id)];
+    }
+
+    View& v_;
+    const PixelScale& s_;
+    const World& world_;
+    const Actor* chosen_;
+    LoadedTexture* scriptIcon_;
+    const MarkerCull cull_;
+    bool itemChosen_ = false;
+    bool lightChosen_ = false;
+    float pulse_ = 0.0f;
+    uint32_t pulseBlue_ = 0;
+    std::vector<uint8_t> heldIds_;
+    bool heldKnown_ = false;
+};
+
+// Only the multiple selection's actors, in white.
+void drawMultiSelectionMarkers(View& v, const PixelScale& s, const World& w, const std::vector<int32_t>& ids) {
+    for (int32_t id : ids) {
+        Actor* actor = w.getActor(id);
+        if (!actor || !actor->visible) continue;
+        const OverlayPixel p = pixelOf(v, {actor->x, actor->y, actor->getElevation()});
+        if (!strictlyOnScreen(p, s)) continue;
+        overlaySquare(v, s, p.x, p.y, 2.0f, editorpalette::kBlack, editorpalette::kWhite);
+    }
+}
+
+// The box being drawn, from its anchor to the mouse.
+void drawSelectionBox(View& v, const PixelScale& s, float anchorX, float anchorY) {
+    const float mx = static_cast<float>(v.mouseX), my = static_cast<float>(v.mouseY);
+    v.drawRect(std::min(anchorX, mx) / s.w, std::min(anchorY, my) / s.h, std::max(anchorX, mx) / s.w,
+               std::max(anchorY, my) / s.h, editorpalette::kWhite, 0);
+}
+
+// Inside the circle a press moves the actor, outside it rotates; the handle shows the
+// actor's facing.
+void drawMoveAndRotateCircle(View& v, const PixelScale& s, Actor& chosen) {
+    const float radius = Editor::kRotateRadiusPixels;
+    const OverlayPixel p = pixelOf(v, {chosen.x, chosen.y, chosen.getElevation()});
+    overlayCircle(v, s, p.x, p.y, radius, editorpalette::kSelectionCircle);
+    const float facing = -chosen.angle - kOverlayPi / 2.0f;
+    const float hx = p.x + radius * std::cos(facing), hy = p.y + radius * std::sin(facing);
+    v.drawRect((hx - 4.0f) / s.w, (hy - 4.0f) / s.h, (hx + 4.0f) / s.w, (hy + 4.0f) / s.h, 0, kHandleFill);
+}
+
+// The same circle around the centre of the multiple selection's actors that exist.
+void drawGroupCircle(View& v, const PixelScale& s, const World& w, const std::vector<int32_t>& ids) {
+    float sumX = 0.0f, sumY = 0.0f;
+    int count = 0;
+    for (int32_t id : ids) {
+        if (const Actor* actor = w.getActor(id)) {
+            sumX += actor->x;
+            sumY += actor->y;
+            ++count;
+        }
+    }
+    if (count == 0) return;
+    const OverlayPixel c = pixelOf(v, {sumX / static_cast<float>(count), sumY / static_cast<float>(count), 0.0f});
+    overlayCircle(v, s, c.x, c.y, Editor::kRotateRadiusPixels, editorpalette::kSelectionCircle);
+}
+
 } // namespace
 
 void Editor::drawWorldBorder() {
@@ -191,145 +354,19 @@ void Editor::drawOverlays() {
     if (!view || !world) return;
     View& v = *view;
     const PixelScale s(v);
-
-    // 1. The grid of whole units while Ctrl is held.
-    if (v.isControlDown()) {
-        const vmath::Vector3 upperLeft = v.screenToWorld(0.0f, 0.0f, 0.0f);
-        const vmath::Vector3 lowerRight = v.screenToWorld(s.w, s.h, 0.0f);
-        const float step = 2.0f * gridStep;
-        const float x0 = std::trunc(std::min(upperLeft.x, lowerRight.x));
-        gridLines(x0, std::max(upperLeft.x, lowerRight.x), step, [&](float x) {
-            const OverlayPixel a = pixelOf(v, {x, CameraBounds.minY, 0.0f});
-            const OverlayPixel b = pixelOf(v, {x, CameraBounds.maxY, 0.0f});
-            overlayLine(v, s, a.x, a.y, b.x, b.y, x == 0.0f ? kGridAxisColour : kGridColour);
-        });
-        gridLines(std::trunc(lowerRight.y), upperLeft.y, step, [&](float y) {
-            const OverlayPixel a = pixelOf(v, {CameraBounds.minX, y, 0.0f});
-            const OverlayPixel b = pixelOf(v, {CameraBounds.maxX, y, 0.0f});
-            overlayLine(v, s, a.x, a.y, b.x, b.y, y == 0.0f ? kGridAxisColour : kGridColour);
-        });
-    }
-
+    if (v.isControlDown()) drawUnitGrid(v, s, gridStep);
     Actor* chosen = selected();
     if (multiSelection.empty()) {
-        // 2. A marker for every pickable actor on the screen.
-        const bool itemChosen = chosen && chosen->type == ActorItem;
-        const bool lightChosen = chosen && chosen->type == ActorLight;
-        const float pulse = std::sin(4.0f * editorTime);
-        const uint32_t pulseBlue = static_cast<uint32_t>(std::clamp(static_cast<int32_t>((pulse + 1.0f) * 127.0f), 0, 255));
-        // Ids listed in some actor's attachment list, gathered once when a pulse needs them.
-        std::vector<uint8_t> heldIds;
-        bool heldKnown = false;
-        const auto isHeld = [&](const Actor& item) {
-            if (!heldKnown) {
-                heldKnown = true;
-                heldIds.assign(world->actors.size(), 0);
-                for (const Actor* holder : world->actors) {
-                    if (!holder) continue;
-                    for (const ActorAttachment& held : holder->attachments)
-                        if (held.actorId >= 0 && static_cast<size_t>(held.actorId) < heldIds.size() &&
-                            held.actorId != holder->id)
-                            heldIds[static_cast<size_t>(held.actorId)] = 1;
-                }
-            }
-            return item.id >= 0 && static_cast<size_t>(item.id) < heldIds.size() && heldIds[static_cast<size_t>(item.id)];
-        };
-
-        const MarkerCull cull(v, *world, s.w, s.h);
-        for (Actor* actor : world->actors) {
-            if (!actor || !actor->visible || cull.surelyOffScreen(*actor)) continue;
-            const float elevation = actor->getElevation();
-            const OverlayPixel p = pixelOf(v, {actor->x, actor->y, elevation});
-            if (!strictlyOnScreen(p, s)) continue;
-            const OverlayPixel ground = pixelOf(v, {actor->x, actor->y, world->getFloorHeightAt(actor->x, actor->y)});
-            overlayLine(v, s, p.x, p.y, ground.x, ground.y, kElevationLineColour);
-            switch (actor->type) {
-            case ActorObject: overlaySquare(v, s, p.x, p.y, 2.0f, kMarkerOutline, kObjectFill); break;
-            case ActorItem: {
-                actor->itemAmount = actor->itemCount;
-                if (itemChosen && actor->itemTypeId == chosen->itemTypeId) {
-                    const bool ownedOrHeld = actor->ownerId >= 0 || isHeld(*actor);
-                    const uint32_t fill = ownedOrHeld ? (0xFF000000u | pulseBlue) : (0xFFFF0000u | pulseBlue);
-                    overlaySquare(v, s, p.x, p.y, 8.0f + 4.0f * pulse, kMarkerOutline, fill);
-                } else {
-                    overlaySquare(v, s, p.x, p.y, 2.0f, kMarkerOutline, kItemFill);
-                }
-                break;
-            }
-            case ActorTerrain: continue;  // the elevation line alone
-            case ActorBot: {
-                const int32_t a = actor->autoDifficulty;
-                if (a > 0) {
-                    overlaySquare(v, s, p.x, p.y, 5.0f, kMarkerOutline,
-                                  opaqueRgb(std::min(51 * a, 255), std::max(255 - 51 * a, 0), 0));
-                    v.drawText(p.x / s.w, p.y / s.h, std::to_string(a), kEditorFont, true, true, 0xFF000000u, 0);
-                } else {
-                    overlaySquare(v, s, p.x, p.y, 5.0f, kMarkerOutline, kBotFill);
-                }
-                break;
-            }
-            case ActorLight: {
-                const int32_t r = std::clamp(actor->lightRed, 0, 255), g = std::clamp(actor->lightGreen, 0, 255),
-                              b = std::clamp(actor->lightBlue, 0, 255);
-                const uint32_t outline = (r + g + b) / 3 < 128 ? kOverlayWhite : kMarkerOutline;
-                overlaySquare(v, s, p.x, p.y, 4.0f, outline, opaqueRgb(r, g, b));
-                if (lightChosen) {
-                    const OverlayPixel edge =
-                        pixelOf(v, {actor->x + static_cast<float>(actor->lightArea), actor->y, elevation});
-                    const float radius = std::hypot(edge.x - p.x, edge.y - p.y);
-                    const uint32_t alpha = actor == chosen ? 0xFF000000u : 0x80000000u;
-                    overlayCircle(v, s, p.x, p.y, radius, alpha | (opaqueRgb(r, g, b) & 0x00FFFFFFu));
-                }
-                break;
-            }
-            default: break;
-            }
-            if (!actor->mapScripts.empty() && icons[kIconScript])
-                v.drawImage(p.x / s.w, p.y / s.h, icons[kIconScript], true, 1.0f, 0.0f);
-        }
+        ActorMarkers markers(v, s, *world, chosen, editorTime, icons[kIconScript]);
+        for (Actor* actor : world->actors)
+            if (actor) markers.draw(*actor);
     } else {
-        // 3. Only the multiple selection's actors, in white.
-        for (int32_t id : multiSelection) {
-            Actor* actor = world->getActor(id);
-            if (!actor || !actor->visible) continue;
-            const OverlayPixel p = pixelOf(v, {actor->x, actor->y, actor->getElevation()});
-            if (!strictlyOnScreen(p, s)) continue;
-            overlaySquare(v, s, p.x, p.y, 2.0f, kMarkerOutline, kOverlayWhite);
-        }
+        drawMultiSelectionMarkers(v, s, *world, multiSelection);
     }
-
-    // 4. The box being drawn.
-    if (dragMode == kDragBox) {
-        const float mx = static_cast<float>(v.mouseX), my = static_cast<float>(v.mouseY);
-        v.drawRect(std::min(dragAnchorX, mx) / s.w, std::min(dragAnchorY, my) / s.h, std::max(dragAnchorX, mx) / s.w,
-                   std::max(dragAnchorY, my) / s.h, kOverlayWhite, 0);
-    }
+    if (dragMode == kDragBox) drawSelectionBox(v, s, dragAnchorX, dragAnchorY);
     if (!pointerFree) return;
-    // 5. Inside the circle a press moves the actor, outside it rotates; the handle shows
-    // the actor's facing.
-    if (chosen) {
-        const OverlayPixel p = pixelOf(v, {chosen->x, chosen->y, chosen->getElevation()});
-        overlayCircle(v, s, p.x, p.y, kRotateRadiusPixels, kSelectionCircle);
-        const float facing = -chosen->angle - kOverlayPi / 2.0f;
-        const float hx = p.x + kRotateRadiusPixels * std::cos(facing), hy = p.y + kRotateRadiusPixels * std::sin(facing);
-        v.drawRect((hx - 4.0f) / s.w, (hy - 4.0f) / s.h, (hx + 4.0f) / s.w, (hy + 4.0f) / s.h, 0, kHandleFill);
-    }
-    // 6. The same circle around the group's centre.
-    if (!multiSelection.empty()) {
-        float sumX = 0.0f, sumY = 0.0f;
-        int count = 0;
-        for (int32_t id : multiSelection) {
-            if (const Actor* actor = world->getActor(id)) {
-                sumX += actor->x;
-                sumY += actor->y;
-                ++count;
-            }
-        }
-        if (count > 0) {
-            const OverlayPixel c = pixelOf(v, {sumX / static_cast<float>(count), sumY / static_cast<float>(count), 0.0f});
-            overlayCircle(v, s, c.x, c.y, kRotateRadiusPixels, kSelectionCircle);
-        }
-    }
+    if (chosen) drawMoveAndRotateCircle(v, s, *chosen);
+    if (!multiSelection.empty()) drawGroupCircle(v, s, *world, multiSelection);
 }
 
 void Editor::updateRoofFading(float dt) {

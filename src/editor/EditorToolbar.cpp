@@ -8,6 +8,7 @@
 
 #include "actor/Actor.h"
 #include "editor/Editor.h"
+#include "editor/EditorPalette.h"
 #include "engine/ModConfig.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/View.h"
@@ -19,9 +20,6 @@
 namespace {
 
 constexpr uint32_t kToolbarFill = 0xFF323232u;
-constexpr uint32_t kToolbarButtonFill = 0xFFB4B4B4u;
-constexpr uint32_t kToolbarWhite = 0xFFFFFFFFu;
-constexpr uint32_t kToolbarBlack = 0xFF000000u;
 constexpr float kToolbarFirstButtonPixels = 5.0f;
 constexpr float kToolbarTextButtonPixels = 75.0f;
 constexpr int kToolbarFont = 0;
@@ -45,51 +43,69 @@ int32_t leadingInteger(const std::string& text) {
     return static_cast<int32_t>(value);
 }
 
-} // namespace
+// The row's layout: icon buttons from x 5 pixels, squares of the row's height less 3
+// pixels from y 1 pixel, 2 pixels apart; the text buttons 75 pixels wide.
+struct ToolbarRow {
+    ToolbarRow(Editor& e, View& view)
+        : editor(e), v(view), w(static_cast<float>(view.width() > 0 ? view.width() : 1)),
+          h(static_cast<float>(view.height() > 0 ? view.height() : 1)), size(e.rowHeight * h - 3.0f),
+          step(size + 2.0f) {}
 
-bool Editor::runToolbar(float dt) {
-    if (!view) return false;
-    View& v = *view;
-    const float w = static_cast<float>(v.width() > 0 ? v.width() : 1);
-    const float h = static_cast<float>(v.height() > 0 ? v.height() : 1);
-    v.drawRect(-0.001f, -0.001f, 1.001f, rowHeight, 0, kToolbarFill);
-
-    // The "ID:" box, hidden during a multiple selection.
-    if (selected() || multiSelection.empty()) {
-        v.drawText(1.0f - 140.0f / w, 3.0f / h, "ID:", kToolbarFont, false, false, kToolbarWhite, 0);
-        const float line = v.getFontHeight(kToolbarFont);
-        const std::string shown = idText;
-        if (v.textEdit(idText, nullptr, 1.0f - 120.0f / w, 3.0f / h, 1.0f - 40.0f / w, 3.0f / h + line, shown,
-                       kToolbarBlack, false, false, kToolbarFont, 0)) {
-            const int32_t id = leadingInteger(idText);
-            if (id != 0 || idText == "0") {
-                if (Actor* actor = world ? world->getActor(id) : nullptr) selectActor(actor);
-                else idText.clear();
-            }
-        }
-    }
-
-    // Buttons are squares of the row's height less 3 pixels, from y 1 pixel, 2 pixels apart.
-    const float size = rowHeight * h - 3.0f;
-    const float step = size + 2.0f;
-    float x = kToolbarFirstButtonPixels;
     // The file commands open boxes and choosers of their own loops (and Test Play leaves the
     // editor): those act on the release, so nothing after them sees part of the click.
-    const auto button = [&](EditorIcon icon, const std::string& tooltip, bool onRelease = false) {
-        const bool clicked = v.iconButton(x / w, 1.0f / h, (x + size) / w, (1.0f + size) / h, icons[icon],
-                                          kToolbarButtonFill, onRelease, tooltip);
+    bool button(EditorIcon icon, const std::string& tooltip, bool onRelease = false) {
+        const bool clicked = v.iconButton(x / w, 1.0f / h, (x + size) / w, (1.0f + size) / h, editor.icons[icon],
+                                          editorpalette::kButtonFill, onRelease, tooltip);
         x += step;
         return clicked;
-    };
-    const auto gap = [&] { x += step / 2.0f; };
+    }
+    void gap() { x += step / 2.0f; }
     // A tool panel's button: opening it drops the selection.
-    const auto toolButton = [&](EditorIcon icon, const std::string& tooltip, bool& open) {
+    void toolButton(EditorIcon icon, const std::string& tooltip, bool& open) {
         if (!button(icon, tooltip)) return;
-        if (!open) deselectAll();
+        if (!open) editor.deselectAll();
         open = !open;
-    };
+    }
+    // Import and Export open the file browser: on the release.
+    bool textButton(const char* label) {
+        return v.textButton(x / w, 1.0f / h, (x + kToolbarTextButtonPixels) / w, (1.0f + size) / h, label,
+                            kToolbarFont, true, editorpalette::kButtonFill, true, false, editorpalette::kBlack,
+                            std::string(), 0);
+    }
 
-    bool exitAsked = button(kIconExit, "Exit", true);
+    Editor& editor;
+    View& v;
+    const float w;
+    const float h;
+    const float size;
+    const float step;
+    float x = kToolbarFirstButtonPixels;
+};
+
+// The "ID:" box: a typed id selects its actor; a missing one empties the box, a text that
+// reads as no number stays.
+void showActorIdBox(ToolbarRow& row) {
+    Editor& e = row.editor;
+    View& v = row.v;
+    v.drawText(1.0f - 140.0f / row.w, 3.0f / row.h, "ID:", kToolbarFont, false, false, editorpalette::kWhite, 0);
+    const float line = v.getFontHeight(kToolbarFont);
+    const std::string shown = e.idText;
+    if (!v.textEdit(e.idText, nullptr, 1.0f - 120.0f / row.w, 3.0f / row.h, 1.0f - 40.0f / row.w,
+                    3.0f / row.h + line, shown, editorpalette::kBlack, false, false, kToolbarFont, 0))
+        return;
+    const int32_t id = leadingInteger(e.idText);
+    if (id != 0 || e.idText == "0") {
+        if (Actor* actor = e.world ? e.world->getActor(id) : nullptr) e.selectActor(actor);
+        else e.idText.clear();
+    }
+}
+
+// Exit (or Esc) after its question, Save As, Save (or Ctrl+S), Load and New Map; true when
+// the editor is to be left.
+bool runMapCommandButtons(ToolbarRow& row) {
+    Editor& e = row.editor;
+    View& v = row.v;
+    bool exitAsked = row.button(kIconExit, "Exit", true);
     if (v.isKeyPressed(keys::kEscape)) {
         v.clearKey(keys::kEscape);
         exitAsked = true;
@@ -99,71 +115,106 @@ bool Editor::runToolbar(float dt) {
     if (exitAsked) v.clearDrawLayers();
     if (exitAsked && v.messageBox("Exit", "Exit editor and lose all changes?", false)) {
         // The engine stops the game and enters the title once this frame has returned.
-        deselectAll();
-        leaveRequest = EditorLeave::ToTitle;
+        e.deselectAll();
+        e.leaveRequest = EditorLeave::ToTitle;
         return true;
     }
-    if (button(kIconSave, "Save As", true)) saveMapAs();
+    if (row.button(kIconSave, "Save As", true)) e.saveMapAs();
     const bool ctrlS = v.isKeyDown(keys::kControl) && v.isKeyPressed('S');
-    if (button(kIconSave, "Save", true) || ctrlS) saveMap();
-    if (button(kIconLoad, "Load", true)) loadMapFromBrowser();
-    if (button(kIconNewMap, "New Map", true)) startNewMap();
-    gap();
+    if (row.button(kIconSave, "Save", true) || ctrlS) e.saveMap();
+    if (row.button(kIconLoad, "Load", true)) e.loadMapFromBrowser();
+    if (row.button(kIconNewMap, "New Map", true)) e.startNewMap();
+    return false;
+}
 
-    if (button(physicsOn ? kIconPhysicsOn : kIconPhysicsOff, "Physics On / Off")) physicsOn = !physicsOn;
-    if (physicsOn) {
-        if (button(kIconPhysicsDebug, "Physics Debug On / Off") && world)
-            world->setPhysicsDebugDraw(world->physicsDebugDraw == 0);
+// Physics on and off, its debug drawing (its place stays empty while physics is off) and
+// the map settings panel.
+void runPhysicsAndSettingsButtons(ToolbarRow& row) {
+    Editor& e = row.editor;
+    if (row.button(e.physicsOn ? kIconPhysicsOn : kIconPhysicsOff, "Physics On / Off")) e.physicsOn = !e.physicsOn;
+    if (e.physicsOn) {
+        if (row.button(kIconPhysicsDebug, "Physics Debug On / Off") && e.world)
+            e.world->setPhysicsDebugDraw(e.world->physicsDebugDraw == 0);
     } else {
-        x += step;  // the debug button's place stays empty
+        row.x += row.step;  // the debug button's place stays empty
     }
-    toolButton(kIconSettings, "Map settings", mapSettingsOpen);
-    gap();
+    row.toolButton(kIconSettings, "Map settings", e.mapSettingsOpen);
+}
 
-    if (button(kIconObject, "Create New Object")) createActorAtCentre(ActorObject);
-    if (button(kIconBot, "Create New Bot")) createActorAtCentre(ActorBot);
-    if (button(kIconTerrain, "Create New Terrain")) createActorAtCentre(ActorTerrain);
-    if (button(kIconItem, "Create New Item")) createActorAtCentre(ActorItem);
-    if (button(kIconLight, "Create New Light")) createActorAtCentre(ActorLight);
-    gap();
+void runCreateButtons(ToolbarRow& row) {
+    Editor& e = row.editor;
+    if (row.button(kIconObject, "Create New Object")) e.createActorAtCentre(ActorObject);
+    if (row.button(kIconBot, "Create New Bot")) e.createActorAtCentre(ActorBot);
+    if (row.button(kIconTerrain, "Create New Terrain")) e.createActorAtCentre(ActorTerrain);
+    if (row.button(kIconItem, "Create New Item")) e.createActorAtCentre(ActorItem);
+    if (row.button(kIconLight, "Create New Light")) e.createActorAtCentre(ActorLight);
+}
 
-    toolButton(kIconPathTool, "Path Tool", pathToolOpen);
-    toolButton(kIconFloorTools, "Floor editor", floorEditorOpen);
-    toolButton(kIconSound, "Soundscapes", soundscapesOpen);
-    gap();
+void runToolPanelButtons(ToolbarRow& row) {
+    Editor& e = row.editor;
+    row.toolButton(kIconPathTool, "Path Tool", e.pathToolOpen);
+    row.toolButton(kIconFloorTools, "Floor editor", e.floorEditorOpen);
+    row.toolButton(kIconSound, "Soundscapes", e.soundscapesOpen);
+}
 
-    if (button(kIconZoom, "Reset Zoom")) cameraDistance = 45.0f;
-    if (button(kIconReset, "Reload Textures")) {
+// Reset Zoom, Reload Textures, the test play's difficulty (-1..2, cycling) and Test Play;
+// true when the test play is to start.
+bool runResetAndTestPlayButtons(ToolbarRow& row) {
+    Editor& e = row.editor;
+    if (row.button(kIconZoom, "Reset Zoom")) e.cameraDistance = 45.0f;
+    if (row.button(kIconReset, "Reload Textures")) {
         getModConfig().buildFileIndex();
-        v.unloadAllTextures();
+        row.v.unloadAllTextures();
     }
-    if (button(kIconDifficulty, "Change Test Play Difficulty: " + std::to_string(testPlayDifficulty))) {
-        ++testPlayDifficulty;
-        if (testPlayDifficulty > 2) testPlayDifficulty = -1;
+    if (row.button(kIconDifficulty, "Change Test Play Difficulty: " + std::to_string(e.testPlayDifficulty))) {
+        ++e.testPlayDifficulty;
+        if (e.testPlayDifficulty > 2) e.testPlayDifficulty = -1;
     }
-    if (button(kIconPlay, "Test Play", true) && prepareTestPlay()) return true;
+    return row.button(kIconPlay, "Test Play", true) && e.prepareTestPlay();
+}
 
-    v.drawLayer = 2;
-    x += step;
-    // Import and Export open the file browser: on the release.
-    const auto textButton = [&](const char* label) {
-        return v.textButton(x / w, 1.0f / h, (x + kToolbarTextButtonPixels) / w, (1.0f + size) / h, label,
-                            kToolbarFont, true, kToolbarButtonFill, true, false, kToolbarBlack, std::string(), 0);
-    };
-    const bool anySelected = selected() != nullptr;
-    const bool toolOpen = mapSettingsOpen || pathToolOpen || floorEditorOpen || soundscapesOpen;
-    if (!anySelected && multiSelection.empty() && !toolOpen && textButton("Import")) importObjectFile();
-    x += kToolbarTextButtonPixels;
-    if ((selected() || !multiSelection.empty()) && textButton("Export")) exportObjectFile();
-    if (!multiSelection.empty()) showGroupButtons((x + kToolbarTextButtonPixels) / w, dt);
+// In draw layer 2: Import (nothing selected, no tool open), Export (something selected) and
+// the group buttons of a multiple selection.
+void runObjectFileAndGroupButtons(ToolbarRow& row, float dt) {
+    Editor& e = row.editor;
+    row.v.drawLayer = 2;
+    row.x += row.step;
+    const bool anySelected = e.selected() != nullptr;
+    const bool toolOpen = e.mapSettingsOpen || e.pathToolOpen || e.floorEditorOpen || e.soundscapesOpen;
+    if (!anySelected && e.multiSelection.empty() && !toolOpen && row.textButton("Import")) e.importObjectFile();
+    row.x += kToolbarTextButtonPixels;
+    if ((e.selected() || !e.multiSelection.empty()) && row.textButton("Export")) e.exportObjectFile();
+    if (!e.multiSelection.empty()) e.showGroupButtons((row.x + kToolbarTextButtonPixels) / row.w, dt);
+}
 
-    const float helpX = w - 3.0f - size;
-    if (v.iconButton(helpX / w, 1.0f / h, (w - 3.0f) / w, (1.0f + size) / h, icons[kIconHelp], kToolbarButtonFill,
-                     false, "Modding Wiki")) {
-        // Nothing to open while the online services are off.
-        const std::string page =
-            platform::onlineAddress(platform::webServerBase(platform::workingFolder()), "wiki/");
-        if (!page.empty()) platform::openWebPage(page);
-    }
+// "Modding Wiki" at the right end: the web server's wiki page; nothing while the online
+// services are off.
+void runWikiButton(ToolbarRow& row) {
+    const float helpX = row.w - 3.0f - row.size;
+    if (!row.v.iconButton(helpX / row.w, 1.0f / row.h, (row.w - 3.0f) / row.w, (1.0f + row.size) / row.h,
+                          row.editor.icons[kIconHelp], editorpalette::kButtonFill, false, "Modding Wiki"))
+        return;
+    const std::string page = platform::onlineAddress(platform::webServerBase(platform::workingFolder()), "wiki/");
+    if (!page.empty()) platform::openWebPage(page);
+}
+
+} // namespace
+
+bool Editor::runToolbar(float dt) {
+    if (!view) return false;
+    ToolbarRow row(*this, *view);
+    view->drawRect(-0.001f, -0.001f, 1.001f, rowHeight, 0, kToolbarFill);
+    if (selected() || multiSelection.empty()) showActorIdBox(row);
+    if (runMapCommandButtons(row)) return true;
+    row.gap();
+    runPhysicsAndSettingsButtons(row);
+    row.gap();
+    runCreateButtons(row);
+    row.gap();
+    runToolPanelButtons(row);
+    row.gap();
+    if (runResetAndTestPlayButtons(row)) return true;
+    runObjectFileAndGroupButtons(row, dt);
+    runWikiButton(row);
     return false;
 }

@@ -11,7 +11,9 @@
 
 #include "actor/Actor.h"
 #include "content/Terrain.h"
+#include "editor/Editor.h"
 #include "editor/EditorModalLoop.h"
+#include "editor/EditorPalette.h"
 #include "editor/FileBrowser.h"
 #include "editor/ImagePicker.h"
 #include "engine/ModConfig.h"
@@ -27,10 +29,7 @@
 namespace {
 
 constexpr int kFloorPanelFont = 0;
-constexpr uint32_t kFloorPanelBlack = 0xFF000000u;
-constexpr uint32_t kFloorPanelWhite = 0xFFFFFFFFu;
 constexpr uint32_t kFloorPanelFill = 0xC8808080u;
-constexpr uint32_t kFloorButtonFill = 0xFFB4B4B4u;
 // Pixels.
 constexpr float kFloorPanelWidth = 250.0f;
 constexpr float kFloorPanelHeight = 370.0f;
@@ -122,7 +121,7 @@ const std::array<FloorExchange, 4> kFloorExchanges = {{
 // The folder is made in the active mod, then the file browser asks for a name there; the
 // floor reads or writes the file of that name. A name that would leave the folder is
 // refused (and logged) by mapNameToPath.
-void runFloorExchange(const FloorExchange& exchange) {
+void runFloorExchange(const FloorExchange& exchange, World& world) {
     const std::string folder = exchange.folder;
     platform::createFolders(getModConfig().getModFilePath(folder));
     std::string answer;
@@ -136,192 +135,237 @@ void runFloorExchange(const FloorExchange& exchange) {
         const size_t cut = path.find_last_of("/\\");
         if (cut != std::string::npos && cut > 0) platform::createFolders(path.substr(0, cut));
     }
-    World* world = currentWorld;
-    if (world && world->floor) (world->floor->*exchange.run)(path);
+    if (world.floor) (world.floor->*exchange.run)(path);
 }
 
-} // namespace
+// One frame's layout of the panel: its box, the column of its buttons (pixels from the
+// right edge) and the pictures the frame shows.
+struct FloorPanelFrame {
+    FloorPanelFrame(View& view, float panelTop)
+        : v(view), W(static_cast<float>(view.width() > 0 ? view.width() : 1)),
+          H(static_cast<float>(view.height() > 0 ? view.height() : 1)), pictures(view), top(panelTop),
+          left(1.0f - kFloorPanelWidth / W), bottom(panelTop + kFloorPanelHeight / H), column(W - kFloorColumnInset),
+          firstRow(panelTop * H + 5.0f) {}
 
-void FloorEditorPanel::show(float dt, float top) {
-    View* view = theView;
-    World* world = currentWorld;
-    if (!view || !world) return;
-    View& v = *view;
-    const float W = static_cast<float>(v.width() > 0 ? v.width() : 1);
-    const float H = static_cast<float>(v.height() > 0 ? v.height() : 1);
-    FloorPictures pictures(v);
-
-    // 1. The first right click only drops the tool; with no tool it reaches the editor,
-    // which closes the panel.
-    if (tool != kFloorToolNone && v.isRightButtonPressed()) {
-        tool = kFloorToolNone;
-        v.setCursor(0);
-        v.clearMouseButtons();
-    }
-
-    // 2. The tool point on the ground; the vertex tools aim at the nearest vertex.
-    const float mouseX = static_cast<float>(v.mouseX), mouseY = static_cast<float>(v.mouseY);
-    const vmath::Vector3 ground = v.screenToWorld(mouseX, mouseY, 0.0f);
-    const bool vertexTool = tool >= kFloorToolRaise && tool <= kFloorToolSmooth;
-    const float pointX = ground.x + (vertexTool ? kFloorHalfCell : 0.0f);
-    const float pointY = ground.y + (vertexTool ? kFloorHalfCell : 0.0f);
-
-    // 3. The panel.
-    const float panelLeft = 1.0f - kFloorPanelWidth / W;
-    const float panelBottom = top + kFloorPanelHeight / H;
-    v.drawRect(panelLeft, top, 1.0f, panelBottom, 0, kFloorPanelFill);
-    const float column = W - kFloorColumnInset;  // pixels
-    const float firstRow = top * H + 5.0f;       // pixels
     // A button that opens a chooser acts on the release, so the chooser sees no part of the click.
-    const auto iconButton = [&](float x, float y, LoadedTexture* image, const char* tooltip, bool onRelease = false) {
+    bool iconButton(float x, float y, LoadedTexture* image, const char* tooltip, bool onRelease = false) {
         return v.imageButton(x / W, y / H, (x + kFloorIcon) / W, (y + kFloorIcon) / H, image, nullptr, tooltip, false,
                              onRelease);
-    };
-    const auto litIcon = [&](const FloorIconButton& button, bool lit) {
+    }
+    LoadedTexture* litIcon(const FloorIconButton& button, bool lit) {
         return pictures.program(lit ? button.lit : button.plain);
-    };
+    }
+    // A label too long for its button (the water texture's path) is cut with "...", the
+    // whole text then showing as the tooltip. Each of these opens a chooser: on the release.
+    bool textButton(float x, float yPixels, const std::string& text) {
+        const std::string label = v.fitText(text, kFloorPanelFont, (kFloorTextButtonWidth - 4.0f) / W);
+        return v.textButton(x / W, yPixels / H, (x + kFloorTextButtonWidth) / W, (yPixels + kFloorTextButtonHeight) / H,
+                            label, kFloorPanelFont, true, editorpalette::kButtonFill, true, false,
+                            editorpalette::kBlack, label == text ? std::string() : text, editorpalette::kBlack);
+    }
+    void label(float x, float yPixels, const char* text) {
+        v.drawText(x / W, yPixels / H, text, kFloorPanelFont, false, false, editorpalette::kBlack, 0);
+    }
 
-    // 4. The terrain set to paint, then the brushes. The button shows the set the floor
-    // paints for the name (its own, else the floor's default set), from the first frame.
-    {
-        const TerrainSet* set = floorTerrainSetOf(textureSet);
-        const std::string picture = set ? terrainSetPicture(*set, "\\") : std::string();
-        LoadedTexture* image = pictures.content(picture.empty() ? std::string(kFloorFallbackImage) : picture);
-        if (iconButton(column, firstRow, image, "Texture to paint", true)) {
-            const std::string chosen = pickFloorTextureSet();
-            if (!chosen.empty()) {
-                textureSet = chosen;
-                tool = kFloorToolPaint;
-            }
+    View& v;
+    const float W;
+    const float H;
+    FloorPictures pictures;
+    const float top;       // screen fractions
+    const float left;
+    const float bottom;
+    const float column;    // pixels
+    const float firstRow;  // pixels
+};
+
+// Where the tool acts: the ground point under the mouse, aimed half a cell on for the
+// vertex tools so that they act on the nearest vertex.
+struct FloorToolPoint {
+    vmath::Vector3 ground;
+    bool vertexTool = false;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+FloorToolPoint floorToolPointAtMouse(const FloorEditorPanel& panel, View& v) {
+    FloorToolPoint point;
+    point.ground = v.screenToWorld(static_cast<float>(v.mouseX), static_cast<float>(v.mouseY), 0.0f);
+    point.vertexTool = panel.tool >= kFloorToolRaise && panel.tool <= kFloorToolSmooth;
+    point.x = point.ground.x + (point.vertexTool ? kFloorHalfCell : 0.0f);
+    point.y = point.ground.y + (point.vertexTool ? kFloorHalfCell : 0.0f);
+    return point;
+}
+
+// The first right click only drops the tool; with no tool it reaches the editor, which
+// closes the panel.
+void dropFloorToolOnRightClick(FloorEditorPanel& panel, View& v) {
+    if (panel.tool == kFloorToolNone || !v.isRightButtonPressed()) return;
+    panel.tool = kFloorToolNone;
+    v.setCursor(0);
+    v.clearMouseButtons();
+}
+
+// The terrain set to paint, then the brushes. The set's button shows the set the floor
+// paints for the name (its own, else the floor's default set), from the first frame.
+void showFloorTextureAndBrushes(FloorEditorPanel& panel, FloorPanelFrame& f) {
+    const TerrainSet* set = floorTerrainSetOf(panel.textureSet);
+    const std::string picture = set ? terrainSetPicture(*set, "\\") : std::string();
+    LoadedTexture* image = f.pictures.content(picture.empty() ? std::string(kFloorFallbackImage) : picture);
+    if (f.iconButton(f.column, f.firstRow, image, "Texture to paint", true)) {
+        const std::string chosen = pickFloorTextureSet(f.v);
+        if (!chosen.empty()) {
+            panel.textureSet = chosen;
+            panel.tool = kFloorToolPaint;
         }
     }
     for (size_t i = 0; i < kFloorBrushButtons.size(); ++i) {
-        const float x = column + static_cast<float>(i + 1) * kFloorIconStep;
+        const float x = f.column + static_cast<float>(i + 1) * kFloorIconStep;
         const FloorIconButton& button = kFloorBrushButtons[i];
-        if (iconButton(x, firstRow, litIcon(button, brush == kFloorBrushOfButton[i]), button.tooltip))
-            brush = kFloorBrushOfButton[i];
+        if (f.iconButton(x, f.firstRow, f.litIcon(button, panel.brush == kFloorBrushOfButton[i]), button.tooltip))
+            panel.brush = kFloorBrushOfButton[i];
     }
+}
 
-    // 5. The tools.
-    const float secondRow = firstRow + kFloorIconStep;
+// The tool buttons in the second row; Paint Texture takes the paint cursor.
+void showFloorToolButtons(FloorEditorPanel& panel, FloorPanelFrame& f, float row) {
     for (size_t i = 0; i < kFloorToolButtons.size(); ++i) {
         const int32_t buttonTool = static_cast<int32_t>(i) + kFloorToolPaint;
-        const float x = column + static_cast<float>(i) * kFloorIconStep;
+        const float x = f.column + static_cast<float>(i) * kFloorIconStep;
         const FloorIconButton& button = kFloorToolButtons[i];
-        if (iconButton(x, secondRow, litIcon(button, tool == buttonTool), button.tooltip)) {
-            tool = buttonTool;
-            if (buttonTool == kFloorToolPaint) v.setCursor(10);
+        if (f.iconButton(x, row, f.litIcon(button, panel.tool == buttonTool), button.tooltip)) {
+            panel.tool = buttonTool;
+            if (buttonTool == kFloorToolPaint) f.v.setCursor(10);
         }
     }
+}
 
-    // 6. Hints.
-    const float hintRow = secondRow + 60.0f;
-    if (tool != kFloorToolNone)
-        v.drawText(column / W, hintRow / H, "Right click to deselect tool", kFloorPanelFont, false, false,
-                   kFloorPanelBlack, 0);
-    if (tool == kFloorToolRaise || tool == kFloorToolLower || tool == kFloorToolSmooth)
-        v.drawText(column / W, (hintRow - 20.0f) / H, "Shift = slower mode", kFloorPanelFont, false, false,
-                   kFloorPanelBlack, 0);
+void showFloorToolHints(const FloorEditorPanel& panel, FloorPanelFrame& f, float row) {
+    if (panel.tool != kFloorToolNone) f.label(f.column, row, "Right click to deselect tool");
+    if (panel.tool == kFloorToolRaise || panel.tool == kFloorToolLower || panel.tool == kFloorToolSmooth)
+        f.label(f.column, row - 20.0f, "Shift = slower mode");
+}
 
-    // 7. BMP exchange and the water texture.
-    float y = hintRow + 15.0f;
-    // A label too long for its button (the water texture's path) is cut with "...", the
-    // whole text then showing as the tooltip. Each of these opens a chooser: on the release.
-    const auto textButton = [&](float x, float yPixels, const std::string& text) {
-        const std::string label = v.fitText(text, kFloorPanelFont, (kFloorTextButtonWidth - 4.0f) / W);
-        return v.textButton(x / W, yPixels / H, (x + kFloorTextButtonWidth) / W, (yPixels + kFloorTextButtonHeight) / H,
-                            label, kFloorPanelFont, true, kFloorButtonFill, true, false, kFloorPanelBlack,
-                            label == text ? std::string() : text, kFloorPanelBlack);
-    };
+// The four BMP exchange buttons and the water texture's; y moves down past them (pixels).
+void showFloorFileButtons(FloorPanelFrame& f, World& world, float& y) {
     for (const FloorExchange& exchange : kFloorExchanges) {
-        if (textButton(column, y, exchange.label)) runFloorExchange(exchange);
+        if (f.textButton(f.column, y, exchange.label)) runFloorExchange(exchange, world);
         y += kFloorTextButtonStep;
     }
-    FloorSceneNode* floor = world->floor;
-    const std::string water = floor ? floor->getWaterTexture() : std::string();
-    if (textButton(column, y, "Set water texture (" + water + ")")) {
+    const std::string water = world.floor ? world.floor->getWaterTexture() : std::string();
+    if (f.textButton(f.column, y, "Set water texture (" + water + ")")) {
         // Closing the picker without a choice answers the empty current file: the floor's
         // default water.
         const std::string chosen = pickImage("graphics\\terrain", std::string(), false);
-        if (World* now = currentWorld; now && now->floor) now->floor->setWaterTexture(chosen);
+        if (world.floor) world.floor->setWaterTexture(chosen);
     }
-    floor = currentWorld ? currentWorld->floor : nullptr;  // after the modal tools
+}
 
-    // 8. Water speed.
-    y += kFloorTextButtonStep;
-    v.drawText(column / W, y / H, "water speed", kFloorPanelFont, false, false, kFloorPanelBlack, 0);
+void showFloorWaterSpeed(FloorPanelFrame& f, FloorSceneNode* floor, float y) {
+    f.label(f.column, y, "water speed");
     float speed = floor ? floor->getWaterSpeed() : 0.0f;
-    if (v.floatSliderField((column + 100.0f) / W, y / H, (column + 230.0f) / W, (y + 20.0f) / H, speed, 0.0f, 5.0f,
-                           false) &&
+    if (f.v.floatSliderField((f.column + 100.0f) / f.W, y / f.H, (f.column + 230.0f) / f.W, (y + 20.0f) / f.H, speed,
+                             0.0f, 5.0f, false) &&
         floor)
         floor->setWaterSpeed(speed);
+}
 
-    // 9. Every terrain actor up or down while its button is held.
-    y += kFloorTextButtonStep;
+// Every terrain actor moves up or down while its button is held.
+void showTerrainActorLift(FloorPanelFrame& f, World& world, float y, float dt) {
     const std::array<std::pair<const char*, float>, 2> terrainMoves = {
         {{"Raise all terrain objects", kTerrainActorSpeed}, {"Lower all terrain objects", -kTerrainActorSpeed}}};
     for (size_t i = 0; i < terrainMoves.size(); ++i) {
-        const float x = column + static_cast<float>(i) * kFloorIconStep;
-        iconButton(x, y, pictures.program(i == 0 ? "ui/terrain_raise.png" : "ui/terrain_lower.png"),
-                   terrainMoves[i].first);
-        if (!v.isMouseOver(x / W, y / H, (x + kFloorIcon) / W, (y + kFloorIcon) / H) || !v.isMouseDown()) continue;
-        if (!currentWorld) continue;
-        for (Actor* actor : currentWorld->actors) {
+        const float x = f.column + static_cast<float>(i) * kFloorIconStep;
+        f.iconButton(x, y, f.pictures.program(i == 0 ? "ui/terrain_raise.png" : "ui/terrain_lower.png"),
+                     terrainMoves[i].first);
+        if (!f.v.isMouseOver(x / f.W, y / f.H, (x + kFloorIcon) / f.W, (y + kFloorIcon) / f.H) || !f.v.isMouseDown())
+            continue;
+        for (Actor* actor : world.actors) {
             if (!actor || actor->type != ActorTerrain) continue;
             actor->setAltitude(actor->getAltitude() + static_cast<double>(terrainMoves[i].second * dt));
             actor->updateTransform(true);
         }
     }
-
-    // 10. The floor's layer counts.
-    y += kFloorIconStep;
-    {
-        const bool shown = floor && floor->getShowLayerCount();
-        const bool checked = v.checkbox(column / W, y / H, (column + kFloorIcon) / W, (y + kFloorIcon) / H, shown,
-                                        std::string(), "Show layer count", kFloorPanelFont, kFloorPanelBlack);
-        if (floor) floor->setShowLayerCount(checked);
-    }
-
-    // 11. The tool on the map: never under the panel or above its top (the toolbar).
-    world = currentWorld;
-    if (!world || v.isMouseOver(panelLeft, top, 1.0f, panelBottom) || v.getMouseY() < top) return;
-    if (tool != kFloorToolNone)
-        world->drawFloorLayerCounts(pointX, pointY, vertexTool, brush, tool == kFloorToolPaint);
-    const bool held = v.isMouseDown();
-    const bool slow = v.isKeyDown(keys::kShift);
-    const bool fill = brush == kFloorBrushFill;
-    if (held) {
-        switch (tool) {
-        case kFloorToolPaint: world->paintFloorTexture(textureSet, pointX, pointY, brush, fill); break;
-        // Heights grow downwards: raising subtracts.
-        case kFloorToolRaise:
-            if (fill) world->fillFloorHeight(pointX, pointY, 1.0f);
-            else world->raiseFloor(pointX, pointY, brush, -(slow ? kFloorSlowRaise : kFloorRaiseSpeed) * dt);
-            break;
-        case kFloorToolLower:
-            if (fill) world->fillFloorHeight(pointX, pointY, -1.0f);
-            else world->raiseFloor(pointX, pointY, brush, (slow ? kFloorSlowRaise : kFloorRaiseSpeed) * dt);
-            break;
-        case kFloorToolLevel:
-            if (levelHeight == kFloorLevelUnsampled) levelHeight = world->getFloorHeightAt(pointX, pointY);
-            world->setFloorHeight(pointX, pointY, brush, levelHeight);
-            break;
-        case kFloorToolSmooth:
-            if (fill) world->smoothFloor(-1, pointX, pointY, 10.0f * dt);
-            else world->smoothFloor(brush + 1, pointX, pointY, slow ? 0.1f * dt : dt);
-            break;
-        default: break;
-        }
-    }
-    // Each press of Make height equal samples the height anew.
-    if (tool != kFloorToolLevel || !held) levelHeight = kFloorLevelUnsampled;
-    // F fills the set from the ground under the cursor, whatever the tool.
-    if (v.isKeyPressed(kFloorFillKey)) world->paintFloorTexture(textureSet, ground.x, ground.y, 0, true);
 }
 
-std::string pickFloorTextureSet() {
-    if (!theView) return std::string();
-    View& v = *theView;
+void showFloorLayerCountBox(FloorPanelFrame& f, FloorSceneNode* floor, float y) {
+    const bool shown = floor && floor->getShowLayerCount();
+    const bool checked = f.v.checkbox(f.column / f.W, y / f.H, (f.column + kFloorIcon) / f.W, (y + kFloorIcon) / f.H,
+                                      shown, std::string(), "Show layer count", kFloorPanelFont, editorpalette::kBlack);
+    if (floor) floor->setShowLayerCount(checked);
+}
+
+// The held tool at its point: paint, raise, lower (heights grow downwards: raising
+// subtracts), make equal (the height sampled once per press) or smooth.
+void applyFloorTool(FloorEditorPanel& panel, View& v, World& world, const FloorToolPoint& point, float dt) {
+    const bool slow = v.isKeyDown(keys::kShift);
+    const bool fill = panel.brush == kFloorBrushFill;
+    const float x = point.x, y = point.y;
+    const int32_t brush = panel.brush;
+    switch (panel.tool) {
+    case kFloorToolPaint: world.paintFloorTexture(panel.textureSet, x, y, brush, fill); break;
+    case kFloorToolRaise:
+        if (fill) world.fillFloorHeight(x, y, 1.0f);
+        else world.raiseFloor(x, y, brush, -(slow ? kFloorSlowRaise : kFloorRaiseSpeed) * dt);
+        break;
+    case kFloorToolLower:
+        if (fill) world.fillFloorHeight(x, y, -1.0f);
+        else world.raiseFloor(x, y, brush, (slow ? kFloorSlowRaise : kFloorRaiseSpeed) * dt);
+        break;
+    case kFloorToolLevel:
+        if (panel.levelHeight == kFloorLevelUnsampled) panel.levelHeight = world.getFloorHeightAt(x, y);
+        world.setFloorHeight(x, y, brush, panel.levelHeight);
+        break;
+    case kFloorToolSmooth:
+        if (fill) world.smoothFloor(-1, x, y, 10.0f * dt);
+        else world.smoothFloor(brush + 1, x, y, slow ? 0.1f * dt : dt);
+        break;
+    default: break;
+    }
+}
+
+// The tool on the map: never under the panel or above its top (the toolbar).
+void useFloorToolOnMap(FloorEditorPanel& panel, FloorPanelFrame& f, World& world, const FloorToolPoint& point,
+                       float dt) {
+    View& v = f.v;
+    if (v.isMouseOver(f.left, f.top, 1.0f, f.bottom) || v.getMouseY() < f.top) return;
+    if (panel.tool != kFloorToolNone)
+        world.drawFloorLayerCounts(point.x, point.y, point.vertexTool, panel.brush, panel.tool == kFloorToolPaint);
+    const bool held = v.isMouseDown();
+    if (held) applyFloorTool(panel, v, world, point, dt);
+    // Each press of Make height equal samples the height anew.
+    if (panel.tool != kFloorToolLevel || !held) panel.levelHeight = kFloorLevelUnsampled;
+    // F fills the set from the ground under the cursor, whatever the tool.
+    if (v.isKeyPressed(kFloorFillKey))
+        world.paintFloorTexture(panel.textureSet, point.ground.x, point.ground.y, 0, true);
+}
+
+} // namespace
+
+void FloorEditorPanel::show(Editor& editor, float dt, float top) {
+    if (!editor.view || !editor.world) return;
+    World& world = *editor.world;
+    FloorPanelFrame f(*editor.view, top);
+    dropFloorToolOnRightClick(*this, f.v);
+    const FloorToolPoint point = floorToolPointAtMouse(*this, f.v);
+    f.v.drawRect(f.left, top, 1.0f, f.bottom, 0, kFloorPanelFill);
+    showFloorTextureAndBrushes(*this, f);
+    const float secondRow = f.firstRow + kFloorIconStep;
+    showFloorToolButtons(*this, f, secondRow);
+    const float hintRow = secondRow + 60.0f;
+    showFloorToolHints(*this, f, hintRow);
+    float y = hintRow + 15.0f;
+    showFloorFileButtons(f, world, y);
+    FloorSceneNode* floor = world.floor;  // after the modal tools
+    y += kFloorTextButtonStep;
+    showFloorWaterSpeed(f, floor, y);
+    y += kFloorTextButtonStep;
+    showTerrainActorLift(f, world, y, dt);
+    y += kFloorIconStep;
+    showFloorLayerCountBox(f, floor, y);
+    useFloorToolOnMap(*this, f, world, point, dt);
+}
+
+std::string pickFloorTextureSet(View& v) {
     EditorModalLoop loop(v);
     FloorPictures pictures(v);
     std::string result;
@@ -356,9 +400,10 @@ std::string pickFloorTextureSet() {
                 const std::string shown = v.fitText(name, kFloorPanelFont, tileW - 4.0f / W);
                 {
                     DrawRoleScope shadow(v, GuiDrawRole::Shadow);
-                    v.drawText(x + 3.0f / W, y + 2.0f / H, shown, kFloorPanelFont, false, false, kFloorPanelWhite, 0);
+                    v.drawText(x + 3.0f / W, y + 2.0f / H, shown, kFloorPanelFont, false, false, editorpalette::kWhite,
+                               0);
                 }
-                v.drawText(x + 2.0f / W, y + 1.0f / H, shown, kFloorPanelFont, false, false, kFloorPanelBlack, 0);
+                v.drawText(x + 2.0f / W, y + 1.0f / H, shown, kFloorPanelFont, false, false, editorpalette::kBlack, 0);
             }
             x += 0.077f;
             if (x > 0.95f) {
@@ -366,7 +411,7 @@ std::string pickFloorTextureSet() {
                 y += tileH * 1.1f;
             }
         }
-        loop.endPass(EditorModalLoop::Frame{kFloorPanelBlack, false, false});
+        loop.endPass(EditorModalLoop::Frame{editorpalette::kBlack, false, false});
     }
     loop.finish(false);
     return result;

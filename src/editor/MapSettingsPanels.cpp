@@ -12,7 +12,9 @@
 #include "actor/Actor.h"
 #include "actor/ActorRecords.h"
 #include "content/SoundScape.h"
+#include "editor/Editor.h"
 #include "editor/EditorModalLoop.h"
+#include "editor/EditorPalette.h"
 #include "editor/ImagePicker.h"
 #include "engine/ModConfig.h"
 #include "engine/ProgramStart.h"
@@ -30,10 +32,6 @@
 namespace {
 
 constexpr int kMapPanelFont = 0;
-constexpr uint32_t kMapPanelBlack = 0xFF000000u;
-constexpr uint32_t kMapPanelWhite = 0xFFFFFFFFu;
-constexpr uint32_t kMapPanelGrey = 0xFF808080u;
-constexpr uint32_t kMapPanelButtonFill = 0xFFB4B4B4u;
 // Pixels of the map settings panel.
 constexpr float kMapPanelWidth = 250.0f;
 constexpr float kMapPanelLeft = 10.0f;
@@ -73,8 +71,8 @@ uint32_t opaqueColour(int32_t r, int32_t g, int32_t b) {
 
 bool mapPanelButton(View& v, float x1, float y1, float x2, float y2, const std::string& label, uint32_t fill,
                     const std::string& tooltip = std::string(), bool onRelease = false) {
-    return v.textButton(x1, y1, x2, y2, label, kMapPanelFont, onRelease, fill, true, false, kMapPanelBlack, tooltip,
-                        kMapPanelBlack);
+    return v.textButton(x1, y1, x2, y2, label, kMapPanelFont, onRelease, fill, true, false, editorpalette::kBlack,
+                        tooltip, editorpalette::kBlack);
 }
 
 // The rows of the map settings panel, one below the other, in pixels.
@@ -95,24 +93,25 @@ public:
     bool toggle(const std::string& label, bool on, const std::string& tooltip = std::string()) {
         float x1, y1, x2, y2;
         next(x1, y1, x2, y2);
-        return mapPanelButton(v_, x1, y1, x2, y2, label, on ? kMapPanelWhite : kMapPanelButtonFill, tooltip);
+        return mapPanelButton(v_, x1, y1, x2, y2, label, on ? editorpalette::kWhite : editorpalette::kButtonFill,
+                              tooltip);
     }
     bool button(const std::string& label) {
         float x1, y1, x2, y2;
         next(x1, y1, x2, y2);
-        return mapPanelButton(v_, x1, y1, x2, y2, label, kMapPanelButtonFill);
+        return mapPanelButton(v_, x1, y1, x2, y2, label, editorpalette::kButtonFill);
     }
     // A button that opens a chooser or box of its own loop: on the release, so that loop
     // sees no part of the click.
     bool chooserButton(const std::string& label) {
         float x1, y1, x2, y2;
         next(x1, y1, x2, y2);
-        return mapPanelButton(v_, x1, y1, x2, y2, label, kMapPanelButtonFill, std::string(), true);
+        return mapPanelButton(v_, x1, y1, x2, y2, label, editorpalette::kButtonFill, std::string(), true);
     }
     void label(const std::string& text) {
         float x1, y1, x2, y2;
         next(x1, y1, x2, y2);
-        v_.drawText(x1, y1, text, kMapPanelFont, false, false, kMapPanelBlack, 0);
+        v_.drawText(x1, y1, text, kMapPanelFont, false, false, editorpalette::kBlack, 0);
     }
     // A label row and a slider field row on the value; true when it changed.
     bool field(const std::string& text, double& value, double minimum, double maximum) {
@@ -136,7 +135,7 @@ public:
             const float step = (x2 - x1) / 16.0f;
             for (int32_t i = 0; i < 16; ++i) {
                 const uint32_t value = static_cast<uint32_t>(17 * i);
-                const uint32_t fill = i == current ? kMapPanelWhite : 0xFF000000u | (value << (16 - 8 * c));
+                const uint32_t fill = i == current ? editorpalette::kWhite : 0xFF000000u | (value << (16 - 8 * c));
                 const float left = x1 + step * static_cast<float>(i);
                 if (v_.iconButton(left, y1, left + step, y2, nullptr, fill, false, std::string())) {
                     *channels[size_t(c)] = 17 * i;
@@ -162,11 +161,10 @@ double keptBorder(double value, double low, double high) {
 
 } // namespace
 
-void applyWorldFog() {
-    World* world = currentWorld;
-    if (!world || !world->view) return;
-    world->view->setFog(world->fogOn != 0, opaqueColour(world->fogR, world->fogG, world->fogB),
-                        static_cast<float>(world->fogStartOffset), static_cast<float>(world->fogEndOffset));
+void applyWorldFog(World& world) {
+    if (!world.view) return;
+    world.view->setFog(world.fogOn != 0, opaqueColour(world.fogR, world.fogG, world.fogB),
+                       static_cast<float>(world.fogStartOffset), static_cast<float>(world.fogEndOffset));
 }
 
 std::string dialogueListing(const World& world) {
@@ -185,9 +183,8 @@ std::string dialogueListing(const World& world) {
     return out;
 }
 
-void copyAllDialoguesToClipboard() {
-    if (!currentWorld) return;
-    const std::string listing = dialogueListing(*currentWorld);
+void copyAllDialoguesToClipboard(const World& world) {
+    const std::string listing = dialogueListing(world);
     if (!listing.empty()) platform::setClipboardText(listing);
 }
 
@@ -204,25 +201,21 @@ bool mapPicturePath(const std::string& mapName, std::string& path) {
     return mapNameToPath(config.getModFilePath("maps/"), name, path);
 }
 
-bool renderMapPicture(const std::string& mapName) {
-    View* view = theView;
-    if (!view) return false;
+bool renderMapPicture(View& view, const std::string& mapName) {
     std::string path;
     bool written = false;
     if (mapPicturePath(mapName, path)) {
         const size_t slash = path.find_last_of('/');
         if (slash != std::string::npos) platform::createFolders(path.substr(0, slash));
-        written = view->createMinimap(path);
+        written = view.createMinimap(path);
     }
-    view->showMessage(kRenderMapTitle,
-                      written ? "The map picture was saved to " + path : "The map picture could not be saved.");
+    view.showMessage(kRenderMapTitle,
+                     written ? "The map picture was saved to " + path : "The map picture could not be saved.");
     return written;
 }
 
-std::string pickMusic(const std::string& title) {
+std::string pickMusic(View& v, const std::string& title) {
     (void)title;
-    if (!theView) return std::string();
-    View& v = *theView;
     EditorModalLoop loop(v);
     std::vector<std::string> names = listSoundDefinitionNames();
     names.emplace_back();
@@ -238,7 +231,7 @@ std::string pickMusic(const std::string& title) {
             v.clearKey(keys::kEscape);
             done = true;
         }
-        if (mapPanelButton(v, 0.01f, 0.05f, 0.13f, 0.08f, "OK", kMapPanelButtonFill)) {
+        if (mapPanelButton(v, 0.01f, 0.05f, 0.13f, 0.08f, "OK", editorpalette::kButtonFill)) {
             sound.stopAll();
             done = true;
         }
@@ -249,33 +242,32 @@ std::string pickMusic(const std::string& title) {
                 x = kMusicListLeft;
                 y += kMusicRowStep;
             }
-            if (mapPanelButton(v, x, y, x + width, y + kMusicButtonHeight, name, kMapPanelButtonFill)) {
+            if (mapPanelButton(v, x, y, x + width, y + kMusicButtonHeight, name, editorpalette::kButtonFill)) {
                 result = name;
                 sound.stopAll();
                 sound.playSound(name, false, 1.0f, 1.0f);
             }
             x += width * 1.1f;
         }
-        loop.endPass(EditorModalLoop::Frame{kMapPanelBlack, true, false});
+        loop.endPass(EditorModalLoop::Frame{editorpalette::kBlack, true, false});
     }
     loop.finish(false);
     return result;
 }
 
-void showMapSettingsPanel(float top, const std::string& mapName) {
-    View* view = theView;
-    World* world = currentWorld;
-    if (!view || !world) return;
-    View& v = *view;
+void showMapSettingsPanel(Editor& editor, float top) {
+    World* world = editor.world;
+    if (!editor.view || !world) return;
+    View& v = *editor.view;
     const float w = static_cast<float>(std::max(v.width(), 1));
-    v.drawRect(0.0f, top, kMapPanelWidth / w, 1.0f, 0, kMapPanelGrey);
+    v.drawRect(0.0f, top, kMapPanelWidth / w, 1.0f, 0, editorpalette::kGrey);
     MapPanelRows rows(v, top);
 
-    // 1., 2. The day light, or a fixed colour.
+    // The day light, or a fixed colour.
     if (rows.toggle("Sunlight", world->dayCycle != 0)) world->dayCycle = world->dayCycle ? 0 : 1;
     if (!world->dayCycle) rows.swatches({&world->fixedLightR, &world->fixedLightG, &world->fixedLightB});
 
-    // 3. The borders (bottom, right, top, left), 10 units apart and inside the map.
+    // The borders (bottom, right, top, left), 10 units apart and inside the map.
     const double size = world->getMapSize();
     double* b = world->borders;
     double value = b[2];
@@ -291,74 +283,74 @@ void showMapSettingsPanel(float top, const std::string& mapName) {
     if (rows.field("Limit size Right:", value, b[3] + kBorderGap, size))
         b[1] = keptBorder(value, b[3] + kBorderGap, size);
 
-    // 4., 5. Fog, applied at once.
+    // Fog, applied at once.
     if (rows.toggle("Fog", world->fogOn != 0)) {
         world->fogOn = world->fogOn ? 0 : 1;
-        applyWorldFog();
+        applyWorldFog(*world);
     }
     if (world->fogOn) {
-        if (rows.swatches({&world->fogR, &world->fogG, &world->fogB})) applyWorldFog();
-        if (rows.field("Fog start:", world->fogStartOffset, -kFogRange, kFogRange)) applyWorldFog();
-        if (rows.field("Fog end:", world->fogEndOffset, -kFogRange, kFogRange)) applyWorldFog();
+        if (rows.swatches({&world->fogR, &world->fogG, &world->fogB})) applyWorldFog(*world);
+        if (rows.field("Fog start:", world->fogStartOffset, -kFogRange, kFogRange)) applyWorldFog(*world);
+        if (rows.field("Fog end:", world->fogEndOffset, -kFogRange, kFogRange)) applyWorldFog(*world);
     }
 
-    // 6. - 9.
+    // The minimap fitted to the borders or loaded, the map's picture, the dialogues as text.
     if (rows.toggle("Fit minimap to borders", world->minimapFitsBorders != 0, kFitMinimapTip))
         world->minimapFitsBorders = world->minimapFitsBorders ? 0 : 1;
     if (rows.chooserButton("Load minimap")) {
         v.clearMouseButtons();
         const std::string picture = pickImage("minimaps", world->minimapImage, false);
-        world = currentWorld;
+        world = editor.world;
         if (!world) return;
         world->minimapImage = picture;
     }
     if (rows.chooserButton(kRenderMapTitle)) {
         v.clearMouseButtons();
-        renderMapPicture(mapName);
+        renderMapPicture(v, editor.mapName);
     }
-    if (rows.button("Copy all dialogues to clipboard")) copyAllDialoguesToClipboard();
+    if (rows.button("Copy all dialogues to clipboard")) copyAllDialoguesToClipboard(*world);
 
-    // 10. The music, shown in its button.
+    // The music, shown in its button.
     const std::string music = world->getMusic();
     if (rows.chooserButton(music.empty() ? std::string("Set music") : "Set music (" + music + ")")) {
         v.clearMouseButtons();
-        const std::string chosen = pickMusic("music");
-        world = currentWorld;
+        const std::string chosen = pickMusic(v, "music");
+        world = editor.world;
         if (!world) return;
         world->setMusic(chosen);
     }
 }
 
-void showSoundscapesPanel(int32_t& chosenSoundscape, float top) {
-    View* view = theView;
-    World* world = currentWorld;
-    if (!view || !world) return;
-    View& v = *view;
+void showSoundscapesPanel(Editor& editor, float top) {
+    World* world = editor.world;
+    if (!editor.view || !world) return;
+    View& v = *editor.view;
+    int32_t& chosenSoundscape = editor.soundscapeChoice;
     const float w = static_cast<float>(std::max(v.width(), 1));
 
-    // 1. The list: default button, name, colour.
-    v.drawRect(0.0f, top, kScapePanelWidth, 1.0f, 0, kMapPanelGrey);
+    // The list: default button, name, colour.
+    v.drawRect(0.0f, top, kScapePanelWidth, 1.0f, 0, editorpalette::kGrey);
     float y = top + kScapeFirstRow;
     for (const SoundScape& scape : soundScapeTable) {
         const int32_t id = scape.id;
         if (v.iconButton(0.0f, y, kScapeDefaultRight, y + kScapeRowHeight, nullptr,
-                         world->defaultSoundscape == id ? kMapPanelWhite : kMapPanelButtonFill, false,
+                         world->defaultSoundscape == id ? editorpalette::kWhite : editorpalette::kButtonFill, false,
                          "Make into default"))
             world->defaultSoundscape = id;
         const std::string label =
             v.fitText(scape.name, kMapPanelFont, kScapeNameRight - kScapeDefaultRight - kScapeNamePad / w);
         if (mapPanelButton(v, kScapeDefaultRight, y, kScapeNameRight, y + kScapeRowHeight, label,
-                           chosenSoundscape == id ? kMapPanelWhite : kMapPanelButtonFill))
+                           chosenSoundscape == id ? editorpalette::kWhite : editorpalette::kButtonFill))
             chosenSoundscape = id;
         v.drawRect(kScapeNameRight, y, kScapePanelWidth, y + kScapeRowHeight, 0,
                    opaqueColour(scape.r, scape.g, scape.b));
         y += kScapeRowStep;
     }
 
-    // 2.
+    // The grid of the painted soundscapes over the map.
     world->drawSoundscapeGrid();
 
-    // 3. Painting with the left button held, off the panel and below the toolbar.
+    // Painting with the left button held, off the panel and below the toolbar.
     if (v.isMouseDown() && !v.isMouseOver(0.0f, top, kScapePanelWidth, 1.0f) && v.getMouseY() >= top) {
         const vmath::Vector3 p = v.screenToWorld(static_cast<float>(v.mouseX), static_cast<float>(v.mouseY), 0.0f);
         world->setSoundscapeAt(static_cast<uint8_t>(chosenSoundscape), p.x, p.y);

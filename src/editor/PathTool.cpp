@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "editor/Editor.h"
+#include "editor/EditorPalette.h"
 #include "graphics/View.h"
 #include "platform/VectorMath.h"
 #include "world/PathFinder.h"
@@ -14,11 +16,8 @@
 namespace {
 
 constexpr int kPathToolFont = 0;
-constexpr uint32_t kPathToolHelpFill = 0xFF808080u;
-constexpr uint32_t kPathToolBlack = 0xFF000000u;
-constexpr uint32_t kPathToolWhite = 0xFFFFFFFFu;
-constexpr uint32_t kPathToolNode = 0xFFFFFF00u;
-constexpr uint32_t kPathToolLink = 0x80FF0000u;
+constexpr uint32_t kPathToolNode = editorpalette::kYellow;
+constexpr uint32_t kPathToolLink = editorpalette::kHalfRed;
 // Pixels.
 constexpr float kPathToolHelpWidth = 150.0f;
 constexpr float kPathToolHelpTextInset = 140.0f;
@@ -35,31 +34,31 @@ bool pathNodeInView(const PathNode& node) {
 
 } // namespace
 
-void showPathTool(float y) {
-    View* view = theView;
-    World* world = currentWorld;
+void showPathTool(Editor& editor, float y) {
+    View* view = editor.view;
+    World* world = editor.world;
     if (!view || !world) return;
     PathFinder& paths = world->pathFinder;
     const float w = static_cast<float>(view->width());
     const float h = static_cast<float>(view->height());
     if (w <= 0.0f || h <= 0.0f) return;
 
-    // 1. The ground point under the mouse.
+    // The ground point under the mouse.
     const vmath::Vector3 mouse =
         view->screenToWorld(static_cast<float>(view->mouseX), static_cast<float>(view->mouseY), 0.0f);
 
-    // 2. The help box at the right edge.
-    view->drawRect(1.0f - kPathToolHelpWidth / w, y, 1.0f, y + kPathToolHelpHeight / h, 0, kPathToolHelpFill);
+    // The help box at the right edge.
+    view->drawRect(1.0f - kPathToolHelpWidth / w, y, 1.0f, y + kPathToolHelpHeight / h, 0, editorpalette::kGrey);
     view->drawTextBox(1.0f - kPathToolHelpTextInset / w, y, 1.0f, y + kPathToolHelpHeight / h, kPathToolHelp,
-                      kPathToolFont, kPathToolBlack);
+                      kPathToolFont, editorpalette::kBlack);
 
-    // 3. The preview: a temporary node at the mouse, linked as a new node there would be, so
+    // The preview: a temporary node at the mouse, linked as a new node there would be, so
     // that the nodes it would join list it among their links. No free temporary slot: no
     // preview.
     const int32_t slotsInUse = paths.used;
     PathNode* preview = paths.insertTemporaryNode(mouse.x, mouse.y);
 
-    // 4. The visible nodes, their links, and a click on one of them.
+    // The visible nodes, their links, and a click on one of them.
     bool pressTaken = false;
     const float dx = kPathToolNodeHalf / w, dy = kPathToolNodeHalf / h;
     const float ix = kPathToolNodeInner / w, iy = kPathToolNodeInner / h;
@@ -68,7 +67,8 @@ void showPathTool(float y) {
         if (node.isFree() || !pathNodeInView(node)) continue;
         const ScreenPoint s = view->worldToScreen(vmath::Vector3{node.x, node.y, 0.0f});
         const bool hovered = view->isMouseOver(s.x - dx, s.y - dy, s.x + dx, s.y + dy);
-        view->drawRect(s.x - dx, s.y - dy, s.x + dx, s.y + dy, 0, hovered ? kPathToolWhite : kPathToolBlack);
+        view->drawRect(s.x - dx, s.y - dy, s.x + dx, s.y + dy, 0,
+                       hovered ? editorpalette::kWhite : editorpalette::kBlack);
         view->drawRect(s.x - ix, s.y - iy, s.x + ix, s.y + iy, 0, kPathToolNode);
         if (hovered && !pressTaken && view->wasMousePressed()) {
             // The lowest slot under the mouse goes; its own link list stays as it was, so
@@ -85,10 +85,10 @@ void showPathTool(float y) {
         }
     }
 
-    // 5. The preview lasts this frame only.
+    // The preview lasts this frame only.
     if (preview) paths.removeTemporaryNode(preview);
 
-    // 6. A press on the ground adds a node there (the path finder refuses points outside the
+    // A press on the ground adds a node there (the path finder refuses points outside the
     // map). The press stays for the editor's own mouse handling.
     if (!pressTaken && view->wasMousePressed()) paths.addNode(mouse.x, mouse.y);
 }

@@ -3,5 +3,7 @@
 // view with their links, a click on a node removes it, a click on the ground adds one.
 // Main thread only.
 
-// One frame of the tool; y is the top of the tool area.
-void showPathTool(float y);
+class Editor;
+
+// One frame of the tool on the editor's world and view; y is the top of the tool area.
+void showPathTool(Editor& editor, float y);

@@ -25,12 +25,34 @@ bool matchesSearch(const ScriptDefinition& definition, const std::string& search
 } // namespace
 
 void ScriptEditor::showCommandPicker(View& v) {
-    using namespace scriptlayout;
     ProfilerScope section(kSectionCommandPicker);
-    const float px = pixelX(v), py = pixelY(v);
     dragIndex_ = -1;
-    v.drawRect(left_, top_, right_, bottom_, 0, kWindowFill);
+    v.drawRect(left_, top_, right_, bottom_, 0, scriptlayout::kWindowFill);
+    showPickerSearchBox(v);
+    showPickerCategories(v);
+    const std::vector<const ScriptDefinition*> shown = pickerDefinitionsShown();
+    if (pickerSelection_ == -1 && !shown.empty()) pickerSelection_ = shown.front()->id;
+    bool pick = showPickerDefinitions(v, shown);
+    movePickerSelectionByKeys(v, shown);
+    if (showPickerOkButton(v)) pick = true;
+    if (v.isKeyPressed(keys::kEnter)) {
+        v.clearKey(keys::kEnter);
+        pick = true;
+    }
+    if (pick && pickerSelection_ != -1) {
+        v.clearMouseButtons();
+        snapshot();
+        addElement(targetList_, pickerSelection_, pickerIsAction_);
+        choiceOpen_ = false;
+        pickerMode_ = 0;
+        return;
+    }
+    showPickerCancelButton(v);
+}
 
+void ScriptEditor::showPickerSearchBox(View& v) {
+    using namespace scriptlayout;
+    const float px = pixelX(v), py = pixelY(v);
     // The search box keeps its identity by the text last committed, so a commit (focus
     // leaving it) does not replace the typed text.
     v.drawText(left_ + 4 * px, top_ + 2 * py, "Search", kFont, false, false, kBlack, 0);
@@ -38,9 +60,12 @@ void ScriptEditor::showCommandPicker(View& v) {
                    searchShown_, kBlack, true, false, kFont, 0))
         searchShown_ = searchText_;
     searchText_ = toLowerCase(searchText_);
+}
 
-    const ScriptDefinitions& definitions = getScriptDefinitions();
-    const std::vector<NamedIdList>& categories = definitions.getCategories(pickerIsAction_);
+void ScriptEditor::showPickerCategories(View& v) {
+    using namespace scriptlayout;
+    const float px = pixelX(v), py = pixelY(v);
+    const std::vector<NamedIdList>& categories = getScriptDefinitions().getCategories(pickerIsAction_);
     v.drawText(left_ + 0.02f, top_ + 20 * py, "Categories:", kFont, false, false, kBlack, 0);
     float y = top_ + 38 * py;
     for (size_t i = 0; i < categories.size(); ++i) {
@@ -53,24 +78,27 @@ void ScriptEditor::showCommandPicker(View& v) {
         }
         y += 16 * py;
     }
+}
 
-    // The definitions of the category that pass the search, in the category's order.
+std::vector<const ScriptDefinition*> ScriptEditor::pickerDefinitionsShown() const {
+    const ScriptDefinitions& definitions = getScriptDefinitions();
+    const std::vector<NamedIdList>& categories = definitions.getCategories(pickerIsAction_);
     std::vector<const ScriptDefinition*> shown;
-    if (pickerCategory_ >= 0 && static_cast<size_t>(pickerCategory_) < categories.size()) {
-        const std::vector<int32_t>& ids = categories[static_cast<size_t>(pickerCategory_)].ids;
-        for (int32_t id : ids) {
-            const ScriptDefinition* definition =
-                pickerIsAction_ ? definitions.getAction(id) : definitions.getCondition(id);
-            if (definition && !definition->empty && matchesSearch(*definition, searchText_))
-                shown.push_back(definition);
-        }
+    if (pickerCategory_ < 0 || static_cast<size_t>(pickerCategory_) >= categories.size()) return shown;
+    for (int32_t id : categories[static_cast<size_t>(pickerCategory_)].ids) {
+        const ScriptDefinition* definition = pickerIsAction_ ? definitions.getAction(id) : definitions.getCondition(id);
+        if (definition && !definition->empty && matchesSearch(*definition, searchText_)) shown.push_back(definition);
     }
-    if (pickerSelection_ == -1 && !shown.empty()) pickerSelection_ = shown.front()->id;
+    return shown;
+}
 
+bool ScriptEditor::showPickerDefinitions(View& v, const std::vector<const ScriptDefinition*>& shown) {
+    using namespace scriptlayout;
+    const float px = pixelX(v), py = pixelY(v);
     const float scriptsLeft = left_ + 0.02f + 85 * px;
     v.drawText(scriptsLeft, top_ + 20 * py, "Scripts:", kFont, false, false, kBlack, 0);
     float x = scriptsLeft;
-    y = top_ + 38 * py;
+    float y = top_ + 38 * py;
     bool pick = false;
     for (const ScriptDefinition* definition : shown) {
         if (y + 16 * py > bottom_ - 0.02f && y > top_ + 38 * py) {
@@ -90,10 +118,13 @@ void ScriptEditor::showCommandPicker(View& v) {
         }
         y += 16 * py;
     }
+    return pick;
+}
+
+void ScriptEditor::movePickerSelectionByKeys(View& v, const std::vector<const ScriptDefinition*>& shown) {
     auto position = std::find_if(shown.begin(), shown.end(),
                                  [this](const ScriptDefinition* d) { return d->id == pickerSelection_; });
     if (position == shown.end()) pickerSelection_ = -1;
-
     // Up from the first goes to the last; Down from the last goes to none, and so to the
     // first in the next frame.
     if (!shown.empty() && v.isKeyPressed(kArrowUpKey)) {
@@ -106,26 +137,20 @@ void ScriptEditor::showCommandPicker(View& v) {
         if (position == shown.end()) pickerSelection_ = shown.front()->id;
         else pickerSelection_ = position + 1 == shown.end() ? -1 : (*(position + 1))->id;
     }
+}
 
-    if (v.textButton(right_ - 0.15f, bottom_ - 0.05f, right_ - 0.11f, bottom_ - 0.01f, "ok", kFont, false, kButtonFill,
-                     true, false, kBlack, "", kBlack))
-        pick = true;
-    if (v.isKeyPressed(keys::kEnter)) {
-        v.clearKey(keys::kEnter);
-        pick = true;
-    }
-    if (pick && pickerSelection_ != -1) {
-        v.clearMouseButtons();
-        snapshot();
-        addElement(targetList_, pickerSelection_, pickerIsAction_);
-        choiceOpen_ = false;
-        pickerMode_ = 0;
+bool ScriptEditor::showPickerOkButton(View& v) {
+    using namespace scriptlayout;
+    return v.textButton(right_ - 0.15f, bottom_ - 0.05f, right_ - 0.11f, bottom_ - 0.01f, "ok", kFont, false,
+                        kButtonFill, true, false, kBlack, "", kBlack);
+}
+
+void ScriptEditor::showPickerCancelButton(View& v) {
+    using namespace scriptlayout;
+    if (!v.textButton(right_ - 0.1f, bottom_ - 0.01f - 0.04f, right_ - 0.01f, bottom_ - 0.01f, "cancel", kFont, false,
+                      kButtonFill, true, false, kBlack, "", kBlack))
         return;
-    }
-    if (v.textButton(right_ - 0.1f, bottom_ - 0.01f - 0.04f, right_ - 0.01f, bottom_ - 0.01f, "cancel", kFont, false,
-                     kButtonFill, true, false, kBlack, "", kBlack)) {
-        v.clearMouseButtons();
-        choiceOpen_ = false;
-        pickerMode_ = 0;
-    }
+    v.clearMouseButtons();
+    choiceOpen_ = false;
+    pickerMode_ = 0;
 }

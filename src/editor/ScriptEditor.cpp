@@ -3,13 +3,12 @@
 // bar. Layout in pixels of the screen counted from the window's left and top edges.
 #include "editor/ScriptEditor.h"
 
-#include <cstdio>
-
 #include "actor/Actor.h"
 #include "actor/MapScriptRecord.h"
 #include "editor/ScriptEditorLayout.h"
 #include "editor/UndoInterface.h"
 #include "engine/RandomGenerator.h"
+#include "engine/TextHelpers.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/ScrollBar.h"
 #include "graphics/View.h"
@@ -39,12 +38,6 @@ const char* const kActivationHelp[10] = {
     "(Bots only) Activated when the bot is hit, even when not damaged (excluding poison).",
     "Activated each time the player enters the map.",
 };
-
-std::string twoDecimals(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
-}
 
 // Whether the activation type shows a repeat field.
 bool hasRepeats(int32_t type) {
@@ -260,23 +253,32 @@ float ScriptEditor::showActivationRow(View& v, float y) {
     const std::string help = type >= 0 && type < 10 ? kActivationHelp[type] : "";
     v.drawTextLeft(left_ + 270 * px, y + 10 * py, help, kFont, kBlack);
     float x = left_ + 270 * px + v.getTextWidth(help, kFont) + 20 * px;
+    showRunLimitFields(v, y, x);
+    if (type == kActivationTimed) showTimedFields(v, y, x);
+    return y;
+}
 
-    // A label and its edit box, 25 pixels wider than its text; true when a text was committed.
-    auto field = [&](const std::string& label, std::string& text) {
-        v.drawTextLeft(x, y + 10 * py, label, kFont, kBlack);
-        x += v.getTextWidth(label, kFont);
-        const std::string shown = text;
-        const float end = x + v.getTextWidth(shown, kFont) + 25 * px;
-        const bool changed = v.textEdit(text, nullptr, x, y, end, y + 20 * py, shown, kBlack, false, false, kFont, 0);
-        x = end + 5 * px;
-        return changed;
-    };
+bool ScriptEditor::activationField(View& v, float y, float& x, const std::string& label, std::string& text) {
+    using namespace scriptlayout;
+    const float px = pixelX(v), py = pixelY(v);
+    v.drawTextLeft(x, y + 10 * py, label, kFont, kBlack);
+    x += v.getTextWidth(label, kFont);
+    const std::string shown = text;
+    const float end = x + v.getTextWidth(shown, kFont) + 25 * px;
+    const bool changed = v.textEdit(text, nullptr, x, y, end, y + 20 * py, shown, kBlack, false, false, kFont, 0);
+    x = end + 5 * px;
+    return changed;
+}
 
+void ScriptEditor::showRunLimitFields(View& v, float y, float& x) {
+    using namespace scriptlayout;
+    MapScript& script = *script_;
+    const int32_t type = script.activationType;
     if (type == kActivationStartRandom) {
         // The count is the probability weight here.
         script.runLimit = std::clamp(script.runLimit, 0, 1000);
         std::string text = std::to_string(script.runLimit);
-        if (field("Probability:", text)) {
+        if (activationField(v, y, x, "Probability:", text)) {
             snapshot();
             script.runLimit = std::clamp(leadingInt(text), 0, 1000);
         }
@@ -285,7 +287,7 @@ float ScriptEditor::showActivationRow(View& v, float y) {
         // 0 is shown (and kept) as -1, unlimited.
         if (script.runLimit == 0) script.runLimit = -1;
         std::string text = std::to_string(script.runLimit);
-        if (field("Repeats:", text)) {
+        if (activationField(v, y, x, "Repeats:", text)) {
             snapshot();
             int32_t count = leadingInt(text);
             if (count < 0) count = -1;
@@ -293,45 +295,54 @@ float ScriptEditor::showActivationRow(View& v, float y) {
             script.runLimit = count;
         }
     }
-    if (type == kActivationTimed) {
-        v.drawTextLeft(x, y + 10 * py, "Time:", kFont, kBlack);
-        x += v.getTextWidth("Time:", kFont);
-        const std::string minShown = twoDecimals(script.minInterval);
-        std::string minText = minShown;
-        if (v.isMouseOver(x, y, x + 40 * px, y + 20 * py)) v.setTooltip("Minimum time");
-        if (v.textEdit(minText, nullptr, x, y, x + 40 * px, y + 20 * py, minShown, kBlack, false, false, kFont, 0)) {
-            snapshot();
-            script.minInterval = static_cast<float>(leadingDouble(minText));
-            if (script.minInterval > script.maxInterval) script.maxInterval = script.minInterval;
-            if (script.minInterval < 0.1f) script.minInterval = 0.1f;
-        }
-        x += 40 * px;
-        const std::string maxShown = twoDecimals(script.maxInterval);
-        std::string maxText = maxShown;
-        if (v.isMouseOver(x, y, x + 40 * px, y + 20 * py)) v.setTooltip("Maximum time");
-        if (v.textEdit(maxText, nullptr, x, y, x + 40 * px, y + 20 * py, maxShown, kBlack, false, false, kFont, 0)) {
-            snapshot();
-            // As the game has always done it: a maximum typed below the minimum lowers the
-            // minimum to it, and only then is the maximum raised to 0.1.
-            script.maxInterval = static_cast<float>(leadingDouble(maxText));
-            if (script.maxInterval < script.minInterval) script.minInterval = script.maxInterval;
-            if (script.maxInterval < 0.1f) script.maxInterval = 0.1f;
-        }
-        x += 40 * px;
-        const bool stagger = v.checkbox(
-            x, y, x + 40 * px, y + 20 * py, script.staggerStart != 0,
-            "Stagger script starting time by 0-1 seconds. This makes the game run smoother, because scripts run "
-            "more evenly on different frames.",
-            "Stagger start", kFont, kBlack);
-        if (stagger != (script.staggerStart != 0)) {
-            snapshot();
-            script.staggerStart = stagger ? 1 : 0;
-        }
-        // The first run is drawn anew every frame the fields are shown.
-        script.timer = randomDouble(script.minInterval, script.maxInterval);
-        if (script.staggerStart) script.timer += randomDouble(0.0, 1.0);
+}
+
+bool ScriptEditor::timeBox(View& v, float y, float& x, float value, const char* tooltip, float& typed) {
+    using namespace scriptlayout;
+    const float px = pixelX(v), py = pixelY(v);
+    const std::string shown = doubleToString(value);
+    std::string text = shown;
+    if (v.isMouseOver(x, y, x + 40 * px, y + 20 * py)) v.setTooltip(tooltip);
+    const bool committed =
+        v.textEdit(text, nullptr, x, y, x + 40 * px, y + 20 * py, shown, kBlack, false, false, kFont, 0);
+    x += 40 * px;
+    if (committed) typed = static_cast<float>(leadingDouble(text));
+    return committed;
+}
+
+void ScriptEditor::showTimedFields(View& v, float y, float& x) {
+    using namespace scriptlayout;
+    const float px = pixelX(v), py = pixelY(v);
+    MapScript& script = *script_;
+    v.drawTextLeft(x, y + 10 * py, "Time:", kFont, kBlack);
+    x += v.getTextWidth("Time:", kFont);
+    float typed = 0.0f;
+    if (timeBox(v, y, x, script.minInterval, "Minimum time", typed)) {
+        snapshot();
+        script.minInterval = typed;
+        if (script.minInterval > script.maxInterval) script.maxInterval = script.minInterval;
+        if (script.minInterval < 0.1f) script.minInterval = 0.1f;
     }
-    return y;
+    if (timeBox(v, y, x, script.maxInterval, "Maximum time", typed)) {
+        snapshot();
+        // As the game has always done it: a maximum typed below the minimum lowers the
+        // minimum to it, and only then is the maximum raised to 0.1.
+        script.maxInterval = typed;
+        if (script.maxInterval < script.minInterval) script.minInterval = script.maxInterval;
+        if (script.maxInterval < 0.1f) script.maxInterval = 0.1f;
+    }
+    const bool stagger = v.checkbox(
+        x, y, x + 40 * px, y + 20 * py, script.staggerStart != 0,
+        "Stagger script starting time by 0-1 seconds. This makes the game run smoother, because scripts run "
+        "more evenly on different frames.",
+        "Stagger start", kFont, kBlack);
+    if (stagger != (script.staggerStart != 0)) {
+        snapshot();
+        script.staggerStart = stagger ? 1 : 0;
+    }
+    // The first run is drawn anew every frame the fields are shown.
+    script.timer = randomDouble(script.minInterval, script.maxInterval);
+    if (script.staggerStart) script.timer += randomDouble(0.0, 1.0);
 }
 
 void ScriptEditor::updateScrollBar(View& v, int32_t rows) {

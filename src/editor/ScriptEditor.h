@@ -26,6 +26,8 @@ class UndoInterface;
 class View;
 struct MapScript;
 struct ScriptComponent;
+struct ScriptDefinition;
+struct ScriptParameterDefinition;
 
 // One script copied by a "copy" button, in the actor record's script encoding
 // (SerializeMapScript); shared by every script list and script editor of the run; empty
@@ -90,6 +92,13 @@ private:
     std::vector<ScriptComponent>* elementList(int32_t list);
     void showProperties(View& v);
     float showActivationRow(View& v, float y);
+    // Its fields after the type: a label and an edit box 25 pixels wider than its text (true
+    // when a text was committed), StartRandom's probability and the repeats, Timed's times.
+    bool activationField(View& v, float y, float& x, const std::string& label, std::string& text);
+    void showRunLimitFields(View& v, float y, float& x);
+    void showTimedFields(View& v, float y, float& x);
+    // One of Timed's two time boxes, 40 pixels wide; true with the typed seconds once committed.
+    bool timeBox(View& v, float y, float& x, float value, const char* tooltip, float& typed);
     void updateScrollBar(View& v, int32_t rows);
     void showConditions(View& v, float& y, int32_t& skip);
     void showActionList(View& v, float& y, int32_t& skip, int32_t list);
@@ -101,10 +110,33 @@ private:
     // element now has this index).
     bool showElement(View& v, std::vector<ScriptComponent>& list, float& y, size_t index, bool showWait,
                      bool isCondition, int32_t listKind);
+    // Its steps: the row of an id without definition ("Del" alone; false when deleted), the
+    // name column with its drag, the wait, "Neg", "Del", "Cln" and "Sin" buttons, and one
+    // parameter with its "set" picker (false when a picker ended the row, y moved on).
+    enum class ElementButton { None, Removed, Cloned };
+    static float elementNameColumn(View& v);
+    bool showUnknownElement(View& v, std::vector<ScriptComponent>& list, float& y, size_t index, float x);
+    void showElementName(View& v, std::vector<ScriptComponent>& list, float y, size_t index, float x,
+                         const ScriptDefinition& definition, bool isCondition, int32_t listKind);
+    ElementButton showElementButtons(View& v, std::vector<ScriptComponent>& list, float y, size_t index,
+                                     bool showWait, bool isCondition, float& x);
+    bool showParameter(View& v, std::vector<ScriptComponent>& list, size_t index, size_t p,
+                       const ScriptParameterDefinition& parameterDefinition, int32_t listKind, float& x, float& y);
+    bool showValuePicker(View& v, std::vector<ScriptComponent>& list, size_t index, size_t p,
+                         const ScriptParameterDefinition& parameterDefinition, float& x, float& y);
     void showParameterChoice(View& v);
 
     // ---- ScriptCommandPicker.cpp ----
     void showCommandPicker(View& v);
+    // Its steps: the search box, the category buttons, the category's definitions that pass
+    // the search, their buttons (true on a double click), Up and Down, "ok" and "cancel".
+    void showPickerSearchBox(View& v);
+    void showPickerCategories(View& v);
+    std::vector<const ScriptDefinition*> pickerDefinitionsShown() const;
+    bool showPickerDefinitions(View& v, const std::vector<const ScriptDefinition*>& shown);
+    void movePickerSelectionByKeys(View& v, const std::vector<const ScriptDefinition*>& shown);
+    bool showPickerOkButton(View& v);
+    void showPickerCancelButton(View& v);
 
     bool open_ = false;
     Editor* pickerEditor_ = nullptr;

@@ -1,25 +1,26 @@
 #pragma once
 // Shared by the script editor's files: pixel sizes as screen fractions, the colours of its
-// buttons and the readings of typed numbers. Its files name these inside their functions
-// (a using-directive at file scope would reach the next file of the folder's unity batch).
-// Main thread only.
+// buttons (the editor's palette and its own) and the readings of typed numbers. Its files
+// name these inside their functions (a using-directive at file scope would reach the next
+// file of the folder's unity batch). Main thread only.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "editor/EditorPalette.h"
 #include "graphics/View.h"
 
 namespace scriptlayout {
 
 constexpr int kFont = 0;
-constexpr uint32_t kBlack = 0xFF000000u;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr uint32_t kButtonFill = 0xFFB4B4B4u;
-constexpr uint32_t kWindowFill = 0xFF808080u;
+using editorpalette::kBlack;
+using editorpalette::kButtonFill;
+using editorpalette::kWhite;
+constexpr uint32_t kWindowFill = editorpalette::kGrey;
 constexpr uint32_t kSetFill = 0xFFFF6464u;    // NOT or SINGLE set
 constexpr uint32_t kClearFill = 0xFF64FF64u;  // NOT clear
-constexpr uint32_t kMatchFill = 0xFFB4FFB4u;  // a parameter choice matching the typed text
+constexpr uint32_t kMatchFill = editorpalette::kPaleGreen;  // a parameter choice matching the typed text
 // The element ids the editor draws: uniform in [0, kElementIdEnd).
 constexpr uint32_t kElementIdEnd = 2147483647u;
 

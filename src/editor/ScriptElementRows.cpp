@@ -91,47 +91,75 @@ bool ScriptEditor::showElement(View& v, std::vector<ScriptComponent>& list, floa
     const int32_t definitionId = list[index].definitionId;
     const ScriptDefinition* definition =
         isCondition ? definitions.getCondition(definitionId) : definitions.getAction(definitionId);
-
     float x = left_ + 10 * px + 0.005f;
-    const float column = v.getTextWidth(std::string(31, ' '), kFont);
-
-    if (!definition) {
-        // An id the loaded definitions don't know: shown by its number with only "Del";
-        // nothing of it changes, its element id included.
-        v.drawRect(x - 0.005f, y, x + column + 0.005f, y + line, kBlack, kRowFill);
-        v.drawTextLeft(x, y + line / 2, std::to_string(definitionId), kFont, kBlack);
-        x += column + 0.015f;
-        if (dragIndex_ == -1 &&
-            v.textButton(x, y, x + 0.03f, y + line, "Del", kFont, false, kButtonFill, true, false, kBlack,
-                         "Delete element", kBlack)) {
-            snapshot();
-            choiceOpen_ = false;
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
-            v.clearMouseButtons();
-            return false;
-        }
-        y += line + py;
-        return true;
-    }
+    if (!definition) return showUnknownElement(v, list, y, index, x);
 
     ScriptComponent& element = list[index];
     while (element.parameters.size() < definition->parameters.size())
         element.parameters.push_back(
             StoredScriptParameter{definition->parameters[element.parameters.size()].number, std::string()});
+    showElementName(v, list, y, index, x, *definition, isCondition, listKind);
+    x += elementNameColumn(v) + 0.015f;
+    if (dragIndex_ != -1) {
+        y += line + py;
+        return true;
+    }
 
-    // The name column, coloured by category.
+    // Element ids are drawn anew in every frame the row gets this far, so the ids of a
+    // script shown in the editor are always fresh (the game has always done this).
+    list[index].singleId = static_cast<int32_t>(randomInt(0, kElementIdEnd));
+    switch (showElementButtons(v, list, y, index, showWait, isCondition, x)) {
+    case ElementButton::Removed: return false;
+    case ElementButton::Cloned: y += line + 0.01f; return true;
+    case ElementButton::None: break;
+    }
+    for (size_t p = 0; p < definition->parameters.size(); ++p)
+        if (!showParameter(v, list, index, p, definition->parameters[p], listKind, x, y)) return true;
+    y += line + py;
+    return true;
+}
+
+float ScriptEditor::elementNameColumn(View& v) {
+    return v.getTextWidth(std::string(31, ' '), scriptlayout::kFont);
+}
+
+bool ScriptEditor::showUnknownElement(View& v, std::vector<ScriptComponent>& list, float& y, size_t index, float x) {
+    using namespace scriptlayout;
+    const float line = v.getFontHeight(kFont);
+    const float column = elementNameColumn(v);
+    v.drawRect(x - 0.005f, y, x + column + 0.005f, y + line, kBlack, kRowFill);
+    v.drawTextLeft(x, y + line / 2, std::to_string(list[index].definitionId), kFont, kBlack);
+    x += column + 0.015f;
+    if (dragIndex_ == -1 &&
+        v.textButton(x, y, x + 0.03f, y + line, "Del", kFont, false, kButtonFill, true, false, kBlack,
+                     "Delete element", kBlack)) {
+        snapshot();
+        choiceOpen_ = false;
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+        v.clearMouseButtons();
+        return false;
+    }
+    y += line + pixelY(v);
+    return true;
+}
+
+void ScriptEditor::showElementName(View& v, std::vector<ScriptComponent>& list, float y, size_t index, float x,
+                                   const ScriptDefinition& definition, bool isCondition, int32_t listKind) {
+    using namespace scriptlayout;
+    const float line = v.getFontHeight(kFont);
+    const float column = elementNameColumn(v);
     uint32_t fill = kRowFill;
-    if (definition->category == "target") fill = kTargetRowFill;
-    if (definition->id == kScriptCommentId) fill = kCommentRowFill;
-    const bool negated = isCondition && element.negated;
+    if (definition.category == "target") fill = kTargetRowFill;
+    if (definition.id == kScriptCommentId) fill = kCommentRowFill;
+    const bool negated = isCondition && list[index].negated;
     v.drawRect(x - 0.005f, y, x + column + 0.005f, y + line, kBlack, fill);
-    v.drawTextLeft(x, y + line / 2, v.fitText(negated ? definition->reversedName : definition->name, kFont, column),
+    v.drawTextLeft(x, y + line / 2, v.fitText(negated ? definition.reversedName : definition.name, kFont, column),
                    kFont, kBlack);
 
     // Dragging moves the element within its own list.
     const bool overName = v.isMouseOver(x - 0.005f, y, x + column + 0.005f, y + line);
     if (dragIndex_ == -1 && overName) {
-        v.setTooltip("(Click to drag) " + (negated ? definition->secondDescription : definition->description));
+        v.setTooltip("(Click to drag) " + (negated ? definition.secondDescription : definition.description));
         if (v.wasMousePressed()) {
             snapshot();
             dragIndex_ = static_cast<int32_t>(index);
@@ -149,17 +177,14 @@ bool ScriptEditor::showElement(View& v, std::vector<ScriptComponent>& list, floa
         v.clearMouseButtons();
         dragIndex_ = -1;
     }
-    x += column + 0.015f;
-    if (dragIndex_ != -1) {
-        y += line + py;
-        return true;
-    }
+}
 
+ScriptEditor::ElementButton ScriptEditor::showElementButtons(View& v, std::vector<ScriptComponent>& list, float y,
+                                                             size_t index, bool showWait, bool isCondition, float& x) {
+    using namespace scriptlayout;
+    const float py = pixelY(v);
+    const float line = v.getFontHeight(kFont);
     ScriptComponent& shown = list[index];
-    // Element ids are drawn anew in every frame the row gets this far, so the ids of a
-    // script shown in the editor are always fresh (the game has always done this).
-    shown.singleId = static_cast<int32_t>(randomInt(0, kElementIdEnd));
-
     if (showWait) {
         char waitText[64];
         std::snprintf(waitText, sizeof waitText, "%.1f", shown.waitSeconds);
@@ -186,7 +211,7 @@ bool ScriptEditor::showElement(View& v, std::vector<ScriptComponent>& list, floa
         choiceOpen_ = false;
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
         v.clearMouseButtons();
-        return false;
+        return ElementButton::Removed;
     }
     if (v.textButton(x + 0.03f, y, x + 0.05f, y + line, "Cln", kFont, false, kButtonFill, true, false, kBlack,
                      "Clone element", kBlack)) {
@@ -195,8 +220,7 @@ bool ScriptEditor::showElement(View& v, std::vector<ScriptComponent>& list, floa
         ScriptComponent copy = list[index];
         copy.singleId = static_cast<int32_t>(randomInt(0, kElementIdEnd));
         list.push_back(std::move(copy));
-        y += line + 0.01f;
-        return true;
+        return ElementButton::Cloned;
     }
     float lastButtonEnd = x + 0.05f;
     if (!isCondition) {
@@ -212,103 +236,115 @@ bool ScriptEditor::showElement(View& v, std::vector<ScriptComponent>& list, floa
         lastButtonEnd = x + 0.07f;
     }
     x = lastButtonEnd + 0.012f;
+    return ElementButton::None;
+}
 
-    for (size_t p = 0; p < definition->parameters.size(); ++p) {
-        const ScriptParameterDefinition& parameterDefinition = definition->parameters[p];
-        StoredScriptParameter& parameter = list[index].parameters[p];
-        const std::string label = parameterLabel(parameterDefinition, parameter.text);
-        parameter.flag = parameterDefinition.number;
-        const bool numeric = parameterDefinition.number != 0;
-        const float box = std::min(v.getTextWidth(parameter.text, kFont) + 0.01f, 0.3f);
-        const float padding = (numeric ? 10 : 40) * px;
-        const float labelWidth = v.getTextWidth(label, kFont);
-        if (x + labelWidth + 30 * px + box > right_) {
-            x = left_ + 30 * px;
-            y += 7 * py + line;
-        }
-        v.drawTextLeft(x, y + line / 2, label, kFont, kBlack);
-        x += labelWidth + 2 * px;
-
-        const std::string shownValue = parameter.text;
-        std::string typed = shownValue;
-        bool focused = false;
-        if (v.isMouseOver(x, y, x + padding + box, y + line)) v.setTooltip(parameterDefinition.help);
-        const bool committed = v.textEdit(typed, &focused, x, y, x + padding + box, y + line + py, shownValue, kBlack,
-                                          true, false, kFont, 0);
-        if (committed) {
-            snapshot();
-            list[index].parameters[p].text = numeric ? typedNumericValue(typed) : typed;
-        }
-        if (focused)
-            openParameterChoice(parameterDefinition.kind, listKind, static_cast<int32_t>(index),
-                                static_cast<int32_t>(p), typed);
-        x += padding + box;
-
-        StoredScriptParameter& value = list[index].parameters[p];
-        const std::string& kind = parameterDefinition.kind;
-        if (kind == "actorSelector") {
-            if (v.textButton(x, y, x + 25 * px, y + line, "set", kFont, true, kButtonFill, true, false, kBlack, "",
-                             kBlack)) {
-                const int32_t current = actorSelectorId(value.text);
-                clearForModalPicker(v);
-                const int32_t picked = pickWorldActor(pickerEditor_, current, true, true, true, true, false);
-                if (picked != current) {
-                    snapshot();
-                    list[index].parameters[p].text = std::to_string(picked);
-                }
-            }
-            x += 25 * px;
-        } else if (kind == "distance") {
-            if (v.textButton(x, y, x + 25 * px, y + line, "set", kFont, true, kButtonFill, true, false, kBlack, "",
-                             kBlack)) {
-                const Actor* actor = liveActor();
-                const float current = static_cast<float>(leadingDouble(value.text));
-                clearForModalPicker(v);
-                const float picked =
-                    pickDistance(current, actor ? actor->x : 0.0f, actor ? actor->y : 0.0f);
-                if (picked != current) {
-                    snapshot();
-                    char text[64];
-                    std::snprintf(text, sizeof text, "%.2f", picked);
-                    list[index].parameters[p].text = text;
-                }
-                y += line + py;
-                return true;
-            }
-            x += 25 * px;
-        } else if (kind == "items") {
-            if (v.textButton(x, y, x + 25 * px, y + line, "set", kFont, true, kButtonFill, true, false, kBlack, "",
-                             kBlack)) {
-                const int32_t current = InfoHandler::getItemTypeIdByName(value.text);
-                clearForModalPicker(v);
-                const int32_t picked = pickItemType(current);
-                const ItemType* type = picked != current ? itemTypes.find(picked) : nullptr;
-                if (type) {
-                    snapshot();
-                    // The section name: what the scripts look item types up by.
-                    list[index].parameters[p].text = type->sectionName;
-                }
-            }
-            x += 25 * px;
-        } else if (kind == "races") {
-            if (v.textButton(x, y, x + 25 * px, y + line, "set", kFont, true, kButtonFill, true, false, kBlack, "",
-                             kBlack)) {
-                clearForModalPicker(v);
-                if (const Race* race = pickRace()) {
-                    snapshot();
-                    list[index].parameters[p].text = race->name;
-                }
-            }
-            x += 25 * px;
-        } else if (kind == "Bool") {
-            if (value.text != "0" && value.text != "1") value.text = parameterDefinition.defaultValue;
-        }
-        // A number shown with two decimals drops a ".00" ending (a typed "-5" is kept as "-5").
-        StoredScriptParameter& kept = list[index].parameters[p];
-        if (numeric && endsWith(kept.text, ".00")) kept.text.resize(kept.text.size() - 3);
-        x += 10 * px;
+bool ScriptEditor::showParameter(View& v, std::vector<ScriptComponent>& list, size_t index, size_t p,
+                                 const ScriptParameterDefinition& parameterDefinition, int32_t listKind, float& x,
+                                 float& y) {
+    using namespace scriptlayout;
+    const float px = pixelX(v), py = pixelY(v);
+    const float line = v.getFontHeight(kFont);
+    StoredScriptParameter& parameter = list[index].parameters[p];
+    const std::string label = parameterLabel(parameterDefinition, parameter.text);
+    parameter.flag = parameterDefinition.number;
+    const bool numeric = parameterDefinition.number != 0;
+    const float box = std::min(v.getTextWidth(parameter.text, kFont) + 0.01f, 0.3f);
+    const float padding = (numeric ? 10 : 40) * px;
+    const float labelWidth = v.getTextWidth(label, kFont);
+    if (x + labelWidth + 30 * px + box > right_) {
+        x = left_ + 30 * px;
+        y += 7 * py + line;
     }
-    y += line + py;
+    v.drawTextLeft(x, y + line / 2, label, kFont, kBlack);
+    x += labelWidth + 2 * px;
+
+    const std::string shownValue = parameter.text;
+    std::string typed = shownValue;
+    bool focused = false;
+    if (v.isMouseOver(x, y, x + padding + box, y + line)) v.setTooltip(parameterDefinition.help);
+    const bool committed = v.textEdit(typed, &focused, x, y, x + padding + box, y + line + py, shownValue, kBlack,
+                                      true, false, kFont, 0);
+    if (committed) {
+        snapshot();
+        list[index].parameters[p].text = numeric ? typedNumericValue(typed) : typed;
+    }
+    if (focused)
+        openParameterChoice(parameterDefinition.kind, listKind, static_cast<int32_t>(index), static_cast<int32_t>(p),
+                            typed);
+    x += padding + box;
+
+    if (!showValuePicker(v, list, index, p, parameterDefinition, x, y)) return false;
+    // A number shown with two decimals drops a ".00" ending (a typed "-5" is kept as "-5").
+    StoredScriptParameter& kept = list[index].parameters[p];
+    if (numeric && endsWith(kept.text, ".00")) kept.text.resize(kept.text.size() - 3);
+    x += 10 * px;
+    return true;
+}
+
+bool ScriptEditor::showValuePicker(View& v, std::vector<ScriptComponent>& list, size_t index, size_t p,
+                                   const ScriptParameterDefinition& parameterDefinition, float& x, float& y) {
+    using namespace scriptlayout;
+    const float px = pixelX(v), py = pixelY(v);
+    const float line = v.getFontHeight(kFont);
+    StoredScriptParameter& value = list[index].parameters[p];
+    const std::string& kind = parameterDefinition.kind;
+    const auto setButton = [&] {
+        return v.textButton(x, y, x + 25 * px, y + line, "set", kFont, true, kButtonFill, true, false, kBlack, "",
+                            kBlack);
+    };
+    if (kind == "actorSelector") {
+        if (setButton()) {
+            const int32_t current = actorSelectorId(value.text);
+            clearForModalPicker(v);
+            const int32_t picked = pickWorldActor(pickerEditor_, current, true, true, true, true, false);
+            if (picked != current) {
+                snapshot();
+                list[index].parameters[p].text = std::to_string(picked);
+            }
+        }
+        x += 25 * px;
+    } else if (kind == "distance") {
+        if (setButton()) {
+            const Actor* actor = liveActor();
+            const float current = static_cast<float>(leadingDouble(value.text));
+            clearForModalPicker(v);
+            const float picked = pickDistance(current, actor ? actor->x : 0.0f, actor ? actor->y : 0.0f);
+            if (picked != current) {
+                snapshot();
+                char text[64];
+                std::snprintf(text, sizeof text, "%.2f", picked);
+                list[index].parameters[p].text = text;
+            }
+            y += line + py;
+            return false;
+        }
+        x += 25 * px;
+    } else if (kind == "items") {
+        if (setButton()) {
+            const int32_t current = InfoHandler::getItemTypeIdByName(value.text);
+            clearForModalPicker(v);
+            const int32_t picked = pickItemType(current);
+            const ItemType* type = picked != current ? itemTypes.find(picked) : nullptr;
+            if (type) {
+                snapshot();
+                // The section name: what the scripts look item types up by.
+                list[index].parameters[p].text = type->sectionName;
+            }
+        }
+        x += 25 * px;
+    } else if (kind == "races") {
+        if (setButton()) {
+            clearForModalPicker(v);
+            if (const Race* race = pickRace()) {
+                snapshot();
+                list[index].parameters[p].text = race->name;
+            }
+        }
+        x += 25 * px;
+    } else if (kind == "Bool") {
+        if (value.text != "0" && value.text != "1") value.text = parameterDefinition.defaultValue;
+    }
     return true;
 }
 

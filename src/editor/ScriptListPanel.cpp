@@ -12,6 +12,7 @@
 #include "actor/Actor.h"
 #include "actor/MapScriptRecord.h"
 #include "editor/Editor.h"
+#include "editor/EditorPalette.h"
 #include "editor/ItemListEditor.h"
 #include "engine/RandomGenerator.h"
 #include "graphics/KeyCodes.h"
@@ -26,11 +27,7 @@
 namespace {
 
 constexpr int kScriptListFont = 0;
-constexpr uint32_t kScriptListBlack = 0xFF000000u;
-constexpr uint32_t kScriptListWhite = 0xFFFFFFFFu;
-constexpr uint32_t kScriptListButtonFill = 0xFFB4B4B4u;
-constexpr uint32_t kScriptListBackground = 0xFFA0A0A0u;
-constexpr uint32_t kActorLinkColour = 0x80FFFFFFu;
+constexpr uint32_t kActorLinkColour = editorpalette::kHalfWhite;
 constexpr float kScriptListWidth = 300.0f;  // px
 constexpr const char* kImportTooltip =
     "Tries to parse a script from a text on the clipboard. Useful for importing scripts from scripts.ini. "
@@ -42,8 +39,8 @@ float listScreenH(const View& v) { return static_cast<float>(std::max(1, v.heigh
 
 bool scriptListButton(View& v, float x1, float y1, float x2, float y2, const std::string& label,
                       const std::string& tooltip = std::string()) {
-    return v.textButton(x1, y1, x2, y2, label, kScriptListFont, false, kScriptListButtonFill, true, false,
-                        kScriptListBlack, tooltip, kScriptListBlack);
+    return v.textButton(x1, y1, x2, y2, label, kScriptListFont, false, editorpalette::kButtonFill, true, false,
+                        editorpalette::kBlack, tooltip, editorpalette::kBlack);
 }
 
 void snapshotActor(Editor* editor, Actor* actor) {
@@ -68,7 +65,7 @@ uint32_t scriptRowColour(int32_t activationType) {
     case kActivationUseAsUI: return 0xFF40C2FFu;
     case kActivationDamaged:
     case kActivationHit: return 0xFFFF2814u;
-    default: return kScriptListButtonFill;
+    default: return editorpalette::kButtonFill;
     }
 }
 
@@ -96,24 +93,42 @@ void ScriptListPanel::show(Actor* actor, float& y, float top, Editor* editor) {
     const float right = kScriptListWidth / W;
 
     drawReferenceLines(actor);
+    closeScriptNotOf(*actor);
+    if (editor && v.isMouseOver(0.0f, y, right, 1.0f)) editor->pointerFree = false;
+    v.drawRect(0.0f, y, right, 1.0f, editorpalette::kBlack, editorpalette::kPanelFill);
+    v.drawText(10.0f / W, y + 7.0f / H, std::to_string(referenceCount_) + " references in other actors.",
+               kScriptListFont, false, false, editorpalette::kBlack, 0);
+    // The buttons start below the line where the font is taller than its 13 pixels.
+    y += std::max(20.0f / H, 7.0f / H + v.getFontHeight(kScriptListFont));
+    showScriptButtons(v, *actor, y, editor);
+    y += 20.0f / H;
+    // A deleted script: the rest of the panel waits for the next frame; y stays where it is.
+    if (!showScriptRows(v, *actor, y, top, editor)) return;
+    if (editor_.isOpen()) runScriptEditor(v, editor);
+    y += 15.0f / H;
+    showTags(v, *actor, y, editor);
+    y += 5.0f / H;
+    showItemListEditor(inventoryListActive_, inventoryListState_, editor, y, top, actor, true);
+    if (inventoryListActive_) closeScript();
+    y += 7.0f / H;
+}
+
+void ScriptListPanel::closeScriptNotOf(const Actor& actor) {
     // The open script must be one of this actor's (an owner that changed the actor without
     // a reset, or a list that moved, leaves nothing to point into).
-    std::vector<MapScript>& scripts = actor->mapScripts;
+    const std::vector<MapScript>& scripts = actor.mapScripts;
     if (editor_.isOpen() &&
         std::none_of(scripts.begin(), scripts.end(), [this](const MapScript& s) { return &s == openScript_; }))
         closeScript();
+}
 
-    if (editor && v.isMouseOver(0.0f, y, right, 1.0f)) editor->pointerFree = false;
-    v.drawRect(0.0f, y, right, 1.0f, kScriptListBlack, kScriptListBackground);
-    v.drawText(10.0f / W, y + 7.0f / H, std::to_string(referenceCount_) + " references in other actors.",
-               kScriptListFont, false, false, kScriptListBlack, 0);
-    // The buttons start below the line where the font is taller than its 13 pixels.
-    y += std::max(20.0f / H, 7.0f / H + v.getFontHeight(kScriptListFont));
-
+void ScriptListPanel::showScriptButtons(View& v, Actor& actor, float y, Editor* editor) {
+    const float W = listScreenW(v), H = listScreenH(v);
+    std::vector<MapScript>& scripts = actor.mapScripts;
     if (scriptListButton(v, 10.0f / W, y, 90.0f / W, y + 20.0f / H, "Add Script")) {
-        snapshotActor(editor, actor);
+        snapshotActor(editor, &actor);
         closeScript();
-        actor->addMapScript();
+        actor.addMapScript();
     }
     if (scriptClipboard.bytesUsed() > 0 && scriptListButton(v, 90.0f / W, y, 170.0f / W, y + 20.0f / H, "Paste")) {
         scriptClipboard.resetReadPosition();
@@ -122,7 +137,7 @@ void ScriptListPanel::show(Actor* actor, float& y, float top, Editor* editor) {
         // Back to the start, so that the same script can be pasted again.
         scriptClipboard.resetReadPosition();
         if (read) {
-            snapshotActor(editor, actor);
+            snapshotActor(editor, &actor);
             closeScript();
             pasted.id = newScriptId();
             scripts.push_back(std::move(pasted));
@@ -130,7 +145,7 @@ void ScriptListPanel::show(Actor* actor, float& y, float top, Editor* editor) {
     }
     if (scriptListButton(v, 170.0f / W, y, 270.0f / W, y + 20.0f / H, "Import text", kImportTooltip)) {
         const std::string text = platform::getClipboardText();
-        snapshotActor(editor, actor);
+        snapshotActor(editor, &actor);
         closeScript();
         MapScript imported = parseScriptText(text);
         imported.id = newScriptId();
@@ -139,8 +154,12 @@ void ScriptListPanel::show(Actor* actor, float& y, float top, Editor* editor) {
         imported.runLimit = -1;
         scripts.push_back(std::move(imported));
     }
-    y += 20.0f / H;
+}
 
+bool ScriptListPanel::showScriptRows(View& v, Actor& actor, float& y, float top, Editor* editor) {
+    const float W = listScreenW(v), H = listScreenH(v);
+    const float right = kScriptListWidth / W;
+    std::vector<MapScript>& scripts = actor.mapScripts;
     const int64_t total = startRandomTotal(scripts);
     for (size_t i = 0; i < scripts.size(); ++i) {
         MapScript& script = scripts[i];
@@ -150,75 +169,72 @@ void ScriptListPanel::show(Actor* actor, float& y, float top, Editor* editor) {
             label = std::to_string(static_cast<int64_t>(script.runLimit) * 100 / total) + "% " + label;
         uint32_t fill = scriptRowColour(script.activationType);
         if (isOpen) {
-            fill = kScriptListWhite;
+            fill = editorpalette::kWhite;
             openScriptIndex_ = static_cast<int32_t>(i);
         }
         const float nameRight = 160.0f / W, rowBottom = y + 18.0f / H;
         if (v.textButton(10.0f / W, y, nameRight, rowBottom, v.fitText(label, kScriptListFont, nameRight - 14.0f / W),
-                         kScriptListFont, false, fill, false, false, kScriptListBlack, std::string(),
-                         kScriptListBlack)) {
+                         kScriptListFont, false, fill, false, false, editorpalette::kBlack, std::string(),
+                         editorpalette::kBlack)) {
             if (isOpen) closeScript();
-            else openScriptAt(static_cast<int32_t>(i), actor, right, top, editor);
+            else openScriptAt(static_cast<int32_t>(i), &actor, right, top, editor);
         }
         // "del" and "copy" 5 pixels wider than 20 and 40: "del" needs 21 in the game's font.
         if (scriptListButton(v, 160.0f / W, y, 185.0f / W, rowBottom, "del")) {
-            snapshotActor(editor, actor);
+            snapshotActor(editor, &actor);
             closeScript();
             scripts.erase(scripts.begin() + static_cast<std::ptrdiff_t>(i));
-            // The rest of the panel waits for the next frame; y stays where it is.
-            return;
+            return false;
         }
         if (scriptListButton(v, 185.0f / W, y, 225.0f / W, rowBottom, "copy")) {
             scriptClipboard.reset();
-            SerializeMapScript(scriptClipboard, script, actor->id);
+            SerializeMapScript(scriptClipboard, script, actor.id);
         }
         y += 20.0f / H;
     }
+    return true;
+}
 
-    if (editor_.isOpen()) {
-        inventoryListActive_ = 0;
-        if (v.isKeyPressed(keys::kEscape) || v.isRightButtonPressed()) {
-            v.clearMouseButtons();
-            v.clearKey(keys::kEscape);
-            closeScript();
-        } else {
-            if (editor) {
-                // The script editor's window covers the world.
-                editor->drawScene = false;
-                editor->pointerFree = false;
-            }
-            editor_.frame();
-        }
+void ScriptListPanel::runScriptEditor(View& v, Editor* editor) {
+    inventoryListActive_ = 0;
+    if (v.isKeyPressed(keys::kEscape) || v.isRightButtonPressed()) {
+        v.clearMouseButtons();
+        v.clearKey(keys::kEscape);
+        closeScript();
+        return;
     }
+    if (editor) {
+        // The script editor's window covers the world.
+        editor->drawScene = false;
+        editor->pointerFree = false;
+    }
+    editor_.frame();
+}
 
-    y += 15.0f / H;
-    v.drawText(10.0f / W, y, "Tags:", kScriptListFont, false, false, kScriptListBlack, 0);
+void ScriptListPanel::showTags(View& v, Actor& actor, float& y, Editor* editor) {
+    const float W = listScreenW(v), H = listScreenH(v);
+    v.drawText(10.0f / W, y, "Tags:", kScriptListFont, false, false, editorpalette::kBlack, 0);
     if (scriptListButton(v, 60.0f / W, y, 130.0f / W, y + 18.0f / H, "add tag")) {
-        snapshotActor(editor, actor);
-        actor->addTag("tagname");
+        snapshotActor(editor, &actor);
+        actor.addTag("tagname");
     }
     y += 20.0f / H;
     int32_t removed = -1;
-    for (size_t i = 0; i < actor->tags.size(); ++i) {
-        std::string text = actor->tags[i];
-        if (v.textEdit(text, nullptr, 20.0f / W, y, 140.0f / W, y + 18.0f / H, actor->tags[i], kScriptListBlack,
+    for (size_t i = 0; i < actor.tags.size(); ++i) {
+        std::string text = actor.tags[i];
+        if (v.textEdit(text, nullptr, 20.0f / W, y, 140.0f / W, y + 18.0f / H, actor.tags[i], editorpalette::kBlack,
                        false, false, kScriptListFont, 0)) {
             // Renamed in place; a name another tag already has is refused, so tags stay unique.
-            if (!actor->hasTag(text)) actor->tags[i] = text;
+            if (!actor.hasTag(text)) actor.tags[i] = text;
         }
         if (scriptListButton(v, 140.0f / W, y, 180.0f / W, y + 18.0f / H, "del")) removed = static_cast<int32_t>(i);
         y += 18.0f / H;
     }
     if (removed >= 0) {
-        snapshotActor(editor, actor);
-        const std::string tag = actor->tags[static_cast<size_t>(removed)];
-        actor->removeTag(tag);
+        snapshotActor(editor, &actor);
+        const std::string tag = actor.tags[static_cast<size_t>(removed)];
+        actor.removeTag(tag);
     }
-
-    y += 5.0f / H;
-    showItemListEditor(inventoryListActive_, inventoryListState_, editor, y, top, actor, true);
-    if (inventoryListActive_) closeScript();
-    y += 7.0f / H;
 }
 
 void ScriptListPanel::openScript(int32_t index, Actor* actor, float top, Editor* editor) {

@@ -11,6 +11,7 @@
 
 class Actor;
 class Editor;
+class View;
 
 class ScriptListPanel {
 public:
@@ -40,6 +41,14 @@ public:
 private:
     // Opens the script editor on the script with its left edge at `left`.
     void openScriptAt(int32_t index, Actor* actor, float left, float top, Editor* editor);
+    // The steps of show: the open script closed when it is not the actor's; "Add Script",
+    // "Paste" and "Import text"; the script rows (false when one was deleted: the panel
+    // ends for this frame); the open script editor's frame; the tags.
+    void closeScriptNotOf(const Actor& actor);
+    void showScriptButtons(View& v, Actor& actor, float y, Editor* editor);
+    bool showScriptRows(View& v, Actor& actor, float& y, float top, Editor* editor);
+    void runScriptEditor(View& v, Editor* editor);
+    void showTags(View& v, Actor& actor, float& y, Editor* editor);
 
     int32_t referenceActor_ = -1;  // actor id of the cached references
     uint64_t referenceSerial_ = 0; // and that actor's creation serial

@@ -8,6 +8,7 @@
 #include "actor/Actor.h"
 #include "actor/BodyPart.h"
 #include "editor/Editor.h"
+#include "editor/EditorPalette.h"
 #include "editor/ImagePicker.h"
 #include "editor/TerrainVertexTools.h"
 #include "engine/MathHelpers.h"
@@ -17,10 +18,6 @@
 
 namespace {
 
-constexpr uint32_t kTerrainPanelBlack = 0xFF000000u;
-constexpr uint32_t kTerrainPanelWhite = 0xFFFFFFFFu;
-constexpr uint32_t kTerrainPanelGrey = 0xFFB4B4B4u;
-constexpr uint32_t kTerrainPanelBackground = 0xFFA0A0A0u;
 constexpr int kTerrainPanelFont = 0;
 constexpr float kTerrainPanelWidth = 300.0f;  // pixels
 constexpr float kTerrainRowStep = 20.0f;
@@ -40,13 +37,13 @@ struct TerrainPanelFrame {
     float x = 0.0f;            // the rows' left edge in pixels
 
     void label(float px, float py, const std::string& text) const {
-        view->drawText(px / w, py / h, text, kTerrainPanelFont, false, false, kTerrainPanelBlack, 0);
+        view->drawText(px / w, py / h, text, kTerrainPanelFont, false, false, editorpalette::kBlack, 0);
     }
     bool button(float x1, float x2, float py, const std::string& text, bool on = false,
                 const std::string& tooltip = std::string()) const {
         return view->textButton(x1 / w, py / h, x2 / w, (py + kTerrainControlHeight) / h, text, kTerrainPanelFont, true,
-                                on ? kTerrainPanelWhite : kTerrainPanelGrey, true, false, kTerrainPanelBlack, tooltip,
-                                kTerrainPanelBlack);
+                                on ? editorpalette::kWhite : editorpalette::kButtonFill, true, false,
+                                editorpalette::kBlack, tooltip, editorpalette::kBlack);
     }
     // A labelled row's field starts at x1, or past its label where the font makes it longer.
     float afterLabel(float labelX, const std::string& text, float x1) const {
@@ -487,13 +484,13 @@ float showTerrainPanel(Editor* editor, TerrainPanelState& state, Actor* actor, B
     f.left = x * f.w;
     f.x = drawBackground ? f.left + 10.0f : f.left;
     const float top = y * f.h;
-    // 1. The background, and the mouse kept off the world while it is over the column.
+    // The background, and the mouse kept off the world while it is over the column.
     if (drawBackground)
-        v.drawRect(f.left / f.w, y, (f.left + kTerrainPanelWidth) / f.w, 1.0f, kTerrainPanelBlack,
-                   kTerrainPanelBackground);
+        v.drawRect(f.left / f.w, y, (f.left + kTerrainPanelWidth) / f.w, 1.0f, editorpalette::kBlack,
+                   editorpalette::kPanelFill);
     const bool overPanel = v.isMouseOver(f.x / f.w, 0.0f, (f.x + kTerrainPanelWidth) / f.w, 1.0f);
     if (overPanel) editor->pointerFree = false;
-    // 2. A right press leaves the edge painting or the height tool for the vertex tool.
+    // A right press leaves the edge painting or the height tool for the vertex tool.
     if (state.toolMode != kTerrainToolVertex) {
         editor->selectionReleaseAllowed = false;
         if (v.isRightButtonPressed()) {
@@ -502,9 +499,10 @@ float showTerrainPanel(Editor* editor, TerrainPanelState& state, Actor* actor, B
             v.clearMouseButtons();
         }
     }
-    // 3.
+    // The outline with its handles over the view.
     drawTerrainOutline(actor, part, state, editor);
-    // 4.-12. The rows.
+    // The rows: altitude and the terrain's own rows, texture, images, heights, flips, flags,
+    // the outline's shape and the fine tuning.
     float row = top + 7.0f;
     if (!part) {
         float below = row / f.h;
@@ -531,7 +529,7 @@ float showTerrainPanel(Editor* editor, TerrainPanelState& state, Actor* actor, B
     }
     row += kTerrainRowStep;
     row = showTerrainFineTuning(f, row);
-    // 13. The tool in the view while the mouse is not over the panel.
+    // The tool in the view while the mouse is not over the panel.
     if (!overPanel) runTerrainVertexTools(editor, actor, state, part);
     return row / f.h;
 }

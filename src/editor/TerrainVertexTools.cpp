@@ -9,6 +9,7 @@
 #include "actor/Actor.h"
 #include "actor/BodyPart.h"
 #include "editor/Editor.h"
+#include "editor/EditorPalette.h"
 #include "editor/TerrainPanel.h"
 #include "engine/MathHelpers.h"
 #include "engine/Polygon.h"
@@ -18,12 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kVertexWhite = 0xFFFFFFFFu;
-constexpr uint32_t kVertexBlack = 0xFF000000u;
-constexpr uint32_t kVertexBlue = 0xFF0000FFu;
-constexpr uint32_t kVertexYellow = 0xFFFFFF00u;
-constexpr uint32_t kVertexRed = 0xFFFF0000u;
-constexpr uint32_t kVertexMagenta = 0xFFFF00FFu;
 constexpr int kVertexToolFont = 0;
 constexpr float kHoverSquaredPixels = 200.0f;
 constexpr float kEdgeHoverUnits = 0.25f;
@@ -99,8 +94,8 @@ void outlinePixelLine(View& view, vmath::Vector2 a, vmath::Vector2 b, uint32_t c
 
 // The hovered point's marks: white +-3 with blue +-2.
 void outlineHoverMark(View& view, vmath::Vector2 pixel) {
-    outlinePixelSquare(view, pixel, 3.0f, 3.0f, kVertexWhite);
-    outlinePixelSquare(view, pixel, 2.0f, 2.0f, kVertexBlue);
+    outlinePixelSquare(view, pixel, 3.0f, 3.0f, editorpalette::kWhite);
+    outlinePixelSquare(view, pixel, 2.0f, 2.0f, editorpalette::kBlue);
 }
 
 // The nearest point to the mouse in squared pixels (the lower index on a tie, so the
@@ -141,9 +136,9 @@ int32_t nearestOutlineEdge(const VertexToolFrame& f, bool withHeight, float& dis
 void markOutlineEdge(const VertexToolFrame& f, size_t i, bool withHeight) {
     const vmath::Vector2 a = outlinePixelOf(*f.view, placedOutlineVertex(f, i, withHeight));
     const vmath::Vector2 b = outlinePixelOf(*f.view, placedOutlineVertex(f, i + 1, withHeight));
-    outlinePixelLine(*f.view, a, b, kVertexBlue);
-    outlinePixelSquare(*f.view, a, 2.0f, 2.0f, kVertexBlue);
-    outlinePixelSquare(*f.view, b, 2.0f, 2.0f, kVertexBlue);
+    outlinePixelLine(*f.view, a, b, editorpalette::kBlue);
+    outlinePixelSquare(*f.view, a, 2.0f, 2.0f, editorpalette::kBlue);
+    outlinePixelSquare(*f.view, b, 2.0f, 2.0f, editorpalette::kBlue);
 }
 
 void setVertexToolDrag(Editor& editor, TerrainPanelState& state, int32_t drag) {
@@ -292,7 +287,7 @@ void runVertexTool(VertexToolFrame& f, TerrainPanelState& state) {
                 const float u = lengthSquared > 0.0f ? along / lengthSquared : 0.0f;
                 const vmath::Vector3 foot = a + ab * u;
                 DebugView::addLine3D(f.mouseGround.x, f.mouseGround.y, f.elevation, foot.x, foot.y, f.elevation,
-                                     kVertexRed);
+                                     editorpalette::kRed);
                 // The foot's share of the edge; its midpoint when the foot is not inside it.
                 if (v.isMiddleButtonPressed()) splitOutlineEdge(f, i, u > 0.0f && u < 1.0f ? u : 0.5f);
             } else {
@@ -347,16 +342,17 @@ void drawTerrainOutline(Actor* actor, BodyPart* part, TerrainPanelState& state, 
     const size_t n = f.outline.vertices.size();
     for (size_t i = 0; i + 1 < n; ++i) {
         const vmath::Vector2 p = outlinePixelOf(v, placedOutlineVertex(f, i, false));
-        outlinePixelLine(v, p, outlinePixelOf(v, placedOutlineVertex(f, i + 1, false)), kVertexWhite);
-        if (static_cast<int32_t>(i) == state.selectedVertex) outlinePixelSquare(v, p, 4.0f, 5.0f, kVertexYellow);
-        outlinePixelSquare(v, p, 2.0f, 3.0f, kVertexBlack);
-        outlinePixelSquare(v, p, 1.0f, 2.0f, kVertexWhite);
+        outlinePixelLine(v, p, outlinePixelOf(v, placedOutlineVertex(f, i + 1, false)), editorpalette::kWhite);
+        if (static_cast<int32_t>(i) == state.selectedVertex)
+            outlinePixelSquare(v, p, 4.0f, 5.0f, editorpalette::kYellow);
+        outlinePixelSquare(v, p, 2.0f, 3.0f, editorpalette::kBlack);
+        outlinePixelSquare(v, p, 1.0f, 2.0f, editorpalette::kWhite);
     }
     if (state.dragState == kTerrainDragMove) {
         const vmath::Vector2 target = getTerrainSnapTarget(state, editor, actor);
         const vmath::Vector2 p = outlinePixelOf(v, vmath::Vector3{target.x, target.y, f.elevation});
-        outlinePixelSquare(v, p, 3.0f, 3.0f, kVertexWhite);
-        outlinePixelSquare(v, p, 2.0f, 2.0f, kVertexBlue);
+        outlinePixelSquare(v, p, 3.0f, 3.0f, editorpalette::kWhite);
+        outlinePixelSquare(v, p, 2.0f, 2.0f, editorpalette::kBlue);
     }
     v.drawLayer = layer;
 }
@@ -398,9 +394,9 @@ vmath::Vector2 getTerrainSnapTarget(TerrainPanelState& state, Editor* editor, Ac
             const vmath::Vector2 b = points[(i + 1) % points.size()];
             const vmath::Vector2 pa = outlinePixelOf(v, vmath::Vector3{a.x, a.y, elevation});
             const vmath::Vector2 pb = outlinePixelOf(v, vmath::Vector3{b.x, b.y, elevation});
-            outlinePixelLine(v, pa, pb, kVertexMagenta);
-            outlinePixelSquare(v, pa, 2.0f, 3.0f, kVertexBlack);
-            outlinePixelSquare(v, pa, 1.0f, 2.0f, kVertexWhite);
+            outlinePixelLine(v, pa, pb, editorpalette::kMagenta);
+            outlinePixelSquare(v, pa, 2.0f, 3.0f, editorpalette::kBlack);
+            outlinePixelSquare(v, pa, 1.0f, 2.0f, editorpalette::kWhite);
             const float pixels = outlineSquaredPixelsToMouse(v, pa);
             if (pixels < bestPointPixels) {
                 bestPointPixels = pixels;
@@ -435,11 +431,12 @@ void showAltitudeControl(Editor* editor, Actor* actor, float x, float& y) {
     const float w = static_cast<float>(std::max(v.width(), 1));
     const float h = static_cast<float>(std::max(v.height(), 1));
     const float left = x * w, top = y * h;
-    v.drawRect((left - 5.0f) / w, (top - 2.0f) / h, (left + 287.0f) / w, (top + 43.0f) / h, kVertexBlack, 0);
-    v.drawText(left / w, top / h, "Altitude:", kVertexToolFont, false, false, kVertexBlack, 0);
+    v.drawRect((left - 5.0f) / w, (top - 2.0f) / h, (left + 287.0f) / w, (top + 43.0f) / h, editorpalette::kBlack, 0);
+    v.drawText(left / w, top / h, "Altitude:", kVertexToolFont, false, false, editorpalette::kBlack, 0);
     const auto button = [&](float from, float to, const char* label) {
         return v.textButton((left + from) / w, top / h, (left + to) / w, (top + 16.0f) / h, label, kVertexToolFont,
-                            true, 0xFFB4B4B4u, true, false, kVertexBlack, std::string(), kVertexBlack);
+                            true, editorpalette::kButtonFill, true, false, editorpalette::kBlack, std::string(),
+                            editorpalette::kBlack);
     };
     if (button(80.0f, 160.0f, "down")) {
         editor->recordUndo(kUndoChanged, actor, 0.0f);

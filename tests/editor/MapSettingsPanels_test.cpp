@@ -207,7 +207,7 @@ TEST_F(MapSettingsTest, TheMusicPickerWrapsItsNamesAndPassesTheLayoutCheck) {
         }
         return true;
     };
-    EXPECT_EQ(pickMusic("music"), "");
+    EXPECT_EQ(pickMusic(*view, "music"), "");
     onPass = nullptr;
     EXPECT_EQ(faults, "");
     ASSERT_EQ(names.size(), 40u);
@@ -266,7 +266,7 @@ TEST_F(MapSettingsTest, RenderingWritesA1024PngAndTellsWhereOrFailsLeavingNoFile
     setDevVersionForTests(true);
     std::string path;
     ASSERT_TRUE(mapPicturePath("fen/bog.map", path));
-    EXPECT_TRUE(renderMapPicture("fen/bog.map"));
+    EXPECT_TRUE(renderMapPicture(*view, "fen/bog.map"));
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in.good()) << path;
     unsigned char header[24] = {};
@@ -281,7 +281,7 @@ TEST_F(MapSettingsTest, RenderingWritesA1024PngAndTellsWhereOrFailsLeavingNoFile
     std::string blocked;
     ASSERT_TRUE(mapPicturePath("blocked.map", blocked));
     std::filesystem::create_directories(blocked);
-    EXPECT_FALSE(renderMapPicture("blocked.map"));
+    EXPECT_FALSE(renderMapPicture(*view, "blocked.map"));
     EXPECT_TRUE(std::filesystem::is_directory(blocked));
     EXPECT_TRUE(std::filesystem::is_empty(blocked));
     EXPECT_NE(getGameLog().text().find("Render map to clipboard: The map picture could not be saved."),
@@ -334,7 +334,7 @@ TEST_F(DialogueListingTest, TwoBotsAreListedWithTheirRepliesUnderTheLinesThatNam
 TEST_F(DialogueListingTest, WithNoDialogueTheClipboardKeepsItsText) {
     world->createActorInSlot(2, ActorBot)->setName("Silent");
     platform::setClipboardText("kept text");
-    copyAllDialoguesToClipboard();
+    copyAllDialoguesToClipboard(*world);
     EXPECT_EQ(platform::getClipboardText(), "kept text");
 }
 
