@@ -82,9 +82,11 @@ bool Editor::runToolbar(float dt) {
         return clicked;
     };
     const auto gap = [&] { x += step / 2.0f; };
-    // A tool panel's button: opening it drops the selection.
+    // A tool panel's button: opening it drops the selection. It and the create buttons act
+    // on the release too: the press has taken the focus off a panel's edit box, and the
+    // panel, drawn before the toolbar, keeps the typed text before it goes away.
     const auto toolButton = [&](EditorIcon icon, const std::string& tooltip, bool& open) {
-        if (!button(icon, tooltip)) return;
+        if (!button(icon, tooltip, true)) return;
         if (!open) deselectAll();
         open = !open;
     };
@@ -120,11 +122,11 @@ bool Editor::runToolbar(float dt) {
     toolButton(kIconSettings, "Map settings", mapSettingsOpen);
     gap();
 
-    if (button(kIconObject, "Create New Object")) createActorAtCentre(ActorObject);
-    if (button(kIconBot, "Create New Bot")) createActorAtCentre(ActorBot);
-    if (button(kIconTerrain, "Create New Terrain")) createActorAtCentre(ActorTerrain);
-    if (button(kIconItem, "Create New Item")) createActorAtCentre(ActorItem);
-    if (button(kIconLight, "Create New Light")) createActorAtCentre(ActorLight);
+    if (button(kIconObject, "Create New Object", true)) createActorAtCentre(ActorObject);
+    if (button(kIconBot, "Create New Bot", true)) createActorAtCentre(ActorBot);
+    if (button(kIconTerrain, "Create New Terrain", true)) createActorAtCentre(ActorTerrain);
+    if (button(kIconItem, "Create New Item", true)) createActorAtCentre(ActorItem);
+    if (button(kIconLight, "Create New Light", true)) createActorAtCentre(ActorLight);
     gap();
 
     toolButton(kIconPathTool, "Path Tool", pathToolOpen);
