@@ -71,15 +71,30 @@ struct SavedPanels {
     bool keyImage = false;          // an object's animation 3 "default sway" keys the object's picture
     std::map<int32_t, int> groups;  // members by outermost group
 };
-SavedPanels readSavedPanels(const std::string& gameFolder, const std::string& map) {
+// The game folder made the working folder with its main content active and an empty world
+// current for as long as it lives; all put back at its end.
+struct GameFolderWorld {
+    explicit GameFolderWorld(const std::string& gameFolder) {
+        fs::current_path(gameFolder);
+        testsupport::activateMainModForTests();
+        world = new World(nullptr, false);
+        currentWorld = world;
+    }
+    ~GameFolderWorld() {
+        currentWorld = nullptr;
+        delete world;
+        getGameLog().flush();
+        getModConfig().initializeMod(ModInfo());
+        fs::current_path(was);
+    }
     const fs::path was = fs::current_path();
-    fs::current_path(gameFolder);
-    testsupport::activateMainModForTests();
-    World* world = new World(nullptr, false);
-    currentWorld = world;
+    World* world = nullptr;
+};
+SavedPanels readSavedPanels(const std::string& gameFolder, const std::string& map) {
+    const GameFolderWorld game(gameFolder);
     SavedPanels saved;
-    saved.loaded = loadWorld(world, "mainmod/maps/" + map);
-    for (const Actor* actor : saved.loaded ? world->actors : std::vector<Actor*>{}) {
+    saved.loaded = loadWorld(game.world, "mainmod/maps/" + map);
+    for (const Actor* actor : saved.loaded ? game.world->actors : std::vector<Actor*>{}) {
         if (!actor) continue;
         if (actor->id == 1) saved.botOne = actor->getDisplayName(true);
         if (!actor->linkedIds.empty()) ++saved.groups[actor->linkedIds.back()];
@@ -92,11 +107,6 @@ SavedPanels readSavedPanels(const std::string& gameFolder, const std::string& ma
                 for (const Keyframe& k : track.keyframes)
                     if (k.texturePath.find("default.png") != std::string::npos) saved.keyImage = true;
     }
-    currentWorld = nullptr;
-    delete world;
-    getGameLog().flush();
-    getModConfig().initializeMod(ModInfo());
-    fs::current_path(was);
     return saved;
 }
 
