@@ -173,7 +173,9 @@ void AnimTabState::show(Editor& editor, Actor& shown, float top) {
         lastRowTop = rowTop;
         const float x = 10.0f + 90.0f * static_cast<float>(column++);
         const Animation& a = actor->animations[i];
-        const std::string label = std::to_string(a.index) + " " + a.name;
+        // A long name is shortened to its button.
+        const std::string label =
+            v.fitText(std::to_string(a.index) + " " + a.name, kAnimFont, 80.0f / f.w);
         if (f.button(x, x + 80.0f, rowTop, 16.0f, label,
                      static_cast<int32_t>(i) == animationId ? editorpalette::kWhite : editorpalette::kButtonFill))
             openAnimation(actor, &actor->animations[i]);

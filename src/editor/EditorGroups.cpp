@@ -94,8 +94,10 @@ void Editor::showGroupButtons(float x, float dt) {
         }
     } else {
         editGroup = -1;
-        if (textButton(left, 85.0f, "Create Group")) createGroup(multiSelection);
-        next = left + 90.0f / w;
+        // 85 pixels, wider when the label needs it.
+        const float width = std::max(85.0f, v.getTextWidth("Create Group", kGroupButtonFont) * w + 6.0f);
+        if (textButton(left, width, "Create Group")) createGroup(multiSelection);
+        next = left + (width + 5.0f) / w;
     }
 
     for (const HoldButton& button : kHoldButtons) {

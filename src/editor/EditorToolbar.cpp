@@ -60,9 +60,11 @@ struct ToolbarRow {
         return clicked;
     }
     void gap() { x += step / 2.0f; }
-    // A tool panel's button: opening it drops the selection.
+    // A tool panel's button: opening it drops the selection. It and the create buttons act
+    // on the release too: the press has taken the focus off a panel's edit box, and the
+    // panel, drawn before the toolbar, keeps the typed text before it goes away.
     void toolButton(EditorIcon icon, const std::string& tooltip, bool& open) {
-        if (!button(icon, tooltip)) return;
+        if (!button(icon, tooltip, true)) return;
         if (!open) editor.deselectAll();
         open = !open;
     }
@@ -143,11 +145,11 @@ void runPhysicsAndSettingsButtons(ToolbarRow& row) {
 
 void runCreateButtons(ToolbarRow& row) {
     Editor& e = row.editor;
-    if (row.button(kIconObject, "Create New Object")) e.createActorAtCentre(ActorObject);
-    if (row.button(kIconBot, "Create New Bot")) e.createActorAtCentre(ActorBot);
-    if (row.button(kIconTerrain, "Create New Terrain")) e.createActorAtCentre(ActorTerrain);
-    if (row.button(kIconItem, "Create New Item")) e.createActorAtCentre(ActorItem);
-    if (row.button(kIconLight, "Create New Light")) e.createActorAtCentre(ActorLight);
+    if (row.button(kIconObject, "Create New Object", true)) e.createActorAtCentre(ActorObject);
+    if (row.button(kIconBot, "Create New Bot", true)) e.createActorAtCentre(ActorBot);
+    if (row.button(kIconTerrain, "Create New Terrain", true)) e.createActorAtCentre(ActorTerrain);
+    if (row.button(kIconItem, "Create New Item", true)) e.createActorAtCentre(ActorItem);
+    if (row.button(kIconLight, "Create New Light", true)) e.createActorAtCentre(ActorLight);
 }
 
 void runToolPanelButtons(ToolbarRow& row) {

@@ -59,7 +59,8 @@ void showPathTool(Editor& editor, float y) {
     PathNode* preview = paths.insertTemporaryNode(mouse.x, mouse.y);
 
     // The visible nodes, their links, and a click on one of them.
-    bool pressTaken = false;
+    // A press on the toolbar row above the ground (the tool's own button) is the toolbar's.
+    bool pressTaken = view->getMouseY() < y;
     const float dx = kPathToolNodeHalf / w, dy = kPathToolNodeHalf / h;
     const float ix = kPathToolNodeInner / w, iy = kPathToolNodeInner / h;
     for (int32_t slot = 0; slot < slotsInUse && slot < static_cast<int32_t>(paths.nodes.size()); ++slot) {

@@ -290,6 +290,9 @@ std::vector<Fault> checkFrame(const Frame& frame, const TextMeasure& measure) {
 
         // Under a tooltip's box: the page must not show through it, and the tooltip must
         // not hide the control it explains.
+        // Under an opaque tooltip the drawn pixels are the tooltip's: the text is judged
+        // against its page below.
+        bool underTooltip = false;
         if (c.role != GuiDrawRole::Tooltip) {
             for (size_t i = 0; i < frame.items.size(); ++i) {
                 const Shape& s = shapes[i];
@@ -299,6 +302,7 @@ std::vector<Fault> checkFrame(const Frame& frame, const TextMeasure& measure) {
                     report(FaultKind::Covered, "by a see-through tooltip " + describeRect(s.rect));
                     break;
                 }
+                underTooltip = true;
                 if (frame.tooltipForControl && overlaps(ink, frame.tooltipControl)) {
                     report(FaultKind::Covered, "by the tooltip of its own control " + describeRect(s.rect));
                     break;
@@ -327,7 +331,7 @@ std::vector<Fault> checkFrame(const Frame& frame, const TextMeasure& measure) {
 
         // Contrast against what lies under it.
         uint32_t background = 0;
-        bool known = backgroundFromPixels(frame, ink, c.outlineColor, background);
+        bool known = !underTooltip && backgroundFromPixels(frame, ink, c.outlineColor, background);
         if (!known && under && !under->isPicture && under->opaqueFill) {
             background = under->fill;
             known = true;

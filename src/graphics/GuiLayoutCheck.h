@@ -23,7 +23,8 @@
 // panel of its own, so its texts never overprint the page's and a page's text never counts
 // a tooltip's box as its panel. A tooltip's box is judged as a panel over the page:
 //   - covered by a see-through tooltip: a page text under a tooltip box that is not opaque
-//     (the page shows through the tooltip's text);
+//     (the page shows through the tooltip's text); under an opaque one its contrast is
+//     judged against the page, as the pixels there are the tooltip's;
 //   - covered by its own tooltip: a page text of the control the tooltip explains (the
 //     frame names the control and its label) under the tooltip's box. Measuring is the caller's: the view measures with the font a
 // text is drawn with (View::measureTextForLayout); tests may give their own. Any thread.

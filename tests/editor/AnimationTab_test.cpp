@@ -417,5 +417,16 @@ TEST_F(AnimationTab, TheTabPassesTheLayoutCheck) {
     EXPECT_EQ(layoutFaults(), "");
 }
 
+// A name longer than its button in the animation list is shortened to the button, so the
+// list's labels never run past their buttons into the panel's edge or each other.
+TEST_F(AnimationTab, ALongAnimationNameStaysInsideItsListButton) {
+    Actor* thing = animated(12, {0});
+    thing->animations[0].name = "riverside reeds swaying";
+    thing->addAnimation(-1);
+    thing->animations[1].name = "default sway";
+    openFirst(thing);
+    EXPECT_EQ(layoutFaults(), "");
+}
+
 }  // namespace
 }  // namespace editortest

@@ -116,6 +116,27 @@ TEST_F(BotPanelTest, TheNameBoxShowsTheRacesNameEmptyAndTakesOneUndoStepPerChang
     EXPECT_EQ(editor->selected()->getDisplayName(false), "Fang");
 }
 
+// A name typed without Enter is kept when the next click is a toolbar button that takes the
+// panel away (a tool opened, another actor created): the click's press moves the focus off
+// the box, and the panel hands the name to the bot before the button acts.
+TEST_F(BotPanelTest, ANameTypedThenAToolbarButtonClickedIsKept) {
+    for (const char* button : {"Floor editor", "Create New Object"}) {
+        SCOPED_TRACE(button);
+        Actor* bot = selectedBot(1, 1);
+        bot->setName("");
+        frame();
+        const int y = textPixelY("Name:") + 9;
+        pressAt(100, y);
+        releaseAt(100, y);
+        typeText("Reed Warden");
+        frame();
+        clickWidget(button);
+        EXPECT_EQ(bot->getDisplayName(false), "Reed Warden");
+        editor->deselectAll();
+        frame();
+    }
+}
+
 TEST_F(BotPanelTest, ChangeTypeDropsTheRaceItemsAndTextureReplacementsUnlessThePickerIsLeft) {
     struct Case {
         const char* name;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "EditorInputFixture.h"
+#include "graphics/View.h"
+#include "support/LayoutFaults.h"
 
 namespace {
 
@@ -59,6 +61,21 @@ TEST_F(EditorGroups, CreateGroupTakesTheNextIdAndUngroupTakesItOffAgain) {
     tap('Z', true);
     EXPECT_EQ(a->linkedIds, (std::vector<int32_t>{4}));
     EXPECT_TRUE(b->linkedIds.empty());
+}
+
+// The group buttons' labels stay inside their buttons in the game's font: "Create Group"
+// is wider than its 85 pixels there, so its button grows with it (and the hold buttons
+// move on with it); "Ungroup" and "Edit group" fit theirs.
+TEST_F(EditorGroups, TheGroupButtonsHoldTheirLabels) {
+    view_->setRecordingClickRegions(true);
+    placed(1, ActorObject, 0.0f, 0.0f);
+    placed(2, ActorObject, 1.0f, 0.0f);
+    editor->multiSelection = {1, 2};
+    step();
+    EXPECT_EQ(testsupport::layoutFaults(*view_), "");
+    editor->createGroup({1, 2});
+    step();
+    EXPECT_EQ(testsupport::layoutFaults(*view_), "");
 }
 
 TEST_F(EditorGroups, TheFirstGroupIsOne) {

@@ -226,6 +226,22 @@ TEST_F(PathToolTest, AClickOnTheGroundAddsANodeThereAndReusesAFreedSlot) {
     EXPECT_NEAR(paths().nodes[size_t(a)].y, 8.0f, 0.2f);
 }
 
+// The toolbar lies over the ground's top edge: a press there is the toolbar's (its "Path
+// Tool" button closing the tool), so it neither adds a node under the toolbar nor takes
+// away one lying there (which would also swallow the button's press).
+TEST_F(PathToolTest, APressOnTheToolbarRowNeitherAddsNorRemovesANode) {
+    world->mapSize = 100.0f;
+    paths().newPaths({}, 0);
+    const int toolbarY = static_cast<int>(editor->rowHeight * static_cast<float>(view->height())) / 2;
+    const vmath::Vector3 under = view->screenToWorld(620.0f, static_cast<float>(toolbarY), 0.0f);
+    const int32_t kept = node(under.x, under.y);
+    click(580, toolbarY);
+    EXPECT_EQ(paths().used, 1);
+    click(620, toolbarY);
+    EXPECT_TRUE(live(kept));
+    EXPECT_EQ(liveCount(), 1);
+}
+
 TEST_F(PathToolTest, AClickOutsideTheMapAddsNothing) {
     world->mapSize = 5.0f;
     paths().newPaths({}, 0);

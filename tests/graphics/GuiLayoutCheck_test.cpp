@@ -354,6 +354,38 @@ TEST(GuiLayoutCheck, TheBackgroundIsReadFromTheDrawnPixelsUnderTheText) {
     EXPECT_TRUE(guilayout::checkFrame(builder.frame, fixedPitch).empty());
 }
 
+// A tooltip's opaque box hides the page texts under it while it is shown: their pixels are
+// the tooltip's, so they are judged against the page they lie on (a text readable there
+// passes, one too dark for its panel still fails), never against the tooltip's black.
+TEST(GuiLayoutCheck, APageTextUnderAnOpaqueTooltipIsJudgedAgainstItsPage) {
+    for (const uint32_t ink : {kBlack, 0xFF202020u}) {
+        FrameBuilder builder;
+        builder.rect(0, 0, 500, 300, ink == kBlack ? 0xFFB4B4B4u : kBlack).text(100, 100, "Play", ink);
+        builder.role = GuiDrawRole::Tooltip;
+        builder.rect(90, 90, 400, 130, kBlack).text(200, 95, "Smooth", kWhite);
+        // The presented frame: the tooltip's black box over the page, its text white.
+        builder.frame.bgra.assign(static_cast<size_t>(kWidth) * kHeight * 4, 0xFF);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const bool tooltip = x >= 90 && x < 400 && y >= 90 && y < 130;
+                const bool letters = y >= 95 && y < 115 && x >= 200 && x < 215;
+                const uint8_t grey = letters ? 0xFF : tooltip ? 0x00 : ink == kBlack ? 0xB4 : 0x00;
+                uint8_t* p = builder.frame.bgra.data() + (static_cast<size_t>(y) * kWidth + x) * 4;
+                p[0] = p[1] = p[2] = grey;
+            }
+        const std::vector<guilayout::Fault> faults = guilayout::checkFrame(builder.frame, fixedPitch);
+        std::string all;
+        for (const guilayout::Fault& f : faults) all += f.describe() + "\n";
+        if (ink == kBlack) {
+            EXPECT_TRUE(faults.empty()) << all;
+        } else {
+            ASSERT_EQ(faults.size(), 1u) << all;
+            EXPECT_EQ(faults[0].kind, FaultKind::LowContrast) << all;
+            EXPECT_EQ(faults[0].text, "Play") << all;
+        }
+    }
+}
+
 TEST(GuiLayoutCheck, ContrastRatioFollowsRelativeLuminance) {
     EXPECT_NEAR(guilayout::contrastRatio(kWhite, kBlack), 21.0, 1e-9);
     EXPECT_NEAR(guilayout::contrastRatio(kBlack, kWhite), 21.0, 1e-9);

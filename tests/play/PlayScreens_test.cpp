@@ -7,13 +7,25 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "actor/Actor.h"
+#include "actor/Animation.h"
+#include "engine/GameLog.h"
+#include "engine/ModConfig.h"
+#include "engine/ModInfo.h"
 #include "support/PlayRunner.h"
 #include "support/TempFolder.h"
+#include "support/TestMods.h"
+#include "world/World.h"
 
 namespace playscreens {
 
@@ -50,8 +62,58 @@ void expectPictures(const playtest::PlayResult& r, std::initializer_list<const c
     }
 }
 
-playtest::PlayResult play(const std::string& name, int seconds, bool developerCopy = false) {
+// What the editor's visits left in the map they saved ("mainmod/maps/<map>" of the game
+// folder), loaded as the game loads it.
+struct SavedPanels {
+    bool loaded = false;
+    std::string botOne;             // the display name of the actor of id 1
+    int movedCorners = 0;           // terrain corners 2 units or more from their terrain's origin
+    bool keyImage = false;          // an object's animation 3 "default sway" keys the object's picture
+    std::map<int32_t, int> groups;  // members by outermost group
+};
+// The game folder made the working folder with its main content active and an empty world
+// current for as long as it lives; all put back at its end.
+struct GameFolderWorld {
+    explicit GameFolderWorld(const std::string& gameFolder) {
+        fs::current_path(gameFolder);
+        testsupport::activateMainModForTests();
+        world = new World(nullptr, false);
+        currentWorld = world;
+    }
+    ~GameFolderWorld() {
+        currentWorld = nullptr;
+        delete world;
+        getGameLog().flush();
+        getModConfig().initializeMod(ModInfo());
+        fs::current_path(was);
+    }
+    const fs::path was = fs::current_path();
+    World* world = nullptr;
+};
+SavedPanels readSavedPanels(const std::string& gameFolder, const std::string& map) {
+    const GameFolderWorld game(gameFolder);
+    SavedPanels saved;
+    saved.loaded = loadWorld(game.world, "mainmod/maps/" + map);
+    for (const Actor* actor : saved.loaded ? game.world->actors : std::vector<Actor*>{}) {
+        if (!actor) continue;
+        if (actor->id == 1) saved.botOne = actor->getDisplayName(true);
+        if (!actor->linkedIds.empty()) ++saved.groups[actor->linkedIds.back()];
+        if (actor->type == ActorTerrain)
+            for (const PolygonVertex& v : actor->getTerrainVertices().vertices)
+                if (std::abs(v.x) >= 2.0f || std::abs(v.y) >= 2.0f) ++saved.movedCorners;
+        for (const Animation& a : actor->animations)
+            for (const AnimationTrack& track : a.index == 3 && a.name == "default sway" ? a.tracks
+                                                                                       : std::vector<AnimationTrack>{})
+                for (const Keyframe& k : track.keyframes)
+                    if (k.texturePath.find("default.png") != std::string::npos) saved.keyImage = true;
+    }
+    return saved;
+}
+
+playtest::PlayResult play(const std::string& name, int seconds, bool developerCopy = false,
+                          std::function<void(const std::string&, const std::string&)> afterRun = nullptr) {
     playtest::PlayRun run;
+    run.afterRun = std::move(afterRun);
     run.script = kScripts + name + ".play";
     run.name = name;
     run.secondsAllowed = seconds;
@@ -96,18 +158,42 @@ TEST(PlayScreens, TheVillagesChestStealQuestionAndTradeQuestion) {
 // portrait picker searched; an object's script tab (its buttons below the references line),
 // its image picker searched and its model browser; an item's owner picker; the map
 // settings' minimap and music pickers; the floor editor's texture picker (each name on its
-// own tile); the Save As browser with a name typed, New Map's question and the editor's exit
-// question.
+// own tile); the toolbar's ID box; a terrain's vertex tools (a corner's tip, the corner
+// dragged, its fine-tuning boxes, the height tool); an object's animation with its boxes,
+// its part's keys and its image picker searched; a group boxed, made and exported, and
+// imported again; the Save As browser with a name typed, New Map's question and the
+// editor's exit question. The map saved on the way holds what the visits asked for.
 TEST(PlayScreens, TheEditorsPanelsAndPickersWithTypedText) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    const playtest::PlayResult r = play("editorpanels", 240, true);
+    SavedPanels saved;
+    bool exported = false;
+    const playtest::PlayResult r =
+        play("editorpanels", 300, true, [&](const std::string& game, const std::string&) {
+            exported = fs::is_regular_file(game + "/mainmod/objects/reed_group.ob2");
+            saved = readSavedPanels(game, "reedwater_panels.map");
+        });
     ASSERT_TRUE(r.exited) << describeRun(r);
     EXPECT_EQ(r.exitCode, 0) << describeRun(r);
     EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describeRun(r);
     expectPictures(r, {"script_editor", "condition_picker", "condition_added", "action_picker", "tag_typed",
                        "item_panel", "dialogue_typed", "portrait_picker", "object_script_tab", "object_image_picker",
                        "object_model_browser", "owner_picker", "minimap_picker", "music_picker",
-                       "floor_texture_picker", "save_as_typed", "new_map_question", "exit_question"});
+                       "floor_texture_picker", "id_box", "terrain_vertex_tip", "terrain_fine_tuning",
+                       "terrain_height_tip", "terrain_height_tool", "animation_tip", "animation_key",
+                       "animation_image_picker", "animation_image_chosen", "group_buttons", "group_made",
+                       "export_typed", "import_browser", "imported", "save_as_typed", "new_map_question",
+                       "exit_question"});
+    // The ID box found the bot (its panel came up); the group went out as an object file
+    // and came back in as a second group of as many actors, with the moved terrain corner
+    // and the keyed picture in both.
+    EXPECT_TRUE(exported);
+    ASSERT_TRUE(saved.loaded);
+    EXPECT_EQ(saved.botOne, "Reed Warden");
+    ASSERT_EQ(saved.groups.size(), 2u);
+    EXPECT_GE(saved.groups.begin()->second, 2);
+    EXPECT_EQ(saved.groups.begin()->second, saved.groups.rbegin()->second);
+    EXPECT_EQ(saved.movedCorners, 2);
+    EXPECT_TRUE(saved.keyImage);
 }
 
 } // namespace playscreens
