@@ -44,6 +44,7 @@ constexpr uint32_t kWieldedOutline = 0x461EC81Eu;
 constexpr uint32_t kUnusedOutline = 0xFF35A7E4u;
 constexpr uint32_t kUnavailableOutline = 0xBE460000u;
 constexpr uint32_t kHoverFill = 0xC8FFFFFFu;
+constexpr uint32_t kCountBand = 0xC8000000u;  // under a stack's count
 constexpr uint32_t kManaText = 0xFF14B9FFu;
 constexpr uint32_t kManaTextUnavailable = 0xFF146480u;
 constexpr int kCountFont = 3;
@@ -371,16 +372,13 @@ void drawCellIcon(ItemType& item, View& v, const CellRect& cell) {
         v.drawImageRect(cell.left, cell.top, cell.right, cell.bottom, icon, kWhite, 1.0f, nullptr, false);
 }
 
-// The count from 2 up at the cell's bottom right, over the hover's fill and on a black
-// shadow, so it reads on a light icon and on a hovered cell.
+// The count from 2 up at the cell's bottom right, over the hover's fill and on a dark band,
+// so it reads on a light icon and on a hovered cell.
 void drawCellCount(View& v, const InventorySlot& held, const CellRect& cell) {
     if (held.count < 2) return;
     const std::string count = std::to_string(held.count);
     const float x = cell.right - v.getTextWidth(count, kCountFont), y = cell.bottom - v.getFontHeight(kCountFont);
-    {
-        DrawRoleScope shadow(v, GuiDrawRole::Shadow);
-        v.drawText(x + 1.0f / screenWidth(v), y + 1.0f / screenHeight(v), count, kCountFont, false, false, kBlack, 0);
-    }
+    v.drawRect(x - 2.0f / screenWidth(v), y, cell.right, cell.bottom, 0, kCountBand);
     v.drawText(x, y, count, kCountFont, false, false, kWhite, 0);
 }
 
