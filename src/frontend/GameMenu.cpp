@@ -321,7 +321,10 @@ void editorRefusedPage(GameMenu& menu, View& view, const Layout& l) {
         menu.page = TitleMain;
         return;
     }
-    view.drawText(0.5f, l.firstRowY() + l.dy(40.0f), kEditorRefusedText, kDisplayFont, true, false, kMenuText, 0);
+    // Wrapped inside the window: the line is wider than a window of 1280 px.
+    const float top = l.firstRowY() + l.dy(40.0f);
+    view.drawTextBox(0.1f, top, 0.9f, top + view.getTextHeight(kEditorRefusedText, kDisplayFont, 0.8f), kEditorRefusedText,
+                     kDisplayFont, kMenuText);
 }
 
 } // namespace

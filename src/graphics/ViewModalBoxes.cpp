@@ -39,14 +39,34 @@ struct BoxLayout {
     float left = 0, right = 0, top = 0, rowY = 0;
 };
 
-BoxLayout layoutBox(View& view, const std::string& title, const std::string& text) {
+// The widest word of the text in the body font: a word is never broken, so the box is at
+// least that wide (a folder's path in a crash report, say).
+float widestWord(View& view, const std::string& text) {
+    float widest = 0.0f;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t start = text.find_first_not_of(" \n\t", at);
+        if (start == std::string::npos) break;
+        size_t end = text.find_first_of(" \n\t", start);
+        if (end == std::string::npos) end = text.size();
+        widest = std::max(widest, view.getTextWidth(text.substr(start, end - start), kBodyFont));
+        at = end;
+    }
+    return widest;
+}
+
+// rowW: the width of the button row (the buttons and the gaps between them). The text is
+// wrapped 340 px wide, or as wide as its widest word or the button row where one is wider
+// (no wider than the window leaves room for); the box is as wide, or as its title.
+BoxLayout layoutBox(View& view, const std::string& title, const std::string& text, float rowW) {
     const float W = safeSize(view.width()), H = safeSize(view.height());
     const float s = view.getFontScale();
     BoxLayout b;
     b.padX = s * 10 / W;
     b.padY = s * 10 / H;
     b.fh5 = view.getFontHeight(kDisplayFont);
-    const float maxW = s * 340 / W;
+    const float widest = std::max(widestWord(view, text) + b.padX, rowW);
+    const float maxW = std::max(s * 340 / W, std::min(widest, 1.0f - 6 * b.padX));
     const float contentW = std::max(maxW, view.getTextWidth(title, kDisplayFont));
     const float boxW = contentW + 2 * b.padX;
     const float textH = view.getTextHeight(text, kBodyFont, maxW);
@@ -127,7 +147,10 @@ bool View::runBoxLoop(const std::string& title, const std::string& text, bool ok
         const bool quit = !pumpMessages();
         // The world stands still under the box, but its sounds start, fade and end.
         getSoundEngine().update(dt, 0.0f, 0.0f);
-        const BoxLayout b = layoutBox(*this, title, text);
+        const float gap = 3 * getFontScale() * 10 / W;
+        const float rowW = okOnly ? getTextWidth("OK", kDisplayFont)
+                                  : getTextWidth(noLabel, kDisplayFont) + gap + getTextWidth(yesLabel, kDisplayFont);
+        const BoxLayout b = layoutBox(*this, title, text, rowW);
         float left = b.right;
         if (okOnly) {
             if (boxButton(*this, b, b.right, "OK", left) || isKeyPressed(kEscape)) {

@@ -309,6 +309,9 @@ public:
         float amount = 0.0f;
         CellRect cell;
         std::string availability;
+        // A trader's goods: the box stands left of this edge (the trader's panel), beside
+        // the rows; below 0 it stands above the cell.
+        float besideLeft = -1.0f;
     };
     // The frame's panels in drawing order (0 quick bar, 1 bag, 2 the other side); kept
     // between frames only so its storage is reused.
@@ -464,6 +467,10 @@ MinimapFit minimapFitOf(const World* world);
 // The title and the text have their macros expanded; the warning is drawn as given.
 void drawInfoBox(const std::string& title, const std::string& text, float x, float y, bool below,
                  const std::string& warning);
+// The same box hanging from y with its right edge (its outline) a pad left of `right`: beside
+// a window's rows instead of over them.
+void drawInfoBoxLeftOf(const std::string& title, const std::string& text, float right, float y,
+                       const std::string& warning);
 
 // ---- the conversation window (ConversationWindow.cpp) ----
 // The log's scroll position in screen heights; the window's scroll bar sets it.

@@ -24,8 +24,28 @@ constexpr uint32_t kTitleColour = 0xffa5a62eu;
 constexpr uint32_t kWarningColour = 0xffff4040u;
 constexpr uint32_t kTextColour = 0x80ffffffu;
 
+// The box's content width: the body text's, at most 200 px, or the title's where wider.
+float contentWidth(View& view, const std::string& shownTitle, const std::string& shownText, float pxW) {
+    const float width = std::min(view.getTextWidth(shownText, kBodyFont), kMaxBodyWidth * pxW);
+    return std::max(width, view.getTextWidth(shownTitle, kDisplayFont));
+}
+
 } // namespace
 } // namespace infobox
+
+void drawInfoBoxLeftOf(const std::string& title, const std::string& text, float right, float y,
+                       const std::string& warning) {
+    if (!theView) return;
+    View& view = *theView;
+    const float s = view.getFontScale();
+    const float pxW = s / static_cast<float>(std::max(1, view.width()));
+    const float pxH = s / static_cast<float>(std::max(1, view.height()));
+    const float padX = infobox::kPad * pxW;
+    const float w = infobox::contentWidth(view, expandTextMacros(title, nullptr), expandTextMacros(text, nullptr), pxW) +
+                    padX;
+    // The box reaches a pad left and right of its content; a pad more keeps it off the edge.
+    drawInfoBox(title, text, std::max(padX, right - w - 2.0f * padX), y + infobox::kPad * pxH, true, warning);
+}
 
 void drawInfoBox(const std::string& title, const std::string& text, float x, float y, bool below,
                  const std::string& warning) {
@@ -39,9 +59,7 @@ void drawInfoBox(const std::string& title, const std::string& text, float x, flo
     const float padX = infobox::kPad * pxW;
     const float padY = infobox::kPad * pxH;
 
-    float width = std::min(view.getTextWidth(shownText, kBodyFont), infobox::kMaxBodyWidth * pxW);
-    width = std::max(width, view.getTextWidth(shownTitle, kDisplayFont));
-    const float w = width + padX;
+    const float w = infobox::contentWidth(view, shownTitle, shownText, pxW) + padX;
     const float warningHeight = warning.empty() ? 0.0f : view.getTextHeight(warning, kBodyFont, w);
     // The body starts three pads below the title, or below the title's line where the
     // title's font is taller than that.

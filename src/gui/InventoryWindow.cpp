@@ -44,6 +44,7 @@ constexpr uint32_t kWieldedOutline = 0x461EC81Eu;
 constexpr uint32_t kUnusedOutline = 0xFF35A7E4u;
 constexpr uint32_t kUnavailableOutline = 0xBE460000u;
 constexpr uint32_t kHoverFill = 0xC8FFFFFFu;
+constexpr uint32_t kCountBand = 0xC8000000u;  // under a stack's count
 constexpr uint32_t kManaText = 0xFF14B9FFu;
 constexpr uint32_t kManaTextUnavailable = 0xFF146480u;
 constexpr int kCountFont = 3;
@@ -365,15 +366,20 @@ void drawSkillCellBackground(FerrowsGUI& gui, View& v, const InventoryPanel& pan
                         1.0f, nullptr, false);
 }
 
-// The item's icon (unless it is being dragged) and its count from 2 up.
-void drawCellIcon(View& v, const InventorySlot& held, ItemType& item, const CellRect& cell) {
+// The item's icon (unless it is being dragged).
+void drawCellIcon(ItemType& item, View& v, const CellRect& cell) {
     if (LoadedTexture* icon = item.getIcon())
         v.drawImageRect(cell.left, cell.top, cell.right, cell.bottom, icon, kWhite, 1.0f, nullptr, false);
-    if (held.count >= 2) {
-        const std::string count = std::to_string(held.count);
-        v.drawText(cell.right - v.getTextWidth(count, kCountFont), cell.bottom - v.getFontHeight(kCountFont), count,
-                   kCountFont, false, false, kWhite, 0);
-    }
+}
+
+// The count from 2 up at the cell's bottom right, over the hover's fill and on a dark band,
+// so it reads on a light icon and on a hovered cell.
+void drawCellCount(View& v, const InventorySlot& held, const CellRect& cell) {
+    if (held.count < 2) return;
+    const std::string count = std::to_string(held.count);
+    const float x = cell.right - v.getTextWidth(count, kCountFont), y = cell.bottom - v.getFontHeight(kCountFont);
+    v.drawRect(x - 2.0f / screenWidth(v), y, cell.right, cell.bottom, 0, kCountBand);
+    v.drawText(x, y, count, kCountFont, false, false, kWhite, 0);
 }
 
 // A cell holding items, before its use: the difficulty replacement, the skill's
@@ -396,7 +402,7 @@ void drawHeldCell(FerrowsGUI& gui, View& v, WindowFrame& wf, int32_t index, cons
     drawCellOutlines(v, wf, panel, ownPanel, actor, held, item, cell);
     if (panel.kind == PanelSkillList) drawSkillCellBackground(gui, v, panel, item, pass);
     const bool dragged = gui.dragSlot == pass.slot && gui.dragPanel == index;
-    if (!dragged && item) drawCellIcon(v, held, *item, cell);
+    if (!dragged && item) drawCellIcon(*item, v, cell);
     if (ownPanel && wf.frame.tutorialSlot >= 0 &&
         (pass.slot == wf.frame.tutorialSlot || held.slotIndex == wf.frame.tutorialSlot))
         gui.drawItemPulse((cell.left + cell.right) * 0.5f, (cell.top + cell.bottom) * 0.5f,
@@ -449,6 +455,8 @@ void drawCellLabels(FerrowsGUI& gui, View& v, const WindowFrame& wf, const Inven
         gui.hoveredItem.amount = held->amount;
         gui.hoveredItem.cell = cell;
         gui.hoveredItem.availability = gui.cellTextScratch;
+        // The trader's goods stand in rows: their box goes beside the panel, off the rows.
+        gui.hoveredItem.besideLeft = wf.frame.trading && panel.kind == PanelTrader ? panel.x : -1.0f;
     }
     if (pass.unavailable) v.drawRect(cell.left, cell.top, cell.right, cell.bottom, kUnavailableOutline, 0);
     if (wf.frame.trading) {
@@ -479,6 +487,11 @@ bool renderInventoryCell(FerrowsGUI& gui, View& v, WindowFrame& wf, int32_t inde
     if (held) drawHeldCell(gui, v, wf, index, panel, *actor, *player, *held, pass);
     dropOnOrUseCell(gui, v, wf, index, panel, pass, held != nullptr);
     drawCellLabels(gui, v, wf, panel, pass);
+    // The use may have emptied the slot: its count is looked up again.
+    Actor* owner = gui.panelActor(panel);
+    const InventorySlot* after = owner && pass.slot >= 0 ? owner->getInventorySlot(pass.slot) : nullptr;
+    if (after && !(gui.dragSlot == pass.slot && gui.dragPanel == index) && InfoHandler::getItemType(after->itemTypeId))
+        drawCellCount(v, *after, pass.cell);
     return true;
 }
 
@@ -552,6 +565,11 @@ void drawHoveredItemInfo(const FerrowsGUI& gui, const View& v) {
     if (burns && amount > 0.0f && amount < static_cast<float>(gui.hoveredItem.count)) {
         const double left = (static_cast<double>(amount) - gui.hoveredItem.count + 1.0) * 100.0 + 0.5;
         title += " " + std::to_string(clampToInt(std::trunc(left))) + "%";
+    }
+    if (gui.hoveredItem.besideLeft >= 0.0f) {
+        drawInfoBoxLeftOf(title, item->description, gui.hoveredItem.besideLeft, gui.hoveredItem.cell.top,
+                          gui.hoveredItem.availability);
+        return;
     }
     drawInfoBox(title, item->description, gui.hoveredItem.cell.left, gui.hoveredItem.cell.top - 2.0f / screenHeight(v),
                 false, gui.hoveredItem.availability);

@@ -40,7 +40,12 @@ constexpr float kSmallButton = 32.0f;                          // px
 constexpr float kValueColumn = 120.0f;                         // px
 constexpr float kPlusColumn = 210.0f;                          // px
 constexpr float kInfoColumn = 260.0f;                          // px
-constexpr float kPointsLineRise = 55.0f;                       // px above the dialog's bottom
+// The dialog picture's ornaments: the top rule with its diamond and the star below it end
+// 92 px down, the bottom rule lies 34 px above the bottom. Texts and the button keep clear
+// of them: below kOrnamentTop, above kOrnamentBottom (px from the top and the bottom).
+constexpr float kOrnamentTop = 96.0f;                          // px
+constexpr float kOrnamentBottom = 40.0f;                       // px
+constexpr float kTextGap = 6.0f;                               // px between the title's lines
 
 // An attribute: its label, actor variable, the variable of its temporary part and the
 // mod's description. The index is the one SinglePlayer::applyLevelUpChoices takes.
@@ -143,6 +148,10 @@ struct LevelUpDialog {
     float innerLeft = 0.0f, innerRight = 0.0f;
     float buttonLeft = 0.0f, buttonTop = 0.0f;  // the OK/Skip button
     float pointsY = 0.0f;                       // the points-left line
+    float titleY = 0.0f;                        // the title's middle
+    float belowTitle = 0.0f;                    // where the line under the title starts
+    float selectY = 0.0f, rowsTop = 0.0f;       // the attribute page's line and first row
+    float chooseY = 0.0f;                       // the talent page's line
     std::string title;
 };
 
@@ -164,8 +173,28 @@ LevelUpDialog drawLevelUpDialog(FerrowsGUI& gui, View& v, const Actor& player) {
     d.innerRight = 0.5f + 0.4f * w;
     d.title = "Level " + wholeNumber(player.getVariable(VarExperienceLevel) + 1.0) + " reached!";
     d.buttonLeft = d.innerRight - 1.4f * kButtonWidth * d.pxW;
-    d.buttonTop = bottom - 1.8f * kButtonHeight * d.pxH;
-    d.pointsY = bottom - kPointsLineRise * d.pxH;
+    // Between the ornaments: the title below the top rule and its star, the rows at 35 % of
+    // the dialog or below the line above them where the fonts are taller, the button and
+    // the points line in its middle above the bottom rule.
+    const float titleH = v.getFontHeight(kTitleFont), textH = v.getFontHeight(kTextFont);
+    const float titleTop = d.top + kOrnamentTop * d.pxH;
+    d.titleY = titleTop + titleH * 0.5f;
+    d.belowTitle = titleTop + titleH + kTextGap * d.pxH;
+    d.selectY = d.belowTitle + textH * 0.5f;
+    d.chooseY = d.selectY;
+    d.rowsTop = std::max(d.top + 0.35f * d.h, d.belowTitle + textH + kTextGap * d.pxH);
+    d.buttonTop = bottom - (kOrnamentBottom + kButtonHeight) * d.pxH;
+    d.pointsY = d.buttonTop + (kButtonHeight * d.pxH - textH) * 0.5f;
+    // A window whose fonts leave the five rows no room there (a very small one) keeps the
+    // dialog's plain proportions.
+    if (d.rowsTop + 0.36f * d.h + kSmallButton * d.pxH > d.buttonTop) {
+        d.titleY = d.top + 0.1f * d.h;
+        d.selectY = d.top + 0.25f * d.h;
+        d.chooseY = d.titleY + titleH;
+        d.rowsTop = d.top + 0.35f * d.h;
+        d.buttonTop = bottom - 1.8f * kButtonHeight * d.pxH;
+        d.pointsY = bottom - 55.0f * d.pxH;
+    }
     return d;
 }
 
@@ -192,8 +221,8 @@ bool levelUpConfirmButton(FerrowsGUI& gui, View& v, const LevelUpDialog& d, bool
 // The attribute page: the five rows, the points left and OK (or Skip), which goes on to
 // the talent page.
 void renderAttributePage(FerrowsGUI& gui, View& v, const LevelUpDialog& d, Actor& player, double skillPoints) {
-    v.drawText(0.5f, d.top + 0.1f * d.h, d.title, kTitleFont, true, true, kBlack, 0);
-    v.drawText(0.5f, d.top + 0.25f * d.h, "Select skill to improve:", kTextFont, true, true, kBlack, 0);
+    v.drawText(0.5f, d.titleY, d.title, kTitleFont, true, true, kBlack, 0);
+    v.drawText(0.5f, d.selectY, "Select skill to improve:", kTextFont, true, true, kBlack, 0);
     const ModConfig& mod = getModConfig();
     for (int32_t i = 0; i < 5; ++i) {
         const Attribute& a = kAttributes[i];
@@ -201,7 +230,7 @@ void renderAttributePage(FerrowsGUI& gui, View& v, const LevelUpDialog& d, Actor
         const double temporary = player.getVariable(a.temporaryVariable);
         const int32_t shownTemporary =
             std::isfinite(temporary) && std::fabs(temporary) < 2.0e9 ? static_cast<int32_t>(temporary) : 0;
-        gui.renderAttributeRow(i, d.innerLeft, d.top + (0.35f + 0.09f * static_cast<float>(i)) * d.h, a.label,
+        gui.renderAttributeRow(i, d.innerLeft, d.rowsTop + 0.09f * static_cast<float>(i) * d.h, a.label,
                                player.getVariable(a.variable) - temporary, shownTemporary, mod.*a.description);
     }
     drawPointsLine(v, d, "Points left: " + wholeNumber(skillPoints - static_cast<double>(gui.pendingAttributeChoices.size())));
@@ -234,8 +263,8 @@ void renderTalentPage(FerrowsGUI& gui, View& v, const LevelUpDialog& d, SinglePl
         gui.finishLevelUp();
         return;
     }
-    v.drawText(0.5f, d.top + 0.1f * d.h, d.title, kTitleFont, true, true, kBlack, 0);
-    const float chooseY = d.top + 0.1f * d.h + v.getFontHeight(kTitleFont);
+    v.drawText(0.5f, d.titleY, d.title, kTitleFont, true, true, kBlack, 0);
+    const float chooseY = d.chooseY;
     v.drawText(0.5f, chooseY, "Choose a talent:", kTextFont, true, true, kBlack, 0);
     if (gui.renderTalentTree(d.innerLeft, d.innerRight, chooseY + 2.0f * v.getFontHeight(kTextFont), true, 1.0f) == 0) {
         gui.finishLevelUp();

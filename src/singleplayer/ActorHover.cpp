@@ -21,6 +21,7 @@
 #include "graphics/View.h"
 #include "gui/FerrowsGUI.h"
 #include "script/ScriptRuntime.h"
+#include "singleplayer/CombatBar.h"
 #include "singleplayer/SinglePlayer.h"
 #include "world/World.h"
 
@@ -84,6 +85,13 @@ void drawBotName(const SinglePlayer& session, View& view, Actor& bot, bool hosti
     const float lift = (!hostile && !follower) ? 0.0f : view.getFontScale() / h * 20.0f;
     float lx = sx + 1.0f / w, ly = sy - lift + 1.0f / h;
     keepLabelInView(lx, ly, labelW, labelH, cornerLeft, cornerBottom);
+    // While an attack runs, "Cancel Combat" stands at the top: a label on it goes below it.
+    if (session.reticleShown) {
+        float bx1 = 0.0f, by1 = 0.0f, bx2 = 0.0f, by2 = 0.0f;
+        combatbar::cancelCombatButton(view, bx1, by1, bx2, by2);
+        if (lx - labelW * 0.5f < bx2 && lx + labelW * 0.5f > bx1 && ly - labelH * 0.5f < by2 && ly + labelH * 0.5f > by1)
+            ly = by2 + labelH * 0.5f;
+    }
     const float tx = lx - 1.0f / w, ty = ly - 1.0f / h;
     const uint32_t colour = hostile ? kHostileName : raceTextColour(bot);
     view.drawText(tx + 2.0f / w, ty + 2.0f / h, name, kNameFont, true, true, kShadow, 0);

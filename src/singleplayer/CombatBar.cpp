@@ -4,6 +4,8 @@
 // to the other remembered weapon when the ammunition runs out, and pauses the game once
 // when health falls low. Everything is looked up anew each frame: the player, its brain,
 // the target (by id). Main thread only.
+#include "singleplayer/CombatBar.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -196,7 +198,7 @@ void showReticle(SinglePlayer& session, World* world, View& view, Actor& target,
 
 // The running attack: the reticle over its target and "Cancel Combat". A gone target or a
 // right click ends the attack; answers false then, and the frame's bar ends there.
-bool showAttack(SinglePlayer& session, View& view, Brain& brain, const Layout& l, float seconds) {
+bool showAttack(SinglePlayer& session, View& view, Brain& brain, float seconds) {
     World* world = currentWorld;
     Actor* target = world ? world->getActor(brain.getAttackTargetId()) : nullptr;
     if (!target || (view.inputEnabled && view.isRightButtonPressed())) {
@@ -206,8 +208,8 @@ bool showAttack(SinglePlayer& session, View& view, Brain& brain, const Layout& l
     if (!session.rangedWeaponWielded) session.combatZoom = 2;
     showReticle(session, world, view, *target, seconds);
     session.flashActorId = target->id;
-    const float x1 = 0.5f - l.px(60.0f), x2 = 0.5f + l.px(60.0f);
-    const float y1 = l.py(60.0f), y2 = l.py(85.0f);
+    float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
+    cancelCombatButton(view, x1, y1, x2, y2);
     if (view.isMouseOver(x1, y1, x2, y2)) {
         view.setCursor(0);
         session.guiTookMouse = 1;
@@ -231,6 +233,15 @@ void pauseOnceOnLowHealth(SinglePlayer& session, const Actor& player) {
 }
 
 } // namespace
+
+void cancelCombatButton(const View& view, float& left, float& top, float& right, float& bottom) {
+    const Layout l = layoutOf(view);
+    left = 0.5f - l.px(60.0f);
+    right = 0.5f + l.px(60.0f);
+    top = l.py(60.0f);
+    bottom = l.py(85.0f);
+}
+
 } // namespace combatbar
 
 bool SinglePlayer::switchWeapon() {
@@ -271,6 +282,6 @@ void SinglePlayer::updateCombatBar(float seconds) {
     if (brain) showQueuedSkills(*this, *view, *player, *brain, l);
     if (weaponType && !weaponType->ammoItemIds.empty())
         showAmmunition(*this, *view, *player, weaponTypeId, *weaponType, l);
-    if (attacking && brain && !showAttack(*this, *view, *brain, l, seconds)) return;
+    if (attacking && brain && !showAttack(*this, *view, *brain, seconds)) return;
     pauseOnceOnLowHealth(*this, *player);
 }

@@ -2,7 +2,8 @@
 // bracketed temporary parts, plus and minus collecting choices without touching the
 // player, the page order (talents when there are no skill points, finishing when there
 // are no talent points or nothing to learn), learning talents one confirmation at a time,
-// and an unknown talent that still costs its point.
+// an unknown talent that still costs its point, and both pages' texts between the dialog
+// picture's ornaments.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -207,6 +208,39 @@ TEST_F(LevelUpWindowTest, AnUnknownTalentCostsItsPointAndTeachesNothing) {
     EXPECT_DOUBLE_EQ(player->getVariable(kVarTalentPointsForTests), 0.0);
     EXPECT_TRUE(getSinglePlayer().talents.empty());
     EXPECT_TRUE(ranScripts.empty());
+}
+
+// The game's dialog picture (tools/GuiPictures.cpp, newLevelDialog) draws a rule with a
+// diamond and a star below it that end 92 px down its 512 px, and a rule 34 px above its
+// bottom: every text of both pages, measured as the layout check measures it, lies
+// between them.
+TEST_F(LevelUpWindowTest, BothPagesKeepTheirTextsBetweenTheDialogsOrnaments) {
+    ASSERT_FLOAT_EQ(view->getFontScale(), 1.0f);
+    // The dialog is 512 px at font scale 1, centred on the 1024 x 768 view.
+    const float dialogTop = 384.0f - 256.0f;
+    const float clearTop = dialogTop + 92.0f, clearBottom = dialogTop + 512.0f - 35.0f;
+    auto textsOnTheOrnaments = [&] {
+        std::string out;
+        for (int l = 0; l < 3; ++l)
+            for (const GuiDrawCommand& c : layer(l)) {
+                if (c.kind != GuiDrawKind::Text || c.role == GuiDrawRole::Tooltip) continue;
+                const guilayout::PixelRect ink = view->measureTextForLayout(c).ink;
+                if (ink.top < clearTop || ink.bottom > clearBottom)
+                    out += "\"" + c.text + "\" from " + std::to_string(ink.top) + " to " +
+                           std::to_string(ink.bottom) + "\n";
+            }
+        return out;
+    };
+    addTalent(0, "swift", 0, 0);
+    points(2, 1);
+    window();
+    ASSERT_TRUE(text("Select skill to improve:"));
+    EXPECT_EQ(textsOnTheOrnaments(), "") << "the attribute page";
+
+    gui->levelUpPage = 1;
+    window();
+    ASSERT_TRUE(text("Choose a talent:"));
+    EXPECT_EQ(textsOnTheOrnaments(), "") << "the talent page";
 }
 
 } // namespace

@@ -4,7 +4,11 @@
 // (screens.play), the village's chest, steal and trade questions (village.play), and the
 // editor's panels and pickers (editorpanels.play). Each run keeps its pictures and logs in
 // build/test-artefacts/play/<name>/.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cmath>
@@ -110,6 +114,41 @@ SavedPanels readSavedPanels(const std::string& gameFolder, const std::string& ma
     return saved;
 }
 
+// Sets or clears the folder's immutable flag: nobody, not even the super-user, makes a file
+// in it while it is set. False where the file system or the user cannot.
+bool setImmutable(const std::string& folder, bool on) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+// A developer copy whose main content folder cannot be written: read-only for a user, and
+// immutable besides where the tests run as the super-user, who writes past the mode.
+void lockMainContent(const std::string& game) {
+    testsupport::writeFile(game + "/devVersion.txt", "");
+    const std::string folder = game + "/mainmod";
+    fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    if (::geteuid() == 0) setImmutable(folder, true);
+}
+
+// The report an earlier run's crash left in the player's documents, not yet decided on.
+void leaveCrashReport(const std::string& home) {
+    const std::string folder = home + "/Documents/Tallowfen/crash_reports/2026-12-01_10-15-00";
+    fs::create_directories(folder);
+    testsupport::writeFile(folder + "/report.txt",
+                           "Version: 1.0\nSubject: Crash\nTime: 2026-12-01 10:15:00\nSignal: SIGSEGV\n"
+                           "Reason: a read of address 0\nFiles:\n  log.txt (Log File)\n");
+    testsupport::writeFile(folder + "/log.txt", "Game engine: Start game loop\n");
+}
+
 playtest::PlayResult play(const std::string& name, int seconds, bool developerCopy = false,
                           std::function<void(const std::string&, const std::string&)> afterRun = nullptr) {
     playtest::PlayRun run;
@@ -128,29 +167,52 @@ playtest::PlayResult play(const std::string& name, int seconds, bool developerCo
 // box, its Messages and Crafting pages, the character sheet's Skills and Talents tabs, and
 // the level-up window reached by the debug keys: its attribute page (every value clear of
 // its name) and its talent page (the points line clear of the button).
+//
+// Before them the box that offers an earlier crash's report (declined, and so marked), and
+// in a developer copy whose main content cannot be written the page that refuses the
+// editor. After them the give-item picker of the debug keys hands out four papers, a quick
+// save keeps them, and the title's Continue Game brings them back: the letter read in the
+// two-page viewer, the drawing in the picture viewer, the map scrap's "New Area!" notice
+// and the tale's screen-text slideshow.
 TEST(PlayScreens, TheTitlesPagesAndANewGamesWindowsWithTheirTooltips) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    const playtest::PlayResult r = play("screens", 240);
+    std::string decision;
+    playtest::PlayRun run;
+    run.script = kScripts + "screens.play";
+    run.name = "screens";
+    run.secondsAllowed = 300;
+    run.prepareGame = lockMainContent;
+    run.prepareHome = leaveCrashReport;
+    run.afterRun = [&decision](const std::string& game, const std::string& home) {
+        setImmutable(game + "/mainmod", false);
+        fs::permissions(game + "/mainmod", fs::perms::owner_all, fs::perm_options::add);
+        decision = testsupport::readFile(home + "/Documents/Tallowfen/crash_reports/2026-12-01_10-15-00/decision.txt");
+    };
+    const playtest::PlayResult r = playtest::runPlay(run);
     ASSERT_TRUE(r.exited) << describeRun(r);
     EXPECT_EQ(r.exitCode, 0) << describeRun(r);
     EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describeRun(r);
-    expectPictures(r, {"load_empty", "title_options", "key_bindings_tip", "difficulty_tip", "attribute_tip", "hud_tip",
-                       "item_info", "bag_messages", "bag_crafting", "skills", "talents", "new_level",
-                       "level_up_attributes", "level_up_talents"});
+    expectPictures(r, {"crash_report", "editor_refused", "load_empty", "title_options", "key_bindings_tip",
+                       "difficulty_tip", "attribute_tip", "hud_tip", "item_info", "bag_messages", "bag_crafting",
+                       "skills", "talents", "new_level", "level_up_attributes", "level_up_talents",
+                       "give_item_picker", "title_continue", "continued", "two_page_document", "picture_viewer",
+                       "new_area", "slideshow", "slideshow_second"});
+    EXPECT_EQ(decision, "declined\n");
     // The bag's pages differ: the knife lies on the first, not on the others.
     EXPECT_NE(pictureNamed(r.artefacts, "bag_messages").bgra, pictureNamed(r.artefacts, "talents").bgra);
 }
 
 // The Shed Chest beside the bag with its Take All tip, the question before a candle is taken
 // from the chandler's table, and the chandler's wares with a bread's info box and the
-// question of how many to buy.
+// question of how many to buy; then the yard's Bog Hound attacked, its name under the mouse
+// clear of "Cancel Combat".
 TEST(PlayScreens, TheVillagesChestStealQuestionAndTradeQuestion) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    const playtest::PlayResult r = play("village", 240);
+    const playtest::PlayResult r = play("village", 300);
     ASSERT_TRUE(r.exited) << describeRun(r);
     EXPECT_EQ(r.exitCode, 0) << describeRun(r);
     EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describeRun(r);
-    expectPictures(r, {"chest", "steal", "trade_item_info", "trade_quantity"});
+    expectPictures(r, {"chest", "steal", "trade_item_info", "trade_quantity", "attack"});
 }
 
 // A bot named, its script editor with the condition and action pickers searched, a

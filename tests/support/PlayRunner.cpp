@@ -69,6 +69,7 @@ PlayResult runPlay(const PlayRun& run) {
     if (run.optionsFile)
         testsupport::writeFile(home + "/.config/Tallowfen/Software_Tallowfen.reg",
                                std::string(kWindowOptions) + (run.firstStart ? "" : kFirstRunAnswers));
+    if (run.prepareHome) run.prepareHome(home);
     // The program itself plays from a copy of the game folder; a given command starts
     // whatever it starts.
     if (run.command.empty()) {

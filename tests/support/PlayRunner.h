@@ -25,6 +25,9 @@ struct PlayRun {
     // Runs on the copied game folder before the start (remove a map, ...); only without a
     // command.
     std::function<void(const std::string& gameFolder)> prepareGame;
+    // Runs on the fresh HOME (its Documents and .config folders made, the options written)
+    // before the start: what an earlier run left there.
+    std::function<void(const std::string& home)> prepareHome;
     // The command line; empty: the copied program itself.
     std::vector<std::string> command;
     // Where it starts; empty: a fresh folder of its own.
