@@ -70,19 +70,20 @@ struct LoopbackServer {
     }
 };
 
-// The launcher's lists as the worker meets them: the main content first.
-struct Lists {
+// One launcher visit: the worker's whole run over lists that start with the main content.
+double timedFill() {
     std::mutex mutex;
     ModList mods, news;
-    ModListLoad loader{mutex};
-    Lists() {
-        auto main = std::make_unique<ModInfo>();
-        main->isMainMod = true;
-        main->isInstalled = true;
-        main->name = "Tallowfen";
-        mods.push_back(std::move(main));
-    }
-};
+    mods.push_back(std::make_unique<ModInfo>());
+    mods.front()->isMainMod = mods.front()->isInstalled = true;
+    mods.front()->name = "Tallowfen";
+    ModListLoad loader(mutex);
+    const Clock::time_point start = Clock::now();
+    loader.setLists(&mods, &news);
+    loader.start();
+    loader.join();
+    return millisecondsSince(start);
+}
 
 void BM_ModPictureFill(benchmark::State& state) {
     if (std::system("command -v python3 >/dev/null && command -v curl >/dev/null") != 0) {
@@ -140,14 +141,7 @@ void BM_ModPictureFill(benchmark::State& state) {
         fs::remove_all(root / "curl", ec);
         fs::create_directories(root / "data");
         fs::create_directories(root / "curl");
-        {
-            Lists lists;
-            const Clock::time_point start = Clock::now();
-            lists.loader.setLists(&lists.mods, &lists.news);
-            lists.loader.start();
-            lists.loader.join();
-            fill += millisecondsSince(start);
-        }
+        fill += timedFill();
         const Clock::time_point start = Clock::now();
         ok = std::system(curlCommand.c_str()) == 0 && ok;
         curl += millisecondsSince(start);
