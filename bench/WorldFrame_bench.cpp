@@ -6,10 +6,13 @@
 // with idle brains; the bots' steering is set here between frames, outside the timing. Reported: the median and p95
 // of a frame, the median of each pass, and the growth of the grid's node pools during the
 // run (0: refiling the moved actors allocated nothing).
-// Argument "among" 0 is the case above; 1 is the game's own case: the 2,000 boxes stand
-// among the bots' walks (a grid over 10..110 at 2.2 apart) and are kept awake, so the bots
-// push them and the physics pass steps every one. Target for that case: a frame of at most
-// 4 ms.
+// Argument "among" 0 is the case above; 1: the 2,000 boxes stand among the bots' walks (a
+// grid over 10..110 at 2.2 apart) and are kept awake, so the bots push them and the physics
+// pass steps every one. Argument "brains" 1 is the game's own case: the bots walk by their
+// own brains instead of the hand steering, each given a go-to task to a fixed-seed goal over
+// 10..110 whenever it has none (outside the timing), with a grid of path nodes every 12
+// units, so the actor pass covers regeneration, scans, steering with feelers among the boxes,
+// path requests and the walking force. Target for among 1: a frame of at most 4 ms.
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>
@@ -27,6 +30,7 @@
 #include "engine/ModConfig.h"
 #include "engine/RandomGenerator.h"
 #include "graphics/View.h"
+#include "world/PathFinder.h"
 #include "world/World.h"
 
 namespace {
@@ -73,6 +77,16 @@ void steer(World& world, std::vector<Goal>& goals) {
     }
 }
 
+// A bot whose brain has no task walks to a new goal among the boxes.
+void giveGoals(World& world) {
+    for (int i = 0; i < kBots; ++i) {
+        Actor* bot = world.getActor(i + 1);
+        if (bot && bot->aiBrain && bot->aiBrain->tasks.empty())
+            bot->aiBrain->goToLocation(static_cast<float>(randomDouble(10.0, 110.0)),
+                                       static_cast<float>(randomDouble(10.0, 110.0)));
+    }
+}
+
 void BM_WorldFrame(benchmark::State& state) {
     const std::filesystem::path oldCwd = std::filesystem::current_path();
     const std::filesystem::path work = std::filesystem::temp_directory_path() / "tallowfen-worldframe-bench";
@@ -89,6 +103,14 @@ void BM_WorldFrame(benchmark::State& state) {
     walker.id = 1;
     walker.name = "walker";
     walker.animationWalk = -1; // no walk animation and no footprints
+    const bool brains = state.range(1) != 0;
+    if (brains) { // what a brain reads of its race to walk, see and regenerate
+        walker.moveSpeed = 2.0f;
+        walker.seeDistance = 12.0f;
+        walker.defaultHealth = 100.0f;
+        walker.healthRegenerateSpeed = 1.0f;
+        walker.masterAttackOffset = 0.0f;
+    }
     seedRandom(4242);
 
     useScriptedViewForTests(ScriptedView{});
@@ -98,12 +120,22 @@ void BM_WorldFrame(benchmark::State& state) {
         currentWorld = &world;
         CameraBounds = CameraRect{-120.0f, -120.0f, 120.0f, 120.0f};
 
+        if (brains) {
+            std::vector<PathPoint> nodes;
+            for (int gx = 10; gx <= 110; gx += 12)
+                for (int gy = 10; gy <= 110; gy += 12) nodes.push_back(PathPoint{double(gx) + 1.0, double(gy) + 1.0});
+            world.pathFinder.newPaths(nodes, static_cast<int32_t>(nodes.size()));
+        }
         std::vector<Goal> goals(kBots);
         for (int i = 0; i < kBots; ++i) {
             Actor* bot = world.createActorInSlot(i + 1, ActorBot);
             bot->raceId = 1;
             bot->x = 20.0f + 3.0f * static_cast<float>(i % 25);
             bot->y = 20.0f + 3.0f * static_cast<float>(i / 25);
+            if (brains) {
+                bot->side = static_cast<uint8_t>(i % 4); // four sides, all attitudes 0: scans find no enemy
+                bot->setVariable(1, 50.0);
+            }
             bot->shapeKind = ShapeCircle;
             bot->shapeWidth = bot->shapeHeight = 0.5f;
             ActorRecreatePhysics(bot);
@@ -131,7 +163,8 @@ void BM_WorldFrame(benchmark::State& state) {
         }
         // Warm-up: pools, lists and the profiler's sections grow to their working size.
         for (int i = 0; i < 120; ++i) {
-            steer(world, goals);
+            if (brains) giveGoals(world);
+            else steer(world, goals);
             world.updateActors(kDt);
             world.updatePhysics(kDt, true);
         }
@@ -142,7 +175,8 @@ void BM_WorldFrame(benchmark::State& state) {
         std::vector<double> frames, actorPasses, physicsPasses;
         using Clock = std::chrono::steady_clock;
         for (auto _ : state) {
-            steer(world, goals);
+            if (brains) giveGoals(world);
+            else steer(world, goals);
             const auto start = Clock::now();
             world.updateActors(kDt);
             const auto middle = Clock::now();
@@ -181,6 +215,11 @@ void BM_WorldFrame(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(work, ec);
 }
-BENCHMARK(BM_WorldFrame)->ArgName("among")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_WorldFrame)
+    ->ArgNames({"among", "brains"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "platform/Clock.h"
@@ -41,6 +42,8 @@ DecoderSlot* OggDecoderThread::openStream(OggVorbis_File* vorbisFile, bool loop,
         slot.finished.store(false);
         slot.lastDecodeTime.store(0);
         slot.free.store(false);
+        wakeRequested_ = true;
+        wake_.notify_one();
         return &slot;
     }
     return nullptr;
@@ -68,6 +71,14 @@ void OggDecoderThread::stopAllStreams() {
         slot.releaseRequested.store(false);
         slot.free.store(true);
     }
+    wakeRequested_ = true;
+    wake_.notify_one();
+}
+
+bool OggDecoderThread::allSlotsFree() const {
+    for (const DecoderSlot& slot : slots_)
+        if (!slot.free.load()) return false;
+    return true;
 }
 
 int OggDecoderThread::countRecentStreams() const {
@@ -81,13 +92,22 @@ int OggDecoderThread::countRecentStreams() const {
 void OggDecoderThread::run() {
     // The crash hook already covers every thread of the process: nothing to install here.
     while (!stopRequested_.load()) {
-        openutils::Thread::sleep();
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            const auto woken = [this] { return wakeRequested_ || stopRequested_.load(); };
+            if (allSlotsFree())
+                wake_.wait(lock, woken);
+            else
+                wake_.wait_for(lock, std::chrono::milliseconds(kDecoderPeriodMs), woken);
+            wakeRequested_ = false;
+        }
         pass();
     }
 }
 
 void OggDecoderThread::pass() {
     for (DecoderSlot& slot : slots_) {
+        if (slot.free.load()) continue; // a slot opens under the mutex: the next pass sees it
         std::lock_guard<std::mutex> lock(mutex_);
         handleSlot(slot);
     }

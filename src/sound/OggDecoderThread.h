@@ -1,10 +1,12 @@
 #pragma once
 // The decoder thread: all Ogg Vorbis decoding happens here. It owns 100 slots; a slot in
 // use holds one voice's ring buffer (three 32768-byte blocks) and the decoder state of the
-// voice's stream. About every millisecond the thread walks the slots and refills each block
-// the play position has left behind, with decoded sound while the stream has data and
-// with silence after its end; it marks a one-shot slot finished when the play position
-// crosses the end of the data, and it frees the slots the main thread hands back.
+// voice's stream. While a slot is in use the thread walks the slots every
+// `kDecoderPeriodMs` (and at once when a stream opens) and refills each block the play
+// position has left behind, with decoded sound while the stream has data and with silence
+// after its end; it marks a one-shot slot finished when the play position crosses the end
+// of the data, and it frees the slots the main thread hands back. With every slot free it
+// sleeps until a stream opens or the streams stop.
 //
 // Locking: `audioMutex` guards the slot records, the slot buffers' lifetime and the
 // streams' decoder states while a slot reads them. The thread holds it for one slot at a
@@ -15,6 +17,7 @@
 // the mutex.
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -29,6 +32,9 @@ extern std::mutex audioMutex;
 constexpr uint32_t kDecoderBlockBytes = 32768;
 constexpr uint32_t kDecoderRingBytes = 3 * kDecoderBlockBytes;
 constexpr int kDecoderSlotCount = 100;
+// A block lasts at least 170 ms (48 kHz stereo, 16 bits) and the ring holds three, so a
+// pass every 10 ms refills a block long before the play position reaches it.
+constexpr int kDecoderPeriodMs = 10;
 
 struct DecoderSlot {
     std::atomic<bool> free{true};
@@ -77,10 +83,13 @@ public:
 private:
     platform::AudioBuffer* createStreamBuffer(const WaveFormat& format);
     void handleSlot(DecoderSlot& slot);
+    bool allSlotsFree() const;
 
     std::mutex& mutex_;
     std::array<DecoderSlot, kDecoderSlotCount> slots_;
     std::atomic<bool> stopRequested_{false};
+    std::condition_variable wake_; // with `mutex_`: a stream opened or the streams stopped
+    bool wakeRequested_ = false;   // under `mutex_`
     std::atomic<uint32_t> passes_{0};
     platform::AudioDevice* device_ = nullptr;
 };
