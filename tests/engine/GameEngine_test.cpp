@@ -23,9 +23,10 @@
 #include "support/SoundsForTests.h"
 #include "terrain/FloorSceneNode.h"
 
-namespace {
-
+// Outside the anonymous namespace: GoogleTest's test classes derive from it.
 class GameEngineTest : public EngineFixture {};
+
+namespace {
 
 // An engine whose view is scripted; run() is not entered.
 std::unique_ptr<GameEngine> makeEngine() {
