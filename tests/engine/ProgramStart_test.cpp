@@ -287,7 +287,7 @@ TEST_F(ProgramStartTest, WithoutADocumentsFolderTheLogLandsBesideTheProgram) {
 
 TEST_F(ProgramStartTest, ARestartStartsTheProgramAgainAfterTheEngineIsGone) {
     useScripted([](View&) {
-        if (theEngine && theEngine->state == kEngineTitle && standInCalls().size() < 200) restartGame();
+        if (theEngine && theEngine->state == kEngineTitle && recordedSteps().size() < 200) restartGame();
         return true;
     });
     EXPECT_EQ(runProgram(1, argvFor), 0);
@@ -397,7 +397,7 @@ TEST_F(ProgramStartTest, AStartWithoutAGraphicsDeviceEndsWithAFailureCode) {
             EXPECT_EQ(launcherRuns(), 0);
         }
         EXPECT_EQ(log.substr(log.size() - 21), "Game engine: Stopped\n");
-        clearStandInCalls();
+        clearRecordedSteps();
     }
 }
 

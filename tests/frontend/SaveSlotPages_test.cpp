@@ -285,7 +285,7 @@ TEST_F(SaveSlotPagesTest, AGameSavedInSlotTwoShowsOnBothListsAndLoadsBack) {
     EXPECT_EQ(shownTexts(), std::vector<std::string>{"Loading..."});
     EXPECT_TRUE(theView->textMessages.empty());
     EXPECT_EQ(menu().page, LoadStart);
-    clearStandInCalls();
+    clearRecordedSteps();
     frame();
     EXPECT_TRUE(menu().inGame);
     EXPECT_TRUE(boxes.empty());

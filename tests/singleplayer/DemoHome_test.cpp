@@ -40,7 +40,7 @@
 #include "engine/ModInfo.h"
 #include "engine/Options.h"
 #include "engine/RandomGenerator.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 #include "graphics/View.h"
 #include "gui/FerrowsGUI.h"
 #include "platform/Clock.h"

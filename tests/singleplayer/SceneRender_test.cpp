@@ -166,7 +166,7 @@ TEST_F(SceneRender, FadeSnapsHoldsFadesBackAndHidesNearZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        clearStandInCalls();
+        clearRecordedSteps();
         SinglePlayer& s = session();
         s.fadeOpacity = c.opacity;
         s.fadeTarget = c.target;

@@ -15,7 +15,7 @@
 #include "actor/ActorRecord.h"
 #include "content/ParticleType.h"
 #include "engine/ByteStream.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 #include "graphics/MinimapImage.h"
 #include "support/TempFolder.h"
 #include "terrain/FloorSceneNode.h"
@@ -76,8 +76,8 @@ protected:
     }
     void TearDown() override {
         particleTypeTable.clear();
-        setStandInRecording(false);
-        clearStandInCalls();
+        setStepRecording(false);
+        clearRecordedSteps();
         ActorFixture::TearDown();
     }
 

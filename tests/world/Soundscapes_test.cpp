@@ -7,7 +7,7 @@
 
 #include "actor/ActorFixture.h"
 #include "content/SoundScape.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 #include "terrain/FloorSceneNode.h"
 #include "support/SoundsForTests.h"
 
