@@ -699,7 +699,9 @@ TEST(MapPaths, NamesBecomePathsInsideTheFolderOrAreRefused) {
         getGameLog().flush();
         EXPECT_EQ(mapNameToPath("maps/", c.name, path), c.expected != nullptr) << c.name;
         EXPECT_EQ(path, c.expected ? c.expected : "unchanged") << c.name;
-        if (!c.expected) EXPECT_NE(getGameLog().text().find("Refused map name"), std::string::npos) << c.name;
+        if (!c.expected) {
+            EXPECT_NE(getGameLog().text().find("Refused map name"), std::string::npos) << c.name;
+        }
     }
     std::string path;
     EXPECT_FALSE(mapNameToPath("tempsave/", std::string("a\0b.map", 7), path));
