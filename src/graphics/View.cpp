@@ -191,19 +191,15 @@ namespace {
 
 // The display mode nearest to the asked size by summed difference; the first of equals.
 void nearestDisplayMode(const std::vector<platform::DisplayMode>& modes, int& width, int& height) {
-    int best = -1;
-    int bestWidth = width, bestHeight = height;
-    for (const platform::DisplayMode& mode : modes) {
-        const int w = mode.width, h = mode.height;
-        const int distance = std::abs(w - width) + std::abs(h - height);
-        if (best < 0 || distance < best) {
-            best = distance;
-            bestWidth = w;
-            bestHeight = h;
-        }
-    }
-    width = bestWidth;
-    height = bestHeight;
+    const auto distance = [&](const platform::DisplayMode& m) {
+        return std::abs(m.width - width) + std::abs(m.height - height);
+    };
+    const auto nearest = std::min_element(modes.begin(), modes.end(), [&](const auto& a, const auto& b) {
+        return distance(a) < distance(b);
+    });
+    if (nearest == modes.end()) return;
+    width = nearest->width;
+    height = nearest->height;
 }
 
 } // namespace
@@ -587,22 +583,19 @@ void View::handleMouseDown(const platform::WindowEvent& e) {
 // click.
 void View::handleMouseUp(const platform::WindowEvent& e) {
     keys[buttonKey(e.virtualKey)] = false;
-    if (e.virtualKey == 1 && dropNextLeftRelease) {
-        // The release of a press that a loop since begun or ended never saw.
+    if (e.virtualKey == 1) {
         leftHeld = false;
-        dropNextLeftRelease = false;
         leftDown = false;
         dragOriginX = dragOriginY = -1;
         pressX = mouseX;
         pressY = mouseY;
-    } else if (e.virtualKey == 1) {
-        leftHeld = false;
-        leftReleased = true;
-        leftDown = false;
-        dragOriginX = dragOriginY = -1;
-        pressX = mouseX;
-        pressY = mouseY;
-        noteClickForDoubleClick();
+        if (dropNextLeftRelease) {
+            // The release of a press that a loop since begun or ended never saw.
+            dropNextLeftRelease = false;
+        } else {
+            leftReleased = true;
+            noteClickForDoubleClick();
+        }
     } else if (e.virtualKey == 2) {
         rightDown = false;
     } else {
