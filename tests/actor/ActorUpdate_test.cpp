@@ -300,7 +300,9 @@ TEST_F(ActorUpdate, ProjectileRangeEndsTheFlight) {
             if (shot->removeRequested) removedAt = update;
         }
         EXPECT_EQ(removedAt, c.removedAtUpdate);
-        if (c.removedAtUpdate) EXPECT_EQ(shot->projectileRange, 0.0f);
+        if (c.removedAtUpdate) {
+            EXPECT_EQ(shot->projectileRange, 0.0f);
+        }
     }
 }
 

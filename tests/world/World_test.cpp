@@ -250,7 +250,9 @@ TEST_F(WorldTest, ActorIdsAreChosenByTheTableRules) {
         EXPECT_EQ(world_->spawnedActorId, c.expectedId) << c.name;
         EXPECT_EQ(world_->getSpawnedActor(), actor) << c.name;
         EXPECT_EQ(world_->freeActorIds, c.freeAfter) << c.name;
-        if (c.filled.empty()) EXPECT_EQ(world_->getActor(0), nullptr) << c.name;
+        if (c.filled.empty()) {
+            EXPECT_EQ(world_->getActor(0), nullptr) << c.name;
+        }
     }
     // The sequence of the Part: [7, 3] with 3 free takes 3, then drops 7 and appends at 6.
     world_->removeAllActors();
