@@ -206,7 +206,9 @@ TEST_F(SaveSlotPagesTest, BackEscAndEnterLeaveToThePageBehind) {
             menu().inGame = inGame;
             menu().page = c.page;
             frame();
-            if (c.page == SaveDone) EXPECT_TRUE(isShown("Game Saved"));
+            if (c.page == SaveDone) {
+                EXPECT_TRUE(isShown("Game Saved"));
+            }
             if (c.button) {
                 click(c.button);
             } else {
