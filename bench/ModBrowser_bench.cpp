@@ -16,6 +16,7 @@
 #include "engine/Options.h"
 #include "frontend/ModScreen.h"
 #include "graphics/PngWriter.h"
+#include "graphics/ScrollBar.h"
 #include "graphics/View.h"
 #include "platform/RecordingRenderDevice.h"
 

@@ -19,8 +19,15 @@ if [[ -n "${BUILD_TARGETS:-}" ]]; then
   # shellcheck disable=SC2206
   targets=(--target ${BUILD_TARGETS})
 fi
-if cmake --build "$dir" -j"$(nproc)" "${targets[@]}"; then
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+if cmake --build "$dir" -j"$(nproc)" "${targets[@]}" 2>&1 | tee "$output"; then
   exit 0
+fi
+# A warning made an error (TALLOWFEN_WARNINGS_AS_ERRORS) fails file by file too: no second build.
+if grep -q -e '\[-Werror' -e 'warnings being treated as errors' "$output"; then
+  echo "build.sh: a warning failed the build (warnings are errors in $dir)." >&2
+  exit 1
 fi
 # A unity build also fails when two .cpp files of one folder define the same name in their
 # anonymous namespaces (scripts/README.md). Then build file by file, so such a clash costs

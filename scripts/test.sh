@@ -46,10 +46,11 @@ scripts/check-headers.sh
 
 # -g1 (line tables, no local variables) is the same code as -g and compiles a third faster;
 # debug a failure in a build of your own. The test programs compile at -O1, the benchmarks
-# and hand-run tools at -O0 -g0 (CMakeLists.txt, scripts/README.md).
+# and hand-run tools at -O0 -g0 (CMakeLists.txt, scripts/README.md). Every warning is an
+# error here (TALLOWFEN_WARNINGS_AS_ERRORS): the build stays free of them.
 timed build scripts/build.sh -DTALLOWFEN_UNITY=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DTALLOWFEN_TEST_FLAGS=-O1 \
-  "-DTALLOWFEN_BUILD_ONLY_FLAGS=-O0 -g0"
+  "-DTALLOWFEN_BUILD_ONLY_FLAGS=-O0 -g0" -DTALLOWFEN_WARNINGS_AS_ERRORS=ON
 (cd build && timed tests xvfb-run -a ctest -j"$(nproc)" --no-tests=error --output-on-failure)
 # Then every test program once more as a whole, shuffled with a fixed seed that it prints: a
 # test that only passes after (or before) another one fails here.

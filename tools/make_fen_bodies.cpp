@@ -123,7 +123,9 @@ bool writePng(const std::string& path, int size, const Painter& paint) {
             p[2] = static_cast<uint8_t>(std::lround(clamp01(c.b) * 255));
             p[3] = static_cast<uint8_t>(std::lround(clamp01(c.a) * 255));
         }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    // Volatile: libpng reports a failure by longjmp back to the setjmp below, and the file
+    // must still be closed then.
+    std::FILE* volatile file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/TextHelpers.h"
 #include "platform/SafeWrite.h"
 #include "platform/UpdateSignature.h"
 #include "platform/WholeFile.h"
@@ -27,13 +28,6 @@ int usage() {
                  "usage: update_sign keygen <public key file>\n"
                  "       update_sign sign <secret key file> <version> <package.zip>\n");
     return 2;
-}
-
-std::string trimmed(const std::string& text) {
-    const char* blanks = " \t\r\n";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 } // namespace
@@ -60,7 +54,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "update_sign: %s could not be read\n", argv[2]);
             return 1;
         }
-        const std::string secretKey = trimmed(std::string(bytes.begin(), bytes.end()));
+        const std::string secretKey = trim(std::string(bytes.begin(), bytes.end()), " \t\r\n");
         char version[64];
         std::snprintf(version, sizeof version, "%.3f", static_cast<float>(std::atof(argv[3])));
         const std::string signature =

@@ -25,20 +25,9 @@
 #include "world/ActorGrid.h"
 #include "world/World.h"
 
-namespace {
-
-std::string trimDropName(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \r\n");
-    if (first == std::string::npos) return std::string();
-    const size_t last = text.find_last_not_of(" \r\n");
-    return text.substr(first, last - first + 1);
-}
-
-} // namespace
-
 bool parseRaceDrop(const std::string& entry, int32_t& itemTypeId, int32_t& count) {
     const size_t open = entry.find('(');
-    itemTypeId = InfoHandler::getItemTypeIdByName(trimDropName(entry.substr(0, open)));
+    itemTypeId = InfoHandler::getItemTypeIdByName(trim(entry.substr(0, open), " \r\n"));
     count = 1;
     if (itemTypeId < 0) return false;
     if (open == std::string::npos) return true;

@@ -33,12 +33,6 @@ int32_t toPercentage(double value) {
     return static_cast<int32_t>(std::lround(value * 100.0));
 }
 
-std::string twoDecimals(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(static_cast<float>(value)));
-    return buffer;
-}
-
 // Own mods: name|folder|id|name|folder|id... Only whole triples make records.
 std::vector<ModInfo> parseOwnMods(const std::string& text, float version) {
     std::vector<std::string> parts;
@@ -193,7 +187,7 @@ double Options::getModVariable(int32_t modId, const std::string& name) const {
 }
 
 void Options::setModVariable(int32_t modId, const std::string& name, double value) {
-    perModKey().writeText("modv_" + intToString(modId) + "_" + name, twoDecimals(value));
+    perModKey().writeText("modv_" + intToString(modId) + "_" + name, floatToString(static_cast<float>(value)));
 }
 
 int32_t Options::getSaveSlot(int32_t modId) const {
@@ -202,7 +196,7 @@ int32_t Options::getSaveSlot(int32_t modId) const {
 }
 
 void Options::setSaveSlot(int32_t modId, int32_t slot) {
-    perModKey().writeText("saveslot_" + intToString(modId), twoDecimals(slot));
+    perModKey().writeText("saveslot_" + intToString(modId), floatToString(static_cast<float>(slot)));
 }
 
 bool Options::isModLiked(int32_t modId) const {

@@ -15,6 +15,7 @@
 #include "content/ItemType.h"
 #include "engine/GameLog.h"
 #include "engine/Options.h"
+#include "engine/TextHelpers.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/PngWriter.h"
 #include "graphics/View.h"
@@ -35,17 +36,8 @@ constexpr uint64_t kMaxScriptBytes = 1 << 20;
 constexpr double kLongestWait = 600.0;
 constexpr const char* kLoggedError = "Info Handler: ERROR";
 
-std::string trim(const std::string& s) {
-    const size_t first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
+// The blanks a script line and a region's label are trimmed of.
+constexpr const char* kBlanks = " \t\r\n";
 
 struct Token {
     std::string text;
@@ -114,9 +106,9 @@ bool isSavePath(const std::string& path) {
 
 // The key-binding row a key text names ("keybindWalkUp" or "WalkUp", any case); -1 none.
 int bindingIndexOf(const std::string& key) {
-    const std::string wanted = lower(key);
+    const std::string wanted = toLowerCase(key);
     for (int i = 0; i < kKeyBindingCount; ++i) {
-        const std::string name = lower(Options::kKeyBindingNames[i]);
+        const std::string name = toLowerCase(Options::kKeyBindingNames[i]);
         if (wanted == name || "keybind" + wanted == name) return i;
     }
     return -1;
@@ -145,7 +137,7 @@ std::string parseWithin(Command& command, std::vector<Token>& args) {
 
 // What a click, a press or a release aims at: "<label>" [<n>], actor "<name>" [<n>] or
 // ground <x> <y>.
-std::string parseClickTarget(Command& command, const std::vector<Token>& args) {
+std::string parseClickTarget(Command& command, std::vector<Token>& args) {
     if (!args.empty() && args[0].quoted) {
         command.target = Command::Target::Label;
         command.text = args[0].text;
@@ -180,36 +172,19 @@ std::string parseGroundPoint(Command& command, const std::vector<Token>& args, c
     return "";
 }
 
-// Parses one line's tokens after the command word into `command`; the reason on failure.
-std::string parseArguments(Command& command, std::vector<Token> args) {
-    using Kind = Command::Kind;
-    // A trailing "timeout <seconds>" on the commands that wait.
-    const bool waits = command.kind == Kind::Click || command.kind == Kind::WaitLog || command.kind == Kind::Expect ||
-                       command.kind == Kind::ExpectMoved || command.kind == Kind::ExpectFile ||
-                       command.kind == Kind::ExpectShown || command.kind == Kind::ExpectWhole || command.kind == Kind::ExpectMessage ||
-                       command.kind == Kind::ExpectError ||
-                       command.kind == Kind::ExpectCentred || command.kind == Kind::WalkTo ||
-                       command.kind == Kind::Press || command.kind == Kind::Release || command.kind == Kind::Point ||
-                       command.kind == Kind::PressWalk || command.kind == Kind::ExpectNear ||
-                       command.kind == Kind::ExpectDrawn || command.kind == Kind::ExpectNotDrawn || command.kind == Kind::CheckLayout ||
-                       command.kind == Kind::ExpectRemembered;
-    if (args.size() >= 2 && !args[args.size() - 2].quoted && args[args.size() - 2].text == "timeout") {
-        if (!waits) return "this command does not wait";
-        double seconds = 0.0;
-        if (!parseNumber(args.back().text, seconds) || seconds <= 0.0 || seconds > kLongestWait)
-            return "the timeout is not a number of seconds from 0 to 600";
-        command.timeout = seconds;
-        args.resize(args.size() - 2);
-    }
+// ---- reading each command's arguments (the command table below names the reader) ----
+
+// click ... until "<condition>" [on "<actor>"] | until-shown "<label>", taken off the end
+// of a click's arguments; the reason when it is bad.
+std::string parseUntil(Command& command, std::vector<Token>& args) {
     auto quotedAt = [&](size_t i) { return i < args.size() && args[i].quoted; };
-    // click ... until "<condition>" [on "<actor>"] | until-shown "<label>"
-    for (size_t i = 0; command.kind == Kind::Click && i < args.size(); ++i) {
+    for (size_t i = 0; i < args.size(); ++i) {
         if (!args[i].quoted && args[i].text == "until-shown") {
             if (!quotedAt(i + 1) || args[i + 1].text.empty() || args.size() != i + 2)
                 return "until-shown needs one label in quotes";
             command.untilShown = args[i + 1].text;
             args.resize(i);
-            break;
+            return "";
         }
         if (args[i].quoted || args[i].text != "until") continue;
         if (!quotedAt(i + 1) || args[i + 1].text.empty()) return "until needs a condition text in quotes";
@@ -221,125 +196,138 @@ std::string parseArguments(Command& command, std::vector<Token> args) {
             return "after the condition only on \"<actor>\" may follow";
         }
         args.resize(i);
-        break;
-    }
-    switch (command.kind) {
-    case Kind::WalkTo: {
-        if (std::string reason = parseWithin(command, args); !reason.empty()) return reason;
-        if (!args.empty() && !args[0].quoted && args[0].text == "actor") return parseActorTarget(command, args);
-        return parseGroundPoint(command, args, "walk-to needs <x> <y> or actor \"<name>\"");
-    }
-    case Kind::Click:
-    case Kind::Press:
-    case Kind::Release:
-    case Kind::Point:
-        return parseClickTarget(command, args);
-    case Kind::PressWalk:
-    case Kind::ExpectNear: {
-        command.within = 1.0f;
-        std::string reason = parseWithin(command, args);
-        if (!reason.empty()) return reason;
-        return parseGroundPoint(command, args, "the point needs two coordinates");
-    }
-    case Kind::ExpectStill: {
-        command.within = 0.05f;
-        std::string reason = parseWithin(command, args);
-        if (!reason.empty()) return reason;
-        if (args.size() != 1 || !parseNumber(args[0].text, command.seconds) || command.seconds <= 0.0 ||
-            command.seconds > 60.0)
-            return "expect-still needs a number of seconds from 0 to 60";
         return "";
     }
-    case Kind::Wheel: {
-        double steps = 0.0;
-        if (args.size() != 1 || !parseNumber(args[0].text, steps) || steps != std::floor(steps) || steps == 0.0 ||
-            std::fabs(steps) > 20.0)
-            return "wheel needs a whole number of steps from -20 to 20, not 0";
-        command.steps = static_cast<int>(steps);
-        return "";
-    }
-    case Kind::Key:
-    case Kind::Tap:
-    case Kind::Hold: {
-        // key <key> with <held>: the held key goes down first and up last (Shift and F6).
-        if (command.kind == Kind::Key && args.size() == 3 && !args[1].quoted && args[1].text == "with") {
-            command.held = args[2].text;
-            if (bindingIndexOf(command.held) < 0 && keyCodeOf(command.held) == 0)
-                return "no such key or binding: " + command.held;
-            args.resize(1);
-        }
-        const size_t wanted = command.kind == Kind::Hold ? 2 : 1;
-        if (args.size() != wanted) return command.kind == Kind::Hold ? "hold needs a key and seconds" : "one key";
-        command.text = args[0].text;
-        // "Shift+<key>": Shift goes down first and up last, around the key.
-        if (command.text.size() > 6 && lower(command.text.substr(0, 6)) == "shift+") {
-            if (!command.held.empty()) return "a key held twice: Shift+ and with";
-            command.held = "SHIFT";
-            command.text = command.text.substr(6);
-        }
-        // A binding is known by its name, whatever key it holds now.
-        if (bindingIndexOf(command.text) < 0 && keyCodeOf(command.text) == 0)
-            return "no such key or binding: " + command.text;
-        if (command.kind == Kind::Hold &&
-            (!parseNumber(args[1].text, command.seconds) || command.seconds <= 0.0 || command.seconds > 60.0))
-            return "the time held is not a number of seconds from 0 to 60";
-        return "";
-    }
-    case Kind::Type:
-    case Kind::WaitLog:
-    case Kind::ExpectShown:
-    case Kind::ExpectWhole:
-    case Kind::ExpectMessage:
-    case Kind::ExpectError:
-    case Kind::ExpectCentred:
-    case Kind::ExpectDrawn:
-    case Kind::ExpectNotDrawn:
-        if (args.size() != 1 || !args[0].quoted || args[0].text.empty()) return "one non-empty text in quotes";
-        command.text = args[0].text;
-        return "";
-    case Kind::Expect:
-        if (!quotedAt(0)) return "the condition text in quotes is missing";
-        command.text = args[0].text;
-        if (args.size() == 1) return "";
-        if (args.size() == 3 && !args[1].quoted && args[1].text == "on" && args[2].quoted && !args[2].text.empty()) {
-            command.actor = args[2].text;
-            return "";
-        }
-        return "after the condition only on \"<actor>\" may follow";
-    case Kind::ExpectFile:
-        if (args.size() != 1 || !args[0].quoted) return "one path in quotes";
-        if (!isSavePath(args[0].text)) return "the path must lie below the save folder";
-        command.text = args[0].text;
-        return "";
-    case Kind::Picture:
-        if (args.size() != 1 || args[0].quoted || !isPictureName(args[0].text))
-            return "the picture needs a name of letters, digits, '_' and '-'";
-        command.text = args[0].text;
-        return "";
-    case Kind::Remember:
-    case Kind::ExpectRemembered: {
-        if (command.kind == Kind::ExpectRemembered) {
-            command.within = 0.1f;
-            if (std::string reason = parseWithin(command, args); !reason.empty()) return reason;
-        }
-        if (args.size() != 1 || args[0].quoted || !isPictureName(args[0].text))
-            return "the name is one word of letters, digits, '_' and '-'";
-        command.text = args[0].text;
-        return "";
-    }
-    case Kind::Wait:
-        if (args.size() != 1 || !parseNumber(args[0].text, command.seconds) || command.seconds <= 0.0 ||
-            command.seconds > 60.0)
-            return "wait needs a number of seconds from 0 to 60";
-        return "";
-    case Kind::ExpectMoved:
-    case Kind::Quit:
-    case Kind::CheckLayout:
-        return args.empty() ? "" : "no arguments";
-    }
-    return "unknown command";
+    return "";
 }
 
+// click <target> [until ... | until-shown ...]
+std::string parseClickArguments(Command& command, std::vector<Token>& args) {
+    if (std::string reason = parseUntil(command, args); !reason.empty()) return reason;
+    return parseClickTarget(command, args);
+}
+
+// walk-to <x> <y> | actor "<name>" [<n>], [within <distance>]
+std::string parseWalkToArguments(Command& command, std::vector<Token>& args) {
+    if (std::string reason = parseWithin(command, args); !reason.empty()) return reason;
+    if (!args.empty() && !args[0].quoted && args[0].text == "actor") return parseActorTarget(command, args);
+    return parseGroundPoint(command, args, "walk-to needs <x> <y> or actor \"<name>\"");
+}
+
+// press-walk and expect-near: <x> <y> [within <distance>] (1 unit unless told)
+std::string parseNearPoint(Command& command, std::vector<Token>& args) {
+    command.within = 1.0f;
+    std::string reason = parseWithin(command, args);
+    if (!reason.empty()) return reason;
+    return parseGroundPoint(command, args, "the point needs two coordinates");
+}
+
+// expect-still <seconds> [within <distance>] (0.05 units unless told)
+std::string parseExpectStillArguments(Command& command, std::vector<Token>& args) {
+    command.within = 0.05f;
+    std::string reason = parseWithin(command, args);
+    if (!reason.empty()) return reason;
+    if (args.size() != 1 || !parseNumber(args[0].text, command.seconds) || command.seconds <= 0.0 ||
+        command.seconds > 60.0)
+        return "expect-still needs a number of seconds from 0 to 60";
+    return "";
+}
+
+// wheel <steps>
+std::string parseWheelArguments(Command& command, std::vector<Token>& args) {
+    double steps = 0.0;
+    if (args.size() != 1 || !parseNumber(args[0].text, steps) || steps != std::floor(steps) || steps == 0.0 ||
+        std::fabs(steps) > 20.0)
+        return "wheel needs a whole number of steps from -20 to 20, not 0";
+    command.steps = static_cast<int>(steps);
+    return "";
+}
+
+// key <key> [with <held>], tap <key>, hold <key> <seconds>; a key may be written Shift+<key>.
+std::string parseKeyArguments(Command& command, std::vector<Token>& args) {
+    using Kind = Command::Kind;
+    // key <key> with <held>: the held key goes down first and up last (Shift and F6).
+    if (command.kind == Kind::Key && args.size() == 3 && !args[1].quoted && args[1].text == "with") {
+        command.held = args[2].text;
+        if (bindingIndexOf(command.held) < 0 && keyCodeOf(command.held) == 0)
+            return "no such key or binding: " + command.held;
+        args.resize(1);
+    }
+    const size_t wanted = command.kind == Kind::Hold ? 2 : 1;
+    if (args.size() != wanted) return command.kind == Kind::Hold ? "hold needs a key and seconds" : "one key";
+    command.text = args[0].text;
+    // "Shift+<key>": Shift goes down first and up last, around the key.
+    if (command.text.size() > 6 && toLowerCase(command.text.substr(0, 6)) == "shift+") {
+        if (!command.held.empty()) return "a key held twice: Shift+ and with";
+        command.held = "SHIFT";
+        command.text = command.text.substr(6);
+    }
+    // A binding is known by its name, whatever key it holds now.
+    if (bindingIndexOf(command.text) < 0 && keyCodeOf(command.text) == 0)
+        return "no such key or binding: " + command.text;
+    if (command.kind == Kind::Hold &&
+        (!parseNumber(args[1].text, command.seconds) || command.seconds <= 0.0 || command.seconds > 60.0))
+        return "the time held is not a number of seconds from 0 to 60";
+    return "";
+}
+
+// One non-empty text in quotes (typed text, log text, a label, a message, a picture's name).
+std::string parseOneText(Command& command, std::vector<Token>& args) {
+    if (args.size() != 1 || !args[0].quoted || args[0].text.empty()) return "one non-empty text in quotes";
+    command.text = args[0].text;
+    return "";
+}
+
+// expect "<condition>" [on "<actor>"]
+std::string parseExpectArguments(Command& command, std::vector<Token>& args) {
+    if (args.empty() || !args[0].quoted) return "the condition text in quotes is missing";
+    command.text = args[0].text;
+    if (args.size() == 1) return "";
+    if (args.size() == 3 && !args[1].quoted && args[1].text == "on" && args[2].quoted && !args[2].text.empty()) {
+        command.actor = args[2].text;
+        return "";
+    }
+    return "after the condition only on \"<actor>\" may follow";
+}
+
+// expect-file "<path below the save folder>"
+std::string parseExpectFileArguments(Command& command, std::vector<Token>& args) {
+    if (args.size() != 1 || !args[0].quoted) return "one path in quotes";
+    if (!isSavePath(args[0].text)) return "the path must lie below the save folder";
+    command.text = args[0].text;
+    return "";
+}
+
+// picture <name>
+std::string parsePictureArguments(Command& command, std::vector<Token>& args) {
+    if (args.size() != 1 || args[0].quoted || !isPictureName(args[0].text))
+        return "the picture needs a name of letters, digits, '_' and '-'";
+    command.text = args[0].text;
+    return "";
+}
+
+// remember <name>, expect-remembered <name> [within <distance>] (0.1 units unless told)
+std::string parseRememberedName(Command& command, std::vector<Token>& args) {
+    if (command.kind == Command::Kind::ExpectRemembered) {
+        command.within = 0.1f;
+        if (std::string reason = parseWithin(command, args); !reason.empty()) return reason;
+    }
+    if (args.size() != 1 || args[0].quoted || !isPictureName(args[0].text))
+        return "the name is one word of letters, digits, '_' and '-'";
+    command.text = args[0].text;
+    return "";
+}
+
+// wait <seconds>
+std::string parseWaitArguments(Command& command, std::vector<Token>& args) {
+    if (args.size() != 1 || !parseNumber(args[0].text, command.seconds) || command.seconds <= 0.0 ||
+        command.seconds > 60.0)
+        return "wait needs a number of seconds from 0 to 60";
+    return "";
+}
+
+// expect-moved, quit, check-layout
+std::string parseNoArguments(Command&, std::vector<Token>& args) { return args.empty() ? "" : "no arguments"; }
 // ---- the running driver ----
 
 // One bag slot that holds something, as it is saved.
@@ -510,13 +498,13 @@ std::string findClickPoint(View& view, const Command& command, int& x, int& y) {
     switch (command.target) {
     case Command::Target::Label: {
         const std::vector<View::ClickRegion>& regions = view.lastFrameClickRegions();
-        const std::string wanted = trim(command.text);
+        const std::string wanted = trim(command.text, kBlanks);
         // Exact labels first; a label holding the text (a marker or a count beside it) only
         // when no label is exactly the text.
         for (const bool exact : {true, false}) {
             int seen = 0;
             for (const View::ClickRegion& region : regions) {
-                const std::string label = trim(region.label);
+                const std::string label = trim(region.label, kBlanks);
                 const bool match = exact ? label == wanted : label.find(wanted) != std::string::npos;
                 if (!match || ++seen != command.index) continue;
                 x = (region.x1 + region.x2) / 2;
@@ -581,7 +569,10 @@ void pushTextInPieces(const std::string& text) {
     for (size_t i = 0; i < text.size(); i += 8) platform::pushText(text.substr(i, 8));
 }
 
-enum class Turn { Again, Done };
+// A command's turn: Again keeps it for the next pump, Done moves on to the next command.
+// Waiting is a command's own answer only (runCommand makes it Again): not yet, and the
+// command fails with its reason once its time is out.
+enum class Turn { Again, Done, Waiting };
 
 // The walk keys as bits, in the order of kWalkBindings.
 constexpr int kWalkUp = 1, kWalkDown = 2, kWalkLeft = 4, kWalkRight = 8;
@@ -610,15 +601,15 @@ bool repeats(const Command& command) { return !command.until.empty() || !command
 // Whether the last drawn frame has a clickable region with the label.
 bool regionShown(const View& view, const std::string& label) {
     for (const View::ClickRegion& region : view.lastFrameClickRegions())
-        if (trim(region.label) == trim(label)) return true;
+        if (trim(region.label, kBlanks) == trim(label, kBlanks)) return true;
     return false;
 }
 
 // Whether the last drawn frame has a region with the label that lies wholly in the window.
 bool regionWhole(const View& view, const std::string& label) {
     for (const View::ClickRegion& region : view.lastFrameClickRegions())
-        if (trim(region.label) == trim(label) && region.x1 >= 0 && region.y1 >= 0 && region.x2 <= view.width() &&
-            region.y2 <= view.height())
+        if (trim(region.label, kBlanks) == trim(label, kBlanks) && region.x1 >= 0 && region.y1 >= 0 &&
+            region.x2 <= view.width() && region.y2 <= view.height())
             return true;
     return false;
 }
@@ -729,409 +720,531 @@ Turn settled(View& view, const Command& command) {
     return Turn::Again;
 }
 
-// One pump's work on the current command: Again keeps it for the next pump (its input
-// must be taken first, or it waits), Done moves on. Timeouts fail here.
-Turn runCommand(View& view, const Command& command) {
-    using Kind = Command::Kind;
-    const double waited = static_cast<double>(platform::tickCount() - driver->commandStart) / 1000.0;
-    std::string reason;
-    switch (command.kind) {
-    case Kind::Click:
-        if (driver->phase == 0) {
-            if (repeats(command) && untilHolds(view, command, reason)) return Turn::Done;
-            reason = findClickPoint(view, command, driver->clickX, driver->clickY);
-            if (!reason.empty()) {
-                // A repeated click on someone who has wandered off the screen: the player
-                // goes after them by the walk keys until they are back in sight.
-                const Actor* player = playerActor();
-                Actor* target = command.target == Command::Target::Actor && repeats(command)
-                                    ? actorNamed(command.text, command.index)
-                                    : nullptr;
-                int x = 0, y = 0;
-                if (target) actorToPixel(view, *target, x, y);
-                if (player && target && !onScreen(view, x, y))
-                    holdWalkKeys(walkKeysToward(target->x - player->x, target->y - player->y));
-                else
-                    holdWalkKeys(0);
-                break;
-            }
-            holdWalkKeys(0);
-            noteWalkStart();
-            platform::pushMouseMove(driver->clickX, driver->clickY);
-            driver->phase = 1;
-            return Turn::Again;
-        }
-        if (driver->phase == 1) {
-            platform::pushMouseButton(1, true, driver->clickX, driver->clickY);
-            driver->phase = 2;
-            return Turn::Again;
-        }
-        if (driver->phase == 2) {
-            platform::pushMouseButton(1, false, driver->clickX, driver->clickY);
-            driver->phase = 3;
-            driver->settleFrom = view.guiPassCount();
-            startSettling();
-            return Turn::Again;
-        }
-        if (!repeats(command)) return settled(view, command);
-        if (driver->phase == 3) {
-            if (settled(view, command) == Turn::Again) return Turn::Again;
-            driver->phase = 4;
-            startSettling();
-        }
-        // The click was taken; the next one goes half a second later unless the condition
-        // holds by then.
-        if (untilHolds(view, command, reason)) return Turn::Done;
-        if (platform::tickCount() - driver->settleTick >= 500) driver->phase = 0;
-        break;
-    case Kind::WalkTo: {
-        const uint32_t now = platform::tickCount();
-        if (driver->phase == 0) {
-            noteWalkStart();
-            driver->phase = 1;
-            driver->walkBest = 1e30f;
-            driver->walkProgressTick = now;
-            driver->detourUntil = 0;
-            driver->detours = 0;
-            dropWalkPath();
-        }
-        if (driver->phase == 2) return settled(view, command);
-        const Actor* player = playerActor();
-        Actor* target = command.target == Command::Target::Actor ? actorNamed(command.text, command.index) : nullptr;
-        if (!player || (command.target == Command::Target::Actor && !target)) {
-            holdWalkKeys(0);
-            reason = !player ? "there is no player" : "no actor \"" + command.text + "\" in the world";
-            break;
-        }
-        const float tx = target ? target->x : command.x, ty = target ? target->y : command.y;
-        const float dx = tx - player->x, dy = ty - player->y;
-        if (std::hypot(dx, dy) <= command.within) {
-            holdWalkKeys(0);
-            dropWalkPath();
-            driver->phase = 2;
-            driver->settleFrom = view.guiPassCount();
-            startSettling();
-            return Turn::Again;
-        }
-        // The way the map's path graph gives, asked at the start, again when the target has
-        // moved off its end, and whenever the player is held up; straight on while it is
-        // being searched for or when there is none. A player held up also steps sideways
-        // for a moment, to one side and then the other, further each time, as a person would.
-        if (driver->walkWay.needsAsking(currentWorld, tx, ty)) askWalkPath(*player, tx, ty);
-        const float distance = std::hypot(dx, dy);
-        if (distance < driver->walkBest - 0.25f) {
-            driver->walkBest = distance;
-            driver->walkProgressTick = now;
-        } else if (now - driver->walkProgressTick > 1000 && now >= driver->detourUntil) {
-            ++driver->detours;
-            // Longer each time, to alternate sides: the search along a long obstacle widens
-            // both ways until one end is found.
-            driver->detourUntil = now + 700 * static_cast<uint32_t>(std::min(driver->detours, 8));
-            driver->walkProgressTick = driver->detourUntil;
-            driver->walkBest = 1e30f;
-            askWalkPath(*player, tx, ty);
-        }
-        float wx = tx, wy = ty;
-        driver->walkWay.nextPoint(currentWorld, player->x, player->y, tx, ty, wx, wy);
-        const float sx = wx - player->x, sy = wy - player->y;
-        if (now < driver->detourUntil) {
-            const float side = driver->detours % 2 ? 1.0f : -1.0f;
-            holdWalkKeys(walkKeysToward(-sy * side + sx * 0.3f, sx * side + sy * 0.3f));
-        } else {
-            holdWalkKeys(walkKeysToward(sx, sy));
-        }
-        char away[32];
-        std::snprintf(away, sizeof away, "%.2f", static_cast<double>(distance));
-        reason = "the player stands at " + formatPoint(player->x, player->y) + ", " + away + " from " +
-                 formatPoint(tx, ty);
-        reason += whatDrivesThePlayer(view, *player);
-        break;
+// Input went out at this pump: the command goes on to `phase` and waits there until the
+// screens have answered it (settled).
+Turn awaitAnswer(View& view, int phase) {
+    driver->phase = phase;
+    driver->settleFrom = view.guiPassCount();
+    startSettling();
+    return Turn::Again;
+}
+
+// The seconds of the play clock since the current command began.
+double secondsWaited() { return static_cast<double>(platform::tickCount() - driver->commandStart) / 1000.0; }
+
+// Where the player stands and how far that is from a point, for a failure's reason.
+std::string playerAwayFrom(const Actor& player, float distance, float x, float y) {
+    char away[32];
+    std::snprintf(away, sizeof away, "%.2f", static_cast<double>(distance));
+    return "the player stands at " + formatPoint(player.x, player.y) + ", " + away + " from " + formatPoint(x, y);
+}
+
+// ---- each command's turn (the command table below names them) ----
+// A turn answers Again (its input must be taken first, or it waits), Done (the next command
+// follows), or Waiting with the reason the command fails with when its time runs out.
+
+// A repeated click on someone who has wandered off the screen: the player goes after them
+// by the walk keys until they are back in sight.
+void followOffScreenTarget(View& view, const Command& command) {
+    const Actor* player = playerActor();
+    Actor* target =
+        command.target == Command::Target::Actor && repeats(command) ? actorNamed(command.text, command.index) : nullptr;
+    int x = 0, y = 0;
+    if (target) actorToPixel(view, *target, x, y);
+    if (player && target && !onScreen(view, x, y))
+        holdWalkKeys(walkKeysToward(target->x - player->x, target->y - player->y));
+    else
+        holdWalkKeys(0);
+}
+
+// A click's first turn: done when its `until` already holds; else the mouse goes to the
+// target once it is found.
+Turn aimClick(View& view, const Command& command, std::string& reason) {
+    if (repeats(command) && untilHolds(view, command, reason)) return Turn::Done;
+    reason = findClickPoint(view, command, driver->clickX, driver->clickY);
+    if (!reason.empty()) {
+        followOffScreenTarget(view, command);
+        return Turn::Waiting;
     }
-    case Kind::Tap:
-        if (driver->phase == 0) {
-            takeKeys(view, command);
-            noteWalkStart();
-            // Both in one pump: the window's events of this frame hold the press and its
-            // release.
-            if (driver->heldKey != 0) platform::pushKeyEvent(driver->heldKey, true);
-            platform::pushKeyEvent(driver->key, true);
-            platform::pushKeyEvent(driver->key, false);
-            if (driver->heldKey != 0) platform::pushKeyEvent(driver->heldKey, false);
-            driver->phase = 1;
-            driver->settleFrom = view.guiPassCount();
-            startSettling();
-            return Turn::Again;
-        }
-        return settled(view, command);
-    case Kind::Point:
-        if (driver->phase == 0) {
-            reason = findClickPoint(view, command, driver->clickX, driver->clickY);
-            if (!reason.empty()) break;
-            platform::pushMouseMove(driver->clickX, driver->clickY);
-            driver->phase = 1;
-            driver->settleFrom = view.guiPassCount();
-            startSettling();
-            return Turn::Again;
-        }
-        return settled(view, command);
-    case Kind::Press:
-    case Kind::Release:
-        if (driver->phase == 0) {
-            reason = findClickPoint(view, command, driver->clickX, driver->clickY);
-            if (!reason.empty()) break;
-            if (command.kind == Kind::Press) {
-                holdWalkKeys(0);
-                noteWalkStart();
-            }
-            platform::pushMouseMove(driver->clickX, driver->clickY);
-            driver->phase = 1;
-            return Turn::Again;
-        }
-        if (driver->phase == 1) {
-            platform::pushMouseButton(1, command.kind == Kind::Press, driver->clickX, driver->clickY);
-            driver->phase = 2;
-            driver->settleFrom = view.guiPassCount();
-            startSettling();
-            return Turn::Again;
-        }
-        return settled(view, command);
-    case Kind::PressWalk: {
-        if (driver->phase == 3) return settled(view, command);
-        const Actor* player = playerActor();
-        if (!player) {
-            reason = "there is no player";
-            break;
-        }
-        const float distance = std::hypot(command.x - player->x, command.y - player->y);
-        if (driver->phase == 2 && distance <= command.within) {
-            platform::pushMouseButton(1, false, driver->clickX, driver->clickY);
-            driver->phase = 3;
-            driver->settleFrom = view.guiPassCount();
-            startSettling();
-            return Turn::Again;
-        }
-        // The mouse stays on the ground point while the camera follows the player.
+    holdWalkKeys(0);
+    noteWalkStart();
+    platform::pushMouseMove(driver->clickX, driver->clickY);
+    driver->phase = 1;
+    return Turn::Again;
+}
+
+// click: the mouse moves to the target, the button goes down and, a pump later, up; a click
+// with `until` goes again every half second until its condition holds.
+Turn runClick(View& view, const Command& command, std::string& reason) {
+    if (driver->phase == 0) return aimClick(view, command, reason);
+    if (driver->phase == 1) {
+        platform::pushMouseButton(1, true, driver->clickX, driver->clickY);
+        driver->phase = 2;
+        return Turn::Again;
+    }
+    if (driver->phase == 2) {
+        platform::pushMouseButton(1, false, driver->clickX, driver->clickY);
+        return awaitAnswer(view, 3);
+    }
+    if (!repeats(command)) return settled(view, command);
+    if (driver->phase == 3) {
+        if (settled(view, command) == Turn::Again) return Turn::Again;
+        driver->phase = 4;
+        startSettling();
+    }
+    // The click was taken; the next one goes half a second later unless the condition
+    // holds by then.
+    if (untilHolds(view, command, reason)) return Turn::Done;
+    if (platform::tickCount() - driver->settleTick >= 500) driver->phase = 0;
+    return Turn::Waiting;
+}
+
+// A walk's first turn: where the player starts from, no progress and no way asked yet.
+void beginWalk(uint32_t now) {
+    noteWalkStart();
+    driver->phase = 1;
+    driver->walkBest = 1e30f;
+    driver->walkProgressTick = now;
+    driver->detourUntil = 0;
+    driver->detours = 0;
+    dropWalkPath();
+}
+
+// Holds the walk keys toward the next point of the way to (tx, ty). The way the map's path
+// graph gives, asked at the start, again when the target has moved off its end, and
+// whenever the player is held up; straight on while it is being searched for or when there
+// is none. A player held up also steps sideways for a moment, to one side and then the
+// other, further each time, as a person would.
+void steerWalk(const Actor& player, float tx, float ty, uint32_t now) {
+    if (driver->walkWay.needsAsking(currentWorld, tx, ty)) askWalkPath(player, tx, ty);
+    const float distance = std::hypot(tx - player.x, ty - player.y);
+    if (distance < driver->walkBest - 0.25f) {
+        driver->walkBest = distance;
+        driver->walkProgressTick = now;
+    } else if (now - driver->walkProgressTick > 1000 && now >= driver->detourUntil) {
+        ++driver->detours;
+        // Longer each time, to alternate sides: the search along a long obstacle widens
+        // both ways until one end is found.
+        driver->detourUntil = now + 700 * static_cast<uint32_t>(std::min(driver->detours, 8));
+        driver->walkProgressTick = driver->detourUntil;
+        driver->walkBest = 1e30f;
+        askWalkPath(player, tx, ty);
+    }
+    float wx = tx, wy = ty;
+    driver->walkWay.nextPoint(currentWorld, player.x, player.y, tx, ty, wx, wy);
+    const float sx = wx - player.x, sy = wy - player.y;
+    if (now < driver->detourUntil) {
+        const float side = driver->detours % 2 ? 1.0f : -1.0f;
+        holdWalkKeys(walkKeysToward(-sy * side + sx * 0.3f, sx * side + sy * 0.3f));
+    } else {
+        holdWalkKeys(walkKeysToward(sx, sy));
+    }
+}
+
+// walk-to: the walk keys steer the player to the point or actor until it is within reach.
+Turn runWalkTo(View& view, const Command& command, std::string& reason) {
+    const uint32_t now = platform::tickCount();
+    if (driver->phase == 0) beginWalk(now);
+    if (driver->phase == 2) return settled(view, command);
+    const Actor* player = playerActor();
+    Actor* target = command.target == Command::Target::Actor ? actorNamed(command.text, command.index) : nullptr;
+    if (!player || (command.target == Command::Target::Actor && !target)) {
+        holdWalkKeys(0);
+        reason = !player ? "there is no player" : "no actor \"" + command.text + "\" in the world";
+        return Turn::Waiting;
+    }
+    const float tx = target ? target->x : command.x, ty = target ? target->y : command.y;
+    const float distance = std::hypot(tx - player->x, ty - player->y);
+    if (distance <= command.within) {
+        holdWalkKeys(0);
+        dropWalkPath();
+        return awaitAnswer(view, 2);
+    }
+    steerWalk(*player, tx, ty, now);
+    reason = playerAwayFrom(*player, distance, tx, ty) + whatDrivesThePlayer(view, *player);
+    return Turn::Waiting;
+}
+
+// tap: a key's press and release.
+Turn runTap(View& view, const Command& command, std::string&) {
+    if (driver->phase != 0) return settled(view, command);
+    takeKeys(view, command);
+    noteWalkStart();
+    // Both in one pump: the window's events of this frame hold the press and its release.
+    if (driver->heldKey != 0) platform::pushKeyEvent(driver->heldKey, true);
+    platform::pushKeyEvent(driver->key, true);
+    platform::pushKeyEvent(driver->key, false);
+    if (driver->heldKey != 0) platform::pushKeyEvent(driver->heldKey, false);
+    return awaitAnswer(view, 1);
+}
+
+// point: the mouse moves over the target and stays.
+Turn runPoint(View& view, const Command& command, std::string& reason) {
+    if (driver->phase != 0) return settled(view, command);
+    reason = findClickPoint(view, command, driver->clickX, driver->clickY);
+    if (!reason.empty()) return Turn::Waiting;
+    platform::pushMouseMove(driver->clickX, driver->clickY);
+    return awaitAnswer(view, 1);
+}
+
+// press and release: the mouse moves to the target, then the left button goes down or up.
+Turn runPressOrRelease(View& view, const Command& command, std::string& reason) {
+    const bool press = command.kind == Command::Kind::Press;
+    if (driver->phase == 0) {
         reason = findClickPoint(view, command, driver->clickX, driver->clickY);
-        if (!reason.empty()) break;
-        if (driver->phase == 0) {
+        if (!reason.empty()) return Turn::Waiting;
+        if (press) {
             holdWalkKeys(0);
             noteWalkStart();
         }
         platform::pushMouseMove(driver->clickX, driver->clickY);
-        if (driver->phase == 0) {
-            driver->phase = 1;
-            return Turn::Again;
-        }
-        if (driver->phase == 1) {
-            platform::pushMouseButton(1, true, driver->clickX, driver->clickY);
-            driver->phase = 2;
-        }
-        char away[32];
-        std::snprintf(away, sizeof away, "%.2f", static_cast<double>(distance));
-        reason = "the player stands at " + formatPoint(player->x, player->y) + ", " + away + " from " +
-                 formatPoint(command.x, command.y);
-        break;
+        driver->phase = 1;
+        return Turn::Again;
     }
-    case Kind::Wheel:
-        if (driver->phase == 0) {
-            driver->wheelLeft = std::abs(command.steps);
-            driver->phase = 1;
-        }
-        if (driver->phase == 1) {
-            // One notch a pump, as a hand turns the wheel.
-            if (driver->wheelLeft > 0) {
-                platform::pushWheel(command.steps > 0 ? 1 : -1);
-                --driver->wheelLeft;
-                return Turn::Again;
-            }
-            driver->phase = 2;
-            driver->settleFrom = view.guiPassCount();
-            startSettling();
-            return Turn::Again;
-        }
-        return settled(view, command);
-    case Kind::ExpectNear: {
-        const Actor* player = playerActor();
-        if (!player) {
-            reason = "there is no player";
-            break;
-        }
-        const float distance = std::hypot(command.x - player->x, command.y - player->y);
-        if (distance <= command.within) return Turn::Done;
-        char away[32];
-        std::snprintf(away, sizeof away, "%.2f", static_cast<double>(distance));
-        reason = "the player stands at " + formatPoint(player->x, player->y) + ", " + away + " from " +
-                 formatPoint(command.x, command.y);
-        break;
+    if (driver->phase == 1) {
+        platform::pushMouseButton(1, press, driver->clickX, driver->clickY);
+        return awaitAnswer(view, 2);
     }
-    case Kind::ExpectStill: {
-        const Actor* player = playerActor();
-        if (!player) fail(view, "there is no player");
-        if (driver->phase == 0) {
-            driver->stillX = player->x;
-            driver->stillY = player->y;
-            driver->phase = 1;
-        }
-        const float moved = std::hypot(player->x - driver->stillX, player->y - driver->stillY);
-        if (moved > command.within) {
-            char by[32];
-            std::snprintf(by, sizeof by, "%.2f", static_cast<double>(moved));
-            char after[32];
-            std::snprintf(after, sizeof after, "%.2f", waited);
-            fail(view, "the player moved from " + formatPoint(driver->stillX, driver->stillY) + " to " +
-                           formatPoint(player->x, player->y) + " (" + by + ") after " + after + " s" +
-                           whatDrivesThePlayer(view, *player));
-        }
-        return waited >= command.seconds ? Turn::Done : Turn::Again;
+    return settled(view, command);
+}
+
+// press-walk: the left button held on a ground point until the player is within reach.
+Turn runPressWalk(View& view, const Command& command, std::string& reason) {
+    if (driver->phase == 3) return settled(view, command);
+    const Actor* player = playerActor();
+    if (!player) {
+        reason = "there is no player";
+        return Turn::Waiting;
     }
-    case Kind::ExpectDrawn:
-    case Kind::ExpectNotDrawn: {
-        const std::vector<std::string>& drawn = view.lastFrameImages();
-        const bool found = std::find(drawn.begin(), drawn.end(), command.text) != drawn.end();
-        if (found == (command.kind == Kind::ExpectDrawn)) return Turn::Done;
-        reason = found ? "the last drawn frame drew \"" + command.text + "\""
-                       : "the last drawn frame did not draw \"" + command.text + "\"";
-        break;
+    const float distance = std::hypot(command.x - player->x, command.y - player->y);
+    if (driver->phase == 2 && distance <= command.within) {
+        platform::pushMouseButton(1, false, driver->clickX, driver->clickY);
+        return awaitAnswer(view, 3);
     }
-    case Kind::Key:
-    case Kind::Hold:
-        if (driver->phase == 0) {
-            takeKeys(view, command);
-            noteWalkStart();
-            if (driver->heldKey != 0) platform::pushKeyEvent(driver->heldKey, true);
-            platform::pushKeyEvent(driver->key, true);
-            driver->phase = 1;
-            return Turn::Again;
-        }
-        if (driver->phase == 1) {
-            if (command.kind == Kind::Hold && waited < command.seconds) return Turn::Again;
-            platform::pushKeyEvent(driver->key, false);
-            if (driver->heldKey != 0) platform::pushKeyEvent(driver->heldKey, false);
-            driver->phase = 2;
-            driver->settleFrom = view.guiPassCount();
-            startSettling();
-            return Turn::Again;
-        }
-        return settled(view, command);
-    case Kind::Type:
-        if (driver->phase == 0) {
-            pushTextInPieces(command.text);
-            driver->phase = 1;
-            driver->settleFrom = view.guiPassCount();
-            startSettling();
-            return Turn::Again;
-        }
-        return settled(view, command);
-    case Kind::WaitLog: {
-        const size_t at = driver->log.find(command.text, driver->logCursor);
-        if (at != std::string::npos) {
-            driver->logCursor = at + command.text.size();
-            return Turn::Done;
-        }
-        reason = "\"" + command.text + "\" did not come in the log";
-        break;
+    // The mouse stays on the ground point while the camera follows the player.
+    reason = findClickPoint(view, command, driver->clickX, driver->clickY);
+    if (!reason.empty()) return Turn::Waiting;
+    if (driver->phase == 0) {
+        holdWalkKeys(0);
+        noteWalkStart();
     }
-    case Kind::Expect:
-        if (conditionHolds(command.actor, command.text, reason)) return Turn::Done;
-        break;
-    case Kind::ExpectMoved: {
-        const Actor* player = playerActor();
-        if (!driver->walkStart) {
-            reason = "no click, key or hold began with a player in the world";
-            break;
-        }
-        if (player && std::hypot(player->x - driver->walkX, player->y - driver->walkY) > 0.5f) return Turn::Done;
-        reason = "the player did not move from " + formatPoint(driver->walkX, driver->walkY);
-        break;
+    platform::pushMouseMove(driver->clickX, driver->clickY);
+    if (driver->phase == 0) {
+        driver->phase = 1;
+        return Turn::Again;
     }
-    case Kind::ExpectFile: {
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(getUserSavePath(command.text), ec)) return Turn::Done;
-        reason = "no file \"" + command.text + "\" in the save folder";
-        break;
+    if (driver->phase == 1) {
+        platform::pushMouseButton(1, true, driver->clickX, driver->clickY);
+        driver->phase = 2;
     }
-    case Kind::Picture: {
-        ++driver->pictures;
-        reason = savePicture(view, twoDigits(driver->pictures) + "_" + command.text + ".png");
-        if (!reason.empty()) fail(view, reason);
-        absorbLog();
-        writeLogFile();
+    reason = playerAwayFrom(*player, distance, command.x, command.y);
+    return Turn::Waiting;
+}
+
+// wheel: the notches one a pump, as a hand turns the wheel.
+Turn runWheel(View& view, const Command& command, std::string&) {
+    if (driver->phase == 0) {
+        driver->wheelLeft = std::abs(command.steps);
+        driver->phase = 1;
+    }
+    if (driver->phase != 1) return settled(view, command);
+    if (driver->wheelLeft > 0) {
+        platform::pushWheel(command.steps > 0 ? 1 : -1);
+        --driver->wheelLeft;
+        return Turn::Again;
+    }
+    return awaitAnswer(view, 2);
+}
+
+// expect-near: the player stands within reach of the point.
+Turn runExpectNear(View&, const Command& command, std::string& reason) {
+    const Actor* player = playerActor();
+    if (!player) {
+        reason = "there is no player";
+        return Turn::Waiting;
+    }
+    const float distance = std::hypot(command.x - player->x, command.y - player->y);
+    if (distance <= command.within) return Turn::Done;
+    reason = playerAwayFrom(*player, distance, command.x, command.y);
+    return Turn::Waiting;
+}
+
+// expect-still: the player stays where it stood at the start for the seconds given.
+Turn runExpectStill(View& view, const Command& command, std::string&) {
+    const double waited = secondsWaited();
+    const Actor* player = playerActor();
+    if (!player) fail(view, "there is no player");
+    if (driver->phase == 0) {
+        driver->stillX = player->x;
+        driver->stillY = player->y;
+        driver->phase = 1;
+    }
+    const float moved = std::hypot(player->x - driver->stillX, player->y - driver->stillY);
+    if (moved > command.within) {
+        char by[32];
+        std::snprintf(by, sizeof by, "%.2f", static_cast<double>(moved));
+        char after[32];
+        std::snprintf(after, sizeof after, "%.2f", waited);
+        fail(view, "the player moved from " + formatPoint(driver->stillX, driver->stillY) + " to " +
+                       formatPoint(player->x, player->y) + " (" + by + ") after " + after + " s" +
+                       whatDrivesThePlayer(view, *player));
+    }
+    return waited >= command.seconds ? Turn::Done : Turn::Again;
+}
+
+// expect-drawn and expect-not-drawn: whether the last drawn frame's GUI drew the picture.
+Turn runExpectDrawn(View& view, const Command& command, std::string& reason) {
+    const std::vector<std::string>& drawn = view.lastFrameImages();
+    const bool found = std::find(drawn.begin(), drawn.end(), command.text) != drawn.end();
+    if (found == (command.kind == Command::Kind::ExpectDrawn)) return Turn::Done;
+    reason = found ? "the last drawn frame drew \"" + command.text + "\""
+                   : "the last drawn frame did not draw \"" + command.text + "\"";
+    return Turn::Waiting;
+}
+
+// key and hold: the key goes down, and up a pump later (hold: once its seconds are over).
+Turn runKeyOrHold(View& view, const Command& command, std::string&) {
+    if (driver->phase == 0) {
+        takeKeys(view, command);
+        noteWalkStart();
+        if (driver->heldKey != 0) platform::pushKeyEvent(driver->heldKey, true);
+        platform::pushKeyEvent(driver->key, true);
+        driver->phase = 1;
+        return Turn::Again;
+    }
+    if (driver->phase == 1) {
+        if (command.kind == Command::Kind::Hold && secondsWaited() < command.seconds) return Turn::Again;
+        platform::pushKeyEvent(driver->key, false);
+        if (driver->heldKey != 0) platform::pushKeyEvent(driver->heldKey, false);
+        return awaitAnswer(view, 2);
+    }
+    return settled(view, command);
+}
+
+// type: the text as the window's text events.
+Turn runType(View& view, const Command& command, std::string&) {
+    if (driver->phase != 0) return settled(view, command);
+    pushTextInPieces(command.text);
+    return awaitAnswer(view, 1);
+}
+
+// wait-log: the text comes in the log after what the last wait-log found.
+Turn runWaitLog(View&, const Command& command, std::string& reason) {
+    const size_t at = driver->log.find(command.text, driver->logCursor);
+    if (at != std::string::npos) {
+        driver->logCursor = at + command.text.size();
         return Turn::Done;
     }
-    case Kind::Wait:
-        return waited >= command.seconds ? Turn::Done : Turn::Again;
-    case Kind::Quit:
-        if (driver->phase == 0) {
-            platform::pushQuit();
-            driver->phase = 1;
-            return Turn::Again;
-        }
+    reason = "\"" + command.text + "\" did not come in the log";
+    return Turn::Waiting;
+}
+
+// expect: the condition holds on the player or the actor named.
+Turn runExpect(View&, const Command& command, std::string& reason) {
+    return conditionHolds(command.actor, command.text, reason) ? Turn::Done : Turn::Waiting;
+}
+
+// expect-moved: the player has left where it stood when the last input command began.
+Turn runExpectMoved(View&, const Command&, std::string& reason) {
+    const Actor* player = playerActor();
+    if (!driver->walkStart) {
+        reason = "no click, key or hold began with a player in the world";
+        return Turn::Waiting;
+    }
+    if (player && std::hypot(player->x - driver->walkX, player->y - driver->walkY) > 0.5f) return Turn::Done;
+    reason = "the player did not move from " + formatPoint(driver->walkX, driver->walkY);
+    return Turn::Waiting;
+}
+
+// expect-file: a file lies at the path below the save folder.
+Turn runExpectFile(View&, const Command& command, std::string& reason) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(getUserSavePath(command.text), ec)) return Turn::Done;
+    reason = "no file \"" + command.text + "\" in the save folder";
+    return Turn::Waiting;
+}
+
+// picture: the last presented frame, numbered, and the log so far, in the artefact folder.
+Turn runPicture(View& view, const Command& command, std::string& reason) {
+    ++driver->pictures;
+    reason = savePicture(view, twoDigits(driver->pictures) + "_" + command.text + ".png");
+    if (!reason.empty()) fail(view, reason);
+    absorbLog();
+    writeLogFile();
+    return Turn::Done;
+}
+
+// wait: the seconds of the game's time pass.
+Turn runWait(View&, const Command& command, std::string&) {
+    return secondsWaited() >= command.seconds ? Turn::Done : Turn::Again;
+}
+
+// quit: the window is asked to close, as its close button does.
+Turn runQuit(View&, const Command&, std::string&) {
+    if (driver->phase != 0) return Turn::Done;
+    platform::pushQuit();
+    driver->phase = 1;
+    return Turn::Again;
+}
+
+// expect-error: an error box holding the text is open (stepAtPump watches the boxes).
+Turn runExpectError(View&, const Command& command, std::string& reason) {
+    if (driver->errorBoxExpected) return Turn::Done;
+    reason = "no error box with \"" + command.text + "\"";
+    return Turn::Waiting;
+}
+
+// expect-message: the text is among the messages on the screen.
+Turn runExpectMessage(View& view, const Command& command, std::string& reason) {
+    for (const View::TextMessage& message : view.textMessages)
+        if (message.text == command.text) return Turn::Done;
+    reason = "no message \"" + command.text + "\" on the screen";
+    return Turn::Waiting;
+}
+
+// expect-centred: the actor is drawn within a tenth of the window of its middle.
+Turn runExpectCentred(View& view, const Command& command, std::string& reason) {
+    Actor* actor = actorNamed(command.text, 1);
+    if (!actor) {
+        reason = "no actor \"" + command.text + "\" in the world";
+        return Turn::Waiting;
+    }
+    int x = 0, y = 0;
+    actorToPixel(view, *actor, x, y);
+    if (std::abs(2 * x - view.width()) <= view.width() / 5 && std::abs(2 * y - view.height()) <= view.height() / 5)
         return Turn::Done;
-    case Kind::ExpectError:
-        if (driver->errorBoxExpected) return Turn::Done;
-        reason = "no error box with \"" + command.text + "\"";
-        break;
-    case Kind::ExpectMessage: {
-        for (const View::TextMessage& message : view.textMessages)
-            if (message.text == command.text) return Turn::Done;
-        reason = "no message \"" + command.text + "\" on the screen";
-        break;
+    reason = "\"" + command.text + "\" is drawn at " + std::to_string(x) + ", " + std::to_string(y);
+    return Turn::Waiting;
+}
+
+// check-layout: the last drawn frame's commands against its presented pixels.
+Turn runCheckLayout(View& view, const Command&, std::string& reason) {
+    ScreenCapture capture = view.captureScreen();
+    guilayout::Frame frame{view.width(), view.height(), view.lastFrameDrawList(), {}};
+    if (capture.width == frame.width && capture.height == frame.height) frame.bgra = std::move(capture.pixels);
+    frame.tooltipForControl = view.lastFrameTooltipControl(frame.tooltipControl);
+    const std::vector<guilayout::Fault> faults =
+        guilayout::checkFrame(frame, [&view](const GuiDrawCommand& c) { return view.measureTextForLayout(c); });
+    if (faults.empty()) return Turn::Done;
+    reason = std::to_string(faults.size()) + " layout faults:";
+    for (const guilayout::Fault& fault : faults) reason += "\n  " + fault.describe();
+    reason += "\n ";
+    return Turn::Waiting;
+}
+
+// remember: what the player carries and where it stands, under the name.
+Turn runRemember(View& view, const Command& command, std::string&) {
+    const Actor* player = playerActor();
+    if (!player) fail(view, "there is no player");
+    driver->remembered[command.text] = carriedBy(*player);
+    return Turn::Done;
+}
+
+// expect-remembered: the player carries what it carried then and stands where it stood.
+Turn runExpectRemembered(View&, const Command& command, std::string& reason) {
+    const Actor* player = playerActor();
+    if (!player) {
+        reason = "there is no player";
+        return Turn::Waiting;
     }
-    case Kind::ExpectCentred: {
-        Actor* actor = actorNamed(command.text, 1);
-        if (!actor) {
-            reason = "no actor \"" + command.text + "\" in the world";
-            break;
-        }
-        int x = 0, y = 0;
-        actorToPixel(view, *actor, x, y);
-        if (std::abs(2 * x - view.width()) <= view.width() / 5 && std::abs(2 * y - view.height()) <= view.height() / 5)
-            return Turn::Done;
-        reason = "\"" + command.text + "\" is drawn at " + std::to_string(x) + ", " + std::to_string(y);
-        break;
+    reason = carriedDifferences(driver->remembered[command.text], carriedBy(*player), command.within);
+    return reason.empty() ? Turn::Done : Turn::Waiting;
+}
+
+// expect-shown: the last drawn frame has a clickable region with the label.
+Turn runExpectShown(View& view, const Command& command, std::string& reason) {
+    if (regionShown(view, command.text)) return Turn::Done;
+    reason = "no region \"" + command.text + "\" in the last drawn frame" + shownLabels(view);
+    return Turn::Waiting;
+}
+
+// expect-whole: that region lies wholly inside the window.
+Turn runExpectWhole(View& view, const Command& command, std::string& reason) {
+    if (regionWhole(view, command.text)) return Turn::Done;
+    reason =
+        "no region \"" + command.text + "\" wholly inside the window in the last drawn frame" + shownLabels(view);
+    return Turn::Waiting;
+}
+
+// ---- the command table ----
+
+// One command: the word its line starts with, whether it takes a trailing
+// "timeout <seconds>" (the commands that wait for something), how its arguments are read
+// and one pump's turn of it.
+struct PlayCommand {
+    const char* word;
+    Command::Kind kind;
+    bool waits;
+    std::string (*parse)(Command& command, std::vector<Token>& args);
+    Turn (*run)(View& view, const Command& command, std::string& reason);
+};
+
+constexpr PlayCommand kPlayCommands[] = {
+    {"click", Command::Kind::Click, true, parseClickArguments, runClick},
+    {"key", Command::Kind::Key, false, parseKeyArguments, runKeyOrHold},
+    {"hold", Command::Kind::Hold, false, parseKeyArguments, runKeyOrHold},
+    {"type", Command::Kind::Type, false, parseOneText, runType},
+    {"wait-log", Command::Kind::WaitLog, true, parseOneText, runWaitLog},
+    {"expect", Command::Kind::Expect, true, parseExpectArguments, runExpect},
+    {"expect-moved", Command::Kind::ExpectMoved, true, parseNoArguments, runExpectMoved},
+    {"expect-file", Command::Kind::ExpectFile, true, parseExpectFileArguments, runExpectFile},
+    {"expect-shown", Command::Kind::ExpectShown, true, parseOneText, runExpectShown},
+    {"expect-centred", Command::Kind::ExpectCentred, true, parseOneText, runExpectCentred},
+    {"walk-to", Command::Kind::WalkTo, true, parseWalkToArguments, runWalkTo},
+    {"expect-message", Command::Kind::ExpectMessage, true, parseOneText, runExpectMessage},
+    {"expect-error", Command::Kind::ExpectError, true, parseOneText, runExpectError},
+    {"picture", Command::Kind::Picture, false, parsePictureArguments, runPicture},
+    {"wait", Command::Kind::Wait, false, parseWaitArguments, runWait},
+    {"quit", Command::Kind::Quit, false, parseNoArguments, runQuit},
+    {"tap", Command::Kind::Tap, false, parseKeyArguments, runTap},
+    {"press", Command::Kind::Press, true, parseClickTarget, runPressOrRelease},
+    {"release", Command::Kind::Release, true, parseClickTarget, runPressOrRelease},
+    {"press-walk", Command::Kind::PressWalk, true, parseNearPoint, runPressWalk},
+    {"wheel", Command::Kind::Wheel, false, parseWheelArguments, runWheel},
+    {"expect-near", Command::Kind::ExpectNear, true, parseNearPoint, runExpectNear},
+    {"expect-still", Command::Kind::ExpectStill, false, parseExpectStillArguments, runExpectStill},
+    {"expect-drawn", Command::Kind::ExpectDrawn, true, parseOneText, runExpectDrawn},
+    {"expect-not-drawn", Command::Kind::ExpectNotDrawn, true, parseOneText, runExpectDrawn},
+    {"check-layout", Command::Kind::CheckLayout, true, parseNoArguments, runCheckLayout},
+    {"remember", Command::Kind::Remember, false, parseRememberedName, runRemember},
+    {"expect-remembered", Command::Kind::ExpectRemembered, true, parseRememberedName, runExpectRemembered},
+    {"expect-whole", Command::Kind::ExpectWhole, true, parseOneText, runExpectWhole},
+    {"point", Command::Kind::Point, true, parseClickTarget, runPoint},
+};
+
+const PlayCommand* playCommandNamed(const std::string& word) {
+    for (const PlayCommand& command : kPlayCommands)
+        if (word == command.word) return &command;
+    return nullptr;
+}
+
+const PlayCommand* playCommandOf(Command::Kind kind) {
+    for (const PlayCommand& command : kPlayCommands)
+        if (command.kind == kind) return &command;
+    return nullptr;
+}
+
+// Parses one line's tokens after the command word into `command`; the reason on failure.
+std::string parseArguments(Command& command, const PlayCommand& entry, std::vector<Token> args) {
+    // A trailing "timeout <seconds>" on the commands that wait.
+    if (args.size() >= 2 && !args[args.size() - 2].quoted && args[args.size() - 2].text == "timeout") {
+        if (!entry.waits) return "this command does not wait";
+        double seconds = 0.0;
+        if (!parseNumber(args.back().text, seconds) || seconds <= 0.0 || seconds > kLongestWait)
+            return "the timeout is not a number of seconds from 0 to 600";
+        command.timeout = seconds;
+        args.resize(args.size() - 2);
     }
-    case Kind::CheckLayout: {
-        // The last drawn frame's commands against its presented pixels.
-        ScreenCapture capture = view.captureScreen();
-        guilayout::Frame frame{view.width(), view.height(), view.lastFrameDrawList(), {}};
-        if (capture.width == frame.width && capture.height == frame.height) frame.bgra = std::move(capture.pixels);
-        frame.tooltipForControl = view.lastFrameTooltipControl(frame.tooltipControl);
-        const std::vector<guilayout::Fault> faults =
-            guilayout::checkFrame(frame, [&view](const GuiDrawCommand& c) { return view.measureTextForLayout(c); });
-        if (faults.empty()) return Turn::Done;
-        reason = std::to_string(faults.size()) + " layout faults:";
-        for (const guilayout::Fault& fault : faults) reason += "\n  " + fault.describe();
-        reason += "\n ";
-        break;
-    }
-    case Kind::Remember: {
-        const Actor* player = playerActor();
-        if (!player) fail(view, "there is no player");
-        driver->remembered[command.text] = carriedBy(*player);
-        return Turn::Done;
-    }
-    case Kind::ExpectRemembered: {
-        const Actor* player = playerActor();
-        if (!player) {
-            reason = "there is no player";
-            break;
-        }
-        reason = carriedDifferences(driver->remembered[command.text], carriedBy(*player), command.within);
-        if (reason.empty()) return Turn::Done;
-        break;
-    }
-    case Kind::ExpectShown: {
-        if (regionShown(view, command.text)) return Turn::Done;
-        reason = "no region \"" + command.text + "\" in the last drawn frame" + shownLabels(view);
-        break;
-    }
-    case Kind::ExpectWhole: {
-        if (regionWhole(view, command.text)) return Turn::Done;
-        reason = "no region \"" + command.text + "\" wholly inside the window in the last drawn frame" +
-                 shownLabels(view);
-        break;
-    }
-    }
+    return entry.parse(command, args);
+}
+
+// One pump's work on the current command: Again keeps it for the next pump (its input
+// must be taken first, or it waits), Done moves on. Timeouts fail here.
+Turn runCommand(View& view, const Command& command) {
+    std::string reason;
+    const PlayCommand* entry = playCommandOf(command.kind);
+    const Turn turn = entry ? entry->run(view, command, reason) : Turn::Waiting;
+    if (turn != Turn::Waiting) return turn;
     if (outOfTime(driver->commandStart, driver->commandWallStart, command.timeout)) {
         char limit[32];
         std::snprintf(limit, sizeof limit, "%g", command.timeout);
@@ -1139,7 +1252,6 @@ Turn runCommand(View& view, const Command& command) {
     }
     return Turn::Again;
 }
-
 void start(View& view) {
     const char* scriptPath = std::getenv("TALLOWFEN_PLAY_SCRIPT");
     const std::string path = scriptPath ? scriptPath : "";
@@ -1174,27 +1286,6 @@ void start(View& view) {
 } // namespace
 
 Script parseScript(const std::string& text) {
-    static const struct {
-        const char* word;
-        Command::Kind kind;
-    } kWords[] = {
-        {"click", Command::Kind::Click},         {"key", Command::Kind::Key},
-        {"hold", Command::Kind::Hold},           {"type", Command::Kind::Type},
-        {"wait-log", Command::Kind::WaitLog},    {"expect", Command::Kind::Expect},
-        {"expect-moved", Command::Kind::ExpectMoved}, {"expect-file", Command::Kind::ExpectFile},
-        {"expect-shown", Command::Kind::ExpectShown}, {"expect-centred", Command::Kind::ExpectCentred},
-        {"walk-to", Command::Kind::WalkTo},           {"expect-message", Command::Kind::ExpectMessage},
-        {"expect-error", Command::Kind::ExpectError},
-        {"picture", Command::Kind::Picture},     {"wait", Command::Kind::Wait},     {"quit", Command::Kind::Quit},
-        {"tap", Command::Kind::Tap},             {"press", Command::Kind::Press},
-        {"release", Command::Kind::Release},     {"press-walk", Command::Kind::PressWalk},
-        {"wheel", Command::Kind::Wheel},         {"expect-near", Command::Kind::ExpectNear},
-        {"expect-still", Command::Kind::ExpectStill}, {"expect-drawn", Command::Kind::ExpectDrawn},
-        {"expect-not-drawn", Command::Kind::ExpectNotDrawn},
-        {"check-layout", Command::Kind::CheckLayout},  {"remember", Command::Kind::Remember},
-        {"expect-remembered", Command::Kind::ExpectRemembered},
-        {"expect-whole", Command::Kind::ExpectWhole},  {"point", Command::Kind::Point},
-    };
     Script script;
     std::vector<std::string> remembered;  // the names remembered so far
     size_t start = 0;
@@ -1202,7 +1293,7 @@ Script parseScript(const std::string& text) {
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        const std::string line = trim(text.substr(start, end - start));
+        const std::string line = trim(text.substr(start, end - start), kBlanks);
         start = end + 1;
         ++lineNumber;
         if (line.empty() || line[0] == '#') continue;
@@ -1216,14 +1307,13 @@ Script parseScript(const std::string& text) {
         } else if (tokens[0].quoted) {
             reason = "a line starts with its command";
         } else {
-            bool known = false;
-            for (const auto& word : kWords) {
-                if (tokens[0].text != word.word) continue;
-                known = true;
-                command.kind = word.kind;
-                reason = parseArguments(command, std::vector<Token>(tokens.begin() + 1, tokens.end()));
+            const PlayCommand* entry = playCommandNamed(tokens[0].text);
+            if (entry) {
+                command.kind = entry->kind;
+                reason = parseArguments(command, *entry, std::vector<Token>(tokens.begin() + 1, tokens.end()));
+            } else {
+                reason = "unknown command \"" + tokens[0].text + "\"";
             }
-            if (!known) reason = "unknown command \"" + tokens[0].text + "\"";
         }
         if (reason.empty() && command.kind == Command::Kind::Remember) remembered.push_back(command.text);
         if (reason.empty() && command.kind == Command::Kind::ExpectRemembered &&
@@ -1242,11 +1332,11 @@ Script parseScript(const std::string& text) {
 
 int keyCodeOf(const std::string& key) {
     if (key.empty()) return 0;
-    const std::string wanted = lower(key);
+    const std::string wanted = toLowerCase(key);
     const int binding = bindingIndexOf(key);
     if (binding >= 0) return getOptions().keyBindings[static_cast<size_t>(binding)];
     if (key.size() == 1 && ((key[0] >= 'a' && key[0] <= 'z') || (key[0] >= 'A' && key[0] <= 'Z')))
-        return lower(key)[0] - 'a' + 'A';
+        return toLowerCase(key)[0] - 'a' + 'A';
     if (key.size() == 1 && key[0] >= '0' && key[0] <= '9') return key[0];
     double number = 0.0;
     if (key.size() > 2 && key[0] == '0' && (key[1] == 'x' || key[1] == 'X')) {
@@ -1256,7 +1346,7 @@ int keyCodeOf(const std::string& key) {
     }
     if (parseNumber(key, number)) return number >= 1 && number < 256 && number == std::floor(number) ? static_cast<int>(number) : 0;
     for (int code = 1; code < 256; ++code)
-        if (lower(getKeyName(code)) == wanted) return code;
+        if (toLowerCase(getKeyName(code)) == wanted) return code;
     return 0;
 }
 

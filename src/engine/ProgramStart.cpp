@@ -132,16 +132,16 @@ int runProgram(int argc, char** argv) {
     restartRequested = false;
     errorhooks::setDeveloperModeQuery(&isDevVersion);
 
-    // 1. The program's folder becomes the working folder.
+    // The program's folder becomes the working folder.
     const std::string exe = programPath();
     const std::size_t separator = folderSeparator(exe);
     if (separator != std::string::npos && separator > 0) platform::setWorkingFolder(exe.substr(0, separator + 1));
 
-    // 2. Version.
+    // The program's version.
     const ProgramVersion version = readProgramVersion("data/version.txt");
     getModConfig().programVersion = version.number;
 
-    // 3. What the crash hook is told.
+    // What the crash hook is told.
     platform::CrashHookSettings crash;
     crash.appName = "Tallowfen";
     crash.appVersion = version.text;
@@ -151,7 +151,7 @@ int runProgram(int argc, char** argv) {
     const std::string webBase = platform::webServerBase(platform::workingFolder());
     errorReportAddress = platform::onlineAddress(webBase, "tallowfen_data/error2/");
 
-    // 4. A path that is too long: nothing else has been done yet.
+    // A path that is too long: nothing else has been done yet.
     if (exe.size() > kMaxProgramPathLength) {
         platform::showMessageBox("Error",
                                  "Tallowfen is installed into a directory that is too long. Please install into a "
@@ -159,7 +159,7 @@ int runProgram(int argc, char** argv) {
         return 1;
     }
 
-    // 5, 6. Crash hook and callback.
+    // The crash hook and its callback.
     std::string error;
     const bool installed = hooks().installCrashHook ? hooks().installCrashHook(crash, error)
                                                     : platform::installCrashHook(crash, error);
@@ -170,10 +170,10 @@ int runProgram(int argc, char** argv) {
     }
     platform::setCrashCallback([] { crashCallback(); });
 
-    // 7. A little more priority; a refusal is ignored.
+    // A little more priority; a refusal is ignored.
     platform::raiseProcessPriority();
 
-    // 8, 9. Build line and log file name.
+    // Build line and log file name.
     GameLog& log = getGameLog();
     log.writeText("Engine compile date: " __DATE__ " time: " __TIME__ "\n");
     const std::time_t now = std::time(nullptr);
@@ -182,7 +182,7 @@ int runProgram(int argc, char** argv) {
                                             local.tm_min, local.tm_sec);
     log.writeText("Log file: ").writeText(logName).writeText("\n");
 
-    // 10. The log file: in the documents folder, else beside the program.
+    // The log file: in the documents folder, else beside the program.
     if (const auto documents = platform::documentsFolder()) {
         const std::string logs = *documents + "/Tallowfen/logs";
         platform::createFolders(logs);
@@ -191,24 +191,24 @@ int runProgram(int argc, char** argv) {
         log.setFile(logName);
     }
 
-    // 11. The log goes with every crash report.
+    // The log goes with every crash report.
     addToCrashReports(log.fileName(), "Log File");
 
     // Without a web server address nothing is requested anywhere; the log says so once.
     if (webBase.empty())
         log.writeText("Game engine: Online services are off (no data/webserver.txt, no TALLOWFEN_WEB_SERVER)\n");
 
-    // 12. Options.
+    // The options.
     log.writeText("Loading options\n");
     getOptions().load(version.number);
 
-    // 13. Developer mode.
+    // Developer mode: a "devVersion.txt" in the program folder.
     if (std::FILE* marker = std::fopen("devVersion.txt", "r")) {
         std::fclose(marker);
         devVersion = true;
     }
 
-    // 14. Program folder and file name for the updater.
+    // Program folder and file name for the updater.
     const std::string installPath = programPath();
     log.writeText("Install path: ").writeText(installPath).writeText("\n");
     const std::size_t split = folderSeparator(installPath);
@@ -218,11 +218,11 @@ int runProgram(int argc, char** argv) {
     const std::string updateKeyPath = programFolder + "data/update_key.pub";
     if (devVersion) programFolder += "updateTest/";
 
-    // 15. Updater.
+    // The updater.
     updater = new Updater(programFolder, programFile, platform::onlineAddress(webBase, "tallowfenupdate/1006_vendara.txt"),
                           version.number, updateKeyPath);
 
-    // 16. The engine. Without a window and device nothing could be played: the boxes have
+    // The engine. Without a window and device nothing could be played: the boxes have
     // said so and the log why, and the program ends with a failure.
     bool viewStarted = false;
     {
@@ -233,7 +233,7 @@ int runProgram(int argc, char** argv) {
         delete engine;
     }
 
-    // 17. Restart, else an accepted update.
+    // Restart, else an accepted update.
     if (restartRequested) {
         platform::sleepMilliseconds(100);
         startProgramAfterRun(programPath(), {});
@@ -241,7 +241,7 @@ int runProgram(int argc, char** argv) {
         updater->launchUpdaterProgram();
     }
 
-    // 18. Tear-down.
+    // Tear-down.
     delete updater;
     updater = nullptr;
     if (hooks().uninstallCrashHook) hooks().uninstallCrashHook();

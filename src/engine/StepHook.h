@@ -1,6 +1,6 @@
 #pragma once
 // The engine's tests check which steps of the world, the loader and the script tables ran
-// and in which order (StandInCalls.h records them while a test asks). Each such step
+// and in which order (StepRecorder.h records them while a test asks). Each such step
 // reports itself through this one test hook. The game never installs an observer: a
 // report is then one null check and builds no text.
 // Any thread may report; the observer is read atomically.

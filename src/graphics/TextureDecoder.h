@@ -33,8 +33,8 @@ enum class DecodeStatus {
 bool isPngPath(const std::string& path);
 
 // PNG: palette, grey and low bit depths are expanded to 8-bit channels, transparency
-// chunks to an alpha channel, 16-bit channels scaled to 8 bits. Three channels get alpha
-// 255. Any decoder error, a side of 0 or above kMaxTextureSide is Failed, and so is a
+// chunks to an alpha channel, 16-bit channels scaled to 8 bits. Three channels get
+// alpha 255. Any decoder error, a side of 0 or above kMaxTextureSide is Failed, and so is a
 // declared size that the file's bytes cannot hold (the stored pixels at deflate's best
 // ratio of 1032 to 1) or that needs more than kMaxTextureBytes; both are checked before
 // the picture is allocated.

@@ -109,15 +109,43 @@ void View::errorBox(const std::string& text) {
 void View::start() {
     GameLog& log = getGameLog();
     log.writeText("Graphics: Initialize\n");
-    const Options& options = getOptions();
-    windowed = options.windowed;
-    const bool fullscreenWindowed = options.fullscreenWindowed;
-
-    // The display. The graphics system is started here; that it is missing is told where
-    // the device would be made.
+    windowed = getOptions().windowed;
+    const bool fullscreenWindowed = getOptions().fullscreenWindowed;
     platform::DisplayInfo display;
-    bool video = true;
     std::string videoError;
+    const bool video = findDisplay(display, videoError);
+    if (video) logDisplay(display);
+    if (display.horizontalDpi > 120.0f) {
+        dpiAcceptable = false;
+        windowed = true;
+    }
+    log.writeText(windowed ? "Graphics: Start windowed\n" : "Graphics: Start full screen\n");
+    log.writeText("Graphics: Creating window\n");
+    windowTitle = "Tallowfen";
+
+    log.writeText("Graphics: Direct3DCreate9\n");
+    platform::WindowPlacement placement;
+    if (!video) {
+        log.writeText("Graphics: No graphics system: ").writeText(videoError).writeText("\n");
+        placeWindow(display, windowed, fullscreenWindowed, placement);
+        errorBox(kNoOpenGl);
+        return;
+    }
+    if (placeWindow(display, windowed, fullscreenWindowed, placement))
+        log.writeText("Graphics: The display lists no full-screen mode; full screen at the desktop's size\n");
+    if (!createDeviceWithFallbacks(display, fullscreenWindowed, placement)) return;
+    prepareDevice();
+    loadStartingResources();
+    ready = true;
+    log.writeText("Graphics: Started successfully\n");
+}
+
+// The display: the scripted one, or the graphics system is started here and its primary
+// display read (that it is missing is told where the device would be made). Only a mode
+// with both sides counts: a display the window system could not reach lists a single
+// 0 x 0 one. Whether the graphics system started.
+bool View::findDisplay(platform::DisplayInfo& display, std::string& videoError) {
+    bool video = true;
     if (script_) {
         video = !script_->failToStart;
         if (!video) videoError = "the scripted display does not start";
@@ -138,177 +166,183 @@ void View::start() {
             display.height = 720;
         }
     }
-    // Only a mode with both sides counts: a display the window system could not reach
-    // lists a single 0 x 0 one.
     display.modes.erase(std::remove_if(display.modes.begin(), display.modes.end(),
                                        [](const platform::DisplayMode& m) { return m.width <= 0 || m.height <= 0; }),
                         display.modes.end());
     desktopWidth = display.width;
     desktopHeight = display.height;
     displayModes = display.modes;
-    if (video) {
-        log.writeText("Graphics: Display ")
-            .writeText(std::to_string(display.width))
-            .writeText(" x ")
-            .writeText(std::to_string(display.height));
-        const std::string driver = script_ ? std::string() : platform::videoDriverName();
-        if (!driver.empty()) log.writeText(" (").writeText(driver).writeText(")");
-        log.writeText(", full-screen modes: ").writeText(std::to_string(display.modes.size())).writeText("\n");
-    }
-    if (display.horizontalDpi > 120.0f) {
-        dpiAcceptable = false;
-        windowed = true;
-    }
-    log.writeText(windowed ? "Graphics: Start windowed\n" : "Graphics: Start full screen\n");
+    return video;
+}
 
-    // Where the window goes and the back buffer's size, for a windowed or a full-screen
-    // start; the windowed retry places its window exactly as a windowed start does.
-    platform::WindowPlacement placement;
-    bool atDesktopSize = false;  // full screen without a listed mode
-    auto place = [&](bool asWindowed) {
-        const int requestedWidth = options.screenWidth > 0 ? options.screenWidth : display.width;
-        const int requestedHeight = options.screenHeight > 0 ? options.screenHeight : display.height;
-        width_ = std::min(requestedWidth, display.width);
-        height_ = std::min(requestedHeight, display.height);
-        placement = platform::WindowPlacement{};
-        if (!asWindowed) {
-            placement.style = platform::WindowStyle::FullScreen;
-            atDesktopSize = display.modes.empty();
-            if (atDesktopSize) {
-                // No mode to switch to: full screen at the desktop's size.
-                width_ = display.width;
-                height_ = display.height;
-            } else {
-                // The display mode nearest to the asked size by summed difference; the first of equals.
-                int best = -1;
-                int bestWidth = width_, bestHeight = height_;
-                for (const platform::DisplayMode& mode : display.modes) {
-                    const int w = mode.width, h = mode.height;
-                    const int distance = std::abs(w - width_) + std::abs(h - height_);
-                    if (best < 0 || distance < best) {
-                        best = distance;
-                        bestWidth = w;
-                        bestHeight = h;
-                    }
-                }
-                width_ = bestWidth;
-                height_ = bestHeight;
-            }
-            placement.width = width_;
-            placement.height = height_;
-        } else if (fullscreenWindowed) {
-            placement.style = platform::WindowStyle::Borderless;
-            placement.x = display.usableX;
-            placement.y = display.usableY;
-            placement.width = display.usableWidth;
-            placement.height = display.usableHeight;
-            width_ = placement.width;
-            height_ = placement.height;
-        } else {
-            placement.style = platform::WindowStyle::Windowed;
-            placement.width = width_;
-            placement.height = height_;
-            placement.x = std::max(0, (display.width - width_) / 2);
-            placement.y = std::max(0, (display.height - height_) / 2);
-        }
-        presentParameters = platform::PresentParameters{};
-        presentParameters.backBufferWidth = width_;
-        presentParameters.backBufferHeight = height_;
-        presentParameters.backBufferFormat =
-            asWindowed ? platform::PixelFormat::Unknown : platform::PixelFormat::X8R8G8B8;
-        presentParameters.windowed = asWindowed;
-        presentParameters.vsync = options.vsync;
-        presentParameters.depthFormat = platform::PixelFormat::D24S8;
+// "Graphics: Display <w> x <h> (<driver>), full-screen modes: <n>".
+void View::logDisplay(const platform::DisplayInfo& display) {
+    GameLog& log = getGameLog();
+    log.writeText("Graphics: Display ")
+        .writeText(std::to_string(display.width))
+        .writeText(" x ")
+        .writeText(std::to_string(display.height));
+    const std::string driver = script_ ? std::string() : platform::videoDriverName();
+    if (!driver.empty()) log.writeText(" (").writeText(driver).writeText(")");
+    log.writeText(", full-screen modes: ").writeText(std::to_string(display.modes.size())).writeText("\n");
+}
+
+namespace {
+
+// The display mode nearest to the asked size by summed difference; the first of equals.
+void nearestDisplayMode(const std::vector<platform::DisplayMode>& modes, int& width, int& height) {
+    const auto distance = [&](const platform::DisplayMode& m) {
+        return std::abs(m.width - width) + std::abs(m.height - height);
     };
-    log.writeText("Graphics: Creating window\n");
-    windowTitle = "Tallowfen";
+    const auto nearest = std::min_element(modes.begin(), modes.end(), [&](const auto& a, const auto& b) {
+        return distance(a) < distance(b);
+    });
+    if (nearest == modes.end()) return;
+    width = nearest->width;
+    height = nearest->height;
+}
 
-    log.writeText("Graphics: Direct3DCreate9\n");
-    if (!video) {
-        log.writeText("Graphics: No graphics system: ").writeText(videoError).writeText("\n");
-        place(windowed);
-        errorBox(kNoOpenGl);
-        return;
+} // namespace
+
+// Where the window goes and the back buffer's size, for a windowed or a full-screen start;
+// the windowed retry places its window exactly as a windowed start does. True for full
+// screen without a listed mode (then at the desktop's size).
+bool View::placeWindow(const platform::DisplayInfo& display, bool asWindowed, bool fullscreenWindowed,
+                       platform::WindowPlacement& placement) {
+    const Options& options = getOptions();
+    bool atDesktopSize = false;
+    const int requestedWidth = options.screenWidth > 0 ? options.screenWidth : display.width;
+    const int requestedHeight = options.screenHeight > 0 ? options.screenHeight : display.height;
+    width_ = std::min(requestedWidth, display.width);
+    height_ = std::min(requestedHeight, display.height);
+    placement = platform::WindowPlacement{};
+    if (!asWindowed) {
+        placement.style = platform::WindowStyle::FullScreen;
+        atDesktopSize = display.modes.empty();
+        if (atDesktopSize) {
+            // No mode to switch to: full screen at the desktop's size.
+            width_ = display.width;
+            height_ = display.height;
+        } else {
+            nearestDisplayMode(display.modes, width_, height_);
+        }
+        placement.width = width_;
+        placement.height = height_;
+    } else if (fullscreenWindowed) {
+        placement.style = platform::WindowStyle::Borderless;
+        placement.x = display.usableX;
+        placement.y = display.usableY;
+        placement.width = display.usableWidth;
+        placement.height = display.usableHeight;
+        width_ = placement.width;
+        height_ = placement.height;
+    } else {
+        placement.style = platform::WindowStyle::Windowed;
+        placement.width = width_;
+        placement.height = height_;
+        placement.x = std::max(0, (display.width - width_) / 2);
+        placement.y = std::max(0, (display.height - height_) / 2);
     }
-    place(windowed);
-    if (atDesktopSize) log.writeText("Graphics: The display lists no full-screen mode; full screen at the desktop's size\n");
+    presentParameters = platform::PresentParameters{};
+    presentParameters.backBufferWidth = width_;
+    presentParameters.backBufferHeight = height_;
+    presentParameters.backBufferFormat = asWindowed ? platform::PixelFormat::Unknown : platform::PixelFormat::X8R8G8B8;
+    presentParameters.windowed = asWindowed;
+    presentParameters.vsync = options.vsync;
+    presentParameters.depthFormat = platform::PixelFormat::D24S8;
+    return atDesktopSize;
+}
 
-    // The device, with its fall-backs. Every attempt starts clean, as a fresh start does:
-    // the last attempt's device, context and window are gone before the next are made.
+// One attempt at the device (the first is 1). Every attempt starts clean, as a fresh start
+// does: the last attempt's device, context and window are gone before the next are made.
+// The device's answer, and its reason when it refused.
+int32_t View::makeDevice(int attempt, const platform::WindowPlacement& placement, std::string& reason) {
+    device = nullptr;
+    ownedDevice_.reset();
+    if (script_) {
+        auto fake = std::make_unique<platform::RecordingRenderDevice>();
+        if (script_->prepareDevice) script_->prepareDevice(*fake, attempt);
+        ownedDevice_ = std::move(fake);
+    } else {
+        if (window_) window_->destroy();
+        window_.reset();
+        auto window = std::make_unique<platform::GlWindow>();
+        if (!window->create(windowTitle, placement, getOptions().vsync, reason)) return platform::D3DERR_NOTAVAILABLE;
+        window_ = std::move(window);
+        ownedDevice_ = std::make_unique<platform::GlRenderDevice>(*window_);
+    }
+    const int32_t r = ownedDevice_->create(presentParameters);
+    if (r != platform::D3D_OK) reason = ownedDevice_->createFailureReason();
+    return r;
+}
+
+// Each refusal is logged once, with its reason and what was asked for.
+void View::logDeviceRefusal(int32_t result, const std::string& reason) {
+    GameLog& log = getGameLog();
+    log.writeText("Graphics: Failed to create device\n");
+    log.writeText("Graphics: ")
+        .writeText(platform::directXErrorName(result))
+        .writeText(": ")
+        .writeText(reason.empty() ? std::string("no reason given") : reason)
+        .writeText("; asked for ")
+        .writeText(platform::describePresentParameters(presentParameters))
+        .writeText("\n");
+}
+
+// The box that asks the player to bring the graphics drivers up to date.
+void View::showDriversBox(int32_t result) {
+    errorBox(std::string(kDriversBox) + "(DX) " + platform::directXErrorName(result) + " - " +
+             platform::directXErrorDescription(result));
+}
+
+// The device, with its fall-backs: a new device that comes lost is reset; a full-screen
+// start that fails tries once more windowed (and the options keep windowed). False when
+// there is no device (the player was told).
+bool View::createDeviceWithFallbacks(const platform::DisplayInfo& display, bool fullscreenWindowed,
+                                     platform::WindowPlacement& placement) {
+    GameLog& log = getGameLog();
     log.writeText("Graphics: Create device\n");
-    int attempt = 0;
-    auto makeDevice = [&](std::string& reason) -> int32_t {
-        ++attempt;
-        device = nullptr;
-        ownedDevice_.reset();
-        if (script_) {
-            auto fake = std::make_unique<platform::RecordingRenderDevice>();
-            if (script_->prepareDevice) script_->prepareDevice(*fake, attempt);
-            ownedDevice_ = std::move(fake);
-        } else {
-            if (window_) window_->destroy();
-            window_.reset();
-            auto window = std::make_unique<platform::GlWindow>();
-            if (!window->create(windowTitle, placement, options.vsync, reason)) return platform::D3DERR_NOTAVAILABLE;
-            window_ = std::move(window);
-            ownedDevice_ = std::make_unique<platform::GlRenderDevice>(*window_);
-        }
-        const int32_t r = ownedDevice_->create(presentParameters);
-        if (r != platform::D3D_OK) reason = ownedDevice_->createFailureReason();
-        return r;
-    };
-    // Each refusal is logged once, with its reason and what was asked for.
-    auto logRefusal = [&](int32_t r, const std::string& reason) {
-        log.writeText("Graphics: Failed to create device\n");
-        log.writeText("Graphics: ")
-            .writeText(platform::directXErrorName(r))
-            .writeText(": ")
-            .writeText(reason.empty() ? std::string("no reason given") : reason)
-            .writeText("; asked for ")
-            .writeText(platform::describePresentParameters(presentParameters))
-            .writeText("\n");
-    };
-    auto driversBox = [&](int32_t r) {
-        errorBox(std::string(kDriversBox) + "(DX) " + platform::directXErrorName(r) + " - " +
-                 platform::directXErrorDescription(r));
-    };
     std::string reason;
-    int32_t result = makeDevice(reason);
-    if (result != platform::D3D_OK) {
-        logRefusal(result, reason);
-        if (result == platform::D3DERR_DEVICELOST && ownedDevice_) {
-            const int32_t reset = ownedDevice_->reset(presentParameters);
-            if (reset != platform::D3D_OK) {
-                log.writeText("Graphics: The new device's reset was refused: ")
-                    .writeText(platform::directXErrorName(reset))
-                    .writeText("\n");
-                errorBox(kCardReserved);
-                return;
-            }
-        } else if (!windowed) {
-            windowed = true;
-            getOptions().setWindowed(true);
-            getOptions().save();
-            errorBox(kWindowedRetry);
-            log.writeText("Graphics: Start windowed\n");
-            place(true);
-            reason.clear();
-            result = makeDevice(reason);
-            if (result != platform::D3D_OK) logRefusal(result, reason);
-            if (result == platform::D3DERR_DEVICELOST) {
-                errorBox(kCardReserved);
-                return;
-            }
-            if (result != platform::D3D_OK) {
-                driversBox(result);
-                return;
-            }
-        } else {
-            reportDirectXError(result, "view", __LINE__);
-            driversBox(result);
-            return;
-        }
+    int32_t result = makeDevice(1, placement, reason);
+    if (result == platform::D3D_OK) return true;
+    logDeviceRefusal(result, reason);
+    if (result == platform::D3DERR_DEVICELOST && ownedDevice_) {
+        const int32_t reset = ownedDevice_->reset(presentParameters);
+        if (reset == platform::D3D_OK) return true;
+        log.writeText("Graphics: The new device's reset was refused: ")
+            .writeText(platform::directXErrorName(reset))
+            .writeText("\n");
+        errorBox(kCardReserved);
+        return false;
     }
+    if (windowed) {
+        reportDirectXError(result, "view", __LINE__);
+        showDriversBox(result);
+        return false;
+    }
+    // The windowed retry.
+    windowed = true;
+    getOptions().setWindowed(true);
+    getOptions().save();
+    errorBox(kWindowedRetry);
+    log.writeText("Graphics: Start windowed\n");
+    placeWindow(display, true, fullscreenWindowed, placement);
+    reason.clear();
+    result = makeDevice(2, placement, reason);
+    if (result == platform::D3D_OK) return true;
+    logDeviceRefusal(result, reason);
+    if (result == platform::D3DERR_DEVICELOST) {
+        errorBox(kCardReserved);
+        return false;
+    }
+    showDriversBox(result);
+    return false;
+}
+
+// The made device's limits and description in the log, its default states and material,
+// and one empty frame drawn and shown as a test.
+void View::prepareDevice() {
+    GameLog& log = getGameLog();
     device = ownedDevice_.get();
     const platform::DeviceCaps& caps = device->caps();
     maxTextureWidth = caps.maxTextureWidth > 0 ? caps.maxTextureWidth : 8000;
@@ -331,7 +365,12 @@ void View::start() {
     device->beginScene();
     device->endScene();
     device->present();
+}
 
+// What the view draws with from the start: fonts, the scene's node state blocks, cursors,
+// the two shaders and the feedback form's pictures.
+void View::loadStartingResources() {
+    GameLog& log = getGameLog();
     log.writeText("Graphics: loading fonts\n");
     fontLibrary_ = std::make_unique<FontLibrary>();
     loadFonts();
@@ -347,14 +386,12 @@ void View::start() {
     // Full screen keeps the mouse inside the window; windowed lets it go.
     if (window_) window_->setMouseClip(!windowed);
 
-    if (caps.pixelShaderMajor >= 2) {
+    if (device->caps().pixelShaderMajor >= 2) {
         grayscaleShader = loadPixelShader("data/grayscaleshader.ext");
         goldShader = loadPixelShader("data/goldshader.ext");
     }
     feedbackPictures[0] = lookForTexture("ui/feedback0.png", true, "graphics/default.png");
     feedbackPictures[1] = lookForTexture("ui/feedback1.png", true, "graphics/default.png");
-    ready = true;
-    log.writeText("Graphics: Started successfully\n");
 }
 
 void View::setDefaultStates() {
@@ -459,18 +496,7 @@ void View::handleEvent(const platform::WindowEvent& e) {
         quitExitCode = 18;
         break;
     case Kind::KeyDown:
-        if (e.virtualKey > 0 && e.virtualKey < 256) {
-            // A key already held (the window system's repeat) is no new press.
-            if (!keys[e.virtualKey]) keysWentDown[e.virtualKey] = true;
-            keys[e.virtualKey] = true;
-        }
-        // The editing keys go to every focused edit box (Enter, Up, Down and the Page keys
-        // only act in a multi-line box).
-        if (e.virtualKey == 8 || e.virtualKey == 13 || (e.virtualKey >= 33 && e.virtualKey <= 40) ||
-            e.virtualKey == 46) {
-            for (EditBoxState& state : editBoxPool)
-                if (!state.free && state.focus) editBoxKey(state, e.virtualKey, 0);
-        }
+        handleKeyDown(e.virtualKey);
         break;
     case Kind::Text:
         for (const char c : e.text)
@@ -502,53 +528,10 @@ void View::handleEvent(const platform::WindowEvent& e) {
         }
         break;
     case Kind::MouseDown:
-        if (!keys[buttonKey(e.virtualKey)]) keysWentDown[buttonKey(e.virtualKey)] = true;
-        keys[buttonKey(e.virtualKey)] = true;
-        if (e.virtualKey == 1) {
-            leftHeld = true;
-            dropNextLeftRelease = false;
-            leftPressed = true;
-            leftDown = true;
-            mouseX = e.x;
-            mouseY = e.y;
-            pressX = dragOriginX = e.x;
-            pressY = dragOriginY = e.y;
-        } else if (e.virtualKey == 2) {
-            rightDown = true;
-            rightPressed = true;
-        } else {
-            middleDown = true;
-        }
+        handleMouseDown(e);
         break;
     case Kind::MouseUp:
-        keys[buttonKey(e.virtualKey)] = false;
-        if (e.virtualKey == 1 && dropNextLeftRelease) {
-            // The release of a press that a loop since begun or ended never saw.
-            leftHeld = false;
-            dropNextLeftRelease = false;
-            leftDown = false;
-            dragOriginX = dragOriginY = -1;
-            pressX = mouseX;
-            pressY = mouseY;
-        } else if (e.virtualKey == 1) {
-            leftHeld = false;
-            leftReleased = true;
-            leftDown = false;
-            dragOriginX = dragOriginY = -1;
-            pressX = mouseX;
-            pressY = mouseY;
-            // The game's own double click: within 800 ms and closer than 10 pixels.
-            const float now = static_cast<float>(platform::tickCount());
-            const int dx = lastClickX - mouseX, dy = lastClickY - mouseY;
-            if (lastClickTime > 0.0f && now - lastClickTime < 800.0f && dx * dx + dy * dy < 100) doubleClick = true;
-            lastClickX = mouseX;
-            lastClickY = mouseY;
-            lastClickTime = now;
-        } else if (e.virtualKey == 2) {
-            rightDown = false;
-        } else {
-            middleDown = false;
-        }
+        handleMouseUp(e);
         break;
     case Kind::MouseWheel:
         wheel = static_cast<float>(e.y); // one notch a step: Windows' delta / 120
@@ -556,6 +539,79 @@ void View::handleEvent(const platform::WindowEvent& e) {
     default:
         break;
     }
+}
+
+// A key goes down: a new press unless it is already held; the editing keys also go to
+// the focused edit boxes.
+void View::handleKeyDown(int virtualKey) {
+    if (virtualKey > 0 && virtualKey < 256) {
+        // A key already held (the window system's repeat) is no new press.
+        if (!keys[virtualKey]) keysWentDown[virtualKey] = true;
+        keys[virtualKey] = true;
+    }
+    // The editing keys go to every focused edit box (Enter, Up, Down and the Page keys
+    // only act in a multi-line box).
+    if (virtualKey == 8 || virtualKey == 13 || (virtualKey >= 33 && virtualKey <= 40) || virtualKey == 46) {
+        for (EditBoxState& state : editBoxPool)
+            if (!state.free && state.focus) editBoxKey(state, virtualKey, 0);
+    }
+}
+
+// A mouse button goes down: its key-table entry, and for the left button the press and
+// the drag's origin.
+void View::handleMouseDown(const platform::WindowEvent& e) {
+    if (!keys[buttonKey(e.virtualKey)]) keysWentDown[buttonKey(e.virtualKey)] = true;
+    keys[buttonKey(e.virtualKey)] = true;
+    if (e.virtualKey == 1) {
+        leftHeld = true;
+        dropNextLeftRelease = false;
+        leftPressed = true;
+        leftDown = true;
+        mouseX = e.x;
+        mouseY = e.y;
+        pressX = dragOriginX = e.x;
+        pressY = dragOriginY = e.y;
+    } else if (e.virtualKey == 2) {
+        rightDown = true;
+        rightPressed = true;
+    } else {
+        middleDown = true;
+    }
+}
+
+// A mouse button comes up; the left button's release ends a drag and may make a double
+// click.
+void View::handleMouseUp(const platform::WindowEvent& e) {
+    keys[buttonKey(e.virtualKey)] = false;
+    if (e.virtualKey == 1) {
+        leftHeld = false;
+        leftDown = false;
+        dragOriginX = dragOriginY = -1;
+        pressX = mouseX;
+        pressY = mouseY;
+        if (dropNextLeftRelease) {
+            // The release of a press that a loop since begun or ended never saw.
+            dropNextLeftRelease = false;
+        } else {
+            leftReleased = true;
+            noteClickForDoubleClick();
+        }
+    } else if (e.virtualKey == 2) {
+        rightDown = false;
+    } else {
+        middleDown = false;
+    }
+}
+
+// The game's own double click: a left click within 800 ms of the last one and closer
+// than 10 pixels to it.
+void View::noteClickForDoubleClick() {
+    const float now = static_cast<float>(platform::tickCount());
+    const int dx = lastClickX - mouseX, dy = lastClickY - mouseY;
+    if (lastClickTime > 0.0f && now - lastClickTime < 800.0f && dx * dx + dy * dy < 100) doubleClick = true;
+    lastClickX = mouseX;
+    lastClickY = mouseY;
+    lastClickTime = now;
 }
 
 void View::checkDevice() {

@@ -35,6 +35,8 @@ namespace platform {
 class GlWindow;
 class RecordingRenderDevice;
 struct WindowEvent;
+struct DisplayInfo;
+struct WindowPlacement;
 }
 
 class LoadedTexture;
@@ -676,10 +678,26 @@ private:
     void restoreSceneVolatiles();
     // The view goes: node state blocks ("3 " "4 "), disc meshes ("5 " "6 "), model buffers ("7").
     void releaseSceneForShutdown();
+    // The start's steps (View.cpp), in their order.
     void start();
-    bool createDevice(bool windowedFlag);
+    bool findDisplay(platform::DisplayInfo& display, std::string& videoError);
+    void logDisplay(const platform::DisplayInfo& display);
+    bool placeWindow(const platform::DisplayInfo& display, bool asWindowed, bool fullscreenWindowed,
+                     platform::WindowPlacement& placement);
+    bool createDeviceWithFallbacks(const platform::DisplayInfo& display, bool fullscreenWindowed,
+                                   platform::WindowPlacement& placement);
+    int32_t makeDevice(int attempt, const platform::WindowPlacement& placement, std::string& reason);
+    void logDeviceRefusal(int32_t result, const std::string& reason);
+    void showDriversBox(int32_t result);
+    void prepareDevice();
+    void loadStartingResources();
     void errorBox(const std::string& text);
+    // A window event, and the steps of the longer ones.
     void handleEvent(const platform::WindowEvent& event);
+    void handleKeyDown(int virtualKey);
+    void handleMouseDown(const platform::WindowEvent& event);
+    void handleMouseUp(const platform::WindowEvent& event);
+    void noteClickForDoubleClick();
     void loadCursors();
     void setDefaultStates();
     void deleteAllTextures();  // logs each record's release and deletes it (LoadedTexture.cpp)

@@ -147,7 +147,7 @@ bool View::createMinimap(const std::string& pngPath) {
     profiler.beginSection(kProfileCreateMinimap);
     const uint32_t side = kMinimapSide;
 
-    // 1. The offscreen target and its depth surface; what they replace is kept.
+    // The offscreen target and its depth surface; what they replace is kept.
     TextureHandle target;
     DepthSurfaceHandle depth;
     int32_t result = device->createTexture(side, side, 1, UsageRenderTarget, PixelFormat::X8R8G8B8, Pool::Default, target);
@@ -170,7 +170,7 @@ bool View::createMinimap(const std::string& pngPath) {
     device->setDepthStencilSurface(depth);
     device->setRenderTarget(target);
 
-    // 2-3. Straight down over the whole map, or over the borders scaled by their longer side.
+    // Straight down over the whole map, or over the borders scaled by their longer side.
     const float size = world->mapSize > 0.0f ? world->mapSize : 1.0f;
     const double bottom = world->borders[0], right = world->borders[1], top = world->borders[2],
                  left = world->borders[3];
@@ -190,19 +190,19 @@ bool View::createMinimap(const std::string& pngPath) {
     device->setTransform(TransformKind::View, view);
     device->setTransform(TransformKind::Projection, projection);
 
-    // 4. Nothing is culled by the visible rectangle.
+    // Nothing is culled by the visible rectangle.
     CameraBounds.minX = CameraBounds.minY = -2147483648.0f;
     CameraBounds.maxX = CameraBounds.maxY = 2147483648.0f;
     device->clear({}, ClearTarget | ClearZBuffer, 0xff000000u, 1.0f, 0);
 
-    // 5. Everything highlighted (so nothing is culled), the floor evenly lit.
+    // Everything highlighted (so nothing is culled), the floor evenly lit.
     FloorSceneNode* floor = world->floor;
     const bool floorUniform = floor ? floor->getUniformLighting() : false;
     rootNode.highlightOn();
     if (floor) floor->setUniformLighting(true);
     world->applyAmbientLight();
 
-    // 6. The minimap's actors in their layers, every other root node out of the scene; the
+    // The minimap's actors in their layers, every other root node out of the scene; the
     // world's visibility pass puts back what the camera sees in the next frames.
     for (Actor* actor : world->actors) {
         if (!actor) continue;
@@ -219,13 +219,13 @@ bool View::createMinimap(const std::string& pngPath) {
             if (actor && actor->onMinimap && actor->type == ActorTerrain && actor->isRoof())
                 floor->attachTerrainActor(actor);
 
-    // 7.
+    // The scene drawn once into the target.
     device->beginScene();
     rootNode.updateTransforms();
     rootNode.render(0, false, false, 0);
     device->endScene();
 
-    // 8. Black outside the borders.
+    // Black outside the borders.
     if (!fit) {
         const auto P = [&](double v) { return clampToSide((size + v) * kMinimapSide / (2.0 * size)); };
         const std::vector<ClearRect> bands = {
@@ -237,7 +237,7 @@ bool View::createMinimap(const std::string& pngPath) {
         device->clear(bands, ClearTarget, 0xff000000u, 1.0f, 0);
     }
 
-    // 9-10. Highlights, floor lighting, transforms, target and depth surface as they were.
+    // Highlights, floor lighting, transforms, target and depth surface as they were.
     for (Actor* actor : world->actors)
         if (actor)
             if (LayeringSceneNode* root = actor->getRootNode()) root->highlightOff();
@@ -252,7 +252,7 @@ bool View::createMinimap(const std::string& pngPath) {
     CameraBounds = oldBounds;
     device->release(depth);
 
-    // 11. Read back (rows top to bottom) and written as PNG.
+    // Read back (rows top to bottom) and written as PNG.
     TextureHandle copy;
     bool written = false;
     result = device->createTexture(side, side, 1, 0, PixelFormat::X8R8G8B8, Pool::SystemMem, copy);

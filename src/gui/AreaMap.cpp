@@ -111,12 +111,12 @@ void FerrowsGUI::renderAreaMap(float u, float v, float frameSeconds, std::vector
     using namespace areamap;
     if (!view) return;
     SinglePlayer& session = getSinglePlayer();
-    // 1. The target lent to the image widgets for this frame.
+    // The target lent to the image widgets for this frame.
     view->setCursor(0);
     minimapTargetRecord.texture = minimapTarget;
     minimapTargetRecord.width = minimapTargetRecord.height = 0;
 
-    // 2-3. The square and the target over it.
+    // The square and the target over it.
     AreaMapPlaces places;
     places.fit = minimapFitOf(currentWorld);
     const float sw = static_cast<float>(view->width() > 0 ? view->width() : 1);
@@ -126,25 +126,25 @@ void FerrowsGUI::renderAreaMap(float u, float v, float frameSeconds, std::vector
     view->drawImageRect(places.left, 0.05f, 0.5f + 0.45f / places.aspect, 0.95f,
                         minimapTarget ? &minimapTargetRecord : nullptr, kWhite, 1.0f, nullptr, true);
 
-    // 4. The points: the first under the mouse is named.
+    // The points: the first under the mouse is named.
     drawMapPoints(*this, *view, session, places, points);
 
-    // 5. The player's icon blinks: shown in the second half of every second.
+    // The player's icon blinks: shown in the second half of every second.
     areaMapBlinkTimer += frameSeconds;
     if (areaMapBlinkTimer > 0.5f)
         view->drawImage(places.screenX(u), places.screenY(v), texture(GuiTexture::MinimapPlayer), true, 1.0f, 0.0f);
     if (areaMapBlinkTimer > 1.0f) areaMapBlinkTimer -= 1.0f;
 
-    // 6. The close button where the minimap stands.
+    // The close button where the minimap stands.
     const float fontScale = view->getFontScale();
     const float bw = fontScale * 48.0f / sw, bh = fontScale * 48.0f / sh;
     if (view->imageButton(1.0f - 0.95f * bw, -0.05f * bh, 1.0f + 0.05f * bw, 0.95f * bh, texture(GuiTexture::MapButton0),
                           texture(GuiTexture::MapButton1), std::string(), false, false))
         session.areaMapOpen = 0;
 
-    // 7. The frame of its own.
+    // The frame of its own.
     presentAreaMapFrame(*this, *view);
 
-    // 8. The record never keeps the target.
+    // The record never keeps the target.
     minimapTargetRecord.texture = {};
 }

@@ -292,10 +292,10 @@ void FerrowsGUI::renderLevelUp() {
         finishLevelUp();
         return;
     }
-    // 1. The darkened screen and the dialog.
+    // The darkened screen and the dialog.
     const LevelUpDialog d = drawLevelUpDialog(*this, v, *player);
 
-    // 2. The attribute page; without skill points straight on to the talents.
+    // The attribute page; without skill points straight on to the talents.
     if (levelUpPage == 0) {
         const double skillPoints = player->getVariable(kVarSkillPoints);
         if (!(skillPoints > 0.0))
@@ -304,7 +304,7 @@ void FerrowsGUI::renderLevelUp() {
             renderAttributePage(*this, v, d, *player, skillPoints);
     }
 
-    // 3. The talent page.
+    // The talent page.
     if (levelUpPage != 1) return;
     renderTalentPage(*this, v, d, getSinglePlayer(), *player);
 }

@@ -272,15 +272,15 @@ void FerrowsGUI::drawRevealedCircles(std::vector<RevealedCircle> circles) {
     if (device->getTextureDesc(minimapPicture, 0, desc) < 0 || desc.width == 0 || desc.height == 0) return;
     const float w = static_cast<float>(desc.width), h = static_cast<float>(desc.height);
 
-    // 1. No depth, no lighting, no depth surface.
+    // No depth, no lighting, no depth surface.
     CirclePaintState saved = beginCirclePaint(*device);
-    // 3. A missing target starts black: nothing explored.
+    // A missing target starts black: nothing explored.
     makeBlackMinimapTarget(*this, desc, saved);
-    // 4-5. Pixels straight to clip space; the picture through the mask's alpha.
+    // Pixels straight to clip space; the picture through the mask's alpha.
     setMaskedPaint(*this, saved, w, h);
-    // 6. One masked square per circle.
+    // One masked square per circle.
     if (minimapTarget) paintCircles(*this, circles, w, h);
-    // 7. Everything back.
+    // Everything back.
     endCirclePaint(*device, saved);
     if (view) view->imageAlphaMode = -1;
 }
@@ -421,18 +421,18 @@ void FerrowsGUI::renderMinimap(float u, float v, bool noClick) {
     sq.sw = static_cast<float>(std::max(1, view->width()));
     sq.sh = static_cast<float>(std::max(1, view->height()));
     const float fontScale = view->getFontScale();
-    // 1. The square in the top right corner, 5 % of it beyond the edges.
+    // The square in the top right corner, 5 % of it beyond the edges.
     sq.side = kMinimapPixels * fontScale;
     const float fx = sq.side / sq.sw, fy = sq.side / sq.sh;
     sq.x1 = 1.0f - 0.95f * fx;
     sq.x2 = 1.0f + 0.05f * fx;
     sq.y1 = -0.05f * fy;
     sq.y2 = 0.95f * fy;
-    // 2. Half the shown width in fractions of the picture.
+    // Half the shown width in fractions of the picture.
     double zoom = session.minimapZoom * 0.01 + 0.1;
-    // 3. The click into the area map.
+    // The click into the area map.
     if (!noClick) clickIntoAreaMap(*view, session, sq);
-    // 4. The target around the player through the round mask.
+    // The target around the player through the round mask.
     double cu = u, cv = v;
     const MinimapFit fit = minimapFitOf(currentWorld);
     if (fit.on) {
@@ -441,10 +441,10 @@ void FerrowsGUI::renderMinimap(float u, float v, bool noClick) {
         zoom *= fit.scale;
     }
     drawMaskedCorner(*this, *view, sq, cu, cv, zoom);
-    // 5. The frame over it.
+    // The frame over it.
     view->drawImageRect(sq.x1, sq.y1, sq.x2, sq.y2, texture(GuiTexture::MinimapFrame), kOpaqueWhite, 1.0f, nullptr,
                         true);
-    // 6. The sun and, opposite, the moon on a ring by the time of day.
+    // The sun and, opposite, the moon on a ring by the time of day.
     drawSunAndMoon(*this, *view, sq, fontScale);
 }
 

@@ -204,14 +204,14 @@ void FerrowsGUI::renderQuestLog() {
     qf.pxW = s / qf.W;
     qf.pxH = s / qf.H;
 
-    // 1. The darkened world.
+    // The darkened world.
     v.drawRect(-0.01f, -0.01f, 1.01f, 1.01f, 0, kDarken);
     v.setCursor(0);
 
-    // 2. The background, centred at its pixel size.
+    // The background, centred at its pixel size.
     drawQuestLogBackground(*this, v, qf);
 
-    // 3. The close button; closing ends the frame.
+    // The close button; closing ends the frame.
     const float closeRight = qf.backLeft + qf.backWidth - kCloseRight * qf.unitX;
     const float closeTop = qf.py(kCloseTop);
     if (v.imageButton(closeRight - kCloseSize * qf.pxW, closeTop, closeRight, closeTop + kCloseSize * qf.pxH,
@@ -221,16 +221,16 @@ void FerrowsGUI::renderQuestLog() {
         return;
     }
 
-    // 4. The title.
+    // The title.
     v.drawText(0.5f, qf.py(kTitleY), "Quest Log", kTitleFont, true, true, kBlack, 0);
 
-    // 5. The scroll bar beyond eight quests.
+    // The scroll bar beyond eight quests.
     const int32_t scrolled = updateQuestLogScrollBar(*this, v, qf);
 
-    // 6. Up and Down, wrapping.
+    // Up and Down, wrapping.
     moveQuestLogSelection(*this, v, qf.count);
 
-    // 7. The list, newest at the top.
+    // The list, newest at the top.
     v.drawRect(qf.listLeft, qf.listTop, qf.listRight, qf.listBottom, 0, kListFill);
     for (int32_t row = 0; row < kVisibleRows; ++row) {
         const int32_t index = qf.count - 1 - scrolled - row;
@@ -238,11 +238,11 @@ void FerrowsGUI::renderQuestLog() {
         drawQuestRow(*this, v, qf, quests, index, qf.listTop + static_cast<float>(row) * qf.rowHeight);
     }
 
-    // 8. The selected quest's details.
+    // The selected quest's details.
     if (questLogSelection >= 0 && questLogSelection < qf.count)
         drawQuestDetails(v, qf, quests[static_cast<size_t>(questLogSelection)]);
 
-    // 9. The right button closes the log.
+    // The right button closes the log.
     if (v.isRightMouseDown()) {
         v.clearMouseButtons();
         session.setLogbookOpen();

@@ -238,13 +238,13 @@ void FerrowsGUI::renderScreenTexts(std::vector<SinglePlayer::ScreenText>& screen
     View& v = *view;
     lookUpScreenTextButtons();
 
-    // 1. The window owns the input; the world's sounds wait.
+    // The window owns the input; the world's sounds wait.
     v.wheel = 0.0f;
     v.setInputEnabled(true);
     for (int category : kPausedCategories) getSoundEngine().pauseCategory(category);
     removeConversationScrollBar();
 
-    // 2. Past the end: closed.
+    // Past the end: closed.
     ScreenTextFrame sf;
     sf.count = static_cast<int32_t>(std::min<size_t>(screenTexts.size(), 0x7FFFFFFF));
     if (screenTextIndex < 0) screenTextIndex = 0;
@@ -254,18 +254,18 @@ void FerrowsGUI::renderScreenTexts(std::vector<SinglePlayer::ScreenText>& screen
     }
     v.setCursor(0);
 
-    // 3. The fade's step and the screen.
+    // The fade's step and the screen.
     const double speed = sf.count == 1 ? kSingleTextSpeed : kSeveralTextsSpeed;
     sf.step = speed * static_cast<double>(frameSeconds);
     sf.s = v.getFontScale();
     sf.W = static_cast<float>(std::max(1, v.width()));
     sf.H = static_cast<float>(std::max(1, v.height()));
 
-    // 4. The current text, and during a cross-fade the next one.
+    // The current text, and during a cross-fade the next one.
     if (!showCurrentScreenTexts(*this, v, sf, screenTexts)) return;
-    // 5. Backward and forward.
+    // Backward and forward.
     screenTextBackward(*this, v, sf, screenTexts);
     if (!screenTextForward(*this, v, sf, screenTexts)) return;
-    // 6. The frame of its own.
+    // The frame of its own.
     presentScreenTextFrame(v);
 }

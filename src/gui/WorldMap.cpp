@@ -245,7 +245,7 @@ bool FerrowsGUI::renderWorldMap(const std::string& newArea, float frameSeconds,
     WorldMapFrame wf;
     wf.notice = !newArea.empty();
 
-    // 1. The fade: the new-area notice fades the map in over a second.
+    // The fade: the new-area notice fades the map in over a second.
     v.setCursor(0);
     wf.fade = wf.notice ? std::clamp(worldMapTimer, 0.0f, 1.0f) : 1.0f;
     wf.sw = static_cast<float>(std::max(1, v.width()));
@@ -253,12 +253,12 @@ bool FerrowsGUI::renderWorldMap(const std::string& newArea, float frameSeconds,
     wf.aspect = wf.sw / wf.sh;
     wf.fontScale = v.getFontScale();
 
-    // 2. Black over the screen, the picture over it.
+    // Black over the screen, the picture over it.
     v.drawRect(0.0f, 0.0f, 1.0f, 1.0f, 0, withAlpha(0, wf.fade));
     v.drawImageRect(0.5f - kPictureHeight * 0.5f / wf.aspect, kPictureTop, 0.5f + kPictureHeight * 0.5f / wf.aspect,
                     kPictureTop + kPictureHeight, texture(GuiTexture::WorldMapBack), kWhite, wf.fade, nullptr, true);
 
-    // 3. The notice, or the close button.
+    // The notice, or the close button.
     bool confirmed = false;
     if (wf.notice) {
         worldMapTimer += frameSeconds;
@@ -273,11 +273,11 @@ bool FerrowsGUI::renderWorldMap(const std::string& newArea, float frameSeconds,
         }
     }
 
-    // 4. The areas.
+    // The areas.
     wf.newIconAlpha = std::min(worldMapTimer * kNewIconFadeSpeed, 1.0f);
     for (const SinglePlayer::OpenedArea& area : openedAreas) drawOpenedArea(*this, v, wf, session, area, newArea);
 
-    // 5. The frame of its own.
+    // The frame of its own.
     presentWorldMapFrame(*this, v, wf.fade, frameSeconds);
     return confirmed;
 }
@@ -285,7 +285,7 @@ bool FerrowsGUI::renderWorldMap(const std::string& newArea, float frameSeconds,
 void FerrowsGUI::showOpenedArea(const std::string& location) {
     if (!view) return;
     View& v = *view;
-    // 1. The window takes over.
+    // The window takes over.
     removeConversationScrollBar();
     v.endInputFrame();
     if (v.boxesHeadless()) return;
@@ -294,7 +294,7 @@ void FerrowsGUI::showOpenedArea(const std::string& location) {
     v.setCursor(0);
     worldMapTimer = 0.0f;
 
-    // 2. One frame of the map with the notice per pass, until the player confirms it or
+    // One frame of the map with the notice per pass, until the player confirms it or
     // the window closes (the quit is left for the main loop).
     for (bool done = false; !done;) {
         const float seconds = static_cast<float>(timer.getDelta());
@@ -306,7 +306,7 @@ void FerrowsGUI::showOpenedArea(const std::string& location) {
         if (quit) done = true;
     }
 
-    // 3. Nothing of the loop's input reaches the world.
+    // Nothing of the loop's input reaches the world.
     v.clearKeys();
     v.clearMouseButtons();
 }

@@ -19,10 +19,10 @@
 #include "platform/UserFolders.h"
 
 // What happens in a crash, in this order, on the crashing thread:
-//   1. the callback (the game's log and save-slot files),
-//   2. the report folder: the added files and "report.txt",
-//   3. the restart with the restart argument when asked (never from a restarted run),
-//   4. the signal again with its default action.
+//   - the callback (the game's log and save-slot files),
+//   - the report folder: the added files and "report.txt",
+//   - the restart with the restart argument when asked (never from a restarted run),
+//   - the signal again with its default action.
 // The steps after the callback use only system calls on paths worked out at install time
 // and fixed buffers: the heap may be what broke. A crash inside a step skips that step, and
 // so does a step still running at its deadline: an alarm is set before each step, and the

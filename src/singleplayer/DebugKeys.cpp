@@ -113,13 +113,13 @@ void SinglePlayer::runDebugKeys() {
     if (!view || !world) return;
     const bool shift = view->isKeyDown(keys::kShift);
 
-    // 1. Shift+F1 held: on for the rest of the run, and the list shows.
+    // Shift+F1 held: on for the rest of the run, and the list shows.
     if (shift && view->isKeyDown(kKeyF1)) {
         cheatsEnabled = 1;
         drawCommandList(*view);
     }
 
-    // 2. The commands, each on its key's press with Shift held, in this order.
+    // The commands, each on its key's press with Shift held, in this order.
     if (!cheatsEnabled || !shift) return;
     auto pressed = [&](int key) { return view->isKeyPressed(key); };
     if (pressed(kKeyF2)) giveItemPickerOpen = 1;

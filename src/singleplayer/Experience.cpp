@@ -43,9 +43,9 @@ int32_t giveExperience(SinglePlayer* session, int32_t amount, bool playSound) {
     Actor* player = session ? session->getPlayer() : nullptr;
     if (!player) return 0;
     int32_t level = levelNumber(player->getVariable(VarExperienceLevel));
-    // 1. No experience at the top level.
+    // No experience at the top level.
     if (InfoHandler::getLevel(level + 1).isFinal) return 0;
-    // 2. Catch-up: points that already reach the next level raise it at once.
+    // Catch-up: points that already reach the next level raise it at once.
     const double a = InfoHandler::getLevel(level).xpRequirement;
     const double b = InfoHandler::getLevel(level + 1).xpRequirement;
     if (b != a && (player->getVariable(VarExperiencePoints) - a) / (b - a) >= 1.0) {
@@ -53,7 +53,7 @@ int32_t giveExperience(SinglePlayer* session, int32_t amount, bool playSound) {
         addPoints(*player, 1.0);
         level = levelNumber(player->getVariable(VarExperienceLevel));
     }
-    // 3-5.
+    // The points gained, scaled by intelligence, with the sound of gaining them.
     const double m = getModConfig().getIntelligenceMultiplier();
     const double scaled = std::trunc((m * player->getVariable(VarIntelligence) + 1.0) * amount);
     const int32_t gained = std::isfinite(scaled) && std::fabs(scaled) < 2147483647.0 ? static_cast<int32_t>(scaled) : 0;
@@ -61,7 +61,7 @@ int32_t giveExperience(SinglePlayer* session, int32_t amount, bool playSound) {
     const double now = player->getVariable(VarExperiencePoints) + gained;
     player->setVariable(VarExperiencePoints, now);
     const double before = now - gained;
-    // 6. At most one level per call.
+    // At most one level per call.
     const double next = InfoHandler::getLevel(level + 1).xpRequirement;
     if (before < next && next <= now) {
         if (session->levelUpDelay > 0.0) addPoints(*player, 1.0);

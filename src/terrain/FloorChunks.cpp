@@ -251,7 +251,7 @@ void useWhiteLayerForChunk(FloorChunkLayers& block, uint16_t terrain, TextureHan
     layer.ready = FloorChunkLayer::kComplete;
 }
 
-// 1. The weights of the neighbouring cells' terrains, kept sorted by terrain index; gives
+// The weights of the neighbouring cells' terrains, kept sorted by terrain index; gives
 // their count.
 template <typename TerrainAt, typename Visibility>
 int weighNeighbourTerrains(TerrainAt terrainAt, Visibility visibility, int32_t w, int32_t r, int32_t c,
@@ -277,7 +277,7 @@ int weighNeighbourTerrains(TerrainAt terrainAt, Visibility visibility, int32_t w
     return count;
 }
 
-// 2. Only the two largest stay: the smallest go first, the lower index first among equals.
+// Only the two largest stay: the smallest go first, the lower index first among equals.
 void keepTwoStrongestWeights(ChunkTerrainWeight* weights, int count) {
     int kept = count;
     while (kept > 2) {
@@ -291,7 +291,7 @@ void keepTwoStrongestWeights(ChunkTerrainWeight* weights, int count) {
     }
 }
 
-// 3. Squared, small ones dropped; gives their sum.
+// Squared, small ones dropped; gives their sum.
 float squareWeightsDroppingSmall(ChunkTerrainWeight* weights, int count) {
     float sum = 0.0f;
     for (int i = 0; i < count; ++i) {
@@ -341,7 +341,7 @@ void markShareCoverage(std::array<std::array<uint8_t, 8>, 8>& covered, int32_t t
     }
 }
 
-// 4. The shares into the alpha textures at texel (tx, ty), from the highest terrain index
+// The shares into the alpha textures at texel (tx, ty), from the highest terrain index
 // down.
 void writeTerrainShares(RenderDevice* device, FloorChunkLayers& block, ChunkCoverage& coverage,
                         const ChunkTerrainWeight* weights, int count, float sum, int32_t tx, int32_t ty) {
@@ -360,7 +360,7 @@ void writeTerrainShares(RenderDevice* device, FloorChunkLayers& block, ChunkCove
     }
 }
 
-// 5. The index list: the first layer everywhere, the later ones where they show. Each
+// The index list: the first layer everywhere, the later ones where they show. Each
 // written layer is unlocked; one that shows nowhere lets its texture go.
 std::vector<uint16_t> finishLayerIndexes(RenderDevice* device, FloorChunkLayers& block, const ChunkCoverage& coverage) {
     std::vector<uint16_t> indexes;
@@ -385,7 +385,7 @@ std::vector<uint16_t> finishLayerIndexes(RenderDevice* device, FloorChunkLayers&
     return indexes;
 }
 
-// 6. The chunk's own index buffer.
+// The chunk's own index buffer.
 void uploadChunkIndexes(RenderDevice* device, FloorChunkLayers& block, const std::vector<uint16_t>& indexes) {
     if (indexes.empty() || !device) return;
     const uint32_t bytes = static_cast<uint32_t>(indexes.size() * sizeof(uint16_t));

@@ -71,9 +71,9 @@ void World::removeActorById(int32_t id) {
 void World::destroyActor(Actor* actor) {
     if (!actor) return;
     const int32_t id = actor->id;
-    // 1. Whether the id may be handed out again is decided while the actor still exists.
+    // Whether the id may be handed out again is decided while the actor still exists.
     const bool reusable = actor->canBeReleased();
-    // 2. Joints of other actors to this one.
+    // Joints of other actors to this one.
     for (Actor* other : actors) {
         if (!other || other == actor) continue;
         for (size_t i = 0; i < other->joints.size();) {
@@ -83,10 +83,10 @@ void World::destroyActor(Actor* actor) {
                 ++i;
         }
     }
-    // 3. Its particle effects end in the next particle update.
+    // Its particle effects end in the next particle update.
     for (const auto& effect : particleEffects)
         if (effect && effect->actorId == id) effect->lifetime = -1.0;
-    // 4-5.
+    // The actor goes, and its place in the table is emptied.
     const bool lightOnFloor = actor->type == ActorLight && floor != nullptr;
     deleteActor(actor);
     if (id >= 0 && static_cast<size_t>(id) < actors.size() && actors[static_cast<size_t>(id)] == actor)
@@ -94,7 +94,8 @@ void World::destroyActor(Actor* actor) {
     else
         for (Actor*& slot : actors)
             if (slot == actor) slot = nullptr;
-    // 6-8.
+    // The floor's lights are worked out again without it, its free lines go, and its id
+    // may be handed out again.
     if (lightOnFloor) recalculateLights();
     if (freeLine) freeLine->removeActorLines(id);
     if (reusable) freeActorIds.push_back(id);

@@ -857,7 +857,7 @@ bool loadWorldFromBytes(World* world, const std::string& name, const std::vector
     world->removeAllActors();
     if (world->floor) world->floor->releaseGrids();
 
-    // 1. Read. A count or id that slipped past the checks may still ask for more memory
+    // Read. A count or id that slipped past the checks may still ask for more memory
     // than there is: that is damage like any other, never the end of the game.
     MapRead read;
     WorldBlock loaded = mapBlockStart(before);
@@ -876,7 +876,7 @@ bool loadWorldFromBytes(World* world, const std::string& name, const std::vector
         read = MapRead{true, false, "out of memory"};
     }
 
-    // 2. Check: a damaged or newer map leaves the world as it was.
+    // Check: a damaged or newer map leaves the world as it was.
     if (read.damaged || read.newer) {
         if (read.damaged) {
             log.writeText("Error loading map, ").writeText(read.what).writeText("\n");
@@ -887,7 +887,7 @@ bool loadWorldFromBytes(World* world, const std::string& name, const std::vector
         return false;
     }
 
-    // 3. Rebuild what the map's values feed.
+    // Rebuild what the map's values feed.
     rebuildWorld(*world, loaded.pathNodes, start);
     profiler.endSection();
     return true;

@@ -107,20 +107,20 @@ void PathFinder::newPaths(const std::vector<PathPoint>& points, int32_t count) {
         if (!node.isFree()) removeTemporaryNode(&node); // a preview left behind
     const int32_t pointCount = static_cast<int32_t>(std::min<size_t>(points.size(), size_t(INT32_MAX - kSpareSlots)));
     count = std::clamp(count, 0, pointCount);
-    // 1-2.
+    // The cell grid over the map.
     const float mapSize = world_ ? world_->mapSize : 0.0f;
     cellSize = kCellSize;
     halfCells = static_cast<int32_t>(mapSize * 0.05f + 5.0f);
     cells.assign(size_t(2 * halfCells) * size_t(2 * halfCells), {});
-    // 3.
+    // Room for the map's nodes and spare slots for the temporary ones.
     capacity = count + kSpareSlots;
     used = 0;
     freeSlotCount_ = 0;
     nodes.assign(size_t(capacity), PathNode{});
-    // 4.
+    // The map's nodes, each linked to its neighbours as it is added.
     for (int32_t i = 0; i < count; ++i)
         addNode(static_cast<float>(points[size_t(i)].x), static_cast<float>(points[size_t(i)].y));
-    // 5. Areas, breadth first from each node not yet numbered, in slot order.
+    // Areas, breadth first from each node not yet numbered, in slot order.
     uint32_t area = 1;
     std::deque<PathNode*> queue;
     for (int32_t slot = 0; slot < used; ++slot) {
@@ -284,16 +284,16 @@ void PathFinder::drawDebug() {
 void PathFinder::requestPath(std::vector<PathPoint>* path, float x1, float y1, float x2, float y2, int32_t* status,
                              b2Fixture* requesterFixture) {
     if (!path || !status) return;
-    // 1.
+    // Searching, with an empty path.
     *status = 1;
     path->clear();
-    // 2.
+    // Temporary nodes at both ends (the end only when the start found a slot).
     PathNode* start = insertTemporaryNode(x1, y1);
     PathNode* end = start ? insertTemporaryNode(x2, y2) : nullptr;
     if (start && end) {
-        // 3.
+        // The two ends linked straight when nothing stands between them.
         tryLink(*start, *end);
-        // 4.
+        // Both ends linked into one area: the search starts and answers in a later update.
         if (start->areaId == end->areaId && start->linkCount > 0 && end->linkCount > 0) {
             PathRequest request;
             request.x1 = x1;
@@ -310,7 +310,8 @@ void PathFinder::requestPath(std::vector<PathPoint>* path, float x1, float y1, f
             return;
         }
     }
-    // 5. (also when no temporary slot was left: what was taken goes back)
+    // No way to search for: the temporary nodes go back (also when no slot was left), and
+    // the answer is "none".
     removeTemporaryNode(start);
     removeTemporaryNode(end);
     *status = 2;

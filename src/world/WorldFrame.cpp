@@ -152,7 +152,7 @@ void World::applyAmbientLight() {
 
 void World::animateWorld(float dt) {
     reportStep("World::animateWorld"); // the engine's frame order is checked through it
-    // 1. The light colour of the time of day, channel by channel.
+    // The light colour of the time of day, channel by channel.
     const float t = getDayFraction();
     sunAngle = kTwoPi * t - kPiSingle / 2.0f;
     if (!dayCycle) {
@@ -166,13 +166,13 @@ void World::animateWorld(float dt) {
         lightB = config.dayB.empty() ? curveValue(kPiSingle * t * 2.2f, 318.75) : toByte(dayKeyframeValue(config.dayB, t));
     }
     applyAmbientLight();
-    // 2.
+    // The path graph drawn for debugging, while that is switched on.
     pathFinder.drawDebug();
-    // 3.
+    // The floor's clock runs while the world is not paused.
     Profiler& profiler = getProfiler();
     profiler.beginSection(kSectionAnimateWorld);
     if (!paused && floor) floor->advanceClock(dt);
-    // 4. Transforms and poses of the actors in view.
+    // Transforms and poses of the actors in view.
     profiler.beginSection(kSectionAnimateWorldPos);
     const bool forceTransform = editorFlag != 0;
     for (int32_t layer : {0, 2, 4}) {
@@ -182,7 +182,7 @@ void World::animateWorld(float dt) {
         });
     }
     profiler.endSection();
-    // 5. The editor poses animations about 50 times a second.
+    // The editor poses animations about 50 times a second.
     if (editorFlag) {
         if (editorAnimationTimer > 0.0) {
             editorAnimationTimer -= dt;
@@ -194,7 +194,7 @@ void World::animateWorld(float dt) {
             profiler.endSection();
         }
     }
-    // 6.
+    // The world's animation section ends.
     profiler.endSection();
 }
 
@@ -209,7 +209,7 @@ void enableClosestLamps(World& world, View& view, int32_t firstSlot, float dt) {
     const int32_t maxLights = view.maxActiveLights;
     const int32_t lampSlots = maxLights - firstSlot;
 
-    // 1. Candidates, nearest first.
+    // Candidates, nearest first.
     std::vector<World::LampCandidate>& candidates = world.lampCandidates;
     candidates.clear();
     for (const World::FrameLight& light : world.frameLights) {
@@ -249,7 +249,7 @@ void enableClosestLamps(World& world, View& view, int32_t firstSlot, float dt) {
         return nullptr;
     };
 
-    // 2. Lamp 0 (the player's first light) takes a hardware light at once when nearest.
+    // Lamp 0 (the player's first light) takes a hardware light at once when nearest.
     std::vector<World::ActiveLamp>& lamps = world.activeLamps;
     const auto isLampZero = [](const World::ActiveLamp& lamp) { return lamp.id == 0; };
     if (!candidates.empty() && candidates[0].id == 0 && std::none_of(lamps.begin(), lamps.end(), isLampZero)) {
@@ -265,7 +265,7 @@ void enableClosestLamps(World& world, View& view, int32_t firstSlot, float dt) {
         lamps.back() = World::ActiveLamp{0, 1.0f};
     }
 
-    // 3. Lamps among the nearest keep or gain light, the others fade out and go.
+    // Lamps among the nearest keep or gain light, the others fade out and go.
     const size_t nearest = static_cast<size_t>(std::max(lampSlots, 0));
     for (size_t i = 0; i < lamps.size();) {
         World::ActiveLamp& lamp = lamps[i];
@@ -280,13 +280,13 @@ void enableClosestLamps(World& world, View& view, int32_t firstSlot, float dt) {
         }
     }
 
-    // 4. New lamps start dark.
+    // New lamps start dark.
     for (const World::LampCandidate& candidate : candidates) {
         if (static_cast<int32_t>(lamps.size()) >= lampSlots) break;
         if (!candidate.kept) lamps.push_back(World::ActiveLamp{candidate.id, 0.0f});
     }
 
-    // 5. One point light per lamp.
+    // One point light per lamp.
     int32_t slot = firstSlot;
     for (World::ActiveLamp& lamp : lamps) {
         if (slot >= maxLights) break;
@@ -314,7 +314,7 @@ void enableClosestLamps(World& world, View& view, int32_t firstSlot, float dt) {
         ++slot;
     }
 
-    // 6. Only the slots in use stay on.
+    // Only the slots in use stay on.
     for (int32_t i = slot; i < world.enabledLampCount; ++i) device.lightEnable(i, false);
     for (int32_t i = world.enabledLampCount; i < slot; ++i) device.lightEnable(i, true);
     world.enabledLampCount = slot;
@@ -324,9 +324,9 @@ void enableClosestLamps(World& world, View& view, int32_t firstSlot, float dt) {
 
 void World::updateActors(float dt) {
     Profiler& profiler = getProfiler();
-    // 1.
+    // The lights the actors give are gathered afresh this frame.
     frameLights.clear();
-    // 2.
+    // Every actor's update, walk and looks, in table order.
     profiler.beginSection(kSectionActorScripts);
     const double clock = getClock();
     // The table may grow during the pass (footprints); new actors are updated in it too.
@@ -346,11 +346,11 @@ void World::updateActors(float dt) {
     }
     currentUpdatedActorId = -1;
     profiler.endSection();
-    // 3.
+    // The path finder's searches take their turn.
     profiler.beginSection(kSectionPathfinderUpdate);
     pathfinder();
     profiler.endSection();
-    // 4. Wind: gusts of 4 to 8 s, calms of 8 to 16 s.
+    // Wind: gusts of 4 to 8 s, calms of 8 to 16 s.
     gustTimer -= dt;
     if (gustTimer < 0.0) {
         if (windTargetStrength == 0.0) {
@@ -365,12 +365,12 @@ void World::updateActors(float dt) {
     windAngle -= (windAngle - windTargetAngle) * dt * 1.1;
     windStrength -= (windStrength - windTargetStrength) * dt * 1.1;
     if (!view || !view->device) return;
-    // 5. The fog takes the colour of the light.
+    // The fog takes the colour of the light.
     if (fogOn && dayCycle) {
         view->setFogColor(opaque(static_cast<uint32_t>(lightR * fogR / 255), static_cast<uint32_t>(lightG * fogG / 255),
                                  static_cast<uint32_t>(lightB * fogB / 255)));
     }
-    // 6. Slot 0 holds the sun while the day cycle runs.
+    // Slot 0 holds the sun while the day cycle runs.
     profiler.beginSection(kSectionClosestLamps);
     const int32_t firstSlot = dayCycle ? 1 : 0;
     if (view->shadingEnabled) {
@@ -386,13 +386,13 @@ void World::updateActors(float dt) {
 
 void World::updatePhysics(float dt, bool stepPhysics) {
     Profiler& profiler = getProfiler();
-    // 1. The visible area of the camera placed in the last frame.
+    // The visible area of the camera placed in the last frame.
     if (view) view->updateVisibleArea();
-    // 2.
+    // The particle effects move on.
     profiler.beginSection(kSectionPhysicsParticles);
     updateParticleEffects(dt);
     profiler.endSection();
-    // 3. Box2D in bounded sub-steps: at most 0.2 s owed, at most 8 steps.
+    // Box2D in bounded sub-steps: at most 0.2 s owed, at most 8 steps.
     if (stepPhysics && physicsWorld) {
         profiler.beginSection(kSectionBox2d);
         float owed = std::min(physicsAccumulator + dt, kMaxOwedSeconds);
@@ -407,7 +407,7 @@ void World::updatePhysics(float dt, bool stepPhysics) {
         profiler.endSection();
     }
     if (physicsWorld) physicsWorld->DebugDraw(); // draws only while the debug draw is set
-    // 4. Actors follow their bodies.
+    // Actors follow their bodies.
     profiler.beginSection(kSectionProxies);
     for (size_t i = 0; i < actors.size(); ++i) {
         Actor* actor = actors[i];
@@ -418,14 +418,14 @@ void World::updatePhysics(float dt, bool stepPhysics) {
     }
     currentUpdatedActorId = -1;
     profiler.endSection();
-    // 5.
+    // Actors scheduled for release go now.
     world_release_scheduled_actors();
-    // 6. Moved actors are filed again; ids of actors gone since are skipped.
+    // Moved actors are filed again; ids of actors gone since are skipped.
     profiler.beginSection(kSectionStaticForces);
     for (size_t i = 0; i < refileQueue.size(); ++i)
         if (Actor* actor = getActor(refileQueue[i])) actorGrid.updateActor(actor);
     refileQueue.clear();
     profiler.endSection();
-    // 7.
+    // The world's clock moves on.
     advanceClock();
 }

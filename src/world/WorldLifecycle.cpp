@@ -57,46 +57,46 @@ void setWorldTickSourceForTests(uint32_t (*source)()) {
 }
 
 World::World(View* v, bool editorWorld, bool rebuildWorld) : pathFinder(this, v) {
-    // 1-2. Defaults; the map size from the mod settings.
+    // Defaults; the map size from the mod settings.
     mapSize = checkedWorldSize(getModConfig().worldSize);
     borders[0] = -mapSize;
     borders[1] = mapSize;
     borders[2] = mapSize;
     borders[3] = -mapSize;
-    // 3. Members of the later subsystems; the Box2D world comes in step 11.
+    // Members of the later subsystems; the Box2D world is made further down.
     freeLine = new FreeLine();
     contactListener = newContactListener();
     debugDraw = makeB2Debug();
-    // 4.
+    // The view, the editor and rebuild flags, the clock and the day's length.
     view = v;
     editorFlag = editorWorld ? 1 : 0;
     rebuildFlag = editorWorld || rebuildWorld ? 1 : 0;
     physicsDebugDraw = 0;
     setClock(0.0f);
     dayLength = getModConfig().dayLength;
-    // 5. The view's five layers exist with the view; the scene's camera starts over the
-    // origin. 6. The floor under layer 0 and again in layer 2's list.
+    // The view's five layers exist with the view; the scene's camera starts over the
+    // origin. The floor goes under layer 0 and again into layer 2's list.
     if (view) view->createSceneLayers();
     floor = new FloorSceneNode(this, view ? view->device : nullptr);
     if (view) {
         view->renderLayers[0].addChild(floor);
         view->renderLayers[2].appendChildReference(floor);
     }
-    // 7. The reticle, placed by the session and drawn by the view.
+    // The reticle, placed by the session and drawn by the view.
     reticle = new SpriteSceneNode(view ? view->device : nullptr, false, this, false, false);
     reticleTexture_ = lookUp(view, "gui/attack_reticle.png");
     reticle->setTexture(reticleTexture_);
     reticle->setDepthWrite(false);
     reticle->setOpacity(1.0f);
     reticle->setFixedLight(true, 1.0f, 1.0f, 1.0f);
-    // 8. The particle node under layer 3.
+    // The particle node under layer 3.
     particleNode = new ParticleSceneNode(view ? view->device : nullptr);
     if (view) view->renderLayers[3].addChild(particleNode);
-    // 9.
+    // The actor grid (in the editor the floor too) as large as the map.
     const int32_t size = static_cast<int32_t>(mapSize);
     actorGrid.resize(size);
     if (editorFlag) floor->resize(size);
-    // 10.
+    // The health bars' pictures, held while the world lives.
     static const char* const kHealthBars[6] = {"gui/healthfull.png",       "gui/healthpoisoned.png",
                                                "gui/healthempty.png",      "gui/healthfull_small.png",
                                                "gui/healthpoisoned_small.png", "gui/healthempty_small.png"};
@@ -107,10 +107,10 @@ World::World(View* v, bool editorWorld, bool rebuildWorld) : pathFinder(this, v)
     healthBarFullSmall = heldTextures_[3];
     healthBarPoisonedSmall = heldTextures_[4];
     healthBarEmptySmall = heldTextures_[5];
-    // 11-12.
+    // The Box2D world and the soundscape grid.
     createPhysicsWorld();
     resizeSoundscapeGrid(size);
-    // 13. No hardware lamp is on.
+    // No hardware lamp is on.
     enabledLampCount = 0;
     if (view && view->device)
         for (int i = 0; i < view->maxActiveLights; ++i) view->device->lightEnable(i, false);

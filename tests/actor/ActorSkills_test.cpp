@@ -1,6 +1,6 @@
 // Learning, checking, using, forgetting and replacing skills; the player's skill items.
 #include "ActorFeatureFixture.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 
 namespace {
 

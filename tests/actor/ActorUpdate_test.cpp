@@ -14,7 +14,7 @@
 #include "content/Terrain.h"
 #include "engine/ProgramStart.h"
 #include "engine/Profiler.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 #include "graphics/scene/LayeringSceneNode.h"
 
 namespace {
@@ -25,14 +25,14 @@ class ActorUpdate : public ActorFixture {
 protected:
     void SetUp() override {
         ActorFixture::SetUp();
-        setStandInRecording(true);
-        clearStandInCalls();
+        setStepRecording(true);
+        clearRecordedSteps();
         getSinglePlayer().playerId = -1;
         testsupport::setPlayTime(0.0);
         CameraBounds = CameraRect{-100.0f, -100.0f, 100.0f, 100.0f};
     }
     void TearDown() override {
-        setStandInRecording(false);
+        setStepRecording(false);
         getSinglePlayer().playerId = -1;
         ActorFixture::TearDown();
     }
@@ -96,7 +96,7 @@ TEST_F(ActorUpdate, AHiddenActorIsNotTouchedAtAll) {
     EXPECT_EQ(bot->speedBoostTime, 2.0f);
     EXPECT_EQ(bot->x, 0.0f);
     EXPECT_EQ(bot->removeRequested, 0);
-    EXPECT_TRUE(standInCalls().empty());
+    EXPECT_TRUE(recordedSteps().empty());
 }
 
 TEST_F(ActorUpdate, ABotRunsItsStepsInOrder) {
@@ -106,7 +106,7 @@ TEST_F(ActorUpdate, ABotRunsItsStepsInOrder) {
     me->update(0.25f, 3.5);
     EXPECT_EQ(me->clock, 3.5);
     EXPECT_EQ(me->autoDifficulty, 0);  // scaled: the player stands within 10 units of itself
-    EXPECT_TRUE(standInCalls().empty());
+    EXPECT_TRUE(recordedSteps().empty());
 }
 
 TEST_F(ActorUpdate, FuelBurnsForThePlayerAndItsFollowersOnly) {
@@ -300,7 +300,9 @@ TEST_F(ActorUpdate, ProjectileRangeEndsTheFlight) {
             if (shot->removeRequested) removedAt = update;
         }
         EXPECT_EQ(removedAt, c.removedAtUpdate);
-        if (c.removedAtUpdate) EXPECT_EQ(shot->projectileRange, 0.0f);
+        if (c.removedAtUpdate) {
+            EXPECT_EQ(shot->projectileRange, 0.0f);
+        }
     }
 }
 
@@ -311,13 +313,13 @@ TEST_F(ActorUpdate, TheWorldsPassUpdatesEveryActorInIdOrder) {
     Actor* first = make(0, ActorBot);
     make(5, ActorObject);
     second->attackFlags[0] = first->attackFlags[1] = 1; // each bot's brain clears them
-    clearStandInCalls();
+    clearRecordedSteps();
     currentUpdatedActorId = 99;
     const int depthBefore = getProfiler().depth();
     world_->updateActors(0.1f);
     EXPECT_EQ(currentUpdatedActorId, -1);
     EXPECT_EQ(getProfiler().depth(), depthBefore);
-    EXPECT_TRUE(standInCalls().empty());
+    EXPECT_TRUE(recordedSteps().empty());
     EXPECT_EQ(second->attackFlags[0] + first->attackFlags[1], 0);
 }
 

@@ -7,7 +7,7 @@
 #include "ActorFixture.h"
 #include "combat/Brain.h"
 #include "actor/Inventory.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 #include "script/ConditionText.h"
 #include "script/ScriptRuntime.h"
 
@@ -152,7 +152,7 @@ TEST_F(WeaponsTest, PlayerWithoutWeaponsWieldsItsShieldsAndGetsNone) {
     Actor* player = makeBot(0);
     getSinglePlayer().playerId = 0;
     give(player, 23, 4);
-    clearStandInCalls();
+    clearRecordedSteps();
     EXPECT_EQ(player->wieldWeapon(""), nullptr);
     EXPECT_EQ(player->inventory[4].wielded, 1);
     // With a sword it is wielded and remembered under its weapon set.
@@ -164,8 +164,8 @@ TEST_F(WeaponsTest, PlayerWithoutWeaponsWieldsItsShieldsAndGetsNone) {
 }
 
 TEST_F(WeaponsTest, BotPrefersDroppableStacksOfTheWantedKind) {
-    setStandInRecording(true);
-    clearStandInCalls();
+    setStepRecording(true);
+    clearRecordedSteps();
     Actor* bot = makeBot(1);
     scripthooks::setConditionTextEvaluator([](int32_t, const std::string&) { return true; });
     ActorGiveItem(bot, 20, 1, 2, false, true, -1, 1.0, 0.0);
@@ -182,8 +182,8 @@ TEST_F(WeaponsTest, BotPrefersDroppableStacksOfTheWantedKind) {
     EXPECT_EQ(bot->inventory[5].wielded, 0);
     EXPECT_FLOAT_EQ(bot->aiBrain->attackRange, 0.5f);
     EXPECT_FLOAT_EQ(bot->aiBrain->firstAimTimer, 0.8f); // wielding restarts the first aim
-    setStandInRecording(false);
-    clearStandInCalls();
+    setStepRecording(false);
+    clearRecordedSteps();
 }
 
 TEST_F(WeaponsTest, AmmunitionCountsWhenCarriedAndItsConditionHolds) {

@@ -9,7 +9,7 @@
 #include "combat/ActorReduceHealth.h"
 #include "combat/Brain.h"
 #include "content/Side.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 #include "world/DebugView.h"
 #include "world/FreeLine.h"
 #include "world/PathFinder.h"
@@ -45,7 +45,7 @@ public:
         walker.masterAttackOffset = 0.0f;
         walker.defaultHealth = 100.0f;
         walker.useAnimation = -1;
-        clearStandInCalls();
+        clearRecordedSteps();
         DebugView::clear();
         getSinglePlayer().cheatsEnabled = false;
         getSinglePlayer().pathDebug = false;
@@ -56,8 +56,8 @@ public:
         setWorldTickSourceForTests(nullptr);
         CameraBounds = savedBounds_;
         sideTable.clear();
-        setStandInRecording(false);
-        clearStandInCalls();
+        setStepRecording(false);
+        clearRecordedSteps();
         DebugView::clear();
         getSinglePlayer().cheatsEnabled = false;
         getSinglePlayer().playerId = -1;

@@ -237,7 +237,7 @@ TEST_F(BrainTasksTest, UsingAnObjectRunsItsUseScriptsThenLooksAtIt) {
 }
 
 TEST_F(BrainTasksTest, TheConversationWithThePlayerStartsOnlyInSightAndNear) {
-    setStandInRecording(true);
+    setStepRecording(true);
     struct Case {
         const char* name;
         float playerX;

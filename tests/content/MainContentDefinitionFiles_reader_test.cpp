@@ -81,8 +81,9 @@ protected:
             EXPECT_TRUE(texture->loadedFromOwnPath) << part->texturePath;
             EXPECT_TRUE(isPowerOfTwo(texture->width) && isPowerOfTwo(texture->height)) << part->texturePath;
             texture->release();
-            if (!part->modelPath.empty())
+            if (!part->modelPath.empty()) {
                 EXPECT_NE(getPreloadedModelFile("models/" + part->modelPath, true), nullptr) << part->modelPath;
+            }
         }
         return actor;
     }
@@ -113,7 +114,9 @@ TEST_F(MainContentDefinitionFilesTest, RacesHaveBodiesThatStandWalkAttackAndDie)
         }
         EXPECT_EQ(race.animationStand, 4) << race.name; // every race stands with the shared stand animation
         for (int32_t animation : {race.animationWalk, race.animationStand, race.combatAnimation, race.randomSoundAnimation})
-            if (animation >= 0) EXPECT_TRUE(body->animationExists(animation)) << race.name << " " << animation;
+            if (animation >= 0) {
+                EXPECT_TRUE(body->animationExists(animation)) << race.name << " " << animation;
+            }
         // The wield slots the race's default weapons go to name parts of the body.
         for (int32_t weapon : race.defaultWeaponIds) {
             const ItemType* item = InfoHandler::getItemTypeIgnoringDifficulty(weapon);
@@ -158,7 +161,9 @@ TEST_F(MainContentDefinitionFilesTest, EverySoundIsDefinedAndItsFilesDecodeAt441
     for (const Race& race : raceTable)
         for (const std::string* name : {&race.hitYelp, &race.hitSound, &race.dieSound, &race.randomSound,
                                         &race.noticeEnemySound, &race.attackSound, &race.soundLoop})
-            if (!name->empty()) EXPECT_NE(InfoHandler::getSound(*name), nullptr) << race.name << " " << *name;
+            if (!name->empty()) {
+                EXPECT_NE(InfoHandler::getSound(*name), nullptr) << race.name << " " << *name;
+            }
 
     reports().clear();
     SampleTable samples;

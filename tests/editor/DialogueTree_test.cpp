@@ -135,8 +135,12 @@ TEST_F(DialogueTree, RemovingTheCurrentLineMakesTheStartingLineCurrentAgain) {
             EXPECT_EQ(editor.currentLine, 1);
             clickOnRow("-", 1);
         }
-        if (pass == 6) EXPECT_EQ(editor.currentLine, -1);
-        if (pass == 7) EXPECT_EQ(editor.currentLine, 0);
+        if (pass == 6) {
+            EXPECT_EQ(editor.currentLine, -1);
+        }
+        if (pass == 7) {
+            EXPECT_EQ(editor.currentLine, 0);
+        }
         escapeAt(pass, 7);
     });
 }
@@ -253,7 +257,9 @@ TEST_F(DialogueTree, LinkRepliesOffersAnotherLinesRepliesUntilUnlinked) {
             EXPECT_EQ(nodeOf(0)->lastNumber, -1);
             EXPECT_EQ(editor.undoCount(), 3u);
         }
-        if (pass == 9) EXPECT_NE(region("Link replies"), nullptr);
+        if (pass == 9) {
+            EXPECT_NE(region("Link replies"), nullptr);
+        }
         escapeAt(pass, 9);
     });
 }
@@ -415,7 +421,9 @@ TEST_F(DialogueTree, CtrlCAndCtrlVCopyALineWithCopiesOfItsReplies) {
             EXPECT_EQ(editor.focusedNode, 6);
             pressWithControl('V');
         }
-        if (pass == 7) EXPECT_EQ(bot().dialogue.size(), 7u);
+        if (pass == 7) {
+            EXPECT_EQ(bot().dialogue.size(), 7u);
+        }
         escapeAt(pass, 7);
     });
 }

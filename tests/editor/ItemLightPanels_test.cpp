@@ -345,8 +345,9 @@ TEST_F(LightPanelTest, ThePanelPassesTheLayoutCheck) {
     const float bottom = background->command.points[1].y;
     for (auto i = background + 1; i != items.end(); ++i)
         if (i->command.kind == GuiDrawKind::Rect && i->command.points[0].x < right && i->command.points[0].y >= top &&
-            i->command.points[0].y < bottom)
+            i->command.points[0].y < bottom) {
             EXPECT_LE(i->command.points[1].x, right) << "a box from x " << i->command.points[0].x * pickertest::kScreenW << " to " << i->command.points[1].x * pickertest::kScreenW;
+        }
 }
 
 } // namespace

@@ -131,8 +131,9 @@ TEST_F(DemoMapStartTest, ANewModFromTheTemplateStartsOnTheHomeMap) {
     engine.reset();
     theEngine = nullptr;
     for (int32_t id = 0; id <= highestParticleTypeId; ++id)
-        if (const ParticleType* type = InfoHandler::getParticleType(id))
+        if (const ParticleType* type = InfoHandler::getParticleType(id)) {
             EXPECT_EQ(type->textureHandle, nullptr) << "particle type " << id;
+        }
 }
 
 } // namespace

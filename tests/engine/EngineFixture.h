@@ -17,7 +17,7 @@
 #include "engine/Options.h"
 #include "engine/ProgramStart.h"
 #include "support/SessionHelpers.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 #include "frontend/ModScreen.h"
 #include "graphics/View.h"
 #include "platform/UserFolders.h"
@@ -30,8 +30,8 @@ class EngineFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         removeDocumentsFolder(); // as on a first start: no logs or screenshots of earlier tests
-        setStandInRecording(true);
-        clearStandInCalls();
+        setStepRecording(true);
+        clearRecordedSteps();
         pendingSaveSlot = kNoPendingSaveSlot;
         World::stopWorld();
         setDevVersionForTests(false);
@@ -61,8 +61,8 @@ protected:
         setModScreenRenderForTests({});
         useScriptedViewForTests(std::nullopt);
         setDevVersionForTests(false);
-        setStandInRecording(false);
-        clearStandInCalls();
+        setStepRecording(false);
+        clearRecordedSteps();
         theEngine = nullptr;
         pendingSaveSlot = kNoPendingSaveSlot;
         removeDocumentsFolder();
@@ -102,21 +102,21 @@ protected:
         return std::all_of(launchers.begin(), launchers.end(), [this](const ModScreen* l) { return l == launchers[0]; });
     }
 
-    static std::vector<std::string> calls() { return standInCalls(); }
+    static std::vector<std::string> calls() { return recordedSteps(); }
     static int count(const std::string& call) {
-        const auto list = standInCalls();
+        const auto list = recordedSteps();
         return static_cast<int>(std::count(list.begin(), list.end(), call));
     }
     // Position of the first call equal to `call` at or after `from`; -1 when none.
     static int indexOf(const std::string& call, int from = 0) {
-        const auto list = standInCalls();
+        const auto list = recordedSteps();
         for (int i = std::max(from, 0); i < static_cast<int>(list.size()); ++i)
             if (list[i] == call) return i;
         return -1;
     }
     static std::vector<std::string> callsStartingWith(const std::string& prefix) {
         std::vector<std::string> out;
-        for (const auto& c : standInCalls())
+        for (const auto& c : recordedSteps())
             if (c.rfind(prefix, 0) == 0) out.push_back(c);
         return out;
     }
@@ -134,7 +134,7 @@ protected:
             ASSERT_TRUE(saveWorld(currentWorld, std::string("mainmod/maps/") + name, false, nullptr)) << name;
         World::stopWorld();
         getModConfig().buildFileIndex();
-        clearStandInCalls();
+        clearRecordedSteps();
     }
 
     double delta = 0.016;

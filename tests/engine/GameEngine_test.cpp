@@ -23,9 +23,10 @@
 #include "support/SoundsForTests.h"
 #include "terrain/FloorSceneNode.h"
 
-namespace {
-
+// Outside the anonymous namespace: GoogleTest's test classes derive from it.
 class GameEngineTest : public EngineFixture {};
+
+namespace {
 
 // An engine whose view is scripted; run() is not entered.
 std::unique_ptr<GameEngine> makeEngine() {
@@ -67,7 +68,7 @@ private:
 void enterTitle(GameEngine& engine) {
     engine.enterTitleScreen();
     engine.resetProfilerRequest = false;
-    clearStandInCalls();
+    clearRecordedSteps();
 }
 
 } // namespace
@@ -408,14 +409,14 @@ TEST_F(GameEngineTest, FrameRunsTheWorldStepsInOrderAndStopsAWorldThatAskedForIt
     EXPECT_EQ(engine->graphicsFrames, 1);
     EXPECT_EQ(engine->frames, 1);
 
-    clearStandInCalls();
+    clearRecordedSteps();
     currentWorld->scheduleStop();
     engine->frame(0.016f);
     EXPECT_EQ(currentWorld, nullptr);
     EXPECT_LT(indexOf("World::stopWorld"), indexOf("DebugView::clear"));
     EXPECT_EQ(engine->state, kEngineTitle); // the state stays
     // Without a world only the render runs.
-    clearStandInCalls();
+    clearRecordedSteps();
     engine->frame(0.016f);
     EXPECT_EQ(calls(), (std::vector<std::string>{"renderGameMenu 0", "DebugView::clear"}));
 }
@@ -450,7 +451,7 @@ TEST_F(GameEngineTest, GameStartReloadsUnderTheOwnModRuleAndWhenAsked) {
         auto engine = makeEngine();
         engine->frames = 5;
         engine->editor = new Editor(engine.get());
-        clearStandInCalls();
+        clearRecordedSteps();
         const LogCapture log;
         start_single_player_game_(engine.get(), "home.map", c.reloadFlag, 2, "edited.map", 7, 8, 1.5, 2.5);
         EXPECT_EQ(count("load_info"), c.expectedLoads) << c.name;
@@ -516,7 +517,7 @@ TEST_F(GameEngineTest, EditorStartAlwaysReloadsAndLoadsTheNamedMap) {
     EXPECT_EQ(argb[argb.size() / 2], 0xFF008000u);
 
     // Without a map name: an empty world, nothing loaded.
-    clearStandInCalls();
+    clearRecordedSteps();
     {
         const LogCapture log;
         engine->startEditor("");
@@ -592,7 +593,7 @@ TEST_F(GameEngineTest, DestructionKeepsItsOrderAndFlushesTheLog) {
         engine->graphicsFrames = 6;
         engine->frames = 10;
         engine->totalTime = 4.0;
-        clearStandInCalls();
+        clearRecordedSteps();
     }
     EXPECT_EQ(theView, nullptr);
     EXPECT_EQ(theEngine, nullptr);

@@ -80,7 +80,9 @@ TEST_F(HostileFilesTest, OptionsStoreNeverFollowsALinkBesideItsFile) {
         fs::create_directories(fs::path(path).parent_path());
         fs::remove(path);
         fs::remove(path + ".tmp");
-        if (!c.atTarget) ASSERT_TRUE(options.writeNumber("musicVolume", 80));
+        if (!c.atTarget) {
+            ASSERT_TRUE(options.writeNumber("musicVolume", 80));
+        }
         if (c.atTemporary) testsupport::makeLink(outside + "/victim.txt", path + ".tmp");
         if (c.atTarget) testsupport::makeLink(outside + "/victim.txt", path);
         platform::reloadRegistryFiles();  // the store keeps its files in memory: read them again

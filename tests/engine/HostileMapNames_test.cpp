@@ -49,13 +49,13 @@ TEST_F(HostileMapNamesTest, EditorStartLoadsNothingForANameOutsideTheMaps) {
     for (const char* name : kHostileNames) {
         SCOPED_TRACE(name);
         const testsupport::FolderSnapshot before = testsupport::snapshotFolder(root);
-        clearStandInCalls();
+        clearRecordedSteps();
         engine->startEditor(name);
         EXPECT_TRUE(callsStartingWith("loadWorld").empty());
         EXPECT_NE(engine->editor, nullptr);
         EXPECT_EQ(testsupport::snapshotFolder(root), before);
     }
-    clearStandInCalls();
+    clearRecordedSteps();
     engine->startEditor("Home.map");
     EXPECT_EQ(callsStartingWith("loadWorld"), std::vector<std::string>{"loadWorld mainmod/maps/home.map"});
     World::stopWorld();
@@ -66,13 +66,13 @@ TEST_F(HostileMapNamesTest, GameStartLoadsNothingForANameOutsideTheMaps) {
     for (const char* name : kHostileNames) {
         SCOPED_TRACE(name);
         const testsupport::FolderSnapshot before = testsupport::snapshotFolder(root);
-        clearStandInCalls();
+        clearRecordedSteps();
         start_single_player_game_(engine.get(), name, false, 2, "", 7, 8, 1.5, 2.5);
         EXPECT_TRUE(callsStartingWith("loadWorld").empty());
         EXPECT_EQ(testsupport::snapshotFolder(root), before);
         World::stopWorld();
     }
-    clearStandInCalls();
+    clearRecordedSteps();
     start_single_player_game_(engine.get(), "Home.map", false, 2, "", 7, 8, 1.5, 2.5);
     EXPECT_EQ(callsStartingWith("loadWorld"), std::vector<std::string>{"loadWorld mainmod/maps/home.map"});
     World::stopWorld();

@@ -10,8 +10,7 @@
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
 
-namespace {
-
+// Outside the anonymous namespace: GoogleTest's test classes derive from it.
 class ModSettingsTest : public ModConfigFixture {
 protected:
     void load(const ModInfo& mod) {
@@ -19,6 +18,8 @@ protected:
         config.loadModSettings();
     }
 };
+
+namespace {
 
 void expectDefaultsExceptWorldSize(const ModConfig& c) {
     EXPECT_EQ(c.defaultGravityX, 0.0);

@@ -22,6 +22,9 @@ std::string readAll(std::FILE* file) {
     return bytes;
 }
 
+} // namespace
+
+// Outside the anonymous namespace: GoogleTest's test classes derive from it.
 class ModConfigTest : public ModConfigFixture {
 protected:
     void makeContent() {
@@ -33,8 +36,6 @@ protected:
         modFile("graphics/only.png", "mod only");
     }
 };
-
-} // namespace
 
 TEST_F(ModConfigTest, IndexOverlaysTheModOnTheMainContent) {
     makeContent();

@@ -11,8 +11,7 @@
 #include "platform/RegistryStore.h"
 #include "support/TempFolder.h"
 
-namespace {
-
+// Outside the anonymous namespace: GoogleTest's test classes derive from it.
 class OptionsReaderTest : public ::testing::Test {
 protected:
     void SetUp() override { optionstest::clearStore(); }
@@ -28,6 +27,8 @@ protected:
     platform::RegistryKey keysKey{"Software\\Tallowfen\\keys"};
     std::unique_ptr<Options> options_;
 };
+
+namespace {
 
 struct NumberCase {
     const char* name;

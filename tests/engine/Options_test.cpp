@@ -11,8 +11,7 @@
 #include "platform/gl/Desktop.h"
 #include "support/TempFolder.h"
 
-namespace {
-
+// Outside the anonymous namespace: GoogleTest's test classes derive from it.
 class OptionsTest : public ::testing::Test {
 protected:
     void SetUp() override { optionstest::clearStore(); }
@@ -21,6 +20,8 @@ protected:
     platform::RegistryKey optionsKey{"Software\\Tallowfen"};
     platform::RegistryKey keysKey{"Software\\Tallowfen\\keys"};
 };
+
+namespace {
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;

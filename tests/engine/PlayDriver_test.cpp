@@ -497,7 +497,9 @@ TEST(PlayClock, ASecondsStepsAreOneSecondOfTheGamesTimeAndNothingElseMovesIt) {
         frames.start();
         platform::sleepMilliseconds(30);
         EXPECT_EQ(platform::tickCount(), start) << "the wall clock moved the game's";
-        if (start == 1000u) EXPECT_EQ(frames.getDelta(), 0.0);
+        if (start == 1000u) {
+            EXPECT_EQ(frames.getDelta(), 0.0);
+        }
         uint32_t before = start;
         for (uint64_t step = 1; step <= playdriver::PlayClock::kFramesPerSecond; ++step) {
             clock.step();
@@ -508,7 +510,9 @@ TEST(PlayClock, ASecondsStepsAreOneSecondOfTheGamesTimeAndNothingElseMovesIt) {
             before = now;
         }
         EXPECT_EQ(platform::tickCount() - start, 1000u);
-        if (start == 1000u) EXPECT_NEAR(frames.getDelta(), 1.0, 1e-9);
+        if (start == 1000u) {
+            EXPECT_NEAR(frames.getDelta(), 1.0, 1e-9);
+        }
         platform::releaseTickCountForTests();
     }
 }

@@ -20,6 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+} // namespace
+
+// Outside the anonymous namespace, as the fixture that holds it: GoogleTest's test classes
+// derive from the fixture.
 struct StartRecord {
     std::vector<std::string> events;
     std::vector<std::pair<std::string, std::string>> reportFiles;
@@ -72,6 +76,8 @@ protected:
     std::string programFolder;
     StartRecord record;
 };
+
+namespace {
 
 char arg0[] = "tallowfen";
 char* argvFor[] = {arg0, nullptr};
@@ -281,7 +287,7 @@ TEST_F(ProgramStartTest, WithoutADocumentsFolderTheLogLandsBesideTheProgram) {
 
 TEST_F(ProgramStartTest, ARestartStartsTheProgramAgainAfterTheEngineIsGone) {
     useScripted([](View&) {
-        if (theEngine && theEngine->state == kEngineTitle && standInCalls().size() < 200) restartGame();
+        if (theEngine && theEngine->state == kEngineTitle && recordedSteps().size() < 200) restartGame();
         return true;
     });
     EXPECT_EQ(runProgram(1, argvFor), 0);
@@ -380,14 +386,18 @@ TEST_F(ProgramStartTest, AStartWithoutAGraphicsDeviceEndsWithAFailureCode) {
              at = log.find("Failed to create device", at + 1))
             ++failures;
         EXPECT_EQ(failures, static_cast<size_t>(c.refusals)) << log;
-        if (c.refusals >= 1) EXPECT_NE(log.find(fullScreen), std::string::npos) << log;
-        if (c.refusals >= 2) EXPECT_NE(log.find(windowed), std::string::npos) << log;
+        if (c.refusals >= 1) {
+            EXPECT_NE(log.find(fullScreen), std::string::npos) << log;
+        }
+        if (c.refusals >= 2) {
+            EXPECT_NE(log.find(windowed), std::string::npos) << log;
+        }
         if (c.exitCode != 0) {
             EXPECT_NE(log.find("Game engine: The graphics could not be started\n"), std::string::npos) << log;
             EXPECT_EQ(launcherRuns(), 0);
         }
         EXPECT_EQ(log.substr(log.size() - 21), "Game engine: Stopped\n");
-        clearStandInCalls();
+        clearRecordedSteps();
     }
 }
 

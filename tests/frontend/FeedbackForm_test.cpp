@@ -232,8 +232,9 @@ TEST_F(FeedbackFormTest, TheServersAnswerDecidesWhatThePlayerSees) {
             EXPECT_TRUE(boxes.empty());
             EXPECT_NE(logText().find(c.shown + "\n"), std::string::npos) << logText();
             const auto cause = causes.find(c.name);
-            if (cause != causes.end())
+            if (cause != causes.end()) {
                 EXPECT_NE(logText().find("Feedback form: not sent: " + cause->second), std::string::npos) << logText();
+            }
         }
         resetFeedbackFormForTests();
     }
@@ -392,8 +393,9 @@ TEST_F(FeedbackFormTest, FeedbackUnderTwoCharactersOrWithoutAServerIsNotSent) {
         steps.clear();
         setenv("TALLOWFEN_WEB_SERVER", server.base().c_str(), 1);
         EXPECT_NE(logText().find(c.error + "\n"), std::string::npos) << logText();
-        if (!c.online)
+        if (!c.online) {
             EXPECT_NE(logText().find("Feedback form: not sent: online services are off\n"), std::string::npos);
+        }
         EXPECT_TRUE(feedbackRequests().empty());
         resetFeedbackFormForTests();
     }

@@ -20,7 +20,7 @@
 #include "engine/GameEngine.h"
 #include "engine/ModConfig.h"
 #include "engine/ProgramStart.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 #include "frontend/GameMenu.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/View.h"
@@ -88,8 +88,8 @@ protected:
             for (int layer = 0; layer < 3; ++layer) queued[layer] = v.queuedCommandsForTests(layer);
             escapeHeld = v.keys[keys::kEscape];
         });
-        setStandInRecording(true);
-        clearStandInCalls();
+        setStepRecording(true);
+        clearRecordedSteps();
         engine->enterTitleScreen();
         ASSERT_NE(currentWorld, nullptr);
         ASSERT_EQ(session().menuOpen, 1);
@@ -98,8 +98,8 @@ protected:
 
     void TearDown() override {
         setBeforeGuiHookForTests(nullptr);
-        setStandInRecording(false);
-        clearStandInCalls();
+        setStepRecording(false);
+        clearRecordedSteps();
         setDevVersionForTests(false);
         for (int category = 0; category < 4; ++category) getSoundEngine().resumeCategory(category);
         engine->stopGame(); // the editor, when one started, and the world
@@ -274,10 +274,10 @@ TEST_F(GameMenuTest, TitleButtonsOpenTheirPages) {
     // "Send Feedback" opens the form with nothing filled in and stays on the page.
     menu().page = TitleMain;
     frame();
-    clearStandInCalls();
+    clearRecordedSteps();
     ASSERT_TRUE(click("Send Feedback"));
     EXPECT_EQ(menu().page, TitleMain);
-    const std::vector<std::string> calls = standInCalls();
+    const std::vector<std::string> calls = recordedSteps();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "openFeedbackForm |1"), calls.end());
 }
 

@@ -268,7 +268,9 @@ TEST_F(ModInstallerTest, EveryFailedUpdateKeepsTheOldInstallation) {
         EXPECT_FALSE(mod.installing);
         EXPECT_EQ(testsupport::snapshotFolder(base), before);
         EXPECT_FALSE(fs::exists(dataHome + "/evil.txt"));
-        if (c.filesize == 0) EXPECT_EQ(mod.progress.load(), 0.0f);
+        if (c.filesize == 0) {
+            EXPECT_EQ(mod.progress.load(), 0.0f);
+        }
         setInstallerWriteLimitForTests(0);
         fs::remove_all(base + "/7");
     }

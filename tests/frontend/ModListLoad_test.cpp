@@ -71,6 +71,9 @@ std::string modRecord(int id, const std::string& name, const std::string& more =
     return listRecord("<id>" + std::to_string(id) + "</id><name>" + name + "</name>" + more);
 }
 
+} // namespace
+
+// Outside the anonymous namespace: GoogleTest's test classes derive from it.
 class ModListLoadTest : public testsupport::WebServerFixture {
 protected:
     void SetUp() override {
@@ -122,6 +125,8 @@ protected:
     std::string base;
     std::map<std::string, WebRoute> routes;
 };
+
+namespace {
 
 } // namespace
 

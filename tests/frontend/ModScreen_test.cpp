@@ -791,10 +791,14 @@ TEST_F(BrowserTest, AClickPlaysAsksOrQueuesAndDoesNothingWhileInstalling) {
         EXPECT_EQ(run(), c.quits);
         EXPECT_EQ(logged() - before, c.installing ? 0u : 1u);
         EXPECT_EQ(boxes, c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
-        if (!c.quits) EXPECT_EQ(getModConfig().activeMod.name, c.name);
+        if (!c.quits) {
+            EXPECT_EQ(getModConfig().activeMod.name, c.name);
+        }
         std::lock_guard<std::mutex> lock(launcher->installer->lock);
         EXPECT_EQ(launcher->installer->queue.size(), c.queued ? 1u : 0u);
-        if (c.queued) EXPECT_TRUE(mod->installing);
+        if (c.queued) {
+            EXPECT_TRUE(mod->installing);
+        }
         steps.clear();
     }
 }

@@ -240,7 +240,9 @@ TEST_F(OptionPagesTest, BarsAppearOnTheFirstFrameInLayerTwoAndGoHoweverThePageIs
         EXPECT_EQ(menu->page, c.expectedPage);
         expectNoBars();
         EXPECT_FALSE(view->keys[keys::kEscape]);  // the key was taken
-        if (c.leave == Leave::KeyBindings) EXPECT_TRUE(menu->capturingBinding.empty());
+        if (c.leave == Leave::KeyBindings) {
+            EXPECT_TRUE(menu->capturingBinding.empty());
+        }
     }
 }
 
@@ -314,12 +316,16 @@ TEST_F(OptionPagesTest, TheVolumeRuleRangesAndResetsReachTheSoundEngine) {
         menuFrame(renderOptionsPage);
         const double volume = c.row == 2 ? getOptions().soundVolume : getOptions().musicVolume;
         EXPECT_NEAR(volume, c.volume, 1e-12);
-        if (c.volume == 0.0) EXPECT_EQ(volume, 0.0);  // exactly silent
+        if (c.volume == 0.0) {
+            EXPECT_EQ(volume, 0.0);  // exactly silent
+        }
         EXPECT_TRUE(drew(c.label));
         if (c.row == 2) {
             testsupport::updateSoundsForTests(1);
             EXPECT_NEAR(tone->voice->appliedVolume(), appliedLevel(c.volume, ownLevel), 1e-6);
-            if (c.volume == 0.0) EXPECT_LT(tone->voice->appliedVolume(), kAudibilityThreshold);
+            if (c.volume == 0.0) {
+                EXPECT_LT(tone->voice->appliedVolume(), kAudibilityThreshold);
+            }
         } else {
             EXPECT_NEAR(musicAskedFor(), c.volume * c.volume, 1e-6);
         }

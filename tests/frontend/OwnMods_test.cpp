@@ -176,7 +176,7 @@ TEST_F(OwnModsTest, AFolderOrTemplateThatCannotBeMadeSaysWhyAndRegistersNothing)
 
 TEST_F(OwnModsTest, AnEmptyOrMissingFolderIsFilledFromTheTemplateAndRegistered) {
     fs::create_directories(root + "/empty");
-    for (const std::string folder : {root + "/empty", root + "/missing/deeper"}) {
+    for (const std::string& folder : {root + "/empty", root + "/missing/deeper"}) {
         SCOPED_TRACE(folder);
         screen->page = kLauncherCreateMod;
         ASSERT_TRUE(create("Fen Tales", folder));

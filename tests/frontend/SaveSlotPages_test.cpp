@@ -206,7 +206,9 @@ TEST_F(SaveSlotPagesTest, BackEscAndEnterLeaveToThePageBehind) {
             menu().inGame = inGame;
             menu().page = c.page;
             frame();
-            if (c.page == SaveDone) EXPECT_TRUE(isShown("Game Saved"));
+            if (c.page == SaveDone) {
+                EXPECT_TRUE(isShown("Game Saved"));
+            }
             if (c.button) {
                 click(c.button);
             } else {
@@ -285,7 +287,7 @@ TEST_F(SaveSlotPagesTest, AGameSavedInSlotTwoShowsOnBothListsAndLoadsBack) {
     EXPECT_EQ(shownTexts(), std::vector<std::string>{"Loading..."});
     EXPECT_TRUE(theView->textMessages.empty());
     EXPECT_EQ(menu().page, LoadStart);
-    clearStandInCalls();
+    clearRecordedSteps();
     frame();
     EXPECT_TRUE(menu().inGame);
     EXPECT_TRUE(boxes.empty());

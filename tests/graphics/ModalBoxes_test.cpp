@@ -311,7 +311,9 @@ TEST_F(ModalBoxes, LoadingScreensLogPresentOneFrameAndClearTheInput) {
         ASSERT_EQ(bar.size(), 1u);
         ASSERT_EQ(fill.size(), 1u);
         EXPECT_EQ(bar[0].right - bar[0].left, 256);
-        if (percent == 0) EXPECT_EQ(fill[0].right - fill[0].left, 1);  // a sliver
+        if (percent == 0) {
+            EXPECT_EQ(fill[0].right - fill[0].left, 1);  // a sliver
+        }
         if (percent == 100) {
             EXPECT_EQ(fill[0].left, bar[0].left + 1);
             EXPECT_EQ(fill[0].right, bar[0].right - 1);  // one pixel inside

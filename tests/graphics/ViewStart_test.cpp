@@ -53,6 +53,9 @@ StartResult start(ScriptedView script) {
     return out;
 }
 
+} // namespace
+
+// Outside the anonymous namespace: GoogleTest's test classes derive from it.
 class ViewStart : public testing::Test {
 protected:
     void SetUp() override {
@@ -63,8 +66,6 @@ protected:
         o.screenHeight = 600;
     }
 };
-
-} // namespace
 
 TEST_F(ViewStart, LogsEveryStepThroughStartedSuccessfully) {
     const StartResult r = start(ScriptedView{});
@@ -126,11 +127,14 @@ TEST_F(ViewStart, CreationFailuresShowTheirBoxAndLeaveTheViewNotReady) {
         EXPECT_EQ(r.boxes, c.boxes) << c.name;
         EXPECT_EQ(r.ready, c.ready) << c.name;
         // (A drivers box also reports the result, which flushes the log.)
-        if (c.failures && (c.fullScreen || c.failure == platform::D3DERR_DEVICELOST))
+        if (c.failures && (c.fullScreen || c.failure == platform::D3DERR_DEVICELOST)) {
             EXPECT_NE(r.log.find("Graphics: Failed to create device\n"), std::string::npos) << c.name;
+        }
         // The destructor copes with whatever was made.
         EXPECT_NE(r.log.find("View released\n"), std::string::npos) << c.name;
-        if (c.fullScreen) EXPECT_TRUE(getOptions().windowed) << c.name << ": the retry saves the windowed option";
+        if (c.fullScreen) {
+            EXPECT_TRUE(getOptions().windowed) << c.name << ": the retry saves the windowed option";
+        }
     }
 }
 

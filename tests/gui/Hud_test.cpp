@@ -12,7 +12,7 @@
 
 #include "GuiObjectFixture.h"
 #include "content/ItemType.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 #include "script/ScriptRuntime.h"
 #include "support/SessionHelpers.h"
 
@@ -55,12 +55,12 @@ protected:
         give(2, kBow, false);
         s.rememberedMeleeWeapon = kSword;
         s.rememberedRangedWeapon = kBow;
-        setStandInRecording(true);
-        clearStandInCalls();
+        setStepRecording(true);
+        clearRecordedSteps();
     }
     void TearDown() override {
-        setStandInRecording(false);
-        clearStandInCalls();
+        setStepRecording(false);
+        clearRecordedSteps();
         scripthooks::setTextRunner({});
         getOptions().keyBindings = savedBindings_;
         itemTypes.clear();  // icons go back to the view's store before the store goes
@@ -332,7 +332,7 @@ TEST_F(HudTest, ABlockedMouseDrawsButTakesNoClickWhileKeysStillAct) {
 
     // Unblocked, the same click opens the inventory.
     session().logbookOpen = 0;
-    clearStandInCalls();
+    clearRecordedSteps();
     EXPECT_TRUE(hud(959, 723, true));
     EXPECT_EQ(session().inventoryOpen, 1);
     EXPECT_TRUE(gui->inventoryOpen);
@@ -359,7 +359,7 @@ TEST_F(HudTest, TheOpenQuestLogLeavesOnlyItsButton) {
     // The switch key does nothing while the log is open.
     view->pressKeyForTests(kKeyE);
     hud(0, 400, false, false, true);
-    EXPECT_TRUE(standInCalls().empty());
+    EXPECT_TRUE(recordedSteps().empty());
 }
 
 TEST_F(HudTest, TheOpenInventoryHidesMinimapPulsesAndLevelNotice) {
@@ -448,7 +448,7 @@ TEST_F(HudTest, AWeaponNoLongerCarriedHidesTheSwitchAndItsKey) {
     view->pressKeyForTests(kKeyE);
     hud(0, 400);
     EXPECT_FALSE(image(GuiTexture::WeaponSetButton0).has_value());
-    EXPECT_TRUE(standInCalls().empty());
+    EXPECT_TRUE(recordedSteps().empty());
     EXPECT_TRUE(view->isKeyPressed(kKeyE)); // left for others
     EXPECT_EQ(session().getRememberedWeapon(1), -1);
     EXPECT_EQ(session().getRememberedWeapon(0), kSword);

@@ -81,7 +81,7 @@ TEST_F(InventoryDragDrop, MovesSwapsMergesAndLinksWithinThePlayer) {
 }
 
 TEST_F(InventoryDragDrop, TheSplitKeyAsksHowManyToMove) {
-    setStandInRecording(true);
+    setStepRecording(true);
     runFrame();
     const int32_t splitKey = getOptions().keyBindings[kBindSplitStack];
     auto holdSplit = [&] { view->keys[static_cast<size_t>(splitKey & 0xFF)] = true; };

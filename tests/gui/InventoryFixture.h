@@ -12,7 +12,7 @@
 #include "actor/Inventory.h"
 #include "content/ItemType.h"
 #include "content/Skill.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 #include "platform/gl/GlWindow.h"
 #include "support/SessionHelpers.h"
 
@@ -54,8 +54,8 @@ protected:
         player->ensureInventorySize(200);
     }
     void TearDown() override {
-        setStandInRecording(false);
-        clearStandInCalls();
+        setStepRecording(false);
+        clearRecordedSteps();
         itemTypes.clear();
         skillTable.clear();
         GuiObjectFixture::TearDown();

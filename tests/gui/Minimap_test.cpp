@@ -107,7 +107,9 @@ TEST_F(MinimapTest, PictureTargetAndWhatNoPictureMeans) {
     EXPECT_EQ(desc.width, 64u);
     // The store's record gave the picture up: the GUI alone owns it.
     for (const auto& [key, record] : view->textures)
-        if (record->requestedPath == "maps/valley.png") EXPECT_NE(record->texture, gui->minimapPicture);
+        if (record->requestedPath == "maps/valley.png") {
+            EXPECT_NE(record->texture, gui->minimapPicture);
+        }
 
     // A map without a stored minimap: the first reveal makes a black target.
     gui->createMinimapTarget(nullptr);

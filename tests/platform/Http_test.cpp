@@ -40,6 +40,9 @@ std::string patterned(std::size_t size) {
     return bytes;
 }
 
+} // namespace
+
+// Outside the anonymous namespace: GoogleTest's test classes derive from it.
 class HttpTest : public testsupport::WebServerFixture {
 protected:
     void TearDown() override {
@@ -48,8 +51,6 @@ protected:
         WebServerFixture::TearDown();
     }
 };
-
-} // namespace
 
 TEST_F(HttpTest, AGetSendsTheGamesNameAndHandsTheBodyOverInSmallPieces) {
     const std::string body = patterned(100000);

@@ -13,7 +13,7 @@
 #include "content/MainMapLocation.h"
 #include "content/Race.h"
 #include "content/Side.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 #include "gui/FerrowsGUI.h"
 
 namespace catalogtest {
@@ -87,7 +87,7 @@ protected:
         return text.find(part) != std::string::npos;
     }
     static bool called(const std::string& call) {
-        for (const std::string& entry : standInCalls())
+        for (const std::string& entry : recordedSteps())
             if (entry == call) return true;
         return false;
     }

@@ -11,7 +11,7 @@
 #include "actor/ActorRecords.h"
 #include "content/ItemType.h"
 #include "engine/GameLog.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 
 namespace catalogtest {
 

@@ -103,7 +103,7 @@ TEST_F(MoveActions128, OffsetsTurnsAndPlacesOnOthers) {
     EXPECT_EQ(target->x, 20.0f + 0.0001f);
     EXPECT_EQ(target->y, 21.0f);
 
-    clearStandInCalls();
+    clearRecordedSteps();
     moveCameraAway();
     action(158, target, {num(6)}); // the player to the actor, with its followers
     EXPECT_EQ(player->x, other->x);

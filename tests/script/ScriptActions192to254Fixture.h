@@ -15,7 +15,7 @@
 #include "content/Race.h"
 #include "content/Side.h"
 #include "engine/GameLog.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 
 namespace catalogtest {
 

@@ -9,7 +9,7 @@
 #include "ScriptCatalogueFixture.h"
 #include "content/ItemType.h"
 #include "engine/GameLog.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 
 namespace catalogtest {
 

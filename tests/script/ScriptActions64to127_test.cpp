@@ -25,7 +25,7 @@ TEST_F(CommonRules, IdsWithoutAnEffectReadNothingAndChangeNothing) {
     }
     EXPECT_EQ(target->x, 1.0f);
     EXPECT_FALSE(target->isHidden());
-    EXPECT_TRUE(standInCalls().empty());
+    EXPECT_TRUE(recordedSteps().empty());
 }
 
 // A row that needs the player or a bot target reads nothing when the guard fails.
@@ -307,7 +307,7 @@ TEST_F(TargetSetters, SessionServicesGetTheValuesInOrder) {
 TEST_F(TargetSetters, InventoryToggleNeedsTheGui) {
     Actor* bot = placed(5, ActorBot, 0.0f, 0.0f);
     action(67, bot); // no GUI yet: nothing
-    EXPECT_TRUE(standInCalls().empty());
+    EXPECT_TRUE(recordedSteps().empty());
     FerrowsGUI gui(nullptr, kPlayerId);
     getSinglePlayer().gui = &gui;
     action(67, bot);

@@ -12,7 +12,7 @@
 
 #include "../actor/ActorFixture.h"
 #include "engine/GameLog.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 #include "script/ScriptCatalogue.h"
 #include "script/ScriptDefinitions.h"
 #include "script/ScriptParameterCursor.h"
@@ -45,14 +45,14 @@ protected:
         getSinglePlayer().playerId = -1;
         shownErrorBoxes().clear();
         errorhooks::setErrorBoxHandler([](const std::string& message) { shownErrorBoxes().push_back(message); });
-        clearStandInCalls();
-        setStandInRecording(true);
+        clearRecordedSteps();
+        setStepRecording(true);
         getGameLog().flush();
     }
 
     void TearDown() override {
-        setStandInRecording(false);
-        clearStandInCalls();
+        setStepRecording(false);
+        clearRecordedSteps();
         errorhooks::setErrorBoxHandler(nullptr);
         clearScriptHandlers();
         scriptNestingGuard = false;
@@ -78,12 +78,12 @@ protected:
 
     // A stand-in call noted exactly so; the calls noted that start with the prefix.
     bool noted(const std::string& call) const {
-        const std::vector<std::string> calls = standInCalls();
+        const std::vector<std::string> calls = recordedSteps();
         return std::find(calls.begin(), calls.end(), call) != calls.end();
     }
     int32_t notedStartingWith(const std::string& prefix) const {
         int32_t count = 0;
-        for (const std::string& call : standInCalls())
+        for (const std::string& call : recordedSteps())
             if (call.rfind(prefix, 0) == 0) ++count;
         return count;
     }

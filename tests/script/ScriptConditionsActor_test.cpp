@@ -135,8 +135,10 @@ TEST_F(ScriptConditionsActorTest, BrainStateSkillsAndHostilityTowardThePlayer) {
     Actor* target = bot(3, 0.0f, 0.0f);
     Actor* enemy = bot(4, 3.0f, 0.0f);
     Actor* object = placed(5, ActorObject, 0.0f, 0.0f);
-    target->skills.push_back(ActorSkill{"Bash"});
-    object->skills.push_back(ActorSkill{"Bash"});
+    ActorSkill bash;
+    bash.name = "Bash";
+    target->skills.push_back(bash);
+    object->skills.push_back(bash);
     EXPECT_FALSE(condition(25, target)); // no player
     Actor* player = makePlayer(9.0f, 0.0f);
     player->side = 1;

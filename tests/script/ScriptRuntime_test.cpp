@@ -39,6 +39,9 @@ const char* kActionsDat = "1\nopen\nd\nmisc\n; ---\n0\nhow\n7\n\nhelp\nendParame
                           "2\nsay\nd\nmisc\n; ---\n1\nline\n\n\nhelp\nendParameters\n"
                           "end_of_file\n";
 
+} // namespace
+
+// Outside the anonymous namespace: GoogleTest's test classes derive from it.
 class ScriptRuntimeTest : public actortest::ActorFixture {
 protected:
     void SetUp() override {
@@ -102,6 +105,8 @@ protected:
     std::vector<std::string> texts;
     std::string oldExeFolder_;
 };
+
+namespace {
 
 ScriptParameter number(double value) { return ScriptParameter{"", value}; }
 ScriptParameter text(const std::string& value) { return ScriptParameter{value, 0.0}; }

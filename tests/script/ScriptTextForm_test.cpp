@@ -39,6 +39,9 @@ std::string loadShippedDefinitions() {
     return log;
 }
 
+} // namespace
+
+// Outside the anonymous namespace: GoogleTest's test classes derive from it.
 class ScriptTextForm : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,6 +51,8 @@ protected:
     }
     void TearDown() override { errorhooks::setErrorBoxHandler(nullptr); }
 };
+
+namespace {
 
 int32_t conditionId(const std::string& name) {
     const ScriptDefinition* d = getScriptDefinitions().findConditionByName(name);

@@ -40,7 +40,7 @@
 #include "engine/ModInfo.h"
 #include "engine/Options.h"
 #include "engine/RandomGenerator.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 #include "graphics/View.h"
 #include "gui/FerrowsGUI.h"
 #include "platform/Clock.h"
@@ -748,7 +748,9 @@ TEST_F(DemoHomeTest, TheChandlerKeepsToHisStall) {
             farthest = std::max(farthest, std::hypot(tobin->x - stallX, tobin->y - stallY));
         }
         EXPECT_LT(farthest, 1.5f) << "he strayed from his stall to " << tobin->x << " " << tobin->y;
-        if (c.houndAtTheStall) EXPECT_LT(player()->getVariable(VarHealth), health) << "the hound never bit";
+        if (c.houndAtTheStall) {
+            EXPECT_LT(player()->getVariable(VarHealth), health) << "the hound never bit";
+        }
     }
     EXPECT_EQ(reports(), std::vector<std::string>{});
 }
@@ -939,7 +941,9 @@ TEST_F(DemoHomeTest, TheStartMapsPlayerFileComesBackWholeThroughALoadedSlot) {
             .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
         EXPECT_TRUE(LoadGame(&session(), kSlot)) << round;
         EXPECT_NE(player(), nullptr) << round;
-        if (player()) EXPECT_EQ(player()->inventory.size(), before.inventory.size()) << round;
+        if (player()) {
+            EXPECT_EQ(player()->inventory.size(), before.inventory.size()) << round;
+        }
         const std::string path = root_ + "/resaved.dat";
         EXPECT_TRUE(SavePlayerData(&session(), path)) << round;
         return withoutDescription(fileBytes(path));

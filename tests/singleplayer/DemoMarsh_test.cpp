@@ -335,7 +335,9 @@ TEST_F(DemoMarshTest, TheThirdBasketTakenMovesMarrasQuestToCollectedOnceSheAsked
             ASSERT_NE(basket, nullptr);
             takeFromTheGround(*basket);
             EXPECT_EQ(player()->countItems(basketType), static_cast<int32_t>(i + 1));
-            if (i == 1) EXPECT_EQ(questState("eeltraps"), c.afterTwo);
+            if (i == 1) {
+                EXPECT_EQ(questState("eeltraps"), c.afterTwo);
+            }
         }
         EXPECT_EQ(questState("eeltraps"), c.afterThree);
         EXPECT_TRUE(groundItems(kBasket).empty());

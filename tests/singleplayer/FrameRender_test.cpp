@@ -111,13 +111,13 @@ TEST_F(FrameRender, ScreenPrecedence) {
     delete session().gui;
     FerrowsGUI* gui = new FerrowsGUI(view_, kPlayerId);
     session().gui = gui;
-    clearStandInCalls();
+    clearRecordedSteps();
     frame();
     EXPECT_FLOAT_EQ(gui->areaMapBlinkTimer, 0.016f);
     EXPECT_TRUE(presented());
     frame({'I'}); // the inventory key closes the area map too
     EXPECT_EQ(session().areaMapOpen, 0);
-    clearStandInCalls();
+    clearRecordedSteps();
     frame();
     EXPECT_TRUE(hudPassRan());
     EXPECT_TRUE(presented());
@@ -127,7 +127,7 @@ TEST_F(FrameRender, ScreenPrecedence) {
     delete session().gui;
     session().gui = nullptr;
     session().screenTexts.push_back(SinglePlayer::ScreenText{});
-    clearStandInCalls();
+    clearRecordedSteps();
     frame();
     EXPECT_TRUE(presented());
     EXPECT_TRUE(world_->paused);
@@ -277,7 +277,7 @@ TEST_F(FrameRender, ConversationAimsPushesApartAndFreezesTheOthers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         freshWorld();
-        clearStandInCalls();
+        clearRecordedSteps();
         Actor* player = makePlayer(0.0f, 0.0f);
         Actor* partner = standing(5, ActorBot, c.partnerX, c.partnerY);
         partner->raceId = 1;
@@ -351,7 +351,7 @@ TEST_F(FrameRender, ConversationPartnerRemovedMidTalkEndsItAndShowsPlay) {
 
     world_->destroyActor(partner);
     session().gui->portraitPath = "portraits/ferryman.png"; // the window's partner picture
-    clearStandInCalls();
+    clearRecordedSteps();
     frame();
     EXPECT_TRUE(session().gui->portraitPath.empty()); // the GUI's half of the ending ran
     EXPECT_EQ(session().conversationPartnerId, -1);
@@ -441,7 +441,7 @@ TEST_F(FrameRender, DeathThenEscReturnsToTitleOrEditor) {
 
     // Otherwise the game ends at once and the title screen is due.
     world_->stopRequest = false;
-    clearStandInCalls();
+    clearRecordedSteps();
     session().startedFromEditor = 0;
     session().playerDead = 1;
     frame({keys::kEscape});

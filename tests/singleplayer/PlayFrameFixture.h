@@ -12,7 +12,7 @@
 #include "../actor/ActorFixture.h"
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 #include "platform/RecordingRenderDevice.h"
 #include "singleplayer/SinglePlayer.h"
 #include "support/SessionHelpers.h"
@@ -32,12 +32,12 @@ protected:
         savedKeys_ = getOptions().keyBindings;
         getOptions().keyBindings[kBindTiltCameraUp] = 'Q';
         getOptions().keyBindings[kBindTiltCameraDown] = 'E';
-        clearStandInCalls();
-        setStandInRecording(true);
+        clearRecordedSteps();
+        setStepRecording(true);
     }
     void TearDown() override {
-        setStandInRecording(false);
-        clearStandInCalls();
+        setStepRecording(false);
+        clearRecordedSteps();
         getOptions().keyBindings = savedKeys_;
         getModConfig().tiltMin = 0.0;
         getModConfig().tiltMax = 0.0;
@@ -62,12 +62,12 @@ protected:
     }
 
     bool noted(const std::string& call) const {
-        const std::vector<std::string> calls = standInCalls();
+        const std::vector<std::string> calls = recordedSteps();
         return std::find(calls.begin(), calls.end(), call) != calls.end();
     }
     int notedStartingWith(const std::string& prefix) const {
         int count = 0;
-        for (const std::string& call : standInCalls())
+        for (const std::string& call : recordedSteps())
             if (call.rfind(prefix, 0) == 0) ++count;
         return count;
     }

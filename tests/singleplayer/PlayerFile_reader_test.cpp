@@ -392,14 +392,20 @@ TEST_F(PlayerFileReaderTest, EachBitVersionReadsItsFieldsFromItsVersionOn) {
         EXPECT_EQ(back.hasVariables, v >= 4);
         EXPECT_EQ(back.minimapZoom, v >= 12 ? 7.5f : 5.0f);
         EXPECT_EQ(back.areas.size(), v >= 13 ? 2u : 0u);
-        if (v >= 13) EXPECT_EQ(back.areas[0].visited, v >= 21 ? 1 : 0);
+        if (v >= 13) {
+            EXPECT_EQ(back.areas[0].visited, v >= 21 ? 1 : 0);
+        }
         EXPECT_EQ(back.difficulty, v >= 14 ? 2 : 0);
         EXPECT_EQ(back.playTime, v >= 15 ? 2520.0 : 0.0);
         EXPECT_EQ(back.cameraZoom, v >= 16 ? -3.0 : 0.0);
         EXPECT_EQ(back.hasSkills, v >= 17);
-        if (v >= 17) EXPECT_EQ(back.skills[0].flags, v >= 40 ? 1 : 0);
+        if (v >= 17) {
+            EXPECT_EQ(back.skills[0].flags, v >= 40 ? 1 : 0);
+        }
         EXPECT_EQ(back.markers.size(), v >= 19 ? 2u : 0u);
-        if (v >= 19) EXPECT_EQ(back.markers[0].silent, 0);
+        if (v >= 19) {
+            EXPECT_EQ(back.markers[0].silent, 0);
+        }
         EXPECT_EQ(back.travelAllowed, v >= 20 ? 0 : 1);
         EXPECT_EQ(back.hasWaitingScripts, v >= 25);
         EXPECT_EQ(back.minimapVisible, v >= 26 ? 0 : 1);

@@ -101,7 +101,9 @@ TEST_F(QuestsTest, ForwardOnlyUpdatesTakeOnlyLaterStates) {
         EXPECT_EQ(quest("rescue")->state, s.state);
         const bool moved = std::string(s.message) != "" || std::string(s.key) == "elsewhere";
         EXPECT_EQ(sounds(), moved ? std::vector<std::string>{"questUpdated"} : std::vector<std::string>{});
-        if (*s.message) EXPECT_EQ(messages(), std::vector<std::string>{s.message});
+        if (*s.message) {
+            EXPECT_EQ(messages(), std::vector<std::string>{s.message});
+        }
     }
 }
 

@@ -127,8 +127,9 @@ TEST_F(SceneRender, DebugOverlayShowsTheEnginesDebugValueWhileNotZero) {
     EXPECT_EQ(lines[10], "VAR1: -1.25");
     // The eleventh line is the block's last, one line above the bottom.
     for (const GuiDrawCommand& c : queued[2])
-        if (c.kind == GuiDrawKind::Text && c.text == lines[10])
+        if (c.kind == GuiDrawKind::Text && c.text == lines[10]) {
             EXPECT_FLOAT_EQ(c.points[0].y, 1.0f - 11.0f * view_->getFontHeight(0) + 10.0f * view_->getFontHeight(0));
+        }
     testsupport::endEngineOnFixtureView(engine);
     theEngine = nullptr;
 }
@@ -166,7 +167,7 @@ TEST_F(SceneRender, FadeSnapsHoldsFadesBackAndHidesNearZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        clearStandInCalls();
+        clearRecordedSteps();
         SinglePlayer& s = session();
         s.fadeOpacity = c.opacity;
         s.fadeTarget = c.target;
@@ -227,7 +228,9 @@ TEST_F(SceneRender, LowHealthPulseBelowAFifthInPlainPlayOnly) {
         renderScene();
         const GuiDrawCommand* rect = fullScreenRect(2);
         EXPECT_EQ(rect != nullptr, c.shown);
-        if (rect) EXPECT_EQ(rect->color, pulse);
+        if (rect) {
+            EXPECT_EQ(rect->color, pulse);
+        }
     }
 }
 

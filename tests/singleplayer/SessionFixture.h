@@ -14,7 +14,7 @@
 
 #include "combat/BrainFixture.h"
 #include "engine/Options.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 #include "singleplayer/SinglePlayer.h"
 #include "support/SessionHelpers.h"
 
@@ -33,8 +33,8 @@ public:
         player_ = bot(0, 0.0f, 0.0f, 0);
         player_->setVariable(1, 50.0);
         session().playerId = 0;
-        setStandInRecording(true);
-        clearStandInCalls();
+        setStepRecording(true);
+        clearRecordedSteps();
     }
     void TearDown() override {
         testsupport::freshSession();
@@ -46,7 +46,7 @@ public:
     // The calls noted that start with the text.
     static std::vector<std::string> notedStartingWith(const std::string& prefix) {
         std::vector<std::string> found;
-        for (const std::string& call : standInCalls())
+        for (const std::string& call : recordedSteps())
             if (call.rfind(prefix, 0) == 0) found.push_back(call);
         return found;
     }

@@ -10,7 +10,7 @@
 
 #include "../actor/ActorFixture.h"
 #include "content/MainMapLocation.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 #include "support/SessionHelpers.h"
 
 namespace sessionservicestest {
@@ -21,12 +21,12 @@ protected:
         ActorFixture::SetUp();
         testsupport::freshSession();
         theView = view_; // the view that shows notices and keeps the icons
-        clearStandInCalls();
-        setStandInRecording(true);
+        clearRecordedSteps();
+        setStepRecording(true);
     }
     void TearDown() override {
-        setStandInRecording(false);
-        clearStandInCalls();
+        setStepRecording(false);
+        clearRecordedSteps();
         testsupport::freshSession(); // no icon of this view outlives it
         mainMapLocationTable.clear();
         theView = nullptr;
@@ -121,7 +121,7 @@ TEST_F(SessionServices, MarkersAsMapFractionsAndTravelToAFraction) {
     EXPECT_FLOAT_EQ(player->y, static_cast<float>(-span / 4));
     EXPECT_DOUBLE_EQ(s.focusX, span / 4);
     EXPECT_DOUBLE_EQ(s.focusY, -span / 4);
-    EXPECT_EQ(standInCalls(), (std::vector<std::string>{"SinglePlayer::gatherFollowers"}));
+    EXPECT_EQ(recordedSteps(), (std::vector<std::string>{"SinglePlayer::gatherFollowers"}));
 }
 
 TEST_F(SessionServices, StatusEffectsReplaceReuseAndLengthen) {

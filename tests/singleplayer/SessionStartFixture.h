@@ -14,7 +14,7 @@
 #include "actor/ActorFixture.h"
 #include "actor/ObjectFile.h"
 #include "content/ObjectCache.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 #include "support/SessionHelpers.h"
 #include "world/MapFile.h"
 
@@ -72,16 +72,16 @@ protected:
 
         testsupport::freshSession();
         getSinglePlayer().loadHudIcons(); // as the engine does before every start
-        setStandInRecording(true);
-        clearStandInCalls();
+        setStepRecording(true);
+        clearRecordedSteps();
     }
 
     void TearDown() override {
         World::stopWorld();
         testsupport::freshSession();
         theView = nullptr;
-        setStandInRecording(false);
-        clearStandInCalls();
+        setStepRecording(false);
+        clearRecordedSteps();
         getGameLog().flush();
         getGameLog().setFile("");
         ActorFixture::TearDown();
@@ -108,7 +108,7 @@ protected:
         ASSERT_TRUE(saveWorld(currentWorld, root_ + "/mainmod/maps/" + name, false, nullptr)) << name;
         World::stopWorld();
         getModConfig().buildFileIndex();
-        clearStandInCalls();
+        clearRecordedSteps();
     }
 
     static Actor* item(World& world, int32_t itemTypeId, double x, double y) {
@@ -134,13 +134,13 @@ protected:
     }
 
     static bool noted(const std::string& call) {
-        for (const std::string& entry : standInCalls())
+        for (const std::string& entry : recordedSteps())
             if (entry == call) return true;
         return false;
     }
     static std::vector<std::string> notedStartingWith(const std::string& prefix) {
         std::vector<std::string> found;
-        for (const std::string& entry : standInCalls())
+        for (const std::string& entry : recordedSteps())
             if (entry.rfind(prefix, 0) == 0) found.push_back(entry);
         return found;
     }

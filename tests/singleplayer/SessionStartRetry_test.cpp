@@ -40,7 +40,7 @@ TEST_F(SessionStartRetryTest, NoKeepsTheOldGameAndSessionAsTheyWere) {
     testsupport::playableSoundsForTests({"hum"});
     const int32_t sound = getSoundEngine().playSound("hum", false, 1.0f, 1.0f);
     ASSERT_GE(sound, 0);
-    clearStandInCalls();
+    clearRecordedSteps();
     answer = [](const std::string&, const std::string&, bool) { return false; };
 
     startSinglePlayerGame(&s, kHuman, "field.map", 0, true, 2, false, false, 0.0, 0.0);

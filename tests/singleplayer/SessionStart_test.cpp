@@ -398,7 +398,7 @@ TEST_F(SessionStartTest, AMapLeftIsKeptInTempsaveAndComesBackAsLeft) {
     EXPECT_EQ(getSinglePlayer().mapName, "field.map");
     EXPECT_EQ(firstItem(*currentWorld, kStone), nullptr);
 
-    clearStandInCalls();
+    clearRecordedSteps();
     start("village.map"); // visited: read from "tempsave/"
     EXPECT_EQ(notedStartingWith("loadWorld"), std::vector<std::string>{"loadWorld " + userTempsave() + "village.map"});
     stone = firstItem(*currentWorld, kStone);

@@ -98,7 +98,7 @@ TEST_F(SessionUpdate, TheLastOfTwoMapRequestsIsLoadedWithItsLogLineAndAutosave) 
     session().requestMapChange("first.map", 7, true, true);
     session().requestMapChange("second.map", 8, true, false);
     session().cameraActorId = 4;
-    clearStandInCalls();
+    clearRecordedSteps();
     // The start flushes the log: read it from its file.
     const std::string logPath = root_ + "/log.txt";
     getGameLog().setFile(logPath);
@@ -118,7 +118,7 @@ TEST_F(SessionUpdate, TheLastOfTwoMapRequestsIsLoadedWithItsLogLineAndAutosave) 
     EXPECT_EQ(session().cameraActorId, 0);
     EXPECT_FALSE(view_->busy);
     // Done: the next frame changes nothing.
-    clearStandInCalls();
+    clearRecordedSteps();
     session().update(0.016f);
     EXPECT_TRUE(notedStartingWith("startSinglePlayerGame").empty());
 }
@@ -147,7 +147,7 @@ TEST_F(SessionUpdate, AMapChangeWaitsWhileThePlayerIsDeadAndSavesOnlyWhenAllowed
         session().requestMapChange("cave.map", 0, true, false);
         std::error_code ec;
         std::filesystem::remove_all(getSaveSlotFolder(-1), ec);
-        clearStandInCalls();
+        clearRecordedSteps();
         session().update(0.016f);
         adoptNewWorld();
         EXPECT_EQ(notedStartingWith("startSinglePlayerGame").size(), static_cast<size_t>(c.changes)) << c.name;
@@ -256,7 +256,7 @@ TEST_F(SessionUpdate, DeathStopsThePlayerSystemsAndTheMapChange) {
     EXPECT_EQ(session().statusEffects[0].timeLeft, 5.0);
     // A request made after the death waits.
     session().requestMapChange("cave.map", 0, true, false);
-    clearStandInCalls();
+    clearRecordedSteps();
     session().update(0.5f);
     session().update(0.5f);
     EXPECT_TRUE(notedStartingWith("startSinglePlayerGame").empty());

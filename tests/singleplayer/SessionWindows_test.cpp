@@ -106,7 +106,7 @@ TEST_F(SessionWindows, NoConversationWithoutDialogueOrPlayer) {
         }
         if (c.nodes >= 0) talker(1, 2.0f, c.nodes, {});
         session().useTargetId = 7;
-        clearStandInCalls();
+        clearRecordedSteps();
         session().startConversation(1);
         EXPECT_EQ(session().inConversation, 0) << c.name;
         EXPECT_EQ(session().conversationPartnerId, -1) << c.name;
@@ -115,7 +115,7 @@ TEST_F(SessionWindows, NoConversationWithoutDialogueOrPlayer) {
         if (Actor* partner = world_->getActor(1)) {
             EXPECT_EQ(partner->aiBrain->talkCooldown, 0.0f) << c.name;
         }
-        EXPECT_TRUE(standInCalls().empty()) << c.name;
+        EXPECT_TRUE(recordedSteps().empty()) << c.name;
     }
 }
 

@@ -210,13 +210,21 @@ TEST_F(WorldMouseTest, AReleaseWhosePressAWindowTookIsNoClickInTheWorld) {
         pass(false, true);  // up over the world
         pass();
         EXPECT_EQ(p->countItems(kCoin), 0);
-        if (item) EXPECT_FALSE(item->removeRequested);
-        if (item) EXPECT_FALSE(item->isHidden());
+        if (item) {
+            EXPECT_FALSE(item->removeRequested);
+        }
+        if (item) {
+            EXPECT_FALSE(item->isHidden());
+        }
         EXPECT_EQ(session().useTargetId, -1);
         EXPECT_EQ(p->x, x0);
         pass(false, true);  // a click of its own in the world, as the tests above give it
-        if (item) EXPECT_EQ(p->countItems(kCoin), 4);
-        if (friendBot) EXPECT_EQ(session().useTargetId, friendBot->id);
+        if (item) {
+            EXPECT_EQ(p->countItems(kCoin), 4);
+        }
+        if (friendBot) {
+            EXPECT_EQ(session().useTargetId, friendBot->id);
+        }
         session().clearUseTarget();
     }
 }
@@ -332,7 +340,9 @@ TEST_F(WorldMouseTest, APressOnAUsableBodyUsesItOnAClickAndDragsItBeyondElevenPi
         EXPECT_EQ(session().pressedActorId, -1);
         EXPECT_EQ(session().useTargetId, c.dragged ? -1 : lever->id);
         EXPECT_EQ(session().dragJoint, nullptr);  // let go with the button
-        if (!c.dragged) EXPECT_LT(brainOf(p).moveVectorX, 0.0f);  // walking to it
+        if (!c.dragged) {
+            EXPECT_LT(brainOf(p).moveVectorX, 0.0f);  // walking to it
+        }
     }
 }
 

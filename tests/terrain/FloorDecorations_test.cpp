@@ -266,13 +266,16 @@ TEST_F(FloorDecorations, ObjectsAreScaledAndNeverGoIntoTheMapFile) {
     const FloorChunk& chunk = build(1, 1);
     ASSERT_EQ(chunk.objectIds.size(), 36u);
     for (const Actor* actor : world_->actors) // the first build's objects went with it
-        if (actor && !actor->removeRequested)
+        if (actor && !actor->removeRequested) {
             EXPECT_NE(std::find(chunk.objectIds.begin(), chunk.objectIds.end(), actor->id), chunk.objectIds.end());
+        }
     for (const int32_t id : chunk.objectIds) {
         const Actor* actor = world_->getActor(id);
         ASSERT_NE(actor, nullptr);
         EXPECT_FLOAT_EQ(actor->shapeWidth, 2.0f * width);
-        if (!actor->bodyPartList.empty()) EXPECT_FLOAT_EQ(actor->bodyPartList[0]->size, 2.0f * partSize);
+        if (!actor->bodyPartList.empty()) {
+            EXPECT_FLOAT_EQ(actor->bodyPartList[0]->size, 2.0f * partSize);
+        }
         EXPECT_EQ(actor->savedWithMap, 0);
     }
 

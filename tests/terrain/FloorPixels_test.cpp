@@ -252,7 +252,9 @@ TEST_F(FloorPixels, TheGroundCacheDrawsTheLayersPictureToRounding) {
             const std::vector<uint32_t> layered = frame();
             floor.useGroundCache(true);
             const std::vector<uint32_t> cached = frame();
-            if (distance > -30.0f) EXPECT_GT(cachedChunks(floor), 2);
+            if (distance > -30.0f) {
+                EXPECT_GT(cachedChunks(floor), 2);
+            }
             ASSERT_EQ(layered.size(), cached.size());
             // Where two layers blend the cache samples the blend between texels and the
             // layers blend the sampled texels: on these patterns, whose neighbouring texels

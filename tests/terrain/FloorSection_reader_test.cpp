@@ -30,7 +30,9 @@ protected:
         ByteStream stream;
         stream.initFromData(bytes.data(), static_cast<int32_t>(bytes.size()));
         const bool ok = floor().load(stream, mapSize);
-        if (ok) EXPECT_EQ(stream.bytesLeft(), 0);
+        if (ok) {
+            EXPECT_EQ(stream.bytesLeft(), 0);
+        }
         return ok;
     }
     std::string saved() {
@@ -191,7 +193,9 @@ TEST_F(FloorSectionTest, EveryVersionReadsItsFields) {
         EXPECT_EQ(floor().getWaterSpeed(), c.speed);
         // The stored table comes first; the cells' derived terrains join it.
         ASSERT_GE(floor().getTerrainTable().size(), c.terrainCount);
-        if (c.terrainCount) EXPECT_EQ(floor().getTerrainTable()[1].terrain, &terrains[2]);
+        if (c.terrainCount) {
+            EXPECT_EQ(floor().getTerrainTable()[1].terrain, &terrains[2]);
+        }
         expectDerivedTerrains();
         EXPECT_EQ(floor().getCell(0).texture, 1);
         EXPECT_EQ(floor().getCell(45).texture, 0);

@@ -139,14 +139,20 @@ TEST_F(SceneryMesh, ConcaveSimpleOutlineIsCoveredByTheDelaunayPathAndKeepsHeight
         expectExactCover(node, l);
         for (const SceneryVertex& vertex : node.topVertices()) {
             for (size_t i = 0; i < l.size(); ++i)
-                if (vertex.x == l[i].x && vertex.y == l[i].y) EXPECT_EQ(vertex.z, static_cast<float>(i));
+                if (vertex.x == l[i].x && vertex.y == l[i].y) {
+                    EXPECT_EQ(vertex.z, static_cast<float>(i));
+                }
             EXPECT_EQ(vertex.nz, -0.5f);
         }
-        if (!subdivide) EXPECT_EQ(node.topVertexCount(), 6);
+        if (!subdivide) {
+            EXPECT_EQ(node.topVertexCount(), 6);
+        }
         // Grid step 5 from the minimum + 2.5: only points strictly inside are added.
         // Grid of step 5 from the minimum + 2.5 (12.5 is past the maximum): 7.5,7.5 lies in
         // the notch and is left out.
-        if (subdivide) EXPECT_EQ(node.topVertexCount(), 6 + 3);
+        if (subdivide) {
+            EXPECT_EQ(node.topVertexCount(), 6 + 3);
+        }
     }
 }
 

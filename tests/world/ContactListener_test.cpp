@@ -256,7 +256,9 @@ TEST_F(DebugDrawing, PolygonsCloseAndSolidCirclesAreTenSegments) {
     EXPECT_FLOAT_EQ(ring[0].y1, -1.0f);
     for (size_t i = 0; i < ring.size(); ++i) {
         EXPECT_NEAR(std::hypot(ring[i].x2 - 5.0f, ring[i].y2 + 1.0f), 2.0f, 1e-5f);
-        if (i + 1 < ring.size()) EXPECT_FLOAT_EQ(ring[i].x2, ring[i + 1].x1);
+        if (i + 1 < ring.size()) {
+            EXPECT_FLOAT_EQ(ring[i].x2, ring[i + 1].x1);
+        }
     }
     EXPECT_NEAR(ring[9].x2, 7.0f, 1e-4f); // back at the start
     EXPECT_NEAR(ring[9].y2, -1.0f, 1e-4f);

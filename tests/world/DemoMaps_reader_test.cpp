@@ -425,8 +425,9 @@ TEST_F(MarshMapsTest, TheEelmarshHoldsItsPeopleTrapsWaysAndScenery) {
     EXPECT_EQ(items.at("Markers|Spawn Point"), 1);
     EXPECT_EQ(items.at("Markers|Encounter Point"), 2);
     for (const Actor* actor : world_->actors)
-        if (actor && actor->type == ActorItem)
+        if (actor && actor->type == ActorItem) {
             EXPECT_LT(floor.getHeightAt(actor->x, actor->y), FloorSceneNode::kSeaLevel) << itemName(*actor);
+        }
     EXPECT_EQ(world_->normalEncounterRaces,
               (std::vector<int16_t>{int16_t(InfoHandler::getRaceIdByName("Bog Hound")), int16_t(InfoHandler::getRaceIdByName("Mire Toad"))}));
     EXPECT_EQ(world_->hardEncounterRaces, std::vector<int16_t>{int16_t(InfoHandler::getRaceIdByName("Mireling"))});
@@ -439,8 +440,9 @@ TEST_F(MarshMapsTest, TheEelmarshHoldsItsPeopleTrapsWaysAndScenery) {
     }
     ASSERT_EQ(gateScripts.size(), 2u);
     for (const Actor* actor : world_->actors)
-        if (actor && (actor->name == "West Gate" || actor->name == "Waymark"))
+        if (actor && (actor->name == "West Gate" || actor->name == "Waymark")) {
             EXPECT_EQ(actor->density, 0.0f) << actor->name << " stands fast";
+        }
     for (const std::string& script : gateScripts) EXPECT_NE(script.find("travelToMap(\"home\""), std::string::npos);
     ASSERT_EQ(landingScripts.size(), 1u);
     EXPECT_NE(landingScripts[0].find("openArea(\"Eelmarsh Landing\""), std::string::npos);

@@ -18,16 +18,22 @@ namespace {
 size_t allocationCount = 0;
 } // namespace
 
+// The release goes through a pointer GCC cannot follow: it would otherwise take a block of
+// the replaced operator new, inlined into a caller, for one that free() may not release.
+namespace {
+void (*volatile releaseBlock)(void*) = std::free;
+} // namespace
+
 void* operator new(size_t size) {
     ++allocationCount;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept {
-    std::free(p);
+    releaseBlock(p);
 }
 void operator delete(void* p, size_t) noexcept {
-    std::free(p);
+    releaseBlock(p);
 }
 // The nothrow forms too (temporary buffers of stable sorts), so that every allocation and
 // its release go through the same pair, also under AddressSanitizer.
@@ -36,7 +42,7 @@ void* operator new(size_t size, const std::nothrow_t&) noexcept {
     return std::malloc(size ? size : 1);
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    releaseBlock(p);
 }
 
 namespace {

@@ -47,7 +47,9 @@ TEST_F(HostileMapSaveTest, LinksBesideTheMapAreNeverWrittenThrough) {
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("maps/old.map")));
         const testsupport::FolderSnapshot maps = testsupport::snapshotFolder("maps");
         EXPECT_EQ(maps.size(), c.linkAtTemporary ? 2u : 1u);
-        if (c.linkAtTemporary) EXPECT_EQ(maps.at("old.map.tmp"), "link:" + outside + "/victim.map");
+        if (c.linkAtTemporary) {
+            EXPECT_EQ(maps.at("old.map.tmp"), "link:" + outside + "/victim.map");
+        }
 
         currentWorld = nullptr;
         delete world_;

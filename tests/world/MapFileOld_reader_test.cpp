@@ -86,7 +86,9 @@ TEST_F(OldMapFileTest, EveryOldVersionLoadsWithItsFieldsAndTheDefaultsBefore) {
         EXPECT_EQ(w->music, v >= 11 ? "music/old.ogg" : "");
         const bool hasEffect = v >= 4 && w->particleEffects.size() > 2 && w->particleEffects[2];
         EXPECT_EQ(hasEffect, v >= 4);
-        if (hasEffect) EXPECT_EQ(w->particleEffects[2]->offsetZ, 1.5);
+        if (hasEffect) {
+            EXPECT_EQ(w->particleEffects[2]->offsetZ, 1.5);
+        }
         EXPECT_EQ(w->defaultSoundscape, v >= 5 ? 3 : 0);
         EXPECT_EQ(w->soundscapeGrid[0], v >= 5 ? 2 : 0);
         EXPECT_EQ(w->soundscapeGrid.back(), v >= 5 ? 2 : 0);

@@ -15,7 +15,7 @@
 #include "actor/ActorRecord.h"
 #include "content/ParticleType.h"
 #include "engine/ByteStream.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 #include "graphics/MinimapImage.h"
 #include "support/TempFolder.h"
 #include "terrain/FloorSceneNode.h"
@@ -76,8 +76,8 @@ protected:
     }
     void TearDown() override {
         particleTypeTable.clear();
-        setStandInRecording(false);
-        clearStandInCalls();
+        setStepRecording(false);
+        clearRecordedSteps();
         ActorFixture::TearDown();
     }
 
@@ -699,7 +699,9 @@ TEST(MapPaths, NamesBecomePathsInsideTheFolderOrAreRefused) {
         getGameLog().flush();
         EXPECT_EQ(mapNameToPath("maps/", c.name, path), c.expected != nullptr) << c.name;
         EXPECT_EQ(path, c.expected ? c.expected : "unchanged") << c.name;
-        if (!c.expected) EXPECT_NE(getGameLog().text().find("Refused map name"), std::string::npos) << c.name;
+        if (!c.expected) {
+            EXPECT_NE(getGameLog().text().find("Refused map name"), std::string::npos) << c.name;
+        }
     }
     std::string path;
     EXPECT_FALSE(mapNameToPath("tempsave/", std::string("a\0b.map", 7), path));

@@ -457,7 +457,9 @@ TEST_F(ParticleEffectsTest, TypesRemovedOutsideTheCameraStayQuietThere) {
         world_->updateParticleEffects(0.1f);
         EXPECT_EQ(emitted().size(), c.emits ? 1u : 0u);
         EXPECT_EQ(effect(0).emitTimer, c.emits ? 1.0 : 0.0); // the timer waits too
-        if (!emitted().empty()) EXPECT_EQ(emitted()[0].particle.removeOutsideView, c.typeId == 3);
+        if (!emitted().empty()) {
+            EXPECT_EQ(emitted()[0].particle.removeOutsideView, c.typeId == 3);
+        }
     }
 }
 

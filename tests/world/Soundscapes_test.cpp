@@ -7,7 +7,7 @@
 
 #include "actor/ActorFixture.h"
 #include "content/SoundScape.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 #include "terrain/FloorSceneNode.h"
 #include "support/SoundsForTests.h"
 
@@ -94,7 +94,9 @@ TEST_F(SoundscapesTest, CellsOfSixUnitsAroundTheCentre) {
         world_->setSoundscapeAt(9, c.x, c.y);
         const size_t painted = std::count(world_->soundscapeGrid.begin(), world_->soundscapeGrid.end(), 9);
         EXPECT_EQ(painted, c.inside ? 1u : 0u);
-        if (c.inside) EXPECT_EQ(world_->soundscapeGrid[static_cast<size_t>(c.cx) * 50 + c.cy], 9);
+        if (c.inside) {
+            EXPECT_EQ(world_->soundscapeGrid[static_cast<size_t>(c.cx) * 50 + c.cy], 9);
+        }
     }
     // Resizing empties the grid and forgets the loops.
     world_->soundscapeSounds[5] = {3, 4};

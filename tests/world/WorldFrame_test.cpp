@@ -11,7 +11,7 @@
 
 #include "actor/ActorFixture.h"
 #include "engine/RandomGenerator.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 #include "platform/RenderDevice.h"
 #include "terrain/FloorSceneNode.h"
 #include "world/DebugView.h"
@@ -48,8 +48,8 @@ protected:
         getModConfig().dayG = savedDayG_;
         getModConfig().dayB = savedDayB_;
         DebugView::clear();
-        setStandInRecording(false);
-        clearStandInCalls();
+        setStepRecording(false);
+        clearRecordedSteps();
         ActorFixture::TearDown();
     }
     platform::RenderDevice& device() { return *view_->device; }

@@ -13,7 +13,7 @@
 #include "combat/Brain.h"
 #include "graphics/scene/ParticleSceneNode.h"
 #include "world/ReferencingActors.h"
-#include "engine/StandInCalls.h"
+#include "engine/StepRecorder.h"
 #include "script/ScriptDefinitions.h"
 #include "support/TempFolder.h"
 #include "graphics/scene/SpriteSceneNode.h"
@@ -37,8 +37,8 @@ protected:
         setWorldTickSourceForTests(nullptr);
         if (currentWorld != world_) World::stopWorld(); // a world a test started
         currentWorld = world_;
-        setStandInRecording(false);
-        clearStandInCalls();
+        setStepRecording(false);
+        clearRecordedSteps();
         getSinglePlayer().playerId = -1;
         ActorFixture::TearDown();
     }
@@ -250,7 +250,9 @@ TEST_F(WorldTest, ActorIdsAreChosenByTheTableRules) {
         EXPECT_EQ(world_->spawnedActorId, c.expectedId) << c.name;
         EXPECT_EQ(world_->getSpawnedActor(), actor) << c.name;
         EXPECT_EQ(world_->freeActorIds, c.freeAfter) << c.name;
-        if (c.filled.empty()) EXPECT_EQ(world_->getActor(0), nullptr) << c.name;
+        if (c.filled.empty()) {
+            EXPECT_EQ(world_->getActor(0), nullptr) << c.name;
+        }
     }
     // The sequence of the Part: [7, 3] with 3 free takes 3, then drops 7 and appends at 6.
     world_->removeAllActors();
@@ -322,7 +324,7 @@ TEST_F(WorldTest, RemovalIsDeferredAndDestroysOnce) {
 }
 
 TEST_F(WorldTest, DestroyActorCleansUpJointsEffectsAndWalls) {
-    setStandInRecording(true);
+    setStepRecording(true);
     Actor* anchor = make(1, ActorObject);
     Actor* other = make(2, ActorObject);
     for (uint16_t partner : {uint16_t(1), uint16_t(3), uint16_t(1)}) {
@@ -338,7 +340,7 @@ TEST_F(WorldTest, DestroyActorCleansUpJointsEffectsAndWalls) {
     }
     world_->freeLine->reset(world_);
     const uint16_t wall = world_->freeLine->FreeLineAddLine(0.0f, 0.0f, 3.0f, 0.0f, 1, 0, 1);
-    clearStandInCalls();
+    clearRecordedSteps();
     world_->destroyActor(anchor);
     EXPECT_EQ(world_->getActor(1), nullptr);
     ASSERT_EQ(other->joints.size(), 1u);
@@ -367,19 +369,19 @@ TEST_F(WorldTest, DestroyActorCleansUpJointsEffectsAndWalls) {
 }
 
 TEST_F(WorldTest, HandleLoadedActorFinishesEachType) {
-    setStandInRecording(true);
+    setStepRecording(true);
     Actor* terrain = make(1, ActorTerrain);
     terrain->roof = 1;
     Actor* item = make(2, ActorItem);
     Actor* object = make(3, ActorObject);
-    clearStandInCalls();
+    clearRecordedSteps();
     for (Actor* actor : {terrain, item, object}) {
         actor->changed = 1;
         WorldHandleLoadedActor(actor);
         EXPECT_EQ(actor->changed, 0);
     }
     // The roof terrain goes to the floor, which keeps no roofs yet.
-    const auto calls = standInCalls();
+    const auto calls = recordedSteps();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "WorldHandleLoadedActor 1"), 1);
 }
 

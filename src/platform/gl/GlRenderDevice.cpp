@@ -37,6 +37,17 @@ struct GlVariantKey {
 };
 static_assert(std::has_unique_object_representations_v<GlVariantKey>, "the key is compared and hashed as bytes");
 
+// The variant key's hash, over its bytes. Outside the anonymous namespace, as the state
+// cache below: the device's GL state (GlRenderDevice::Gl) holds both.
+struct GlVariantKeyHash {
+    size_t operator()(const GlVariantKey& k) const {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&k);
+        uint64_t h = 1469598103934665603ull;
+        for (size_t i = 0; i < sizeof k; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+        return static_cast<size_t>(h);
+    }
+};
+
 
 namespace {
 
@@ -60,15 +71,6 @@ const char* const uniformNames[UniformCount] = {
     "uFogColour"};
 // The most floats one uniform holds: eight lights of four.
 constexpr int kMaxUniformFloats = 32;
-
-struct VariantKeyHash {
-    size_t operator()(const GlVariantKey& k) const {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&k);
-        uint64_t h = 1469598103934665603ull;
-        for (size_t i = 0; i < sizeof k; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
-        return static_cast<size_t>(h);
-    }
-};
 
 // The shaders' operations: 1 disable, 2 select the first argument, 3 the second, anything
 // else modulates. Arguments: 0 diffuse, 2 texture, 3 texture factor, anything else current.
@@ -313,8 +315,6 @@ struct GlRenderDevice::Program {
     }
 };
 
-namespace {
-
 // What the device last handed GL of the states it sets per draw, so an unchanged state is
 // not sent again. `forget` marks everything unknown (after other code touched GL, or a new
 // context).
@@ -365,8 +365,6 @@ struct GlStateCache {
     }
 };
 
-} // namespace
-
 struct GlRenderDevice::Gl {
     explicit Gl(GlWindow& w) : window(w) {}
     GlWindow& window;
@@ -383,7 +381,7 @@ struct GlRenderDevice::Gl {
     bool presented = false;
     // The variants linked so far, and the last one drawn with (draws in a row mostly
     // share one).
-    std::unordered_map<GlVariantKey, Program, VariantKeyHash> variants;
+    std::unordered_map<GlVariantKey, Program, GlVariantKeyHash> variants;
     GlVariantKey lastKey;
     Program* lastProgram = nullptr;
     // Each pixel effect's program linked for the default states when it was made: it
