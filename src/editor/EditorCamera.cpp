@@ -17,20 +17,20 @@ constexpr float kZoomPerWheelUnit = 0.1f;
 void Editor::updateCamera(float dt) {
     if (!view) return;
     View& v = *view;
-    // 1. Each wheel unit changes the distance by a tenth of itself.
+    // Zoom: each wheel unit changes the distance by a tenth of itself.
     const float wheel = v.inputEnabled ? v.wheel : 0.0f;
     cameraDistance -= wheel * cameraDistance * kZoomPerWheelUnit;
     cameraDistance = std::clamp(cameraDistance, kMinCameraDistance, kMaxCameraDistance);
-    // 2. Start of panning.
+    // A middle press, or a right press with nothing selected, starts panning.
     if (v.isMiddleButtonPressed() || (!selected() && multiSelection.empty() && v.isRightButtonPressed())) {
         dragMode = kDragPan;
         dragAnchorX = static_cast<float>(v.mouseX);
         dragAnchorY = static_cast<float>(v.mouseY);
     }
-    // 3. A right or middle release ends any drag.
+    // A right or middle release ends any drag.
     const bool middleReleased = v.inputEnabled && !v.middleDown && v.middleDownPrev;
     if (middleReleased || v.isRightButtonReleased()) dragMode = kDragNone;
-    // 4. The grabbed ground point stays under the mouse.
+    // Panning: the grabbed ground point stays under the mouse.
     if (dragMode == kDragPan) {
         const vmath::Vector3 anchor = v.screenToWorld(dragAnchorX, dragAnchorY, 0.0f);
         const vmath::Vector3 mouse = v.screenToWorld(static_cast<float>(v.mouseX), static_cast<float>(v.mouseY), 0.0f);
@@ -42,11 +42,11 @@ void Editor::updateCamera(float dt) {
             dragAnchorY = static_cast<float>(v.mouseY);
         }
     }
-    // 5. Tilt by fixed keys.
+    // Tilt by its keys, between straight down and the steepest tilt.
     if (v.isKeyDown(kKeyTiltUp)) cameraTilt -= dt;
     if (v.isKeyDown(kKeyTiltDown)) cameraTilt += dt;
     cameraTilt = std::clamp(cameraTilt, 0.0f, kMaxCameraTilt);
-    // 6. Heights above the ground are negative z; tilt 0 looks straight down.
+    // The eye behind and above the look-at point. Heights above the ground are negative z; tilt 0 looks straight down.
     const vmath::Vector3 eye{cameraX, cameraY - std::sin(cameraTilt) * cameraDistance,
                              -std::cos(cameraTilt) * cameraDistance};
     v.setCamera(eye, vmath::Vector3{cameraX, cameraY, 0.0f}, 0.0f, 0.0f);
