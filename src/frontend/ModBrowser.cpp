@@ -392,23 +392,36 @@ float entryPicture(ModScreen& screen, View& view, const Layout& l, const ModInfo
 // The name, the date, the description and the state line left of the picture.
 void entryTexts(ModScreen& screen, View& view, const Layout& l, const ModInfo& mod, const EntryBox& box,
                 float pictureLeft) {
-    // The name stops short of the date (or the picture), cut where a long one would run
-    // into it.
+    // The name stops short of the date (or the picture). Where the date would cut the name,
+    // the date moves to the right end of the state line (when both fit there), so a wide
+    // picture leaves the name whole; a name too long even then is cut.
     const float nameLeft = box.bodyLeft + l.dx(40.0f);
-    float nameRight = pictureLeft - l.dx(13.0f);
+    const float textRight = pictureLeft - l.dx(13.0f);
     const bool nameShown = inWindow(box.top + l.dy(3.0f), box.top + l.dy(4.0f) + view.getFontHeight(kDisplayFont));
-    if (nameShown && mod.date >= 1) {
+    // The state line ends above the next entry's type icon, which rises into the gap
+    // between the entries.
+    const float stateTop = box.bottom - l.dy(kIconRise - kEntryGap) - l.py(1.0f) - view.getFontHeight(launcher::kSmallFont);
+    const bool stateShown = inWindow(stateTop, stateTop + view.getFontHeight(launcher::kSmallFont));
+    const auto [text, colour] = stateLine(mod, mod.installing && screen.installer && screen.installer->waitsOffline(&mod));
+    const float stateLeft = box.bodyLeft + l.dx(15.0f);
+    float nameRight = textRight;
+    if (mod.date >= 1) {
         const std::string date = dateText(mod);
-        const float dateLeft = pictureLeft - l.dx(13.0f) - view.getTextWidth(date, kBodyFont);
-        view.drawText(dateLeft, box.top + l.dy(4.0f), date, kBodyFont, false, false, launcher::kTextColour, 0);
-        nameRight = dateLeft - l.dx(10.0f);
+        const float dateLeft = textRight - view.getTextWidth(date, kBodyFont);
+        const bool nameFitsBeside = view.getTextWidth(mod.name, kDisplayFont) <= dateLeft - l.dx(10.0f) - nameLeft;
+        const bool fitsOnStateLine = stateLeft + view.getTextWidth(text, launcher::kSmallFont) + l.dx(10.0f) <= dateLeft;
+        if (nameFitsBeside || !fitsOnStateLine) {
+            if (nameShown)
+                view.drawText(dateLeft, box.top + l.dy(4.0f), date, kBodyFont, false, false, launcher::kTextColour, 0);
+            nameRight = dateLeft - l.dx(10.0f);
+        } else if (stateShown) {
+            const float stateDateLeft = textRight - view.getTextWidth(date, launcher::kSmallFont);
+            view.drawText(stateDateLeft, stateTop, date, launcher::kSmallFont, false, false, launcher::kTextColour, 0);
+        }
     }
     if (nameShown)
         view.drawText(nameLeft, box.top + l.dy(3.0f), view.fitText(mod.name, kDisplayFont, nameRight - nameLeft),
                       kDisplayFont, false, false, launcher::kTextColour, 0);
-    // The state line ends above the next entry's type icon, which rises into the gap
-    // between the entries.
-    const float stateTop = box.bottom - l.dy(kIconRise - kEntryGap) - l.py(1.0f) - view.getFontHeight(launcher::kSmallFont);
     // Below the name where our face's name line is taller than its 29 pixels.
     const float descTop =
         std::max(box.top + l.dy(32.0f), box.top + l.dy(3.0f) + view.getFontHeight(kDisplayFont) + l.py(2.0f));
@@ -421,9 +434,7 @@ void entryTexts(ModScreen& screen, View& view, const Layout& l, const ModInfo& m
     else if (!mod.isOwnMod && inWindow(descTop, stateTop))
         view.drawTextBox(descLeft, descTop, descRight, stateTop, mod.description, kBodyFont,
                          launcher::kQuietTextColour);
-    const auto [text, colour] = stateLine(mod, mod.installing && screen.installer && screen.installer->waitsOffline(&mod));
-    if (inWindow(stateTop, stateTop + view.getFontHeight(launcher::kSmallFont)))
-        view.drawText(box.bodyLeft + l.dx(15.0f), stateTop, text, launcher::kSmallFont, false, false, colour, 0);
+    if (stateShown) view.drawText(stateLeft, stateTop, text, launcher::kSmallFont, false, false, colour, 0);
 }
 
 // The entry's frame (outlined gold when installed, blue while installing, white under the

@@ -1043,6 +1043,25 @@ TEST_F(BrowserTest, ALongNameStopsBeforeTheDateBesideAWidePicture) {
     EXPECT_TRUE(run());
 }
 
+// A short name beside the 240-pixel picture, with no room for the date after it: the name is
+// whole and the date stands at the right end of the state line.
+TEST_F(BrowserTest, AShortNameBesideAWidePictureStaysWholeAndItsDateMovesToTheStateLine) {
+    makeLauncher();
+    ModInfo* mod = add({"Heron Weir", 1700900000, 4, 17, false, 0});
+    std::filesystem::create_directories(root_ + "/images");
+    mod->picturePath = root_ + "/images/" + std::to_string(mod->id) + ".jpg";
+    testsupport::writeFile(mod->picturePath, testsupport::halvesJpeg(240, 120, {150, 150, 160}, {40, 160, 50}));
+    idle();
+    click("Recently Updated");
+    for (int i = 0; i < 3; ++i) check([this] { launcher->pictures->waitUntilIdleForTests(); });
+    check([this] {
+        EXPECT_TRUE(drew("Heron Weir")) << ::testing::PrintToString(texts);
+        EXPECT_TRUE(drew("25.11.2023"));
+        EXPECT_EQ(layoutFaultsOfLastFrame(), "");
+    });
+    EXPECT_TRUE(run());
+}
+
 // All Mods with news, a featured mod and more mods than the window holds, scrolled by the
 // Down key from its top to its end: at every frame the page passes the layout check (of an
 // entry or news the scroll has moved partly out of the window only the lines wholly inside
