@@ -42,7 +42,7 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kClearBlack = 0xFF000000u;
 constexpr uint32_t kNoticeFill = 0xFF685745u;
 constexpr uint32_t kNoticeOutline = 0x801A0F04u;
-constexpr uint32_t kNoticeTitleColour = 0xFFA5A62Eu;
+constexpr uint32_t kNoticeTitleColour = 0xFFE6E65Cu;  // 5.2:1 on the fill
 constexpr uint32_t kNoticeTextColour = 0x80FFFFFFu;
 constexpr uint32_t kOkColour = 0xFFD6CDBCu;
 constexpr uint32_t kCurrentAreaRgb = 0xFFC819u;
@@ -63,6 +63,10 @@ constexpr float kNoticeMinWidth = 100.0f;   // px inside the margins
 constexpr float kNoticeTextWidth = 320.0f;  // px at most before the text wraps
 constexpr float kNoticeMargin = 10.0f;      // px
 constexpr float kNoticeTop = 0.08f;         // screen fraction
+// With the notice the map lies on the lowest draw layer and the notice on the one above, a
+// window over it: an area under the notice (its icon, its name and the name's band) is
+// hidden by the notice, never drawn over its texts.
+constexpr int kMapLayer = 0, kNoticeLayer = 1;
 constexpr const char* kOkSound = "click2";
 // An area's name stands on a dark band, as the death line does: the map's parchment is as
 // light as the names' own colours.
@@ -254,15 +258,15 @@ bool FerrowsGUI::renderWorldMap(const std::string& newArea, float frameSeconds,
     wf.fontScale = v.getFontScale();
 
     // Black over the screen, the picture over it.
+    const int callerLayer = v.drawLayer;
+    if (wf.notice) v.drawLayer = kMapLayer;
     v.drawRect(0.0f, 0.0f, 1.0f, 1.0f, 0, withAlpha(0, wf.fade));
     v.drawImageRect(0.5f - kPictureHeight * 0.5f / wf.aspect, kPictureTop, 0.5f + kPictureHeight * 0.5f / wf.aspect,
                     kPictureTop + kPictureHeight, texture(GuiTexture::WorldMapBack), kWhite, wf.fade, nullptr, true);
 
-    // The notice, or the close button.
-    bool confirmed = false;
+    // The close button; the notice's timer.
     if (wf.notice) {
         worldMapTimer += frameSeconds;
-        confirmed = drawNewAreaNotice(v, wf, newArea);
     } else {
         const float bw = wf.fontScale * kCloseButtonSize / wf.sw, bh = wf.fontScale * kCloseButtonSize / wf.sh;
         if (v.imageButton(1.0f - 0.95f * bw, -0.05f * bh, 1.0f + 0.05f * bw, 0.95f * bh,
@@ -277,8 +281,16 @@ bool FerrowsGUI::renderWorldMap(const std::string& newArea, float frameSeconds,
     wf.newIconAlpha = std::min(worldMapTimer * kNewIconFadeSpeed, 1.0f);
     for (const SinglePlayer::OpenedArea& area : openedAreas) drawOpenedArea(*this, v, wf, session, area, newArea);
 
-    // The frame of its own.
+    // The notice over the map.
+    bool confirmed = false;
+    if (wf.notice) {
+        v.drawLayer = kNoticeLayer;
+        confirmed = drawNewAreaNotice(v, wf, newArea);
+    }
+
+    // The frame of its own; then the caller's layer again.
     presentWorldMapFrame(*this, v, wf.fade, frameSeconds);
+    v.drawLayer = callerLayer;
     return confirmed;
 }
 

@@ -16,6 +16,7 @@
 #include "content/Quest.h"
 #include "platform/Clock.h"
 #include "singleplayer/FrameRender.h"
+#include "support/LayoutFaults.h"
 
 namespace worldmaptest {
 namespace {
@@ -308,7 +309,7 @@ TEST_F(WorldMapTest, NewAreaNoticeFadesInAndCannotBeClicked) {
     // The box: title, text and OK in their colours, at least 100 px plus the margins wide.
     const std::vector<GuiDrawCommand> title = textsOf("New Area!");
     ASSERT_EQ(title.size(), 1u);
-    EXPECT_EQ(title[0].outlineColor, 0xFFA5A62Eu);
+    EXPECT_EQ(title[0].outlineColor, 0xFFE6E65Cu);
     EXPECT_EQ(title[0].font, 1);
     const std::vector<GuiDrawCommand> text = textsOf("Opened new area: Deep Woods");
     ASSERT_EQ(text.size(), 1u);
@@ -325,6 +326,31 @@ TEST_F(WorldMapTest, NewAreaNoticeFadesInAndCannotBeClicked) {
         EXPECT_GT(c.points[1].y, text[0].points[1].y);
     }
     EXPECT_TRUE(boxed);
+}
+
+// The notice is a window over the map: a new area that lies under it (here its name on the
+// start of the notice's text, as the demo's Sedge Hollow lies) draws neither its name nor the
+// name's band over the notice's texts, and the title reads on the notice's fill.
+TEST_F(WorldMapTest, NoticeStaysReadableOverTheNewAreasName) {
+    ASSERT_GT(view->getFontHeight(1), 0.0f) << "the check needs the game's fonts";
+    gui->worldMapTimer = 10.0f;  // the map and the new area faded in
+    frame("Woods", 0.1f);
+    const std::vector<GuiDrawCommand> text = textsOf("Opened new area: Deep Woods");
+    ASSERT_EQ(text.size(), 1u);
+    // The woods under the notice: the name's top on the text's top, its middle on the text's
+    // left edge.
+    MainMapLocation& woods = mainMapLocationTable[1];
+    woods.x = (text[0].points[0].x - 0.5f) * kAspect / 1.34f + 0.5f;
+    const float iconTop = text[0].points[0].y + view->getFontHeight(1) + 2.0f / 768.0f;
+    woods.y = (iconTop + woods.iconsize * 64.0f / 768.0f + 0.17f) / 1.34f;
+    view->setRecordingClickRegions(true);
+    frame("Woods", 0.1f);
+    view->setRecordingClickRegions(false);
+    const std::vector<GuiDrawCommand> names = textsOf("Deep Woods");
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_NEAR(names[1].points[0].x, text[0].points[0].x, 1e-4f) << "the name lies on the notice's text";
+    EXPECT_NEAR(names[1].points[0].y, text[0].points[0].y, 1e-4f);
+    EXPECT_EQ(testsupport::layoutFaults(*view), "");
 }
 
 TEST_F(WorldMapTest, NoticeLoopEndsWithOkEnterOrSpace) {
