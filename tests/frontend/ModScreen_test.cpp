@@ -647,6 +647,18 @@ protected:
         launcher->mods.push_back(std::move(mod));
         return raw;
     }
+    // The launcher on Recently Updated with one mod beside a 240-pixel picture, its picture
+    // loaded.
+    void showBesideAWidePicture(const Listed& listed) {
+        makeLauncher();
+        ModInfo* mod = add(listed);
+        std::filesystem::create_directories(root_ + "/images");
+        mod->picturePath = root_ + "/images/" + std::to_string(mod->id) + ".jpg";
+        testsupport::writeFile(mod->picturePath, testsupport::halvesJpeg(240, 120, {150, 150, 160}, {40, 160, 50}));
+        idle();
+        click("Recently Updated");
+        for (int i = 0; i < 3; ++i) check([this] { launcher->pictures->waitUntilIdleForTests(); });
+    }
     // The texts of the last frame that are one of the names, in drawing order.
     std::vector<std::string> namesDrawn(const std::set<std::string>& names) const {
         std::vector<std::string> out;
@@ -1028,14 +1040,7 @@ TEST_F(BrowserTest, APictureFetchedWhileItsEntryShowsReplacesTheStandIn) {
 // A long name beside the date and a picture as wide as the entry's box: the name is cut
 // before the date, so neither is printed over the other.
 TEST_F(BrowserTest, ALongNameStopsBeforeTheDateBesideAWidePicture) {
-    makeLauncher();
-    ModInfo* mod = add({"The Lanterns of the Drowned Causeway at Midnight", 1700000000, 0, 0, false, 0});
-    std::filesystem::create_directories(root_ + "/images");
-    mod->picturePath = root_ + "/images/" + std::to_string(mod->id) + ".jpg";
-    testsupport::writeFile(mod->picturePath, testsupport::halvesJpeg(240, 120, {150, 150, 160}, {40, 160, 50}));
-    idle();
-    click("Recently Updated");
-    for (int i = 0; i < 3; ++i) check([this] { launcher->pictures->waitUntilIdleForTests(); });
+    showBesideAWidePicture({"The Lanterns of the Drowned Causeway at Midnight", 1700000000, 0, 0, false, 0});
     check([this] {
         EXPECT_TRUE(drew("14.11.2023"));
         EXPECT_EQ(layoutFaultsOfLastFrame(), "");
@@ -1046,14 +1051,7 @@ TEST_F(BrowserTest, ALongNameStopsBeforeTheDateBesideAWidePicture) {
 // A short name beside the 240-pixel picture, with no room for the date after it: the name is
 // whole and the date stands at the right end of the state line.
 TEST_F(BrowserTest, AShortNameBesideAWidePictureStaysWholeAndItsDateMovesToTheStateLine) {
-    makeLauncher();
-    ModInfo* mod = add({"Heron Weir", 1700900000, 4, 17, false, 0});
-    std::filesystem::create_directories(root_ + "/images");
-    mod->picturePath = root_ + "/images/" + std::to_string(mod->id) + ".jpg";
-    testsupport::writeFile(mod->picturePath, testsupport::halvesJpeg(240, 120, {150, 150, 160}, {40, 160, 50}));
-    idle();
-    click("Recently Updated");
-    for (int i = 0; i < 3; ++i) check([this] { launcher->pictures->waitUntilIdleForTests(); });
+    showBesideAWidePicture({"Heron Weir", 1700900000, 4, 17, false, 0});
     check([this] {
         EXPECT_TRUE(drew("Heron Weir")) << ::testing::PrintToString(texts);
         EXPECT_TRUE(drew("25.11.2023"));
