@@ -1021,6 +1021,18 @@ Turn runKeyOrHold(View& view, const Command& command, std::string&) {
     return settled(view, command);
 }
 
+// key-down / key-up: the key (and Shift before it, or after it going up) changes once and
+// stays so.
+Turn runKeyDownOrUp(View& view, const Command& command, std::string&) {
+    if (driver->phase != 0) return settled(view, command);
+    takeKeys(view, command);
+    const bool down = command.kind == Command::Kind::KeyDown;
+    if (down && driver->heldKey != 0) platform::pushKeyEvent(driver->heldKey, true);
+    platform::pushKeyEvent(driver->key, down);
+    if (!down && driver->heldKey != 0) platform::pushKeyEvent(driver->heldKey, false);
+    return awaitAnswer(view, 1);
+}
+
 // type: the text as the window's text events.
 Turn runType(View& view, const Command& command, std::string&) {
     if (driver->phase != 0) return settled(view, command);
@@ -1197,6 +1209,8 @@ constexpr PlayCommand kPlayCommands[] = {
     {"wait", Command::Kind::Wait, false, parseWaitArguments, runWait},
     {"quit", Command::Kind::Quit, false, parseNoArguments, runQuit},
     {"tap", Command::Kind::Tap, false, parseKeyArguments, runTap},
+    {"key-down", Command::Kind::KeyDown, false, parseKeyArguments, runKeyDownOrUp},
+    {"key-up", Command::Kind::KeyUp, false, parseKeyArguments, runKeyDownOrUp},
     {"press", Command::Kind::Press, true, parseClickTarget, runPressOrRelease},
     {"release", Command::Kind::Release, true, parseClickTarget, runPressOrRelease},
     {"press-walk", Command::Kind::PressWalk, true, parseNearPoint, runPressWalk},

@@ -28,6 +28,10 @@
 //   key <key> with <held>          the same while another key is held: the held key goes
 //                                  down before it and up after it ("key F6 with SHIFT")
 //   tap <key>                      a press and its release inside one frame (a quick tap)
+//   key-down <key>                 the key goes down and stays down for the lines after it
+//                                  (a picture of what shows while a key is held); "Shift+"
+//                                  puts Shift down first
+//   key-up <key>                   the key held by key-down goes up ("Shift+": Shift last)
 //   press <target>                 the left button goes down over a click target (a label,
 //                                  actor "<name>" [<n>] or ground <x> <y>) and stays down
 //   release <target>               the mouse moves over the target and the button goes up
@@ -122,7 +126,7 @@ struct Command {
     enum class Kind {
         Click, Key, Hold, Type, WaitLog, Expect, ExpectMoved, ExpectFile, ExpectShown, ExpectMessage, ExpectCentred, WalkTo,
         Picture, Wait, Quit, Tap, Press, Release, PressWalk, Wheel, ExpectNear, ExpectStill, ExpectDrawn,
-        ExpectNotDrawn, CheckLayout, Remember, ExpectRemembered, ExpectWhole, ExpectError, Point
+        ExpectNotDrawn, CheckLayout, Remember, ExpectRemembered, ExpectWhole, ExpectError, Point, KeyDown, KeyUp
     };
     enum class Target { Label, Actor, Ground };
     Kind kind = Kind::Quit;

@@ -12,6 +12,7 @@
 // is not an editor world. Main thread.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "actor/Actor.h"
@@ -63,12 +64,14 @@ constexpr const char* kListLines[] = {
 };
 
 // The list of commands: a translucent white panel over the top of the screen with the
-// lines in black, one font line apart, in the top layer.
+// lines in black, one font line apart, in the top layer. The panel grows past its share of
+// the screen where a short window's lines need more, so none falls off it.
 void drawCommandList(View& view) {
     const int layer = view.drawLayer;
     view.drawLayer = kListLayer;
-    view.drawRect(0.0f, 0.0f, 1.0f, kListHeight, 0, kListFill);
     const float line = view.getFontHeight(kListFont);
+    const float linesHeight = line * static_cast<float>(std::size(kListLines));
+    view.drawRect(0.0f, 0.0f, 1.0f, std::max(kListHeight, linesHeight), 0, kListFill);
     float y = 0.0f;
     for (const char* text : kListLines) {
         view.drawText(kListLeft, y, text, kListFont, false, false, kListText, 0);

@@ -194,7 +194,7 @@ TEST(PlayScreens, TheTitlesPagesAndANewGamesWindowsWithTheirTooltips) {
     EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describeRun(r);
     expectPictures(r, {"crash_report", "editor_refused", "load_empty", "title_options", "key_bindings_tip",
                        "difficulty_tip", "attribute_tip", "hud_tip", "item_info", "bag_messages", "bag_crafting",
-                       "skills", "talents", "new_level", "level_up_attributes", "level_up_talents",
+                       "skills", "talents", "debug_keys", "new_level", "level_up_attributes", "level_up_talents",
                        "give_item_picker", "title_continue", "continued", "two_page_document", "picture_viewer",
                        "new_area", "slideshow", "slideshow_second"});
     EXPECT_EQ(decision, "declined\n");

@@ -5,6 +5,7 @@
 // dead player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -108,14 +109,16 @@ TEST_F(DebugKeys, ShiftF1ShowsTheListAndSwitchesTheKeysOnForGood) {
     for (const GuiDrawCommand& c : view_->queuedCommandsForTests(2)) {
         if (c.kind == GuiDrawKind::Rect) {
             panel = c.color == 0x80FFFFFFu && c.points[0].x == 0.0f && c.points[0].y == 0.0f &&
-                    c.points[1].x == 1.0f && std::abs(c.points[1].y - 0.3f) < 1e-6f;
+                    c.points[1].x == 1.0f &&
+                    std::abs(c.points[1].y - std::max(0.3f, line * static_cast<float>(expected.size()))) < 1e-6f;
         } else if (c.kind == GuiDrawKind::Text) {
             EXPECT_EQ(c.outlineColor, 0xFF000000u);
             EXPECT_FLOAT_EQ(c.points[0].x, 0.05f);
             EXPECT_FLOAT_EQ(c.points[0].y, line * static_cast<float>(index++));
         }
     }
-    EXPECT_TRUE(panel) << "the translucent white panel over the top 0.3 of the screen";
+    EXPECT_TRUE(panel) << "the translucent white panel over the top 0.3 of the screen, or over all the lines "
+                          "where they need more";
 
     // Let go: the list goes, the keys stay on, and F3 with Shift moves the clock an hour.
     keysFrame({});
