@@ -173,6 +173,20 @@ protected:
         frames(3); // the first frame after a start waits; the next runs the EnterMap scripts
     }
 
+    // A new game on home for each case of a table: the running game ended first, on the same
+    // engine, where one is running.
+    void startHomeAfresh() {
+        if (!engine_) {
+            startNewGame();
+            return;
+        }
+        session().endGame();
+        startSinglePlayerGame(&session(), InfoHandler::getRaceIdByName("Fenfolk"), "home.map", 0, false, 0, true, false,
+                              0.0, 0.0);
+        ASSERT_NE(player(), nullptr);
+        frames(3);
+    }
+
     static SinglePlayer& session() { return getSinglePlayer(); }
     static Actor* player() { return getSinglePlayer().getPlayer(); }
     static int32_t item(const std::string& section) {
@@ -561,15 +575,7 @@ TEST_F(DemoHomeTest, ABowInThePlayersHandUsesUpAnArrowForEveryShot) {
     for (const Case& c : {Case{6, 2}, Case{2, 6}, Case{1, 3}}) {
         SCOPED_TRACE(std::to_string(c.arrows) + " arrows");
         seedRandom(20261213);
-        if (engine_) {
-            session().endGame();
-            startSinglePlayerGame(&session(), InfoHandler::getRaceIdByName("Fenfolk"), "home.map", 0, false, 0, true,
-                                  false, 0.0, 0.0);
-            ASSERT_NE(player(), nullptr);
-            frames(3);
-        } else {
-            startNewGame();
-        }
+        ASSERT_NO_FATAL_FAILURE(startHomeAfresh());
         const int32_t bow = item("Weapons|Reed Bow"), arrow = item("Ammo|Reed Arrow");
         ASSERT_GE(ActorGiveItem(player(), bow, 1, -1, false, false, -1, 1.0, 0.0), 0);
         ASSERT_GE(ActorGiveItem(player(), arrow, c.arrows, -1, false, false, -1, c.arrows, 0.0), 0);
@@ -717,15 +723,7 @@ TEST_F(DemoHomeTest, TheChandlerKeepsToHisStall) {
                           Case{"a hound fights the player beside the stall", 6.0f, -8.0f, true}}) {
         SCOPED_TRACE(c.where);
         seedRandom(20261213);
-        if (engine_) {
-            session().endGame();
-            startSinglePlayerGame(&session(), InfoHandler::getRaceIdByName("Fenfolk"), "home.map", 0, false, 0, true,
-                                  false, 0.0, 0.0);
-            ASSERT_NE(player(), nullptr);
-            frames(3);
-        } else {
-            startNewGame();
-        }
+        ASSERT_NO_FATAL_FAILURE(startHomeAfresh());
         const Actor* tobin = named("Tobin the Chandler");
         ASSERT_NE(tobin, nullptr);
         const int32_t tobinId = tobin->id;
