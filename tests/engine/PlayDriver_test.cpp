@@ -100,6 +100,16 @@ TEST(PlayDriverScript, ReadsAKeyWithShiftHeld) {
     EXPECT_EQ(parseScript("key Shift+\n").errorLine, 1);
     EXPECT_EQ(parseScript("key Shift+Nothing\n").errorLine, 1);
     EXPECT_EQ(parseScript("key Shift+F6 with CTRL\n").errorLine, 1);
+    // A key held across lines: down, then up, Shift around it.
+    const playdriver::Script held = parseScript("key-down Shift+F1\nkey-up Shift+F1\n");
+    ASSERT_EQ(held.errorLine, 0) << held.error;
+    ASSERT_EQ(held.commands.size(), 2u);
+    EXPECT_EQ(held.commands[0].kind, Command::Kind::KeyDown);
+    EXPECT_EQ(held.commands[1].kind, Command::Kind::KeyUp);
+    for (const Command& command : held.commands) {
+        EXPECT_EQ(command.text, "F1");
+        EXPECT_EQ(command.held, "SHIFT");
+    }
 }
 
 TEST(PlayDriverScript, ReadsWalksRepeatedClicksAndTheCentredActor) {
