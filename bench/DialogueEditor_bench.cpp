@@ -78,7 +78,7 @@ void BM_DialogueSnapshotRecordAndUndo(benchmark::State& state) {
     {
         View view;
         theView = &view;
-        editor.run(&bot, nullptr, &view);
+        editor.run(&bot, nullptr, &view, currentWorld);
         theView = nullptr;
     }
     EditorModalLoop::setBackgroundSleepForTests(nullptr);

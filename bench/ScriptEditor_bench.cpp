@@ -71,14 +71,14 @@ void BM_ScriptEditorFrame(benchmark::State& state) {
         ScriptEditor window;
         window.open(&editor, &editor, 0.3f, 0.05f, &edited, owner, false, false);
         auto oneFrame = [&] {
-            window.frame();
+            window.frame(*view, currentWorld);
             device.beginScene();
             view->renderGui();
             device.endScene();
             view->endInputFrame();
         };
         for (int warm = 0; warm < 3; ++warm) oneFrame();
-        window.frame();
+        window.frame(*view, currentWorld);
         state.counters["commands"] = static_cast<double>(view->queuedCountForTests());
         state.counters["edit_boxes"] = static_cast<double>(view->editBoxEntries.size());
         view->clearDrawLayers();

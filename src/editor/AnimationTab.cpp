@@ -451,7 +451,7 @@ void showKeyframeImages(const AnimTabState& tab, const AnimFrame& f, float x0, f
         f.undo();
         Animation* animation = animTabSlot(actor, tab.animationId);
         if (Keyframe* k = Animation::getOrAddKeyframe(animation, actor, tab.selectedPartId, tab.frame)) {
-            const std::string chosen = pickImage("graphics\\object", k->texturePath, false);
+            const std::string chosen = pickImage(*f.view, "graphics\\object", k->texturePath, false);
             k = Animation::getOrAddKeyframe(animation, actor, tab.selectedPartId, tab.frame);
             if (k) setKeyframeImage(*k, chosen);
         }

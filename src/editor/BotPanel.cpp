@@ -139,7 +139,7 @@ Actor* showBotRace(Editor& editor, const BotPanelLayout& l, Actor* bot, float y)
     const float typeWidth = l.buttonWidth("Change Type");
     if (botPanelChooserButton(l.v, l.x0 / l.W, y, (l.x0 + typeWidth) / l.W, y + l.row, "Change Type")) {
         const int32_t botId = bot->id;
-        const Race* chosen = pickRace();
+        const Race* chosen = pickRace(l.v);
         // Read at once: the picker's race is valid only until the races load again.
         const int32_t raceId = chosen ? chosen->id : -1;
         bot = botOfId(*editor.world, botId);
@@ -162,14 +162,14 @@ Actor* showDialogueAndPortrait(Editor& editor, const BotPanelLayout& l, Dialogue
     const float portraitWidth = l.buttonWidth("Set Portrait");
     if (botPanelChooserButton(v, l.x0 / l.W, y, (l.x0 + dialogueWidth) / l.W, y + l.row, "Edit Dialogue")) {
         v.clearMouseButtons();
-        dialogueEditor.run(bot, &editor, editor.view);
+        dialogueEditor.run(bot, &editor, editor.view, editor.world);
         bot = botOfId(*editor.world, botId);
         if (!bot) return nullptr;
     }
     if (botPanelChooserButton(v, (l.x0 + dialogueWidth) / l.W, y, (l.x0 + dialogueWidth + portraitWidth) / l.W,
                               y + l.row, "Set Portrait")) {
         v.clearMouseButtons();
-        const std::string portrait = pickImage("graphics\\portraits", bot->getPortrait(), true);
+        const std::string portrait = pickImage(v, "graphics\\portraits", bot->getPortrait(), true);
         bot = botOfId(*editor.world, botId);
         if (!bot) return nullptr;
         bot->setPortrait(portrait);
@@ -250,7 +250,7 @@ void BotPanel::show(Editor& editor, Actor& shown, float top) {
 
     // The scripts and the inventory; a script remembered across an undo opens again.
     y += l.row;
-    scriptList.show(bot, y, top, &editor);
+    scriptList.show(v, &world, bot, y, top, &editor);
     bot = botOfId(world, botId);
     if (!bot) return;
     if (pendingOpenScript >= 0) {

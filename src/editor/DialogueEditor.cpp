@@ -70,10 +70,11 @@ DialogueEditor::DialogueEditor() = default;
 
 DialogueEditor::~DialogueEditor() = default;
 
-void DialogueEditor::run(Actor* bot, Editor* editor, View* view) {
+void DialogueEditor::run(Actor* bot, Editor* editor, View* view, World* world) {
     if (!bot || !view) return;
     editor_ = editor;
     view_ = view;
+    world_ = world;
     bot_ = bot;
     focusedNode = linkingReply = linkingRepliesOf = currentLine = copiedLine = draggedLine = draggedReply = -1;
     isOpen_ = true;
@@ -89,6 +90,7 @@ void DialogueEditor::run(Actor* bot, Editor* editor, View* view) {
     scriptEditor_.close();
     bot_ = nullptr;
     view_ = nullptr;
+    world_ = nullptr;
     editor_ = nullptr;
 }
 
@@ -163,7 +165,7 @@ void DialogueEditor::frame() {
     } else {
         const float x1 = 1.0f - 100.0f / W, x2 = 1.0f - 50.0f / W, y1 = 1.0f - 30.0f / H, y2 = 1.0f - 5.0f / H;
         const bool okClicked = v.rectClicked(x1, y1, x2, y2, true, false, "");
-        if (!okClicked) scriptEditor_.frame();
+        if (!okClicked) scriptEditor_.frame(v, world_);
         if (v.isKeyPressed(keys::kEscape)) {
             v.clearKey(keys::kEscape);
             scriptEditor_.close();
@@ -216,7 +218,7 @@ void DialogueEditor::drawFileButtons() {
 
 void DialogueEditor::loadButton() {
     std::string answer;
-    showFileBrowser(answer, "dialogue", "dia", "Load", false);
+    showFileBrowser(*view_, answer, "dialogue", "dia", "Load", false);
     if (answer.empty()) return;
     std::string path;
     if (!dialogueFileOf(answer, path)) {
@@ -229,7 +231,7 @@ void DialogueEditor::loadButton() {
 void DialogueEditor::saveButton() {
     platform::createFolders(getModConfig().getModFilePath("dialogue"));
     std::string answer;
-    showFileBrowser(answer, "dialogue", "dia", "Save", true);
+    showFileBrowser(*view_, answer, "dialogue", "dia", "Save", true);
     if (answer.empty()) return;
     std::string path;
     if (!dialogueFileOf(answer, path)) {

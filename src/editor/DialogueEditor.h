@@ -20,6 +20,7 @@ class Actor;
 class Editor;
 class EditorModalLoop;
 class View;
+class World;
 struct DialogueNode;
 
 // The scripts copied from replies (conditions) and from NPC lines (events): at most one
@@ -43,10 +44,11 @@ public:
     DialogueEditor(const DialogueEditor&) = delete;
     DialogueEditor& operator=(const DialogueEditor&) = delete;
 
-    // The modal loop on the bot's dialogue until the editor is closed; the map editor, the
-    // world and its physics stand still meanwhile. A bot without dialogue gets the line
-    // "Hello!" (in double quotes). The bot is only held while the loop runs.
-    void run(Actor* bot, Editor* editor, View* view);
+    // The modal loop on the view over the bot's dialogue until the editor is closed; the map
+    // editor, the world and its physics stand still meanwhile. A bot without dialogue gets
+    // the line "Hello!" (in double quotes). The bot is only held while the loop runs; the
+    // embedded script editor looks it up by id in `world`, the world the bot lives in.
+    void run(Actor* bot, Editor* editor, View* view, World* world);
     // Records the bot's whole dialogue before a change (the script editor's calls).
     void takeUndoSnapshot(void* object) override;
 
@@ -127,6 +129,7 @@ private:
     bool isOpen_ = false;
     Editor* editor_ = nullptr;
     View* view_ = nullptr;
+    World* world_ = nullptr;
     Actor* bot_ = nullptr;
     ScriptEditor scriptEditor_;
     std::vector<std::unique_ptr<ByteStream>> undoStack_;  // oldest first

@@ -212,7 +212,7 @@ void Editor::prepareWorldForSave() {
 
 void Editor::saveMapAs() {
     std::string answer;
-    showFileBrowser(answer, "maps", "map", "save", true);
+    if (view) showFileBrowser(*view, answer, "maps", "map", "save", true);
     if (answer.empty()) return;
     const std::string name = answer + ".map";
     std::string path;
@@ -245,7 +245,7 @@ void Editor::saveMap() {
 
 void Editor::loadMapFromBrowser() {
     std::string answer;
-    showFileBrowser(answer, "maps", "map", "load", false);
+    if (view) showFileBrowser(*view, answer, "maps", "map", "load", false);
     if (answer.empty()) return;
     const std::string name = answer + ".map";
     std::string path;
@@ -322,7 +322,7 @@ bool Editor::prepareTestPlay() {
 
 void Editor::importObjectFile() {
     std::string answer;
-    showFileBrowser(answer, "objects", "ob2", "load", false);
+    if (view) showFileBrowser(*view, answer, "objects", "ob2", "load", false);
     if (answer.empty()) return;
     std::string relative;
     if (!mapNameToPath("objects/", answer + ".ob2", relative)) {
@@ -353,7 +353,7 @@ void Editor::importObjectFile() {
 
 void Editor::exportObjectFile() {
     std::string answer;
-    showFileBrowser(answer, "objects", "ob2", "save", true);
+    if (view) showFileBrowser(*view, answer, "objects", "ob2", "save", true);
     if (answer.empty()) return;
     std::string path;
     if (!modFileOf("objects/", answer + ".ob2", path)) {

@@ -386,7 +386,7 @@ void Editor::selectAlone(Actor* actor) {
     soundscapesOpen = false;
     mapSettingsOpen = false;
     switch (actor->type) {
-        case ActorObject: objectPanel.onSelect(); break;
+        case ActorObject: objectPanel.onSelect(view); break;
         case ActorTerrain: terrainPanel.resetTool(); break;
         case ActorBot: botPanel.resetScriptList(); break;
         default: break;

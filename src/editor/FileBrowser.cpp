@@ -143,11 +143,9 @@ void showBrowserFiles(View& v, const FileBrowserLayout& p, FileBrowserState& s, 
 
 }  // namespace
 
-void showFileBrowser(std::string& answer, const std::string& folder, const std::string& extension,
+void showFileBrowser(View& v, std::string& answer, const std::string& folder, const std::string& extension,
                      const std::string& buttonText, bool saveMode) {
     answer.clear();
-    if (!theView) return;
-    View& v = *theView;
     EditorModalLoop loop(v);
 
     FileBrowserState s;

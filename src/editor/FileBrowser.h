@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
-// Runs the browser on theView until the map maker accepts a name or cancels. `folder` is
+class View;
+
+// Runs the browser on the view until the map maker accepts a name or cancels. `folder` is
 // relative to the active mod ("maps", "objects", ...), `extension` has no dot ("map"),
 // `buttonText` labels the accept button. The answer is the name relative to the folder,
 // without the extension, with "\" between the entry and the file (".\name" for a file of
 // the folder itself), or as typed; empty after Cancel, Esc or closing the window. The
 // answer is a name, never a path: the caller makes a path of it through mapNameToPath.
 // In save mode the name box starts empty.
-void showFileBrowser(std::string& answer, const std::string& folder, const std::string& extension,
+void showFileBrowser(View& view, std::string& answer, const std::string& folder, const std::string& extension,
                      const std::string& buttonText, bool saveMode);
 
 // The browser's entries for a folder of the active mod: its sub-folders at any depth as

@@ -121,11 +121,11 @@ const std::array<FloorExchange, 4> kFloorExchanges = {{
 // The folder is made in the active mod, then the file browser asks for a name there; the
 // floor reads or writes the file of that name. A name that would leave the folder is
 // refused (and logged) by mapNameToPath.
-void runFloorExchange(const FloorExchange& exchange, World& world) {
+void runFloorExchange(View& v, const FloorExchange& exchange, World& world) {
     const std::string folder = exchange.folder;
     platform::createFolders(getModConfig().getModFilePath(folder));
     std::string answer;
-    showFileBrowser(answer, folder, "bmp", exchange.save ? "save" : "load", exchange.save);
+    showFileBrowser(v, answer, folder, "bmp", exchange.save ? "save" : "load", exchange.save);
     if (answer.empty()) return;
     std::string relative;
     if (!mapNameToPath(folder + "/", answer + ".bmp", relative)) return;
@@ -248,14 +248,14 @@ void showFloorToolHints(const FloorEditorPanel& panel, FloorPanelFrame& f, float
 // The four BMP exchange buttons and the water texture's; y moves down past them (pixels).
 void showFloorFileButtons(FloorPanelFrame& f, World& world, float& y) {
     for (const FloorExchange& exchange : kFloorExchanges) {
-        if (f.textButton(f.column, y, exchange.label)) runFloorExchange(exchange, world);
+        if (f.textButton(f.column, y, exchange.label)) runFloorExchange(f.v, exchange, world);
         y += kFloorTextButtonStep;
     }
     const std::string water = world.floor ? world.floor->getWaterTexture() : std::string();
     if (f.textButton(f.column, y, "Set water texture (" + water + ")")) {
         // Closing the picker without a choice answers the empty current file: the floor's
         // default water.
-        const std::string chosen = pickImage("graphics\\terrain", std::string(), false);
+        const std::string chosen = pickImage(f.v, "graphics\\terrain", std::string(), false);
         if (world.floor) world.floor->setWaterTexture(chosen);
     }
 }

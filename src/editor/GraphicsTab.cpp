@@ -184,7 +184,7 @@ bool treeButtons(const GraphicsFrame& f, BodyPart* part, float right, float y) {
         record.size = 1.0f;
         BodyPart* added = actor_add_body_part(&actor, record);
         rebuildTree(actor);
-        if (added) state.selectPart(added);
+        if (added) state.selectPart(f.view, added);
         return true;
     }
     if (isRootPart(part)) return true;
@@ -218,7 +218,7 @@ bool showTreeNode(const GraphicsFrame& f, BodyPart* part, float x, float& y) {
     const float width = std::max(50.0f, f.textWidth(label) + 10.0f);
     uint32_t fill = part == f.state->selectedPart ? editorpalette::kWhite : kGraphicsTreeFill;
     if (hasDuplicatePartId(f.actor, part)) fill = editorpalette::kRed;
-    if (f.button(x, x + width, y, 16.0f, label, fill) && !isRootPart(part)) f.state->selectPart(part);
+    if (f.button(x, x + width, y, 16.0f, label, fill) && !isRootPart(part)) f.state->selectPart(f.view, part);
     if (!treeButtons(f, part, x + width, y)) return false;
     if (!isRootPart(part)) drawAnchor(f, *part, part == f.state->selectedPart);
 
@@ -352,7 +352,7 @@ void showPartRows(const GraphicsFrame& f, BodyPart& part, float x0, float& y0) {
 void selectImageRow(const GraphicsFrame& f, BodyPart& part, float x0, float& y0) {
     if (f.chooserButton(x0, f.buttonRight(x0, x0 + 100.0f, "select image"), y0, kGraphicsControl, "select image")) {
         f.undo(0.0f);
-        part.texturePath = pickImage("graphics", part.texturePath, false);
+        part.texturePath = pickImage(*f.view, "graphics", part.texturePath, false);
         actor_update_body_part(f.actor, &part);
     }
     y0 += kGraphicsRow;
@@ -388,7 +388,7 @@ void showModelRows(const GraphicsFrame& f, BodyPart& part, float x0, float& y0) 
     selectImageRow(f, part, x0, y0);
     if (f.chooserButton(x0, f.buttonRight(x0, x0 + 100.0f, "select model"), y0, kGraphicsControl, "select model")) {
         std::string name;
-        showFileBrowser(name, "models", "obj", "load", false);
+        showFileBrowser(*f.view, name, "models", "obj", "load", false);
         std::string checked;
         if (!name.empty() && mapNameToPath("models/", name, checked)) {
             if (name.rfind(".\\", 0) == 0) name.erase(0, 2);
@@ -537,14 +537,14 @@ bool hasDuplicatePartId(const Actor* actor, const BodyPart* part) {
     return false;
 }
 
-void GraphicsTabState::reset() {
+void GraphicsTabState::reset(View* view) {
     dragMode = 0;
     selectedPart = nullptr;
-    if (theView) theView->clearMouseButtons();
+    if (view) view->clearMouseButtons();
 }
 
-void GraphicsTabState::selectPart(BodyPart* part) {
-    if (theView) theView->clearMouseButtons();
+void GraphicsTabState::selectPart(View* view, BodyPart* part) {
+    if (view) view->clearMouseButtons();
     selectedPart = part;
     polygonEdit.resetTool();
 }

@@ -21,18 +21,19 @@
 class Actor;
 struct BodyPart;
 class Editor;
+class View;
 
 class GraphicsTabState {
 public:
     // One frame of the tab for the actor, on the editor's view, from the screen y `top`
     // (fraction of the height); dt is handed to the polygon editing.
     void show(Editor& editor, Actor& actor, float top, float dt);
-    // Drag mode none, no selected part, and the view's mouse buttons consumed, so that the
-    // click that caused the reset acts on nothing else.
-    void reset();
-    // Consumes the mouse buttons, makes the part the selected one and puts the polygon
-    // editing back to its vertex tool.
-    void selectPart(BodyPart* part);
+    // Drag mode none, no selected part, and the view's mouse buttons consumed (none without
+    // a view), so that the click that caused the reset acts on nothing else.
+    void reset(View* view);
+    // Consumes the view's mouse buttons (none without a view), makes the part the selected
+    // one and puts the polygon editing back to its vertex tool.
+    void selectPart(View* view, BodyPart* part);
 
     int32_t dragMode = 0;  // 0 none, 1 rotating, 2 moving, 3 moving the part's origin
     float grabX = 0.0f;

@@ -82,8 +82,8 @@ std::vector<ImageFolderEntry> scanImageFolders(const std::vector<std::string>& f
     return entries;
 }
 
-std::string pickImage(const std::string& startFolder, const std::string& currentFile, bool emptyChoice) {
-    return runImagePicker({startFolder}, currentFile, emptyChoice);
+std::string pickImage(View& view, const std::string& startFolder, const std::string& currentFile, bool emptyChoice) {
+    return runImagePicker(view, {startFolder}, currentFile, emptyChoice);
 }
 
 namespace {
@@ -157,9 +157,8 @@ bool showImageTiles(View& v, const std::vector<std::string>& files, const std::s
 
 }  // namespace
 
-std::string runImagePicker(const std::vector<std::string>& folders, const std::string& currentFile, bool emptyChoice) {
-    if (!theView) return currentFile;
-    View& v = *theView;
+std::string runImagePicker(View& v, const std::vector<std::string>& folders, const std::string& currentFile,
+                           bool emptyChoice) {
     const std::vector<ImageFolderEntry> entries = scanImageFolders(folders, emptyChoice);
     EditorModalLoop loop(v);
     std::map<std::string, LoadedTexture*> held;  // the tiles' pictures, one reference each

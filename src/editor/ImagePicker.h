@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class View;
+
 struct ImageFolderEntry {
     std::string name;                // the folder's last component; "All" for the first entry
     std::vector<std::string> files;  // content paths: PNG files, then JPEG files, each sorted
@@ -14,12 +16,13 @@ struct ImageFolderEntry {
     std::string path;                // the folder's content path; empty for "All"
 };
 
-// The picker over one start folder: the clicked image's content path, the empty path when
-// the empty-choice tile (offered when emptyChoice is set) was clicked, or currentFile when
-// the picker was closed with Esc or the window was closed.
-std::string pickImage(const std::string& startFolder, const std::string& currentFile, bool emptyChoice);
+// The picker over one start folder, run on the view: the clicked image's content path, the
+// empty path when the empty-choice tile (offered when emptyChoice is set) was clicked, or
+// currentFile when the picker was closed with Esc or the window was closed.
+std::string pickImage(View& view, const std::string& startFolder, const std::string& currentFile, bool emptyChoice);
 // The same over several start folders.
-std::string runImagePicker(const std::vector<std::string>& folders, const std::string& currentFile, bool emptyChoice);
+std::string runImagePicker(View& view, const std::vector<std::string>& folders, const std::string& currentFile,
+                           bool emptyChoice);
 
 // Appends an entry for the folder at `folderFilePath` when it holds "*.png" or "*.jpg"
 // files (any letter case): the files as prefix, "\" and the name.

@@ -122,10 +122,9 @@ void showItemIconPanel(View& v, uint8_t& panelOpen, int32_t& selectedCategory, E
 
 } // namespace
 
-void showItemListEditor(uint8_t& panelOpen, int32_t& selectedCategory, Editor* editor, float& y, float panelTop,
-                        Actor* actor, bool showList) {
-    if (!theView || !actor) return;
-    View& v = *theView;
+void showItemListEditor(View& v, uint8_t& panelOpen, int32_t& selectedCategory, Editor* editor, float& y,
+                        float panelTop, Actor* actor, bool showList) {
+    if (!actor) return;
     if (showList) showInventoryStacks(v, panelOpen, selectedCategory, editor, y, *actor);
     if (panelOpen) showItemIconPanel(v, panelOpen, selectedCategory, editor, panelTop, *actor);
 }

@@ -299,7 +299,7 @@ void showMapSettingsPanel(Editor& editor, float top) {
         world->minimapFitsBorders = world->minimapFitsBorders ? 0 : 1;
     if (rows.chooserButton("Load minimap")) {
         v.clearMouseButtons();
-        const std::string picture = pickImage("minimaps", world->minimapImage, false);
+        const std::string picture = pickImage(v, "minimaps", world->minimapImage, false);
         world = editor.world;
         if (!world) return;
         world->minimapImage = picture;

@@ -38,9 +38,7 @@ void lookDownOn(View& v, float x, float y, float distance) {
 
 } // namespace
 
-float pickDistance(float currentDistance, float x, float y) {
-    if (!theView) return currentDistance;
-    View& v = *theView;
+float pickDistance(View& v, float currentDistance, float x, float y) {
     EditorModalLoop loop(v);
     float distance = currentDistance;
     const float dx = v.cameraEye.x - v.cameraTarget.x, dy = v.cameraEye.y - v.cameraTarget.y,
@@ -118,9 +116,7 @@ int32_t itemPickerStartCategory(int32_t currentId) {
     return category;
 }
 
-int32_t pickItemType(int32_t currentId) {
-    if (!theView) return currentId;
-    View& v = *theView;
+int32_t pickItemType(View& v, int32_t currentId) {
     EditorModalLoop loop(v);
     int32_t category = itemPickerStartCategory(currentId);
     bool done = false;

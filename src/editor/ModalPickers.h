@@ -31,14 +31,15 @@ void drawPickableActorMarkers(View& view, World& world, int32_t chosenId, bool t
 // The eligible actor on screen nearest to the pixel (earlier ids win ties); -1 when none.
 int32_t nearestPickableActor(View& view, World& world, int px, int py, const PickableKinds& kinds);
 
-// The distance tool: a top-down view over (x, y) at the view's camera distance, zoomed by
-// the wheel (5 to 6000) and panned with the right or middle button; while the left button is
-// held the distance is the ground length from the screen centre to the mouse. Returns the
-// last distance (the caller's when nothing was measured).
-float pickDistance(float currentDistance, float x, float y);
+// The distance tool, run on the view: a top-down view over (x, y) at the view's camera
+// distance, zoomed by the wheel (5 to 6000) and panned with the right or middle button; while
+// the left button is held the distance is the ground length from the screen centre to the
+// mouse. Returns the last distance (the caller's when nothing was measured).
+float pickDistance(View& view, float currentDistance, float x, float y);
 
-// The item type picker: buttons for the random item categories and a grid of the chosen
-// category's icons; a click on an icon makes it the current id; Esc returns the current id.
-int32_t pickItemType(int32_t currentId);
+// The item type picker, run on the view: buttons for the random item categories and a grid of
+// the chosen category's icons; a click on an icon makes it the current id; Esc returns the
+// current id.
+int32_t pickItemType(View& view, int32_t currentId);
 // The category the item type picker opens on: the last one listing the id, else 0.
 int32_t itemPickerStartCategory(int32_t currentId);

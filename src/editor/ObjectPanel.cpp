@@ -38,7 +38,7 @@ void ObjectPanel::show(Editor& editor, Actor& shown, float top, float dt) {
                          i == tab ? editorpalette::kWhite : editorpalette::kButtonFill, true, false,
                          editorpalette::kBlack, std::string(), editorpalette::kBlack)) {
             tab = i;
-            resetTab();
+            resetTab(&v);
         }
     }
 
@@ -48,12 +48,12 @@ void ObjectPanel::show(Editor& editor, Actor& shown, float top, float dt) {
     switch (tab) {
     case kTabGraphics:
         graphicsTab.show(editor, shown, barBottom, dt);
-        scriptList.drawReferenceLines(actor);
+        scriptList.drawReferenceLines(v, editor.world, actor);
         break;
     case kTabAnim: animTab.show(editor, shown, barBottom); break;
     case kTabScript: {
         float y = barBottom;
-        scriptList.show(actor, y, top, &editor);
+        scriptList.show(v, editor.world, actor, y, top, &editor);
         if (pendingOpenScript >= 0) {
             scriptList.openScript(pendingOpenScript, actor, top, &editor);
             pendingOpenScript = -1;
@@ -65,9 +65,9 @@ void ObjectPanel::show(Editor& editor, Actor& shown, float top, float dt) {
     }
 }
 
-void ObjectPanel::onSelect() {
-    graphicsTab.reset();
-    resetTab();
+void ObjectPanel::onSelect(View* view) {
+    graphicsTab.reset(view);
+    resetTab(view);
 }
 
 void ObjectPanel::onDeselect(Actor* previous) {
@@ -75,10 +75,10 @@ void ObjectPanel::onDeselect(Actor* previous) {
     animTab.closeAnimation(previous);
 }
 
-void ObjectPanel::resetTab() {
+void ObjectPanel::resetTab(View* view) {
     scriptList.closeScript();
     switch (tab) {
-    case kTabGraphics: graphicsTab.reset(); break;
+    case kTabGraphics: graphicsTab.reset(view); break;
     case kTabAnim: animTab.clear(); break;
     case kTabScript: scriptList.reset(); break;
     case kTabPhysics: physicsTab.reset(); break;

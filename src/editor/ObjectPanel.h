@@ -14,6 +14,7 @@
 
 class Actor;
 class Editor;
+class View;
 
 class ObjectPanel {
 public:
@@ -25,13 +26,14 @@ public:
     // One frame of the panel for the actor, on the editor's view; top is the screen y
     // (fraction of the height) of its upper edge, dt the frame's seconds.
     void show(Editor& editor, Actor& actor, float top, float dt);
-    // An object became the selected actor: the graphics tab and the active tab start over.
-    void onSelect();
+    // An object became the selected actor: the graphics tab and the active tab start over
+    // (the graphics tab's reset consumes the mouse buttons of the view, when there is one).
+    void onSelect(View* view);
     // The selection was dropped while `previous` (an object) was selected: the script
     // editor and the open animation close.
     void onDeselect(Actor* previous);
     // The script editor closes and the active tab starts over.
-    void resetTab();
+    void resetTab(View* view);
     // Around an undo or redo that replaces the selected actor: the open script and
     // animation are remembered before, and opened again for the restored actor after
     // (nothing when the restored actor has no such script or animation).

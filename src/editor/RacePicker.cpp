@@ -231,9 +231,7 @@ RaceRowsResult showRaceRows(View& v, const std::vector<int32_t>& list, const std
 
 }  // namespace
 
-Race* pickRace() {
-    if (!theView) return nullptr;
-    View& v = *theView;
+Race* pickRace(View& v) {
     EditorModalLoop loop(v);
     std::vector<int32_t> list;
     std::string search, searchShown;

@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
+class View;
 struct Race;
 
-// Runs the picker on theView; the race whose row was clicked, or null when the picker was
+// Runs the picker on the view; the race whose row was clicked, or null when the picker was
 // closed with Esc or the window was closed. The race is valid until the races are loaded
 // again.
-Race* pickRace();
+Race* pickRace(View& view);
 
 // The weapon strength of the best item type of the list (the first damage value divided by
 // the weapon speed multiplier, plus the first damage value of its first ammunition); a later

@@ -94,8 +94,8 @@ void ScriptEditor::close() {
 }
 
 Actor* ScriptEditor::liveActor() const {
-    if (actorId_ < 0 || !currentWorld) return nullptr;
-    Actor* actor = currentWorld->getActor(actorId_);
+    if (actorId_ < 0 || !frameWorld_) return nullptr;
+    Actor* actor = frameWorld_->getActor(actorId_);
     if (!actor || actor->creationSerial != actorSerial_ || actor->removeRequested) return nullptr;
     return actor;
 }
@@ -152,9 +152,14 @@ void ScriptEditor::addElement(int32_t list, int32_t definitionId, bool isAction)
     target->push_back(std::move(element));
 }
 
-void ScriptEditor::frame() {
-    if (!open_ || !theView) return;
-    View& v = *theView;
+void ScriptEditor::frame(View& v, World* world) {
+    if (!open_) return;
+    frameWorld_ = world;
+    showFrame(v);
+    frameWorld_ = nullptr;
+}
+
+void ScriptEditor::showFrame(View& v) {
     // The actor went (a deleted actor, another map): the script went with it.
     if (actorId_ >= 0 && !liveActor()) {
         close();

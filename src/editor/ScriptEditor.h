@@ -10,8 +10,8 @@
 //
 // The owner keeps the script alive while the window is open and opens the window again when
 // the script moves (an undo restores the whole actor). The actor is held by id and creation
-// serial and looked up in every frame: once it is gone the window closes without touching
-// the script.
+// serial and looked up in every frame, in the world the owner hands to frame together with
+// the view: once it is gone the window closes without touching the script.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,6 +24,7 @@ class Editor;
 class ScrollBar;
 class UndoInterface;
 class View;
+class World;
 struct MapScript;
 struct ScriptComponent;
 struct ScriptDefinition;
@@ -61,8 +62,9 @@ public:
               bool conditionsOnly, bool actionsOnly);
     // Closes the window and gives its scroll bar back to the view.
     void close();
-    // One frame of the open window: Esc or a right click closes it.
-    void frame();
+    // One frame of the open window on the view: Esc or a right click closes it. The actor is
+    // looked up by id in `world` (none: the actor is gone and the window closes).
+    void frame(View& view, World* world);
     bool isOpen() const { return open_; }
     MapScript* script() const { return script_; }
 
@@ -87,6 +89,10 @@ public:
 
 private:
     // ---- ScriptEditor.cpp ----
+    // The frame's steps once the world is known: the actor's check, Esc and the right click,
+    // then the command picker or the properties with the parameter choice list.
+    void showFrame(View& v);
+    // The actor in the frame's world, null once it is gone.
     Actor* liveActor() const;
     void snapshot();
     std::vector<ScriptComponent>* elementList(int32_t list);
@@ -139,6 +145,7 @@ private:
     void showPickerCancelButton(View& v);
 
     bool open_ = false;
+    World* frameWorld_ = nullptr;  // the world handed to frame, only while the frame runs
     Editor* pickerEditor_ = nullptr;
     UndoInterface* undo_ = nullptr;
     MapScript* script_ = nullptr;

@@ -44,14 +44,15 @@ std::string typedNumericValue(const std::string& text) {
     return formatted;
 }
 
-// The label before a parameter's value, with what the value names.
-std::string parameterLabel(const ScriptParameterDefinition& definition, const std::string& value) {
+// The label before a parameter's value, with what the value names (an actor looked up in the
+// world, when there is one).
+std::string parameterLabel(const World* world, const ScriptParameterDefinition& definition, const std::string& value) {
     using namespace scriptlayout;
     std::string label = definition.name;
     if (definition.kind == "actorSelector") {
         const int32_t id = actorSelectorId(value);
         if (id > 0) {
-            const Actor* actor = currentWorld ? currentWorld->getActor(id) : nullptr;
+            const Actor* actor = world ? world->getActor(id) : nullptr;
             if (!actor) {
                 label += "(NOT FOUND!)";
             } else {
@@ -246,7 +247,7 @@ bool ScriptEditor::showParameter(View& v, std::vector<ScriptComponent>& list, si
     const float px = pixelX(v), py = pixelY(v);
     const float line = v.getFontHeight(kFont);
     StoredScriptParameter& parameter = list[index].parameters[p];
-    const std::string label = parameterLabel(parameterDefinition, parameter.text);
+    const std::string label = parameterLabel(frameWorld_, parameterDefinition, parameter.text);
     parameter.flag = parameterDefinition.number;
     const bool numeric = parameterDefinition.number != 0;
     const float box = std::min(v.getTextWidth(parameter.text, kFont) + 0.01f, 0.3f);
@@ -309,7 +310,7 @@ bool ScriptEditor::showValuePicker(View& v, std::vector<ScriptComponent>& list, 
             const Actor* actor = liveActor();
             const float current = static_cast<float>(leadingDouble(value.text));
             clearForModalPicker(v);
-            const float picked = pickDistance(current, actor ? actor->x : 0.0f, actor ? actor->y : 0.0f);
+            const float picked = pickDistance(v, current, actor ? actor->x : 0.0f, actor ? actor->y : 0.0f);
             if (picked != current) {
                 snapshot();
                 char text[64];
@@ -324,7 +325,7 @@ bool ScriptEditor::showValuePicker(View& v, std::vector<ScriptComponent>& list, 
         if (setButton()) {
             const int32_t current = InfoHandler::getItemTypeIdByName(value.text);
             clearForModalPicker(v);
-            const int32_t picked = pickItemType(current);
+            const int32_t picked = pickItemType(v, current);
             const ItemType* type = picked != current ? itemTypes.find(picked) : nullptr;
             if (type) {
                 snapshot();
@@ -336,7 +337,7 @@ bool ScriptEditor::showValuePicker(View& v, std::vector<ScriptComponent>& list, 
     } else if (kind == "races") {
         if (setButton()) {
             clearForModalPicker(v);
-            if (const Race* race = pickRace()) {
+            if (const Race* race = pickRace(v)) {
                 snapshot();
                 list[index].parameters[p].text = race->name;
             }

@@ -86,13 +86,12 @@ int64_t startRandomTotal(const std::vector<MapScript>& scripts) {
 
 } // namespace
 
-void ScriptListPanel::show(Actor* actor, float& y, float top, Editor* editor) {
-    if (!actor || !theView) return;
-    View& v = *theView;
+void ScriptListPanel::show(View& v, World* world, Actor* actor, float& y, float top, Editor* editor) {
+    if (!actor) return;
     const float W = listScreenW(v), H = listScreenH(v);
     const float right = kScriptListWidth / W;
 
-    drawReferenceLines(actor);
+    drawReferenceLines(v, world, actor);
     closeScriptNotOf(*actor);
     if (editor && v.isMouseOver(0.0f, y, right, 1.0f)) editor->pointerFree = false;
     v.drawRect(0.0f, y, right, 1.0f, editorpalette::kBlack, editorpalette::kPanelFill);
@@ -104,11 +103,11 @@ void ScriptListPanel::show(Actor* actor, float& y, float top, Editor* editor) {
     y += 20.0f / H;
     // A deleted script: the rest of the panel waits for the next frame; y stays where it is.
     if (!showScriptRows(v, *actor, y, top, editor)) return;
-    if (editor_.isOpen()) runScriptEditor(v, editor);
+    if (editor_.isOpen()) runScriptEditor(v, world, editor);
     y += 15.0f / H;
     showTags(v, *actor, y, editor);
     y += 5.0f / H;
-    showItemListEditor(inventoryListActive_, inventoryListState_, editor, y, top, actor, true);
+    showItemListEditor(v, inventoryListActive_, inventoryListState_, editor, y, top, actor, true);
     if (inventoryListActive_) closeScript();
     y += 7.0f / H;
 }
@@ -195,7 +194,7 @@ bool ScriptListPanel::showScriptRows(View& v, Actor& actor, float& y, float top,
     return true;
 }
 
-void ScriptListPanel::runScriptEditor(View& v, Editor* editor) {
+void ScriptListPanel::runScriptEditor(View& v, World* world, Editor* editor) {
     inventoryListActive_ = 0;
     if (v.isKeyPressed(keys::kEscape) || v.isRightButtonPressed()) {
         v.clearMouseButtons();
@@ -208,7 +207,7 @@ void ScriptListPanel::runScriptEditor(View& v, Editor* editor) {
         editor->drawScene = false;
         editor->pointerFree = false;
     }
-    editor_.frame();
+    editor_.frame(v, world);
 }
 
 void ScriptListPanel::showTags(View& v, Actor& actor, float& y, Editor* editor) {
@@ -258,25 +257,23 @@ void ScriptListPanel::reset() {
     closeScript();
 }
 
-void ScriptListPanel::drawReferenceLines(Actor* actor) {
+void ScriptListPanel::drawReferenceLines(View& v, World* world, Actor* actor) {
     if (!actor) return;
     // Walking every actor's scripts is only done for another actor or after a reset.
     if (referenceCount_ < 0 || referenceActor_ != actor->id || referenceSerial_ != actor->creationSerial) {
         referenceActor_ = actor->id;
         referenceSerial_ = actor->creationSerial;
-        references_ = findReferencingActors(currentWorld, actor->id);
+        references_ = findReferencingActors(world, actor->id);
         referenceCount_ = static_cast<int32_t>(references_.size());
     }
     for (int32_t id : references_)
-        if (currentWorld && currentWorld->getActor(id)) drawActorLink(actor->id, id);
+        if (world && world->getActor(id)) drawActorLink(v, *world, actor->id, id);
 }
 
-void drawActorLink(int32_t actorA, int32_t actorB) {
-    if (!theView || !currentWorld) return;
-    Actor* a = currentWorld->getActor(actorA);
-    Actor* b = currentWorld->getActor(actorB);
+void drawActorLink(View& v, World& world, int32_t actorA, int32_t actorB) {
+    Actor* a = world.getActor(actorA);
+    Actor* b = world.getActor(actorB);
     if (!a || !b) return;
-    View& v = *theView;
     const float W = listScreenW(v), H = listScreenH(v);
     int ax = 0, ay = 0, bx = 0, by = 0;
     v.worldToPixel(vmath::Vector3{a->x, a->y, a->getElevation()}, ax, ay);

@@ -12,21 +12,23 @@
 class Actor;
 class Editor;
 class View;
+class World;
 
 class ScriptListPanel {
 public:
-    // One frame of the panel for the actor, from the screen y (fraction of the height) where
-    // it begins; on return y is below the panel. top is the script editor window's top edge.
-    void show(Actor* actor, float& y, float top, Editor* editor);
+    // One frame of the panel for the actor of the world, on the view, from the screen y
+    // (fraction of the height) where it begins; on return y is below the panel. top is the
+    // script editor window's top edge. Without an editor no undo snapshot is taken.
+    void show(View& v, World* world, Actor* actor, float& y, float top, Editor* editor);
     // Opens the script editor on the actor's script of that index; an index out of range
     // does nothing.
     void openScript(int32_t index, Actor* actor, float top, Editor* editor);
     void closeScript();
     // The reference cache goes stale and the script editor closes.
     void reset();
-    // Refreshes the cache when stale or for another actor, then draws a line to each
-    // referencing actor that still exists.
-    void drawReferenceLines(Actor* actor);
+    // Refreshes the cache from the world when stale or for another actor, then draws on the
+    // view a line to each referencing actor that still exists.
+    void drawReferenceLines(View& v, World* world, Actor* actor);
 
     bool scriptOpen() const { return editor_.isOpen(); }
     int32_t openScriptIndex() const { return openScriptIndex_; }
@@ -47,7 +49,7 @@ private:
     void closeScriptNotOf(const Actor& actor);
     void showScriptButtons(View& v, Actor& actor, float y, Editor* editor);
     bool showScriptRows(View& v, Actor& actor, float& y, float top, Editor* editor);
-    void runScriptEditor(View& v, Editor* editor);
+    void runScriptEditor(View& v, World* world, Editor* editor);
     void showTags(View& v, Actor& actor, float& y, Editor* editor);
 
     int32_t referenceActor_ = -1;  // actor id of the cached references
@@ -61,6 +63,6 @@ private:
     ScriptEditor editor_;
 };
 
-// A half-transparent white line between the screen positions of two actors (by id);
-// nothing when either is missing.
-void drawActorLink(int32_t actorA, int32_t actorB);
+// A half-transparent white line on the view between the screen positions of two actors of
+// the world (by id); nothing when either is missing.
+void drawActorLink(View& v, World& world, int32_t actorA, int32_t actorB);

@@ -188,7 +188,7 @@ float showTerrainImageRows(const TerrainPanelFrame& f, float row) {
     f.label(f.x + 80.0f, row, "edge");
     const std::string texture = f.part ? terrainTextureFile(f.part->texturePath) : getTerrainTextureName(f.actor);
     if (terrainThumbnail(f, f.x, row + 16.0f, texture)) {
-        const std::string chosen = pickImage("graphics\\terrain", std::string(), false);
+        const std::string chosen = pickImage(*f.view, "graphics\\terrain", std::string(), false);
         if (!chosen.empty()) {
             f.undo(0.0f);
             if (f.part) {
@@ -202,7 +202,8 @@ float showTerrainImageRows(const TerrainPanelFrame& f, float row) {
     }
     if (terrainThumbnail(f, f.x + 80.0f, row + 16.0f, state.edgePaintTexture)) {
         // The empty choice, or none, paints edges without an image.
-        state.edgePaintTexture = runImagePicker({"graphics\\edges", "graphics\\terrain"}, std::string(), true);
+        state.edgePaintTexture =
+            runImagePicker(*f.view, {"graphics\\edges", "graphics\\terrain"}, std::string(), true);
         state.toolMode = kTerrainToolEdgePaint;
     }
     LoadedTexture* icon = f.view->lookForTexture("ui/raiseicon.png", true, "graphics/default.png");

@@ -212,10 +212,10 @@ void client_render_scene(SinglePlayer* session, float t) {
 
         drawPlayOverlays(*session, *view);
 
-        if (session->giveItemPickerOpen) {
+        if (session->giveItemPickerOpen && theView) {
             float listY = 0.4f;
-            showItemListEditor(session->giveItemPickerOpen, session->giveItemPickerState, nullptr, listY, 0.4f,
-                               session->getPlayer(), false);
+            showItemListEditor(*theView, session->giveItemPickerOpen, session->giveItemPickerState, nullptr, listY,
+                               0.4f, session->getPlayer(), false);
         }
 
         profiler.beginSection(kSectionGui);

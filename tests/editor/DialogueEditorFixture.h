@@ -69,7 +69,7 @@ protected:
             script(pass);
             return true;
         };
-        editor.run(botActor_, nullptr, view.get());
+        editor.run(botActor_, nullptr, view.get(), world_);
     }
 
     // Ctrl held with a key pressed in this pass; the next pass's releaseControl lets go.

@@ -56,7 +56,7 @@ TEST_F(DialogueEditorLoop, ABotWithDialogueKeepsItAndAcceptChangesCloses) {
 
 TEST_F(DialogueEditorLoop, ClosingTheWindowEndsTheLoop) {
     onPass = [](View&, int pass) { return pass < 3; };
-    editor.run(&bot(), nullptr, view.get());
+    editor.run(&bot(), nullptr, view.get(), currentWorld);
     EXPECT_FALSE(editor.isOpen());
     EXPECT_EQ(passes, 3);
 }
@@ -358,7 +358,7 @@ TEST_F(DialogueEditorPixels, TheGreyBackgroundAndALinesOverviewButtonReachTheScr
     // Esc arrives with the first pass: that frame is drawn, then the editor closes.
     platform::pushKeyEvent(pickertest::kEscapeKey, true);
     platform::pushKeyEvent(pickertest::kEscapeKey, false);
-    editor.run(&bot, nullptr, &view);
+    editor.run(&bot, nullptr, &view, currentWorld);
     const Frame f = presented(320, 240);
     const int w = f.width, h = f.height;
     const auto pixel = [&](int x, int y) { return f.pixel(x, y); };

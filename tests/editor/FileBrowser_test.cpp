@@ -15,7 +15,7 @@ protected:
     std::string browse(std::function<bool(View&, int)> script, bool saveMode = false) {
         onPass = std::move(script);
         std::string answer = "untouched";
-        showFileBrowser(answer, "maps", "map", saveMode ? "save" : "load", saveMode);
+        showFileBrowser(*view, answer, "maps", "map", saveMode ? "save" : "load", saveMode);
         return answer;
     }
 };

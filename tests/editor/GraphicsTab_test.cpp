@@ -345,7 +345,7 @@ TEST_F(GraphicsTab, PropertiesMoveToTheRightPanelOnceTheTreeEndsNearTheBottom) {
             actor_update_body_part(thing, first);
         }
         selectOnTab(thing, ObjectPanel::kTabGraphics);
-        tab().selectPart(thing->findBodyPart(0));
+        tab().selectPart(editor->view, thing->findBodyPart(0));
         // A polygon part's first frame measures its rows; the edit boxes of a frame last
         // one more.
         for (int i = 0; i < 3; ++i) step();
@@ -377,7 +377,7 @@ TEST_F(GraphicsTab, PressesOutsideTheCircleRotateAndInsideMoveInTheParentsFrame)
     thing->updateTransform(true);
     BodyPart* p = part(thing, 0, -1);
     selectOnTab(thing, ObjectPanel::kTabGraphics);
-    tab().selectPart(p);
+    tab().selectPart(editor->view, p);
     step();
     int ax = 0, ay = 0;
     anchorPixel(p, ax, ay);
@@ -417,7 +417,7 @@ TEST_F(GraphicsTab, MoveOriginShiftsTheOffsetsWithTheMouse) {
     Actor* thing = object(1, 0.0f, 0.0f);
     BodyPart* p = part(thing, 0, -1);
     selectOnTab(thing, ObjectPanel::kTabGraphics);
-    tab().selectPart(p);
+    tab().selectPart(editor->view, p);
     step();
     const View::ClickRegion* button = region("Move origin");
     ASSERT_NE(button, nullptr);

@@ -31,7 +31,7 @@ protected:
     std::string run(const std::string& folder, const std::string& current, bool emptyChoice,
                     std::function<bool(View&, int)> script) {
         onPass = std::move(script);
-        return pickImage(folder, current, emptyChoice);
+        return pickImage(*view, folder, current, emptyChoice);
     }
     // The fill of the button drawn at the region's place in the last drawn frame.
     uint32_t fillOf(const View::ClickRegion& r) const {

@@ -43,7 +43,7 @@ protected:
             // The script list around the list keeps the world's mouse off it.
             if (view_->mouseX < 300) e.pointerFree = false;
             float y = kItemListTop;
-            showItemListEditor(panelOpen, category, withEditor ? &e : nullptr, y, kItemPanelTop,
+            showItemListEditor(*view_, panelOpen, category, withEditor ? &e : nullptr, y, kItemPanelTop,
                                world_->getActor(5), showList);
             endY = y;
         };

@@ -165,7 +165,7 @@ protected:
     }
     int32_t pick(int32_t current, std::function<bool(View&, int)> script) {
         onPass = std::move(script);
-        return pickItemType(current);
+        return pickItemType(*view, current);
     }
 };
 
@@ -283,7 +283,7 @@ protected:
     }
     float measure(float current, std::function<bool(View&, int)> script) {
         onPass = std::move(script);
-        return pickDistance(current, 20.0f, 30.0f);
+        return pickDistance(*view, current, 20.0f, 30.0f);
     }
     // The number after "DISTANCE: " in the last drawn frame; NaN without one.
     float shownDistance() const {

@@ -88,7 +88,7 @@ protected:
     // The picker with its passes scripted; the chosen race's name, or "none".
     std::string pick(std::function<bool(View&, int)> script) {
         onPass = std::move(script);
-        const Race* race = pickRace();
+        const Race* race = pickRace(*view);
         return race ? race->name : "none";
     }
     // The race names of the last drawn frame's rows, top to bottom.

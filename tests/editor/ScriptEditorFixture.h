@@ -85,7 +85,7 @@ protected:
     void frame() {
         passes = 0;
         ASSERT_TRUE(view->pumpMessages());
-        window.frame();
+        window.frame(*view, world);
         view->device->beginScene();
         view->renderGui();
         view->device->endScene();
