@@ -250,7 +250,7 @@ void BotPanel::show(Editor& editor, Actor& shown, float top) {
 
     // The scripts and the inventory; a script remembered across an undo opens again.
     y += l.row;
-    scriptList.show(v, &world, bot, y, top, &editor);
+    scriptList.show(editor, *bot, y, top);
     bot = botOfId(world, botId);
     if (!bot) return;
     if (pendingOpenScript >= 0) {

@@ -53,7 +53,7 @@ void ObjectPanel::show(Editor& editor, Actor& shown, float top, float dt) {
     case kTabAnim: animTab.show(editor, shown, barBottom); break;
     case kTabScript: {
         float y = barBottom;
-        scriptList.show(v, editor.world, actor, y, top, &editor);
+        scriptList.show(editor, *actor, y, top);
         if (pendingOpenScript >= 0) {
             scriptList.openScript(pendingOpenScript, actor, top, &editor);
             pendingOpenScript = -1;

@@ -43,10 +43,6 @@ bool scriptListButton(View& v, float x1, float y1, float x2, float y2, const std
                         editorpalette::kBlack, tooltip, editorpalette::kBlack);
 }
 
-void snapshotActor(Editor* editor, Actor* actor) {
-    if (editor) editor->takeUndoSnapshot(actor);
-}
-
 // A new script id, uniform over the signed 32-bit range without its largest value.
 int32_t newScriptId() {
     return static_cast<int32_t>(randomInt(static_cast<uint32_t>(std::numeric_limits<int32_t>::min()),
@@ -86,28 +82,29 @@ int64_t startRandomTotal(const std::vector<MapScript>& scripts) {
 
 } // namespace
 
-void ScriptListPanel::show(View& v, World* world, Actor* actor, float& y, float top, Editor* editor) {
-    if (!actor) return;
+void ScriptListPanel::show(Editor& editor, Actor& actor, float& y, float top) {
+    if (!editor.view) return;
+    View& v = *editor.view;
     const float W = listScreenW(v), H = listScreenH(v);
     const float right = kScriptListWidth / W;
 
-    drawReferenceLines(v, world, actor);
-    closeScriptNotOf(*actor);
-    if (editor && v.isMouseOver(0.0f, y, right, 1.0f)) editor->pointerFree = false;
+    drawReferenceLines(v, editor.world, &actor);
+    closeScriptNotOf(actor);
+    if (v.isMouseOver(0.0f, y, right, 1.0f)) editor.pointerFree = false;
     v.drawRect(0.0f, y, right, 1.0f, editorpalette::kBlack, editorpalette::kPanelFill);
     v.drawText(10.0f / W, y + 7.0f / H, std::to_string(referenceCount_) + " references in other actors.",
                kScriptListFont, false, false, editorpalette::kBlack, 0);
     // The buttons start below the line where the font is taller than its 13 pixels.
     y += std::max(20.0f / H, 7.0f / H + v.getFontHeight(kScriptListFont));
-    showScriptButtons(v, *actor, y, editor);
+    showScriptButtons(v, actor, y, editor);
     y += 20.0f / H;
     // A deleted script: the rest of the panel waits for the next frame; y stays where it is.
-    if (!showScriptRows(v, *actor, y, top, editor)) return;
-    if (editor_.isOpen()) runScriptEditor(v, world, editor);
+    if (!showScriptRows(v, actor, y, top, editor)) return;
+    if (editor_.isOpen()) runScriptEditor(v, editor);
     y += 15.0f / H;
-    showTags(v, *actor, y, editor);
+    showTags(v, actor, y, editor);
     y += 5.0f / H;
-    showItemListEditor(v, inventoryListActive_, inventoryListState_, editor, y, top, actor, true);
+    showItemListEditor(v, inventoryListActive_, inventoryListState_, &editor, y, top, &actor, true);
     if (inventoryListActive_) closeScript();
     y += 7.0f / H;
 }
@@ -121,11 +118,11 @@ void ScriptListPanel::closeScriptNotOf(const Actor& actor) {
         closeScript();
 }
 
-void ScriptListPanel::showScriptButtons(View& v, Actor& actor, float y, Editor* editor) {
+void ScriptListPanel::showScriptButtons(View& v, Actor& actor, float y, Editor& editor) {
     const float W = listScreenW(v), H = listScreenH(v);
     std::vector<MapScript>& scripts = actor.mapScripts;
     if (scriptListButton(v, 10.0f / W, y, 90.0f / W, y + 20.0f / H, "Add Script")) {
-        snapshotActor(editor, &actor);
+        editor.takeUndoSnapshot(&actor);
         closeScript();
         actor.addMapScript();
     }
@@ -136,7 +133,7 @@ void ScriptListPanel::showScriptButtons(View& v, Actor& actor, float y, Editor* 
         // Back to the start, so that the same script can be pasted again.
         scriptClipboard.resetReadPosition();
         if (read) {
-            snapshotActor(editor, &actor);
+            editor.takeUndoSnapshot(&actor);
             closeScript();
             pasted.id = newScriptId();
             scripts.push_back(std::move(pasted));
@@ -144,7 +141,7 @@ void ScriptListPanel::showScriptButtons(View& v, Actor& actor, float y, Editor* 
     }
     if (scriptListButton(v, 170.0f / W, y, 270.0f / W, y + 20.0f / H, "Import text", kImportTooltip)) {
         const std::string text = platform::getClipboardText();
-        snapshotActor(editor, &actor);
+        editor.takeUndoSnapshot(&actor);
         closeScript();
         MapScript imported = parseScriptText(text);
         imported.id = newScriptId();
@@ -155,7 +152,7 @@ void ScriptListPanel::showScriptButtons(View& v, Actor& actor, float y, Editor* 
     }
 }
 
-bool ScriptListPanel::showScriptRows(View& v, Actor& actor, float& y, float top, Editor* editor) {
+bool ScriptListPanel::showScriptRows(View& v, Actor& actor, float& y, float top, Editor& editor) {
     const float W = listScreenW(v), H = listScreenH(v);
     const float right = kScriptListWidth / W;
     std::vector<MapScript>& scripts = actor.mapScripts;
@@ -176,11 +173,11 @@ bool ScriptListPanel::showScriptRows(View& v, Actor& actor, float& y, float top,
                          kScriptListFont, false, fill, false, false, editorpalette::kBlack, std::string(),
                          editorpalette::kBlack)) {
             if (isOpen) closeScript();
-            else openScriptAt(static_cast<int32_t>(i), &actor, right, top, editor);
+            else openScriptAt(static_cast<int32_t>(i), &actor, right, top, &editor);
         }
         // "del" and "copy" 5 pixels wider than 20 and 40: "del" needs 21 in the game's font.
         if (scriptListButton(v, 160.0f / W, y, 185.0f / W, rowBottom, "del")) {
-            snapshotActor(editor, &actor);
+            editor.takeUndoSnapshot(&actor);
             closeScript();
             scripts.erase(scripts.begin() + static_cast<std::ptrdiff_t>(i));
             return false;
@@ -194,7 +191,7 @@ bool ScriptListPanel::showScriptRows(View& v, Actor& actor, float& y, float top,
     return true;
 }
 
-void ScriptListPanel::runScriptEditor(View& v, World* world, Editor* editor) {
+void ScriptListPanel::runScriptEditor(View& v, Editor& editor) {
     inventoryListActive_ = 0;
     if (v.isKeyPressed(keys::kEscape) || v.isRightButtonPressed()) {
         v.clearMouseButtons();
@@ -202,19 +199,17 @@ void ScriptListPanel::runScriptEditor(View& v, World* world, Editor* editor) {
         closeScript();
         return;
     }
-    if (editor) {
-        // The script editor's window covers the world.
-        editor->drawScene = false;
-        editor->pointerFree = false;
-    }
-    editor_.frame(v, world);
+    // The script editor's window covers the world.
+    editor.drawScene = false;
+    editor.pointerFree = false;
+    editor_.frame(v, editor.world);
 }
 
-void ScriptListPanel::showTags(View& v, Actor& actor, float& y, Editor* editor) {
+void ScriptListPanel::showTags(View& v, Actor& actor, float& y, Editor& editor) {
     const float W = listScreenW(v), H = listScreenH(v);
     v.drawText(10.0f / W, y, "Tags:", kScriptListFont, false, false, editorpalette::kBlack, 0);
     if (scriptListButton(v, 60.0f / W, y, 130.0f / W, y + 18.0f / H, "add tag")) {
-        snapshotActor(editor, &actor);
+        editor.takeUndoSnapshot(&actor);
         actor.addTag("tagname");
     }
     y += 20.0f / H;
@@ -230,7 +225,7 @@ void ScriptListPanel::showTags(View& v, Actor& actor, float& y, Editor* editor) 
         y += 18.0f / H;
     }
     if (removed >= 0) {
-        snapshotActor(editor, &actor);
+        editor.takeUndoSnapshot(&actor);
         const std::string tag = actor.tags[static_cast<size_t>(removed)];
         actor.removeTag(tag);
     }

@@ -16,10 +16,10 @@ class World;
 
 class ScriptListPanel {
 public:
-    // One frame of the panel for the actor of the world, on the view, from the screen y
+    // One frame of the panel for the actor, on the editor's view and world, from the screen y
     // (fraction of the height) where it begins; on return y is below the panel. top is the
-    // script editor window's top edge. Without an editor no undo snapshot is taken.
-    void show(View& v, World* world, Actor* actor, float& y, float top, Editor* editor);
+    // script editor window's top edge.
+    void show(Editor& editor, Actor& actor, float& y, float top);
     // Opens the script editor on the actor's script of that index; an index out of range
     // does nothing.
     void openScript(int32_t index, Actor* actor, float top, Editor* editor);
@@ -47,10 +47,10 @@ private:
     // "Paste" and "Import text"; the script rows (false when one was deleted: the panel
     // ends for this frame); the open script editor's frame; the tags.
     void closeScriptNotOf(const Actor& actor);
-    void showScriptButtons(View& v, Actor& actor, float y, Editor* editor);
-    bool showScriptRows(View& v, Actor& actor, float& y, float top, Editor* editor);
-    void runScriptEditor(View& v, World* world, Editor* editor);
-    void showTags(View& v, Actor& actor, float& y, Editor* editor);
+    void showScriptButtons(View& v, Actor& actor, float y, Editor& editor);
+    bool showScriptRows(View& v, Actor& actor, float& y, float top, Editor& editor);
+    void runScriptEditor(View& v, Editor& editor);
+    void showTags(View& v, Actor& actor, float& y, Editor& editor);
 
     int32_t referenceActor_ = -1;  // actor id of the cached references
     uint64_t referenceSerial_ = 0; // and that actor's creation serial

@@ -79,7 +79,7 @@ protected:
         placed(5, ActorObject, 0.0f, 0.0f);
         panel = [this](Editor& e) {
             float y = kListTop;
-            list.show(*view_, world_, world_->getActor(shownId), y, kEditorTop, &e);
+            if (Actor* shown = world_->getActor(shownId)) list.show(e, *shown, y, kEditorTop);
             endY = y;
         };
         step();
