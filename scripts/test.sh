@@ -25,12 +25,14 @@ if [[ "${1:-}" == "--asan" ]]; then
   # Only the reader test programs (and what they link) are built here, with clang at -O1 -g1:
   # under the sanitizers clang compiles in 40% of GCC's CPU, and -O1 in 40% of -O2 -g
   # (scripts/README.md); -g1 keeps file and line in the sanitizer's stack traces.
+  # Every warning is an error here too, as in the normal build.
   if [[ ! -f build-asan/build.ninja ]]; then
     scripts/install-deps.sh
     timed asan-configure cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DTALLOWFEN_SANITIZE=ON -DTALLOWFEN_UNITY=ON \
-      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
+      -DTALLOWFEN_WARNINGS_AS_ERRORS=ON
   fi
   readers=$(ninja -C build-asan -t targets all | sed -n 's/^\(test_[a-z_]*_reader\): .*/\1/p' | sort -u | tr '\n' ' ')
   BUILD_DIR=build-asan BUILD_TARGETS="$readers" timed asan-build scripts/build.sh

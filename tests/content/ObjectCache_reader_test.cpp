@@ -173,7 +173,7 @@ TEST_F(ObjectCacheTest, OtherLinesArePassedOver) {
         "o hut\nv 0 0 0\r\nvt 0 0\r\nf 1/1 1/1 1/1\r\n",
         "v 0 0 0\nvt 0 0\nf 1/1 1/1 1/1", // the last face without its line break
         "v 0 0 0\nvt 0 0\nf 1/1 1/1 1/1 \nv 1 1 1\n", // a blank after the face
-        "v 0 0 0\nvt 0 0\nf 1/1 1/1 1/1\n\xff" "vp 1\n", // byte 255 ends the reading
+        ("v 0 0 0\nvt 0 0\nf 1/1 1/1 1/1\n\xff" "vp 1\n"), // byte 255 ends the reading
     };
     int n = 0;
     for (const char* text : cases) {
