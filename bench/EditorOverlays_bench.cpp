@@ -45,7 +45,7 @@ void BM_EditorOverlays(benchmark::State& state) {
         currentWorld->actorGrid.updateActor(actor);  // filed where it stands, as a loaded map's
     }
     {
-        Editor editor(nullptr);
+        Editor editor(nullptr, theView, currentWorld);
         editor.cameraDistance = 90.0f;
         editor.holdSelected(currentWorld->getActor(2));  // an item: its type pulses
         editor.updateCamera(0.0f);

@@ -67,7 +67,7 @@ void BM_ScriptEditorFrame(benchmark::State& state) {
         else edited.elseActions.push_back(std::move(element));
     }
     {
-        Editor editor(nullptr);
+        Editor editor(nullptr, theView, currentWorld);
         ScriptEditor window;
         window.open(&editor, &editor, 0.3f, 0.05f, &edited, owner, false, false);
         auto oneFrame = [&] {

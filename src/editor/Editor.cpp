@@ -38,10 +38,10 @@ constexpr const char* kEditorIconFiles[kEditorIconCount] = {
 
 } // namespace
 
-Editor::Editor(GameEngine* e) {
+Editor::Editor(GameEngine* e, View* editedView, World* editedWorld) {
     getSinglePlayer().removePlayer();  // no player in the edited world
-    view = theView;
-    world = currentWorld;
+    view = editedView;
+    world = editedWorld;
     engine = e;
     undoRecords.clear();
     if (world) world->setFloorUniformLighting(false);

@@ -85,7 +85,8 @@ struct SelectedActorRef {
 
 class Editor : public UndoInterface {
 public:
-    explicit Editor(GameEngine* engine);
+    // The editor on the view and the world it edits (the engine's, once it has made them).
+    Editor(GameEngine* engine, View* view, World* world);
     // Logs "Shut down editor. \n", frees the history, drops the selection and logs
     // "Editor closed. \n". The world is left as it is.
     ~Editor() override;

@@ -372,7 +372,7 @@ void GameEngine::startEditor(const std::string& mapName) {
     editorOn = true;
     reloadContent();
     startWorld(theView, true);
-    editor = new Editor(this);
+    editor = new Editor(this, theView, currentWorld);
     if (!mapName.empty()) {
         editor->mapName = editorMapName;
         // The name becomes a path only through the map-name check and the content lookup:

@@ -59,7 +59,7 @@ protected:
     }
 
     Editor& open() {
-        editor = std::make_unique<Editor>(nullptr);
+        editor = std::make_unique<Editor>(nullptr, theView, currentWorld);
         return *editor;
     }
 

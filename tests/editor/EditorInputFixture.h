@@ -43,7 +43,7 @@ protected:
         savedView_ = theView;
         theView = view_;
         platform::holdTickCountForTests(1000000);
-        editor = std::make_unique<Editor>(nullptr);
+        editor = std::make_unique<Editor>(nullptr, theView, currentWorld);
         editor->view = view_;
         editor->world = world_;
         lookFromAbove();

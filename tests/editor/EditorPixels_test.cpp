@@ -29,7 +29,7 @@ TEST_F(EditorPixels, ASmallMapShowsTheGreenClearColourAndItsBlueBorder) {
     View& view = this->view();
     // A map of 10 x 10 units seen from 40 units above its centre.
     mapOfHalfSize(5.0);
-    Editor editor(nullptr);
+    Editor editor(nullptr, theView, currentWorld);
     editor.cameraDistance = 40.0f;
     editor.updateCamera(0.0f);
     EXPECT_FALSE(editor.runFrame(0.016f));
@@ -51,7 +51,7 @@ TEST_F(EditorPixels, ANewTerrainsOutlineIsAThinLineAroundItAndLeavesTheRestOfThe
     ASSERT_NO_FATAL_FAILURE(openView(640, 360));
     View& view = this->view();
     mapOfHalfSize(20.0);
-    Editor editor(nullptr);
+    Editor editor(nullptr, theView, currentWorld);
     editor.cameraDistance = 40.0f;
     editor.updateCamera(0.0f);
     Actor* terrain = editor.createActorAtCentre(ActorTerrain);

@@ -124,7 +124,7 @@ protected:
         EditorModalLoop::setBackgroundSleepForTests([](uint32_t) {});
         currentWorld = nullptr;
         startWorld(view_, true);
-        editor = std::make_unique<Editor>(nullptr);
+        editor = std::make_unique<Editor>(nullptr, theView, currentWorld);
         platform::pushMouseMove(640, 400);
         frame();
     }
@@ -1030,7 +1030,7 @@ class ToolbarPixels : public editortest::RealWindowFixture {};
 
 TEST_F(ToolbarPixels, TheBarAndAButtonsFillReachTheScreen) {
     ASSERT_NO_FATAL_FAILURE(openView());
-    Editor editor(nullptr);
+    Editor editor(nullptr, theView, currentWorld);
     EXPECT_FALSE(editor.runFrame(0.016f));
     const Frame f = presented(320, 240);
     // Left of the first button, inside the row.

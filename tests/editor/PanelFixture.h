@@ -30,7 +30,7 @@ protected:
         currentWorld = nullptr;
         world = new World(view.get(), true);
         currentWorld = world;
-        editor = std::make_unique<Editor>(nullptr);
+        editor = std::make_unique<Editor>(nullptr, theView, currentWorld);
         view->setCamera(vmath::Vector3{0.0f, 0.0f, -45.0f}, vmath::Vector3{0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
         moveTo(640, 400);
     }

@@ -279,7 +279,7 @@ TEST_F(PathToolPixels, ANodeShowsItsYellowSquareAtItsProjectedPixel) {
     currentWorld->pathFinder.newPaths({}, 0);
     currentWorld->pathFinder.addNode(3.0f, -2.0f);
     {
-        Editor editor(nullptr);
+        Editor editor(nullptr, theView, currentWorld);
         editor.cameraDistance = 40.0f;
         editor.updateCamera(0.0f);
         editor.pathToolOpen = true;

@@ -50,7 +50,7 @@ protected:
         // Times as a stored script has them (a record read back raises them to 0.1 at least).
         script().minInterval = 1.0f;
         script().maxInterval = 2.0f;
-        editor = std::make_unique<Editor>(nullptr);
+        editor = std::make_unique<Editor>(nullptr, theView, currentWorld);
         editor->world = world;
         editor->view = view.get();
         editor->cameraX = 0.0f, editor->cameraY = 0.0f, editor->cameraDistance = 25.0f, editor->cameraTilt = 0.0f;

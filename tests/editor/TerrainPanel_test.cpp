@@ -369,7 +369,7 @@ class TerrainPanelPixels : public editortest::RealWindowFixture {};
 TEST_F(TerrainPanelPixels, ASelectedSquaresOutlineAndHandlesReachTheScreen) {
     ASSERT_NO_FATAL_FAILURE(openView(640, 480));
     View& view = this->view();
-    Editor editor(nullptr);
+    Editor editor(nullptr, theView, currentWorld);
     editor.cameraDistance = 40.0f;
     editor.updateCamera(0.0f);
     // A square of 100 pixels' half size centred on pixel (480, 240).

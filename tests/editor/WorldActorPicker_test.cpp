@@ -132,7 +132,7 @@ TEST_F(WorldActorPicker, ClicksChooseEscReturnsTheLastChoiceAndAClosingClickIsIg
     place(1, ActorBot, 300, 300);
     place(2, ActorBot, 900, 500);
     place(3, ActorObject, 600, 200);
-    Editor editor(nullptr);
+    Editor editor(nullptr, theView, currentWorld);
     editor.world = world;
     editor.view = view.get();
     editor.cameraX = 0.0f, editor.cameraY = 0.0f, editor.cameraDistance = 25.0f, editor.cameraTilt = 0.0f;
@@ -176,7 +176,7 @@ TEST_F(WorldActorPicker, ClicksChooseEscReturnsTheLastChoiceAndAClosingClickIsIg
 
 TEST_F(WorldActorPicker, AClickOnEmptySpaceChoosesNothing) {
     place(3, ActorObject, 600, 200);
-    Editor editor(nullptr);
+    Editor editor(nullptr, theView, currentWorld);
     editor.world = world;
     editor.view = view.get();
     editor.cameraX = 0.0f, editor.cameraY = 0.0f, editor.cameraDistance = 25.0f, editor.cameraTilt = 0.0f;

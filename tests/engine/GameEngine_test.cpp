@@ -450,7 +450,7 @@ TEST_F(GameEngineTest, GameStartReloadsUnderTheOwnModRuleAndWhenAsked) {
         setDevVersionForTests(c.devMode);
         auto engine = makeEngine();
         engine->frames = 5;
-        engine->editor = new Editor(engine.get());
+        engine->editor = new Editor(engine.get(), theView, currentWorld);
         clearRecordedSteps();
         const LogCapture log;
         start_single_player_game_(engine.get(), "home.map", c.reloadFlag, 2, "edited.map", 7, 8, 1.5, 2.5);

@@ -327,7 +327,7 @@ TEST_F(SessionCamera, PhysicsStepsOnlyWhenRunningAndMovesTheCameraOutsideTheEdit
 
     // With an editor the world is stepped only while the editor's physics is switched on.
     {
-        Editor editor(nullptr);
+        Editor editor(nullptr, theView, currentWorld);
         server_update_physics(&session(), 0.05f, &editor);
         EXPECT_EQ(steps, 0);
         editor.physicsOn = true;

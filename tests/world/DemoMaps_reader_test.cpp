@@ -560,7 +560,7 @@ TEST_F(MarshMapsTest, EveryShippedMapSurvivesAnEditorSaveAsAPlayerSeesIt) {
         startWorld(nullptr, true);
         ASSERT_TRUE(loadWorld(currentWorld, path));
         {
-            Editor editor(nullptr);
+            Editor editor(nullptr, theView, currentWorld);
             editor.mapName = file;
             editor.saveMap();
         }
