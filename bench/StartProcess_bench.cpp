@@ -1,17 +1,21 @@
 // What a player waits for from starting the program to the title (under a display, e.g.
 // xvfb-run -a, software OpenGL): the game started as its own process from a copy of the
 // program folder, with a player's options (a 1280 x 720 window, the first start's questions
-// answered), through the launcher's first frame and the pick of the main content to the
-// title's first frame on "menu.map"; the play driver then sends the quit message. Beside it,
-// in the same iteration, the least SDL + OpenGL program (first_frame_minimal.cpp) shows its
-// first frame and ends. Both are timed from the spawn to the end of the process.
+// answered), through the launcher's first frame, where "Play Tallowfen!" is pressed at once
+// (the launcher acts on the press), to the title's first frame on "menu.map", timed from the
+// spawn to that frame; the play driver then sends the quit message. Beside it, in the same
+// iteration, the least SDL + OpenGL program (first_frame_minimal.cpp) shows its first frame,
+// timed from the spawn to that frame. The play driver's marks and the minimal program's note
+// are times on the system's monotonic clock, which std::chrono::steady_clock reads here too.
 //
 // Argument "warm" 0: each iteration gives both programs an empty shader cache of the driver
 // (MESA_SHADER_CACHE_DIR), as on a first start; 1: the cache was filled by an untimed run of
-// each. Counters: `game_ms`, `minimal_ms` (medians of the iterations) and `ratio`
-// (game over minimal). The game's figure also holds what the minimal program does not do:
-// the click on "Play Tallowfen!" (a press and a release two frames apart) and the ending
-// after the title (the world stopped, the options written).
+// each. Counters (medians of the iterations): `game_ms`, `minimal_ms` and `ratio` (game over
+// minimal), what the player waits for; `launcher_ms` (the spawn to the launcher's first
+// frame) and `title_ms` (the press to the title's first frame), its two parts; and, timed
+// from the spawn to the end of each process as before, `game_exit_ms`, `minimal_exit_ms` and
+// `exit_ratio`, which also hold the game's ending after the title (the world stopped, the
+// options written).
 //
 // Target (8 cores, warm): ratio at most 1.3.
 #include <benchmark/benchmark.h>
@@ -49,8 +53,10 @@ const char* const kOptions =
 
 const char* const kScript =
     "expect-shown \"Play Tallowfen!\" timeout 120\n"
+    "mark launcher_shown\n"
     "click \"Play Tallowfen!\"\n"
     "expect-shown \"New Game\" timeout 120\n"
+    "mark title_shown\n"
     "quit\n";
 
 double median(std::vector<double> values) {
@@ -96,9 +102,30 @@ struct Stage {
     }
 };
 
-// Runs the program to its end with the caller's environment and the settings given; the
-// milliseconds from the spawn to the end, or a negative number when it failed.
-double runTimed(const std::vector<std::string>& command, const std::vector<std::string>& settings,
+// Seconds on the monotonic clock the marks are written in.
+double monotonicSeconds() {
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+// One run of a program: when it was spawned and when it ended (monotonic seconds); `ok`
+// when it ended with exit code 0.
+struct Run {
+    bool ok = false;
+    double spawned = 0.0, ended = 0.0;
+    double exitMs() const { return (ended - spawned) * 1000.0; }
+};
+
+// The seconds noted as "<word> <name> <seconds>" in a text file, or a negative number.
+double notedSeconds(const fs::path& file, const std::string& word, const std::string& name) {
+    std::ifstream in(file);
+    const std::string start = word + " " + name + " ";
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, start.size(), start) == 0) return std::strtod(line.c_str() + start.size(), nullptr);
+    return -1.0;
+}
+
+// Runs the program to its end with the caller's environment and the settings given.
+Run runTimed(const std::vector<std::string>& command, const std::vector<std::string>& settings,
                 const fs::path& workIn) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -123,14 +150,34 @@ double runTimed(const std::vector<std::string>& command, const std::vector<std::
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const Clock::time_point start = Clock::now();
+    Run run;
+    run.spawned = monotonicSeconds();
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1.0;
+    if (spawned != 0) return run;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1.0;
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1.0;
+    if (waitpid(pid, &status, 0) != pid) return run;
+    run.ended = monotonicSeconds();
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+// What one start of the game made the player wait, from its marks: the spawn to the
+// launcher's first frame, where the button is pressed, and from there to the title's first
+// frame (ms each); negative when a mark is missing.
+struct GameWait {
+    double launcherMs = -1.0, titleMs = -1.0;
+    bool complete() const { return launcherMs >= 0.0 && titleMs >= 0.0; }
+};
+
+GameWait gameWait(const Run& run, const fs::path& driverLog) {
+    const double launcher = notedSeconds(driverLog, "mark", "launcher_shown");
+    const double title = notedSeconds(driverLog, "mark", "title_shown");
+    GameWait wait;
+    if (launcher < run.spawned || title < launcher) return wait;
+    wait.launcherMs = (launcher - run.spawned) * 1000.0;
+    wait.titleMs = (title - launcher) * 1000.0;
+    return wait;
 }
 
 void BM_EngineStartRealDevice(benchmark::State& state) {
@@ -156,7 +203,9 @@ void BM_EngineStartRealDevice(benchmark::State& state) {
                                              "TALLOWFEN_PLAY_SCRIPT=" + stage.script.string(),
                                              "TALLOWFEN_PLAY_ARTEFACTS=" + stage.artefacts.string()};
     const std::vector<std::string> game = {(stage.game / "tallowfen").string()};
-    const std::vector<std::string> minimal = {TALLOWFEN_FIRST_FRAME_MINIMAL};
+    const fs::path minimalNote = stage.root / "minimal-first-frame.txt";
+    const fs::path driverLog = stage.artefacts / "log.txt";
+    const std::vector<std::string> minimal = {TALLOWFEN_FIRST_FRAME_MINIMAL, minimalNote.string()};
     int shaderCaches = 0;
     const auto settingsWith = [&](const fs::path& shaderCache) {
         std::vector<std::string> s = common;
@@ -166,37 +215,57 @@ void BM_EngineStartRealDevice(benchmark::State& state) {
     const fs::path warmCache = stage.root / "shader-cache-warm";
     if (warm) {
         stage.resetOptions();
-        if (runTimed(minimal, settingsWith(warmCache), stage.root) < 0 ||
-            runTimed(game, settingsWith(warmCache), stage.root) < 0) {
+        if (!runTimed(minimal, settingsWith(warmCache), stage.root).ok ||
+            !runTimed(game, settingsWith(warmCache), stage.root).ok) {
             state.SkipWithError("the untimed start that fills the shader cache failed");
             return;
         }
     }
-    std::vector<double> gameMs, minimalMs;
+    std::vector<double> gameMs, minimalMs, launcherMs, titleMs, gameExitMs, minimalExitMs;
     for (auto _ : state) {
         state.PauseTiming();
         stage.resetOptions();
+        std::error_code ec;
+        fs::remove(minimalNote, ec);
+        fs::remove(driverLog, ec);
         const fs::path cache = warm ? warmCache : stage.root / ("shader-cache-" + std::to_string(++shaderCaches));
         state.ResumeTiming();
-        const double m = runTimed(minimal, settingsWith(cache), stage.root);
+        const Run m = runTimed(minimal, settingsWith(cache), stage.root);
         if (!warm) {
             state.PauseTiming();
-            std::error_code ec;
             fs::remove_all(cache, ec); // the game starts cold too
             state.ResumeTiming();
         }
-        const double g = runTimed(game, settingsWith(cache), stage.root);
-        if (m < 0 || g < 0) {
-            state.SkipWithError(m < 0 ? "the minimal program failed" : "the game did not reach its title");
+        const Run g = runTimed(game, settingsWith(cache), stage.root);
+        state.PauseTiming();
+        const double minimalFrame = notedSeconds(minimalNote, "mark", "first_frame");
+        const GameWait wait = gameWait(g, driverLog);
+        state.ResumeTiming();
+        if (!m.ok || minimalFrame < m.spawned) {
+            state.SkipWithError("the minimal program failed or noted no frame");
             return;
         }
-        minimalMs.push_back(m);
-        gameMs.push_back(g);
+        if (!g.ok || !wait.complete()) {
+            state.SkipWithError("the game did not reach its title, or the driver's log lacks a mark");
+            return;
+        }
+        minimalMs.push_back((minimalFrame - m.spawned) * 1000.0);
+        launcherMs.push_back(wait.launcherMs);
+        titleMs.push_back(wait.titleMs);
+        gameMs.push_back(wait.launcherMs + wait.titleMs);
+        gameExitMs.push_back(g.exitMs());
+        minimalExitMs.push_back(m.exitMs());
     }
     const double g = median(gameMs), m = median(minimalMs);
+    const double ge = median(gameExitMs), me = median(minimalExitMs);
     state.counters["game_ms"] = g;
     state.counters["minimal_ms"] = m;
     state.counters["ratio"] = m > 0 ? g / m : 0.0;
+    state.counters["launcher_ms"] = median(launcherMs);
+    state.counters["title_ms"] = median(titleMs);
+    state.counters["game_exit_ms"] = ge;
+    state.counters["minimal_exit_ms"] = me;
+    state.counters["exit_ratio"] = me > 0 ? ge / me : 0.0;
 }
 BENCHMARK(BM_EngineStartRealDevice)->ArgName("warm")->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -4,12 +4,15 @@
 // frame swapped and finished. It then ends. The start benchmark runs it as its own process
 // beside the game, so both pay the process start, the libraries' loading and the driver's
 // shader compiles (cold with an empty shader cache, warm with a filled one).
+// Given a file as its argument, it writes there "mark first_frame <seconds>" once the frame is
+// finished, the seconds on the system's monotonic clock, as the play driver's "mark" does.
 // Exit code 0 when the frame was drawn.
 #include <SDL.h>
 #define GL_GLEXT_PROTOTYPES 1
 #include <SDL_opengl.h>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -38,9 +41,19 @@ GLuint compile(GLenum kind, const char* text) {
     return ok ? shader : 0;
 }
 
+// Notes when the first frame was finished, for the benchmark to read.
+void writeFirstFrameTime(const char* path) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (std::FILE* out = std::fopen(path, "w")) {
+        std::fprintf(out, "mark first_frame %.6f\n", static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9);
+        std::fclose(out);
+    }
+}
+
 } // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 1;
@@ -92,6 +105,7 @@ int main(int, char**) {
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     SDL_GL_SwapWindow(window);
     glFinish();
+    if (argc > 1) writeFirstFrameTime(argv[1]);
     const bool drawn = linked && vertex && fragment && glGetError() == GL_NO_ERROR;
 
     SDL_GL_DeleteContext(context);

@@ -1086,6 +1086,16 @@ Turn runPicture(View& view, const Command& command, std::string& reason) {
     return Turn::Done;
 }
 
+// mark: the wall's monotonic time, in the log the driver writes when the script ends; the
+// file is not written here, so the mark costs what it times nothing.
+Turn runMark(View&, const Command& command, std::string&) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.6f", platform::monotonicSeconds());
+    absorbLog();
+    driver->log += "mark " + command.text + " " + seconds + "\n";
+    return Turn::Done;
+}
+
 // wait: the seconds of the game's time pass.
 Turn runWait(View&, const Command& command, std::string&) {
     return secondsWaited() >= command.seconds ? Turn::Done : Turn::Again;
@@ -1206,6 +1216,7 @@ constexpr PlayCommand kPlayCommands[] = {
     {"expect-message", Command::Kind::ExpectMessage, true, parseOneText, runExpectMessage},
     {"expect-error", Command::Kind::ExpectError, true, parseOneText, runExpectError},
     {"picture", Command::Kind::Picture, false, parsePictureArguments, runPicture},
+    {"mark", Command::Kind::Mark, false, parseRememberedName, runMark},
     {"wait", Command::Kind::Wait, false, parseWaitArguments, runWait},
     {"quit", Command::Kind::Quit, false, parseNoArguments, runQuit},
     {"tap", Command::Kind::Tap, false, parseKeyArguments, runTap},

@@ -87,6 +87,9 @@
 //                                  equal those noted; failing, it names every difference.
 //                                  The name must be remembered on an earlier line
 //   picture <name>                 the last presented frame as NN_<name>.png
+//   mark <name>                    notes "mark <name> <seconds>" in the driver's log, the
+//                                  seconds on the system's monotonic clock (the start
+//                                  benchmark reads them to time the start to a frame)
 //   wait <seconds>                 lets the game run that long (a fade settles)
 //   quit                           the quit message, as closing the window
 // Every waiting command (clicks wait for their target) ends with a failure after 20 s, or
@@ -125,7 +128,7 @@ namespace playdriver {
 struct Command {
     enum class Kind {
         Click, Key, Hold, Type, WaitLog, Expect, ExpectMoved, ExpectFile, ExpectShown, ExpectMessage, ExpectCentred, WalkTo,
-        Picture, Wait, Quit, Tap, Press, Release, PressWalk, Wheel, ExpectNear, ExpectStill, ExpectDrawn,
+        Picture, Mark, Wait, Quit, Tap, Press, Release, PressWalk, Wheel, ExpectNear, ExpectStill, ExpectDrawn,
         ExpectNotDrawn, CheckLayout, Remember, ExpectRemembered, ExpectWhole, ExpectError, Point, KeyDown, KeyUp
     };
     enum class Target { Label, Actor, Ground };

@@ -268,6 +268,14 @@ TEST(PlayDriverScript, ReadsWhatIsRememberedAndItsLaterCheck) {
     EXPECT_NE(early.error.find("nothing is remembered as \"later\""), std::string::npos) << early.error;
 }
 
+TEST(PlayDriverScript, ReadsAMarkByItsName) {
+    const playdriver::Script script = parseScript("mark title_shown\n");
+    ASSERT_EQ(script.errorLine, 0) << script.error;
+    ASSERT_EQ(script.commands.size(), 1u);
+    EXPECT_EQ(script.commands[0].kind, Command::Kind::Mark);
+    EXPECT_EQ(script.commands[0].text, "title_shown");
+}
+
 TEST(PlayDriverScript, ABadLineStopsTheScriptWithItsNumberAndReason) {
     struct Case {
         const char* line;
@@ -311,6 +319,10 @@ TEST(PlayDriverScript, ABadLineStopsTheScriptWithItsNumberAndReason) {
         {"picture ../up", "needs a name"},
         {"picture \"title\"", "needs a name"},
         {"picture a b", "needs a name"},
+        {"mark", "one word"},
+        {"mark \"title\"", "one word"},
+        {"mark a b", "one word"},
+        {"mark a timeout 3", "does not wait"},
         {"quit now", "no arguments"},
         {"expect-moved 3", "no arguments"},
         {"wait", "seconds from 0 to 60"},
