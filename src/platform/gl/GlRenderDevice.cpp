@@ -4,13 +4,9 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <SDL2/SDL.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -54,25 +50,6 @@ struct GlVariantKeyHash {
 
 
 namespace {
-
-// Mesa's software driver allocates each frame's bins and state copies afresh and frees them
-// when the frame is drawn: several megabytes that the C library gives back to the system at
-// the top of its heap and takes again, page by page with their faults, in the next frame
-// (about a twentieth of an editor frame's CPU). The heap keeps up to this much free memory at
-// its top, and blocks up to the second figure come from the heap, not from mappings of
-// their own.
-constexpr int kHeapTopKeptBytes = 64 << 20;
-constexpr int kHeapBlockMappedFromBytes = 32 << 20;
-
-void keepFrameMemoryInTheHeap() {
-#ifdef __GLIBC__
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_TRIM_THRESHOLD, kHeapTopKeptBytes);
-        mallopt(M_MMAP_THRESHOLD, kHeapBlockMappedFromBytes);
-    });
-#endif
-}
 
 // Every colour texture and buffer is asked for with the unsized RGBA format and handed its
 // bytes as BGRA: the driver may then store them as BGRA, the window's own order, so uploads,
@@ -426,7 +403,7 @@ struct GlRenderDevice::Gl {
     uint64_t fragmentsLastFrame = 0;
 };
 
-GlRenderDevice::GlRenderDevice(GlWindow& window) : gl_(std::make_unique<Gl>(window)) { keepFrameMemoryInTheHeap(); }
+GlRenderDevice::GlRenderDevice(GlWindow& window) : gl_(std::make_unique<Gl>(window)) {}
 
 GlRenderDevice::~GlRenderDevice() {
     if (gl_->objects && gl_->window.isOpen()) {

@@ -1,6 +1,7 @@
 #include "platform/gl/GlWindow.h"
 
 #include "platform/TextEncoding.h"
+#include "platform/gl/DriverHeap.h"
 
 #include <algorithm>
 #include <array>
@@ -376,6 +377,7 @@ bool startVideo(std::string& error) {
     // the display has had five seconds to come back.
     const bool displayNamed = environmentSet("DISPLAY") || environmentSet("WAYLAND_DISPLAY");
     const bool firstStart = SDL_WasInit(SDL_INIT_VIDEO) == 0;
+    if (firstStart) prepareHeapForTheDriver();
     const Uint32 started = SDL_GetTicks();
     for (;;) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
