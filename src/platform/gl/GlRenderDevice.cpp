@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/DirectXErrors.h"
 #include "platform/gl/GlShaderSources.h"
@@ -448,8 +449,12 @@ bool GlRenderDevice::makeBackBuffer(const PresentParameters& params) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, hasStencil(depthFormat) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                               GL_RENDERBUFFER, g.backDepth);
     const GLenum backStatus = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    // The front buffer holds the depth surface too: the two exchange roles at every present.
     glBindFramebuffer(GL_FRAMEBUFFER, g.frontFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.frontColour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, hasStencil(depthFormat) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                              GL_RENDERBUFFER, g.backDepth);
     const GLenum frontStatus = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     const bool ok = backStatus == GL_FRAMEBUFFER_COMPLETE && frontStatus == GL_FRAMEBUFFER_COMPLETE;
     if (!ok) {
@@ -1188,14 +1193,17 @@ int32_t GlRenderDevice::doPresent() {
         g.fragmentsLastFrame = 0;  // nothing was drawn
     }
     glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.backFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.frontFbo);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     // To the window: the stored top row goes to the top.
     const int dw = std::max(1, g.window.width()), dh = std::max(1, g.window.height());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.backFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, (dw == w && dh == h) ? GL_NEAREST : GL_LINEAR);
     g.window.present();
+    // The frame just shown stays as the front buffer, read back by captures; the former
+    // front buffer is drawn into next. A frame is drawn over a clear, so what the back
+    // buffer held before it (an earlier frame) never shows, and no copy of the frame is made.
+    std::swap(g.backFbo, g.frontFbo);
+    std::swap(g.backColour, g.frontColour);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     g.boundFbo = -1;
     g.presented = true;
