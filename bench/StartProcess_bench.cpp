@@ -10,8 +10,9 @@
 //
 // Argument "warm" 0: each iteration gives both programs an empty shader cache of the driver
 // (MESA_SHADER_CACHE_DIR), as on a first start; 1: the cache was filled by an untimed run of
-// each. Counters (medians of the iterations): `game_ms`, `minimal_ms` and `ratio` (game over
-// minimal), what the player waits for; `launcher_ms` (the spawn to the launcher's first
+// each. The two programs take turns to go first. Counters (medians of the nine iterations):
+// `game_ms`, `minimal_ms` and `ratio` (game over minimal in each iteration, so a drift of
+// the machine between iterations cancels), what the player waits for; `launcher_ms` (the spawn to the launcher's first
 // frame) and `title_ms` (the press to the title's first frame), its two parts; and, timed
 // from the spawn to the end of each process as before, `game_exit_ms`, `minimal_exit_ms` and
 // `exit_ratio`, which also hold the game's ending after the title (the world stopped, the
@@ -221,7 +222,8 @@ void BM_EngineStartRealDevice(benchmark::State& state) {
             return;
         }
     }
-    std::vector<double> gameMs, minimalMs, launcherMs, titleMs, gameExitMs, minimalExitMs;
+    std::vector<double> gameMs, minimalMs, launcherMs, titleMs, gameExitMs, minimalExitMs, ratios, exitRatios;
+    int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         stage.resetOptions();
@@ -229,15 +231,15 @@ void BM_EngineStartRealDevice(benchmark::State& state) {
         fs::remove(minimalNote, ec);
         fs::remove(driverLog, ec);
         const fs::path cache = warm ? warmCache : stage.root / ("shader-cache-" + std::to_string(++shaderCaches));
-        state.ResumeTiming();
-        const Run m = runTimed(minimal, settingsWith(cache), stage.root);
-        if (!warm) {
-            state.PauseTiming();
-            fs::remove_all(cache, ec); // the game starts cold too
+        // Each goes first in every other iteration, so neither gains from the order.
+        const bool minimalFirst = (++round % 2) == 1;
+        Run m, g;
+        for (const bool runMinimal : {minimalFirst, !minimalFirst}) {
+            if (!warm) fs::remove_all(cache, ec); // both start cold
             state.ResumeTiming();
+            (runMinimal ? m : g) = runTimed(runMinimal ? minimal : game, settingsWith(cache), stage.root);
+            state.PauseTiming();
         }
-        const Run g = runTimed(game, settingsWith(cache), stage.root);
-        state.PauseTiming();
         const double minimalFrame = notedSeconds(minimalNote, "mark", "first_frame");
         const GameWait wait = gameWait(g, driverLog);
         state.ResumeTiming();
@@ -249,25 +251,27 @@ void BM_EngineStartRealDevice(benchmark::State& state) {
             state.SkipWithError("the game did not reach its title, or the driver's log lacks a mark");
             return;
         }
-        minimalMs.push_back((minimalFrame - m.spawned) * 1000.0);
+        const double minimalToFrame = (minimalFrame - m.spawned) * 1000.0;
+        const double gameToTitle = wait.launcherMs + wait.titleMs;
+        minimalMs.push_back(minimalToFrame);
         launcherMs.push_back(wait.launcherMs);
         titleMs.push_back(wait.titleMs);
-        gameMs.push_back(wait.launcherMs + wait.titleMs);
+        gameMs.push_back(gameToTitle);
+        ratios.push_back(gameToTitle / minimalToFrame);
         gameExitMs.push_back(g.exitMs());
         minimalExitMs.push_back(m.exitMs());
+        exitRatios.push_back(g.exitMs() / m.exitMs());
     }
-    const double g = median(gameMs), m = median(minimalMs);
-    const double ge = median(gameExitMs), me = median(minimalExitMs);
-    state.counters["game_ms"] = g;
-    state.counters["minimal_ms"] = m;
-    state.counters["ratio"] = m > 0 ? g / m : 0.0;
+    state.counters["game_ms"] = median(gameMs);
+    state.counters["minimal_ms"] = median(minimalMs);
+    state.counters["ratio"] = median(ratios);
     state.counters["launcher_ms"] = median(launcherMs);
     state.counters["title_ms"] = median(titleMs);
-    state.counters["game_exit_ms"] = ge;
-    state.counters["minimal_exit_ms"] = me;
-    state.counters["exit_ratio"] = me > 0 ? ge / me : 0.0;
+    state.counters["game_exit_ms"] = median(gameExitMs);
+    state.counters["minimal_exit_ms"] = median(minimalExitMs);
+    state.counters["exit_ratio"] = median(exitRatios);
 }
-BENCHMARK(BM_EngineStartRealDevice)->ArgName("warm")->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineStartRealDevice)->ArgName("warm")->Arg(0)->Arg(1)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace startprocessbench
