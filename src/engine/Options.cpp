@@ -135,23 +135,25 @@ void Options::load(float version) {
 void Options::save() {
     GameLog& log = getGameLog();
     log.writeText("saving options ");
-    platform::RegistryKey& key = optionsKey();
-    key.writeNumber("musicVolume", toPercentage(musicVolume));
-    key.writeNumber("fontScale", toPercentage(fontScale));
-    key.writeNumber("soundVolume", toPercentage(soundVolume));
-    key.writeNumber("readingSpeed", readingSpeed);
-    key.writeNumber("windowed", windowed ? 1 : 0);
-    key.writeNumber("fullscreenWindowed", fullscreenWindowed ? 1 : 0);
-    key.writeNumber("vsync", vsync ? 1 : 0);
-    key.writeNumber("disableUpdater", disableUpdater ? 1 : 0);
-    key.writeNumber("showModsInMainMenu", showModsInMainMenu ? 1 : 0);
-    key.writeNumber("screenwidth", screenWidth);
-    key.writeNumber("screenheight", screenHeight);
-    key.writeNumber("lastPlayedMod", lastPlayedMod);
-    key.writeNumber("lastSaveSlot", lastSaveSlot);
-    key.writeNumber("modsEnabled", modsEnabled ? 1 : 0);
-    key.writeNumber("askedUpdateAndModListQuestion", askedUpdateAndModListQuestion ? 1 : 0);
-    key.writeNumber("fastMode", fastMode ? 1 : 0);
+    // Each key's file is written once, with every value changed since.
+    std::vector<platform::RegistryValue> values = {
+        {"musicVolume", toPercentage(musicVolume), {}},
+        {"fontScale", toPercentage(fontScale), {}},
+        {"soundVolume", toPercentage(soundVolume), {}},
+        {"readingSpeed", readingSpeed, {}},
+        {"windowed", windowed ? 1 : 0, {}},
+        {"fullscreenWindowed", fullscreenWindowed ? 1 : 0, {}},
+        {"vsync", vsync ? 1 : 0, {}},
+        {"disableUpdater", disableUpdater ? 1 : 0, {}},
+        {"showModsInMainMenu", showModsInMainMenu ? 1 : 0, {}},
+        {"screenwidth", screenWidth, {}},
+        {"screenheight", screenHeight, {}},
+        {"lastPlayedMod", lastPlayedMod, {}},
+        {"lastSaveSlot", lastSaveSlot, {}},
+        {"modsEnabled", modsEnabled ? 1 : 0, {}},
+        {"askedUpdateAndModListQuestion", askedUpdateAndModListQuestion ? 1 : 0, {}},
+        {"fastMode", fastMode ? 1 : 0, {}},
+    };
 
     std::string text;
     for (const ModInfo& mod : ownMods) {
@@ -163,10 +165,13 @@ void Options::save() {
         if (!text.empty()) text += '|';
         text += mod.name + "|" + mod.folder + "|" + intToString(mod.id);
     }
-    key.writeText("ownmods", text);
+    values.push_back({"ownmods", std::nullopt, text});
+    optionsKey().writeValues(values);
 
     if (!keysKey_) keysKey_ = std::make_unique<platform::RegistryKey>(kKeysKeyPath);
-    for (int i = 0; i < kKeyBindingCount; ++i) keysKey_->writeNumber(kKeyBindingNames[i], keyBindings[i]);
+    std::vector<platform::RegistryValue> bindings;
+    for (int i = 0; i < kKeyBindingCount; ++i) bindings.push_back({kKeyBindingNames[i], keyBindings[i], {}});
+    keysKey_->writeValues(bindings);
     log.writeText("done\n");
 }
 

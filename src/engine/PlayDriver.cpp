@@ -398,8 +398,9 @@ void absorbLog() {
     driver->liveOffset = live.size();
 }
 
+// An artefact of the run: written whole (never half), without the syncs a player's files get.
 void writeLogFile() {
-    platform::safeWriteFile(driver->folder + "/log.txt", driver->log);
+    platform::safeWriteFile(driver->folder + "/log.txt", driver->log, platform::Durability::Rebuildable);
 }
 
 void onLogFlush(const std::string& text) {

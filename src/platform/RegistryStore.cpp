@@ -214,25 +214,32 @@ bool replaceValues(const std::string& path, ParsedFile& file, std::vector<Value>
     return true;
 }
 
-bool store(const std::string& path, const Value& wanted) {
+// The wanted values over the file's, written once when any of them changed.
+bool store(const std::string& path, const std::vector<Value>& wanted) {
     std::lock_guard<std::mutex> lock(storeMutex);
     ParsedFile* file = parsedFile(path);
     if (!file) return false;
     std::vector<Value> values = file->values;
-    const auto found = file->index.find(wanted.name);
-    if (found != file->index.end()) {
+    auto index = file->index;
+    bool changed = false;
+    for (const Value& value : wanted) {
+        const auto found = index.find(value.name);
+        if (found == index.end()) {
+            index.emplace(value.name, values.size());
+            values.push_back(value);
+            changed = true;
+            continue;
+        }
         Value& old = values[found->second];
-        if (old.isNumber == wanted.isNumber &&
-            (wanted.isNumber ? old.number == wanted.number : old.text == wanted.text))
-            return true;
+        if (old.isNumber == value.isNumber && (value.isNumber ? old.number == value.number : old.text == value.text))
+            continue;
         // The registry keeps the spelling a value was created with.
-        old.isNumber = wanted.isNumber;
-        old.number = wanted.number;
-        old.text = wanted.text;
-    } else {
-        values.push_back(wanted);
+        old.isNumber = value.isNumber;
+        old.number = value.number;
+        old.text = value.text;
+        changed = true;
     }
-    return replaceValues(path, *file, std::move(values));
+    return !changed || replaceValues(path, *file, std::move(values));
 }
 
 } // namespace
@@ -268,18 +275,25 @@ std::optional<std::string> RegistryKey::readText(const std::string& name) const 
 }
 
 bool RegistryKey::writeNumber(const std::string& name, int32_t number) {
-    Value value;
-    value.name = name;
-    value.isNumber = true;
-    value.number = number;
-    return store(filePath_, value);
+    return writeValues({RegistryValue{name, number, {}}});
 }
 
 bool RegistryKey::writeText(const std::string& name, const std::string& text) {
-    Value value;
-    value.name = name;
-    value.text = text;
-    return store(filePath_, value);
+    return writeValues({RegistryValue{name, std::nullopt, text}});
+}
+
+bool RegistryKey::writeValues(const std::vector<RegistryValue>& values) {
+    std::vector<Value> wanted;
+    wanted.reserve(values.size());
+    for (const RegistryValue& v : values) {
+        Value value;
+        value.name = v.name;
+        value.isNumber = v.number.has_value();
+        value.number = v.number.value_or(0);
+        value.text = v.number ? std::string() : v.text;
+        wanted.push_back(std::move(value));
+    }
+    return store(filePath_, wanted);
 }
 
 bool RegistryKey::deleteValue(const std::string& name) {

@@ -17,6 +17,13 @@
 
 namespace platform {
 
+// One value of a batch: a number, or a text when `number` is empty.
+struct RegistryValue {
+    std::string name;
+    std::optional<int32_t> number;
+    std::string text;
+};
+
 class RegistryKey {
 public:
     // keyPath as the game names it, e.g. "Software\\Tallowfen". Opening never fails:
@@ -30,6 +37,10 @@ public:
     // Writing an unchanged value writes nothing and returns true.
     bool writeNumber(const std::string& name, int32_t value);
     bool writeText(const std::string& name, const std::string& value);
+    // The values in one write of the file, in their order (a new name goes to the end): all
+    // are stored, or none when the file could not be written. Unchanged values write
+    // nothing, and with none changed the file is not written.
+    bool writeValues(const std::vector<RegistryValue>& values);
     // True when the value is gone afterwards (a missing value writes nothing).
     bool deleteValue(const std::string& name);
     std::vector<std::string> valueNames() const;

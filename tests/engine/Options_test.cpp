@@ -8,6 +8,7 @@
 #include "engine/Options.h"
 #include "OptionsStoreFixture.h"
 #include "platform/RegistryStore.h"
+#include "platform/SafeWrite.h"
 #include "platform/gl/Desktop.h"
 #include "support/TempFolder.h"
 
@@ -133,6 +134,29 @@ TEST_F(OptionsTest, SaveWritesEveryValueInOrderAndFormat) {
     ASSERT_EQ(again.ownMods.size(), 2u);
     EXPECT_EQ(again.ownMods[1].id, -3);
     EXPECT_EQ(again.keyBindings[kBindQuickSave], 116);
+}
+
+// A game's start saves the options: each file is written once however many values changed,
+// and not at all when none did (every write is synced, which a slow disk feels).
+TEST_F(OptionsTest, SaveWritesEachFileOnceAndNothingWhenNothingChanged) {
+    Options options;
+    options.load(1.0f);
+    const uint64_t syncsBefore = platform::safeWriteSyncsForTests();
+    options.save();
+    const uint64_t syncsPerFile = 2; // the file and its folder
+    EXPECT_EQ(platform::safeWriteSyncsForTests() - syncsBefore, 2 * syncsPerFile);
+    const std::string written = testsupport::readFile(optionsKey.filePath());
+    EXPECT_NE(written.find("n fastMode="), std::string::npos);
+
+    const uint64_t syncsAgain = platform::safeWriteSyncsForTests();
+    options.save();
+    EXPECT_EQ(platform::safeWriteSyncsForTests(), syncsAgain);
+
+    options.musicVolume = 0.2;
+    options.keyBindings[kBindQuickSave] = 117;
+    options.save();
+    EXPECT_EQ(platform::safeWriteSyncsForTests() - syncsAgain, 2 * syncsPerFile);
+    EXPECT_EQ(keysKey.readNumber(Options::kKeyBindingNames[kBindQuickSave]), 117);
 }
 
 TEST_F(OptionsTest, LoadedPercentagesAreWrittenBackUnchanged) {

@@ -165,6 +165,27 @@ TEST(RegistryStoreTest, AnUnchangedValueWritesNothingAndAFailedWriteStoresNothin
     EXPECT_EQ(testsupport::readFile(key.filePath()), before);
 }
 
+// A batch is one write of the file: every value stored in its order, or none.
+TEST(RegistryStoreTest, ABatchIsStoredWholeOrNotAtAll) {
+    RegistryKey key = freshKey("Test\\Batch");
+    ASSERT_TRUE(key.writeNumber("kept", 1));
+    const uint64_t syncs = platform::safeWriteSyncsForTests();
+    ASSERT_TRUE(key.writeValues({{"a", 2, {}}, {"b", std::nullopt, "two"}, {"KEPT", 3, {}}, {"a", 4, {}}}));
+    EXPECT_EQ(platform::safeWriteSyncsForTests() - syncs, 2u); // one file, then its folder
+    EXPECT_EQ(testsupport::readFile(key.filePath()), "n kept=3\nn a=4\ns b=two\n");
+    // Unchanged values write nothing.
+    EXPECT_TRUE(key.writeValues({{"a", 4, {}}, {"b", std::nullopt, "two"}}));
+    EXPECT_EQ(platform::safeWriteSyncsForTests() - syncs, 2u);
+
+    const std::string before = testsupport::readFile(key.filePath());
+    platform::setSafeWritesFailForTests(true);
+    EXPECT_FALSE(key.writeValues({{"a", 5, {}}, {"c", 6, {}}}));
+    platform::setSafeWritesFailForTests(false);
+    EXPECT_EQ(key.readNumber("a"), 4);
+    EXPECT_FALSE(key.readNumber("c").has_value());
+    EXPECT_EQ(testsupport::readFile(key.filePath()), before);
+}
+
 TEST(RegistryStoreTest, WithoutAConfigFolderNothingIsStored) {
     const std::string home = std::getenv("HOME");
     const std::string config = std::getenv("XDG_CONFIG_HOME");
