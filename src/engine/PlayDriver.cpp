@@ -1087,8 +1087,8 @@ Turn runPicture(View& view, const Command& command, std::string& reason) {
     return Turn::Done;
 }
 
-// mark: the wall's monotonic time, in the log the driver writes when the script ends; the
-// file is not written here, so the mark costs what it times nothing.
+// mark: the wall's monotonic time, in the log the driver writes when the script ends (not
+// here, so a mark adds no file write to the time it measures).
 Turn runMark(View&, const Command& command, std::string&) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.6f", platform::monotonicSeconds());

@@ -30,6 +30,7 @@ constexpr int kMostGrowingBlocks = 4;
 // reserve), and that span is advised to use large pages.
 void reserveLargePagedHeap() {
     const uintptr_t before = reinterpret_cast<uintptr_t>(sbrk(0));
+    if (before == ~uintptr_t(0)) return; // no break to grow from: nothing to advise
     mallopt(M_TOP_PAD, kHeapReserveBytes);
     // Volatile: the compiler may not fold an allocation and its release away.
     void* volatile blocks[kMostGrowingBlocks] = {};
