@@ -61,11 +61,15 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr float kStep = 0.02f;
+constexpr uint32_t kFirstTick = 500000u;
 constexpr int kDigitOne = '1';
 
 class DemoHomeTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // No wall clock: the tick count is held, and frames() moves it on (the shared test
+        // entry releases it after the test).
+        platform::holdTickCountForTests(kFirstTick);
         root_ = testsupport::makeTempFolder("tallowfen-demo-home-");
         fs::copy(fs::path(TALLOWFEN_SOURCE_DIR) / "mainmod", fs::path(root_) / "mainmod", fs::copy_options::recursive);
         oldCwd_ = fs::current_path();
@@ -154,10 +158,23 @@ protected:
         engine_ = testsupport::makeEngineOnFixtureView();
     }
 
+    // Frames of the game at the given step; the held tick count (the world clock's source)
+    // moves on by each step, so the world's time does not depend on the machine's speed,
+    // unless the test stopped it (holdStillTick).
+    // The tick count held at one value for the rest of the test: frames do not move it (a
+    // play time and a start time that a committed file or a second game must match).
+    void holdStillTick(uint32_t tick) {
+        platform::holdTickCountForTests(tick);
+        clockMoves_ = false;
+    }
+
     void frames(int count = 1, float step = kStep) {
         for (int i = 0; i < count; ++i) {
             engine_->frame(step);
             view_->endInputFrame();
+            if (clockMoves_)
+                platform::holdTickCountForTests(platform::tickCount() +
+                                                static_cast<uint32_t>(std::lround(step * 1000.0f)));
         }
     }
 
@@ -251,6 +268,7 @@ protected:
     fs::path oldCwd_;
     View* view_ = nullptr;
     std::unique_ptr<GameEngine> engine_;
+    bool clockMoves_ = true;
 };
 
 TEST_F(DemoHomeTest, TheTitleStartsOnItsMapWithoutAPlayer) {
@@ -847,7 +865,7 @@ void expectCommittedPlayerFile(const std::vector<uint8_t>& written, const fs::pa
 // writer give the same bytes back.
 TEST_F(DemoHomeTest, TheStartMapsPlayerFileKeepsItsBytes) {
     constexpr uint32_t kHeldTick = 1000000u; // the play time counts no wall clock
-    platform::holdTickCountForTests(kHeldTick);
+    holdStillTick(kHeldTick);
     startNewGame();
     Actor* marra = named("Marra");
     ASSERT_NE(marra, nullptr);
@@ -924,7 +942,7 @@ playerfile::PlayerFileData parsedPlayerFile(const std::vector<uint8_t>& file) {
 TEST_F(DemoHomeTest, TheStartMapsPlayerFileComesBackWholeThroughALoadedSlot) {
     constexpr uint32_t kHeldTick = 1000000u; // the play time counts no wall clock
     constexpr int32_t kSlot = 3;
-    platform::holdTickCountForTests(kHeldTick);
+    holdStillTick(kHeldTick);
     makeEngine();
     const std::vector<uint8_t> committed = fileBytes(kHomePlayerFile);
     const playerfile::PlayerFileData before = parsedPlayerFile(committed);
@@ -1028,7 +1046,7 @@ ResetGroups resetGroups(const SinglePlayer& s) { return ResetGroups{s, s, s}; }
 // map change, then a new game as the menu starts one (the old game ended first), leaves
 // every group that a start resets equal to a fresh program's first game.
 TEST_F(DemoHomeTest, ANewGameAfterAPlayedOneStartsAsInAFreshProgram) {
-    platform::holdTickCountForTests(1000000u);
+    holdStillTick(1000000u);
     SinglePlayer& s = session();
     const int32_t fenfolk = InfoHandler::getRaceIdByName("Fenfolk");
     makeEngine();
