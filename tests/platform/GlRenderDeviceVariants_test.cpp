@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -177,6 +178,33 @@ TEST_F(GlDeviceVariantsTest, AValueChangedWhileAnotherVariantDrewReachesTheFirst
     EXPECT_TRUE(rgbNear(pixel(f, kW / 6), 0xFF0000));
     EXPECT_TRUE(rgbNear(pixel(f, kW / 2), 0x00FF00));
     EXPECT_TRUE(rgbNear(pixel(f, 5 * kW / 6), 0x0000FF));
+}
+
+// A draw whose stages take no texture still carries its coordinates into the shader (so its
+// inputs match the textured draws'); whatever they hold, not-a-number and infinities too,
+// they change neither the colour nor the alpha it blends with.
+TEST_F(GlDeviceVariantsTest, AnUntexturedDrawIgnoresWhateverItsCoordinatesHold) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float cases[][2] = {{0, 0}, {nan, nan}, {inf, -inf}, {-inf, 1e30f}, {nan, 2}};
+    device->setRenderState(RenderState::AlphaBlendEnable, 1);
+    device->setRenderState(RenderState::SrcBlend, rs(Blend::SrcAlpha));
+    device->setRenderState(RenderState::DestBlend, rs(Blend::InvSrcAlpha));
+    stage(0, TextureOp::SelectArg1, TextureArg::Diffuse, TextureArg::Current);
+    device->setFVF(Fvf::XyzRhw | Fvf::Diffuse | Fvf::Tex1);
+    for (const auto& uv : cases) {
+        SCOPED_TRACE(testing::Message() << "coordinates " << uv[0] << ", " << uv[1]);
+        device->clear({}, ClearTarget | ClearZBuffer, 0xFF000000u, 1, 0);
+        device->beginScene();
+        const uint32_t halfWhite = 0x80FFFFFFu;
+        const VariantVertex v[4] = {{0, 0, 0.5f, 1, halfWhite, uv[0], uv[1]},
+                                    {kW, 0, 0.5f, 1, halfWhite, uv[1], uv[0]},
+                                    {0, kH, 0.5f, 1, halfWhite, uv[0], uv[0]},
+                                    {kW, kH, 0.5f, 1, halfWhite, uv[1], uv[1]}};
+        EXPECT_EQ(device->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(VariantVertex)), D3D_OK);
+        device->endScene();
+        const auto f = presentAndRead();
+        EXPECT_TRUE(rgbNear(pixel(f, kW / 2), 0x808080, 1));
+    }
 }
 
 // GL may give a released texture's or program's name to the next one made: what was bound

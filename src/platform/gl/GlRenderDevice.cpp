@@ -120,6 +120,19 @@ GlVariantKey variantKey(const DeviceStates& s, uint32_t effect) {
     return k;
 }
 
+// Whether a stage's operations take its texture (an argument the operation ignores is left 0).
+bool stagesReadTexture(const GlVariantKey& k) {
+    constexpr uint8_t kTexture = 2, kDisable = 1, kSelectArg1 = 2, kSelectArg2 = 3;
+    for (int i = 0; i < k.stages; ++i) {
+        const bool colour = (k.colourOp[i] != kSelectArg2 && k.colourArg1[i] == kTexture) ||
+                            (k.colourOp[i] != kSelectArg1 && k.colourArg2[i] == kTexture);
+        const bool alpha = k.alphaOp[i] != kDisable && ((k.alphaOp[i] != kSelectArg2 && k.alphaArg1[i] == kTexture) ||
+                                                        (k.alphaOp[i] != kSelectArg1 && k.alphaArg2[i] == kTexture));
+        if (colour || alpha) return true;
+    }
+    return false;
+}
+
 // The macros that make the shaders' text the variant's.
 std::string variantDefines(const GlVariantKey& k) {
     std::string d;
@@ -142,6 +155,7 @@ std::string variantDefines(const GlVariantKey& k) {
     flag("RANGE_FOG", k.rangeFog);
     flag("FLAT", k.flat);
     d += "#define STAGES " + std::to_string(k.stages) + "\n";
+    flag("READS_NO_TEXTURE", k.effect == 0 && !stagesReadTexture(k));
     ints("COLOUR_OP", "ivec4", k.colourOp, 4);
     ints("COLOUR_ARG1", "ivec4", k.colourArg1, 4);
     ints("COLOUR_ARG2", "ivec4", k.colourArg2, 4);

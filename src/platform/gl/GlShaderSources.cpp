@@ -138,6 +138,13 @@ const int uAlphaFunc = ALPHA_FUNC;
 uniform float uAlphaRef;
 const bool uFog = FOG;
 uniform vec3 uFogColour;
+// A variant whose stages take no texture (the GUI's fills and lines) still reads the first
+// coordinates, weighed by a uniform never set (so 0), so that its inputs are those of the
+// textured draws: Mesa's software driver compiles a triangle set-up function for each set of
+// fragment inputs and keeps none between runs, 4 to 9 ms each at the game's start. The
+// coordinates are only compared, so any value, not-a-number too, adds nothing.
+const bool uReadsNoTexture = READS_NO_TEXTURE;
+uniform float uUnsetWeight;
 
 out vec4 fragColour;
 )";
@@ -212,6 +219,7 @@ void main() {
 #endif
     if (uAlphaTest && !alphaPasses(uAlphaFunc, floor(current.a * 255.0 + 0.5), uAlphaRef)) discard;
     if (uFog) current.rgb = mix(uFogColour, current.rgb, vFog);
+    if (uReadsNoTexture) current.a += uUnsetWeight * float(vTex0.x < vTex0.y);
     fragColour = current;
 }
 )";
