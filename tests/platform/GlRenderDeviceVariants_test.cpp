@@ -1,7 +1,8 @@
 // The OpenGL device's shader variants and what it keeps from draw to draw: every
 // combination of texture stages draws what the fixed function computes, a value changed
-// while another variant drew reaches the first one when it draws again, a texture or pixel
-// effect made after a released one is the one drawn, and the overdraw counter counts the
+// while another variant drew reaches the first one when it draws again, a draw that takes no
+// texture ignores whatever its coordinates hold, a texture or pixel effect made after a
+// released one is the one drawn, and the overdraw counter counts the
 // fragments that pass the depth test only while it is on. They need a display (run under
 // xvfb-run) and skip only when no GL 3.3 window can be opened at all.
 #include <gtest/gtest.h>
