@@ -1,53 +1,57 @@
-// The heap's reserve for the software driver: taken at once and advised to use large pages.
+// The heap's settings for the software driver: a frame's large blocks come from the heap and
+// their memory stays with it when they are freed, ready for the next frame.
 #include "platform/gl/DriverHeap.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 namespace {
 
-// Whether the kernel offers large pages to a mapping that asks ("always" or "madvise").
-bool largePagesOffered() {
-    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string modes;
-    std::getline(in, modes);
-    return modes.find("[always]") != std::string::npos || modes.find("[madvise]") != std::string::npos;
-}
-
-// Bytes of this process's heap mappings that carry the large-page advice ("hg" among their
-// VmFlags in /proc/self/smaps).
-uint64_t heapBytesAdvisedLargePages() {
-    std::ifstream in("/proc/self/smaps");
-    uint64_t total = 0, start = 0, end = 0;
-    bool heap = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line.find("VmFlags:") == 0) {
-            if (heap && (line + " ").find(" hg ") != std::string::npos) total += end - start;
-            continue;
-        }
-        const size_t dash = line.find('-');
-        const size_t space = line.find(' ');
-        if (dash == std::string::npos || space == std::string::npos || dash > space) continue;
-        std::istringstream range(line.substr(0, space));
-        char separator = 0;
-        if (!(range >> std::hex >> start >> separator >> end)) continue;
-        heap = line.size() >= 6 && line.compare(line.size() - 6, 6, "[heap]") == 0;
+// Where this process's heap lies now ("[heap]" in /proc/self/maps); 0 and 0 when it has none.
+struct HeapSpan {
+    uint64_t start = 0, end = 0;
+    bool holds(const char* p) const {
+        const uint64_t at = reinterpret_cast<uintptr_t>(p);
+        return at >= start && at < end;
     }
-    return total;
+};
+
+HeapSpan heapSpan() {
+    std::ifstream in("/proc/self/maps");
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() < 6 || line.compare(line.size() - 6, 6, "[heap]") != 0) continue;
+        std::istringstream range(line.substr(0, line.find(' ')));
+        HeapSpan span;
+        char separator = 0;
+        if (range >> std::hex >> span.start >> separator >> span.end) return span;
+    }
+    return {};
 }
 
-TEST(DriverHeap, TheHeapsReserveIsTakenAtOnceWithTheLargePageAdvice) {
+TEST(DriverHeap, AFramesLargeBlockComesFromTheHeapAndItsMemoryIsKeptWhenFreed) {
 #ifndef __GLIBC__
     GTEST_SKIP() << "the heap is tuned only with the GNU C library";
 #endif
-    if (!largePagesOffered()) GTEST_SKIP() << "this kernel offers no large pages";
     platform::prepareHeapForTheDriver();
     platform::prepareHeapForTheDriver(); // a second call changes nothing
-    EXPECT_GE(heapBytesAdvisedLargePages(), uint64_t(64) << 20);
+
+    // 20 MB: the C library's own settings map a block this large by itself and give it back
+    // to the system when it is freed.
+    const size_t bytes = size_t(20) << 20;
+    // Nothing else is allocated between the two calls, so the block lies at the heap's top
+    // when it is freed, where the C library would trim it.
+    char* const block = static_cast<char*>(std::malloc(bytes));
+    ASSERT_NE(block, nullptr);
+    static_cast<volatile char*>(block)[bytes - 1] = 1; // a store that cannot be left out
+    std::free(block);
+    const HeapSpan after = heapSpan();
+    EXPECT_TRUE(after.holds(block)) << "the block was not served from the heap";
+    EXPECT_TRUE(after.holds(block + bytes - 1)) << "the heap gave the freed block's memory back";
 }
 
 } // namespace
