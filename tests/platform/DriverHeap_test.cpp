@@ -15,10 +15,7 @@ namespace {
 // Where this process's heap lies now ("[heap]" in /proc/self/maps); 0 and 0 when it has none.
 struct HeapSpan {
     uint64_t start = 0, end = 0;
-    bool holds(const char* p) const {
-        const uint64_t at = reinterpret_cast<uintptr_t>(p);
-        return at >= start && at < end;
-    }
+    bool holds(uint64_t at) const { return at >= start && at < end; }
 };
 
 HeapSpan heapSpan() {
@@ -48,10 +45,12 @@ TEST(DriverHeap, AFramesLargeBlockComesFromTheHeapAndItsMemoryIsKeptWhenFreed) {
     char* const block = static_cast<char*>(std::malloc(bytes));
     ASSERT_NE(block, nullptr);
     static_cast<volatile char*>(block)[bytes - 1] = 1; // a store that cannot be left out
+    const uint64_t first = reinterpret_cast<uintptr_t>(block);
+    const uint64_t last = first + bytes - 1;
     std::free(block);
     const HeapSpan after = heapSpan();
-    EXPECT_TRUE(after.holds(block)) << "the block was not served from the heap";
-    EXPECT_TRUE(after.holds(block + bytes - 1)) << "the heap gave the freed block's memory back";
+    EXPECT_TRUE(after.holds(first)) << "the block was not served from the heap";
+    EXPECT_TRUE(after.holds(last)) << "the heap gave the freed block's memory back";
 }
 
 } // namespace
