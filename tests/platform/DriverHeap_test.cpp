@@ -34,6 +34,13 @@ TEST(DriverHeap, AFramesLargeBlockComesFromTheHeapAndItsMemoryIsKeptWhenFreed) {
 #ifndef __GLIBC__
     GTEST_SKIP() << "the heap is tuned only with the GNU C library";
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer serves the blocks from a heap of its own";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer serves the blocks from a heap of its own";
+#endif
+#endif
     platform::prepareHeapForTheDriver();
     platform::prepareHeapForTheDriver(); // a second call changes nothing
 
