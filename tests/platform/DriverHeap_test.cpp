@@ -44,11 +44,11 @@ TEST(DriverHeap, AFramesLargeBlockComesFromTheHeapAndItsMemoryIsKeptWhenFreed) {
     platform::prepareHeapForTheDriver();
     platform::prepareHeapForTheDriver(); // a second call changes nothing
 
-    // 20 MB: the C library's own settings map a block this large by itself and give it back
-    // to the system when it is freed.
+    // 20 MB: with its own settings at a process's start, the C library maps a block this
+    // large by itself, and gives the heap's free top back to the system beyond 128 KB.
     const size_t bytes = size_t(20) << 20;
-    // Nothing else is allocated between the two calls, so the block lies at the heap's top
-    // when it is freed, where the C library would trim it.
+    // Nothing else is allocated between the two calls, so unless the heap had a free gap
+    // this large, the block lies at its top when it is freed, where a trim would take it.
     char* const block = static_cast<char*>(std::malloc(bytes));
     ASSERT_NE(block, nullptr);
     static_cast<volatile char*>(block)[bytes - 1] = 1; // a store that cannot be left out
