@@ -1,10 +1,11 @@
 #include "platform/gl/DriverHeap.h"
 
+// A standard header first: it is what defines __GLIBC__, which the test below reads.
+#include <mutex>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-
-#include <mutex>
 
 namespace platform {
 namespace {
