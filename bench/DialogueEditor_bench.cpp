@@ -7,12 +7,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "actor/Actor.h"
 #include "editor/DialogueEditor.h"
 #include "editor/EditorModalLoop.h"
 #include "engine/Options.h"
 #include "graphics/View.h"
+#include "world/World.h"
 
 namespace {
 

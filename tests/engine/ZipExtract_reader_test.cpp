@@ -144,7 +144,8 @@ TEST_F(ExtractZipTest, HostileArchivesWriteNothing) {
 
 TEST_F(ExtractZipTest, PathOverTheLimitIsRefused) {
     testsupport::ZipWriter zip;
-    const std::string name = std::string(200, 'n') + "/" + std::string(1900, 'm');
+    std::string name(200, 'n');
+    name.append("/").append(1900, 'm');
     zip.addFile(name, "x");
     ASSERT_TRUE(zip.save(root + "/long.zip"));
     std::string error;
@@ -167,7 +168,8 @@ TEST_F(ExtractZipTest, TooManyEntriesAreRefused) {
 
 TEST_F(ExtractZipTest, DamagedArchivesGiveFalse) {
     testsupport::ZipWriter zip;
-    zip.addFile("a.txt", std::string(4000, 'a') + "tail");
+    std::string first(4000, 'a');
+    zip.addFile("a.txt", first.append("tail"));
     zip.addFile("b.txt", "second");
     ASSERT_TRUE(zip.save(root + "/good.zip"));
     const std::string good = testsupport::readFile(root + "/good.zip");
