@@ -1,34 +1,14 @@
 // Filing moving actors in the actor grid: once the node pools have grown, re-filing must
-// allocate nothing. The global allocation counter below is reported as "allocs/iter".
+// allocate nothing. The program's allocation counter (AllocationCounter.h) is reported as
+// "allocs/iter".
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "AllocationCounter.h"
 #include "actor/Actor.h"
 #include "world/ActorGrid.h"
-
-namespace {
-std::atomic<long long> allocationCount{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    ++allocationCount;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-long long benchAllocationCount() { return allocationCount.load(); }
 
 namespace {
 
@@ -54,7 +34,7 @@ void BM_ActorGridRefileMovingActors(benchmark::State& state) {
             actor->x += (pass % 2 ? -0.7f : 0.7f);
             grid.updateActor(actor.get());
         }
-    const long long before = allocationCount.load();
+    const long long before = benchAllocationCount();
     long long iterations = 0;
     float step = 0.7f;
     for (auto _ : state) {
@@ -65,7 +45,7 @@ void BM_ActorGridRefileMovingActors(benchmark::State& state) {
         }
         ++iterations;
     }
-    const long long allocations = allocationCount.load() - before;
+    const long long allocations = benchAllocationCount() - before;
     state.counters["allocs/iter"] = iterations ? static_cast<double>(allocations) / iterations : 0.0;
     state.SetItemsProcessed(iterations * count);
     for (auto& actor : actors) grid.removeActor(actor.get());

@@ -1,4 +1,4 @@
 #pragma once
 // The benchmarks' global allocation counter: every operator new of the benchmark program
-// counts (defined beside the replaced operator new in ActorGrid_bench.cpp).
+// counts (AllocationCounter.cpp replaces operator new and delete).
 long long benchAllocationCount();
