@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Configures (once) and builds build/ with Ninja. Used by play.sh and test.sh.
+# Configures (once) and builds build/ with Ninja. Used by play.sh and test.sh, so the play
+# command, the test command and CI build one configuration, the project's own:
+#   - the game's libraries and the game file by file, at -O2 -g1 (a file that misses an
+#     include fails here, as it would in any build of the game);
+#   - the test programs, benchmarks and tools in unity batches (TALLOWFEN_UNITY), the test
+#     programs at -O1 (scripts/README.md has the costs);
+#   - every warning an error (TALLOWFEN_WARNINGS_AS_ERRORS): the build stays free of them.
 #   BUILD_DIR      the build folder (default build)
 #   BUILD_TARGETS  only these targets (default everything)
-# Arguments are passed to cmake when the folder is configured.
+# Arguments are passed to cmake after the project's settings when the folder is configured
+# (test.sh --asan gives the sanitizer build's own); a folder configured before keeps its own.
 # ccache, when installed, is used by the CMake files; the settings below let a fresh clone in
 # another folder and the precompiled headers hit its cache.
 set -euo pipefail
@@ -12,7 +19,9 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDI
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 dir=${BUILD_DIR:-build}
 if [[ ! -f "$dir/build.ninja" ]]; then
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+    -DTALLOWFEN_UNITY=ON -DTALLOWFEN_TEST_FLAGS=-O1 -DTALLOWFEN_WARNINGS_AS_ERRORS=ON "$@"
 fi
 targets=()
 if [[ -n "${BUILD_TARGETS:-}" ]]; then
@@ -31,11 +40,12 @@ if grep -q -e '\[-Werror' -e 'warnings being treated as errors' "$output"; then
 fi
 # A unity build also fails when two .cpp files of one folder define the same name in their
 # anonymous namespaces (scripts/README.md). Then build file by file, so such a clash costs
-# time, never a run; a real error fails again below.
-if grep -q '^TALLOWFEN_UNITY:BOOL=ON' "$dir/CMakeCache.txt"; then
+# time, never a run; a real error fails again below. An error in a file compiled on its own
+# (the game's libraries) fails at once.
+if grep -q '^FAILED: .*/Unity/unity_' "$output"; then
   echo "build.sh: the unity build of $dir failed; building it again file by file." >&2
   echo "build.sh: if it passes now, rename the clashing file-local names (scripts/README.md)." >&2
-  cmake -S . -B "$dir" -DTALLOWFEN_UNITY=OFF
+  cmake -S . -B "$dir" -DTALLOWFEN_UNITY=OFF -DTALLOWFEN_UNITY_LIBRARIES=OFF
   cmake --build "$dir" -j"$(nproc)" "${targets[@]}"
   exit
 fi

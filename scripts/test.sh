@@ -1,25 +1,17 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test headless.
 #   scripts/test.sh          the include rules (check-headers.sh), then the normal build in build/
+#                            (scripts/build.sh: the same configuration the play command builds)
 #   scripts/test.sh --asan   build-asan/ with AddressSanitizer and UBSan, tests labelled "reader"
-# A folder configured here compiles in unity batches (TALLOWFEN_UNITY, see scripts/README.md);
-# a folder configured before keeps its own settings.
+# A folder configured before keeps its own settings.
 # TALLOWFEN_PHASE_LOG=<file> appends "<phase> <wall s> <user s> <sys s>" per phase
 # (scripts/ci-time.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export SDL_AUDIODRIVER=dummy TALLOWFEN_NO_DIALOGS=1
 
-timed() {
-  local name=$1
-  shift
-  if [[ -z "${TALLOWFEN_PHASE_LOG:-}" ]]; then
-    "$@"
-    return
-  fi
-  local TIMEFORMAT="$name %R %U %S"
-  { time "$@" 2>&3 3>&-; } 3>&2 2>>"$TALLOWFEN_PHASE_LOG"
-}
+# shellcheck source=scripts/timed.sh
+source scripts/timed.sh
 
 if [[ "${1:-}" == "--asan" ]]; then
   # Only the reader test programs (and what they link) are built here, with clang at -O1 -g1:
@@ -30,7 +22,7 @@ if [[ "${1:-}" == "--asan" ]]; then
     scripts/install-deps.sh
     timed asan-configure cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DTALLOWFEN_SANITIZE=ON -DTALLOWFEN_UNITY=ON \
+      -DTALLOWFEN_SANITIZE=ON -DTALLOWFEN_UNITY=ON -DTALLOWFEN_UNITY_LIBRARIES=ON \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
       -DTALLOWFEN_WARNINGS_AS_ERRORS=ON
   fi
@@ -46,13 +38,11 @@ fi
 # a second's work, and a breach fails the run at once.
 scripts/check-headers.sh
 
-# -g1 (line tables, no local variables) is the same code as -g and compiles a third faster;
-# debug a failure in a build of your own. The test programs compile at -O1, the benchmarks
-# and hand-run tools at -O0 -g0 (CMakeLists.txt, scripts/README.md). Every warning is an
-# error here (TALLOWFEN_WARNINGS_AS_ERRORS): the build stays free of them.
-timed build scripts/build.sh -DTALLOWFEN_UNITY=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
-  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DTALLOWFEN_TEST_FLAGS=-O1 \
-  "-DTALLOWFEN_BUILD_ONLY_FLAGS=-O0 -g0" -DTALLOWFEN_WARNINGS_AS_ERRORS=ON
+# The project's one configuration (scripts/build.sh): the libraries and the game file by file
+# at -O2 -g1, the test programs at -O1 and the benchmarks and tools in unity batches, every
+# warning an error. -g1 (line tables, no local variables) is the same code as -g and compiles
+# a third faster; debug a failure in a build of your own.
+timed build scripts/build.sh
 (cd build && timed tests xvfb-run -a ctest -j"$(nproc)" --no-tests=error --output-on-failure)
 # Then every test program once more as a whole, shuffled with a fixed seed that it prints: a
 # test that only passes after (or before) another one fails here.
