@@ -1068,6 +1068,8 @@ void holdDecodeAtFirstLook(int) {
 TEST_F(BrowserTest, LeavingTheLauncherEndsARunningPictureDecodeAtOnce) {
     HeldDecode& held = heldDecode();
     held.mainThread = std::this_thread::get_id();
+    held.entered = held.released = false;
+    held.looks = 0;
     makeLauncher();
     ModInfo* mod = add({"Many Scans", 5, 0, 0, false, 0});
     std::filesystem::create_directories(root_ + "/images");
