@@ -55,7 +55,7 @@ struct ListedEntry {
 };
 
 // The entries of an open folder ("." and ".." left out), read whole before anything goes.
-bool listFolder(int folderFd, std::vector<ListedEntry>& entries) {
+bool readFolderEntries(int folderFd, std::vector<ListedEntry>& entries) {
     const int listFd = ::dup(folderFd);
     if (listFd < 0) return false;
     DIR* listing = ::fdopendir(listFd);
@@ -80,7 +80,7 @@ bool removeFolderAt(int parentFd, const std::string& name, const std::string& pa
 bool emptyOpenFolder(int folderFd, const std::string& path, int depth, const std::function<bool()>& keepGoing,
                      bool& stopped) {
     std::vector<ListedEntry> entries;
-    if (!listFolder(folderFd, entries)) return false;
+    if (!readFolderEntries(folderFd, entries)) return false;
     bool allGone = true;
     for (const ListedEntry& entry : entries) {
         if (!keepGoing()) {
