@@ -105,9 +105,22 @@ bool allDigits(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Removes an entry with everything in it; a link is removed itself, never followed.
+// Where the trees the installer no longer needs wait for their removal ("<base>/discarded").
+constexpr const char* kDiscardedFolder = "discarded";
+
+// Takes an entry of "<base>" out of its place at once; a link is removed itself, never
+// followed. A file goes; a folder, however many files it holds, moves into
+// "<base>/discarded" (one rename), whose contents the installer removes while it has nothing
+// else to do, so nobody waits for a large tree to go. Should the move fail, the tree is
+// removed here.
 void removeTree(const std::string& path) {
     std::error_code ignored;
+    if (!fs::is_directory(fs::symlink_status(path, ignored))) {
+        fs::remove(path, ignored);
+        return;
+    }
+    const std::string base = path.substr(0, path.find_last_of('/'));
+    if (platform::discardTree(path, base + "/" + kDiscardedFolder)) return;
     fs::remove_all(path, ignored);
 }
 
@@ -220,6 +233,7 @@ void ModInstaller::run() {
         // With online services off nothing is fetched: queued records wait.
         const bool online = !platform::webServerBase(platform::workingFolder()).empty();
         offline = !online;
+        if (discardsWaiting_) removeDiscarded(base);
         {
             std::unique_lock<std::mutex> guard(lock);
             if (!online) {
@@ -236,6 +250,7 @@ void ModInstaller::run() {
         mod->error = false;
         mod->installFailure = kInstallFailureNone;
         const int32_t id = installFirst(*mod, base);
+        discardsWaiting_ = true; // the old tree, or a broken-off one, may have been set aside
         if (stop) return; // the record stays queued, still flagged installing
         {
             std::lock_guard<std::mutex> guard(lock);
@@ -245,6 +260,20 @@ void ModInstaller::run() {
         reportStepWith([id] { return "ModInstaller::attempt " + std::to_string(id); });
         pause(kQueueCheckMilliseconds);
     }
+}
+
+void ModInstaller::removeDiscarded(const std::string& base) {
+    // A queued record (one that can be fetched) or the stop ends the removal before the next
+    // entry: nobody waits for it, and the rest goes at the next quiet moment or start.
+    bool interrupted = false;
+    platform::emptyFolderTree(base + "/" + modinstaller::kDiscardedFolder, [this, &interrupted] {
+        std::lock_guard<std::mutex> guard(lock);
+        interrupted = stop || (!queue.empty() && !offline);
+        return !interrupted;
+    });
+    if (interrupted) return;
+    discardsWaiting_ = false;
+    reportStep("ModInstaller::discarded removed");
 }
 
 bool ModInstaller::exchangeInstalledFolder(ModInfo& mod, int32_t date, const std::string& staging,

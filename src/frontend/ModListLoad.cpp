@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -93,6 +94,26 @@ ListShape listShape(const std::string& text) {
     return shape;
 }
 
+std::atomic<uint64_t> pictureDiskBoundForTests{0};
+
+uint64_t pictureDiskBound() {
+    const uint64_t forTests = pictureDiskBoundForTests;
+    return forTests != 0 ? forTests : kModPictureDiskBound;
+}
+
+// The id a picture file is named by ("<decimal id>.jpg"), or -1 for any other name.
+int32_t pictureFileId(const std::string& name) {
+    constexpr std::size_t kSuffix = 4; // ".jpg"
+    if (name.size() <= kSuffix || name.size() > kSuffix + 10 || name.compare(name.size() - kSuffix, kSuffix, ".jpg") != 0)
+        return -1;
+    int64_t id = 0;
+    for (std::size_t i = 0; i + kSuffix < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return -1;
+        id = id * 10 + (name[i] - '0');
+    }
+    return id > 0 && id <= std::numeric_limits<int32_t>::max() ? int32_t(id) : -1;
+}
+
 bool fileOpens(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return bool(file);
@@ -111,6 +132,10 @@ bool firstLine(const std::string& path, std::string& line) {
 }
 
 } // namespace
+
+void setModPictureDiskBoundForTests(uint64_t bytes) {
+    pictureDiskBoundForTests = bytes;
+}
 
 bool modFolderIsInstalled(const std::string& folder) {
     std::error_code ec;
@@ -240,10 +265,48 @@ bool ModListLoad::mergeList(const std::string& text, const std::string& base) {
 }
 
 void ModListLoad::mergeRecords(const TiXmlNode* document, const std::string& base) {
+    listMerged_ = true;
+    listedMods_.clear();
     // Every top-level element is one record; a declaration or comment is none.
     for (const TiXmlElement* record = document->FirstChildElement(); record; record = record->NextSiblingElement()) {
         if (stop) return;
-        parseMod(record, base);
+        const ModInfo* mod = parseMod(record, base);
+        if (mod && xmlChildText(record, "news") != "true") listedMods_.insert(mod->id);
+    }
+}
+
+void ModListLoad::tidyPictures(const std::string& base) {
+    namespace fs = std::filesystem;
+    struct Found {
+        fs::file_time_type written;
+        std::string path;
+        uint64_t bytes;
+    };
+    std::vector<Found> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(base + "/images", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const int32_t id = pictureFileId(name);
+        std::error_code statusError;
+        if (id < 0 || !fs::is_regular_file(it->symlink_status(statusError))) continue;
+        const std::string path = base + "/images/" + name;
+        std::error_code ignored;
+        if (listMerged_ && listedMods_.count(id) == 0) {
+            fs::remove(path, ignored); // the list no longer names the mod
+            continue;
+        }
+        const uint64_t bytes = it->file_size(statusError);
+        const fs::file_time_type written = it->last_write_time(ignored);
+        if (!statusError) found.push_back({written, path, bytes});
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.written != b.written ? a.written < b.written : a.path < b.path;
+    });
+    stored_.clear();
+    storedBytes_ = 0;
+    for (const Found& picture : found) {
+        stored_.push_back({picture.path, picture.bytes});
+        storedBytes_ += picture.bytes;
     }
 }
 
@@ -256,6 +319,8 @@ void ModListLoad::fetchPictures() {
             if (index >= mods_->size()) return;
             const ModInfo& mod = *(*mods_)[index];
             if (mod.isMainMod || mod.id <= 0) continue;
+            // A mod the last list no longer names keeps its record, but gets no picture.
+            if (listMerged_ && listedMods_.count(mod.id) == 0) continue;
             img = mod.img;
             picturePath = mod.picturePath;
         }
@@ -271,14 +336,29 @@ void ModListLoad::fetchPictures() {
             &stop);
         // Only a whole picture is kept; an error page or a cut one never becomes the picture.
         if (!answer.isComplete2xx() || stop) continue;
+        // The pictures on disk stay within their total: the oldest make room.
+        const uint64_t bound = pictureDiskBound();
+        if (picture.size() > bound) continue;
+        while (!stored_.empty() && storedBytes_ + picture.size() > bound) {
+            std::error_code ignored;
+            std::filesystem::remove(stored_.front().path, ignored);
+            storedBytes_ -= stored_.front().bytes;
+            stored_.pop_front();
+        }
+        if (storedBytes_ + picture.size() > bound) continue;
         // A picture is fetched again when it is lost: no syncs (the rename still keeps half a
         // picture from ever showing).
-        platform::safeWriteFile(picturePath, picture, platform::Durability::Rebuildable);
+        if (platform::safeWriteFile(picturePath, picture, platform::Durability::Rebuildable)) {
+            stored_.push_back({picturePath, picture.size()});
+            storedBytes_ += picture.size();
+        }
     }
 }
 
 void ModListLoad::run() {
     if (!mods_ || !news_) return;
+    listMerged_ = false;
+    listedMods_.clear();
     const std::optional<std::string> dataHome = platform::localAppDataFolder();
     if (!dataHome) return;
     const std::string base = *dataHome + "/Tallowfen";
@@ -293,7 +373,10 @@ void ModListLoad::run() {
 
     // Without a web server nothing is requested.
     const std::string server = platform::webServerBase(platform::workingFolder());
-    if (server.empty()) return;
+    if (server.empty()) {
+        tidyPictures(base);
+        return;
+    }
 
     // The fresh list, held in memory until it is known to be whole and to parse.
     std::string list;
@@ -314,5 +397,6 @@ void ModListLoad::run() {
         }
     }
     if (stop) return;
+    tidyPictures(base);
     fetchPictures();
 }

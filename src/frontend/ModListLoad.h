@@ -11,9 +11,11 @@
 // mutex (each merged record is one locked step). Records are appended and never moved.
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,12 @@ constexpr std::size_t kMaxModPictureBytes = std::size_t(16) << 20;
 // before it is parsed, so parsing and merging one stays bounded whatever a server sends.
 constexpr std::size_t kMaxModListRecords = 5000;
 constexpr std::size_t kMaxModListMarkupPerRecord = 64;
+// The most bytes the downloaded pictures ("images/<id>.jpg") take on disk together: before a
+// picture is written, the oldest ones go until it fits (one larger than the whole total is
+// not kept). Pictures of mods the last merged list no longer names go at each run.
+constexpr uint64_t kModPictureDiskBound = uint64_t(256) << 20;
+// Tests: a lower total for the pictures on disk (0 restores kModPictureDiskBound).
+void setModPictureDiskBoundForTests(uint64_t bytes);
 
 class ModListLoad : public openutils::Thread {
 public:
@@ -76,7 +84,21 @@ private:
 
     bool parseList(const std::string& text, TiXmlDocument& document);
     void mergeRecords(const TiXmlNode* document, const std::string& base);
+    // Removes the pictures of mods the last merged list does not name (only after a list was
+    // merged in this run) and notes the rest, oldest first, for the disk bound.
+    void tidyPictures(const std::string& base);
     void fetchPictures();
+
+    // A picture on disk: its id's file name and size, oldest first.
+    struct StoredPicture {
+        std::string path;
+        uint64_t bytes = 0;
+    };
+    // Worker thread only.
+    bool listMerged_ = false;           // a list was merged in this run
+    std::set<int32_t> listedMods_;      // the ids the last merged list names as mods
+    std::deque<StoredPicture> stored_;  // the pictures on disk, oldest first
+    uint64_t storedBytes_ = 0;
 
     std::mutex& listMutex_;
     // The program's version, taken from ModConfig (the main thread's) when the worker is made.

@@ -18,6 +18,7 @@ ModPictureCache::~ModPictureCache() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
+        cancelDecode_ = true;
     }
     wake_.notify_all();
     decoder_.reset(); // joins
@@ -89,6 +90,7 @@ void ModPictureCache::letGo(const Key& key, Held& held) {
     if (job == jobs_.end()) return;
     if (job->second.running) {
         job->second.dropped = true; // the decoder throws its result away
+        cancelDecode_ = true;       // and ends the decode at once
     } else {
         jobs_.erase(job);
     }
@@ -139,6 +141,7 @@ void ModPictureCache::decodeLoop() {
         if (stop_) return;
         const Key key = next->first;
         next->second.running = true;
+        cancelDecode_ = false;
         lock.unlock();
 
         std::vector<uint8_t> bytes;
@@ -151,7 +154,8 @@ void ModPictureCache::decodeLoop() {
                 decodingBytes_ = bytes.size();
             }
             ok = decodeJpegFitted(bytes.data(), bytes.size(), std::get<1>(key), std::get<2>(key),
-                                  kMaxModPictureDecodeBytes - bytes.size(), decoded) == DecodeStatus::Complete;
+                                  kMaxModPictureDecodeBytes - bytes.size(), decoded,
+                                  &cancelDecode_) == DecodeStatus::Complete;
         }
         std::vector<uint8_t>().swap(bytes);
 
@@ -161,6 +165,9 @@ void ModPictureCache::decodeLoop() {
         if (job != jobs_.end()) {
             if (job->second.dropped) {
                 jobs_.erase(job);
+            } else if (!ok && cancelDecode_) {
+                // Let go and asked for again while it ran: the cancelled decode runs anew.
+                job->second.running = false;
             } else {
                 job->second.running = false;
                 job->second.done = true;

@@ -15,6 +15,12 @@
 // runs at a time and takes at most kMaxModPictureDecodeBytes (the scaled picture, the fitted
 // one and libjpeg's own buffers); a picture that would need more draws the stand-in.
 // `bytesHeld` counts all three.
+//
+// Work bound: a decode reads at most kMaxJpegScans scans (a stream of more draws the
+// stand-in), and letting its picture go (the page changed, the launcher left, the cache
+// destroyed) ends a running decode at its next row of blocks, so the decoder never keeps the
+// other pictures, or Exit, waiting.
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -110,5 +116,8 @@ private:
     std::map<Key, Job> jobs_; // guarded by mutex_
     uint64_t decodingBytes_ = 0; // guarded by mutex_: the running decode's bound
     bool stop_ = false;           // guarded by mutex_
+    // Ends the running decode: set under mutex_ when its job is dropped or the cache goes,
+    // cleared by the decoder (under mutex_) when it starts the next one.
+    std::atomic<bool> cancelDecode_{false};
     std::unique_ptr<Decoder> decoder_;
 };

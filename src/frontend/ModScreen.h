@@ -31,7 +31,8 @@ class View;
 // runs (ModInstaller.cpp). A package goes to "<base>/<id>.download" (a whole 2xx answer of
 // exactly the record's filesize), is unpacked into a fresh "<base>/<id>.staging" with
 // "version.txt" written there, and only a staging folder holding "script/installed.txt"
-// takes the place of "<base>/<id>" (a folder exchange); the old tree goes after. Any failure
+// takes the place of "<base>/<id>" (a folder exchange); the old tree is moved at once into
+// "<base>/discarded", whose contents go while the installer is idle. Any failure
 // sets the record's error and leaves the old installation as it was; temporary files go
 // after every attempt, and those of an earlier run when the installer starts. Nothing is
 // requested while online services are off (queued records wait).
@@ -80,6 +81,9 @@ private:
     // exchange fails.
     bool exchangeInstalledFolder(ModInfo& mod, int32_t date, const std::string& staging, const std::string& target);
     bool pause(int milliseconds);
+    // Removes what waits in "<base>/discarded" (trees set aside by this run or an earlier
+    // one), entry by entry, until done, stopped, or a record can be fetched.
+    void removeDiscarded(const std::string& base);
 
     // Records the failure on the record and a log line with its cause.
     void fail(ModInfo& mod, int32_t id, ModInstallFailure kind, const std::string& cause);
@@ -88,6 +92,7 @@ private:
     const float programVersion_; // taken from ModConfig on the main thread
     std::condition_variable wake_;
     std::vector<std::string> logLines_;  // under lock
+    bool discardsWaiting_ = true;         // the installer's thread only
 };
 
 // Test hook: the installer's package writes fail once this many bytes were written (0: never).

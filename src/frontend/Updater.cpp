@@ -1,6 +1,7 @@
 #include "frontend/Updater.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -435,6 +436,21 @@ void startDownload(PackageDownload& download, DialogState& state, const std::str
 
 // ---- the update list ----
 
+namespace updater {
+namespace {
+
+// A version in the one form the updater knows it by: the three decimals the dialog offers
+// and the package's signature names ("%.3f"), read back. Versions are compared only in this
+// form, so a list saying "1.0064" offers nothing to a running 1.006 (it would offer "1.006").
+// Anything that is not a finite number is no version (0).
+double versionAsOffered(float version) {
+    if (!std::isfinite(version)) return 0.0;
+    return std::strtod(versionToString(version).c_str(), nullptr);
+}
+
+} // namespace
+} // namespace updater
+
 UpdateListResult parseUpdateList(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t at = 0;
@@ -559,12 +575,12 @@ void Updater::collectCheck() {
 
 bool Updater::isUpdateAvailable() {
     collectCheck();
-    return newestVersion > version && !packageUrl.empty();
+    return updater::versionAsOffered(newestVersion) > updater::versionAsOffered(version) && !packageUrl.empty();
 }
 
 bool Updater::isListReceived() {
     collectCheck();
-    return newestVersion > 0.0f && !packageUrl.empty();
+    return updater::versionAsOffered(newestVersion) > 0.0 && !packageUrl.empty();
 }
 
 bool Updater::canInstallUpdate() {

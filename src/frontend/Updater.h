@@ -66,7 +66,8 @@ public:
     // Records that a check is running and starts the check (after joining an earlier one).
     void startVersionCheck();
     bool isUpdateAccepted() const { return updateAccepted_; }
-    // A newer version than ours is offered with a package.
+    // A newer version than ours is offered with a package. Versions are compared in the
+    // three decimals the dialog offers and the package is signed for ("1.0064" is 1.006).
     bool isUpdateAvailable();
     // The update list came with a version and a package.
     bool isListReceived();

@@ -1,6 +1,7 @@
 #include "graphics/JpegReader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <utility>
@@ -29,6 +30,24 @@ void onDecodeMessage(j_common_ptr info, int level) {
 }
 
 void ignoreMessage(j_common_ptr) {}
+
+std::atomic<JpegProgressHook> progressHookForTests{nullptr};
+
+// libjpeg's progress monitor: called before each row of blocks is taken in (every scan of a
+// multi-scan stream is read inside jpeg_start_decompress) and before each output row.
+struct DecodeProgress {
+    jpeg_progress_mgr manager;
+    JpegRowReceiver* receiver;
+};
+
+void onDecodeProgress(j_common_ptr info) {
+    const int scans = reinterpret_cast<j_decompress_ptr>(info)->input_scan_number;
+    if (const JpegProgressHook hook = progressHookForTests.load()) hook(scans);
+    if (scans > kMaxJpegScans || reinterpret_cast<DecodeProgress*>(info->progress)->receiver->cancelled()) {
+        info->err->msg_code = 0; // no message of libjpeg's ended it
+        std::longjmp(reinterpret_cast<DecodeErrorExit*>(info->err)->jump, 1);
+    }
+}
 
 // Coded blocks of the frame, every component counted.
 uint64_t blockCount(const jpeg_decompress_struct& info) {
@@ -76,6 +95,9 @@ JpegReadStatus readJpegRows(const uint8_t* bytes, size_t size, int32_t maxSide, 
     std::vector<uint8_t>* const row = new std::vector<uint8_t>();
     std::vector<uint8_t>* const rgbRow = new std::vector<uint8_t>();
     volatile bool started = false;
+    DecodeProgress progress{};
+    progress.manager.progress_monitor = onDecodeProgress;
+    progress.receiver = &receiver;
     if (setjmp(error.jump)) {
         if (errorCode) *errorCode = error.manager.msg_code;
         jpeg_destroy_decompress(&info);
@@ -84,6 +106,7 @@ JpegReadStatus readJpegRows(const uint8_t* bytes, size_t size, int32_t maxSide, 
         return started ? JpegReadStatus::Partial : JpegReadStatus::Failed;
     }
     jpeg_create_decompress(&info);
+    info.progress = &progress.manager;
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width == 0 || info.image_height == 0 ||
         info.image_width > JDIMENSION(maxSide) || info.image_height > JDIMENSION(maxSide) ||
@@ -141,4 +164,8 @@ JpegReadStatus readJpeg(const uint8_t* bytes, size_t size, int32_t maxSide, Jpeg
     const JpegReadStatus status = readJpegRows(bytes, size, maxSide, receiver, errorCode);
     if (status != JpegReadStatus::Failed) picture = std::move(decoded);
     return status;
+}
+
+void setJpegProgressHookForTests(JpegProgressHook hook) {
+    progressHookForTests = hook;
 }

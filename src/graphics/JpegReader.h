@@ -8,6 +8,12 @@
 // coded data, so a file too short to hold that many blocks is refused (a tiny file cannot
 // claim a huge picture). A stream that ends early (no more data, or a marker in the middle
 // of coded data) counts as broken off, not as complete.
+//
+// The work of a decode is bounded too: every scan of a progressive (or otherwise multi-scan)
+// stream passes over all of the picture's blocks, so a small file of thousands of scans could
+// keep the decoder busy for a minute. A stream of more than kMaxJpegScans scans is refused
+// when its scan after the last allowed one begins, and a receiver can end a running decode
+// (`cancelled`, asked between rows of blocks).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -32,6 +38,10 @@ enum class JpegReadStatus {
 // Most bytes a picture and the decoder's own buffers may take while one JPEG is decoded.
 constexpr uint64_t kMaxJpegDecodeBytes = 256ull * 1024 * 1024;
 
+// The most scans a stream may have. Encoders write one scan (baseline), one per component,
+// or about ten (progressive); libjpeg's own script for the finest progression stays far below.
+constexpr int kMaxJpegScans = 100;
+
 // Receives a picture row by row.
 class JpegRowReceiver {
 public:
@@ -45,6 +55,9 @@ public:
     // fraction of each side (libjpeg's scaled inverse DCT: a large picture wanted small
     // never exists at full size); `start` then gets the reduced size. Anything else is 1.
     virtual int scaleDenominator(int32_t /*width*/, int32_t /*height*/) { return 1; }
+    // Asked between rows of blocks (also while the scans are read, before the first row):
+    // true ends the decode there (Failed, or Partial once started). Any thread.
+    virtual bool cancelled() { return false; }
 };
 
 // Decodes the stream into the receiver. Partial when the receiver was started and the
@@ -57,3 +70,8 @@ JpegReadStatus readJpegRows(const uint8_t* bytes, size_t size, int32_t maxSide, 
 // given, receives libjpeg's message code of a fatal error (0 without one).
 JpegReadStatus readJpeg(const uint8_t* bytes, size_t size, int32_t maxSide, JpegPicture& picture,
                         int* errorCode = nullptr);
+
+// Test hook: called from the decoder each time it asks whether to go on, with the number of
+// scans begun so far (before the scan cap and the receiver's cancel are looked at).
+using JpegProgressHook = void (*)(int scansBegun);
+void setJpegProgressHookForTests(JpegProgressHook hook);

@@ -1,6 +1,7 @@
 #pragma once
 // Pictures for the texture store, decoded from file bytes, and the store's mip filter.
 // Pure functions on memory (no device): safe on any thread.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -56,8 +57,9 @@ void fitPictureSize(int32_t width, int32_t height, int32_t fitWidth, int32_t fit
 // 1/2, 1/4, 1/8 that still covers the fitted size, then an area average takes it the rest of
 // the way. Failed (before anything is allocated) when the scaled picture, the fitted one and
 // the decoder's own buffers would take more than `maxBytes`, and for a stream that broke off.
+// A set `cancel` ends the decode at its next row of blocks (Failed).
 DecodeStatus decodeJpegFitted(const uint8_t* bytes, size_t size, int32_t fitWidth, int32_t fitHeight,
-                              uint64_t maxBytes, DecodedPicture& picture);
+                              uint64_t maxBytes, DecodedPicture& picture, const std::atomic<bool>* cancel = nullptr);
 
 // One mip level from the level above, 4 bytes per pixel with the given row pitches. Each
 // destination pixel (x, y) sums the source pixels (2x, 2y), (2x+1, 2y), (2x, 2y+1),

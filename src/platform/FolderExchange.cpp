@@ -3,10 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <vector>
 
 namespace platform {
 
@@ -40,7 +44,124 @@ bool moveIn(const std::string& from, const std::string& to) {
     return renameNoReplace(from, to);
 }
 
+// Folders nested deeper than this below the one being emptied are removed by their paths: a
+// handle stays open for every level on the way down, and those must stay far below the
+// process's limit (no mod nests its folders anywhere near this deep).
+constexpr int kDeepestHeldFolder = 128;
+
+struct ListedEntry {
+    std::string name;
+    unsigned char type; // the listing's d_type: DT_DIR, DT_UNKNOWN or anything else
+};
+
+// The entries of an open folder ("." and ".." left out), read whole before anything goes.
+bool readFolderEntries(int folderFd, std::vector<ListedEntry>& entries) {
+    const int listFd = ::dup(folderFd);
+    if (listFd < 0) return false;
+    DIR* listing = ::fdopendir(listFd);
+    if (listing == nullptr) {
+        ::close(listFd);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        entries.push_back({name, entry->d_type});
+    }
+    ::closedir(listing);
+    return true;
+}
+
+bool removeFolderAt(int parentFd, const std::string& name, const std::string& parentPath, int depth,
+                    const std::function<bool()>& keepGoing, bool& stopped);
+
+// Removes every entry of the open folder at `path`: a file or link by one unlinkat (no look at
+// it first), a folder emptied first. False when stopped or when something stayed.
+bool emptyOpenFolder(int folderFd, const std::string& path, int depth, const std::function<bool()>& keepGoing,
+                     bool& stopped) {
+    std::vector<ListedEntry> entries;
+    if (!readFolderEntries(folderFd, entries)) return false;
+    bool allGone = true;
+    for (const ListedEntry& entry : entries) {
+        if (!keepGoing()) {
+            stopped = true;
+            return false;
+        }
+        if (entry.type != DT_DIR) {
+            if (::unlinkat(folderFd, entry.name.c_str(), 0) == 0 || errno == ENOENT) continue;
+            // Linux answers EISDIR for a folder the listing did not name as one.
+            if (errno != EISDIR) {
+                allGone = false;
+                continue;
+            }
+        }
+        if (!removeFolderAt(folderFd, entry.name, path, depth + 1, keepGoing, stopped)) {
+            if (stopped) return false;
+            allGone = false;
+        }
+    }
+    return allGone;
+}
+
+bool removeFolderAt(int parentFd, const std::string& name, const std::string& parentPath, int depth,
+                    const std::function<bool()>& keepGoing, bool& stopped) {
+    const std::string path = parentPath + "/" + name;
+    if (depth > kDeepestHeldFolder) {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+        return !ec;
+    }
+    const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        // No folder (any more): a link or file goes itself.
+        if (errno == ENOTDIR || errno == ELOOP) return ::unlinkat(parentFd, name.c_str(), 0) == 0;
+        return errno == ENOENT;
+    }
+    const bool emptied = emptyOpenFolder(fd, path, depth, keepGoing, stopped);
+    ::close(fd);
+    if (!emptied) return false;
+    return ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT;
+}
+
+std::atomic<unsigned> discardCounter{0};
+
 } // namespace
+
+bool discardTree(const std::string& path, const std::string& discardFolder, std::string* error) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return true;
+        setReason(error, "cannot look at " + path, errno);
+        return false;
+    }
+    if (::mkdir(discardFolder.c_str(), 0700) != 0 && errno != EEXIST) {
+        setReason(error, "cannot make " + discardFolder, errno);
+        return false;
+    }
+    if (::lstat(discardFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        if (error) *error = discardFolder + " is no folder";
+        return false;
+    }
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // A name an earlier discard still holds is passed over.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::string to = discardFolder + "/" + name + "." + std::to_string(discardCounter++);
+        if (renameNoReplace(path, to)) return true;
+        if (errno != EEXIST && errno != ENOTEMPTY) break;
+    }
+    setReason(error, "cannot move " + path + " into " + discardFolder, errno);
+    return false;
+}
+
+bool emptyFolderTree(const std::string& folder, const std::function<bool()>& keepGoing) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    bool stopped = false;
+    const bool emptied = emptyOpenFolder(fd, folder, 0, keepGoing, stopped);
+    ::close(fd);
+    return emptied;
+}
 
 bool exchangeFolders(const std::string& incoming, const std::string& target, std::string* error) {
     struct stat info {};

@@ -2,6 +2,7 @@
 // Putting a finished folder in the place of an installed one in one step, so that at every
 // moment the place holds either the whole old tree or the whole new one.
 // Any thread; nothing is shared.
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -13,6 +14,18 @@ namespace platform {
 // one moves in, and the old one then goes to `incoming`; should the new one fail to move in,
 // the old one moves back. False, with the reason, when `target` still holds what it held.
 bool exchangeFolders(const std::string& incoming, const std::string& target, std::string* error = nullptr);
+
+// Moves whatever lies at `path` (a folder with everything in it, a file, a link: never
+// followed) into the folder `discardFolder` (made when missing; it must be on the same file
+// system) under a fresh name: one rename, however large the tree. False, with the reason,
+// when it could not be moved; true also when nothing lies at `path`.
+bool discardTree(const std::string& path, const std::string& discardFolder, std::string* error = nullptr);
+
+// Removes everything inside `folder`, entry by entry below open folder handles (unlinkat;
+// a link is removed itself, never followed; no entry is looked at beyond what the folder's
+// listing says). `keepGoing` is asked before every entry: false leaves the rest where it is.
+// The folder itself stays. True when it is empty (or missing) at the end.
+bool emptyFolderTree(const std::string& folder, const std::function<bool()>& keepGoing);
 
 // Test hook: while set, the file system is taken to refuse the exchange (the fallback runs).
 void setFolderExchangeRefusedForTests(bool refused);

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,7 +42,14 @@ Steps& steps() {
     static Steps s;
     return s;
 }
+// Run on the reporting thread before a step is noted: a test that must see the folders as
+// they are at the moment of a step (set before the installer starts, cleared after it goes).
+std::function<void(const std::string&)>& stepAction() {
+    static std::function<void(const std::string&)> action;
+    return action;
+}
 void noteStep(const std::string& step) {
+    if (stepAction()) stepAction()(step);
     Steps& s = steps();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.seen.push_back(step);
@@ -89,6 +97,7 @@ protected:
     void TearDown() override {
         installer.reset();
         stephooks::setStepObserver(nullptr);
+        stepAction() = nullptr;
         setInstallerWriteLimitForTests(0);
         setenv("XDG_DATA_HOME", previousDataHome.c_str(), 1);
         std::error_code ec;
@@ -112,6 +121,14 @@ protected:
         installer = std::make_unique<ModInstaller>(&listMutex);
         installer->start();
         waitForStep("ModInstaller::ready");
+        // What waited in "discarded" at the start is gone (nothing is queued yet).
+        waitForStep("ModInstaller::discarded removed");
+    }
+    // The base folder without the "discarded" folder itself (anything left in it still shows).
+    testsupport::FolderSnapshot baseWithoutDiscarded() const {
+        testsupport::FolderSnapshot snapshot = testsupport::snapshotFolder(base);
+        snapshot.erase("discarded");
+        return snapshot;
     }
     // Queues the record and waits until its attempt ended.
     void install(ModInfo& mod, bool updating) {
@@ -127,9 +144,10 @@ protected:
         testsupport::writeFile(base + "/7/maps/first.map", "the first map");
         testsupport::writeFile(base + "/7/version.txt", "1000");
     }
-    std::set<std::string> baseEntries() const {
+    std::set<std::string> baseEntries() const { return entriesOf(base); }
+    static std::set<std::string> entriesOf(const std::string& folder) {
         std::set<std::string> out;
-        for (const auto& entry : fs::directory_iterator(base)) out.insert(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(folder)) out.insert(entry.path().filename().string());
         return out;
     }
 
@@ -179,7 +197,8 @@ TEST_F(ModInstallerTest, AnInstallAndAnUpdateEndAsTheListSays) {
                                            {"script/installed.txt", "file:x"},
                                            {"script/reqversion.txt", "file:1.000"},
                                            {"version.txt", "file:2000"}}));
-    EXPECT_EQ(baseEntries(), std::set<std::string>{"7"});
+    // The old tree was set aside for its removal.
+    EXPECT_EQ(baseEntries(), (std::set<std::string>{"7", "discarded"}));
 }
 
 TEST_F(ModInstallerTest, ARecordQueuedTwiceIsFetchedOnce) {
@@ -249,7 +268,7 @@ TEST_F(ModInstallerTest, EveryFailedUpdateKeepsTheOldInstallation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         installedVersionOne();
-        const testsupport::FolderSnapshot before = testsupport::snapshotFolder(base);
+        const testsupport::FolderSnapshot before = baseWithoutDiscarded();
         server.setRoutes({{"/pkg/two.zip", WebRoute(c.status, c.body, c.mode)}});
         setInstallerWriteLimitForTests(c.writeLimit);
         ModInfo& mod = record(7, "pkg/two.zip", c.filesize < 0 ? int32_t(c.body.size()) : c.filesize, 2000);
@@ -266,7 +285,9 @@ TEST_F(ModInstallerTest, EveryFailedUpdateKeepsTheOldInstallation) {
         EXPECT_TRUE(mod.isInstalled);
         EXPECT_EQ(mod.installedDate.load(), 1000);
         EXPECT_FALSE(mod.installing);
-        EXPECT_EQ(testsupport::snapshotFolder(base), before);
+        // A staging folder the attempt set aside is gone once the installer is idle.
+        waitForStep("ModInstaller::discarded removed");
+        EXPECT_EQ(baseWithoutDiscarded(), before);
         EXPECT_FALSE(fs::exists(dataHome + "/evil.txt"));
         if (c.filesize == 0) {
             EXPECT_EQ(mod.progress.load(), 0.0f);
@@ -387,6 +408,64 @@ TEST_F(ModInstallerTest, ExitDuringAnUnpackEndsItAndKeepsTheOldInstallation) {
     EXPECT_EQ(testsupport::snapshotFolder(base), before);
 }
 
+// An update of a mod of many files: the attempt ends with the old tree moved whole into
+// "discarded" (one rename: Exit never waits for a delete), and the installer removes it
+// afterwards while it has nothing else to do.
+TEST_F(ModInstallerTest, AnUpdateSetsTheOldTreeAsideAtOnceAndTheIdleInstallerRemovesIt) {
+    installedVersionOne();
+    for (int i = 0; i < 300; ++i) testsupport::writeFile(base + "/7/maps/old" + std::to_string(i) + ".map", "old piece");
+    const testsupport::FolderSnapshot oldTree = testsupport::snapshotFolder(base + "/7");
+    const std::string two = zipOf(kVersionTwo);
+    server.setRoutes({{"/pkg/two.zip", WebRoute(200, two)}});
+    ModInfo& mod = record(7, "pkg/two.zip", int32_t(two.size()), 2000);
+    mod.isInstalled = true;
+    mod.installedDate = 1000;
+    // The folders the moment the attempt ends, seen on the installer's thread.
+    std::set<std::string> entriesAtAttempt;
+    std::vector<testsupport::FolderSnapshot> setAside;
+    stepAction() = [&](const std::string& step) {
+        if (step != "ModInstaller::attempt 7") return;
+        entriesAtAttempt = baseEntries();
+        if (fs::is_directory(base + "/discarded"))
+            for (const std::string& name : entriesOf(base + "/discarded"))
+                setAside.push_back(testsupport::snapshotFolder(base + "/discarded/" + name));
+    };
+    startInstaller();
+    install(mod, true);
+    EXPECT_TRUE(mod.isInstalled);
+    EXPECT_EQ(mod.installedDate.load(), 2000);
+    EXPECT_EQ(entriesAtAttempt, (std::set<std::string>{"7", "discarded"}));
+    ASSERT_EQ(setAside.size(), 1u) << "the old tree was not set aside";
+    EXPECT_EQ(setAside[0], oldTree) << "the old tree was not set aside whole";
+    waitForStep("ModInstaller::discarded removed");
+    EXPECT_EQ(entriesOf(base + "/discarded"), std::set<std::string>{});
+    EXPECT_EQ(testsupport::readFile(base + "/7/maps/second.map"), "the second map");
+}
+
+// What a killed update left (a staging folder of many files) is set aside before the
+// installer is ready, with a tree an earlier run set aside and did not finish; both go after.
+TEST_F(ModInstallerTest, TreesOfAKilledRunAreSetAsideAtTheStartAndRemovedAfter) {
+    fs::create_directories(base + "/7.staging/maps");
+    for (int i = 0; i < 300; ++i) testsupport::writeFile(base + "/7.staging/maps/p" + std::to_string(i) + ".map", "x");
+    fs::create_directories(base + "/discarded/3.staging.0/script");
+    testsupport::writeFile(base + "/discarded/3.staging.0/script/installed.txt", "x");
+    std::set<std::string> entriesAtReady, setAsideAtReady;
+    stepAction() = [&](const std::string& step) {
+        if (step != "ModInstaller::ready") return;
+        entriesAtReady = baseEntries();
+        setAsideAtReady = entriesOf(base + "/discarded");
+    };
+    startInstaller();
+    EXPECT_EQ(entriesAtReady, std::set<std::string>{"discarded"});
+    ASSERT_EQ(setAsideAtReady.size(), 2u);
+    EXPECT_EQ(setAsideAtReady.count("3.staging.0"), 1u);
+    EXPECT_EQ(std::count_if(setAsideAtReady.begin(), setAsideAtReady.end(),
+                            [](const std::string& name) { return name.rfind("7.staging.", 0) == 0; }),
+              1);
+    // startInstaller waited for their removal.
+    EXPECT_EQ(entriesOf(base + "/discarded"), std::set<std::string>{});
+}
+
 TEST_F(ModInstallerTest, TheLeftOversOfAnEarlierRunGoWhenTheInstallerStarts) {
     fs::create_directories(base + "/7.staging/maps");
     fs::create_directories(base + "/.7.staging.unpack-k2j4x9/maps");
@@ -402,7 +481,7 @@ TEST_F(ModInstallerTest, TheLeftOversOfAnEarlierRunGoWhenTheInstallerStarts) {
     testsupport::writeFile(base + "/notes.download", "not ours");
     startInstaller();
     // An old tree set aside goes back where nothing took its place.
-    EXPECT_EQ(baseEntries(), (std::set<std::string>{"8", "9", "images", "mods.txt", "notes.download"}));
+    EXPECT_EQ(baseEntries(), (std::set<std::string>{"8", "9", "discarded", "images", "mods.txt", "notes.download"}));
     EXPECT_EQ(testsupport::readFile(base + "/8/script/installed.txt"), "x");
     EXPECT_EQ(testsupport::readFile(base + "/9/script/installed.txt"), "new");
 }

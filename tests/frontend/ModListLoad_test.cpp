@@ -4,6 +4,8 @@
 // a request stalls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -87,6 +89,7 @@ protected:
     }
     void TearDown() override {
         platform::setHttpTimeoutsForTests(0, 0);
+        setModPictureDiskBoundForTests(0);
         setenv("XDG_DATA_HOME", previousDataHome.c_str(), 1);
         std::error_code ec;
         fs::remove_all(dataHome, ec);
@@ -502,6 +505,44 @@ TEST_F(ModListLoadTest, OnlyAWholePictureBecomesTheModsPicture) {
         EXPECT_EQ(requestsFor("/img/p.jpg") - before, c.requested ? 1u : 0u);
         EXPECT_EQ(filesInBase(), (std::vector<std::string>{"mods.txt"}));
     }
+}
+
+// One visit to a long list of large pictures (a server's 5,000 entries of up to 16 MiB each
+// once stored gigabytes): what the pictures take on disk stays within their total, here set
+// small, the oldest going first; the picture of a mod the list no longer names goes, and a
+// file that is no mod's picture stays.
+TEST_F(ModListLoadTest, PicturesOnDiskStayWithinTheirTotalOldestOutFirstAndDelistedOnesGo) {
+    constexpr uint64_t kTotal = 10000;
+    setModPictureDiskBoundForTests(kTotal);
+    fs::create_directories(base + "/images");
+    testsupport::writeFile(base + "/images/4.jpg", std::string(1000, 'g'));
+    testsupport::writeFile(base + "/images/5.jpg", std::string(1000, 'o'));
+    testsupport::writeFile(base + "/images/notes.txt", "not a picture of ours");
+    // Mod 5's picture is from an earlier visit: older than any fetched now.
+    fs::last_write_time(base + "/images/5.jpg", fs::last_write_time(base + "/images/5.jpg") - std::chrono::hours(24));
+    std::string records = modRecord(5, "Earlier", pictureFields("p5.jpg", 2));
+    for (int id = 10; id < 40; ++id) {
+        const std::string name = "p" + std::to_string(id) + ".jpg";
+        servePicture(name, std::string(3000, char('a' + id % 26)));
+        records += modRecord(id, "Mod " + std::to_string(id), pictureFields(name, 2));
+    }
+    serveList(records);
+    Lists lists;
+    lists.run();
+    uint64_t stored = 0;
+    std::vector<std::string> pictures;
+    for (const auto& entry : fs::directory_iterator(base + "/images")) {
+        if (entry.path().extension() != ".jpg") continue;
+        stored += entry.file_size();
+        pictures.push_back(entry.path().filename().string());
+    }
+    std::sort(pictures.begin(), pictures.end());
+    EXPECT_LE(stored, kTotal);
+    // Every listed picture was fetched in turn (5's was there); the last ones fetched stay.
+    EXPECT_EQ(requestsFor("/img/p10.jpg") + requestsFor("/img/p39.jpg"), 2u);
+    EXPECT_EQ(requestsFor("/img/p5.jpg"), 0u);
+    EXPECT_EQ(pictures, (std::vector<std::string>{"37.jpg", "38.jpg", "39.jpg"}));
+    EXPECT_EQ(testsupport::readFile(base + "/images/notes.txt"), "not a picture of ours");
 }
 
 TEST_F(ModListLoadTest, OfflineTheNextStartShowsTheCachedModsAndPictures) {

@@ -30,6 +30,7 @@
 #include "frontend/OwnMods.h"
 #include "frontend/Updater.h"
 #include "graphics/GuiFixture.h"
+#include "graphics/JpegReader.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/LoadedTexture.h"
 #include "graphics/ScriptedSteps.h"
@@ -1035,6 +1036,65 @@ TEST_F(BrowserTest, APictureFetchedWhileItsEntryShowsReplacesTheStandIn) {
     for (int i = 0; i < 2 * kModPictureRetryFrames; ++i) check(settle);
     check([&] { EXPECT_TRUE(drawsPicture()) << "the fetched picture never replaced the stand-in"; });
     EXPECT_TRUE(run());
+}
+
+// The picture thread held at its decode's first look at the progress, until the test lets it
+// go; the looks it takes are counted (the main thread's own decodes pass untouched).
+struct HeldDecode {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::thread::id mainThread;
+    bool entered = false;
+    bool released = false;
+    int looks = 0;
+};
+HeldDecode& heldDecode() {
+    static HeldDecode held;
+    return held;
+}
+void holdDecodeAtFirstLook(int) {
+    HeldDecode& held = heldDecode();
+    std::unique_lock<std::mutex> lock(held.mutex);
+    if (std::this_thread::get_id() == held.mainThread) return;
+    ++held.looks;
+    held.entered = true;
+    held.changed.notify_all();
+    held.changed.wait(lock, [&] { return held.released; });
+}
+
+// A list picture of 10,000 scans (a small file that once kept the picture thread busy for a
+// minute, and Exit waiting for it): leaving the launcher while it decodes ends the decode at
+// its next look, and nothing waits for it.
+TEST_F(BrowserTest, LeavingTheLauncherEndsARunningPictureDecodeAtOnce) {
+    HeldDecode& held = heldDecode();
+    held.mainThread = std::this_thread::get_id();
+    held.entered = held.released = false;
+    held.looks = 0;
+    makeLauncher();
+    ModInfo* mod = add({"Many Scans", 5, 0, 0, false, 0});
+    std::filesystem::create_directories(root_ + "/images");
+    mod->picturePath = root_ + "/images/" + std::to_string(mod->id) + ".jpg";
+    const std::string picture = testsupport::manyScanJpeg(512, 512, 10000);
+    ASSERT_LT(picture.size(), kMaxModPictureBytes);
+    testsupport::writeFile(mod->picturePath, picture);
+    setJpegProgressHookForTests(&holdDecodeAtFirstLook);
+    idle();
+    click("Recently Updated");
+    check([&] {
+        std::unique_lock<std::mutex> lock(held.mutex);
+        held.changed.wait(lock, [&] { return held.entered; });
+    });
+    click("Exit");
+    EXPECT_TRUE(run());
+    {
+        std::lock_guard<std::mutex> lock(held.mutex);
+        held.released = true;
+    }
+    held.changed.notify_all();
+    launcher->pictures->waitUntilIdleForTests();
+    EXPECT_EQ(held.looks, 1) << "the decode went on after the launcher was left";
+    EXPECT_EQ(launcher->pictures->bytesHeld(), 0u);
+    setJpegProgressHookForTests(nullptr);
 }
 
 // A long name beside the date and a picture as wide as the entry's box: the name is cut

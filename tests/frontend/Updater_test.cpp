@@ -143,6 +143,36 @@ TEST_F(UpdaterTest, TheUpdateListIsReadAsItsLinesSay) {
     }
 }
 
+// The offered version is compared in the one form the dialog offers and the package is
+// signed for (three decimals): a list saying "1.0064" would offer "1.006" to a running 1.006,
+// so it offers nothing; anything that is no finite number is no version.
+TEST_F(UpdaterTest, AnOfferedVersionIsComparedAsTheDialogWouldOfferIt) {
+    struct Case {
+        const char* line;
+        float running;
+        bool available;
+        bool received;
+    };
+    const Case cases[] = {
+        {"1.0064", 1.006f, false, true}, {"1.006", 1.006f, false, true},  {"1.0059", 1.006f, false, true},
+        {"1.0066", 1.006f, true, true},  {"1.007", 1.006f, true, true},   {"1.01", 1.006f, true, true},
+        {"2", 1.006f, true, true},       {"1e1", 1.006f, true, true},     {"0.9", 1.006f, false, true},
+        {"1.0199999", 1.02f, false, true}, {"1.0204", 1.02f, false, true}, {"1.0205001", 1.02f, true, true},
+        {"0.0004", 0.0f, false, false},  {"inf", 1.006f, false, false},   {"nan", 1.006f, false, false},
+        {"-2", 1.006f, false, false},
+    };
+    const std::string pkg = "http://127.0.0.1:1/pkg.zip";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " against " + std::to_string(c.running));
+        server.setRoutes({{"/list.txt", {200, std::string(c.line) + "\n" + pkg + "\nSIG\n"}}});
+        Updater updater("/opt/game/", "tallowfen", server.base() + "list.txt", c.running);
+        updater.startVersionCheck();
+        updater.joinVersionCheck();
+        EXPECT_EQ(updater.isUpdateAvailable(), c.available);
+        EXPECT_EQ(updater.isListReceived(), c.received);
+    }
+}
+
 // ---- the dialog ----
 
 TEST_F(UpdaterTest, TheDialogAsksWithItsTextsAndEachButtonPutsTheUpdateOffItsWay) {

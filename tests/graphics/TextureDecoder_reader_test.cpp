@@ -3,6 +3,8 @@
 // JPEG, and damaged files; the mip filter on small hand-made levels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -329,6 +331,50 @@ TEST(TextureDecoder, DeclaredSizesBeyondTheFileOrTheStoreFail) {
     // The same small files with their own sizes still decode.
     EXPECT_EQ(decodeJpeg(small, picture), DecodeStatus::Complete);
     EXPECT_EQ(decodePng(testsupport::solidPng(8, 8, 1, 2, 3, 4), picture), DecodeStatus::Complete);
+}
+
+// The scans the decoder began, as the progress hook last reported them.
+std::atomic<int> scansBegun{0};
+std::atomic<int> progressCalls{0};
+void noteScans(int scans) {
+    scansBegun = std::max(scansBegun.load(), scans);
+    ++progressCalls;
+}
+
+// Every scan passes over the whole picture, so the work of a decode is bounded in scans: a
+// stream of up to kMaxJpegScans decodes, one more is refused as soon as that scan begins,
+// however many follow (the picture thread of the mod browser once spent a minute on a small
+// file of 10,000). A set cancel flag ends a decode at its first look.
+TEST(TextureDecoder, AJpegOfMoreScansThanTheCapIsRefusedWhenTheScanBegins) {
+    setJpegProgressHookForTests(&noteScans);
+    struct Case {
+        int scans;
+        DecodeStatus status;
+    };
+    for (const Case& c : {Case{10, DecodeStatus::Complete}, Case{kMaxJpegScans, DecodeStatus::Complete},
+                          Case{kMaxJpegScans + 1, DecodeStatus::Failed}, Case{10000, DecodeStatus::Failed}}) {
+        SCOPED_TRACE(c.scans);
+        const std::vector<uint8_t> file = bytesOf(testsupport::manyScanJpeg(96, 64, c.scans));
+        int markers = 0;  // start-of-scan markers (coded data never holds 0xFF 0xDA)
+        for (size_t i = 0; i + 1 < file.size(); ++i) markers += file[i] == 0xFF && file[i + 1] == 0xDA;
+        ASSERT_EQ(markers, c.scans);
+        scansBegun = 0;
+        DecodedPicture picture = sentinel();
+        EXPECT_EQ(decodeJpegTexture(file.data(), file.size(), picture), c.status);
+        EXPECT_EQ(scansBegun.load(), std::min(c.scans, kMaxJpegScans + 1));
+        if (c.status == DecodeStatus::Complete) EXPECT_EQ(std::make_pair(picture.width, picture.height), std::make_pair(96, 64));
+        else expectSentinel(picture);
+        DecodedPicture fitted;
+        EXPECT_EQ(decodeJpegFitted(file.data(), file.size(), 48, 32, kMaxTextureBytes, fitted), c.status);
+    }
+    // Cancelled before it began: the first look ends it.
+    const std::vector<uint8_t> file = bytesOf(testsupport::manyScanJpeg(96, 64, 20));
+    const std::atomic<bool> cancel{true};
+    progressCalls = 0;
+    DecodedPicture fitted;
+    EXPECT_EQ(decodeJpegFitted(file.data(), file.size(), 48, 32, kMaxTextureBytes, fitted, &cancel), DecodeStatus::Failed);
+    EXPECT_EQ(progressCalls.load(), 1);
+    setJpegProgressHookForTests(nullptr);
 }
 
 TEST(TextureDecoder, ExtensionPngOrPNGOnly) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "platform/FolderExchange.h"
@@ -82,6 +83,73 @@ TEST_F(FolderExchangeTest, ALinkOrFileAtTheTargetIsNeverReplaced) {
     EXPECT_TRUE(fs::is_empty(root + "/elsewhere"));
     EXPECT_FALSE(platform::exchangeFolders(root + "/missing", root + "/other"));
     EXPECT_FALSE(fs::exists(root + "/other"));
+}
+
+// Setting a tree aside is one rename, whatever it holds: each tree gets a fresh name in the
+// discard folder, a link goes as itself, and nothing at the name is no failure.
+TEST_F(FolderExchangeTest, ADiscardedTreeMovesWholeUnderAFreshName) {
+    makeOld();
+    const auto old = testsupport::snapshotFolder(root + "/mod");
+    fs::create_directories(root + "/elsewhere");
+    testsupport::writeFile(root + "/elsewhere/kept.txt", "kept");
+    const std::string discard = root + "/discarded";
+    std::string error;
+    ASSERT_TRUE(platform::discardTree(root + "/mod", discard, &error)) << error;
+    makeOld();
+    ASSERT_TRUE(platform::discardTree(root + "/mod", discard, &error)) << error;
+    fs::create_directory_symlink(root + "/elsewhere", root + "/link");
+    ASSERT_TRUE(platform::discardTree(root + "/link", discard, &error)) << error;
+    EXPECT_TRUE(platform::discardTree(root + "/missing", discard, &error)) << error;
+    EXPECT_FALSE(fs::exists(root + "/mod"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root + "/link")));
+    int trees = 0, links = 0;
+    for (const auto& entry : fs::directory_iterator(discard)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("mod.", 0) == 0) {
+            ++trees;
+            EXPECT_EQ(testsupport::snapshotFolder(entry.path().string()), old) << name;
+        } else {
+            EXPECT_EQ(name.rfind("link.", 0), 0u) << name;
+            EXPECT_TRUE(fs::is_symlink(entry.symlink_status()));
+            ++links;
+        }
+    }
+    EXPECT_EQ(trees, 2);
+    EXPECT_EQ(links, 1);
+    EXPECT_EQ(testsupport::readFile(root + "/elsewhere/kept.txt"), "kept");
+    // A discard folder that is a file: the tree stays where it is.
+    makeOld();
+    testsupport::writeFile(root + "/not-a-folder", "x");
+    EXPECT_FALSE(platform::discardTree(root + "/mod", root + "/not-a-folder", &error));
+    EXPECT_EQ(testsupport::snapshotFolder(root + "/mod"), old);
+}
+
+// Emptying removes every entry below the folder (the folder stays) and follows no link; the
+// caller's answer before each entry can stop it, leaving exactly the rest.
+TEST_F(FolderExchangeTest, EmptyingAFolderTreeRemovesAllBelowItFollowsNoLinkAndStopsWhenAsked) {
+    const std::string tree = root + "/tree";
+    fs::create_directories(tree + "/a/b/c");
+    fs::create_directories(tree + "/empty");
+    testsupport::writeFile(tree + "/top.txt", "1");
+    testsupport::writeFile(tree + "/a/one.txt", "2");
+    testsupport::writeFile(tree + "/a/b/c/deep.txt", "3");
+    fs::create_directories(root + "/elsewhere/inner");
+    testsupport::writeFile(root + "/elsewhere/inner/kept.txt", "kept");
+    fs::create_directory_symlink(root + "/elsewhere", tree + "/a/folder-link");
+    fs::create_symlink(root + "/elsewhere/inner/kept.txt", tree + "/file-link");
+    int asked = 0;
+    EXPECT_TRUE(platform::emptyFolderTree(tree, [&] { return ++asked > 0; }));
+    EXPECT_TRUE(fs::is_directory(tree));
+    EXPECT_TRUE(fs::is_empty(tree));
+    EXPECT_EQ(asked, 9) << "once before each entry";
+    EXPECT_EQ(testsupport::readFile(root + "/elsewhere/inner/kept.txt"), "kept");
+    EXPECT_TRUE(platform::emptyFolderTree(root + "/missing", [] { return true; }));
+
+    for (int i = 0; i < 20; ++i) testsupport::writeFile(tree + "/f" + std::to_string(i), "x");
+    asked = 0;
+    EXPECT_FALSE(platform::emptyFolderTree(tree, [&] { return ++asked <= 5; }));
+    EXPECT_EQ(asked, 6);
+    EXPECT_EQ(std::distance(fs::directory_iterator(tree), fs::directory_iterator()), 15);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/PictureFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -83,6 +84,69 @@ std::string encodeJpegPicture(int width, int height, int components, const std::
     jpeg_destroy_compress(&info);
     std::free(buffer);
     return out;
+}
+
+std::string manyScanJpeg(int width, int height, int scans) {
+    constexpr int kOwnScans = 64; // DC, then each AC coefficient in a scan of its own
+    const int written = std::max(2, std::min(scans, kOwnScans));
+    std::vector<jpeg_scan_info> script;
+    script.push_back({1, {0, 0, 0, 0}, 0, 0, 0, 0});
+    const int bands = written - 1;
+    for (int band = 0; band < bands; ++band) {
+        const int first = 1 + band * 63 / bands;
+        const int last = (band + 1) * 63 / bands;
+        script.push_back({1, {0, 0, 0, 0}, first, last, 0, 0});
+    }
+    std::vector<uint8_t> grey(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) grey[size_t(y) * size_t(width) + size_t(x)] = uint8_t((x + y) * 255 / (width + height));
+
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    info.scan_info = script.data();
+    info.num_scans = int(script.size());
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = grey.data() + size_t(info.next_scanline) * size_t(width);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::string out(reinterpret_cast<const char*>(buffer), size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    if (scans <= written) return out;
+
+    // Where each scan's coded data ends: the marker segments are walked from the start.
+    std::vector<size_t> scanEnds;
+    size_t at = 2;
+    while (at + 4 <= out.size() && uint8_t(out[at]) == 0xFF && uint8_t(out[at + 1]) != 0xD9) {
+        const uint8_t marker = uint8_t(out[at + 1]);
+        at += 2 + (size_t(uint8_t(out[at + 2])) << 8 | uint8_t(out[at + 3]));
+        if (marker != 0xDA) continue;
+        // Coded data runs to the next marker that is no stuffed 0xFF and no restart marker.
+        while (at + 1 < out.size() && !(uint8_t(out[at]) == 0xFF && uint8_t(out[at + 1]) != 0 &&
+                                         (uint8_t(out[at + 1]) < 0xD0 || uint8_t(out[at + 1]) > 0xD7)))
+            ++at;
+        scanEnds.push_back(at);
+    }
+    if (scanEnds.size() < 2) return out;
+    const size_t lastStart = scanEnds[scanEnds.size() - 2];
+    const std::string last = out.substr(lastStart, scanEnds.back() - lastStart);
+    std::string longer = out.substr(0, scanEnds.back());
+    longer.reserve(longer.size() + last.size() * size_t(scans - written) + 2);
+    for (int i = written; i < scans; ++i) longer += last;
+    return longer + out.substr(scanEnds.back());
 }
 
 std::string solidPng(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {

@@ -30,6 +30,12 @@ std::string encodePng(const PngPicture& picture);
 std::string encodeJpegPicture(int width, int height, int components, const std::vector<uint8_t>& samples,
                               int quality);
 
+// A progressive grey JPEG (a smooth ramp) of `scans` scans (at least 2), width x height. Up to 64 the scans
+// are libjpeg's own (the DC scan, then the AC coefficients in bands); beyond that the last
+// scan, with the Huffman table written before it, is repeated (each repeat decodes as the
+// first did), so thousands of scans stay a small file.
+std::string manyScanJpeg(int width, int height, int scans);
+
 // An 8-bit RGBA PNG of one colour (r, g, b, a).
 std::string solidPng(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 
