@@ -40,6 +40,7 @@
 #include "content/ParticleType.h"
 #include "editor/Editor.h"
 #include "engine/ProgramStart.h"
+#include "graphics/View.h"
 #include "content/Quest.h"
 #include "content/Race.h"
 #include "content/Side.h"
