@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -152,6 +154,28 @@ void perform(CURL* handle, Transfer& transfer, const char* errorText, long deadl
     }
 }
 
+// A file part sent from the caller's bytes as curl reads them, without a copy (the caller's
+// parts outlive the transfer).
+struct MemoryPart {
+    const std::string* bytes = nullptr;
+    std::size_t at = 0;
+};
+
+size_t readMemoryPart(char* buffer, size_t one, size_t count, void* user) {
+    auto& part = *static_cast<MemoryPart*>(user);
+    const size_t size = std::min(one * count, part.bytes->size() - part.at);
+    std::memcpy(buffer, part.bytes->data() + part.at, size);
+    part.at += size;
+    return size;
+}
+
+int seekMemoryPart(void* user, curl_off_t offset, int origin) {
+    auto& part = *static_cast<MemoryPart*>(user);
+    if (origin != SEEK_SET || offset < 0 || uint64_t(offset) > part.bytes->size()) return CURL_SEEKFUNC_CANTSEEK;
+    part.at = std::size_t(offset);
+    return CURL_SEEKFUNC_OK;
+}
+
 HttpAnswer refused(const std::string& why) {
     HttpAnswer answer;
     answer.error = why;
@@ -233,13 +257,16 @@ HttpAnswer httpPostMultipart(const std::string& address, const std::vector<HttpF
         ok = part && curl_mime_name(part, field.name.c_str()) == CURLE_OK &&
              curl_mime_data(part, field.value.data(), field.value.size()) == CURLE_OK;
     }
-    for (const HttpFilePart& file : files) {
-        if (!ok) break;
+    // One reader for each part given as bytes; never moved while the form lives.
+    std::vector<MemoryPart> memoryParts(files.size());
+    for (std::size_t i = 0; i < files.size() && ok; ++i) {
+        const HttpFilePart& file = files[i];
         curl_mimepart* part = curl_mime_addpart(form);
-        const bool fromMemory = file.path.empty();
+        memoryParts[i].bytes = &file.data;
         ok = part && curl_mime_name(part, file.fieldName.c_str()) == CURLE_OK &&
-             (fromMemory ? curl_mime_data(part, file.data.data(), file.data.size())
-                         : curl_mime_filedata(part, file.path.c_str())) == CURLE_OK &&
+             (file.path.empty() ? curl_mime_data_cb(part, curl_off_t(file.data.size()), readMemoryPart,
+                                                    seekMemoryPart, nullptr, &memoryParts[i])
+                                : curl_mime_filedata(part, file.path.c_str())) == CURLE_OK &&
              curl_mime_type(part, file.contentType.empty() ? "application/octet-stream" : file.contentType.c_str()) ==
                  CURLE_OK &&
              (file.fileName.empty() || curl_mime_filename(part, file.fileName.c_str()) == CURLE_OK);
