@@ -350,12 +350,16 @@ void offerCrashReports(View& view, const std::string& rootOverride) {
     std::size_t named = 0, offered = 0;
     while (offered < reports.size() && named + reports[offered].files.size() <= kMostNamedCrashReportFiles)
         named += reports[offered++].files.size();
+    const std::size_t waiting = reports.size() - offered;
     reports.resize(offered);
     if (reports.empty()) return;
 
     const std::string base = platform::webServerBase(platform::workingFolder());
     const std::string blocker = whyCrashReportsCannotBeSent(base);
-    const std::string text = crashreports::boxText(reports, root, base, blocker);
+    std::string text = crashreports::boxText(reports, root, base, blocker);
+    if (waiting > 0)
+        text += "\n(" + std::to_string(waiting) + (waiting == 1 ? " more report waits" : " more reports wait") +
+                " for a later start.)";
     bool answered = false;
     const bool yes = view.questionBox("Tallowfen crashed", text, blocker.empty() ? "Send" : "Keep for later",
                                       "Don't send", &answered);

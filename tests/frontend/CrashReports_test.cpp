@@ -364,8 +364,9 @@ TEST_F(CrashReportsTest, AnUploadTheServerRedirectsGoesNowhereElseAndStaysQueued
 // own files: no symbolic link, no hard link to a file elsewhere, and no summary read through
 // a link.
 TEST_F(CrashReportsTest, TheBoxNamesEveryFileItSendsAndNoLinkIsSent) {
+    // As many files as the box names: two in the older report, 62 in the newer.
     std::map<std::string, std::string> manyMaps;
-    for (int i = 0; i < 14; ++i) manyMaps["map" + std::to_string(10 + i) + ".map"] = "map " + std::to_string(i);
+    for (int i = 0; i < 60; ++i) manyMaps["map" + std::to_string(10 + i) + ".map"] = "map " + std::to_string(i);
     const std::string older = makeReport("2026_3_8 6_0_0", 2, {{"old.map", "the old map"}});
     const std::string newer = makeReport("2026_3_9 7_5_30", 1, manyMaps);
     // Files from outside put into the reports.
@@ -375,6 +376,8 @@ TEST_F(CrashReportsTest, TheBoxNamesEveryFileItSendsAndNoLinkIsSent) {
     fs::create_hard_link(secret, newer + "/hard.txt");
     fs::remove(older + "/report.txt");
     fs::create_symlink(secret, older + "/report.txt");
+    // A third, newest report no longer fits the box: it waits for a later start.
+    const std::string newest = makeReport("2026_3_10 8_0_0", 0, {});
 
     idle();
     check([&] {
@@ -390,7 +393,10 @@ TEST_F(CrashReportsTest, TheBoxNamesEveryFileItSendsAndNoLinkIsSent) {
                                       ")"));
         EXPECT_FALSE(drewBoxContaining("linked.txt"));
         EXPECT_FALSE(drewBoxContaining("hard.txt"));
-        EXPECT_FALSE(drewBoxContaining("more"));
+        EXPECT_FALSE(drewBoxContaining("2026_3_10 8_0_0"));
+        EXPECT_TRUE(drewBoxContaining("(1 more report waits for a later start.)"));
+        EXPECT_FALSE(drewBoxContaining(" more)"));
+        EXPECT_EQ(layoutFaultsOfLastFrame(), "");
     });
     click("Send");
     answerAndRun();
@@ -410,6 +416,7 @@ TEST_F(CrashReportsTest, TheBoxNamesEveryFileItSendsAndNoLinkIsSent) {
         for (const testsupport::WebPart& part : r.parts) EXPECT_EQ(part.data.find("a secret"), std::string::npos);
     EXPECT_EQ(decisionOf(older), "sent\n");
     EXPECT_EQ(decisionOf(newer), "sent\n");
+    EXPECT_EQ(decisionOf(newest), "none");
 }
 
 // Esc while the reports are being sent stops the sending: the transfer is cancelled (the
