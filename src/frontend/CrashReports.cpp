@@ -67,8 +67,8 @@ bool readReport(const fs::path& folder, CrashReportFolder& report) {
     std::sort(report.files.begin(), report.files.end());
     std::vector<uint8_t> bytes;
     std::string summary;
-    if (std::find(report.files.begin(), report.files.end(), "report.txt") != report.files.end() &&
-        platform::readWholeFile(report.path + "/report.txt", kMostSummaryBytes, bytes,
+    // Read as the listing takes a file (its own, of one name), also when the listing stopped early.
+    if (platform::readWholeFile(report.path + "/report.txt", kMostSummaryBytes, bytes,
                                 platform::WholeFileLinks::Refused) == platform::WholeFileRead::Read)
         summary.assign(bytes.begin(), bytes.end());
     report.version = summaryValue(summary, "Version");
@@ -90,15 +90,13 @@ bool readReport(const fs::path& folder, CrashReportFolder& report) {
     return true;
 }
 
-// "a, b and c"; past `most` names "and <n> more".
-std::string nameList(const std::vector<std::string>& names, std::size_t most) {
+// "a, b and c": every name.
+std::string nameList(const std::vector<std::string>& names) {
     std::string text;
-    const std::size_t shown = std::min(names.size(), most);
-    for (std::size_t i = 0; i < shown; ++i) {
-        if (i > 0) text += (i + 1 == shown && shown == names.size()) ? " and " : ", ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
         text += names[i];
     }
-    if (shown < names.size()) text += " and " + std::to_string(names.size() - shown) + " more";
     return text;
 }
 
@@ -111,7 +109,7 @@ std::string contents(const CrashReportFolder& report) {
     std::string text = hasSummary ? "the crash's summary (report.txt)" : "no summary";
     if (!report.logFile.empty()) text += ", the game's log (" + report.logFile + ")";
     if (slotFiles.empty()) text += " and no save slot files";
-    else text += " and the files of the save slot in use (" + nameList(slotFiles, slotFiles.size()) + ")";
+    else text += " and the files of the save slot in use (" + nameList(slotFiles) + ")";
     return text;
 }
 
