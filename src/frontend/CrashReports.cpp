@@ -8,6 +8,7 @@
 #include "engine/StepHook.h"
 #include "engine/Thread.h"
 #include "frontend/FrontendPalette.h"
+#include "graphics/KeyCodes.h"
 #include "graphics/View.h"
 #include "platform/Clock.h"
 #include "platform/CrashHook.h"
@@ -29,7 +30,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kErrorReportPath = "tallowfen_data/error2/";
 constexpr uint64_t kMostSummaryBytes = 64 * 1024;
-constexpr std::size_t kMostNamedSlotFiles = 12;
 
 // The value of the line "<key>: ..." of the summary; "" when there is none.
 std::string summaryValue(const std::string& summary, const std::string& key) {
@@ -48,18 +48,28 @@ bool readReport(const fs::path& folder, CrashReportFolder& report) {
     std::error_code ec;
     report.path = folder.string();
     report.name = folder.filename().string();
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-        // Only the report's own files: no link is followed, no sub-folder sent.
-        if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
-        if (report.files.size() >= kMostCrashReportFiles) return false;
-        report.files.push_back(entry.path().filename().string());
-        report.bytes += entry.file_size(ec);
+    bool tooMany = false;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        // Only the report's own files: no link is followed, no file that also has a name
+        // elsewhere (a hard link) is taken, no sub-folder sent.
+        std::error_code entryError;
+        const fs::file_status status = it->symlink_status(entryError);
+        if (entryError || !fs::is_regular_file(status)) continue;
+        if (it->hard_link_count(entryError) != 1 || entryError) continue;
+        if (report.files.size() >= kMostCrashReportFiles) {
+            tooMany = true;
+            break;
+        }
+        report.files.push_back(it->path().filename().string());
+        report.bytes += it->file_size(entryError);
     }
     if (ec) return false;
     std::sort(report.files.begin(), report.files.end());
     std::vector<uint8_t> bytes;
     std::string summary;
-    if (platform::readWholeFile(report.path + "/report.txt", kMostSummaryBytes, bytes) == platform::WholeFileRead::Read)
+    // Read as the listing takes a file (its own, of one name), also when the listing stopped early.
+    if (platform::readWholeFile(report.path + "/report.txt", kMostSummaryBytes, bytes,
+                                platform::WholeFileLinks::Refused) == platform::WholeFileRead::Read)
         summary.assign(bytes.begin(), bytes.end());
     report.version = summaryValue(summary, "Version");
     report.subject = summaryValue(summary, "Subject");
@@ -69,31 +79,43 @@ bool readReport(const fs::path& folder, CrashReportFolder& report) {
     if (!reason.empty()) report.crash += report.crash.empty() ? reason : ", " + reason;
     for (const std::string& name : report.files)
         if (summary.find("\n  " + name + " (Log File)") != std::string::npos) report.logFile = name;
+    if (tooMany) {
+        report.unsendable = "it holds more than " + std::to_string(kMostCrashReportFiles) + " files";
+        report.files.clear();
+        report.bytes = 0;
+    } else if (report.bytes > kMostCrashReportBytes) {
+        report.unsendable =
+            "it is larger than " + std::to_string(kMostCrashReportBytes / (1024 * 1024)) + " MiB";
+    }
     return true;
 }
 
-// "a, b and c"; past `most` names "and <n> more".
-std::string nameList(const std::vector<std::string>& names, std::size_t most) {
+// "a, b and c": every name.
+std::string nameList(const std::vector<std::string>& names) {
     std::string text;
-    const std::size_t shown = std::min(names.size(), most);
-    for (std::size_t i = 0; i < shown; ++i) {
-        if (i > 0) text += (i + 1 == shown && shown == names.size()) ? " and " : ", ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
         text += names[i];
     }
-    if (shown < names.size()) text += " and " + std::to_string(names.size() - shown) + " more";
     return text;
 }
 
-// What the newest report holds, for the box.
+// What a report holds, every file named.
 std::string contents(const CrashReportFolder& report) {
     std::vector<std::string> slotFiles;
     for (const std::string& name : report.files)
         if (name != "report.txt" && name != report.logFile) slotFiles.push_back(name);
-    std::string text = "the crash's summary (report.txt)";
+    const bool hasSummary = std::find(report.files.begin(), report.files.end(), "report.txt") != report.files.end();
+    std::string text = hasSummary ? "the crash's summary (report.txt)" : "no summary";
     if (!report.logFile.empty()) text += ", the game's log (" + report.logFile + ")";
     if (slotFiles.empty()) text += " and no save slot files";
-    else text += " and the files of the save slot in use (" + nameList(slotFiles, kMostNamedSlotFiles) + ")";
+    else text += " and the files of the save slot in use (" + nameList(slotFiles) + ")";
     return text;
+}
+
+std::string whenOf(const CrashReportFolder& report) {
+    const std::string when = report.time.empty() ? report.name : report.time;
+    return report.crash.empty() ? when : when + ", " + report.crash;
 }
 
 std::string hostOf(const std::string& base) {
@@ -103,21 +125,21 @@ std::string hostOf(const std::string& base) {
     return base.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+// The question about the reports that can be sent: every report and every file named.
 std::string boxText(const std::vector<CrashReportFolder>& reports, const std::string& root, const std::string& base,
                     const std::string& blocker) {
-    const CrashReportFolder& newest = reports.back();
-    const std::string when = newest.time.empty() ? newest.name : newest.time;
-    const std::string what = newest.crash.empty() ? std::string() : ", " + newest.crash;
     std::string text;
     if (reports.size() == 1) {
-        text = "Tallowfen stopped unexpectedly during an earlier run (" + when + what +
-               "). A report of it was kept on this computer in " + newest.path + ". It holds " + contents(newest) +
+        const CrashReportFolder& report = reports.front();
+        text = "Tallowfen stopped unexpectedly during an earlier run (" + whenOf(report) +
+               "). A report of it was kept on this computer in " + report.path + ". It holds " + contents(report) +
                ".\n\n";
     } else {
-        text = "Tallowfen stopped unexpectedly in " + std::to_string(reports.size()) + " earlier runs, the last at " +
-               when + what + ". Reports of them were kept on this computer in " + root +
-               ". Each holds the game's log and the files of the save slot in use; the newest holds " +
-               contents(newest) + ".\n\n";
+        text = "Tallowfen stopped unexpectedly in " + std::to_string(reports.size()) +
+               " earlier runs. Reports of them were kept on this computer in " + root + ":\n";
+        for (const CrashReportFolder& report : reports)
+            text += "- " + report.name + " (" + whenOf(report) + "): " + contents(report) + ".\n";
+        text += "\n";
     }
     const char* it = reports.size() == 1 ? "it" : "them";
     if (blocker.empty())
@@ -125,6 +147,19 @@ std::string boxText(const std::vector<CrashReportFolder>& reports, const std::st
                 ") to help them mend the fault? Nothing is sent unless you choose \"Send\".";
     else
         text += std::string("Nothing can be sent: ") + blocker + ". \"Keep for later\" asks again at a later start.";
+    return text;
+}
+
+// The question about the reports that can never be sent.
+std::string unsendableText(const std::vector<CrashReportFolder>& reports, const std::string& root) {
+    std::string text = reports.size() == 1
+                           ? "A crash report kept on this computer in " + root + " cannot be sent:\n"
+                           : std::to_string(reports.size()) + " crash reports kept on this computer in " + root +
+                                 " cannot be sent:\n";
+    for (const CrashReportFolder& report : reports)
+        text += "- " + report.name + " (" + whenOf(report) + "): " + report.unsendable + ".\n";
+    text += reports.size() == 1 ? "\nDelete it from this computer? \"Keep\" asks again at a later start."
+                                : "\nDelete them from this computer? \"Keep\" asks again at a later start.";
     return text;
 }
 
@@ -152,8 +187,7 @@ public:
 
 private:
     std::string send(const CrashReportFolder& report) {
-        if (report.bytes > kMostCrashReportBytes)
-            return "the report is larger than " + std::to_string(kMostCrashReportBytes / (1024 * 1024)) + " MiB";
+        if (!report.unsendable.empty()) return report.unsendable;
         std::vector<platform::HttpField> fields = {
             {"application", "Tallowfen"},
             {"version", report.version},
@@ -161,52 +195,76 @@ private:
             {"report", report.name},
             {"crash", report.crash},
         };
+        // Only the files the box named, each read here as the report's own file: a name that
+        // became a link, or a file that got another name, stops the report.
         std::vector<platform::HttpFilePart> files;
+        uint64_t total = 0;
         for (const std::string& name : report.files) {
+            std::vector<uint8_t> bytes;
+            const platform::WholeFileRead read =
+                platform::readWholeFile(report.path + "/" + name, kMostCrashReportBytes - total, bytes,
+                                        platform::WholeFileLinks::Refused);
+            if (read == platform::WholeFileRead::TooLarge)
+                return "it has grown larger than " + std::to_string(kMostCrashReportBytes / (1024 * 1024)) + " MiB";
+            if (read != platform::WholeFileRead::Read) return name + " is no longer a file of the report's own";
+            total += bytes.size();
             platform::HttpFilePart part;
             part.fieldName = "file" + std::to_string(files.size() + 1);
-            part.path = report.path + "/" + name;
             part.fileName = name;
+            part.data.assign(bytes.begin(), bytes.end());
             const bool text = name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0;
             part.contentType = text ? "text/plain" : "application/octet-stream";
-            files.push_back(part);
+            files.push_back(std::move(part));
         }
+        if (cancel) return "the upload was cancelled";
         const platform::HttpAnswer answer = platform::httpPostMultipart(address, fields, files, &cancel, 64 * 1024);
         if (answer.isComplete2xx()) return {};
         if (answer.cancelled) return "the upload was cancelled";
+        if (answer.complete && answer.status >= 300 && answer.status <= 399)
+            return "the server sent it on to another address (status " + std::to_string(answer.status) +
+                   "), and a report goes only to the address you agreed to";
         if (answer.complete) return "the server answered with status " + std::to_string(answer.status);
         return answer.error;
     }
 };
 
-// Runs the upload while the window shows that it does; false when the window was closed
-// (the upload is cancelled, the rest stays undecided).
-bool sendWithProgress(View& view, CrashReportUpload& upload) {
+// How the sending ended.
+enum class Sending { Finished, StoppedByPlayer, WindowClosed };
+
+// Runs the upload while the window shows that it does. Esc or a closed window cancels it;
+// the reports not yet sent stay undecided.
+Sending sendWithProgress(View& view, CrashReportUpload& upload) {
     try {
         upload.start();
     } catch (const openutils::ThreadException&) {
         for (std::string& cause : upload.causes) cause = "the upload's thread could not be started";
-        return true;
+        return Sending::Finished;
     }
     view.endInputFrame();
     const std::string sending =
         upload.reports.size() == 1 ? "Sending the crash report..." : "Sending the crash reports...";
-    bool open = true;
+    Sending how = Sending::Finished;
     while (!upload.finished) {
         if (!view.pumpMessages()) {
-            open = false;
+            how = Sending::WindowClosed;
             upload.cancel = true;
             break;
         }
+        if (how == Sending::Finished && view.isKeyPressed(keys::kEscape)) {
+            // The transfer notices the flag within about a second; the frames go on meanwhile.
+            how = Sending::StoppedByPlayer;
+            upload.cancel = true;
+        }
         const float lineH = view.getFontHeight(kBodyFont);
-        view.drawTextBox(0.1f, 0.5f - 1.6f * lineH, 0.9f, 0.5f + 1.6f * lineH, sending, kBodyFont, kWhite);
+        view.drawTextBox(0.1f, 0.5f - 1.6f * lineH, 0.9f, 0.5f + 1.6f * lineH,
+                         how == Sending::StoppedByPlayer ? std::string("Stopping...") : sending, kBodyFont, kWhite);
         view.presentGuiFrame(kBlack);
         platform::sleepMilliseconds(1);
     }
     upload.join();
     view.clearKeys();
     view.clearMouseButtons();
-    return open;
+    return how;
 }
 
 } // namespace
@@ -247,17 +305,59 @@ bool markCrashReport(const CrashReportFolder& report, const std::string& decisio
     return platform::safeWriteFile(report.path + "/" + kCrashReportDecisionFile, decision + "\n");
 }
 
+bool deleteCrashReport(const CrashReportFolder& report) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // A folder put in the report's place as a link goes itself; nothing it names is touched.
+    if (fs::is_symlink(report.path, ec)) return fs::remove(report.path, ec) && !ec;
+    fs::remove_all(report.path, ec);
+    return !ec && !fs::exists(fs::symlink_status(report.path, ec));
+}
+
 void offerCrashReports(View& view, const std::string& rootOverride) {
     const std::string root = rootOverride.empty() ? platform::crashReportsFolder() : rootOverride;
-    std::vector<CrashReportFolder> reports = undecidedCrashReports(root);
-    if (reports.empty()) return;
+    std::vector<CrashReportFolder> found = undecidedCrashReports(root);
+    if (found.empty()) return;
     reportStep("offerCrashReports");
     GameLog& log = getGameLog();
-    log.writeText("Crash reports: ").writeInt(static_cast<int32_t>(reports.size()))
+    log.writeText("Crash reports: ").writeInt(static_cast<int32_t>(found.size()))
         .writeText(" not yet decided on in ").writeText(root).writeText("\n");
+
+    // Those that can never be sent first: named with the reason, deleted or kept as the
+    // player chooses.
+    std::vector<CrashReportFolder> unsendable, reports;
+    for (CrashReportFolder& report : found) (report.unsendable.empty() ? reports : unsendable).push_back(report);
+    if (!unsendable.empty()) {
+        bool answered = false;
+        const bool remove = view.questionBox("Tallowfen crashed", crashreports::unsendableText(unsendable, root),
+                                             "Delete", "Keep", &answered);
+        view.clearKeys();
+        view.clearMouseButtons();
+        if (!answered) {
+            log.writeText("Crash reports: no answer; nothing is sent\n");
+            return;
+        }
+        for (const CrashReportFolder& report : unsendable) {
+            const bool deleted = remove && deleteCrashReport(report);
+            log.writeText("Crash reports: ").writeText(report.path).writeText(" cannot be sent (")
+                .writeText(report.unsendable)
+                .writeText(!remove ? "); kept\n" : deleted ? "); deleted\n" : "); it could not be deleted\n");
+        }
+    }
+    // The box names every file it would send: the oldest reports whose files it can name.
+    std::size_t named = 0, offered = 0;
+    while (offered < reports.size() && named + reports[offered].files.size() <= kMostNamedCrashReportFiles)
+        named += reports[offered++].files.size();
+    const std::size_t waiting = reports.size() - offered;
+    reports.resize(offered);
+    if (reports.empty()) return;
+
     const std::string base = platform::webServerBase(platform::workingFolder());
     const std::string blocker = whyCrashReportsCannotBeSent(base);
-    const std::string text = crashreports::boxText(reports, root, base, blocker);
+    std::string text = crashreports::boxText(reports, root, base, blocker);
+    if (waiting > 0)
+        text += "\n(" + std::to_string(waiting) + (waiting == 1 ? " more report waits" : " more reports wait") +
+                " for a later start.)";
     bool answered = false;
     const bool yes = view.questionBox("Tallowfen crashed", text, blocker.empty() ? "Send" : "Keep for later",
                                       "Don't send", &answered);
@@ -285,7 +385,7 @@ void offerCrashReports(View& view, const std::string& rootOverride) {
     upload.address = platform::onlineAddress(base, crashreports::kErrorReportPath);
     upload.reports = reports;
     upload.causes.assign(reports.size(), "-");
-    const bool windowOpen = crashreports::sendWithProgress(view, upload);
+    const crashreports::Sending how = crashreports::sendWithProgress(view, upload);
     std::string failures;
     for (std::size_t i = 0; i < reports.size(); ++i) {
         const std::string& cause = upload.causes[i];
@@ -300,7 +400,10 @@ void offerCrashReports(View& view, const std::string& rootOverride) {
             .writeText(upload.address).writeText(": ").writeText(why).writeText("\n");
         if (failures.empty()) failures = why;
     }
-    if (!failures.empty() && windowOpen)
+    if (how == crashreports::Sending::StoppedByPlayer)
+        log.writeText("Crash reports: the sending was stopped with Esc; the rest stay for a later start\n");
+    // The player who stopped the sending, or closed the window, is not told what they did.
+    if (!failures.empty() && how == crashreports::Sending::Finished)
         view.messageBox("Crash report",
                         "The crash report could not be sent: " + failures +
                             ". It stays on this computer and is offered again at a later start.",

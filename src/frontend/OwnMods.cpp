@@ -15,6 +15,7 @@
 #include "engine/RandomGenerator.h"
 #include "engine/GameEngine.h"
 #include "frontend/ModScreen.h"
+#include "platform/AsciiText.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
 #include "platform/zip/ZipArchiveWriter.h"
@@ -49,6 +50,30 @@ bool readsAsModId(const std::string& name) {
     for (char c : name)
         if (c < '0' || c > '9') return false;
     return std::stoll(name) <= 2147483647LL;
+}
+
+// What the game keeps for itself in "<documents>/Tallowfen/", beside the own mods' save
+// folders (named after the mods): the crash reports (platform/CrashHook.cpp), the logs
+// (engine/ProgramStart.cpp), the editor's map backups (world/MapFile.cpp) and the main
+// game's saves.
+constexpr const char* kKeptFolders[] = {"crash_reports", "logs", "map_backup"};
+
+// The name is one of the folders above, or a picture's name as the screenshots and the main
+// game's map pictures lie there ("screen<date>.jpg", "<map>_minimap.png").
+bool namesAKeptPlace(const std::string& name) {
+    for (const char* kept : kKeptFolders)
+        if (platform::equalsIgnoringAsciiCase(name, kept)) return true;
+    for (const char* picture : {".jpg", ".png"})
+        if (name.size() >= 4 && platform::equalsIgnoringAsciiCase(name.substr(name.size() - 4), picture)) return true;
+    return false;
+}
+
+// Another own mod has this name (letter case aside: a folder of either name is the other's
+// on a file system that ignores case).
+bool ownModNamed(const std::string& name) {
+    for (const ModInfo& own : getOptions().ownMods)
+        if (platform::equalsIgnoringAsciiCase(own.name, name)) return true;
+    return false;
 }
 
 Date today() {
@@ -88,11 +113,14 @@ std::string checkNewOwnMod(const std::string& name, const std::string& folder) {
     if (name.empty()) return "No name!";
     if (name.size() > ownmods::kLongestName) return "Name is too long!";
     if (name.find('|') != std::string::npos) return "Name cannot contain: |";
-    if (ownmods::holdsPathParts(name)) return "Name cannot contain: / \\ or ..";
+    if (ownmods::holdsPathParts(name) || name == ".") return "Name cannot contain: / \\ or ..";
     // Own mods keep their saves under their names, the main content under "mainmod" and a
-    // downloaded mod under its id: a name that is one of those would share its saves.
-    if (name == "mainmod") return "Name is taken by the main game!";
+    // downloaded mod under its id: a name that is one of those would share its saves, and
+    // one that is a folder the game keeps for itself would put the saves among its files.
+    if (platform::equalsIgnoringAsciiCase(name, "mainmod")) return "Name is taken by the main game!";
     if (ownmods::readsAsModId(name)) return "Name cannot be a number: downloaded mods use those!";
+    if (ownmods::namesAKeptPlace(name)) return "Name is taken by the game's own files!";
+    if (ownmods::ownModNamed(name)) return "Name is taken by another of your mods!";
     if (folder.find('|') != std::string::npos) return "Directory cannot contain: |";
     if (folder.empty()) return "No directory set!";
     if (folder[0] != '/') return "Directory must be absolute, for example /home/me/mods/mod";

@@ -21,14 +21,18 @@ struct Descriptor {
 
 } // namespace
 
-WholeFileRead readWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes) {
+WholeFileRead readWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes,
+                            WholeFileLinks links) {
+    const bool noLinks = links == WholeFileLinks::Refused;
     // Non-blocking, so a pipe someone placed at the name cannot hold the game up; reads of a
     // regular file are not affected.
-    const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (file.fd < 0) return WholeFileRead::NotOpened;
+    const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (noLinks ? O_NOFOLLOW : 0))};
+    if (file.fd < 0) return noLinks && errno == ELOOP ? WholeFileRead::Linked : WholeFileRead::NotOpened;
     struct stat info {};
     if (::fstat(file.fd, &info) != 0) return WholeFileRead::Failed;
     if (!S_ISREG(info.st_mode)) return WholeFileRead::NotAFile;
+    // The link count of the open file itself: a name swapped after the open changes nothing.
+    if (noLinks && info.st_nlink != 1) return WholeFileRead::Linked;
     if (info.st_size < 0 || uint64_t(info.st_size) > maxBytes) return WholeFileRead::TooLarge;
     std::vector<uint8_t> read(static_cast<size_t>(info.st_size));
     size_t done = 0;

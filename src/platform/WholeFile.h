@@ -1,7 +1,7 @@
 #pragma once
 // The one way the game reads a whole file into memory: opened read-only (never waiting on a
 // pipe), taken only when it is a regular file (a link is followed, as opening a file always
-// has been) of at most the caller's cap, and read to its last byte. The caps of the files read this way are named
+// has been, unless the caller refuses links) of at most the caller's cap, and read to its last byte. The caps of the files read this way are named
 // here. `bytes` is filled only when the whole file was read; on every failure it is left as
 // it was. Any thread (no shared state).
 #include <cstdint>
@@ -25,8 +25,14 @@ enum class WholeFileRead {
     NotAFile,  // a folder, device or pipe
     TooLarge,  // more bytes than the cap
     Failed,    // a read error, or the file changed size while it was read
+    Linked,    // links refused: the name is a symbolic link, or the file has other names (hard links)
 };
 
-WholeFileRead readWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes);
+// `Refused`: only a file that is no symbolic link and has no other name (one hard link) is
+// read, for a file that must be the folder's own (a crash report's files).
+enum class WholeFileLinks { Followed, Refused };
+
+WholeFileRead readWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes,
+                            WholeFileLinks links = WholeFileLinks::Followed);
 
 } // namespace platform

@@ -12,14 +12,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ModalDialogFixture.h"
 #include "frontend/CrashReports.h"
+#include "graphics/KeyCodes.h"
 #include "platform/WebServer.h"
+#include "platform/net/Http.h"
 
 namespace crashreportstest {
 namespace {
@@ -47,6 +51,7 @@ protected:
         server.setRoutes({{"/tallowfen_data/error2/", testsupport::WebRoute(200, "OK\n")}});
     }
     void TearDown() override {
+        platform::setHttpCertificateAuthorityForTests("");
         if (oldDocuments_.empty()) unsetenv("XDG_DOCUMENTS_DIR");
         else setenv("XDG_DOCUMENTS_DIR", oldDocuments_.c_str(), 1);
         ModalDialogFixture::TearDown();
@@ -116,6 +121,38 @@ protected:
     bool drewBoxContaining(const std::string& piece) const {
         return std::any_of(texts.begin(), texts.end(),
                            [&](const std::string& t) { return t.find(piece) != std::string::npos; });
+    }
+
+    // A report folder as the hook leaves one: "report.txt" naming the log, the log and the
+    // given slot files; `age` orders the folders (larger is older).
+    std::string makeReport(const std::string& stamp, int age, const std::map<std::string, std::string>& slotFiles) {
+        const std::string folder = reports_ + "/" + stamp;
+        fs::create_directories(folder);
+        std::string summary = "Tallowfen crash report\nVersion: 1.006\nSubject: Tallowfen 1.006 Error Report\nTime: " +
+                              stamp + "\nSignal: SIGSEGV\nFiles:\n  " + kLog + " (Log File)\n";
+        for (const auto& [name, bytes] : slotFiles) summary += "  " + name + " (" + name + ")\n";
+        testsupport::writeFile(folder + "/report.txt", summary);
+        testsupport::writeFile(folder + "/" + kLog, kLogText);
+        for (const auto& [name, bytes] : slotFiles) testsupport::writeFile(folder + "/" + name, bytes);
+        fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(age));
+        return folder;
+    }
+    // Frames until the box (or the sending) ends; then the script is dropped.
+    void answerAndRun() {
+        keepPumping();
+        offerCrashReports(*view);
+        steps.clear();
+    }
+    static std::map<std::string, std::string> filesOf(const testsupport::WebRequest& request) {
+        std::map<std::string, std::string> files;
+        for (const testsupport::WebPart& part : request.parts)
+            if (!part.fileName.empty()) files[part.fileName] = part.data;
+        return files;
+    }
+    static std::string fieldOf(const testsupport::WebRequest& request, const std::string& name) {
+        for (const testsupport::WebPart& part : request.parts)
+            if (part.fileName.empty() && part.name == name) return part.data;
+        return "(none)";
     }
 
     std::string documents_, reports_, oldDocuments_;
@@ -274,6 +311,181 @@ TEST_F(CrashReportsTest, ClosingTheWindowDecidesNothing) {
     EXPECT_EQ(decisionOf(folder), "none");
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(undecidedCrashReports(reports_).size(), 1u);
+}
+
+// The player agreed to send to the address the box names: a server that answers the upload
+// with a redirect to another host gets nothing sent on, and the report stays for a later
+// start, never marked "sent".
+TEST_F(CrashReportsTest, AnUploadTheServerRedirectsGoesNowhereElseAndStaysQueued) {
+    const std::string folder = makeReport("2026_3_9 7_5_30", 1, {{kSlotFile, kSlotBytes}});
+    testsupport::TestWebServer elsewhere;
+    std::string why;
+    ASSERT_TRUE(elsewhere.start(why)) << why;
+    // The other host would take anything.
+    elsewhere.setRoutes({{"/tallowfen_data/error2/", testsupport::WebRoute(200, "OK\n")},
+                         {"/taken", testsupport::WebRoute(200, "OK\n")}});
+    // The game's server over https, sending the report on to plain http.
+    testsupport::TestWebServer secure;
+    ASSERT_TRUE(secure.start(why, true)) << why;
+    platform::setHttpCertificateAuthorityForTests(testsupport::TestWebServer::certificateAuthority());
+    struct Case {
+        testsupport::TestWebServer* server;
+        int status;
+        std::string location;
+    };
+    const Case cases[] = {
+        {&server, 307, elsewhere.base() + "tallowfen_data/error2/"},
+        {&server, 308, elsewhere.base() + "taken"},
+        {&server, 302, elsewhere.base() + "taken"},
+        {&secure, 307, elsewhere.base() + "taken"},
+        {&secure, 308, elsewhere.base() + "tallowfen_data/error2/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server->base() + " " + std::to_string(c.status));
+        setenv("TALLOWFEN_WEB_SERVER", c.server->base().c_str(), 1);
+        c.server->setRoutes({{"/tallowfen_data/error2/",
+                              testsupport::WebRoute(c.status, "", "", {{"Location", c.location}})}});
+        const std::size_t before = c.server->requests().size();
+        idle();
+        click("Send");
+        waitUntil([this] { return drewBoxContaining("a report goes only to the address you agreed to"); });
+        click("OK");
+        offerCrashReports(*view);
+        steps.clear();
+        EXPECT_EQ(c.server->requests().size(), before + 1);
+        EXPECT_TRUE(elsewhere.requests().empty());
+        EXPECT_EQ(decisionOf(folder), "none");
+    }
+    platform::setHttpCertificateAuthorityForTests("");
+    EXPECT_EQ(undecidedCrashReports(reports_).size(), 1u);
+}
+
+// The box names every report and every file "Send" sends, and "Send" sends only the reports'
+// own files: no symbolic link, no hard link to a file elsewhere, and no summary read through
+// a link.
+TEST_F(CrashReportsTest, TheBoxNamesEveryFileItSendsAndNoLinkIsSent) {
+    // As many files as the box names: two in the older report, 62 in the newer.
+    std::map<std::string, std::string> manyMaps;
+    for (int i = 0; i < 60; ++i) manyMaps["map" + std::to_string(10 + i) + ".map"] = "map " + std::to_string(i);
+    const std::string older = makeReport("2026_3_8 6_0_0", 2, {{"old.map", "the old map"}});
+    const std::string newer = makeReport("2026_3_9 7_5_30", 1, manyMaps);
+    // Files from outside put into the reports.
+    const std::string secret = root_ + "/secret.txt";
+    testsupport::writeFile(secret, "Version: 9.999\nSubject: a secret\n");
+    fs::create_symlink(secret, newer + "/linked.txt");
+    fs::create_hard_link(secret, newer + "/hard.txt");
+    fs::remove(older + "/report.txt");
+    fs::create_symlink(secret, older + "/report.txt");
+    // A third, newest report no longer fits the box: it waits for a later start.
+    const std::string newest = makeReport("2026_3_10 8_0_0", 0, {});
+
+    idle();
+    check([&] {
+        EXPECT_TRUE(drew("Tallowfen crashed"));
+        // Without its summary the report cannot say which file is the log.
+        EXPECT_TRUE(drewBoxContaining("2026_3_8 6_0_0 (2026_3_8 6_0_0): no summary and the files of the save slot in "
+                                      "use (" + kLog + " and old.map)"));
+        std::string names;
+        for (const auto& [name, bytes] : manyMaps) names += (names.empty() ? "" : ", ") + name;
+        names.replace(names.rfind(", "), 2, " and ");
+        EXPECT_TRUE(drewBoxContaining("2026_3_9 7_5_30 (2026_3_9 7_5_30, SIGSEGV): the crash's summary (report.txt), "
+                                      "the game's log (" + kLog + ") and the files of the save slot in use (" + names +
+                                      ")"));
+        EXPECT_FALSE(drewBoxContaining("linked.txt"));
+        EXPECT_FALSE(drewBoxContaining("hard.txt"));
+        EXPECT_FALSE(drewBoxContaining("2026_3_10 8_0_0"));
+        EXPECT_TRUE(drewBoxContaining("(1 more report waits for a later start.)"));
+        EXPECT_FALSE(drewBoxContaining(" more)"));
+        EXPECT_EQ(layoutFaultsOfLastFrame(), "");
+    });
+    click("Send");
+    answerAndRun();
+
+    const std::vector<testsupport::WebRequest> sent = reportRequests();
+    ASSERT_EQ(sent.size(), 2u);
+    const std::map<std::string, std::string> first = filesOf(sent[0]), second = filesOf(sent[1]);
+    EXPECT_EQ(first.size(), 2u);
+    EXPECT_EQ(first.count(kLog), 1u);
+    EXPECT_EQ(first.count("old.map"), 1u);
+    EXPECT_EQ(fieldOf(sent[0], "version"), "");
+    EXPECT_EQ(fieldOf(sent[0], "subject"), "");
+    EXPECT_EQ(second.size(), manyMaps.size() + 2);
+    EXPECT_EQ(second.count("linked.txt") + second.count("hard.txt"), 0u);
+    for (const auto& [name, bytes] : manyMaps) EXPECT_EQ(second.at(name), bytes);
+    for (const testsupport::WebRequest& r : sent)
+        for (const testsupport::WebPart& part : r.parts) EXPECT_EQ(part.data.find("a secret"), std::string::npos);
+    EXPECT_EQ(decisionOf(older), "sent\n");
+    EXPECT_EQ(decisionOf(newer), "sent\n");
+    EXPECT_EQ(decisionOf(newest), "none");
+}
+
+// Esc while the reports are being sent stops the sending: the transfer is cancelled (the
+// server still holds its answer back when the box is gone), no box follows, and the report
+// stays for a later start.
+TEST_F(CrashReportsTest, EscWhileSendingCancelsTheUploadAndLeavesTheReportQueued) {
+    const std::string folder = makeReport("2026_3_9 7_5_30", 1, {{kSlotFile, kSlotBytes}});
+    server.setRoutes({{"/tallowfen_data/error2/", testsupport::WebRoute(200, "OK\n", "slow", {}, 40)}});
+    idle();
+    click("Send");
+    waitForText("Sending the crash report...");
+    steps.push_back([this](View&) {
+        server.waitForRequests(1);  // the upload is under way
+        return true;
+    });
+    key(keys::kEscape);
+    answerAndRun();
+    EXPECT_EQ(server.slowAnswerEnd(), "");  // the transfer ended before the server answered
+    EXPECT_EQ(decisionOf(folder), "none");
+    EXPECT_NE(logText().find("the sending was stopped with Esc"), std::string::npos) << logText();
+    EXPECT_NE(logText().find("the upload was cancelled"), std::string::npos);
+    EXPECT_FALSE(drewBoxContaining("could not be sent"));
+    EXPECT_EQ(undecidedCrashReports(reports_).size(), 1u);
+    server.releaseSlowAnswers();
+}
+
+// A report that can never be sent (more files than the box names, larger than the upload
+// takes) is named with its reason at the start's question; "Delete" lets it go, "Keep" asks
+// again, and the reports that can be sent stay queued either way.
+TEST_F(CrashReportsTest, ReportsThatCannotBeSentAreNamedWithTheReasonAndCanBeDeleted) {
+    std::map<std::string, std::string> tooMany;
+    for (std::size_t i = 0; i < kMostCrashReportFiles; ++i) tooMany["f" + std::to_string(100 + i)] = "x";
+    const std::string crowded = makeReport("2026_3_7 1_0_0", 3, tooMany);
+    const std::string large = makeReport("2026_3_8 1_0_0", 2, {});
+    fs::resize_file(large + "/" + kLog, kMostCrashReportBytes + 1);
+    const std::string fine = makeReport("2026_3_9 1_0_0", 1, {{kSlotFile, kSlotBytes}});
+    // Online services off: the question about the report that can be sent keeps it for later.
+    unsetenv("TALLOWFEN_WEB_SERVER");
+
+    for (const char* answer : {"Keep", "Delete"}) {
+        SCOPED_TRACE(answer);
+        idle();
+        check([&] {
+            EXPECT_TRUE(drewBoxContaining("2 crash reports kept on this computer in " + reports_ + " cannot be sent:"));
+            EXPECT_TRUE(drewBoxContaining("- 2026_3_7 1_0_0 (2026_3_7 1_0_0, SIGSEGV): it holds more than 64 files."));
+            EXPECT_TRUE(drewBoxContaining("- 2026_3_8 1_0_0 (2026_3_8 1_0_0, SIGSEGV): it is larger than 64 MiB."));
+            EXPECT_FALSE(drewBoxContaining("2026_3_9 1_0_0"));
+            EXPECT_TRUE(shows("Delete"));
+            EXPECT_TRUE(shows("Keep"));
+        });
+        click(answer);
+        // Then the question about the report that can be sent.
+        check([&] {
+            EXPECT_TRUE(drewBoxContaining("2026_3_9 1_0_0"));
+            EXPECT_FALSE(drewBoxContaining("2026_3_8 1_0_0"));
+            EXPECT_TRUE(shows("Keep for later"));
+        });
+        click("Keep for later");
+        offerCrashReports(*view);
+        steps.clear();
+        EXPECT_TRUE(reportRequests().empty());
+        EXPECT_EQ(decisionOf(fine), "none");
+    }
+    EXPECT_FALSE(fs::exists(crowded));
+    EXPECT_FALSE(fs::exists(large));
+    const std::vector<CrashReportFolder> left = undecidedCrashReports(reports_);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].path, fine);
+    EXPECT_NE(logText().find("cannot be sent (it holds more than 64 files); deleted"), std::string::npos);
 }
 
 TEST(CrashReportAddress, OnlyHttpsOrTheLoopbackHostItselfTakesReports) {

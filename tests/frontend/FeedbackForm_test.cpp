@@ -240,6 +240,34 @@ TEST_F(FeedbackFormTest, TheServersAnswerDecidesWhatThePlayerSees) {
     }
 }
 
+// The feedback goes to the game's server and nowhere else: an answer that redirects it to
+// another host (which would take it) is a failure, and the other host hears nothing.
+TEST_F(FeedbackFormTest, AFeedbackTheServerRedirectsIsNotSentOn) {
+    testsupport::TestWebServer elsewhere;
+    std::string why;
+    ASSERT_TRUE(elsewhere.start(why)) << why;
+    elsewhere.setRoutes({{kFeedbackPath, {200, "VALID\nThanks\n"}}});
+    for (const int status : {307, 308}) {
+        SCOPED_TRACE(status);
+        route({status, "", "", {{"Location", elsewhere.base() + std::string(kFeedbackPath).substr(1)}}});
+        boxes.clear();
+        openFeedbackForm("", false);
+        fillIn("It rains in the fen", "");
+        sendAndWait();
+        answerErrorBox();
+        click("Cancel");
+        runFeedbackForm(view.get());
+        steps.clear();
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_NE(logText().find("Feedback form: not sent: the server answered with status " + std::to_string(status)),
+                  std::string::npos)
+            << logText();
+        resetFeedbackFormForTests();
+    }
+    EXPECT_EQ(feedbackRequests().size(), 2u);
+    EXPECT_TRUE(elsewhere.requests().empty());
+}
+
 TEST_F(FeedbackFormTest, ClosingTheWindowCancelsAStalledUpload) {
     route({200, "VALID\n", "slow", {}, 120});
     openFeedbackForm("", false);

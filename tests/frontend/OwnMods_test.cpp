@@ -139,6 +139,43 @@ TEST_F(OwnModsTest, NamesThatWouldShareTheSavesOfTheMainGameOrADownloadedModAreR
     }
 }
 
+// Own mods keep their saves in "<documents>/Tallowfen/<name>/": two own mods of one name
+// (letter case aside) would share one folder, and a name the game keeps for itself there
+// (the crash reports, the logs, the map backups, a picture's name) would put the saves among
+// its files. Such a name is refused before anything is made or registered.
+TEST_F(OwnModsTest, ANameOfAnotherOwnModOrOfTheGamesOwnFilesIsRefused) {
+    ASSERT_TRUE(create("Twin", root + "/first"));
+    ASSERT_EQ(getOptions().ownMods.size(), 1u);
+    const std::string taken = "Name is taken by another of your mods!";
+    const std::string kept = "Name is taken by the game's own files!";
+    struct Case {
+        std::string name, message;
+    };
+    const std::vector<Case> cases = {
+        {"Twin", taken},          {"twin", taken},         {"TWIN", taken},
+        {"crash_reports", kept},  {"Crash_Reports", kept}, {"logs", kept},
+        {"map_backup", kept},     {"screen2026.03.09_07.05.30.jpg", kept},
+        {"home_minimap.png", kept}, {".", "Name cannot contain: / \\ or .."},
+        {"MainMod", "Name is taken by the main game!"},
+    };
+    const std::string savedBefore = savedOwnMods();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen->page = kLauncherCreateMod;
+        EXPECT_FALSE(create(c.name, root + "/second"));
+        EXPECT_EQ(screen->createStatusText, c.message);
+        EXPECT_EQ(screen->page, kLauncherCreateMod);
+        EXPECT_EQ(getOptions().ownMods.size(), 1u);
+        EXPECT_FALSE(fs::exists(root + "/second"));
+        EXPECT_EQ(savedOwnMods(), savedBefore);
+    }
+    // Names beside them are fine.
+    for (const std::string name : {"Twin 2", "crash_reports2", "my logs", "screen.jpeg"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(checkNewOwnMod(name, "/x"), "");
+    }
+}
+
 // A new mod's folder that cannot be made, or a template that cannot be unpacked into it,
 // says why and registers nothing.
 TEST_F(OwnModsTest, AFolderOrTemplateThatCannotBeMadeSaysWhyAndRegistersNothing) {
@@ -176,10 +213,11 @@ TEST_F(OwnModsTest, AFolderOrTemplateThatCannotBeMadeSaysWhyAndRegistersNothing)
 
 TEST_F(OwnModsTest, AnEmptyOrMissingFolderIsFilledFromTheTemplateAndRegistered) {
     fs::create_directories(root + "/empty");
-    for (const std::string& folder : {root + "/empty", root + "/missing/deeper"}) {
+    for (const auto& [name, folder] : std::map<std::string, std::string>{{"Fen Tales", root + "/empty"},
+                                                                          {"Fen Tales 2", root + "/missing/deeper"}}) {
         SCOPED_TRACE(folder);
         screen->page = kLauncherCreateMod;
-        ASSERT_TRUE(create("Fen Tales", folder));
+        ASSERT_TRUE(create(name, folder));
         EXPECT_EQ(screen->createStatusText, "");
         EXPECT_EQ(screen->page, kLauncherMyMods);
         const ModInfo& mod = getOptions().ownMods.back();
@@ -191,7 +229,7 @@ TEST_F(OwnModsTest, AnEmptyOrMissingFolderIsFilledFromTheTemplateAndRegistered) 
         EXPECT_LE(mod.id, 999999);
         EXPECT_EQ(testsupport::readFile(folder + "/script/installed.txt"), kInstalledFileText);
         EXPECT_TRUE(fs::is_directory(folder + "/maps"));
-        EXPECT_NE(savedOwnMods().find("Fen Tales|" + folder + "|" + std::to_string(mod.id)), std::string::npos);
+        EXPECT_NE(savedOwnMods().find(name + "|" + folder + "|" + std::to_string(mod.id)), std::string::npos);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -48,6 +49,7 @@ protected:
     void TearDown() override {
         platform::setHttpTimeoutsForTests(0, 0);
         platform::setHttpDeadlineForTests(0);
+        platform::setHttpCertificateAuthorityForTests("");
         WebServerFixture::TearDown();
     }
 };
@@ -164,6 +166,71 @@ TEST_F(HttpTest, OnlyHttpAndHttpsAreSentAlsoOnRedirects) {
     EXPECT_EQ(upper.body, "fine");
 }
 
+// An upload goes to the address it was given and nowhere else: a redirect of any kind is
+// an answer that is not 2xx, and the other host hears nothing. A GET still follows.
+TEST_F(HttpTest, AnUploadFollowsNoRedirect) {
+    testsupport::TestWebServer elsewhere;
+    std::string why;
+    ASSERT_TRUE(elsewhere.start(why)) << why;
+    elsewhere.setRoutes({{"/taken", {200, "taken"}}});
+    std::map<std::string, WebRoute> routes;
+    for (const int status : {301, 302, 303, 307, 308})
+        routes["/r" + std::to_string(status)] = {status, "", "", {{"Location", elsewhere.base() + "taken"}}};
+    server.setRoutes(routes);
+    for (const int status : {301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(status);
+        const platform::HttpFilePart file{"report", "", "report.txt", "text/plain", "what happened"};
+        const platform::HttpAnswer answer =
+            platform::httpPostMultipart(server.base() + "r" + std::to_string(status), {{"a", "b"}}, &file);
+        EXPECT_TRUE(answer.complete) << answer.error;
+        EXPECT_EQ(answer.status, status);
+        EXPECT_FALSE(answer.isComplete2xx());
+    }
+    EXPECT_TRUE(elsewhere.requests().empty());
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 5u);
+    // A part given as bytes goes as a file part all the same.
+    ASSERT_EQ(requests[0].parts.size(), 2u);
+    EXPECT_EQ(requests[0].parts[1].fileName, "report.txt");
+    EXPECT_EQ(requests[0].parts[1].data, "what happened");
+
+    Received followed;
+    EXPECT_TRUE(getInto(server.base() + "r307", followed).isComplete2xx());
+    EXPECT_EQ(followed.body, "taken");
+}
+
+// What began on https never goes on over plain http: a GET redirected from the https server
+// to an http one ends there (an https hop is still followed), and an upload is not
+// redirected at all.
+TEST_F(HttpTest, NothingThatBeganOnHttpsGoesOnOverHttp) {
+    testsupport::TestWebServer secure;
+    std::string why;
+    ASSERT_TRUE(secure.start(why, true)) << why;
+    platform::setHttpCertificateAuthorityForTests(testsupport::TestWebServer::certificateAuthority());
+    server.setRoutes({{"/plain", {200, "in the clear"}}});
+    secure.setRoutes({{"/down", {302, "", "", {{"Location", server.base() + "plain"}}}},
+                      {"/up", {307, "", "", {{"Location", server.base() + "plain"}}}},
+                      {"/hop", {302, "", "", {{"Location", secure.base() + "safe"}}}},
+                      {"/safe", {200, "still secure"}}});
+    Received secureHop;
+    const platform::HttpAnswer hop = getInto(secure.base() + "hop", secureHop);
+    EXPECT_TRUE(hop.isComplete2xx()) << hop.error;
+    EXPECT_EQ(secureHop.body, "still secure");
+
+    Received downgraded;
+    const platform::HttpAnswer down = getInto(secure.base() + "down", downgraded);
+    EXPECT_FALSE(down.complete);
+    EXPECT_FALSE(down.error.empty());
+    EXPECT_EQ(downgraded.body, "");
+
+    const platform::HttpAnswer up = platform::httpPostMultipart(secure.base() + "up", {{"feedback", "hello"}}, nullptr);
+    EXPECT_FALSE(up.isComplete2xx());
+    EXPECT_EQ(up.status, 307);
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(secure.requests().size(), 4u);
+    platform::setHttpCertificateAuthorityForTests("");
+}
+
 TEST_F(HttpTest, TheCancelFlagEndsAStalledTransfer) {
     server.setRoutes({{"/stall", {200, patterned(5000), "slow"}}});
     std::atomic<bool> cancel{false};
@@ -247,7 +314,7 @@ TEST_F(HttpTest, AMultipartPostCarriesItsFieldsAndFileAndKeepsTheAnswer) {
     testsupport::writeFile(folder + "/shot.bmp", picture);
     server.setRoutes({{"/upload/", {200, "thanks"}}, {"/big-answer/", {200, patterned(5000)}}});
 
-    const platform::HttpFilePart file{"screenshot", folder + "/shot.bmp", "screen.bmp", "image/bmp"};
+    const platform::HttpFilePart file{"screenshot", folder + "/shot.bmp", "screen.bmp", "image/bmp", ""};
     const platform::HttpAnswer answer = platform::httpPostMultipart(
         server.base() + "upload/", {{"text", "It fell over\nat the bridge"}, {"flag", "1"}}, &file);
     EXPECT_TRUE(answer.isComplete2xx()) << answer.error;

@@ -61,6 +61,43 @@ TEST(WholeFile, EachKindOfFileAnswersAndFailuresLeaveTheBytes) {
     fs::remove_all(root);
 }
 
+// With links refused only a file of one name is read: a symbolic link (even to a plain
+// file), and a file with a second name (a hard link, from either name), answer Linked.
+TEST(WholeFile, RefusingLinksTakesOnlyAFileOfOneName) {
+    const std::string root = testsupport::makeTempFolder("tallowfen-whole-file-links-");
+    testsupport::writeFile(root + "/own", "mine");
+    testsupport::writeFile(root + "/shared", "theirs");
+    fs::create_hard_link(root + "/shared", root + "/second");
+    fs::create_symlink(root + "/own", root + "/link");
+    fs::create_symlink(root + "/nothing", root + "/dangling");
+    fs::create_directory(root + "/folder");
+    struct Case {
+        const char* name;
+        WholeFileRead refused;   // links refused
+        WholeFileRead followed;  // as every other reader reads
+    };
+    const Case cases[] = {
+        {"own", WholeFileRead::Read, WholeFileRead::Read},
+        {"link", WholeFileRead::Linked, WholeFileRead::Read},
+        {"dangling", WholeFileRead::Linked, WholeFileRead::NotOpened},
+        {"shared", WholeFileRead::Linked, WholeFileRead::Read},
+        {"second", WholeFileRead::Linked, WholeFileRead::Read},
+        {"folder", WholeFileRead::NotAFile, WholeFileRead::NotAFile},
+        {"missing", WholeFileRead::NotOpened, WholeFileRead::NotOpened},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = {'k'};
+        EXPECT_EQ(platform::readWholeFile(root + "/" + c.name, 100, bytes, platform::WholeFileLinks::Refused), c.refused);
+        if (c.refused != WholeFileRead::Read) {
+            EXPECT_EQ(bytes, std::vector<uint8_t>{'k'});
+        }
+        std::vector<uint8_t> followed;
+        EXPECT_EQ(platform::readWholeFile(root + "/" + c.name, 100, followed), c.followed);
+    }
+    fs::remove_all(root);
+}
+
 // The callers' caps, as they were before they were named here.
 TEST(WholeFile, CapsOfTheFilesReadWhole) {
     EXPECT_EQ(platform::kMaxMapFileBytes, uint64_t(1) << 30);

@@ -126,9 +126,19 @@ void TestWebServer::stopEventReader() {
     eventsFd_ = -1;
 }
 
-bool TestWebServer::start(std::string& why) {
+std::string TestWebServer::certificateAuthority() {
+    return std::string(TALLOWFEN_SOURCE_DIR) + "/tests/support/loopback_tls_cert.pem";
+}
+
+bool TestWebServer::start(std::string& why, bool https) {
     stop();
     folder_ = makeTempFolder("web-server-");
+    https_ = https;
+    if (https) {
+        writeFile(folder_ + "/tls-cert.pem", readFile(certificateAuthority()));
+        writeFile(folder_ + "/tls-key.pem",
+                  readFile(std::string(TALLOWFEN_SOURCE_DIR) + "/tests/support/loopback_tls_key.pem"));
+    }
     // Opened for reading and writing, the fifo never blocks its writers' opening, and a
     // writer's byte is never lost while the server runs.
     const std::string events = folder_ + "/events";
@@ -192,7 +202,7 @@ void TestWebServer::stop() {
 }
 
 std::string TestWebServer::base() const {
-    return "http://127.0.0.1:" + std::to_string(port_) + "/";
+    return (https_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) + "/";
 }
 
 std::string TestWebServer::refusedBase() const {

@@ -63,11 +63,15 @@ public:
     TestWebServer& operator=(const TestWebServer&) = delete;
 
     // Starts the server and waits until it listens; false (with the reason) when it cannot.
-    bool start(std::string& why);
+    // `https`: it speaks https with the tests' own certificate (`certificateAuthority`).
+    bool start(std::string& why, bool https = false);
+    // The certificate the https server shows, for the HTTP layer to trust
+    // (platform::setHttpCertificateAuthorityForTests).
+    static std::string certificateAuthority();
     // Ends the server and waits until its process is gone.
     void stop();
 
-    // "http://127.0.0.1:<port>/".
+    // "http://127.0.0.1:<port>/" ("https://" for an https server).
     std::string base() const;
     // An address at a port that was just let go: a request there is refused.
     std::string refusedBase() const;
@@ -93,6 +97,7 @@ private:
     std::string folder_;
     int port_ = 0;
     int closedPort_ = 0;
+    bool https_ = false;
     int bodies_ = 0;
     int eventsFd_ = -1;
     std::thread eventReader_;

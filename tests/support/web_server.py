@@ -25,6 +25,9 @@ with the test goes through files in STATE_FOLDER:
 - "events" (a fifo the test made): one byte is written after each file above is in place, so
   the test waits for the next byte instead of looking again and again.
 - "stop": the server ends. It also ends when the process OWNER_PID is gone.
+- "tls-cert.pem" and "tls-key.pem" (put there by the test before the start): the server
+  speaks https with them (loopback_tls_cert.pem, made for 127.0.0.1, is the tests' own
+  certificate authority; the client is told to trust it and nothing else).
 """
 
 import email.parser
@@ -34,6 +37,7 @@ import json
 import os
 import socket
 import socketserver
+import ssl
 import sys
 import threading
 import time
@@ -219,6 +223,11 @@ def main():
     closed_port = closed.getsockname()[1]
     closed.close()
     server = Server(("127.0.0.1", 0), Handler)
+    cert = os.path.join(STATE, "tls-cert.pem")
+    if os.path.exists(cert):
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, os.path.join(STATE, "tls-key.pem"))
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     threading.Thread(target=watch, args=(server,), daemon=True).start()
     write_whole(os.path.join(STATE, "port"), "%d %d\n" % (server.server_address[1], closed_port))
     server.serve_forever(poll_interval=0.05)

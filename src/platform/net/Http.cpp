@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -17,6 +19,13 @@ constexpr int kMostRedirects = 5;
 std::atomic<long> connectSecondsForTests{0};
 std::atomic<long> lowSpeedSecondsForTests{0};
 std::atomic<long> deadlineMillisecondsForTests{0};
+std::mutex certificateAuthorityMutex;
+std::string certificateAuthorityForTests; // "" the system's
+
+std::string certificateAuthority() {
+    std::lock_guard<std::mutex> lock(certificateAuthorityMutex);
+    return certificateAuthorityForTests;
+}
 
 void initialiseCurlOnce() {
     static std::once_flag once;
@@ -78,8 +87,23 @@ long deadlineMilliseconds(long deadlineSeconds) {
     return std::max(1L, deadlineSeconds) * 1000;
 }
 
+// Whether the address names the https scheme (any case).
+bool isHttpsAddress(const std::string& address) {
+    const std::string scheme = "https://";
+    if (address.size() < scheme.size()) return false;
+    for (std::size_t i = 0; i < scheme.size(); ++i) {
+        char c = address[i];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c != scheme[i]) return false;
+    }
+    return true;
+}
+
+// `followRedirects`: a GET follows up to kMostRedirects; an upload follows none, so what the
+// player agreed to send goes to the address they agreed to and nowhere else. Whatever began
+// on https never goes on over plain http.
 bool setCommonOptions(CURL* handle, const std::string& address, Transfer& transfer, char* errorText,
-                      long deadline) {
+                      long deadline, bool followRedirects) {
     const long connect = connectSecondsForTests.load();
     const long lowSpeed = lowSpeedSecondsForTests.load();
     bool ok = curl_easy_setopt(handle, CURLOPT_URL, address.c_str()) == CURLE_OK;
@@ -87,11 +111,14 @@ bool setCommonOptions(CURL* handle, const std::string& address, Transfer& transf
     ok = ok && curl_easy_setopt(handle, CURLOPT_USERAGENT, "Tallowfen") == CURLE_OK;
     ok = ok && curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
-    ok = ok && curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
-    ok = ok && curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR,
+                                isHttpsAddress(address) ? "https" : "http,https") == CURLE_OK;
+    ok = ok && curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L) == CURLE_OK;
     ok = ok && curl_easy_setopt(handle, CURLOPT_MAXREDIRS, long(kMostRedirects)) == CURLE_OK;
     ok = ok && curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+    const std::string authority = certificateAuthority();
+    if (!authority.empty()) ok = ok && curl_easy_setopt(handle, CURLOPT_CAINFO, authority.c_str()) == CURLE_OK;
     // The loopback interface is never reached through a proxy.
     ok = ok && curl_easy_setopt(handle, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1") == CURLE_OK;
     ok = ok && curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, connect > 0 ? connect : kConnectSeconds) == CURLE_OK;
@@ -125,6 +152,28 @@ void perform(CURL* handle, Transfer& transfer, const char* errorText, long deadl
         answer.error = curl_easy_strerror(result);
         if (errorText[0] != '\0') answer.error += std::string(": ") + errorText;
     }
+}
+
+// A file part sent from the caller's bytes as curl reads them, without a copy (the caller's
+// parts outlive the transfer).
+struct MemoryPart {
+    const std::string* bytes = nullptr;
+    std::size_t at = 0;
+};
+
+size_t readMemoryPart(char* buffer, size_t one, size_t count, void* user) {
+    auto& part = *static_cast<MemoryPart*>(user);
+    const size_t size = std::min(one * count, part.bytes->size() - part.at);
+    std::memcpy(buffer, part.bytes->data() + part.at, size);
+    part.at += size;
+    return size;
+}
+
+int seekMemoryPart(void* user, curl_off_t offset, int origin) {
+    auto& part = *static_cast<MemoryPart*>(user);
+    if (origin != SEEK_SET || offset < 0 || uint64_t(offset) > part.bytes->size()) return CURL_SEEKFUNC_CANTSEEK;
+    part.at = std::size_t(offset);
+    return CURL_SEEKFUNC_OK;
 }
 
 HttpAnswer refused(const std::string& why) {
@@ -175,7 +224,7 @@ HttpAnswer httpGet(const std::string& address, const HttpPieceCallback& onPiece,
     char errorText[CURL_ERROR_SIZE] = {};
     HttpAnswer answer;
     const long deadline = deadlineMilliseconds(deadlineSeconds);
-    if (!setCommonOptions(handle, address, transfer, errorText, deadline) ||
+    if (!setCommonOptions(handle, address, transfer, errorText, deadline, true) ||
         curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L) != CURLE_OK ||
         (noProxy && curl_easy_setopt(handle, CURLOPT_PROXY, "") != CURLE_OK))
         answer = refused("the HTTP client refused its settings");
@@ -208,11 +257,16 @@ HttpAnswer httpPostMultipart(const std::string& address, const std::vector<HttpF
         ok = part && curl_mime_name(part, field.name.c_str()) == CURLE_OK &&
              curl_mime_data(part, field.value.data(), field.value.size()) == CURLE_OK;
     }
-    for (const HttpFilePart& file : files) {
-        if (!ok) break;
+    // One reader for each part given as bytes; never moved while the form lives.
+    std::vector<MemoryPart> memoryParts(files.size());
+    for (std::size_t i = 0; i < files.size() && ok; ++i) {
+        const HttpFilePart& file = files[i];
         curl_mimepart* part = curl_mime_addpart(form);
+        memoryParts[i].bytes = &file.data;
         ok = part && curl_mime_name(part, file.fieldName.c_str()) == CURLE_OK &&
-             curl_mime_filedata(part, file.path.c_str()) == CURLE_OK &&
+             (file.path.empty() ? curl_mime_data_cb(part, curl_off_t(file.data.size()), readMemoryPart,
+                                                    seekMemoryPart, nullptr, &memoryParts[i])
+                                : curl_mime_filedata(part, file.path.c_str())) == CURLE_OK &&
              curl_mime_type(part, file.contentType.empty() ? "application/octet-stream" : file.contentType.c_str()) ==
                  CURLE_OK &&
              (file.fileName.empty() || curl_mime_filename(part, file.fileName.c_str()) == CURLE_OK);
@@ -226,7 +280,7 @@ HttpAnswer httpPostMultipart(const std::string& address, const std::vector<HttpF
     char errorText[CURL_ERROR_SIZE] = {};
     const long deadline = deadlineMilliseconds(deadlineSeconds);
     if (!ok) answer = refused("the form could not be made");
-    else if (!setCommonOptions(handle, address, transfer, errorText, deadline) ||
+    else if (!setCommonOptions(handle, address, transfer, errorText, deadline, false) ||
              curl_easy_setopt(handle, CURLOPT_MIMEPOST, form) != CURLE_OK)
         answer = refused("the HTTP client refused its settings");
     else
@@ -243,6 +297,11 @@ void setHttpTimeoutsForTests(long connectSeconds, long lowSpeedSeconds) {
 
 void setHttpDeadlineForTests(long milliseconds) {
     deadlineMillisecondsForTests = milliseconds;
+}
+
+void setHttpCertificateAuthorityForTests(const std::string& path) {
+    std::lock_guard<std::mutex> lock(certificateAuthorityMutex);
+    certificateAuthorityForTests = path;
 }
 
 } // namespace platform

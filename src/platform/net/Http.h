@@ -1,6 +1,7 @@
 #pragma once
 // The game's HTTP client: one request per call, on the calling thread, through libcurl.
-// User agent "Tallowfen"; http and https only (also on redirects, at most 5 of them);
+// User agent "Tallowfen"; http and https only (a GET follows at most 5 redirects, an upload
+// none; whatever began on https never goes on over http);
 // certificates are checked; no signals are used (worker threads). A connection must be made
 // within 15 s, a transfer that moves less than 1 byte a second for 30 s is abandoned, and
 // every request has an overall deadline: a server that trickles bytes ends with a time-out.
@@ -56,12 +57,14 @@ struct HttpField {
     std::string value;
 };
 
-// A file sent as one part of a multipart post: its bytes are read from `path`.
+// A file sent as one part of a multipart post: its bytes are read from `path`, or, when the
+// path is empty, are `data` (a caller that has read and checked the file itself).
 struct HttpFilePart {
     std::string fieldName;
     std::string path;
     std::string fileName;    // the name the server is told; empty: the path's last part
     std::string contentType; // empty: "application/octet-stream"
+    std::string data;
 };
 
 // GET `address`. `cancel` may be null. `noProxy`: straight to the server, whatever proxy the
@@ -92,5 +95,8 @@ void setHttpTimeoutsForTests(long connectSeconds, long lowSpeedSeconds);
 // Tests: every request's overall deadline in milliseconds, whatever the caller asked (0
 // restores the callers' deadlines).
 void setHttpDeadlineForTests(long milliseconds);
+// Tests: the only certificate authority trusted (a PEM file; the loopback https server's
+// own); "" restores the system's.
+void setHttpCertificateAuthorityForTests(const std::string& path);
 
 } // namespace platform
