@@ -18,8 +18,8 @@ mkdir -p "$artefacts"
 BUILD_TARGETS=tallowfen timed play-build scripts/build.sh
 status=0
 timed play-start xvfb-run -a -s "-screen 0 1280x720x24" \
-  env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_DOCUMENTS_DIR -u TALLOWFEN_WEB_SERVER \
-  HOME="$home" SDL_AUDIODRIVER=dummy TALLOWFEN_NO_DIALOGS=1 \
+  env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_DOCUMENTS_DIR -u TALLOWFEN_WEB_SERVER -u TALLOWFEN_NO_DIALOGS \
+  HOME="$home" SDL_AUDIODRIVER=dummy \
   TALLOWFEN_PLAY_SCRIPT="$PWD/scripts/first-start.play" TALLOWFEN_PLAY_ARTEFACTS="$artefacts" \
   timeout 600 scripts/play.sh > "$artefacts/output.txt" 2>&1 || status=$?
 if [[ $status -ne 0 ]]; then
