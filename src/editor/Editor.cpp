@@ -19,6 +19,7 @@
 #include "singleplayer/SinglePlayer.h"
 #include "sound/SoundEngine.h"
 #include "world/DebugView.h"
+#include "terrain/FloorSceneNode.h"
 #include "world/World.h"
 
 namespace {
@@ -181,6 +182,8 @@ void Editor::drawFrame(float dt) {
             view->drawLayer = 0;  // under the panels and the toolbar
             drawWorldBorder();
             drawOverlays();
+            // The floor's layer counts over the markers, so no marker hides a count.
+            if (world && world->floor) world->floor->drawLayerCountLabels();
         }
         Profiler& profiler = getProfiler();
         profiler.beginSection(kSectionEditorGui);

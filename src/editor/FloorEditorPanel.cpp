@@ -328,8 +328,13 @@ void useFloorToolOnMap(FloorEditorPanel& panel, FloorPanelFrame& f, World& world
                        float dt) {
     View& v = f.v;
     if (v.isMouseOver(f.left, f.top, 1.0f, f.bottom) || v.getMouseY() < f.top) return;
-    if (panel.tool != kFloorToolNone)
+    if (panel.tool != kFloorToolNone) {
+        // A world overlay: under the panels, so its counts never print over their labels.
+        const int panelLayer = v.drawLayer;
+        v.drawLayer = 0;
         world.drawFloorLayerCounts(point.x, point.y, point.vertexTool, panel.brush, panel.tool == kFloorToolPaint);
+        v.drawLayer = panelLayer;
+    }
     const bool held = v.isMouseDown();
     if (held) applyFloorTool(panel, v, world, point, dt);
     // Each press of Make height equal samples the height anew.

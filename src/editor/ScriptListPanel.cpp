@@ -232,7 +232,10 @@ void ScriptListPanel::showTags(View& v, Actor& actor, float& y, Editor& editor) 
 }
 
 void ScriptListPanel::openScript(int32_t index, Actor* actor, float top, Editor* editor) {
-    openScriptAt(index, actor, 0.3f, top, editor);
+    // Beside the list, where a click on the script's name opens it too (without a view
+    // nothing is drawn).
+    const float left = editor && editor->view ? kScriptListWidth / listScreenW(*editor->view) : 0.0f;
+    openScriptAt(index, actor, left, top, editor);
 }
 
 void ScriptListPanel::openScriptAt(int32_t index, Actor* actor, float left, float top, Editor* editor) {

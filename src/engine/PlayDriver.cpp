@@ -16,6 +16,8 @@
 #include "engine/GameLog.h"
 #include "engine/Options.h"
 #include "engine/TextHelpers.h"
+#include "graphics/GuiDrawCommand.h"
+#include "graphics/GuiLayoutCheck.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/PngWriter.h"
 #include "graphics/View.h"
@@ -1003,6 +1005,17 @@ Turn runExpectDrawn(View& view, const Command& command, std::string& reason) {
     return Turn::Waiting;
 }
 
+// expect-text and expect-no-text: whether the last drawn frame's GUI drew a text holding it.
+Turn runExpectText(View& view, const Command& command, std::string& reason) {
+    bool found = false;
+    for (const guilayout::FrameItem& item : view.lastFrameDrawList())
+        found = found || (item.command.kind == GuiDrawKind::Text && item.command.text.find(command.text) != std::string::npos);
+    if (found == (command.kind == Command::Kind::ExpectText)) return Turn::Done;
+    reason = found ? "the last drawn frame drew a text holding \"" + command.text + "\""
+                   : "the last drawn frame drew no text holding \"" + command.text + "\"";
+    return Turn::Waiting;
+}
+
 // key and hold: the key goes down, and up a pump later (hold: once its seconds are over).
 Turn runKeyOrHold(View& view, const Command& command, std::string&) {
     if (driver->phase == 0) {
@@ -1231,6 +1244,8 @@ constexpr PlayCommand kPlayCommands[] = {
     {"expect-still", Command::Kind::ExpectStill, false, parseExpectStillArguments, runExpectStill},
     {"expect-drawn", Command::Kind::ExpectDrawn, true, parseOneText, runExpectDrawn},
     {"expect-not-drawn", Command::Kind::ExpectNotDrawn, true, parseOneText, runExpectDrawn},
+    {"expect-text", Command::Kind::ExpectText, true, parseOneText, runExpectText},
+    {"expect-no-text", Command::Kind::ExpectNoText, true, parseOneText, runExpectText},
     {"check-layout", Command::Kind::CheckLayout, true, parseNoArguments, runCheckLayout},
     {"remember", Command::Kind::Remember, false, parseRememberedName, runRemember},
     {"expect-remembered", Command::Kind::ExpectRemembered, true, parseRememberedName, runExpectRemembered},

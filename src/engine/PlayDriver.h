@@ -73,6 +73,9 @@
 //   expect-drawn "<picture>"       waits until the last drawn frame's GUI drew the picture
 //                                  (its content path, "gui/minimap.png")
 //   expect-not-drawn "<picture>"   waits until it did not
+//   expect-text "<text>"           waits until the last drawn frame's GUI drew a text that
+//                                  holds the text (a line that says something, no region)
+//   expect-no-text "<text>"        waits until it drew none that holds it
 //   check-layout                   waits until the last drawn frame passes the layout check
 //                                  (graphics/GuiLayoutCheck.h: no text outside the window,
 //                                  past its panel, cut, covered, over another text or of too
@@ -129,7 +132,8 @@ struct Command {
     enum class Kind {
         Click, Key, Hold, Type, WaitLog, Expect, ExpectMoved, ExpectFile, ExpectShown, ExpectMessage, ExpectCentred, WalkTo,
         Picture, Mark, Wait, Quit, Tap, Press, Release, PressWalk, Wheel, ExpectNear, ExpectStill, ExpectDrawn,
-        ExpectNotDrawn, CheckLayout, Remember, ExpectRemembered, ExpectWhole, ExpectError, Point, KeyDown, KeyUp
+        ExpectNotDrawn, CheckLayout, Remember, ExpectRemembered, ExpectWhole, ExpectError, Point, KeyDown, KeyUp,
+        ExpectText, ExpectNoText
     };
     enum class Target { Label, Actor, Ground };
     Kind kind = Kind::Quit;

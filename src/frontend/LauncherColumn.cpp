@@ -10,6 +10,7 @@
 #include "engine/Options.h"
 #include "engine/ProgramStart.h"
 #include "frontend/LauncherLayout.h"
+#include "frontend/ModListLoad.h"
 #include "frontend/ModScreen.h"
 #include "frontend/Updater.h"
 #include "graphics/KeyCodes.h"
@@ -23,6 +24,7 @@ using launcher::Layout;
 
 constexpr uint32_t kUpdateFill = 0xFF1F9A00u;
 constexpr uint32_t kUpdateHover = 0xFF33A50Au;
+constexpr const char* kModListUnreadable = "Mod list could not be read";
 constexpr const char* kInstallingCaption = "Installing Incomplete";
 constexpr const char* kInstallingQuestion =
     "Mods are still being downloaded. Do you want to cancel the download and quit?";
@@ -49,6 +51,11 @@ struct Column {
         return clicked;
     }
     void gap() { y += rowHeight; }
+    // A line that tells the player something, in the row's place.
+    void line(const char* text) {
+        view.drawText(l.px(10.0f), y, text, kBodyFont, false, false, launcher::kQuietTextColour, 0);
+        gap();
+    }
 };
 
 // "Exit" or Esc: while mods are queued for installation the player is asked first.
@@ -113,6 +120,9 @@ void updateLine(Column& c, Updater& updater) {
         text = "Online services are off";
     } else if (updater.checking) {
         text = "Checking for updates...";
+    } else if (updater.isUpdateRefused()) {
+        // Its package failed its checks: it is not offered again as if nothing happened.
+        text = "Update refused";
     } else if (updater.isUpdateAvailable()) {
         if (c.button("Update Tallowfen!", kUpdateFill, kUpdateHover)) {
             getOptions().disableUpdater = false;
@@ -126,8 +136,7 @@ void updateLine(Column& c, Updater& updater) {
     } else {
         text = isDevVersion() ? "Server connection error" : "No updates available";
     }
-    c.view.drawText(c.l.px(10.0f), c.y, text, kBodyFont, false, false, launcher::kQuietTextColour, 0);
-    c.gap();
+    c.line(text);
 }
 
 // The logo and the version under the buttons; each only where the buttons (ending at
@@ -201,7 +210,9 @@ void launcher::drawColumn(ModScreen& screen, View& view, const Layout& l) {
         c.pageButton("Recently Updated", kLauncherRecentlyUpdated);
         c.pageButton("Highest Rated", kLauncherHighestRated);
         c.pageButton("Most Popular", kLauncherMostPopular);
-        c.gap();
+        // Said in the row under the list pages, as the update line says a failed check.
+        if (screen.modListThread && screen.modListThread->listUnreadable()) c.line(kModListUnreadable);
+        else c.gap();
     }
     c.pageButton("Create New Mod", kLauncherCreateMod);
     c.pageButton("My Mods", kLauncherMyMods);

@@ -50,7 +50,9 @@ constexpr uint32_t kBoxHoverFill = 0xFF383838u;
 constexpr uint32_t kInfoText = 0xFFDCDCDCu;
 constexpr uint32_t kGreen = 0xFF29DC11u;
 constexpr uint32_t kGold = 0xFFFFBA00u;
-constexpr uint32_t kRed = 0xFFFF0000u;
+// The red of a state line that says something failed or is missing: light enough to keep 3:1
+// on the entry's body (0xFF383838) and under the mouse (0xFF646464).
+constexpr uint32_t kRed = 0xFFFFAAAAu;
 constexpr uint32_t kInstallingOutline = 0xFF1200FFu;
 constexpr uint32_t kBody = 0xFF383838u;
 constexpr uint32_t kMainBodyHover = 0xFF828282u;

@@ -131,6 +131,13 @@ bool firstLine(const std::string& path, std::string& line) {
     return read;
 }
 
+// Whether any top-level element of the list is a record: one with an id above 0.
+bool holdsAModRecord(const TiXmlDocument& document) {
+    for (const TiXmlElement* record = document.FirstChildElement(); record; record = record->NextSiblingElement())
+        if (xmlChildInt(record, "id", -1) > 0) return true;
+    return false;
+}
+
 } // namespace
 
 void setModPictureDiskBoundForTests(uint64_t bytes) {
@@ -169,6 +176,17 @@ bool ModListLoad::parseList(const std::string& text, TiXmlDocument& document) {
     }
     document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     return !document.Error();
+}
+
+void ModListLoad::listNotRead(const std::string& address, const std::string& why) {
+    std::lock_guard<std::mutex> lock(listMutex_);
+    listUnreadable_ = true;
+    logText_ += "Mod list: the list from " + address + " could not be read: " + why + "; the last good list is kept\n";
+}
+
+bool ModListLoad::listUnreadable() {
+    std::lock_guard<std::mutex> lock(listMutex_);
+    return listUnreadable_;
 }
 
 std::string ModListLoad::takeLogText() {
@@ -378,21 +396,43 @@ void ModListLoad::run() {
         return;
     }
 
-    // The fresh list, held in memory until it is known to be whole and to parse.
+    // The fresh list, held in memory until it is known to be whole and to be a mod list.
+    const std::string address = platform::onlineAddress(server, "tallowfen_data/mods/");
     std::string list;
+    bool tooLarge = false;
     const platform::HttpAnswer answer = platform::httpGet(
-        platform::onlineAddress(server, "tallowfen_data/mods/"),
+        address,
         [&](const char* data, std::size_t size, int64_t length) {
-            if (length > int64_t(kMaxModListBytes) || size > kMaxModListBytes - list.size()) return false;
+            if (length > int64_t(kMaxModListBytes) || size > kMaxModListBytes - list.size()) {
+                tooLarge = true;
+                return false;
+            }
             list.append(data, size);
             return true;
         },
         &stop);
     if (stop) return;
-    if (answer.isComplete2xx()) {
+    if (tooLarge) {
+        listNotRead(address, "the answer is larger than a mod list may be (" + std::to_string(kMaxModListBytes) +
+                                 " bytes)");
+    } else if (!answer.isComplete2xx()) {
+        listNotRead(address, answer.status == 0 ? "no answer: " + answer.error
+                             : answer.complete ? "the server answered with status " + std::to_string(answer.status)
+                                               : answer.error);
+    } else {
         TiXmlDocument document;
-        if (parseList(list, document)) {
+        if (!parseList(list, document)) {
+            listNotRead(address, document.Error() ? std::string("it is no XML document: ") + document.ErrorDesc()
+                                                  : std::string("it is no mod list that can be read"));
+        } else if (!holdsAModRecord(document)) {
+            // An error page or anything else that parses: no element of it is a record.
+            listNotRead(address, "it holds no mod record (no element with an id)");
+        } else {
             platform::safeWriteFile(listPath, list);
+            {
+                std::lock_guard<std::mutex> lock(listMutex_);
+                listUnreadable_ = false;
+            }
             mergeRecords(&document, base);
         }
     }

@@ -2,8 +2,9 @@
 // The mod-list worker: fills the launcher's mod and news lists from the cached list
 // ("<data home>/Tallowfen/mods.txt") and the web server's, then fetches the mods' missing
 // pictures into "<data home>/Tallowfen/images/<id>.jpg". One run per launcher visit.
-// Only a complete 2xx answer is kept: a list that parses replaces "mods.txt" (safe write),
-// a picture its file; anything else changes no file and merges nothing. Without a web server
+// Only a complete 2xx answer is kept: a list that parses and holds a record replaces
+// "mods.txt" (safe write), a picture its file; anything else changes no file and merges
+// nothing, and for the list the log says why and the launcher that it could not be read. Without a web server
 // nothing is requested and the cached list still merges.
 // Stop: the launcher sets the stop flag while it holds the mod-list mutex; the flag also
 // cancels a running transfer, and the run ends before its next record or picture.
@@ -67,6 +68,11 @@ public:
     // The worker's lines for the game's log, which is the main thread's: the launcher takes
     // and writes them. Takes the mod-list mutex; main thread.
     std::string takeLogText();
+    // Whether the last run asked the server for the list and got none it could use (no
+    // answer, not a whole 2xx answer, or one that is no mod list): the launcher says so; the
+    // lists and "mods.txt" keep the last good list. Cleared by a run that reads a list.
+    // Takes the mod-list mutex; any thread.
+    bool listUnreadable();
 
     // Set under the mod-list mutex; read by the transfer without it.
     std::atomic<bool> stop{false};
@@ -88,6 +94,8 @@ private:
     // merged in this run) and notes the rest, oldest first, for the disk bound.
     void tidyPictures(const std::string& base);
     void fetchPictures();
+    // The server's list could not be used: why, for the log, and the launcher's line.
+    void listNotRead(const std::string& address, const std::string& why);
 
     // A picture on disk: its id's file name and size, oldest first.
     struct StoredPicture {
@@ -107,6 +115,7 @@ private:
     ModList* news_ = nullptr;
     IdIndex modIndex_, newsIndex_;
     std::string logText_; // guarded by the mod-list mutex
+    bool listUnreadable_ = false; // guarded by the mod-list mutex
 };
 
 // Whether the mod folder holds an installation: its "script/installed.txt" is a regular file

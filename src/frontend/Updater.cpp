@@ -106,6 +106,7 @@ public:
         if (publicKey.empty() || signature.empty() ||
             !platform::verifyFileWithPrefix(publicKey, signature, signedPrefix, file.path())) {
             signatureRefused = true;
+            packageRefused = true;
             fail(kUpdateRefusedText, "package signature does not verify");
             return;
         }
@@ -135,6 +136,9 @@ public:
     std::atomic<bool> done{false};
     std::atomic<bool> error{false};
     std::atomic<bool> signatureRefused{false};
+    // A check of the package refused it (signature, size, archive, updater program): the
+    // same package would be refused again. Written before `error`.
+    std::atomic<bool> packageRefused{false};
     // Written by the run before `done`; read by the dialog after the join.
     std::string unpackedInto;
     // Why the run failed: the text the dialog shows and the cause for the log; written
@@ -175,6 +179,7 @@ public:
         if (stopRequested) return false;
         const bool closed = file.close();
         if (tooLarge) {
+            packageRefused = true;
             fail("The update from " + url + " is larger than an update can be (" + std::to_string(limit) +
                      " bytes). Nothing was installed.",
                  "the package from " + url + " passes the cap of " + std::to_string(limit) + " bytes");
@@ -218,6 +223,7 @@ public:
         removeQuietly(folder, true);
         unpackedInto.clear();
         if (stopRequested) return {};
+        packageRefused = true;
         if (!extracted)
             fail("The update could not be unpacked: " + unpackError + ". Nothing was installed.",
                  "the package could not be unpacked: " + unpackError);
@@ -333,8 +339,15 @@ void showStatus(DialogState& state, const PackageDownload& download, const Downl
     }
 }
 
-std::vector<RowButton> dialogButtons(bool started, bool installable, const std::string& updateLabel) {
+std::vector<RowButton> dialogButtons(bool started, bool refused, bool installable, const std::string& updateLabel) {
     std::vector<RowButton> buttons;
+    // A refused package: nothing runs that "Cancel" could stop, and retrying fetches the same
+    // package. The player closes the dialog, or turns the update check off.
+    if (started && refused) {
+        buttons.push_back({"Disable autoupdater"});
+        buttons.push_back({"Close"});
+        return buttons;
+    }
     if (started) {
         buttons.push_back({"Cancel"});
         return buttons;
@@ -393,18 +406,18 @@ float drawDialog(View& view, const DialogState& state, const std::string& packag
 }
 
 // The buttons with their clicks; Esc is "Remind me later" (or "Cancel" once the download
-// runs). A button that closes the dialog ends the row.
+// runs, "Close" once its package was refused). A button that closes the dialog ends the row.
 DialogAnswer answerButtons(View& view, const std::vector<RowButton>& buttons, float y) {
     DialogAnswer answer = DialogAnswer::None;
     const bool escape = view.isKeyPressed(keys::kEscape);
     for (const RowButton& b : buttons) {
-        const bool escapes = escape && (b.label == "Remind me later" || b.label == "Cancel");
+        const bool escapes = escape && (b.label == "Remind me later" || b.label == "Cancel" || b.label == "Close");
         if (!view.menuButton(b.x1, y + b.y1, b.x2, y + b.y2, b.label, kButtonFont, kMenuText, kWhite, kButtonSound, "") &&
             !escapes)
             continue;
         if (b.label == "Disable autoupdater") return DialogAnswer::Disable;
         if (b.label == "Remind me later") return DialogAnswer::RemindLater;
-        if (b.label == "Cancel") return DialogAnswer::Cancel;
+        if (b.label == "Cancel" || b.label == "Close") return DialogAnswer::Cancel;
         answer = DialogAnswer::Update;
     }
     return answer;
@@ -575,7 +588,14 @@ void Updater::collectCheck() {
 
 bool Updater::isUpdateAvailable() {
     collectCheck();
+    if (isUpdateRefused()) return false;
     return updater::versionAsOffered(newestVersion) > updater::versionAsOffered(version) && !packageUrl.empty();
+}
+
+bool Updater::isUpdateRefused() {
+    collectCheck();
+    return refused_ && newestVersion == refusedVersion_ && packageUrl == refusedPackageUrl_ &&
+           packageSignature == refusedSignature_;
 }
 
 bool Updater::isListReceived() {
@@ -631,7 +651,9 @@ void Updater::runUpdateDialog() {
         const bool quit = !view.pumpMessages();
         const updater::DownloadSeen seen = updater::lookAtDownload(state, download);
         updater::showStatus(state, download, seen);
-        std::vector<updater::RowButton> buttons = updater::dialogButtons(state.started, installable, updateLabel);
+        const bool refused = seen.failed && download.packageRefused;
+        std::vector<updater::RowButton> buttons =
+            updater::dialogButtons(state.started, refused, installable, updateLabel);
         const float buttonsTop = updater::drawDialog(view, state, packageUrl, buttons, seen, download.lengthKnown);
         const updater::DialogAnswer answer = updater::answerButtons(view, buttons, buttonsTop);
         if (answer == updater::DialogAnswer::Update && !state.started)
@@ -665,6 +687,13 @@ void Updater::runUpdateDialog() {
         updateAccepted_ = true;
     } else {
         updater::removeQuietly(download.unpackedInto, true);
+    }
+    if (download.packageRefused) {
+        // The launcher stops offering this package; a new offer is made again.
+        refused_ = true;
+        refusedVersion_ = newestVersion;
+        refusedPackageUrl_ = packageUrl;
+        refusedSignature_ = packageSignature;
     }
     view.clearKeys();
     view.clearMouseButtons();

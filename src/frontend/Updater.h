@@ -71,6 +71,10 @@ public:
     bool isUpdateAvailable();
     // The update list came with a version and a package.
     bool isListReceived();
+    // The offered package was downloaded in this run and refused by its checks (its
+    // signature, its size, its archive or its updater program): the same offer (version,
+    // address and signature) is not made again in this run; a different one is.
+    bool isUpdateRefused();
     // The game can install the offered update itself: a usable key and a signature line.
     bool canInstallUpdate();
     // The update dialog (a modal loop of its own). Without a window to show it in (or with
@@ -115,6 +119,11 @@ private:
     GetUpdateVersionThread versionThread_;
     std::string updateKey_;  // base64 public key; empty when none is usable
     bool updateAccepted_ = false;
+    // The offer whose package was refused in this run.
+    bool refused_ = false;
+    float refusedVersion_ = 0.0f;
+    std::string refusedPackageUrl_;
+    std::string refusedSignature_;
 };
 
 // The update dialog's texts.

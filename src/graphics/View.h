@@ -408,6 +408,10 @@ public:
     void addDrawCommand(const GuiDrawCommand& command);
     void executeDrawLayer(int layer);
     void renderGui();
+    // Whether a filled rectangle queued in this frame in a layer above `layer` (a panel, the
+    // toolbar) lies over any part of the rectangle (screen fractions): a label of the world's
+    // overlays is left out there, so none shows through or prints over a panel's texts.
+    bool coveredFromAbove(float left, float top, float right, float bottom, int layer) const;
     // The GUI blend state; below 1 the texture's alpha is also multiplied by alpha.
     void setGuiAlpha(float alpha);
     // The device's fog colour only.

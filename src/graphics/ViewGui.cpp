@@ -230,6 +230,20 @@ void View::releaseGuiVolatiles() {
 
 // ---- the pass ----
 
+bool View::coveredFromAbove(float left, float top, float right, float bottom, int layer) const {
+    for (int above = std::max(layer + 1, 0); above < static_cast<int>(drawLayers_.size()); ++above) {
+        const GuiDrawLayer& queued = drawLayers_[static_cast<size_t>(above)];
+        for (int i = 0; i < queued.count; ++i) {
+            const GuiDrawCommand& c = queued.commands[static_cast<size_t>(i)];
+            if (c.kind != GuiDrawKind::Rect || c.color == 0) continue;
+            const float x1 = std::min(c.points[0].x, c.points[1].x), x2 = std::max(c.points[0].x, c.points[1].x);
+            const float y1 = std::min(c.points[0].y, c.points[1].y), y2 = std::max(c.points[0].y, c.points[1].y);
+            if (x1 < right && left < x2 && y1 < bottom && top < y2) return true;
+        }
+    }
+    return false;
+}
+
 void View::renderGui() {
     Profiler& profiler = getProfiler();
     ++guiPasses_;

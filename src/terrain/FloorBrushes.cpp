@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/GuiDrawCommand.h"
 #include "graphics/View.h"
 #include "terrain/FloorSceneNode.h"
 #include "world/World.h"
@@ -269,7 +270,18 @@ void FloorSceneNode::drawLayerCounts(float x, float y, bool heightView, int32_t 
     };
     const auto shadowedLabel = [&](const Box& box, const std::string& text) {
         const float cx = (box.left + box.right) * 0.5f, cy = (box.top + box.bottom) * 0.5f;
-        view->drawText(cx + pixelX, cy + pixelY, text, kOverlayFont, true, true, 0xFF000000u, 0);
+        // Only a label wholly in the window and clear of the panels is drawn (a cell at the
+        // edge keeps its box).
+        const float halfWidth = view->getTextWidth(text, kOverlayFont) * 0.5f + pixelX;
+        const float halfHeight = view->getFontHeight(kOverlayFont) * 0.5f + pixelY;
+        if (cx - halfWidth < 0.0f || cx + halfWidth > 1.0f || cy - halfHeight < 0.0f || cy + halfHeight > 1.0f) return;
+        if (view->coveredFromAbove(cx - halfWidth, cy - halfHeight, cx + halfWidth, cy + halfHeight, view->drawLayer))
+            return;
+        {
+            // The black copy is the label's shadow, not a second label under it.
+            DrawRoleScope shadow(*view, GuiDrawRole::Shadow);
+            view->drawText(cx + pixelX, cy + pixelY, text, kOverlayFont, true, true, 0xFF000000u, 0);
+        }
         view->drawText(cx, cy, text, kOverlayFont, true, true, 0xFFFFFFFFu, 0);
     };
 

@@ -28,6 +28,7 @@
 #include "engine/MathHelpers.h"
 #include "engine/Profiler.h"
 #include "graphics/Camera.h"
+#include "graphics/GuiDrawCommand.h"
 #include "graphics/LoadedTexture.h"
 #include "graphics/RenderStatePresets.h"
 #include "graphics/View.h"
@@ -498,7 +499,6 @@ void FloorSceneNode::render(int32_t pass, bool parentIsLayering, bool sameTypeAs
     lightVisibleChunks(visible);
 
     drawGround(visible);
-    drawChunkLayerCounts(visible);
 
     if (device) device->setRenderState(RenderState::Lighting, 1);
     LayeringSceneNode::render(pass, parentIsLayering, sameTypeAsPrevious, timeMs);
@@ -703,6 +703,13 @@ void FloorSceneNode::drawGround(const FloorRange& visible) {
     releaseDistantGroundCaches(visible);
 }
 
+void FloorSceneNode::drawLayerCountLabels() {
+    if (!visible || chunks_.empty()) return;
+    const FloorRange range = widenedVisibleRange();
+    if (range.rowStart >= range.rowEnd || range.columnStart >= range.columnEnd) return;
+    drawChunkLayerCounts(range);
+}
+
 void FloorSceneNode::drawChunkLayerCounts(const FloorRange& visible) {
     View* view = viewOf(world_);
     if (isLightPreview() || !world_ || !world_->rebuildFlag || !showLayerCount_ || !view) return;
@@ -715,7 +722,19 @@ void FloorSceneNode::drawChunkLayerCounts(const FloorRange& visible) {
             const std::string text = std::to_string(chunk.layersDrawn);
             const float px = 1.0f / static_cast<float>(std::max(1, view->width()));
             const float py = 1.0f / static_cast<float>(std::max(1, view->height()));
-            view->drawText(at.x + px, at.y + py, text, kLabelFont, true, true, 0xFF000000u, 0);
+            // Only a count wholly in the window and clear of the panels is drawn.
+            const float halfWidth = view->getTextWidth(text, kLabelFont) * 0.5f + px;
+            const float halfHeight = view->getFontHeight(kLabelFont) * 0.5f + py;
+            if (at.x - halfWidth < 0.0f || at.x + halfWidth > 1.0f || at.y - halfHeight < 0.0f ||
+                at.y + halfHeight > 1.0f ||
+                view->coveredFromAbove(at.x - halfWidth, at.y - halfHeight, at.x + halfWidth, at.y + halfHeight,
+                                       view->drawLayer))
+                continue;
+            {
+                // The black copy is the count's shadow, not a second count under it.
+                DrawRoleScope shadow(*view, GuiDrawRole::Shadow);
+                view->drawText(at.x + px, at.y + py, text, kLabelFont, true, true, 0xFF000000u, 0);
+            }
             view->drawText(at.x, at.y, text, kLabelFont, true, true, 0xFFFFFFFFu, 0);
         }
 }

@@ -270,6 +270,11 @@ public:
     // grey (red where not walkable) with their level, the cell terrains of the chunk under
     // the point, and the brush square.
     void drawLayerCounts(float x, float y, bool heightView, int32_t radius, bool textureView);
+    // The editor's layer counts while the floor shows them: each visible chunk's number of
+    // texture layers (3 or more) at its middle, over the world's other overlays; a count
+    // that would leave the window or lie under a panel is left out. The editor calls it once
+    // a frame after the scene and its overlays.
+    void drawLayerCountLabels();
     // The texture index of a cell.
     int32_t getCellTexture(int32_t row, int32_t column) const {
         return cells_[size_t(row) * size_t(getGridSize()) + size_t(column)].texture;

@@ -209,6 +209,18 @@ TEST(PlayDriverScript, ReadsTapsPressesTheWheelAndTheStandingAndDrawingChecks) {
     EXPECT_EQ(c[11].timeout, 3.0);
 }
 
+TEST(PlayDriverScript, ReadsTheTextExpectations) {
+    const playdriver::Script script =
+        parseScript("expect-text \"Mod list could not be read\" timeout 30\nexpect-no-text \"Update Tallowfen!\"\n");
+    ASSERT_EQ(script.errorLine, 0) << script.error;
+    ASSERT_EQ(script.commands.size(), 2u);
+    EXPECT_EQ(script.commands[0].kind, Command::Kind::ExpectText);
+    EXPECT_EQ(script.commands[0].text, "Mod list could not be read");
+    EXPECT_EQ(script.commands[0].timeout, 30.0);
+    EXPECT_EQ(script.commands[1].kind, Command::Kind::ExpectNoText);
+    EXPECT_EQ(script.commands[1].text, "Update Tallowfen!");
+}
+
 TEST(PlayDriverScript, ReadsTheLayoutCheckWithItsTimeout) {
     const playdriver::Script script = parseScript("check-layout\ncheck-layout timeout 3\n");
     ASSERT_EQ(script.errorLine, 0) << script.error;

@@ -385,6 +385,70 @@ TEST_F(ModListLoadTest, AnswersThatAreNotWholeLeaveTheCacheAndTheListsAsTheyWere
     setenv("TALLOWFEN_WEB_SERVER", server.base().c_str(), 1);
 }
 
+// A hostile or broken server answering garbage for the list: an error page that parses, a
+// document of no records, text, bytes, an error status, no answer at all. The last good list
+// stays on disk and in the lists, the log says why, and the launcher is told the list could
+// not be read, until a run reads a list again.
+TEST_F(ModListLoadTest, GarbageForTheListKeepsTheLastGoodListAndSaysWhy) {
+    const std::string good = modRecord(5, "Fen") + modRecord(6, "Bog");
+    std::string junk;
+    for (int i = 0; i < 3000; ++i) junk += static_cast<char>(1 + (i * 37) % 250);
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        bool refused;        // the server's port refuses
+        const char* logged;  // a piece of the log line's cause
+    };
+    const Case cases[] = {
+        {"an error page", 200, "<html><body><h1>Service unavailable</h1></body></html>", false, "holds no mod record"},
+        {"records without ids", 200, listRecord("<name>Fen</name>") + listRecord("<id>-3</id>"), false,
+         "holds no mod record"},
+        {"an error document", 200, "<?xml version=\"1.0\"?><error>busy</error>", false, "holds no mod record"},
+        {"text", 200, "Service unavailable", false, "is no XML document"},
+        {"bytes", 200, junk, false, "could not be read: "},
+        {"an error status", 503, good, false, "the server answered with status 503"},
+        {"no answer", 200, good, true, "no answer: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(base, ec);
+        serveList(good);
+        setenv("TALLOWFEN_WEB_SERVER", server.base().c_str(), 1);
+        Lists lists;
+        lists.run();
+        ASSERT_EQ(lists.records(), (std::vector<std::string>{"mods:5:Fen", "mods:6:Bog"}));
+        EXPECT_FALSE(lists.loader.listUnreadable());
+        EXPECT_EQ(lists.loader.takeLogText(), "");
+
+        serveList(c.body, c.status);
+        if (c.refused) setenv("TALLOWFEN_WEB_SERVER", server.refusedBase().c_str(), 1);
+        lists.run();
+        EXPECT_EQ(testsupport::readFile(base + "/mods.txt"), good);
+        EXPECT_EQ(lists.records(), (std::vector<std::string>{"mods:5:Fen", "mods:6:Bog"}));
+        EXPECT_TRUE(lists.loader.listUnreadable());
+        const std::string log = lists.loader.takeLogText();
+        EXPECT_NE(log.find("Mod list: the list from "), std::string::npos) << log;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_NE(log.find("; the last good list is kept\n"), std::string::npos) << log;
+
+        // The next start, offline, still has the last good list.
+        unsetenv("TALLOWFEN_WEB_SERVER");
+        Lists nextStart;
+        nextStart.run();
+        EXPECT_EQ(nextStart.records(), (std::vector<std::string>{"mods:5:Fen", "mods:6:Bog"}));
+
+        // A good list read again: nothing to say any more.
+        setenv("TALLOWFEN_WEB_SERVER", server.base().c_str(), 1);
+        serveList(good + modRecord(7, "Mere"));
+        lists.run();
+        EXPECT_FALSE(lists.loader.listUnreadable());
+        EXPECT_EQ(lists.records(), (std::vector<std::string>{"mods:5:Fen", "mods:6:Bog", "mods:7:Mere"}));
+    }
+    setenv("TALLOWFEN_WEB_SERVER", server.base().c_str(), 1);
+}
+
 // A list inside the byte cap can still hold half a million tiny records: beyond the record or
 // markup cap it is refused whole with a line for the log, and the cache keeps the last list
 // that passed, for this visit and the next offline one. A list at the cap merges whole.

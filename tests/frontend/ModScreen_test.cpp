@@ -748,9 +748,9 @@ TEST_F(BrowserTest, EntriesShowTheirDateStateLineAndCounters) {
             uint32_t colour;
         };
         for (const Line& line : {Line{"Installed, Click to Play", 0xFFFFBA00u},
-                                 Line{"Requires at least game version 99.500", 0xFFFF0000u},
+                                 Line{"Requires at least game version 99.500", 0xFFFFAAAAu},
                                  Line{"Installing: 42%", 0xFF29DC11u},
-                                 Line{"Installation Error: download failed. Click to retry.", 0xFFFF0000u},
+                                 Line{"Installation Error: download failed. Click to retry.", 0xFFFFAAAAu},
                                  Line{"Click to Install (5 MB)", 0xFF29DC11u}}) {
             EXPECT_EQ(colourOf(line.text), line.colour) << line.text;
         }

@@ -326,6 +326,7 @@ TEST_F(UpdaterTest, ARefusedPackageStartsNothingAndLeavesNoTemporaryFile) {
         bool signatureLogged;
         std::string shown;   // the start of the text the dialog shows
         std::string logged;  // a piece of the log line with the cause
+        bool refused;        // a check of the package refused it (no transfer failure)
     };
     const std::string notZip = "this is not an archive";
     const std::string escapingBytes = zipBytes(escaping);
@@ -334,17 +335,19 @@ TEST_F(UpdaterTest, ARefusedPackageStartsNothingAndLeavesNoTemporaryFile) {
     const std::string notUnpacked = "The update could not be unpacked: ";
     const std::string notDownloaded = "The update could not be downloaded from " + server.base() + "pkg.zip: ";
     const Case cases[] = {
-        {"a signature of other bytes", good, sign(good + "x"), true, {}, true, refused, "signature does not verify"},
-        {"another version's signature", good, sign(good, "1.030"), true, {}, true, refused, "signature does not verify"},
-        {"a signature that is not base64", good, "not a signature!", true, {}, true, refused, "signature does not verify"},
-        {"not a ZIP", notZip, sign(notZip), true, {}, false, notUnpacked, "could not be unpacked: "},
+        {"a signature of other bytes", good, sign(good + "x"), true, {}, true, refused, "signature does not verify", true},
+        {"another version's signature", good, sign(good, "1.030"), true, {}, true, refused, "signature does not verify",
+         true},
+        {"a signature that is not base64", good, "not a signature!", true, {}, true, refused, "signature does not verify",
+         true},
+        {"not a ZIP", notZip, sign(notZip), true, {}, false, notUnpacked, "could not be unpacked: ", true},
         {"an entry escaping the folder", escapingBytes, sign(escapingBytes), true, {}, false, notUnpacked,
-         "could not be unpacked: "},
+         "could not be unpacked: ", true},
         {"no updater program", noUpdaterBytes, sign(noUpdaterBytes), true, {}, false,
-         "The update holds no updater program.", "no runnable \"Updater\""},
-        {"a short body", good, sign(good), true, {200, "", "cut"}, false, notDownloaded, "pkg.zip failed: "},
+         "The update holds no updater program.", "no runnable \"Updater\"", true},
+        {"a short body", good, sign(good), true, {200, "", "cut"}, false, notDownloaded, "pkg.zip failed: ", false},
         {"not found", good, sign(good), true, {404, ""}, false, notDownloaded + "the server answered with status 404",
-         "pkg.zip failed: the server answered with status 404"},
+         "pkg.zip failed: the server answered with status 404", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -353,21 +356,29 @@ TEST_F(UpdaterTest, ARefusedPackageStartsNothingAndLeavesNoTemporaryFile) {
         auto updater = offer(c.package, c.signature, c.key ? keyPath : "", c.route);
         idle();
         click("Update to version 1.020");
-        waitUntil([&] { return shows("Cancel") && !drew("Downloading...") && !drew("Uncompressing..."); });
+        // A refused package closes the dialog ("Cancel" has nothing to stop) or turns the
+        // check off; a failed transfer keeps "Cancel".
+        const std::string way = c.refused ? "Close" : "Cancel";
+        waitUntil([&] { return shows(way) && !drew("Downloading...") && !drew("Uncompressing..."); });
         check([&] {
             // What happened, not a guess at the disk or the connection.
             EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
                                     [&](const std::string& t) { return t.rfind(c.shown, 0) == 0; }))
                 << c.shown;
             EXPECT_FALSE(drewContaining("disk may be full"));
-            EXPECT_TRUE(shows("Cancel"));
+            EXPECT_TRUE(shows(way));
+            EXPECT_EQ(shows("Cancel"), !c.refused);
+            EXPECT_EQ(shows("Disable autoupdater"), c.refused);
             EXPECT_FALSE(drewContaining("%"));  // no bar once it failed
         });
-        click("Cancel");
+        click(way);
         updater->runUpdateDialog();
         steps.clear();
         EXPECT_FALSE(updater->isUpdateAccepted());
         EXPECT_TRUE(updater->dismissed);
+        // The launcher stops offering a refused package as if nothing happened.
+        EXPECT_EQ(updater->isUpdateRefused(), c.refused);
+        EXPECT_EQ(updater->isUpdateAvailable(), !c.refused);
         EXPECT_FALSE(updater->launchUpdaterProgram());
         EXPECT_FALSE(testsupport::fileExists(recordPath));
         EXPECT_TRUE(tempEntries("Tal").empty());
@@ -375,6 +386,25 @@ TEST_F(UpdaterTest, ARefusedPackageStartsNothingAndLeavesNoTemporaryFile) {
                   c.signatureLogged);
         EXPECT_NE(logText().find(c.logged), std::string::npos) << logText();
     }
+
+    // A refused package stays refused at the next check of the same list; a new offer is made.
+    auto updater = offer(good, sign(good + "x"), keyPath, {});
+    idle();
+    click("Update to version 1.020");
+    waitUntil([&] { return shows("Close"); });
+    click("Close");
+    updater->runUpdateDialog();
+    steps.clear();
+    updater->startVersionCheck();
+    updater->joinVersionCheck();
+    EXPECT_TRUE(updater->isUpdateRefused());
+    EXPECT_FALSE(updater->isUpdateAvailable());
+    server.setRoutes({{"/list.txt", testsupport::WebRoute(200, "1.03\n" + server.base() + "pkg.zip\n" + sign(good, "1.030") + "\n")},
+                      {"/pkg.zip", testsupport::WebRoute(200, good)}});
+    updater->startVersionCheck();
+    updater->joinVersionCheck();
+    EXPECT_FALSE(updater->isUpdateRefused());
+    EXPECT_TRUE(updater->isUpdateAvailable());
 }
 
 // The address of an update this build cannot install opens in the player's browser.
@@ -486,12 +516,13 @@ TEST_F(UpdaterTest, APackageLargerThanTheCapIsRefusedWhileItDownloads) {
         idle();
         click("Update to version 1.020");
         // The refusal names the cap, not a full disk.
-        waitUntil([this] { return drewContaining("The update from ") && shows("Cancel"); });
+        waitUntil([this] { return drewContaining("The update from ") && shows("Close"); });
         check([this] { EXPECT_FALSE(drewContaining("disk may be full")); });
-        click("Cancel");
+        click("Close");
         updater->runUpdateDialog();
         steps.clear();
         EXPECT_FALSE(updater->isUpdateAccepted());
+        EXPECT_TRUE(updater->isUpdateRefused());
         EXPECT_LE(updatePackageBytesWrittenForTests(), c.mostBytes);
         EXPECT_TRUE(tempEntries("Tal").empty());
     }

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
+#include "platform/UpdateSignature.h"
 #include "support/PictureFiles.h"
 #include "support/PlayRunner.h"
 #include "support/TempFolder.h"
@@ -108,6 +110,73 @@ TEST(LauncherPages, AllModsScrollsToItsLastEntryAndTypedTextAndTooltipsAreReadab
     }
     EXPECT_TRUE(packed) << "no package in " << ownMod;
     fs::remove_all(folder, ec);
+}
+
+// A server that turned hostile since the last start: the update it offers has a package
+// whose signature does not verify, its mod list is an error page, one listed mod's package is
+// missing. The launcher keeps the mods of the last good list (on screen and in "mods.txt"),
+// says the list could not be read and logs why, stops offering the refused update, and its
+// failed installation's line is readable plain and under the mouse (hostile.play).
+TEST(LauncherPages, AHostileServerLeavesTheLastGoodListAndSaysWhatFailed) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    testsupport::TestWebServer server;
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    platform::SigningKeyPair keys;
+    ASSERT_TRUE(platform::makeSigningKeyPair(keys));
+    const std::string folder = testsupport::makeTempFolder("hostile-play-");
+    const std::string package = "PK\x03\x04 an update package";
+    testsupport::writeFile(folder + "/other.bin", package + " of other bytes");
+    const std::string signature = platform::signFileWithPrefix(keys.secretKey, "Tallowfen update 99.000\n", folder + "/other.bin");
+    ASSERT_FALSE(signature.empty());
+    const std::string good =
+        modRecord(7, "Marsh Lights", 1700000000, false) +
+        "<mod><id>8</id><name>Reed Barrow</name><modder>Reedwright</modder><type>mod</type>"
+        "<desc>A barrow under the reeds.</desc><date>1700100000</date><filesize>2048</filesize><file>" +
+        server.base() + "pkg/8.zip?id=8</file></mod>\n";
+    server.setRoutes({{"/tallowfen_data/mods/",
+                       testsupport::WebRoute(200, "<html><body><h1>Service unavailable</h1></body></html>")},
+                      {"/pkg/8.zip", testsupport::WebRoute(404, "")},
+                      {"/pkg/update.zip", testsupport::WebRoute(200, package)},
+                      {"/tallowfenupdate/1006_vendara.txt",
+                       testsupport::WebRoute(200, "99.0\n" + server.base() + "pkg/update.zip\n" + signature + "\n")}});
+    std::string cached;
+    playtest::PlayRun run;
+    run.script = kScripts + "hostile.play";
+    run.name = "hostile";
+    run.secondsAllowed = 240;
+    run.prepareGame = [&](const std::string& game) {
+        testsupport::writeFile(game + "/data/webserver.txt", server.base() + "\n");
+        testsupport::writeFile(game + "/data/update_key.pub", keys.publicKey + "\n");
+    };
+    // The last start read a good list; mods and the update check are on.
+    run.prepareHome = [&](const std::string& home) {
+        const std::string options = home + "/.config/Tallowfen/Software_Tallowfen.reg";
+        std::string text = testsupport::readFile(options);
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"disableUpdater=1", "disableUpdater=0"},
+                                       {"modsEnabled=0", "modsEnabled=1"}}) {
+            const size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        }
+        testsupport::writeFile(options, text);
+        std::filesystem::create_directories(home + "/.local/share/Tallowfen");
+        testsupport::writeFile(home + "/.local/share/Tallowfen/mods.txt", good);
+    };
+    run.afterRun = [&](const std::string&, const std::string& home) {
+        cached = testsupport::readFile(home + "/.local/share/Tallowfen/mods.txt");
+    };
+    const playtest::PlayResult r = playtest::runPlay(run);
+    ASSERT_TRUE(r.exited) << describeRun(r);
+    EXPECT_EQ(r.exitCode, 0) << describeRun(r);
+    EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describeRun(r);
+    EXPECT_EQ(cached, good) << "the error page replaced the last good list";
+    EXPECT_NE(r.log.find("Mod list: the list from " + server.base() + "tallowfen_data/mods/ could not be read: "),
+              std::string::npos)
+        << r.log;
+    EXPECT_NE(r.log.find("Updater: package signature does not verify"), std::string::npos) << r.log;
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 // The text size's slider dragged to its end: the options page, the title with its logo, a

@@ -10,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -245,6 +246,18 @@ TEST(PlayScreens, TheEditorsPanelsAndPickersWithTypedText) {
                        "animation_image_picker", "animation_image_chosen", "group_buttons", "group_made",
                        "export_typed", "import_browser", "imported", "save_as_typed", "new_map_question",
                        "exit_question"});
+    // An undo with the script open opens it again where a click on its name does, beside the
+    // 300-pixel list: no strip of the editor's green between them.
+    const playtest::PictureFacts undone = pictureNamed(r.artefacts, "script_after_undo");
+    ASSERT_TRUE(undone.read);
+    int green = 0;
+    for (int y = 200; y < std::min(undone.height, 700); ++y)
+        for (int x = 302; x < std::min(undone.width, 390); ++x) {
+            const size_t i = (static_cast<size_t>(y) * undone.width + x) * 4;
+            const int b = undone.bgra[i], g = undone.bgra[i + 1], rd = undone.bgra[i + 2];
+            green += g > rd + 60 && g > b + 60 ? 1 : 0;
+        }
+    EXPECT_EQ(green, 0) << "green pixels beside the script list after the undo";
     // The ID box found the bot (its panel came up); the group went out as an object file
     // and came back in as a second group of as many actors, with the moved terrain corner
     // and the keyed picture in both.

@@ -427,7 +427,8 @@ class FloorOverlay : public FloorBrushes {
 protected:
     void SetUp() override {
         FloorBrushes::SetUp();
-        view_->setCamera({0.0f, 0.0f, -60.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
+        // Far enough that every label of the overlay lies in the window.
+        view_->setCamera({0.0f, 0.0f, -120.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
         makeFloor(20);
         floor().updateAllAvailability();
         view_->clearDrawLayersForTests();
@@ -485,6 +486,38 @@ TEST_F(FloorOverlay, HeightViewShadesVerticesAndMarksUnwalkableOnesRed) {
     }
     EXPECT_EQ(find(0, 10), list.size());
     EXPECT_EQ(find(20, 10), list.size());
+}
+
+// A label is a white text over its black shadow (queued as a shadow, so the layout check
+// takes it for none); a label that would leave the window, or lie under a panel queued in a
+// higher layer, is left out (its cell's rectangle stays).
+TEST_F(FloorOverlay, LabelsPastTheWindowOrUnderAPanelAreLeftOutAndShadowsAreMarked) {
+    view_->setCamera({0.0f, 0.0f, -40.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
+    view_->drawLayer = 1;
+    view_->drawRect(0.6f, 0.0f, 1.0f, 1.0f, 0, 0xC8808080u);  // a panel at the right
+    view_->drawLayer = 0;
+    world_->drawFloorLayerCounts(px(10), px(10), true, 0, false);
+    int rects = 0, whites = 0, shadows = 0;
+    for (const GuiDrawCommand& c : queued()) {
+        if (c.kind == GuiDrawKind::Rect) ++rects;
+        if (c.kind != GuiDrawKind::Text) continue;
+        const float halfWidth = view_->getTextWidth(c.text, c.font) / 2, halfHeight = view_->getFontHeight(c.font) / 2;
+        EXPECT_GE(c.points[0].x - halfWidth, 0.0f) << c.text;
+        EXPECT_LE(c.points[0].x + halfWidth, 0.6f + 0.01f) << c.text << " under the panel";
+        EXPECT_GE(c.points[0].y - halfHeight, 0.0f) << c.text;
+        EXPECT_LE(c.points[0].y + halfHeight, 1.0f + 0.01f) << c.text;
+        if (c.outlineColor == 0xFF000000u) {
+            EXPECT_EQ(c.role, GuiDrawRole::Shadow);
+            ++shadows;
+        } else {
+            EXPECT_EQ(c.role, GuiDrawRole::Page);
+            ++whites;
+        }
+    }
+    EXPECT_EQ(rects, 19 * 19 + 1) << "every cell keeps its rectangle, and the brush its one";
+    EXPECT_GT(whites, 0);
+    EXPECT_LT(whites, 19 * 19);
+    EXPECT_EQ(shadows, whites);
 }
 
 TEST_F(FloorOverlay, TextureViewShowsTheTerrainsAroundTheChunkAndTheBrushSquare) {

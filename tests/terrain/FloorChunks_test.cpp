@@ -641,18 +641,25 @@ TEST_F(FloorChunks, TheEditorLabelsChunksOfThreeLayersOrMore) {
         for (int32_t c = 0; c < 14; ++c) paint(r, c, c < 9 ? "sand.jpg" : "Pale Moss");
     derive();
     view_->clearDrawLayersForTests();
-    for (int f = 0; f < 4; ++f) frame(0.016f);
+    for (int f = 0; f < 4; ++f) {
+        frame(0.016f);
+        floor().drawLayerCountLabels();
+    }
     EXPECT_EQ(view_->queuedCountForTests(), 0) << "off until asked";
     floor().setShowLayerCount(true);
     frame(0.016f);
-    int labels = 0;
+    floor().drawLayerCountLabels();
+    int labels = 0, shadows = 0;
     for (int layer = 0; layer < 3; ++layer)
         for (const GuiDrawCommand& c : view_->queuedCommandsForTests(layer))
             if (c.kind == GuiDrawKind::Text) {
                 EXPECT_EQ(c.text, "3");
                 ++labels;
+                // The black copy is the white label's shadow, not a second label.
+                shadows += c.role == GuiDrawRole::Shadow && c.outlineColor == 0xFF000000u ? 1 : 0;
             }
     EXPECT_EQ(labels, 2) << "a black label and a white one over it, for chunk (1, 1)";
+    EXPECT_EQ(shadows, 1);
 }
 
 } // namespace
