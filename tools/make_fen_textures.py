@@ -270,17 +270,29 @@ def reed_clump(x, y, blades=[(k * 0.53 + (k % 3) * 0.21, 0.35 + 0.25 * ((k * 37)
     return 0, 0, 0, 0
 
 
-def willow_foliage(x, y, noise=smooth_noise(23, 128, 8)):
+def willow_foliage(x, y, noise=smooth_noise(23, 256, 24), bend=smooth_noise(29, 256, 5),
+                   tips=smooth_noise(31, 256, 12)):
     # The floor stretches a crown's picture over eight times the tree's size, so the crown
-    # itself fills only the middle fifth: a tree of size 3 spreads about five units, and
-    # whoever walks under the carr's edge stays in sight.
-    half = 63.5
-    d = math.hypot(x - half, y - half) / (half * 0.2)
-    n = noise((x - half) * 3 + half, (y - half) * 3 + half)
-    if d > 1.0 or n < d * d * 0.6:
+    # itself fills only the middle fifth: a tree of size 3 spreads about five units. Seen
+    # from above a willow is a spray of hanging fronds, and the floor draws its crown over
+    # whoever stands under it: the fronds are see-through and part, so a body under a
+    # willow shows between them and through them (256 x 256, so that the fifth still holds
+    # the fronds' shapes).
+    half = 127.5
+    u, v = (x - half) / (half * 0.2), (y - half) / (half * 0.2)
+    d = math.hypot(u, v)
+    # The noises run over the crown as if it filled four fifths of the picture.
+    cx, cy = (x - half) * 4 + half, (y - half) * 4 + half
+    n = noise(cx, cy)
+    if d > min(1.0, 0.8 + 0.25 * tips(cx, cy)):
         return 0, 0, 0, 0
-    shade = 1.0 - 0.35 * d
-    return (70 + 60 * n) * shade, (110 + 60 * n) * shade, (60 + 30 * n) * shade, 255
+    # Seventeen fronds from the middle, bent a little, parting toward their tips.
+    phase = 17 * math.atan2(v, u) + 4.0 * bend(cx, cy) + 3.0 * d
+    frond = math.cos(phase) + 1.1 * (n - 0.5)
+    if frond < -0.35 + 1.3 * max(0.0, d - 0.45):
+        return 0, 0, 0, 0
+    light = 0.8 + 0.2 * math.cos(phase) + 0.3 * (n - 0.5)
+    return 95 * light + 30 * d, 130 * light + 25 * d, 70 * light + 10 * d, 190 - 80 * d
 
 
 def willow_trunk(x, y, noise=smooth_noise(31, 128, 16)):
@@ -499,7 +511,7 @@ def main():
     write_png(os.path.join(p, "marsh_gas.png"), 32, 32, blob(32, (150, 220, 170), 2.0, core=(210, 255, 230)))
     t = os.path.join(g, "terrain", "props")
     write_png(os.path.join(t, "reed_clump.png"), 64, 128, reed_clump)
-    write_png(os.path.join(t, "willow_foliage.png"), 128, 128, willow_foliage)
+    write_png(os.path.join(t, "willow_foliage.png"), 256, 256, willow_foliage)
     write_png(os.path.join(t, "willow_trunk.png"), 32, 128, willow_trunk)
     write_png(os.path.join(t, "peat_stone.png"), 64, 64, stone(41, (110, 90, 70)))
     write_png(os.path.join(t, "bog_oak.png"), 64, 64, stone(43, (70, 55, 45)))

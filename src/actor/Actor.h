@@ -754,6 +754,13 @@ public:
 void GiveSkill(Actor* actor, const std::string& name, bool fromRace);
 // Health as a fraction of the maximum health; 0 without a maximum.
 double ActorGetHealthPercent(Actor* actor);
+// Food heals a party member (the session's party needs) whose race eats and whose health
+// fraction is below this share, while it has food, is not poisoned and is out of combat.
+constexpr double kFoodHealingLimit = 0.99;
+// Whether the actor's health comes back with the food it has: its race (with substitution)
+// eats and heals on food (foodConsumeSpeed and foodHealthRegenerateSpeed above 0), it has
+// food, is not poisoned and is below kFoodHealingLimit. A fight only holds the healing back.
+bool ActorHealsOnFood(Actor* actor);
 
 // Constructs an actor of the kind for the current world. Only World::createActorInSlot
 // calls it; the world then gives it its id with setId.

@@ -69,6 +69,13 @@ double ActorGetHealthPercent(Actor* actor) {
     return fraction;
 }
 
+bool ActorHealsOnFood(Actor* actor) {
+    if (!actor || actor->isPoisoned() || !(actor->getVariable(VarFood) > 0.0)) return false;
+    const Race* race = InfoHandler::getRace(actor->raceId, true);
+    if (!race || !(race->foodConsumeSpeed > 0.0f) || !(race->foodHealthRegenerateSpeed > 0.0f)) return false;
+    return ActorGetHealthPercent(actor) < kFoodHealingLimit;
+}
+
 float Actor::getTalkZ() {
     return static_cast<float>(getElevation() + talkOffsetOf(*this));
 }

@@ -90,16 +90,16 @@ namespace meters {
 namespace {
 
 // The globe's left half: the health, under it (faded) the level the regeneration reaches,
-// and the health tooltip. Answers the health fraction.
-double drawHealthHalf(FerrowsGUI& gui, View& v, Actor& player, int hoveredHalf) {
+// and the health tooltip.
+void drawHealthHalf(FerrowsGUI& gui, View& v, Actor& player, int hoveredHalf) {
     const double f = std::clamp(ActorGetHealthPercent(&player), 0.0, 1.0);
     const double health = player.getVariable(VarHealth);
     const double maxHealth = player.getMaxHealth();
-    const double food = player.getVariable(VarFood);
     std::string healthTip = "health " + std::to_string(clampToInt(health)) + "/" + std::to_string(clampToInt(maxHealth));
+    // "(regenerating)" promises health back: only where the food heals it.
     if (player.isPoisoned())
         healthTip += " (POISONED)";
-    else if (food > 0.0 && f < 1.0)
+    else if (ActorHealsOnFood(&player))
         healthTip += " (regenerating)";
     LoadedTexture* globe = gui.texture(player.isPoisoned() ? GuiTexture::HealthMeterPoisoned : GuiTexture::HealthMeter);
     const double regenerateHealth = player.getVariable(kVarRegenerateHealth);
@@ -109,7 +109,6 @@ double drawHealthHalf(FerrowsGUI& gui, View& v, Actor& player, int hoveredHalf) 
     }
     gui.drawGlobeHalf(globe, 255, static_cast<float>(f) * kLiquidShare);
     if (hoveredHalf < 0) v.setTooltip(healthTip);
-    return f;
 }
 
 // The globe's right half: the mana, and a preview of the level after paying or regaining,
@@ -150,7 +149,7 @@ void drawExperienceBar(FerrowsGUI& gui, View& v, Actor& player, float pxW, float
 }
 
 // The food: the icon, its count with a shadow (red when there is none) and its tooltip.
-void drawFoodCounter(FerrowsGUI& gui, View& v, Actor& player, double healthFraction, float pxW, float pxH) {
+void drawFoodCounter(FerrowsGUI& gui, View& v, Actor& player, float pxW, float pxH) {
     const double food = player.getVariable(VarFood);
     v.drawImage(5.0f * pxW, 1.0f - 55.0f * pxH, gui.texture(GuiTexture::Food), false, v.getFontScale(), 0.0f);
     const std::string count = std::to_string(clampToInt(std::ceil(food * 0.01)));
@@ -165,7 +164,7 @@ void drawFoodCounter(FerrowsGUI& gui, View& v, Actor& player, double healthFract
     }
     v.drawText(countX, countY, count, kDisplayFont, false, false, food <= 0.0 ? 0xFFFF0000u : kWhite, 0);
     if (!v.isMouseOver(5.0f * pxW, 1.0f - 55.0f * pxH, 75.0f * pxW, 1.0f - 23.0f * pxH)) return;
-    if (healthFraction < 1.0 && food > 1.0)
+    if (food > 1.0 && ActorHealsOnFood(&player))
         v.setTooltip("Food " + count + " (regenerating)");
     else if (food <= 0.0)
         v.setTooltip("Food 0. Cannot regenerate health!");
@@ -186,10 +185,10 @@ void FerrowsGUI::renderMeters() {
     const float pxH = s / screenHeight(v);  // one px down
     const int hoveredHalf = globeHalfUnderMouse(v);
 
-    const double healthFraction = drawHealthHalf(*this, v, *player, hoveredHalf);
+    drawHealthHalf(*this, v, *player, hoveredHalf);
     drawManaHalf(*this, v, *player, hoveredHalf);
     drawExperienceBar(*this, v, *player, pxW, pxH);
-    drawFoodCounter(*this, v, *player, healthFraction, pxW, pxH);
+    drawFoodCounter(*this, v, *player, pxW, pxH);
 
     // Food eaten on pickup pulses over the icon.
     for (const NewItemFlash& flash : newItemFlashes)

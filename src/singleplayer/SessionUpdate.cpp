@@ -359,7 +359,7 @@ void SinglePlayer::updatePartyNeeds(float seconds) {
         const double food = bot->getVariable(VarFood);
         const double foodFraction = food * 0.01;
         const double health = ActorGetHealthPercent(bot);
-        if (foodFraction > 0.0 && health < 0.99) {
+        if (foodFraction > 0.0 && health < kFoodHealingLimit) {
             double multiplier = 1.0;
             if (difficulty == -1 && health < 0.25) multiplier = 3.0;
             if (difficulty == 0 && health < 0.15) multiplier = 2.0;

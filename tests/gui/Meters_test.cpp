@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "GuiObjectFixture.h"
+#include "content/Race.h"
 
 namespace guiobjecttest {
 namespace {
@@ -23,6 +24,17 @@ struct GlobeQuad {
 
 class MetersTest : public GuiObjectFixture {
 protected:
+    // The player's race heals on food, as the demo's races do.
+    void SetUp() override {
+        GuiObjectFixture::SetUp();
+        if (HasFatalFailure()) return;
+        raceTable[0].foodConsumeSpeed = 1.0f;
+        raceTable[0].foodHealthRegenerateSpeed = 0.5f;
+    }
+    void TearDown() override {
+        raceNameIndex.clear();
+        GuiObjectFixture::TearDown();
+    }
     // Renders the meters alone and returns the globe quads in queue order.
     std::vector<GlobeQuad> renderGlobe() {
         clearFrame();
@@ -89,6 +101,51 @@ TEST_F(MetersTest, HealthHalfFillsPreviewsAndNamesItsState) {
         EXPECT_EQ(health.back().alpha, 255u);
         EXPECT_NEAR(health.back().fill, c.fill * kShare, 1e-5);
         EXPECT_EQ(view->tooltip, c.tooltip);
+    }
+}
+
+// "(regenerating)", in the globe's tooltip and in the food's, promises health back: it shows
+// only where the food will heal, for races read from races.ini as the game reads them: one
+// that heals on food, one built on it, one without food healing, one that eats but does not
+// heal; and not for a healer without food, poisoned, or at the share where healing stops.
+TEST_F(MetersTest, RegeneratingShowsOnlyWhereTheFoodBringsHealthBack) {
+    writeContent("script/races.ini",
+                 "[Template]\nid=0\ndefaultHealth=50\n"
+                 "[Fenfolk]\nid=1\nfoodConsumeSpeed=1\nfoodHealthRegenerateSpeed=0.5\n"
+                 "[Marsh Warden]\nid=2\nbaseClass=Fenfolk\n"
+                 "[Heron]\nid=3\n"
+                 "[Glutton]\nid=4\nfoodConsumeSpeed=1\n");
+    load_races();
+    ASSERT_EQ(raceTable.size(), 5u);
+    struct Case {
+        const char* race;
+        double health;
+        double food;
+        bool poisoned;
+        const char* healthTip;
+        const char* foodTip;
+    };
+    const Case cases[] = {
+        {"Fenfolk", 23, 500, false, "health 23/50 (regenerating)", "Food 5 (regenerating)"},
+        {"Marsh Warden", 23, 500, false, "health 23/50 (regenerating)", "Food 5 (regenerating)"},
+        {"Heron", 23, 500, false, "health 23/50", "Food 5"},
+        {"Glutton", 23, 500, false, "health 23/50", "Food 5"},
+        {"Fenfolk", 23, 0, false, "health 23/50", "Food 0. Cannot regenerate health!"},
+        {"Fenfolk", 23, 500, true, "health 23/50 (POISONED)", "Food 5"},
+        {"Fenfolk", 49.4, 500, false, "health 49/50 (regenerating)", "Food 5 (regenerating)"},
+        {"Fenfolk", 49.6, 500, false, "health 49/50", "Food 5"},  // 99.2 %: healed as far as food heals
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.race) + " " + c.healthTip);
+        player->raceId = InfoHandler::getRaceIdByName(c.race);
+        ASSERT_GT(player->raceId, 0);
+        setHealthState(c.health, c.poisoned, c.food, 0);
+        setMouseFromBottomCentre(-20.0f, 58.0f);  // the health half of the globe
+        renderGlobe();
+        EXPECT_EQ(view->tooltip, c.healthTip);
+        setMouse(20, 768 - 40);  // over the food icon
+        renderGlobe();
+        EXPECT_EQ(view->tooltip, c.foodTip);
     }
 }
 

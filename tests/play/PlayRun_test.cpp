@@ -149,7 +149,9 @@ TEST(PlayRun, TheRoadOfANewGameFromTheTitleToAQuickLoadAndBackOut) {
 }
 
 // The demo world as a player who takes their time meets it: the character sheet's Stats
-// tab, every page of the Causeway Notice, a bow and arrows bought from the chandler and the
+// tab, every page of the Causeway Notice, the yard's Bog Hound fought under the willows (the
+// player in sight under a willow's crown, and the health back with the food after the
+// bites), a bow and arrows bought from the chandler and the
 // bow taken in hand, Sedge Hollow's Mireling Skulker shot with it (it falls, an arrow is
 // gone), the way home from the Eelmarsh arriving by the East Gate, half an hour of the
 // game's clock run by the time-lapse key, and Marra found and talked to after all that.
@@ -159,12 +161,20 @@ TEST(PlayRun, TheDemoWorldAfterALongWhileEveryPageFitsABowIsSoldAndMarraIsThere)
     playtest::PlayRun run;
     run.script = kScripts + "world.play";
     run.name = "world";
-    run.secondsAllowed = 450;
+    // About five minutes on an idle machine (the yard's fight and the rest after it some 50 s).
+    run.secondsAllowed = 540;
     const playtest::PlayResult r = playtest::runPlay(run);
     ASSERT_TRUE(r.exited) << describe(r);
     EXPECT_EQ(r.exitCode, 0) << describe(r);
     EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describe(r);
     EXPECT_TRUE(endsWith(r.log, "Game engine: Stopped\n")) << r.log;
+    // Beside a willow's trunk, under its crown, the player's body still shows in the middle
+    // of the window, where the camera keeps it: skin and leather between the fronds and
+    // through them. A crown that hides whoever stands under it leaves none there.
+    const playtest::PictureFacts underWillow = pictureNamed(r.artefacts, "under_willow");
+    ASSERT_TRUE(underWillow.read) << r.artefacts;
+    EXPECT_GE(warmPixels(underWillow, underWillow.width / 2, underWillow.height / 2, 20), 12)
+        << "the player is lost under the willow's crown in " << r.artefacts;
 }
 
 // The bots of a map of the game folder, loaded as the game loads it: per bot its race, its

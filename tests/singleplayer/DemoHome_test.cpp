@@ -581,6 +581,44 @@ TEST_F(DemoHomeTest, TheYardsBogHoundStrikesThePlayer) {
     EXPECT_TRUE(struck) << "the hound never bit";
 }
 
+// The player's race heals on food: bitten by the yard's Bog Hound and the hound slain, the
+// player at rest with a new game's food gets the health back within two minutes, bit by bit
+// (half a point a second), and eats food for it.
+TEST_F(DemoHomeTest, FoodBringsTheHealthBackAfterTheHoundsBites) {
+    startNewGame();
+    Actor* hound = nullptr;
+    for (Actor* actor : currentWorld->actors)
+        if (actor && actor->type == ActorBot && actor->raceId == InfoHandler::getRaceIdByName("Bog Hound"))
+            hound = actor;
+    ASSERT_NE(hound, nullptr);
+    const int32_t houndId = hound->id;
+    player()->setPosition(hound->x - 2.5f, hound->y);
+    const double maxHealth = player()->getMaxHealth();
+    // Bitten until a fifth of the health is gone.
+    for (int i = 0; i < 3000 && player()->getVariable(VarHealth) > maxHealth * 0.8; ++i) frames();
+    const double bitten = player()->getVariable(VarHealth);
+    ASSERT_LE(bitten, maxHealth * 0.8) << "the hound never bit hard enough";
+    ASSERT_GT(bitten, 0.0);
+    hound = currentWorld->getActor(houndId);
+    ASSERT_NE(hound, nullptr);
+    HealthChange blow;
+    blow.amount = 1000.0;
+    ActorReduceHealth(*hound, player(), blow);
+    const double food = player()->getVariable(VarFood);
+    ASSERT_GT(food, 0.0);
+
+    frames(100, 0.1f); // ten seconds: some of it back, not all
+    const double afterTen = player()->getVariable(VarHealth);
+    EXPECT_GT(afterTen, bitten) << "no health came back";
+    EXPECT_LE(afterTen, bitten + 5.0 + 1e-9) << "more than half a point a second";
+    EXPECT_LT(afterTen, maxHealth * 0.99);
+    frames(1100, 0.1f); // two minutes in all
+    EXPECT_GE(player()->getVariable(VarHealth), maxHealth * 0.99);
+    EXPECT_LT(player()->getVariable(VarFood), food) << "the healing ate no food";
+    EXPECT_GT(player()->getVariable(VarFood), 0.0);
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
 // The chandler's bow in the player's hand: a click on a hostile bot looses arrows with the
 // player's own blow (the race's Strike), each arrow fired is one arrow fewer in the bag, and
 // with the last one gone no shot follows. Cases: six arrows and two clicks, two arrows and
@@ -756,16 +794,18 @@ TEST_F(DemoHomeTest, TheChandlerKeepsToHisStall) {
             hound->setPosition(c.playerX + 3.0f, c.playerY - 2.0f);
         }
         const double health = player()->getVariable(VarHealth);
+        double lowest = health; // food heals the player again after a bite
         float farthest = 0.0f;
         for (int second = 0; second < 180; ++second) { // three minutes of the game's time
             frames(10, 0.1f);
             tobin = currentWorld->getActor(tobinId);
             ASSERT_NE(tobin, nullptr);
             farthest = std::max(farthest, std::hypot(tobin->x - stallX, tobin->y - stallY));
+            lowest = std::min(lowest, player()->getVariable(VarHealth));
         }
         EXPECT_LT(farthest, 1.5f) << "he strayed from his stall to " << tobin->x << " " << tobin->y;
         if (c.houndAtTheStall) {
-            EXPECT_LT(player()->getVariable(VarHealth), health) << "the hound never bit";
+            EXPECT_LT(lowest, health) << "the hound never bit";
         }
     }
     EXPECT_EQ(reports(), std::vector<std::string>{});
