@@ -31,6 +31,8 @@
 #include "world/MapFile.h"
 #include "world/World.h"
 
+#include "EditorFixture.h"
+
 namespace editortest {
 namespace {
 
