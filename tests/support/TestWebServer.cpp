@@ -127,7 +127,7 @@ void TestWebServer::stopEventReader() {
 }
 
 std::string TestWebServer::certificateAuthority() {
-    return std::string(TALLOWFEN_SOURCE_DIR) + "/tests/support/loopback_tls_cert.pem";
+    return TALLOWFEN_SOURCE_DIR "/tests/support/loopback_tls_cert.pem";
 }
 
 bool TestWebServer::start(std::string& why, bool https) {
@@ -137,7 +137,7 @@ bool TestWebServer::start(std::string& why, bool https) {
     if (https) {
         writeFile(folder_ + "/tls-cert.pem", readFile(certificateAuthority()));
         writeFile(folder_ + "/tls-key.pem",
-                  readFile(std::string(TALLOWFEN_SOURCE_DIR) + "/tests/support/loopback_tls_key.pem"));
+                  readFile(TALLOWFEN_SOURCE_DIR "/tests/support/loopback_tls_key.pem"));
     }
     // Opened for reading and writing, the fifo never blocks its writers' opening, and a
     // writer's byte is never lost while the server runs.
