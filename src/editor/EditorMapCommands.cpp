@@ -5,6 +5,7 @@
 // refused name changes nothing.
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "engine/ProgramStart.h"
 #include "engine/RandomGenerator.h"
 #include "graphics/View.h"
+#include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
 #include "platform/WholeFile.h"
 #include "script/ScriptActivationType.h"
@@ -159,6 +161,15 @@ std::string editorTestPlayMapName() {
     std::string ignored;
     if (stored.empty() || !mapNameToPath("maps/", stored, ignored)) return kDefaultTestPlayMap;
     return stored;
+}
+
+void removeEditorLeftovers() {
+    ModConfig& config = getModConfig();
+    for (const char* folder : {"maps", "objects", "dialogue"})
+        platform::removeSafeWriteLeftovers(config.getModFilePath(folder), true);
+    platform::removeSafeWriteLeftovers(config.getModFilePath("script"));
+    if (const std::optional<std::string> documents = platform::documentsFolder())
+        platform::removeSafeWriteLeftovers(*documents + "/Tallowfen/map_backup");
 }
 
 bool Editor::canSaveMaps(bool forTestPlay) {

@@ -34,10 +34,12 @@ bool copyFile(const std::string& source, const std::string& target);
 // most 4 GiB. Progress, when given, grows by 1/n per entry. `stop`, when given, is read
 // between entries and after every written piece of an entry (at most 64 KiB): once set, the
 // extraction gives false with the error "stopped" and leaves the folder as it was. The
-// staged files are synced once, before they move into place. Never logs: it runs on worker
+// staged files are synced once, before they move into place. A write refused for lack of
+// room is no damaged archive: the error names the disk ("the disk holding <the folder's
+// parent> is full") and `diskFull`, when given, is set. Never logs: it runs on worker
 // threads.
 bool extractZip(std::atomic<float>* progress, const std::string& archivePath, const std::string& folder,
-    std::string* error = nullptr, const std::atomic<bool>* stop = nullptr);
+    std::string* error = nullptr, const std::atomic<bool>* stop = nullptr, bool* diskFull = nullptr);
 // Test hook: a lower cap on the unpacked bytes (0 restores 4 GiB).
 void setUnpackedLimitForTests(uint64_t bytes);
 // Test hook: told after every piece written (`entriesWritten` = the entries complete so

@@ -370,6 +370,7 @@ void GameEngine::startEditor(const std::string& mapName) {
     stopGame();
     singlePlayerOn = false;
     editorOn = true;
+    removeEditorLeftovers();
     reloadContent();
     startWorld(theView, true);
     editor = new Editor(this, theView, currentWorld);

@@ -19,6 +19,7 @@ enum ModInstallFailure : int32_t {
     kInstallFailureUnpack = 4,   // the package is no readable, safe archive
     kInstallFailureNotAMod = 5,  // the package lacks "script/installed.txt"
     kInstallFailureReplace = 6,  // the installed folder could not be replaced
+    kInstallFailureDiskFull = 7, // the disk had no room for the unpacked files
 };
 
 struct ModInfo {

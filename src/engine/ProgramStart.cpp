@@ -59,9 +59,9 @@ bool isDevVersion() { return devVersion; }
 Updater* getUpdater() { return updater; }
 std::string crashReportAddress() { return errorReportAddress; }
 
-bool startProgramAfterRun(const std::string& program, const std::vector<std::string>& arguments) {
+bool startProgramAfterRun(const std::string& program, const std::vector<std::string>& arguments, int inherited) {
     if (hooks().startProgram) return hooks().startProgram(program, arguments);
-    return platform::startProgram(program, arguments);
+    return platform::startProgram(program, arguments, inherited);
 }
 
 void setDevVersionForTests(bool on) { devVersion = on; }

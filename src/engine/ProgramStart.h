@@ -25,7 +25,9 @@ Updater* getUpdater();
 void restartGame();
 // Starts another program once the main loop has ended (the restart, the updater's
 // hand-over): an argument vector, never a shell; the test hook's starter when one is set.
-bool startProgramAfterRun(const std::string& program, const std::vector<std::string>& arguments);
+// `inherited`: a descriptor the program keeps (platform::startProgram), -1 for none.
+bool startProgramAfterRun(const std::string& program, const std::vector<std::string>& arguments,
+                          int inherited = -1);
 // "%.3f": 1.0 becomes "1.000".
 std::string versionToString(float version);
 

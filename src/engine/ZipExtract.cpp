@@ -67,7 +67,9 @@ void setExtractWatcherForTests(ExtractWatcherForTests watcher) {
 }
 
 bool extractZip(std::atomic<float>* progress, const std::string& archivePath, const std::string& folder,
-    std::string* error, const std::atomic<bool>* stop) {
+    std::string* error, const std::atomic<bool>* stop, bool* diskFull) {
+    if (diskFull != nullptr)
+        *diskFull = false;
     if (stopRequested(stop))
         return refuse(error, kStoppedText);
     std::string folderText = folder;
@@ -129,6 +131,14 @@ bool extractZip(std::atomic<float>* progress, const std::string& archivePath, co
     platform::StagingFolder staging;
     if (!staging.begin(base.string(), &reason))
         return refuse(error, "archive cannot be unpacked: " + reason);
+    // A full disk is told as such, with the folder whose disk it is, never as a damaged
+    // archive.
+    const auto noRoom = [&] {
+        if (diskFull != nullptr)
+            *diskFull = true;
+        const std::string parent = base.has_parent_path() ? base.parent_path().string() : base.string();
+        return refuse(error, "the disk holding " + parent + " is full");
+    };
     for (std::size_t i = 0; i < plan.size(); ++i) {
         if ((i & 1023) == 0 && stopRequested(stop))
             return refuse(error, kStoppedText);
@@ -145,11 +155,12 @@ bool extractZip(std::atomic<float>* progress, const std::string& archivePath, co
         const PlannedEntry& entry = plan[i];
         if (entry.isFolder) {
             if (!staging.makeFolder(entry.relative))
-                return refuse(error, "archive entry cannot be written: " + entry.name);
+                return staging.diskFull() ? noRoom() : refuse(error, "archive entry cannot be written: " + entry.name);
         } else {
             bool overCap = false;
             bool overDeclared = false;
             bool stopped = false;
+            bool writeFailed = false;
             bool readOk = false;
             std::string readError;
             uint64_t entryBytes = 0;
@@ -168,8 +179,10 @@ bool extractZip(std::atomic<float>* progress, const std::string& archivePath, co
                             overCap = true;
                             return false;
                         }
-                        if (!writer.write(data, size))
+                        if (!writer.write(data, size)) {
+                            writeFailed = true;
                             return false;
+                        }
                         tellWatcher(i, writtenBytes);
                         if (stopRequested(stop)) {
                             stopped = true;
@@ -186,10 +199,14 @@ bool extractZip(std::atomic<float>* progress, const std::string& archivePath, co
                 return refuse(error, "archive entry is larger than it declares: " + entry.name);
             if (overCap)
                 return refuse(error, "archive unpacks to more than 4 GiB");
+            if (staging.diskFull())
+                return noRoom();
+            if (writeFailed)
+                return refuse(error, "archive entry cannot be written: " + entry.name);
             if (!readOk)
                 return refuse(error, "archive entry is damaged: " + entry.name);
             if (!written)
-                return refuse(error, "archive entry cannot be written: " + entry.name);
+                return staging.diskFull() ? noRoom() : refuse(error, "archive entry cannot be written: " + entry.name);
         }
         if (progress != nullptr)
             progress->store(static_cast<float>(start + static_cast<double>(i + 1) / static_cast<double>(plan.size())));

@@ -244,6 +244,7 @@ std::string installFailureText(int32_t failure) {
     case kInstallFailureUnpack: return "the package is damaged";
     case kInstallFailureNotAMod: return "the package is no mod";
     case kInstallFailureReplace: return "the old version could not be replaced";
+    case kInstallFailureDiskFull: return "the disk is full";
     default: return "see the log";
     }
 }

@@ -321,16 +321,19 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
     if (!job.updating && got.answer.status >= 200 && got.answer.status <= 299) ++mod.downloads;
 
     std::string unpackError;
+    bool diskFull = false;
     if (!got.written) {
         const auto [kind, cause] = downloadFailure(got, job, address, download);
         fail(mod, job.id, kind, cause);
-    } else if (!extractZip(nullptr, download, staging, &unpackError, &stop) || stop) {
+    } else if (!extractZip(nullptr, download, staging, &unpackError, &stop, &diskFull) || stop) {
         // The unpacking watches the stop flag too: Exit leaves the old installation whole.
         if (stop) {
             tidySideNames(base, idText);
             return job.id;
         }
-        fail(mod, job.id, kInstallFailureUnpack, "the package could not be unpacked: " + unpackError);
+        // A full disk is no damaged package: the log names the disk's folder.
+        fail(mod, job.id, diskFull ? kInstallFailureDiskFull : kInstallFailureUnpack,
+             "the package could not be unpacked: " + unpackError);
     } else if (!platform::safeWriteFile(staging + "/version.txt", std::to_string(job.date))) {
         fail(mod, job.id, kInstallFailureSave, "writing " + staging + "/version.txt failed");
     } else if (!exchangeInstalledFolder(mod, job.date, staging, target)) {

@@ -382,6 +382,9 @@ void ModListLoad::run() {
     const std::string base = *dataHome + "/Tallowfen";
     if (!platform::createFolders(base) || !platform::createFolders(base + "/images")) return;
     const std::string listPath = base + "/mods.txt";
+    // What the writes of a killed run left: the temporary files of the list and the pictures.
+    platform::removeSafeWriteLeftoversOf(listPath);
+    platform::removeSafeWriteLeftovers(base + "/images");
 
     // The list of the last good run.
     std::vector<uint8_t> cached;

@@ -190,7 +190,8 @@ bool addFolderToZip(platform::ZipArchiveWriter& archive, const std::string& fold
     bool ok = true;
     for (const fs::directory_entry& entry : entries) {
         const std::string name = entry.path().filename().string();
-        if (name == "Thumbs.db") continue;
+        // Nor what a killed save left (the editor's next start removes it).
+        if (name == "Thumbs.db" || platform::isSafeWriteTemporaryName(name)) continue;
         const fs::file_status status = entry.symlink_status(ec);
         if (ec || fs::is_symlink(status)) continue;
         const std::string inside = prefix.empty() ? name : prefix + "/" + name;

@@ -40,8 +40,10 @@ bool createOwnMod(ModScreen& screen);
 std::string publishArchivePath(const std::string& folder, const std::string& name, int year, int month, int day);
 
 // Adds every file below `folder` to the archive (names "/"-joined under `prefix`); files
-// lying directly in the mod's folder (prefix empty) are not packed, nor "Thumbs.db", nor
-// anything reached through a link. Sorted by name. False when a file could not be added.
+// lying directly in the mod's folder (prefix empty) are not packed, nor "Thumbs.db", nor a
+// safe write's temporary file ("<name>.<six letters>.tmp", platform::isSafeWriteTemporaryName)
+// a killed save left, nor anything reached through a link. Sorted by name. False when a file
+// could not be added.
 bool addFolderToZip(platform::ZipArchiveWriter& archive, const std::string& folder, const std::string& prefix);
 
 // "Zip and Publish": writes the installed file and "script/reqversion.txt", packs the mod

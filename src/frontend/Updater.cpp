@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "engine/FileHelpers.h"
@@ -54,6 +55,22 @@ constexpr uint64_t kMaxKeyFileBytes = 4096;
 constexpr uint64_t kMaxPackageBytes = uint64_t(1) << 30;
 // The package file's name in the temporary folder: this prefix and six letters.
 const char* const kPackagePrefix = "Tallowfen-package-";
+
+bool allDigitsIn(const std::string& text, std::size_t from, std::size_t to) {
+    if (from >= to) return false;
+    for (std::size_t i = from; i < to; ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+// An unpack folder's name: "Tallowfen<ms>" or "Tallowfen<ms>_<n>".
+bool isUnpackFolderName(const std::string& name) {
+    const std::string prefix = "Tallowfen";
+    if (name.rfind(prefix, 0) != 0) return false;
+    const std::size_t underscore = name.find('_', prefix.size());
+    if (underscore == std::string::npos) return allDigitsIn(name, prefix.size(), name.size());
+    return allDigitsIn(name, prefix.size(), underscore) && allDigitsIn(name, underscore + 1, name.size());
+}
 std::atomic<uint32_t> completionPauseMs{2000};
 std::atomic<uint64_t> packageLimitForTests{0};
 std::atomic<uint64_t> packageBytesWritten{0};
@@ -117,6 +134,7 @@ public:
         if (stopRequested) {
             removeQuietly(folder, true);
             unpackedInto.clear();
+            unpackMark.reset();
             return;
         }
         done = true;
@@ -141,6 +159,7 @@ public:
     std::atomic<bool> packageRefused{false};
     // Written by the run before `done`; read by the dialog after the join.
     std::string unpackedInto;
+    std::unique_ptr<platform::FolderInUse> unpackMark;  // holds unpackedInto's mark
     // Why the run failed: the text the dialog shows and the cause for the log; written
     // before `error` is set, read by the dialog once it sees `error`.
     std::string failureText;
@@ -205,9 +224,14 @@ public:
     // runnable: the folder (with its separator), or empty when it was stopped or failed.
     std::string unpack(const std::string& package) {
         std::string folder;
+        // Marked as this run's while it lives (and, once accepted, the updater program's): a
+        // later start removes only folders nobody marks, such as those of killed runs.
         for (int attempt = 0; attempt < 100 && folder.empty(); ++attempt) {
             const std::string name = unpackBase + (attempt == 0 ? std::string() : "_" + std::to_string(attempt));
-            if (platform::makePrivateFolder(name)) folder = name + "/";
+            auto mark = std::make_unique<platform::FolderInUse>();
+            if (!mark->create(name)) continue;
+            folder = name + "/";
+            unpackMark = std::move(mark);
         }
         if (folder.empty()) {
             fail("The update could not be unpacked: no private folder can be made in the temporary folder (" +
@@ -217,12 +241,22 @@ public:
         }
         unpackedInto = folder;
         std::string unpackError;
-        const bool extracted = !stopRequested && extractZip(&progress, package, folder, &unpackError, &stopRequested);
+        bool diskFull = false;
+        const bool extracted =
+            !stopRequested && extractZip(&progress, package, folder, &unpackError, &stopRequested, &diskFull);
         const bool runnable = extracted && platform::makeOwnerExecutable(folder + "Updater");
         if (runnable && !stopRequested) return folder;
         removeQuietly(folder, true);
         unpackedInto.clear();
+        unpackMark.reset();
         if (stopRequested) return {};
+        if (!extracted && diskFull) {
+            // The disk, not the package: the same package may unpack once there is room.
+            fail("The update could not be unpacked: the disk holding " + temporaryFolder +
+                     " is full. Make room there and retry; nothing was installed.",
+                 "the package could not be unpacked: " + unpackError);
+            return {};
+        }
         packageRefused = true;
         if (!extracted)
             fail("The update could not be unpacked: " + unpackError + ". Nothing was installed.",
@@ -549,6 +583,9 @@ Updater::Updater(const std::string& folder, const std::string& fileName, const s
     // Package files of earlier runs that were killed while downloading (a running download
     // of another instance holds its file and keeps it).
     platform::removeLeftoverTempFiles(platform::tempFolder(), updater::kPackagePrefix);
+    // Unpack folders of killed runs, and of accepted updates whose updater program has ended;
+    // a folder a running download or updater program marks stays.
+    platform::removeFoldersNotInUse(platform::tempFolder(), updater::isUnpackFolderName);
 }
 
 Updater::~Updater() {
@@ -617,7 +654,10 @@ bool Updater::launchUpdaterProgram() {
     }
     const std::string program = unpackFolder + "Updater";
     log.writeText("Updater: starting ").writeText(program).writeText("\n");
-    return startProgramAfterRun(program, {programFolder + programFileName});
+    // The program keeps the folder's mark while it runs, so a game started meanwhile leaves
+    // the folder alone.
+    return startProgramAfterRun(program, {programFolder + programFileName},
+                                unpackMark_ ? unpackMark_->lockDescriptor() : -1);
 }
 
 void Updater::runUpdateDialog() {
@@ -684,9 +724,11 @@ void Updater::runUpdateDialog() {
     download.join();
     if (accepted) {
         unpackFolder = download.unpackedInto;
+        unpackMark_ = std::move(download.unpackMark);
         updateAccepted_ = true;
     } else {
         updater::removeQuietly(download.unpackedInto, true);
+        download.unpackMark.reset();
     }
     if (download.packageRefused) {
         // The launcher stops offering this package; a new offer is made again.

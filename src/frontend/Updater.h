@@ -11,10 +11,15 @@
 // (the download).
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "engine/Thread.h"
+
+namespace platform {
+class FolderInUse;
+}
 
 // What a finished check found; the check publishes it once, under the lock.
 struct UpdateListResult {
@@ -55,7 +60,9 @@ UpdateListResult parseUpdateList(const std::string& text);
 class Updater {
 public:
     // `keyPath`: the public key file ("<program folder>data/update_key.pub"); empty, missing
-    // or not a key: updates are only announced.
+    // or not a key: updates are only announced. Removes what killed runs left in the
+    // temporary folder: package files and unpack folders that no running download or updater
+    // program marks.
     Updater(const std::string& programFolder, const std::string& programFileName, const std::string& updateListAddress,
             float version, const std::string& keyPath = "");
     // Ends a running check and joins it.
@@ -124,6 +131,8 @@ private:
     float refusedVersion_ = 0.0f;
     std::string refusedPackageUrl_;
     std::string refusedSignature_;
+    // The accepted unpack folder's mark, handed down to the updater program at the hand-over.
+    std::unique_ptr<platform::FolderInUse> unpackMark_;
 };
 
 // The update dialog's texts.

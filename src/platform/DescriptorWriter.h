@@ -23,6 +23,7 @@ public:
             if (n < 0) {
                 if (errno == EINTR) continue;
                 failed_ = true;
+                errorNumber_ = errno;
                 return false;
             }
             bytes += n;
@@ -31,10 +32,13 @@ public:
         return true;
     }
     bool failed() const { return failed_; }
+    // The system's error number of the failed write (ENOSPC: the disk is full); 0 before.
+    int errorNumber() const { return errorNumber_; }
 
 private:
     int fd_;
     bool failed_ = false;
+    int errorNumber_ = 0;
 };
 
 } // namespace platform

@@ -49,7 +49,7 @@ bool isAllowedAddress(const std::string& address) {
 
 } // namespace
 
-bool startProgram(const std::string& program, const std::vector<std::string>& arguments) {
+bool startProgram(const std::string& program, const std::vector<std::string>& arguments, int inherited) {
     if (program.empty()) return false;
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 2);
@@ -71,11 +71,27 @@ bool startProgram(const std::string& program, const std::vector<std::string>& ar
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+    // A descriptor duplicated onto its own number loses its close-on-exec flag in the child
+    // only: the one way to hand it down without opening it to other children meanwhile.
+    posix_spawn_file_actions_t actions;
+    const bool handDown = inherited >= 0;
+    if (handDown && posix_spawn_file_actions_init(&actions) != 0) {
+        posix_spawnattr_destroy(&attributes);
+        return false;
+    }
+    if (handDown && posix_spawn_file_actions_adddup2(&actions, inherited, inherited) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        return false;
+    }
+
     pid_t pid = 0;
     const bool searchPath = program.find('/') == std::string::npos;
+    const posix_spawn_file_actions_t* fileActions = handDown ? &actions : nullptr;
     const int result = searchPath
-        ? posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ)
-        : posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+        ? posix_spawnp(&pid, program.c_str(), fileActions, &attributes, argv.data(), environ)
+        : posix_spawn(&pid, program.c_str(), fileActions, &attributes, argv.data(), environ);
+    if (handDown) posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (result != 0) return false;
     reapInBackground(pid);

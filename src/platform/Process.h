@@ -6,8 +6,11 @@
 
 namespace platform {
 
-// Starts `program` with `arguments`; true when the child was created.
-bool startProgram(const std::string& program, const std::vector<std::string>& arguments);
+// Starts `program` with `arguments`; true when the child was created. `inherited`, when not
+// -1, is an open descriptor the child keeps under the same number (the mark of a
+// FolderInUse, so the folder stays marked while the child runs); no other descriptor of the
+// game reaches it.
+bool startProgram(const std::string& program, const std::vector<std::string>& arguments, int inherited = -1);
 // Opens an "http://" or "https://" address with xdg-open; any other address is refused.
 // Refused as well: an address holding control characters or nothing after the scheme.
 bool openWebPage(const std::string& address);

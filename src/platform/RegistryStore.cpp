@@ -198,6 +198,9 @@ ParsedFile* parsedFile(const std::string& path) {
     auto& files = parsedFiles();
     const auto found = files.find(path);
     if (found != files.end()) return &found->second;
+    // The first use of the file in this run: the temporary files of a run killed while it
+    // wrote the file go (a write of another running game holds its own and keeps it).
+    removeSafeWriteLeftoversOf(path);
     bool readable = false;
     ParsedFile file;
     file.values = loadValues(path, &readable);

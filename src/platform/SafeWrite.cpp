@@ -3,7 +3,9 @@
 #include "platform/DescriptorWriter.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -42,7 +45,98 @@ std::string uniqueLetters() {
     return text;
 }
 
+constexpr std::size_t kLettersInTemporaryName = 6;
+constexpr int kMostLeftoverLevels = 16;
+
+bool isTemporaryLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// The entries of an open folder (without "." and ".."); the folder's descriptor stays open.
+std::vector<std::string> entriesOf(int folderFd) {
+    std::vector<std::string> names;
+    const int listFd = ::dup(folderFd);
+    DIR* listing = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (listing == nullptr) {
+        if (listFd >= 0) ::close(listFd);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(listing);
+    return names;
+}
+
+// Removes the entry when it is a regular file of ours that no safe write holds: the lock is
+// taken before the name goes, so a write still running keeps its file.
+bool removeUnheldTemporaryFile(int folderFd, const std::string& name) {
+    const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false; // a link, or gone
+    struct stat info {};
+    bool removed = false;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        // Only when the name still is this file (nothing was put in its place meanwhile).
+        struct stat now {};
+        if (::fstatat(folderFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == info.st_dev &&
+            now.st_ino == info.st_ino)
+            removed = ::unlinkat(folderFd, name.c_str(), 0) == 0;
+    }
+    ::close(fd);
+    return removed;
+}
+
+// `only`: the target name whose temporary files go ("" for every target).
+int removeLeftoversIn(int folderFd, const std::string& only, int levelsLeft) {
+    int removed = 0;
+    for (const std::string& name : entriesOf(folderFd)) {
+        if (isSafeWriteTemporaryName(name) &&
+            (only.empty() || (name.size() == only.size() + 11 && name.compare(0, only.size(), only) == 0))) {
+            if (removeUnheldTemporaryFile(folderFd, name)) ++removed;
+            continue;
+        }
+        if (levelsLeft <= 0) continue;
+        const int inner = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner < 0) continue; // not a folder, or a link
+        removed += removeLeftoversIn(inner, only, levelsLeft - 1);
+        ::close(inner);
+    }
+    return removed;
+}
+
+int removeLeftovers(const std::string& folder, const std::string& only, int levels) {
+    const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return 0;
+    const int removed = removeLeftoversIn(folderFd, only, levels);
+    ::close(folderFd);
+    return removed;
+}
+
 } // namespace
+
+bool isSafeWriteTemporaryName(const std::string& name) {
+    const std::size_t tail = 1 + kLettersInTemporaryName + 4; // ".xxxxxx.tmp"
+    if (name.size() <= tail || name.compare(name.size() - 4, 4, ".tmp") != 0) return false;
+    const std::size_t dot = name.size() - tail;
+    if (name[dot] != '.') return false;
+    for (std::size_t i = dot + 1; i < dot + 1 + kLettersInTemporaryName; ++i)
+        if (!isTemporaryLetter(name[i])) return false;
+    return true;
+}
+
+int removeSafeWriteLeftovers(const std::string& folder, bool recursive) {
+    return removeLeftovers(folder, "", recursive ? kMostLeftoverLevels : 0);
+}
+
+int removeSafeWriteLeftoversOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return 0;
+    return removeLeftovers(folder, name, 0);
+}
 
 void setSafeWritesFailForTests(bool fail) {
     failAllWrites = fail;
@@ -78,6 +172,9 @@ bool safeWriteFile(const std::string& path, const std::function<bool(FileWriter&
         ::close(folderFd);
         return false;
     }
+    // Held until the file is renamed or removed: the tidy of left-overs passes over it. A
+    // file system without locks still gets the write (the tidy then leaves the file alone).
+    ::flock(fd, LOCK_EX | LOCK_NB);
 
     DescriptorWriter out(fd);
     bool ok = false;

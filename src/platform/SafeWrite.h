@@ -37,6 +37,22 @@ bool safeWriteFile(const std::string& path, const std::string& bytes, Durability
 bool safeWriteFile(const std::string& path, const std::function<bool(FileWriter&)>& writer,
                    Durability durability = Durability::Synced);
 
+// While a safe write runs, its temporary file is locked (flock): a program killed in the
+// middle leaves an unlocked "<name>.<six letters>.tmp" behind, which the tidy below removes
+// at the next start of whatever wrote it.
+//
+// True for a name the safe write gives its temporary files: a non-empty name, ".", six
+// lower-case letters or digits, ".tmp" ("home.map.k3x9qa.tmp"). Nothing else matches: not
+// "notes.tmp", not "home.map.tmp", not "home.map.K3X9QA.tmp".
+bool isSafeWriteTemporaryName(const std::string& fileName);
+// Removes from `folder` the regular files of this user whose names isSafeWriteTemporaryName
+// accepts and that no running safe write holds (in any process); with `recursive`, also in
+// the folders below (a link to a folder is never followed, at most 16 levels). Links and
+// everything else stay. Answers how many went.
+int removeSafeWriteLeftovers(const std::string& folder, bool recursive = false);
+// The same for the temporary files of the one file `path` ("<path>.<six letters>.tmp").
+int removeSafeWriteLeftoversOf(const std::string& path);
+
 // Test hook: while set, every safe write fails before anything is made (a way to make a
 // write fail when tests run as root and file modes do not count).
 void setSafeWritesFailForTests(bool fail);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -104,6 +105,114 @@ int removeLeftoverTempFiles(const std::string& folder, const std::string& prefix
 
 bool makePrivateFolder(const std::string& path) {
     return ::mkdir(path.c_str(), 0700) == 0;
+}
+
+namespace {
+
+// The parent folder and the last name of a path.
+std::pair<std::string, std::string> splitFolderPath(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Whether the name in the folder still is the open entry (nothing was put in its place).
+bool nameStillIs(int folderFd, const std::string& name, int fd) {
+    struct stat named {}, open {};
+    return ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// Removes everything inside the open folder; links are removed, never followed.
+void removeFolderContents(int folderFd, int levelsLeft) {
+    const int listFd = ::dup(folderFd);
+    DIR* listing = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (listing == nullptr) {
+        if (listFd >= 0) ::close(listFd);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(listing);
+    for (const std::string& name : names) {
+        if (::unlinkat(folderFd, name.c_str(), 0) == 0 || levelsLeft <= 0) continue;
+        const int inner = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner < 0) continue;
+        removeFolderContents(inner, levelsLeft - 1);
+        ::close(inner);
+        ::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR);
+    }
+}
+
+} // namespace
+
+FolderInUse::~FolderInUse() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool FolderInUse::create(const std::string& path) {
+    if (fd_ >= 0) return false;
+    const auto [parent, name] = splitFolderPath(path);
+    if (name.empty() || name == "." || name == "..") return false;
+    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) return false;
+    bool made = ::mkdirat(parentFd, name.c_str(), 0700) == 0;
+    const int fd = made ? ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    // A sweep may have taken the fresh folder before the lock: then the name is no longer
+    // this folder, and the caller tries another.
+    const bool marked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && nameStillIs(parentFd, name, fd);
+    if (!marked) {
+        if (fd >= 0) {
+            if (nameStillIs(parentFd, name, fd)) ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+            ::close(fd);
+        }
+        ::close(parentFd);
+        return false;
+    }
+    ::close(parentFd);
+    fd_ = fd;
+    path_ = path;
+    return true;
+}
+
+int removeFoldersNotInUse(const std::string& folder, bool (*isOurs)(const std::string& name)) {
+    if (isOurs == nullptr) return 0;
+    constexpr int kMostLevels = 64;
+    const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return 0;
+    const int listFd = ::dup(folderFd);
+    DIR* listing = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (listing == nullptr) {
+        if (listFd >= 0) ::close(listFd);
+        ::close(folderFd);
+        return 0;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && isOurs(name)) names.push_back(name);
+    }
+    ::closedir(listing);
+    int removed = 0;
+    for (const std::string& name : names) {
+        const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue; // a link, a file, or gone
+        struct stat info {};
+        const bool ours = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+        // A folder still marked by a running program keeps its lock: it stays. Holding the
+        // lock, the sweep empties and removes it.
+        if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && nameStillIs(folderFd, name, fd)) {
+            removeFolderContents(fd, kMostLevels);
+            if (::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) == 0) ++removed;
+        }
+        ::close(fd);
+    }
+    ::close(folderFd);
+    return removed;
 }
 
 bool makeOwnerExecutable(const std::string& path) {

@@ -45,6 +45,37 @@ int removeLeftoverTempFiles(const std::string& folder, const std::string& prefix
 // Makes the folder (its parent must exist) with access for its owner only; false when the
 // name is taken or the folder cannot be made.
 bool makePrivateFolder(const std::string& path);
+
+// A private folder (as makePrivateFolder) marked as in use for the object's life: the
+// folder itself is locked (flock), so removeFoldersNotInUse, in this or any process, passes
+// over it. The lock belongs to the open folder: a program started with `lockDescriptor`
+// handed down (startProgram) keeps the folder marked until it ends too.
+class FolderInUse {
+public:
+    FolderInUse() = default;
+    // Lets this object's hold go; the folder itself stays (the owner removes it).
+    ~FolderInUse();
+    FolderInUse(const FolderInUse&) = delete;
+    FolderInUse& operator=(const FolderInUse&) = delete;
+
+    // Makes and marks the folder; false when the name is taken, the folder cannot be made,
+    // or it cannot be marked (then nothing is left at the name).
+    bool create(const std::string& path);
+    const std::string& path() const { return path_; }
+    // The descriptor holding the mark; -1 when none is held.
+    int lockDescriptor() const { return fd_; }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+// Removes, with everything in them, the folders directly in `folder` whose names `isOurs`
+// accepts, that belong to this user and that no FolderInUse (in any process, or a program
+// it handed its mark to) holds: what a killed run left, marked or not. Links, files and
+// other users' folders stay; nothing inside is followed through a link. Answers how many
+// went.
+int removeFoldersNotInUse(const std::string& folder, bool (*isOurs)(const std::string& name));
 // Gives the owner the right to run a regular file (not a link); false otherwise.
 bool makeOwnerExecutable(const std::string& path);
 

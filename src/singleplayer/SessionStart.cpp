@@ -38,6 +38,7 @@
 #include "graphics/View.h"
 #include "gui/FerrowsGUI.h"
 #include "platform/Clock.h"
+#include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
 #include "singleplayer/SinglePlayer.h"
 #include "sound/SoundEngine.h"
@@ -251,6 +252,8 @@ void beginStart(SinglePlayer& s, View* view, const std::string& mapFileName, boo
     s.menuOpen = 0;
     s.enterMapScriptsPending = !resumed;
     log.writeText("startSinglePlayerGame ").writeText(mapFileName).writeText("\n");
+    // What a killed run's safe writes of the player file and the maps left in "tempsave/".
+    platform::removeSafeWriteLeftovers(getUserSavePath(kTempSave));
     getOptions().save();
     log.flush();
     if (!mapFileName.empty()) markAreasVisited(s, mapFileName);

@@ -5,6 +5,9 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "EngineFixture.h"
 #include "editor/Editor.h"
@@ -526,6 +529,45 @@ TEST_F(GameEngineTest, EditorStartAlwaysReloadsAndLoadsTheNamedMap) {
     }
     EXPECT_EQ(callsStartingWith("loadWorld").size(), 0u);
     EXPECT_EQ(count("load_info"), 1);
+}
+
+// A save the program was killed in leaves the safe write's temporary file; the editor's
+// next start removes those of the folders it writes, and nothing else.
+TEST_F(GameEngineTest, EditorStartRemovesWhatKilledSavesLeft) {
+    namespace fs = std::filesystem;
+    const std::string home = std::getenv("HOME");
+    ModInfo mod;
+    mod.id = 12;
+    mod.name = "downloaded";
+    mod.folder = home + "/mod12-leftovers";
+    const std::optional<std::string> documents = platform::documentsFolder();
+    ASSERT_TRUE(documents.has_value());
+    for (const char* sub : {"/maps/caves", "/objects", "/dialogue", "/script", "/sound"})
+        fs::create_directories(mod.folder + sub);
+    fs::create_directories(*documents + "/Tallowfen/map_backup");
+    testsupport::writeFile(mod.folder + "/maps/home.map", "the saved map");
+    std::vector<std::string> killed;
+    for (const std::string& path : {mod.folder + "/maps/home.map", mod.folder + "/maps/caves/deep.map",
+                                   mod.folder + "/objects/chest.ob2", mod.folder + "/dialogue/smith.dia",
+                                   mod.folder + "/script/races.ini",
+                                   *documents + "/Tallowfen/map_backup/home.map_03.07.26_10.00.00.backup"})
+        killed.push_back(testsupport::leaveKilledSafeWrite(path, "half written"));
+    // A modder's own files, even named like the helper's, outside the folders the editor
+    // writes; and files in them that only end in ".tmp".
+    const std::vector<std::string> kept = {
+        testsupport::leaveKilledSafeWrite(mod.folder + "/sound/wind.ogg", "the modder's"),
+        mod.folder + "/maps/notes.tmp", mod.folder + "/maps/home.map.tmp", mod.folder + "/maps/home.map.ABCDEF.tmp"};
+    for (std::size_t i = 1; i < kept.size(); ++i) testsupport::writeFile(kept[i], "the modder's");
+    getModConfig().initializeMod(mod);
+    auto engine = makeEngine();
+    enterTitle(*engine);
+    engine->startEditor("");
+    ASSERT_NE(engine->editor, nullptr);
+    for (const std::string& path : killed) EXPECT_FALSE(fs::exists(path)) << path;
+    for (const std::string& path : kept) EXPECT_EQ(testsupport::readFile(path), "the modder's") << path;
+    EXPECT_EQ(testsupport::readFile(mod.folder + "/maps/home.map"), "the saved map");
+    engine.reset();
+    fs::remove_all(mod.folder);
 }
 
 TEST_F(GameEngineTest, ExitFromTheEditorLeavesAfterTheEditorsFrameForTheTitle) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "engine/StepHook.h"
 #include "frontend/ModScreen.h"
 #include "platform/UserFolders.h"
+#include "platform/zip/StagingFolder.h"
 #include "support/FolderSnapshot.h"
 #include "support/TempFolder.h"
 #include "support/TestWebServer.h"
@@ -464,6 +466,34 @@ TEST_F(ModInstallerTest, TreesOfAKilledRunAreSetAsideAtTheStartAndRemovedAfter) 
               1);
     // startInstaller waited for their removal.
     EXPECT_EQ(entriesOf(base + "/discarded"), std::set<std::string>{});
+}
+
+// A disk that fills up while the package unpacks is told as a full disk, with the folder
+// whose disk it is, never as a damaged package; the old installation stays whole.
+TEST_F(ModInstallerTest, AFullDiskWhileUnpackingNamesTheDisk) {
+    installedVersionOne();
+    Files files = kVersionTwo;
+    files["maps/big.map"] = std::string(200000, 'b');
+    const std::string two = zipOf(files);
+    server.setRoutes({{"/pkg/two.zip", WebRoute(200, two)}});
+    ModInfo& mod = record(7, "pkg/two.zip", int32_t(two.size()), 2000);
+    mod.isInstalled = true;
+    mod.installedDate = 1000;
+    startInstaller();
+    const testsupport::FolderSnapshot before = testsupport::snapshotFolder(base);
+    // The unpacked files' writes fail as a full disk's do, some way into the package.
+    platform::setStagingWriteFailureForTests(ENOSPC, 4096);
+    install(mod, true);
+    platform::setStagingWriteFailureForTests(0, 0);
+    EXPECT_TRUE(mod.error);
+    EXPECT_EQ(mod.installFailure.load(), kInstallFailureDiskFull);
+    const std::vector<std::string> lines = installer->takeLogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("the disk holding " + base + " is full"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find("damaged"), std::string::npos) << lines[0];
+    EXPECT_TRUE(mod.isInstalled);
+    EXPECT_EQ(mod.installedDate.load(), 1000);
+    EXPECT_EQ(testsupport::snapshotFolder(base), before);
 }
 
 TEST_F(ModInstallerTest, TheLeftOversOfAnEarlierRunGoWhenTheInstallerStarts) {

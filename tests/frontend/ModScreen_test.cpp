@@ -1218,10 +1218,16 @@ TEST_F(BrowserTest, AListRefreshAnInstallAndARemoveBoxAtOnce) {
     launcher->startModListThread();
     launcher->modListThread->join(); // the first visit's list
     ModInfo* listed = nullptr;
+    std::string listedName;
+    int32_t listedId = 0;
     {
+        // The refresh below rewrites the record's fields under the list's mutex: what the
+        // checks need is read here, under it, not from the record while the worker merges.
         std::lock_guard<std::mutex> lock(launcher->modListMutex);
         ASSERT_EQ(launcher->mods.size(), 301u);
         listed = launcher->mods[150].get();
+        listedName = listed->name;
+        listedId = listed->id;
     }
     boxAnswer = true;
     idle();
@@ -1236,7 +1242,7 @@ TEST_F(BrowserTest, AListRefreshAnInstallAndARemoveBoxAtOnce) {
         EXPECT_TRUE(getOptions().ownMods.empty());
         AttemptsSeen& seen = attemptsSeen();
         std::unique_lock<std::mutex> lock(seen.mutex);
-        const std::string attempt = "ModInstaller::attempt " + std::to_string(listed->id);
+        const std::string attempt = "ModInstaller::attempt " + std::to_string(listedId);
         seen.changed.wait(lock, [&] {
             return std::find(seen.steps.begin(), seen.steps.end(), attempt) != seen.steps.end();
         });
@@ -1246,7 +1252,7 @@ TEST_F(BrowserTest, AListRefreshAnInstallAndARemoveBoxAtOnce) {
         launcher->modListThread->join();
         EXPECT_TRUE(listed->isInstalled.load());
         EXPECT_FALSE(listed->error.load());
-        EXPECT_TRUE(drew(listed->name));
+        EXPECT_TRUE(drew(listedName));
     });
     EXPECT_TRUE(run());
     EXPECT_EQ(boxes.size(), 1u);

@@ -326,6 +326,23 @@ TEST_F(PublishTest, OnlyTheSubFolderFilesArePackedUnderTheDatedName) {
     EXPECT_TRUE(fs::exists(mod.folder + "/Fen Tales_2026.03.07.zip"));
 }
 
+// A save the program was killed in leaves the safe write's temporary file beside the map:
+// it is never packed; a modder's own file that merely ends in ".tmp" is.
+TEST_F(PublishTest, WhatAKilledSaveLeftIsNeverPacked) {
+    setPublishDateForTests(2026, 3, 7);
+    const std::string killed = testsupport::leaveKilledSafeWrite(mod.folder + "/maps/home.map", "half a map");
+    fs::create_directories(mod.folder + "/script");
+    const std::string killedIni = testsupport::leaveKilledSafeWrite(mod.folder + "/script/items.ini", "half");
+    testsupport::writeFile(mod.folder + "/gui/sub/notes.tmp", "mine");
+    zipModForPublishing(mod, *screen);
+    EXPECT_EQ(archiveNames(screen->zipPath),
+              (std::set<std::string>{"gui/sub/logo.png", "gui/sub/notes.tmp", "maps/home.map", "script/installed.txt",
+                                     "script/reqversion.txt"}));
+    EXPECT_GT(screen->zipSize, 0);
+    EXPECT_TRUE(fs::exists(killed)) << "publishing leaves the files as they are";
+    EXPECT_TRUE(fs::exists(killedIni));
+}
+
 TEST_F(PublishTest, AHostileNameOrAFailedArchivePacksNothing) {
     setPublishDateForTests(2026, 3, 7);
     for (const std::string name : {"../up", "a/b", "a\\b", ".."}) {

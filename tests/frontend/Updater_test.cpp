@@ -4,6 +4,7 @@
 // behind. Packages are built here with ZipWriter and signed with a fresh key pair.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,6 +24,7 @@
 #include "platform/UserFolders.h"
 #include "platform/gl/GlWindow.h"
 #include "platform/net/Http.h"
+#include "platform/zip/StagingFolder.h"
 #include "support/SmallRealWindow.h"
 #include "support/ZipWriter.h"
 
@@ -302,6 +304,10 @@ TEST_F(UpdaterTest, ASignedPackageIsUnpackedAndHandedOverToItsUpdaterProgram) {
     const std::vector<std::string> left = tempEntries("Tal");
     EXPECT_EQ(left, std::vector<std::string>{fs::path(folder.substr(0, folder.size() - 1)).filename().string()});
 
+    // Another start meanwhile (a second game) leaves the accepted folder: it is marked.
+    { Updater another("/opt/game/", "tallowfen", "", 1.0f, keyPath); }
+    ASSERT_TRUE(fs::is_regular_file(folder + "Updater"));
+
     // The hand-over starts the package's program with the game's path.
     EXPECT_TRUE(updater->launchUpdaterProgram());
     for (int waited = 0; waited < 10000 && !testsupport::fileExists(recordPath); ++waited)
@@ -551,6 +557,67 @@ TEST_F(UpdaterTest, PackageFilesOfKilledRunsGoAtTheNextStart) {
     fs::remove(running.path());
     fs::remove(tmp + "/" + prefix + "longer-name");
     fs::remove(tmp + "/" + prefix + "linked");
+}
+
+// An unpack folder of a killed run (unmarked, or marked by a run that is gone) goes when
+// the next run starts; one a running download or updater program marks stays, and so does
+// everything not named as an unpack folder, a link among them.
+TEST_F(UpdaterTest, UnpackFoldersOfKilledRunsGoAtTheNextStart) {
+    const std::string tmp = platform::tempFolder();
+    testsupport::writeFile(tmp + "/Tallowfen1234/Updater", "#!/bin/sh\n");
+    testsupport::writeFile(tmp + "/Tallowfen1234/data/version.txt", "1.020\n");
+    {
+        platform::FolderInUse killed;
+        ASSERT_TRUE(killed.create(tmp + "/Tallowfen5678_1"));
+        testsupport::writeFile(tmp + "/Tallowfen5678_1/data/filler.bin", "half");
+    }
+    platform::FolderInUse running;
+    ASSERT_TRUE(running.create(tmp + "/Tallowfen9999"));
+    testsupport::writeFile(tmp + "/Tallowfen9999/Updater", "running");
+    EXPECT_FALSE(platform::FolderInUse().create(tmp + "/Tallowfen9999")) << "a taken name is never shared";
+    for (const char* other : {"Tallowfenabc", "Tallowfen12_x", "Tallowfen_1", "tallowfen42"})
+        fs::create_directories(tmp + "/" + other);
+    testsupport::writeFile(tmp + "/Tallowfen77", "a file, not a folder");
+    testsupport::writeFile(root_ + "/precious/kept.txt", "kept");
+    fs::create_directory_symlink(root_ + "/precious", tmp + "/Tallowfen88");
+
+    Updater updater("/opt/game/", "tallowfen", "", 1.0f, keyPath);
+    EXPECT_FALSE(fs::exists(tmp + "/Tallowfen1234"));
+    EXPECT_FALSE(fs::exists(tmp + "/Tallowfen5678_1"));
+    EXPECT_EQ(testsupport::readFile(tmp + "/Tallowfen9999/Updater"), "running");
+    for (const char* other : {"Tallowfenabc", "Tallowfen12_x", "Tallowfen_1", "tallowfen42"})
+        EXPECT_TRUE(fs::is_directory(tmp + "/" + other)) << other;
+    EXPECT_EQ(testsupport::readFile(tmp + "/Tallowfen77"), "a file, not a folder");
+    EXPECT_TRUE(fs::is_symlink(tmp + "/Tallowfen88"));
+    EXPECT_EQ(testsupport::readFile(root_ + "/precious/kept.txt"), "kept");
+    for (const char* other : {"Tallowfenabc", "Tallowfen12_x", "Tallowfen_1", "tallowfen42", "Tallowfen77",
+                              "Tallowfen88", "Tallowfen9999"})
+        fs::remove_all(tmp + "/" + other);
+}
+
+// A disk that fills up while the package unpacks says so and names the disk's folder; the
+// unpack folder goes.
+TEST_F(UpdaterTest, AFullDiskWhileUnpackingNamesTheDisk) {
+    const std::string package = goodPackage();
+    auto updater = offer(package, sign(package), keyPath, {});
+    platform::setStagingWriteFailureForTests(ENOSPC, 0);
+    getGameLog().flush();
+    clearLog();
+    idle();
+    click("Update to version 1.020");
+    waitUntil([&] { return shows("Cancel") && drewContaining("The update could not be unpacked: "); });
+    check([&] {
+        EXPECT_TRUE(drewContaining("the disk holding " + platform::tempFolder() + " is full")) << ::testing::PrintToString(texts);
+        EXPECT_FALSE(drewContaining("damaged"));
+    });
+    click("Cancel");
+    updater->runUpdateDialog();
+    steps.clear();
+    platform::setStagingWriteFailureForTests(0, 0);
+    EXPECT_FALSE(updater->isUpdateAccepted());
+    EXPECT_TRUE(tempEntries("Tal").empty());
+    EXPECT_NE(logText().find("Updater: the package could not be unpacked: the disk holding "), std::string::npos)
+        << logText();
 }
 
 // Without a length the bar says "Downloading..." and shows no percentage until the whole

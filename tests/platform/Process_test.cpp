@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "platform/Process.h"
+#include "platform/TempFiles.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -34,6 +36,41 @@ TEST(ProcessTest, ArgumentsReachTheProgramUnchanged) {
     ASSERT_TRUE(platform::startProgram("sh", {"-c", recordFirstArgument, "sh", "", out2}));
     EXPECT_EQ(waitForFile(out2), "");
     std::filesystem::remove_all(folder);
+}
+
+// A folder's mark handed down to a started program stays while that program runs, after the
+// starter let its own go; a program started without it never holds it.
+TEST(ProcessTest, AHandedDownFolderMarkLastsAsLongAsTheProgram) {
+    namespace fs = std::filesystem;
+    const std::string folder = testsupport::makeTempFolder("hand-down-");
+    const auto isOurs = [](const std::string& name) { return name.rfind("unpack", 0) == 0; };
+    // The child says it runs, then waits until the test writes a line into its pipe.
+    const char* const waitForGo = "printf x > \"$1.part\" && mv \"$1.part\" \"$1\" && read line < \"$2\"";
+    for (const bool handDown : {false, true}) {
+        SCOPED_TRACE(handDown ? "handed down" : "kept");
+        const std::string marked = folder + "/unpack" + (handDown ? "1" : "2");
+        auto mark = std::make_unique<platform::FolderInUse>();
+        ASSERT_TRUE(mark->create(marked));
+        const std::string started = folder + "/started" + (handDown ? "1" : "2");
+        const std::string go = folder + "/go" + (handDown ? "1" : "2");
+        ASSERT_TRUE(testsupport::makeFifo(go));
+        ASSERT_TRUE(platform::startProgram("/bin/sh", {"-c", waitForGo, "sh", started, go},
+                                           handDown ? mark->lockDescriptor() : -1));
+        EXPECT_EQ(waitForFile(started), "x");
+        // While this program holds it, the folder stays whatever the child does.
+        EXPECT_EQ(platform::removeFoldersNotInUse(folder, isOurs), 0);
+        mark.reset();
+        EXPECT_EQ(platform::removeFoldersNotInUse(folder, isOurs), handDown ? 0 : 1);
+        EXPECT_EQ(fs::is_directory(marked), handDown);
+        testsupport::writeFile(go, "go\n"); // the child ends
+        // Its end lets the mark go (waited for up to a generous limit).
+        for (int i = 0; i < 1000 && fs::exists(marked); ++i) {
+            platform::removeFoldersNotInUse(folder, isOurs);
+            if (fs::exists(marked)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_FALSE(fs::exists(marked));
+    }
+    fs::remove_all(folder);
 }
 
 TEST(ProcessTest, AMissingProgramIsReported) {

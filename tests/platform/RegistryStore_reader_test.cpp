@@ -109,6 +109,23 @@ TEST(RegistryStoreTest, AMissingFileIsAnEmptyKey) {
     EXPECT_FALSE(testsupport::fileExists(key.filePath()));
 }
 
+// A run killed while it wrote a key's file left the safe write's temporary file beside it:
+// the key's first use in the next run removes it; another key's stays until that key is used.
+TEST(RegistryStoreTest, AKilledWritesTemporaryFileGoesAtTheKeysFirstUse) {
+    RegistryKey key = freshKey("Test\\Killed");
+    ASSERT_TRUE(key.writeNumber("kept", 5));
+    RegistryKey other = freshKey("Test\\KilledOther");
+    ASSERT_TRUE(other.writeNumber("kept", 6));
+    const std::string left = testsupport::leaveKilledSafeWrite(key.filePath(), "n kept=");
+    const std::string otherLeft = testsupport::leaveKilledSafeWrite(other.filePath(), "n kept=");
+    platform::reloadRegistryFiles(); // as the next run starts
+    EXPECT_EQ(RegistryKey("Test\\Killed").readNumber("kept"), 5);
+    EXPECT_FALSE(testsupport::fileExists(left));
+    EXPECT_TRUE(testsupport::fileExists(otherLeft));
+    EXPECT_EQ(RegistryKey("Test\\KilledOther").readNumber("kept"), 6);
+    EXPECT_FALSE(testsupport::fileExists(otherLeft));
+}
+
 TEST(RegistryStoreTest, ADamagedLineLosesOnlyItself) {
     const std::string path = configFile("Test\\Damaged");
     testsupport::writeFile(path,

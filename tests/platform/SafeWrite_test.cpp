@@ -180,6 +180,59 @@ TEST_F(SafeWriteTest, LinksAtTheTemporaryOrTargetNameAreNeverFollowed) {
     }
 }
 
+// Only the helper's own temporary names count as left-overs; every other file ending in
+// ".tmp", a link, a folder and whatever a link leads to stay.
+TEST_F(SafeWriteTest, TheTidyRemovesOnlyTheTemporaryFilesOfKilledWrites) {
+    namespace fs = std::filesystem;
+    writeFile(folder + "/maps/home.map", "map");
+    const std::string killed = testsupport::leaveKilledSafeWrite(folder + "/maps/home.map", "half a map");
+    fs::create_directories(folder + "/maps/caves");
+    const std::string nested = testsupport::leaveKilledSafeWrite(folder + "/maps/caves/deep.map", "half");
+    const std::string other = testsupport::leaveKilledSafeWrite(folder + "/maps/other.map", "half");
+    writeFile(folder + "/outside/victim.abcdef.tmp", "precious");
+    const testsupport::FolderSnapshot outside = testsupport::snapshotFolder(folder + "/outside");
+    const char* const kept[] = {"notes.tmp", "home.map.tmp", "home.map.ABCDEF.tmp", "home.map.abcde.tmp",
+                                "home.map.abcdefg.tmp", ".abcdef.tmp", "home.map.abc-ef.tmp", "home.map.abcdef.tmp~"};
+    for (const char* name : kept) writeFile(folder + "/maps/" + name, "the modder's");
+    fs::create_directories(folder + "/maps/folder.abcdef.tmp");
+    testsupport::makeLink(folder + "/outside/victim.abcdef.tmp", folder + "/maps/link.abcdef.tmp");
+    testsupport::makeLink(folder + "/outside", folder + "/maps/linked");
+    for (const char* name : {"home.map.k3x9qa.tmp", "a.000000.tmp"})
+        EXPECT_TRUE(platform::isSafeWriteTemporaryName(name)) << name;
+    for (const char* name : kept) EXPECT_FALSE(platform::isSafeWriteTemporaryName(name)) << name;
+
+    // One file's own: only "other.map"'s goes.
+    EXPECT_EQ(platform::removeSafeWriteLeftoversOf(folder + "/maps/other.map"), 1);
+    EXPECT_FALSE(fileExists(other));
+    EXPECT_TRUE(fileExists(killed));
+    // The folder alone, then with the folders below (never through the link).
+    EXPECT_EQ(platform::removeSafeWriteLeftovers(folder + "/maps"), 1);
+    EXPECT_FALSE(fileExists(killed));
+    EXPECT_TRUE(fileExists(nested));
+    EXPECT_EQ(platform::removeSafeWriteLeftovers(folder + "/maps", true), 1);
+    EXPECT_FALSE(fileExists(nested));
+    for (const char* name : kept) EXPECT_EQ(readFile(folder + "/maps/" + name), "the modder's") << name;
+    EXPECT_TRUE(fs::is_directory(folder + "/maps/folder.abcdef.tmp"));
+    EXPECT_TRUE(fs::is_symlink(folder + "/maps/link.abcdef.tmp"));
+    EXPECT_EQ(testsupport::snapshotFolder(folder + "/outside"), outside);
+    EXPECT_EQ(readFile(folder + "/maps/home.map"), "map");
+}
+
+// A write still running (in this or another program) holds its temporary file: a tidy
+// meanwhile leaves it, and the write completes.
+TEST_F(SafeWriteTest, TheTidyPassesOverAWriteStillRunning) {
+    const std::string target = folder + "/player.dat";
+    writeFile(target, "old");
+    int removedMeanwhile = -1;
+    ASSERT_TRUE(platform::safeWriteFile(target, [&](platform::FileWriter& out) {
+        removedMeanwhile = platform::removeSafeWriteLeftovers(folder);
+        return out.write(std::string("new"));
+    }));
+    EXPECT_EQ(removedMeanwhile, 0);
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_TRUE(noTemporaryFiles(folder));
+}
+
 TEST_F(SafeWriteTest, TheTestHookFailsEveryWrite) {
     const std::string target = folder + "/kept.dat";
     writeFile(target, "old");

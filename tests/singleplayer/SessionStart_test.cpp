@@ -414,6 +414,22 @@ TEST_F(SessionStartTest, AMapLeftIsKeptInTempsaveAndComesBackAsLeft) {
     EXPECT_EQ(stone->y, 1.0f);
 }
 
+// A run killed while it wrote the player file or a map into "tempsave/" left the safe
+// write's temporary files there: the next start removes them, and only them.
+TEST_F(SessionStartTest, AStartRemovesWhatKilledWritesLeftInTempsave) {
+    makeMap("village.map", nullptr);
+    start("village.map");
+    start("village.map"); // a map change: the player file and the map are in "tempsave/"
+    const std::string player = testsupport::leaveKilledSafeWrite(userTempsave() + "player.dat", "half a player");
+    const std::string map = testsupport::leaveKilledSafeWrite(userTempsave() + "village.map", "half a map");
+    testsupport::writeFile(userTempsave() + "notes.tmp", "not a safe write's");
+    start("village.map");
+    EXPECT_FALSE(fs::exists(player));
+    EXPECT_FALSE(fs::exists(map));
+    EXPECT_EQ(testsupport::readFile(userTempsave() + "notes.tmp"), "not a safe write's");
+    EXPECT_TRUE(fs::is_regular_file(userTempsave() + "player.dat"));
+}
+
 TEST_F(SessionStartTest, VisitingAMapMarksItsOpenedAreasBeforeThePlayerFileIsWritten) {
     makeMap("village.map", nullptr);
     makeMap("field.map", nullptr);

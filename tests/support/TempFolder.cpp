@@ -1,13 +1,17 @@
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 #include <sys/stat.h>
+
+#include "platform/SafeWrite.h"
 
 namespace testsupport {
 
@@ -40,6 +44,30 @@ bool makeFifo(const std::string& path) {
 bool fileExists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(path, ec);
+}
+
+std::string leaveKilledSafeWrite(const std::string& path, const std::string& bytes) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + ".";
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::vector<std::string> before;
+    for (const auto& entry : fs::directory_iterator(folder)) before.push_back(entry.path().string());
+    std::string temporary;
+    // The write is given up once its temporary file's name is known; the helper then removes
+    // the file, and the test puts one back at that name as a killed program would leave it.
+    platform::safeWriteFile(path, [&](platform::FileWriter&) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) == 0 && platform::isSafeWriteTemporaryName(name) &&
+                std::find(before.begin(), before.end(), entry.path().string()) == before.end())
+                temporary = entry.path().string();
+        }
+        return false;
+    });
+    if (temporary.empty()) throw std::runtime_error("the safe write made no temporary file beside " + path);
+    writeFile(temporary, bytes);
+    return temporary;
 }
 
 } // namespace testsupport

@@ -18,6 +18,36 @@ namespace platform {
 
 namespace {
 
+std::atomic<int> stagingFailureErrno{0};
+std::atomic<uint64_t> stagingFailureAfter{0};
+std::atomic<uint64_t> stagingBytesSinceHook{0};
+
+// The writer the staging folder hands out: the descriptor's, or, while the test hook is
+// set, one that fails as the hook says once its bytes are used up.
+class StagingWriter final : public FileWriter {
+public:
+    explicit StagingWriter(int fd) : out_(fd) {}
+    using FileWriter::write;
+    bool write(const void* data, std::size_t size) override {
+        const int failWith = stagingFailureErrno.load();
+        if (failWith != 0 && stagingBytesSinceHook.fetch_add(size) + size > stagingFailureAfter.load()) {
+            injected_ = failWith;
+            return false;
+        }
+        return injected_ == 0 && out_.write(data, size);
+    }
+    bool failed() const { return injected_ != 0 || out_.failed(); }
+    int errorNumber() const { return injected_ != 0 ? injected_ : out_.errorNumber(); }
+
+private:
+    DescriptorWriter out_;
+    int injected_ = 0;
+};
+
+bool isNoRoom(int errorNumber) {
+    return errorNumber == ENOSPC || errorNumber == EDQUOT;
+}
+
 bool fail(std::string* error, const std::string& text) {
     if (error != nullptr) *error = text;
     return false;
@@ -96,7 +126,9 @@ int makeChain(int folderFd, const std::vector<std::string>& parts, std::size_t c
     int current = folderFd;
     for (std::size_t i = 0; i < count; ++i) {
         if (::mkdirat(current, parts[i].c_str(), 0755) != 0 && errno != EEXIST) {
+            const int cause = errno; // kept for the caller (a full disk is told as such)
             if (current != folderFd) ::close(current);
+            errno = cause;
             return -1;
         }
         const int next = openFolderAt(current, parts[i]);
@@ -153,6 +185,12 @@ bool mergeInto(int fromFd, int toFd) {
 
 } // namespace
 
+void setStagingWriteFailureForTests(int errorNumber, uint64_t afterBytes) {
+    stagingFailureAfter = afterBytes;
+    stagingBytesSinceHook = 0;
+    stagingFailureErrno = errorNumber;
+}
+
 StagingFolder::~StagingFolder() {
     discard();
 }
@@ -168,6 +206,7 @@ void StagingFolder::closeAll() {
 bool StagingFolder::begin(const std::string& target, std::string* error) {
     discard();
     committed_ = false;
+    diskFull_ = false;
     std::string path = target;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     const auto slash = path.find_last_of('/');
@@ -256,7 +295,10 @@ bool StagingFolder::makeFolder(const std::string& relative, std::string* error) 
     if (stagingFd_ < 0) return fail(error, "no staging folder");
     const std::vector<std::string> parts = componentsOf(relative);
     const int folder = makeChain(stagingFd_, parts, parts.size());
-    if (folder < 0) return fail(error, "folder cannot be made");
+    if (folder < 0) {
+        diskFull_ = diskFull_ || isNoRoom(errno);
+        return fail(error, isNoRoom(errno) ? "the disk is full" : "folder cannot be made");
+    }
     if (folder != stagingFd_) ::close(folder);
     return true;
 }
@@ -267,18 +309,29 @@ bool StagingFolder::writeFile(const std::string& relative, const std::function<b
     const std::vector<std::string> parts = componentsOf(relative);
     if (parts.empty()) return fail(error, "empty entry name");
     const int folder = makeChain(stagingFd_, parts, parts.size() - 1);
-    if (folder < 0) return fail(error, "folder cannot be made");
+    if (folder < 0) {
+        diskFull_ = diskFull_ || isNoRoom(errno);
+        return fail(error, isNoRoom(errno) ? "the disk is full" : "folder cannot be made");
+    }
     const int fd = ::openat(folder, parts.back().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
+        const int openError = errno;
         if (folder != stagingFd_) ::close(folder);
-        return fail(error, "file cannot be made");
+        diskFull_ = diskFull_ || isNoRoom(openError);
+        return fail(error, isNoRoom(openError) ? "the disk is full" : "file cannot be made");
     }
-    DescriptorWriter out(fd);
+    StagingWriter out(fd);
     // Not synced here: the commit syncs everything staged at once.
     bool ok = writer(out) && !out.failed();
-    if (::close(fd) != 0) ok = false;
+    int writeError = out.errorNumber();
+    if (::close(fd) != 0) {
+        if (ok) writeError = errno;
+        ok = false;
+    }
     if (folder != stagingFd_) ::close(folder);
-    return ok ? true : fail(error, "file cannot be written");
+    if (ok) return true;
+    diskFull_ = diskFull_ || isNoRoom(writeError);
+    return fail(error, isNoRoom(writeError) ? "the disk is full" : "file cannot be written");
 }
 
 bool StagingFolder::commit(std::string* error) {

@@ -4,6 +4,7 @@
 // open folder handles and never follows a link: a link already in the target folder can
 // neither redirect a write nor be written through, and a discarded staging folder leaves
 // nothing behind. One object per extraction, used by one thread.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -29,9 +30,13 @@ public:
     // Makes the folder (with its parents) inside the staging folder.
     bool makeFolder(const std::string& relative, std::string* error = nullptr);
     // Writes the file inside the staging folder (parents made); the writer returns false to
-    // give up. The file is not synced here: `commit` syncs everything staged at once.
+    // give up. The file is not synced here: `commit` syncs everything staged at once. A file,
+    // folder or write refused for lack of room (ENOSPC, EDQUOT) says "the disk is full" and
+    // sets `diskFull`.
     bool writeFile(const std::string& relative, const std::function<bool(FileWriter&)>& writer,
         std::string* error = nullptr);
+    // A write, file or folder of this staging folder was refused because the disk is full.
+    bool diskFull() const { return diskFull_; }
     // Syncs everything staged (one sync of its file system), then moves it into place: the
     // staging folder becomes the target, or its entries join the existing target (files
     // replace files, folders merge).
@@ -47,8 +52,14 @@ private:
     std::string targetName_;
     std::string stagingName_;
     bool committed_ = false;
+    bool diskFull_ = false;
 
     void closeAll();
 };
+
+// Test hook: the staging folders' file writes fail with the system error `errorNumber`
+// (ENOSPC: as a full disk would) once `afterBytes` bytes were written in this process since
+// the hook was set; 0 stops it. Tests run as root, where file modes cannot make a write fail.
+void setStagingWriteFailureForTests(int errorNumber, uint64_t afterBytes);
 
 } // namespace platform
