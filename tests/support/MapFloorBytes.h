@@ -3,13 +3,16 @@
 // length of the world block and the block, then the floor section), cut out by reading the
 // section's own counts: header, terrain and texture names, water path, cell count and the
 // runs until every cell is covered. Empty when the file is not in that form or ends early.
-// For tests that compare what the floor of a saved map holds, byte for byte.
+// For tests that compare what the floor of a saved map holds, byte for byte. Without
+// `withTerrains` the terrain table (count and names) is left out: the table is derived from
+// the textures and heights by every load, so a map written without it (the demo map
+// generator's) gains it on its first save.
 #include <cstdint>
 #include <string>
 
 namespace testsupport {
 
-inline std::string mapFloorSection(const std::string& file) {
+inline std::string mapFloorSection(const std::string& file, bool withTerrains = true) {
     size_t at = 0;
     bool ok = true;
     const auto take = [&](size_t bytes) -> uint64_t {
@@ -29,8 +32,10 @@ inline std::string mapFloorSection(const std::string& file) {
     if (take(2) != 25421 || take(2) != 7) return {};
     take(2); // seed
     take(4); // water speed
+    const size_t tableStart = at;
     const uint64_t terrains = take(4);
     for (uint64_t i = 0; ok && i < terrains; ++i) skipName();
+    const size_t tableEnd = at;
     const uint64_t textures = take(2);
     for (uint64_t i = 0; ok && i < textures; ++i) skipName();
     skipName(); // water texture
@@ -41,7 +46,9 @@ inline std::string mapFloorSection(const std::string& file) {
         if (length == 0) ok = false;
         covered += length;
     }
-    return ok ? file.substr(start, at - start) : std::string();
+    if (!ok) return {};
+    if (withTerrains) return file.substr(start, at - start);
+    return file.substr(start, tableStart - start) + file.substr(tableEnd, at - tableEnd);
 }
 
 } // namespace testsupport

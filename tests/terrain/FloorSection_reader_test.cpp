@@ -381,13 +381,19 @@ TEST_F(FloorMapTest, ASavedMapKeepsItsFloor) {
         ASSERT_EQ(textureOf(v), texture[size_t(v)]) << v;
         ASSERT_EQ(floor().getVertexHeight(v), height[size_t(v)]) << v;
     }
-    // Loaded and saved again with no edit, and again: the floor's bytes stay the first save's.
-    const std::string first = testsupport::mapFloorSection(testsupport::readFile("maps/floor.map"));
+    // Loaded and saved again with no edit, and again: the floor's bytes stay the first save's
+    // (but for the terrain table, which the load derives and the first save did not hold
+    // whole), and from the first save of a loaded map on they stay as they are.
+    const std::string first = testsupport::mapFloorSection(testsupport::readFile("maps/floor.map"), false);
     ASSERT_FALSE(first.empty());
+    std::string loadedSave;
     for (const char* again : {"maps/floor2.map", "maps/floor3.map"}) {
         SCOPED_TRACE(again);
         ASSERT_TRUE(saveWorld(world_, again, false, nullptr));
-        EXPECT_TRUE(testsupport::mapFloorSection(testsupport::readFile(again)) == first);
+        const std::string saved = testsupport::readFile(again);
+        EXPECT_TRUE(testsupport::mapFloorSection(saved, false) == first);
+        if (loadedSave.empty()) loadedSave = testsupport::mapFloorSection(saved);
+        else EXPECT_TRUE(testsupport::mapFloorSection(saved) == loadedSave);
         freshWorld();
         ASSERT_TRUE(loadWorld(world_, again));
     }
