@@ -1,5 +1,9 @@
 #include "engine/GameEngine.h"
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "content/AssetCaches.h"
 #include "content/LoadInfo.h"
 #include "content/ParticleType.h"
@@ -375,14 +379,22 @@ void GameEngine::startEditor(const std::string& mapName) {
     startWorld(theView, true);
     editor = new Editor(this, theView, currentWorld);
     if (!mapName.empty()) {
-        editor->mapName = editorMapName;
-        // The name becomes a path only through the map-name check and the content lookup:
-        // a refused or missing map leaves the new empty world.
+        // The name becomes a path only through the map-name check and the content lookup.
         ModConfig& config = getModConfig();
         std::string path;
         if (mapNameToPath("maps/", mapName, path)) path = config.contentFilePath(config.resolvePath(path));
         else path.clear();
-        if (!path.empty()) loadWorld(currentWorld, path);
+        // The map the editor had open comes back with its name only when its copy loads. A
+        // refused, missing, damaged or newer copy (the last two say so in the load) leaves
+        // the new empty world without a name, as a failed Load does: the next Save asks for
+        // one and never writes the empty world over the modder's map.
+        if (!path.empty() && loadWorld(currentWorld, path)) {
+            editor->mapName = editorMapName;
+        } else {
+            std::error_code missing;
+            if (path.empty() || !std::filesystem::is_regular_file(path, missing))
+                reportError("Couldn't load file " + (path.empty() ? mapName : path), false);
+        }
         World::resetAllAnimations(currentWorld);
         editor->resetCamera();
     }

@@ -3,6 +3,9 @@
 //
 // Pixel (buffer row i, column k) belongs to vertex (row k, column i). A heightmap pixel is
 // grey: 255 at the high limit -10 (the highest ground), 0 at 8; import reads the red byte.
+// The grey is 255 less the height's level, through the floor's one conversion of the map
+// file, so a picture imported and exported again, or a floor exported and imported, keeps
+// every level; a height between levels goes out as the lower ground's grey.
 // A texture-map pixel is the index of the cell's texture among the content's terrain sets
 // (red the low byte, green the high byte); an unknown name goes out as set 0.
 //
@@ -23,7 +26,7 @@
 
 namespace {
 
-constexpr float kExchangeRange = static_cast<float>(FloorSceneNode::kHighLimit - FloorSceneNode::kLowLimit);
+constexpr float kHighestHeight = static_cast<float>(FloorSceneNode::kHighLimit);
 
 } // namespace
 
@@ -33,9 +36,8 @@ void FloorSceneNode::exportHeightmap(const std::string& path) {
     for (int32_t i = 0; i < size; ++i)
         for (int32_t k = 0; k < size; ++k) {
             const float h = heights_[size_t(k * size + i)];
-            const int32_t grey = std::clamp(
-                static_cast<int32_t>(255.0f - 255.0f * (h - static_cast<float>(kLowLimit)) / kExchangeRange), 0, 255);
-            pixels[size_t(i * size + k)] = 0xFF000000u | uint32_t(grey) << 16 | uint32_t(grey) << 8 | uint32_t(grey);
+            const uint32_t grey = 255u - heightToLevel(std::clamp(h, static_cast<float>(kLowLimit), kHighestHeight));
+            pixels[size_t(i * size + k)] = 0xFF000000u | grey * 0x010101u;
         }
     BmpImage image;
     image.createFromPixels(size, size, pixels.data());
@@ -56,8 +58,8 @@ void FloorSceneNode::importHeightmap(const std::string& path) {
     const uint8_t* pixels = image.getPixels();
     for (int32_t i = 0; i < rows; ++i)
         for (int32_t k = 0; k < columns; ++k) {
-            const float red = pixels[(size_t(i) * size_t(image.getWidth()) + size_t(k)) * 4];
-            heights_[size_t(k * size + i)] = (1.0f - red / 255.0f) * kExchangeRange + static_cast<float>(kLowLimit);
+            const uint8_t red = pixels[(size_t(i) * size_t(image.getWidth()) + size_t(k)) * 4];
+            heights_[size_t(k * size + i)] = levelToHeight(static_cast<uint8_t>(255 - red));
         }
     updateCellTerrains(0, size, 0, size);
     rebuildChunks(0, 0, size, size);

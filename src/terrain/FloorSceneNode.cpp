@@ -279,9 +279,16 @@ std::string FloorSceneNode::getWalkSound(float x, float y) const {
 
 // ---- levels and water ----
 
+// A height's level is the first level at or above it: the ceiling of its place on the 255
+// steps between the limits. The single-precision product can put the very height a level
+// reads back as (levelToHeight, in double precision) a hair past that level, and its ceiling
+// one level over; a height at or below the level under the ceiling is that level, so every
+// level read from a map file is written as itself again.
 uint8_t FloorSceneNode::heightToLevel(float height) {
     const float scaled = (height - static_cast<float>(kLowLimit)) * 255.0f / static_cast<float>(kHighLimit - kLowLimit);
-    return static_cast<uint8_t>(clampToIntF(std::ceil(scaled)) & 0xFF);
+    int32_t level = clampToIntF(std::ceil(scaled));
+    if (level >= 1 && level <= 255 && height <= levelToHeight(static_cast<uint8_t>(level - 1))) --level;
+    return static_cast<uint8_t>(level & 0xFF);
 }
 
 float FloorSceneNode::levelToHeight(uint8_t level) {

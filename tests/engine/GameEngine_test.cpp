@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "actor/Actor.h"
 #include "editor/Editor.h"
 #include "frontend/GameMenu.h"
 #include "engine/Profiler.h"
@@ -24,6 +25,7 @@
 #include "sound/SoundEngine.h"
 #include "support/TempFolder.h"
 #include "support/SoundsForTests.h"
+#include "support/TestKeys.h"
 #include "terrain/FloorSceneNode.h"
 
 // Outside the anonymous namespace: GoogleTest's test classes derive from it.
@@ -620,6 +622,107 @@ TEST_F(GameEngineTest, ExitFromTheEditorLeavesAfterTheEditorsFrameForTheTitle) {
     EXPECT_LT(text.find("Editor closed. \n"), text.find("Game engine: Start single player game\n"));
     ASSERT_NE(currentWorld, nullptr);
     EXPECT_EQ(currentWorld->editorFlag, 0) << "the title's world";
+    World::stopWorld();
+    engine.reset();
+}
+
+// The test-play copy damaged or gone between the start and the return: the return says so
+// and gives the editor no map name, so the modder's Save asks for one (here declined) and
+// never writes the empty world over the map that was played.
+TEST_F(GameEngineTest, AFailedReturnFromTestPlaySaysSoAndTheNextSaveLeavesTheMapAsItWas) {
+    useStartMaps();
+    ModInfo mod;
+    mod.isOwnMod = true;
+    mod.name = "mine";
+    mod.folder = std::string(std::getenv("HOME")) + "/ownmod-return";
+    std::filesystem::create_directories(mod.folder + "/maps");
+    getModConfig().initializeMod(mod);
+    getModConfig().buildFileIndex();
+    getOptions().editorRunMap = "editor_run.map";
+    bool saving = false;
+    int savePumps = 0;
+    ScriptedView script;
+    // While the Save runs, a box of its own pumps: Esc declines it (the quit message ends
+    // it should Esc not).
+    script.onPump = [&](View&) {
+        if (!saving) return true;
+        if (++savePumps == 1) platform::pushKeyEvent(virtualKeyOf(TestKey::Escape), true);
+        return savePumps < 50;
+    };
+    useScriptedViewForTests(script);
+    auto engine = makeEngine();
+    const std::string map = mod.folder + "/maps/fen.map";
+    const std::string copy = mod.folder + "/maps/editor_run.map";
+    const struct {
+        const char* name;
+        bool removed;          // the copy deleted, else cut in half
+        const char* message;   // what the return says
+    } cases[] = {
+        {"damaged copy", false, "Unfortunately this saved file is broken."},
+        {"missing copy", true, "Couldn't load file "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The modder's map: a light in the editor's world, saved as fen.map.
+        engine->startEditor("");
+        ASSERT_NE(engine->editor, nullptr);
+        Actor* light = engine->editor->world->createActor(ActorLight, true);
+        ASSERT_NE(light, nullptr);
+        light->x = 3.0f;
+        engine->editor->mapName = "fen.map";
+        engine->editor->saveMap();
+        const std::string saved = testsupport::readFile(map);
+        ASSERT_FALSE(saved.empty());
+
+        // Test Play by a hand's click: the press in one frame, the release in the next.
+        theView->setRecordingClickRegions(true);
+        engine->frame(0.016f);
+        theView->endInputFrame();
+        const View::ClickRegion* play = nullptr;
+        for (const View::ClickRegion& r : theView->lastFrameClickRegions())
+            if (r.label == "Test Play") play = &r;
+        ASSERT_NE(play, nullptr);
+        const int x = (play->x1 + play->x2) / 2, y = (play->y1 + play->y2) / 2;
+        platform::pushMouseMove(x, y);
+        platform::pushMouseButton(1, true, x, y);
+        ASSERT_TRUE(theView->pumpMessages());
+        engine->frame(0.016f);
+        theView->endInputFrame();
+        platform::pushMouseButton(1, false, x, y);
+        ASSERT_TRUE(theView->pumpMessages());
+        engine->frame(0.016f);
+        theView->endInputFrame();
+        ASSERT_EQ(engine->editor, nullptr);
+        ASSERT_TRUE(engine->singlePlayerOn);
+        ASSERT_EQ(engine->editorMapName, "fen.map");
+
+        // The copy goes bad while the game runs; then "Return to Editor".
+        const std::string played = testsupport::readFile(copy);
+        ASSERT_FALSE(played.empty());
+        if (c.removed) std::filesystem::remove(copy);
+        else testsupport::writeFile(copy, played.substr(0, played.size() / 2));
+        {
+            const LogCapture log;
+            getSinglePlayer().returnToEditorPending = 1;
+            engine->frame(0.016f);
+            EXPECT_GE(log.count(c.message), 1) << log.text();
+        }
+        ASSERT_NE(engine->editor, nullptr);
+        EXPECT_TRUE(engine->editorOn);
+        EXPECT_EQ(engine->editor->mapName, "") << "the empty world kept the played map's name";
+
+        // The modder's Save: it asks for a name (its box pumps) and writes nothing over fen.map.
+        saving = true;
+        savePumps = 0;
+        engine->editor->saveMap();
+        saving = false;
+        EXPECT_GT(savePumps, 0) << "the Save asked for no name";
+        EXPECT_TRUE(testsupport::readFile(map) == saved) << "the Save wrote over the played map";
+        platform::pushKeyEvent(virtualKeyOf(TestKey::Escape), false);
+        ASSERT_TRUE(theView->pumpMessages());
+        theView->endInputFrame();
+    }
+    getOptions().editorRunMap.clear();
     World::stopWorld();
     engine.reset();
 }

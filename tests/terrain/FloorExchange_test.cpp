@@ -1,6 +1,7 @@
-// Heightmap and texture-map exchange through real BMP files: round trips, a smaller and a
-// lower-than-wide picture changing only their square, unknown texture names coming back as
-// the first set, and failed imports and exports giving their messages with the floor kept.
+// Heightmap and texture-map exchange through real BMP files: round trips (every level and
+// every grey exactly), a smaller and a lower-than-wide picture changing only their square,
+// unknown texture names coming back as the first set, and failed imports and exports giving
+// their messages with the floor kept.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -89,6 +90,23 @@ TEST_F(FloorExchange, HeightmapsRoundTripAndPicturesChangeOnlyTheirSquare) {
             if (r < 30 && c < 5) EXPECT_FLOAT_EQ(floor().getVertexHeight(v), 8.0f);
             else EXPECT_FLOAT_EQ(floor().getVertexHeight(v), before2[size_t(v)]) << r << " " << c;
         }
+}
+
+// A floor at every one of the 256 levels goes out and comes back at the same levels, and
+// the picture of it, imported and exported again, keeps every grey.
+TEST_F(FloorExchange, EveryLevelAndEveryGreyComeBackAsTheyWent) {
+    const std::string path = root_ + "/levels.bmp", again = root_ + "/levels_again.bmp";
+    const int32_t count = floor().getVertexCount();
+    ASSERT_GE(count, 256);
+    for (int32_t v = 0; v < count; ++v) floor().setVertexHeight(v, FloorSceneNode::levelToHeight(uint8_t(v % 256)));
+    floor().exportHeightmap(path);
+    for (int32_t v = 0; v < count; ++v) floor().setVertexHeight(v, 0.0f);
+    floor().importHeightmap(path);
+    for (int32_t v = 0; v < count; ++v)
+        ASSERT_EQ(floor().getVertexHeight(v), FloorSceneNode::levelToHeight(uint8_t(v % 256))) << v;
+    floor().exportHeightmap(again);
+    EXPECT_TRUE(testsupport::readFile(again) == testsupport::readFile(path)) << "the picture changed on its way through";
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(FloorExchange, TextureMapsRoundTripBySetNames) {

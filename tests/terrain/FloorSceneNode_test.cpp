@@ -1,7 +1,8 @@
 // The floor grid: sizes, the flat new floor and its seed, the height, walkability and
 // footstep queries (on, between and beyond the vertices), the texture list and the terrain
-// table (also past 100 terrains), the level conversions and their drift, the world's
-// forwards, device release and restore, and the log lines of destruction.
+// table (also past 100 terrains), the level conversions (every level read back is written
+// as itself), the world's forwards, device release and restore, and the log lines of
+// destruction.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -202,30 +203,24 @@ TEST_F(FloorTest, TerrainTableTakesGroundTexturesAndGrowsPast100) {
     EXPECT_EQ(ground->referenceCount, 1); // the other floor's entry
 }
 
-TEST_F(FloorTest, LevelsQuantiseInSinglePrecisionAndDriftUpAFewLevels) {
+TEST_F(FloorTest, EveryLevelReadBackIsWrittenAsItselfAndHeightsBetweenTakeTheCeiling) {
     EXPECT_EQ(FloorSceneNode::levelToHeight(0), -10.0f);
     EXPECT_EQ(FloorSceneNode::levelToHeight(255), 8.0f);
     EXPECT_EQ(FloorSceneNode::heightToLevel(-10.0f), 0);
     EXPECT_EQ(FloorSceneNode::heightToLevel(8.0f), 255);
-    EXPECT_EQ(FloorSceneNode::heightToLevel(0.0f), 142);
-    EXPECT_EQ(FloorSceneNode::heightToLevel(FloorSceneNode::levelToHeight(142)), 142);
-    // Level 4 comes back a rounding error above itself and moves on to 8.
-    uint8_t level = 4;
-    std::vector<int> chain;
-    for (int i = 0; i < 6; ++i) {
-        level = FloorSceneNode::heightToLevel(FloorSceneNode::levelToHeight(level));
-        chain.push_back(level);
+    EXPECT_EQ(FloorSceneNode::heightToLevel(0.0f), 142); // the first level at or above 0
+    // The table of all 256 levels: the height a level reads back as is written as that
+    // level (29 levels, 4 among them, came back one over before), and a height between two
+    // levels' heights is the upper level (the ceiling), also a hair below the upper one.
+    for (int level = 0; level < 256; ++level) {
+        SCOPED_TRACE(level);
+        const float height = FloorSceneNode::levelToHeight(uint8_t(level));
+        EXPECT_EQ(FloorSceneNode::heightToLevel(height), level);
+        if (level == 255) continue;
+        const float next = FloorSceneNode::levelToHeight(uint8_t(level + 1));
+        EXPECT_EQ(FloorSceneNode::heightToLevel(0.5f * (height + next)), level + 1);
+        EXPECT_EQ(FloorSceneNode::heightToLevel(std::nextafter(next, height)), level + 1);
     }
-    EXPECT_EQ(chain, (std::vector<int>{5, 6, 7, 8, 8, 8}));
-    int moved = 0, most = 0;
-    for (int start = 0; start < 256; ++start) {
-        uint8_t l = uint8_t(start);
-        for (int i = 0; i < 10; ++i) l = FloorSceneNode::heightToLevel(FloorSceneNode::levelToHeight(l));
-        moved += l != start;
-        most = std::max(most, int(l) - start);
-    }
-    EXPECT_EQ(moved, 29);
-    EXPECT_EQ(most, 4);
 }
 
 TEST_F(FloorTest, ClockWaterAndLighting) {

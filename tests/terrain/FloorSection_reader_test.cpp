@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "engine/GameLog.h"
+#include "support/MapFloorBytes.h"
 #include "support/TempFolder.h"
 #include "terrain/FloorFixture.h"
 #include "terrain/FloorSectionWriter.h"
@@ -361,8 +362,9 @@ TEST_F(FloorMapTest, ASavedMapKeepsItsFloor) {
     std::vector<float> height(static_cast<size_t>(count));
     for (int32_t v = 0; v < count; ++v) {
         texture[size_t(v)] = textureOf(v);
-        // What the file holds: the level of the height, read back in double precision.
-        height[size_t(v)] = FloorSceneNode::levelToHeight(floor().getHeightLevel(v));
+        // What the file holds: the very level each height was read from (every one of the
+        // 256 is used), read back in double precision.
+        height[size_t(v)] = FloorSceneNode::levelToHeight(uint8_t((v * 7) % 256));
     }
 
     freshWorld();
@@ -378,6 +380,22 @@ TEST_F(FloorMapTest, ASavedMapKeepsItsFloor) {
     for (int32_t v = 0; v < count; ++v) {
         ASSERT_EQ(textureOf(v), texture[size_t(v)]) << v;
         ASSERT_EQ(floor().getVertexHeight(v), height[size_t(v)]) << v;
+    }
+    // Loaded and saved again with no edit, and again: the floor's bytes stay the first save's
+    // (but for the terrain table, which the load derives and the first save did not hold
+    // whole), and from the first save of a loaded map on they stay as they are.
+    const std::string first = testsupport::mapFloorSection(testsupport::readFile("maps/floor.map"), false);
+    ASSERT_FALSE(first.empty());
+    std::string loadedSave;
+    for (const char* again : {"maps/floor2.map", "maps/floor3.map"}) {
+        SCOPED_TRACE(again);
+        ASSERT_TRUE(saveWorld(world_, again, false, nullptr));
+        const std::string saved = testsupport::readFile(again);
+        EXPECT_TRUE(testsupport::mapFloorSection(saved, false) == first);
+        if (loadedSave.empty()) loadedSave = testsupport::mapFloorSection(saved);
+        else EXPECT_TRUE(testsupport::mapFloorSection(saved) == loadedSave);
+        freshWorld();
+        ASSERT_TRUE(loadWorld(world_, again));
     }
 }
 

@@ -96,8 +96,10 @@ TEST_F(DemoMapBytesTest, SavedDemoMapsKeepTheirBytes) {
     const Case cases[] = {
         // The maps as tools/make_demo_maps writes them, with their people, props, lights,
         // scripts, dialogues and minimap pictures.
-        {"home.map", 32917, 0x32a99661e02e7620ull, 0x10a6a254c1fe7809ull},
-        {"menu.map", 12593, 0x45bd4642e10c5d06ull, 0xe1006dd13d9ec59dull},
+        // The floor's levels come back as they were written, so its runs are the shipped
+        // ones (the first save had merged drifted levels into fewer, longer runs).
+        {"home.map", 34367, 0x035ae0c906e1c493ull, 0x035ae0c906e1c493ull},
+        {"menu.map", 13103, 0x19d49a3d51317fa2ull, 0x19d49a3d51317fa2ull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -25,6 +25,7 @@
 #include "script/ScriptCatalogue.h"
 #include "script/ScriptDefinitions.h"
 #include "script/ScriptTextForm.h"
+#include "support/MapFloorBytes.h"
 #include "support/TempFolder.h"
 #include "support/TestMods.h"
 #include "terrain/FloorSceneNode.h"
@@ -571,6 +572,47 @@ TEST_F(MarshMapsTest, EveryShippedMapSurvivesAnEditorSaveAsAPlayerSeesIt) {
     }
     // The Bell Wisp's glow, the peat fire, the mist and the marsh gas run on the started maps.
     EXPECT_GE(effects, 4);
+    setDevVersionForTests(false);
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
+// A modder opens a shipped map in the editor and saves it under a new name without an edit,
+// then opens that and saves it again: both files hold the shipped floor byte for byte (the
+// heights, read from their levels, are written as the same levels), but for the terrain
+// table, which the generator leaves empty and every load derives; from the first save on,
+// the whole section stays as it is.
+TEST_F(MarshMapsTest, EveryShippedMapKeepsItsFloorBytesThroughEditorSaves) {
+    setDevVersionForTests(true);  // the main content's maps may be saved
+    delete world_;
+    world_ = nullptr;
+    currentWorld = nullptr;
+    std::vector<std::string> maps;
+    for (const auto& entry : fs::directory_iterator("mainmod/maps"))
+        if (entry.path().extension() == ".map") maps.push_back(entry.path().filename().string());
+    std::sort(maps.begin(), maps.end());
+    ASSERT_GE(maps.size(), 5u);
+    for (const std::string& file : maps) {
+        SCOPED_TRACE(file);
+        const std::string shipped = testsupport::mapFloorSection(testsupport::readFile("mainmod/maps/" + file), false);
+        ASSERT_FALSE(shipped.empty());
+        std::string from = "mainmod/maps/" + file, firstSave;
+        for (const std::string& copy : {"again_" + file, "again_again_" + file}) {
+            startWorld(nullptr, true);
+            ASSERT_TRUE(loadWorld(currentWorld, from));
+            {
+                Editor editor(nullptr, theView, currentWorld);
+                editor.mapName = copy;
+                editor.saveMap();
+            }
+            World::stopWorld();
+            from = "mainmod/maps/" + copy;
+            const std::string saved = testsupport::readFile(from);
+            EXPECT_TRUE(testsupport::mapFloorSection(saved, false) == shipped)
+                << copy << " holds another floor than the shipped map";
+            if (firstSave.empty()) firstSave = testsupport::mapFloorSection(saved);
+            else EXPECT_TRUE(testsupport::mapFloorSection(saved) == firstSave) << copy << " changed the floor again";
+        }
+    }
     setDevVersionForTests(false);
     EXPECT_EQ(reports(), std::vector<std::string>{});
 }
