@@ -385,7 +385,7 @@ TEST_F(GuiDrawList, TheTooltipStandsClearOfThePointerAndItsControlInsideTheScree
     }
     // A long text wraps at 280 pixels times the font scale.
     view->setMouseForTests(10, 300);
-    view->tooltip = std::string(200, 'x') + " " + std::string(10, 'y');
+    view->tooltip = std::string(200, 'x').append(" ").append(10, 'y');
     frame();
     ASSERT_GE(device->draws().size(), 2u);
     EXPECT_NEAR(device->draws()[0].position(1).x - device->draws()[0].position(0).x, 280 * view->getFontScale() + 8, 1.0f);
