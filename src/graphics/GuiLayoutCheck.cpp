@@ -164,6 +164,170 @@ int sheetOf(GuiDrawRole role) {
     return 0;
 }
 
+// The band of a text's line box where its glyphs stand: the top fifth and the bottom
+// seventh of a line are its leading (above the capitals, below the descenders).
+PixelRect glyphZone(const PixelRect& ink, float lineHeight) {
+    PixelRect z = ink;
+    z.top += std::max(kSlack, 0.2f * lineHeight);
+    z.bottom -= std::max(kSlack, 0.14f * lineHeight);
+    z.left += kSlack;
+    z.right -= kSlack;
+    return z;
+}
+
+// Whether the segment from a to b (pixels) passes through the rectangle (Liang-Barsky).
+bool segmentMeets(float ax, float ay, float bx, float by, const PixelRect& r) {
+    if (r.right <= r.left || r.bottom <= r.top) return false;
+    float t0 = 0.0f, t1 = 1.0f;
+    const float dx = bx - ax, dy = by - ay;
+    const float p[4] = {-dx, dx, -dy, dy};
+    const float q[4] = {ax - r.left, r.right - ax, ay - r.top, r.bottom - ay};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0f) {
+            if (q[i] < 0.0f) return false;
+            continue;
+        }
+        const float t = q[i] / p[i];
+        if (p[i] < 0.0f) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// The drawn strokes of a command that can run through a text: a line, and the four sides
+// of a rectangle's visible outline. Each stroke is two points in pixels.
+struct Stroke {
+    float ax, ay, bx, by;
+};
+std::vector<Stroke> strokesOf(const GuiDrawCommand& c, float w, float h) {
+    std::vector<Stroke> out;
+    if (c.kind == GuiDrawKind::Line && (c.color >> 24) >= 0x80u) {
+        out.push_back({c.points[0].x * w, c.points[0].y * h, c.points[1].x * w, c.points[1].y * h});
+    } else if (c.kind == GuiDrawKind::Rect && (c.outlineColor >> 24) >= 0x80u) {
+        const float l = std::min(c.points[0].x, c.points[1].x) * w, r = std::max(c.points[0].x, c.points[1].x) * w;
+        const float t = std::min(c.points[0].y, c.points[1].y) * h, b = std::max(c.points[0].y, c.points[1].y) * h;
+        out.push_back({l, t, r, t});
+        out.push_back({l, b, r, b});
+        out.push_back({l, t, l, b});
+        out.push_back({r, t, r, b});
+    }
+    return out;
+}
+
+// One pixel of the presented frame as an opaque colour.
+uint32_t pixelAt(const Frame& frame, int x, int y) {
+    const uint8_t* p = frame.bgra.data() + (static_cast<size_t>(y) * frame.width + x) * 4;
+    return 0xFF000000u | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | uint32_t{p[0]};
+}
+
+int colourDistance(uint32_t a, uint32_t b) {
+    int sum = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int d = static_cast<int>((a >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu);
+        sum += d * d;
+    }
+    return static_cast<int>(std::lround(std::sqrt(static_cast<double>(sum))));
+}
+
+// A rule or border in the drawn pixels through a text's glyphs (one drawn in a picture, a
+// panel's golden edge, a dialog's ornament): beside the text, in a strip clear of other
+// texts, a band of rows no thicker than half a line, even along its length, lighter or
+// darker than the rows on both sides of it, which lies in the glyphs' rows and goes on
+// under the text between its letters. Answers the band's first row, or -1.
+constexpr float kStripPixels = 40.0f;    // the longest strip looked at beside a text
+constexpr float kShortestStrip = 6.0f;   // a shorter strip tells nothing
+constexpr int kEvenAlong = 48;           // a band's pixels keep this close to its colour
+constexpr int kRuleColour = 40;          // a pixel of the band's colour under the text
+constexpr double kRuleContrast = 1.4;    // the band against the rows on each side of it
+constexpr double kRuleUnderText = 0.25;  // the share of the text's width it shows through
+
+struct StripRows {
+    int x1 = 0, x2 = 0;  // columns
+    std::vector<uint32_t> mean;
+    std::vector<bool> even;
+};
+
+StripRows readStrip(const Frame& frame, int x1, int x2, int y1, int y2) {
+    StripRows s;
+    s.x1 = x1;
+    s.x2 = x2;
+    for (int y = y1; y < y2; ++y) {
+        double sum[3] = {0, 0, 0};
+        for (int x = x1; x < x2; ++x) {
+            const uint32_t c = pixelAt(frame, x, y);
+            sum[0] += (c >> 16) & 0xFFu;
+            sum[1] += (c >> 8) & 0xFFu;
+            sum[2] += c & 0xFFu;
+        }
+        const double n = static_cast<double>(x2 - x1);
+        const uint32_t mean = 0xFF000000u | (static_cast<uint32_t>(std::lround(sum[0] / n)) << 16) |
+                              (static_cast<uint32_t>(std::lround(sum[1] / n)) << 8) |
+                              static_cast<uint32_t>(std::lround(sum[2] / n));
+        bool even = true;
+        for (int x = x1; x < x2 && even; ++x) even = colourDistance(pixelAt(frame, x, y), mean) <= kEvenAlong;
+        s.mean.push_back(mean);
+        s.even.push_back(even);
+    }
+    return s;
+}
+
+int ruleThroughPixels(const Frame& frame, const PixelRect& ink, const PixelRect& zone, float lineHeight,
+                      const std::vector<PixelRect>& otherTexts) {
+    if (frame.bgra.size() < static_cast<size_t>(frame.width) * frame.height * 4) return -1;
+    const int thickest = std::max(3, static_cast<int>(0.5f * lineHeight));
+    const int zoneTop = std::max(0, static_cast<int>(std::ceil(zone.top)));
+    const int zoneBottom = std::min(frame.height, static_cast<int>(std::floor(zone.bottom)));
+    if (zoneBottom <= zoneTop) return -1;
+    const int y1 = std::max(0, zoneTop - thickest - 1), y2 = std::min(frame.height, zoneBottom + thickest + 1);
+    const int inkLeft = std::max(0, static_cast<int>(ink.left)), inkRight = std::min(frame.width, static_cast<int>(ink.right));
+    if (inkRight <= inkLeft) return -1;
+    // The strips left and right of the text, cut short where another text stands.
+    float leftEnd = std::max(0.0f, ink.left - kStripPixels), rightEnd = std::min(static_cast<float>(frame.width), ink.right + kStripPixels);
+    for (const PixelRect& o : otherTexts) {
+        if (o.bottom <= static_cast<float>(y1) || o.top >= static_cast<float>(y2)) continue;
+        if (o.right <= ink.left + kSlack) leftEnd = std::max(leftEnd, o.right + 1.0f);
+        else if (o.left >= ink.right - kSlack) rightEnd = std::min(rightEnd, o.left - 1.0f);
+    }
+    std::vector<StripRows> strips;
+    const int gap = 2;  // a letter's overhang and its smoothed edge
+    if (ink.left - gap - leftEnd >= kShortestStrip)
+        strips.push_back(readStrip(frame, static_cast<int>(std::ceil(leftEnd)), static_cast<int>(ink.left) - gap, y1, y2));
+    if (rightEnd - ink.right - gap >= kShortestStrip)
+        strips.push_back(readStrip(frame, static_cast<int>(ink.right) + gap, static_cast<int>(rightEnd), y1, y2));
+    for (const StripRows& s : strips) {
+        const int rows = y2 - y1;
+        for (int i = zoneTop - y1; i < zoneBottom - y1; ++i) {
+            if (!s.even[static_cast<size_t>(i)]) continue;
+            const uint32_t band = s.mean[static_cast<size_t>(i)];
+            // The band's extent: the even rows of its colour around this one.
+            int top = i, bottom = i;
+            while (top - 1 >= 0 && s.even[static_cast<size_t>(top - 1)] &&
+                   colourDistance(s.mean[static_cast<size_t>(top - 1)], band) <= kRuleColour)
+                --top;
+            while (bottom + 1 < rows && s.even[static_cast<size_t>(bottom + 1)] &&
+                   colourDistance(s.mean[static_cast<size_t>(bottom + 1)], band) <= kRuleColour)
+                ++bottom;
+            if (top == 0 || bottom == rows - 1 || bottom - top + 1 > thickest) continue;
+            // Beside a rule lies the plain background on one side at least; rows broken on
+            // both sides are an icon's or a box's edges with the background between them.
+            if (!s.even[static_cast<size_t>(top - 1)] && !s.even[static_cast<size_t>(bottom + 1)]) continue;
+            const uint32_t above = s.mean[static_cast<size_t>(top - 1)], below = s.mean[static_cast<size_t>(bottom + 1)];
+            const double l = relativeLuminance(band), la = relativeLuminance(above), lb = relativeLuminance(below);
+            const bool lighter = l > la && l > lb, darker = l < la && l < lb;
+            if (!(lighter || darker)) continue;
+            if (contrastRatio(band, above) < kRuleContrast || contrastRatio(band, below) < kRuleContrast) continue;
+            // It goes on under the text: between the letters the row shows the band.
+            int shown = 0;
+            for (int x = inkLeft; x < inkRight; ++x)
+                if (colourDistance(pixelAt(frame, x, y1 + i), band) <= kRuleColour) ++shown;
+            if (static_cast<double>(shown) < kRuleUnderText * static_cast<double>(inkRight - inkLeft)) continue;
+            return y1 + top;
+        }
+    }
+    return -1;
+}
+
 struct TextItem {
     size_t index;  // in the frame
     TextExtent extent;
@@ -185,6 +349,7 @@ std::string Fault::describe() const {
     case FaultKind::Covered: what = "covered"; break;
     case FaultKind::Overprint: what = "overprint"; break;
     case FaultKind::LowContrast: what = "low contrast"; break;
+    case FaultKind::RuleThrough: what = "line through"; break;
     }
     std::string line = what + ": \"" + shortText(text) + "\" " + describeRect(rect);
     if (kind == FaultKind::Overprint) {
@@ -327,6 +492,43 @@ std::vector<Fault> checkFrame(const Frame& frame, const TextMeasure& measure) {
             fault.other = oc.text;
             fault.rect = ink;
             faults.push_back(std::move(fault));
+        }
+
+        // A line, a rule or a border through its glyphs: a drawn line or a rectangle's outline
+        // of its sheet, or a band in the drawn pixels (a picture's rule or edge) that a later
+        // picture or opaque fill does not hide.
+        const float lineHeight = item.extent.boxed ? std::min(ink.height(), 0.05f * h) : ink.height();
+        const PixelRect zone = glyphZone(ink, std::min(lineHeight, ink.height()));
+        bool ruled = false;
+        for (size_t i = 0; i < frame.items.size() && !ruled; ++i) {
+            const FrameItem& other = frame.items[i];
+            if (i == item.index || other.layer > entry.layer) continue;
+            if (sheetOf(other.command.role) != sheetOf(c.role) &&
+                (other.command.role == GuiDrawRole::Tooltip || c.role == GuiDrawRole::Tooltip))
+                continue;
+            for (const Stroke& st : strokesOf(other.command, w, h)) {
+                if (!segmentMeets(st.ax, st.ay, st.bx, st.by, zone)) continue;
+                report(FaultKind::RuleThrough, std::string(other.command.kind == GuiDrawKind::Line ? "a line" : "a rectangle's outline") +
+                                                   " from " + std::to_string(static_cast<int>(std::lround(st.ax))) + "," +
+                                                   std::to_string(static_cast<int>(std::lround(st.ay))) + " to " +
+                                                   std::to_string(static_cast<int>(std::lround(st.bx))) + "," +
+                                                   std::to_string(static_cast<int>(std::lround(st.by))));
+                ruled = true;
+                break;
+            }
+        }
+        bool hiddenLater = underTooltip;
+        for (size_t i = item.index + 1; i < frame.items.size() && !hiddenLater; ++i) {
+            const Shape& s = shapes[i];
+            if (!s.present || frame.items[i].layer < entry.layer || !overlaps(s.rect, ink)) continue;
+            hiddenLater = (s.isPicture && s.hides) || s.opaqueFill;
+        }
+        if (!ruled && !hiddenLater) {
+            std::vector<PixelRect> otherTexts;
+            for (size_t o = 0; o < texts.size(); ++o)
+                if (o != t) otherTexts.push_back(texts[o].extent.ink);
+            const int row = ruleThroughPixels(frame, ink, zone, std::min(lineHeight, ink.height()), otherTexts);
+            if (row >= 0) report(FaultKind::RuleThrough, "a drawn rule or border at row " + std::to_string(row));
         }
 
         // Contrast against what lies under it.
