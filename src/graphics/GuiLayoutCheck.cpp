@@ -195,24 +195,16 @@ bool segmentMeets(float ax, float ay, float bx, float by, const PixelRect& r) {
     return true;
 }
 
-// The drawn strokes of a command that can run through a text: a line, and the four sides
-// of a rectangle's visible outline. Each stroke is two points in pixels.
+// A drawn line of some weight, as two points in pixels; false for any other command.
+// (A rectangle's outline through a text is its box's edge: the box is its panel, and the
+// edge shows in the presented pixels.)
 struct Stroke {
     float ax, ay, bx, by;
 };
-std::vector<Stroke> strokesOf(const GuiDrawCommand& c, float w, float h) {
-    std::vector<Stroke> out;
-    if (c.kind == GuiDrawKind::Line && (c.color >> 24) >= 0x80u) {
-        out.push_back({c.points[0].x * w, c.points[0].y * h, c.points[1].x * w, c.points[1].y * h});
-    } else if (c.kind == GuiDrawKind::Rect && (c.outlineColor >> 24) >= 0x80u) {
-        const float l = std::min(c.points[0].x, c.points[1].x) * w, r = std::max(c.points[0].x, c.points[1].x) * w;
-        const float t = std::min(c.points[0].y, c.points[1].y) * h, b = std::max(c.points[0].y, c.points[1].y) * h;
-        out.push_back({l, t, r, t});
-        out.push_back({l, b, r, b});
-        out.push_back({l, t, l, b});
-        out.push_back({r, t, r, b});
-    }
-    return out;
+bool strokeOf(const GuiDrawCommand& c, float w, float h, Stroke& out) {
+    if (c.kind != GuiDrawKind::Line || (c.color >> 24) < 0x80u) return false;
+    out = {c.points[0].x * w, c.points[0].y * h, c.points[1].x * w, c.points[1].y * h};
+    return true;
 }
 
 // One pixel of the presented frame as an opaque colour.
@@ -494,9 +486,9 @@ std::vector<Fault> checkFrame(const Frame& frame, const TextMeasure& measure) {
             faults.push_back(std::move(fault));
         }
 
-        // A line, a rule or a border through its glyphs: a drawn line or a rectangle's outline
-        // of its sheet, or a band in the drawn pixels (a picture's rule or edge) that a later
-        // picture or opaque fill does not hide.
+        // A line, a rule or a border through its glyphs: a drawn line of its sheet, or a band
+        // in the drawn pixels (a picture's rule or edge, a box's outline) where no later
+        // picture or opaque fill hides the text.
         const float lineHeight = item.extent.boxed ? std::min(ink.height(), 0.05f * h) : ink.height();
         const PixelRect zone = glyphZone(ink, std::min(lineHeight, ink.height()));
         bool ruled = false;
@@ -506,15 +498,23 @@ std::vector<Fault> checkFrame(const Frame& frame, const TextMeasure& measure) {
             if (sheetOf(other.command.role) != sheetOf(c.role) &&
                 (other.command.role == GuiDrawRole::Tooltip || c.role == GuiDrawRole::Tooltip))
                 continue;
-            for (const Stroke& st : strokesOf(other.command, w, h)) {
-                if (!segmentMeets(st.ax, st.ay, st.bx, st.by, zone)) continue;
-                report(FaultKind::RuleThrough, std::string(other.command.kind == GuiDrawKind::Line ? "a line" : "a rectangle's outline") +
-                                                   " from " + std::to_string(static_cast<int>(std::lround(st.ax))) + "," +
+            Stroke st{};
+            if (strokeOf(other.command, w, h, st)) {
+                // A steep stroke counts only through the text's middle: at its ends the
+                // letters' advance runs past their ink, and a text past its panel's side is
+                // told as such.
+                PixelRect where = zone;
+                if (std::fabs(st.bx - st.ax) < std::fabs(st.by - st.ay)) {
+                    const float inset = std::min(0.25f * ink.width(), lineHeight);
+                    where.left = ink.left + inset;
+                    where.right = ink.right - inset;
+                }
+                if (!segmentMeets(st.ax, st.ay, st.bx, st.by, where)) continue;
+                report(FaultKind::RuleThrough, "a line from " + std::to_string(static_cast<int>(std::lround(st.ax))) + "," +
                                                    std::to_string(static_cast<int>(std::lround(st.ay))) + " to " +
                                                    std::to_string(static_cast<int>(std::lround(st.bx))) + "," +
                                                    std::to_string(static_cast<int>(std::lround(st.by))));
                 ruled = true;
-                break;
             }
         }
         bool hiddenLater = underTooltip;

@@ -311,10 +311,13 @@ const Case kCases[] = {
      [](FrameBuilder& f) { f.rect(0, 0, 1000, 500, kParchment).line(300, 112, 700, 112, 0xFF6E5537u).text(400, 100, "Quest Log", kBlack); },
      {FaultKind::RuleThrough},
      {{"Quest Log", ""}}},
-    {"a box's edge through the name in it",
-     [](FrameBuilder& f) { f.rect(0, 0, 1000, 500, kBlack).outline(100, 110, 400, 200, 0, kWhite).text(105, 100, "Inventory"); },
-     {FaultKind::PastPanel, FaultKind::RuleThrough},
-     {{"Inventory", ""}, {"Inventory", "a rectangle's outline from 100,110 to 400,110"}}},
+    {"a line down through the middle of a label, and one past its end",
+     [](FrameBuilder& f) {
+         f.rect(0, 0, 1000, 500, kBlack).text(105, 100, "Inventory").line(150, 90, 150, 130, kWhite);
+         f.text(105, 200, "Inventory").line(193, 190, 193, 230, kWhite);
+     },
+     {FaultKind::RuleThrough},
+     {{"Inventory", "a line from 150,90 to 150,130"}}},
     {"rules above and below a title, in its leading, and a framed button's label",
      [](FrameBuilder& f) {
          f.rect(0, 0, 1000, 500, kParchment).line(300, 101, 700, 101, 0xFF6E5537u).line(300, 119, 700, 119, 0xFF6E5537u);
