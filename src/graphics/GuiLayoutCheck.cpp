@@ -228,7 +228,7 @@ int colourDistance(uint32_t a, uint32_t b) {
 // darker than the rows on both sides of it, which lies in the glyphs' rows and goes on
 // under the text between its letters. Answers the band's first row, or -1.
 constexpr float kStripPixels = 40.0f;    // the longest strip looked at beside a text
-constexpr float kShortestStrip = 6.0f;   // a shorter strip tells nothing
+constexpr float kShortestStrip = 12.0f;  // a shorter strip tells nothing
 constexpr int kEvenAlong = 48;           // a band's pixels keep this close to its colour
 constexpr int kRuleColour = 40;          // a pixel of the band's colour under the text
 constexpr double kRuleContrast = 1.4;    // the band against the rows on each side of it
@@ -283,10 +283,20 @@ int ruleThroughPixels(const Frame& frame, const PixelRect& ink, const PixelRect&
     }
     std::vector<StripRows> strips;
     const int gap = 2;  // a letter's overhang and its smoothed edge
-    if (ink.left - gap - leftEnd >= kShortestStrip)
-        strips.push_back(readStrip(frame, static_cast<int>(std::ceil(leftEnd)), static_cast<int>(ink.left) - gap, y1, y2));
-    if (rightEnd - ink.right - gap >= kShortestStrip)
-        strips.push_back(readStrip(frame, static_cast<int>(ink.right) + gap, static_cast<int>(rightEnd), y1, y2));
+    // A strip that another text reaches into (a line above or below, wrapped words) tells
+    // nothing: its letters are no rule.
+    const auto clear = [&](float left, float right) {
+        const PixelRect strip{left, static_cast<float>(y1), right, static_cast<float>(y2)};
+        for (const PixelRect& o : otherTexts)
+            if (overlapAcross(o, strip) > 0.0f && overlapDown(o, strip) > 0.0f) return false;
+        return true;
+    };
+    const float leftStart = std::ceil(leftEnd), leftStop = std::floor(ink.left) - gap;
+    const float rightStart = std::floor(ink.right) + gap, rightStop = std::floor(rightEnd);
+    if (leftStop - leftStart >= kShortestStrip && clear(leftStart, leftStop))
+        strips.push_back(readStrip(frame, static_cast<int>(leftStart), static_cast<int>(leftStop), y1, y2));
+    if (rightStop - rightStart >= kShortestStrip && clear(rightStart, rightStop))
+        strips.push_back(readStrip(frame, static_cast<int>(rightStart), static_cast<int>(rightStop), y1, y2));
     for (const StripRows& s : strips) {
         const int rows = y2 - y1;
         for (int i = zoneTop - y1; i < zoneBottom - y1; ++i) {
@@ -498,8 +508,13 @@ std::vector<Fault> checkFrame(const Frame& frame, const TextMeasure& measure) {
             if (sheetOf(other.command.role) != sheetOf(c.role) &&
                 (other.command.role == GuiDrawRole::Tooltip || c.role == GuiDrawRole::Tooltip))
                 continue;
+            // A line drawn before a panel that lies over it under the text is hidden there.
+            bool hidden = false;
+            for (size_t j = i + 1; j < item.index && !hidden; ++j)
+                hidden = shapes[j].present && shapes[j].hides && frame.items[j].layer >= other.layer &&
+                         inside(zone, shapes[j].rect);
             Stroke st{};
-            if (strokeOf(other.command, w, h, st)) {
+            if (!hidden && strokeOf(other.command, w, h, st)) {
                 // A steep stroke counts only through the text's middle: at its ends the
                 // letters' advance runs past their ink, and a text past its panel's side is
                 // told as such.

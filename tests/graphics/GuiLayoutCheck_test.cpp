@@ -318,6 +318,13 @@ const Case kCases[] = {
      },
      {FaultKind::RuleThrough},
      {{"Inventory", "a line from 150,90 to 150,130"}}},
+    {"a path's line under the help panel a text lies on",
+     [](FrameBuilder& f) {
+         f.rect(0, 0, 1000, 500, kBlack).line(900, 200, 700, 0, 0xFFFF0000u);
+         f.rect(760, 20, 990, 90, 0xC8808080u).box(765, 25, 985, 85, "Path tool.\nClick to add.", kBlack);
+     },
+     {},
+     {}},
     {"rules above and below a title, in its leading, and a framed button's label",
      [](FrameBuilder& f) {
          f.rect(0, 0, 1000, 500, kParchment).line(300, 101, 700, 101, 0xFF6E5537u).line(300, 119, 700, 119, 0xFF6E5537u);
