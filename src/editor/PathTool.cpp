@@ -47,11 +47,6 @@ void showPathTool(Editor& editor, float y) {
     const vmath::Vector3 mouse =
         view->screenToWorld(static_cast<float>(view->mouseX), static_cast<float>(view->mouseY), 0.0f);
 
-    // The help box at the right edge.
-    view->drawRect(1.0f - kPathToolHelpWidth / w, y, 1.0f, y + kPathToolHelpHeight / h, 0, editorpalette::kGrey);
-    view->drawTextBox(1.0f - kPathToolHelpTextInset / w, y, 1.0f, y + kPathToolHelpHeight / h, kPathToolHelp,
-                      kPathToolFont, editorpalette::kBlack);
-
     // The preview: a temporary node at the mouse, linked as a new node there would be, so
     // that the nodes it would join list it among their links. No free temporary slot: no
     // preview.
@@ -88,6 +83,11 @@ void showPathTool(Editor& editor, float y) {
 
     // The preview lasts this frame only.
     if (preview) paths.removeTemporaryNode(preview);
+
+    // The help box at the right edge, over the links that run under it.
+    view->drawRect(1.0f - kPathToolHelpWidth / w, y, 1.0f, y + kPathToolHelpHeight / h, 0, editorpalette::kGrey);
+    view->drawTextBox(1.0f - kPathToolHelpTextInset / w, y, 1.0f, y + kPathToolHelpHeight / h, kPathToolHelp,
+                      kPathToolFont, editorpalette::kBlack);
 
     // A press on the ground adds a node there (the path finder refuses points outside the
     // map). The press stays for the editor's own mouse handling.

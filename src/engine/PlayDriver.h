@@ -78,8 +78,9 @@
 //   expect-no-text "<text>"        waits until it drew none that holds it
 //   check-layout                   waits until the last drawn frame passes the layout check
 //                                  (graphics/GuiLayoutCheck.h: no text outside the window,
-//                                  past its panel, cut, covered, over another text or of too
-//                                  little contrast); failing, it names every offending text
+//                                  past its panel, cut, covered, over another text, crossed
+//                                  by a line, rule or border or of too little contrast);
+//                                  failing, it names every offending text
 //   remember <name>                notes under the name where the player stands, its coins
 //                                  and the bag's whole contents (every slot that holds
 //                                  something: the item, count, charge, value, wielded,

@@ -164,6 +164,172 @@ int sheetOf(GuiDrawRole role) {
     return 0;
 }
 
+// The band of a text's line box where its glyphs stand: the top fifth and the bottom
+// seventh of a line are its leading (above the capitals, below the descenders).
+PixelRect glyphZone(const PixelRect& ink, float lineHeight) {
+    PixelRect z = ink;
+    z.top += std::max(kSlack, 0.2f * lineHeight);
+    z.bottom -= std::max(kSlack, 0.14f * lineHeight);
+    z.left += kSlack;
+    z.right -= kSlack;
+    return z;
+}
+
+// Whether the segment from a to b (pixels) passes through the rectangle (Liang-Barsky).
+bool segmentMeets(float ax, float ay, float bx, float by, const PixelRect& r) {
+    if (r.right <= r.left || r.bottom <= r.top) return false;
+    float t0 = 0.0f, t1 = 1.0f;
+    const float dx = bx - ax, dy = by - ay;
+    const float p[4] = {-dx, dx, -dy, dy};
+    const float q[4] = {ax - r.left, r.right - ax, ay - r.top, r.bottom - ay};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0f) {
+            if (q[i] < 0.0f) return false;
+            continue;
+        }
+        const float t = q[i] / p[i];
+        if (p[i] < 0.0f) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// A drawn line of some weight, as two points in pixels; false for any other command.
+// (A rectangle's outline through a text is its box's edge: the box is its panel, and the
+// edge shows in the presented pixels.)
+struct Stroke {
+    float ax, ay, bx, by;
+};
+bool strokeOf(const GuiDrawCommand& c, float w, float h, Stroke& out) {
+    if (c.kind != GuiDrawKind::Line || (c.color >> 24) < 0x80u) return false;
+    out = {c.points[0].x * w, c.points[0].y * h, c.points[1].x * w, c.points[1].y * h};
+    return true;
+}
+
+// One pixel of the presented frame as an opaque colour.
+uint32_t pixelAt(const Frame& frame, int x, int y) {
+    const uint8_t* p = frame.bgra.data() + (static_cast<size_t>(y) * frame.width + x) * 4;
+    return 0xFF000000u | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | uint32_t{p[0]};
+}
+
+int colourDistance(uint32_t a, uint32_t b) {
+    int sum = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int d = static_cast<int>((a >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu);
+        sum += d * d;
+    }
+    return static_cast<int>(std::lround(std::sqrt(static_cast<double>(sum))));
+}
+
+// A rule or border in the drawn pixels through a text's glyphs (one drawn in a picture, a
+// panel's golden edge, a dialog's ornament): beside the text, in a strip clear of other
+// texts, a band of rows no thicker than half a line, even along its length, lighter or
+// darker than the rows on both sides of it, which lies in the glyphs' rows and goes on
+// under the text between its letters. Answers the band's first row, or -1.
+constexpr float kStripPixels = 40.0f;    // the longest strip looked at beside a text
+constexpr float kShortestStrip = 12.0f;  // a shorter strip tells nothing
+constexpr int kEvenAlong = 48;           // a band's pixels keep this close to its colour
+constexpr int kRuleColour = 40;          // a pixel of the band's colour under the text
+constexpr double kRuleContrast = 1.4;    // the band against the rows on each side of it
+constexpr double kRuleUnderText = 0.25;  // the share of the text's width it shows through
+
+struct StripRows {
+    int x1 = 0, x2 = 0;  // columns
+    std::vector<uint32_t> mean;
+    std::vector<bool> even;
+};
+
+StripRows readStrip(const Frame& frame, int x1, int x2, int y1, int y2) {
+    StripRows s;
+    s.x1 = x1;
+    s.x2 = x2;
+    for (int y = y1; y < y2; ++y) {
+        double sum[3] = {0, 0, 0};
+        for (int x = x1; x < x2; ++x) {
+            const uint32_t c = pixelAt(frame, x, y);
+            sum[0] += (c >> 16) & 0xFFu;
+            sum[1] += (c >> 8) & 0xFFu;
+            sum[2] += c & 0xFFu;
+        }
+        const double n = static_cast<double>(x2 - x1);
+        const uint32_t mean = 0xFF000000u | (static_cast<uint32_t>(std::lround(sum[0] / n)) << 16) |
+                              (static_cast<uint32_t>(std::lround(sum[1] / n)) << 8) |
+                              static_cast<uint32_t>(std::lround(sum[2] / n));
+        bool even = true;
+        for (int x = x1; x < x2 && even; ++x) even = colourDistance(pixelAt(frame, x, y), mean) <= kEvenAlong;
+        s.mean.push_back(mean);
+        s.even.push_back(even);
+    }
+    return s;
+}
+
+int ruleThroughPixels(const Frame& frame, const PixelRect& ink, const PixelRect& zone, float lineHeight,
+                      const std::vector<PixelRect>& otherTexts) {
+    if (frame.bgra.size() < static_cast<size_t>(frame.width) * frame.height * 4) return -1;
+    const int thickest = std::max(3, static_cast<int>(0.5f * lineHeight));
+    const int zoneTop = std::max(0, static_cast<int>(std::ceil(zone.top)));
+    const int zoneBottom = std::min(frame.height, static_cast<int>(std::floor(zone.bottom)));
+    if (zoneBottom <= zoneTop) return -1;
+    const int y1 = std::max(0, zoneTop - thickest - 1), y2 = std::min(frame.height, zoneBottom + thickest + 1);
+    const int inkLeft = std::max(0, static_cast<int>(ink.left)), inkRight = std::min(frame.width, static_cast<int>(ink.right));
+    if (inkRight <= inkLeft) return -1;
+    // The strips left and right of the text, cut short where another text stands.
+    float leftEnd = std::max(0.0f, ink.left - kStripPixels), rightEnd = std::min(static_cast<float>(frame.width), ink.right + kStripPixels);
+    for (const PixelRect& o : otherTexts) {
+        if (o.bottom <= static_cast<float>(y1) || o.top >= static_cast<float>(y2)) continue;
+        if (o.right <= ink.left + kSlack) leftEnd = std::max(leftEnd, o.right + 1.0f);
+        else if (o.left >= ink.right - kSlack) rightEnd = std::min(rightEnd, o.left - 1.0f);
+    }
+    std::vector<StripRows> strips;
+    const int gap = 2;  // a letter's overhang and its smoothed edge
+    // A strip that another text reaches into (a line above or below, wrapped words) tells
+    // nothing: its letters are no rule.
+    const auto clear = [&](float left, float right) {
+        const PixelRect strip{left, static_cast<float>(y1), right, static_cast<float>(y2)};
+        for (const PixelRect& o : otherTexts)
+            if (overlapAcross(o, strip) > 0.0f && overlapDown(o, strip) > 0.0f) return false;
+        return true;
+    };
+    const float leftStart = std::ceil(leftEnd), leftStop = std::floor(ink.left) - gap;
+    const float rightStart = std::floor(ink.right) + gap, rightStop = std::floor(rightEnd);
+    if (leftStop - leftStart >= kShortestStrip && clear(leftStart, leftStop))
+        strips.push_back(readStrip(frame, static_cast<int>(leftStart), static_cast<int>(leftStop), y1, y2));
+    if (rightStop - rightStart >= kShortestStrip && clear(rightStart, rightStop))
+        strips.push_back(readStrip(frame, static_cast<int>(rightStart), static_cast<int>(rightStop), y1, y2));
+    for (const StripRows& s : strips) {
+        const int rows = y2 - y1;
+        for (int i = zoneTop - y1; i < zoneBottom - y1; ++i) {
+            if (!s.even[static_cast<size_t>(i)]) continue;
+            const uint32_t band = s.mean[static_cast<size_t>(i)];
+            // The band's extent: the even rows of its colour around this one.
+            int top = i, bottom = i;
+            while (top - 1 >= 0 && s.even[static_cast<size_t>(top - 1)] &&
+                   colourDistance(s.mean[static_cast<size_t>(top - 1)], band) <= kRuleColour)
+                --top;
+            while (bottom + 1 < rows && s.even[static_cast<size_t>(bottom + 1)] &&
+                   colourDistance(s.mean[static_cast<size_t>(bottom + 1)], band) <= kRuleColour)
+                ++bottom;
+            if (top == 0 || bottom == rows - 1 || bottom - top + 1 > thickest) continue;
+            // Beside a rule lies the plain background on one side at least; rows broken on
+            // both sides are an icon's or a box's edges with the background between them.
+            if (!s.even[static_cast<size_t>(top - 1)] && !s.even[static_cast<size_t>(bottom + 1)]) continue;
+            const uint32_t above = s.mean[static_cast<size_t>(top - 1)], below = s.mean[static_cast<size_t>(bottom + 1)];
+            const double l = relativeLuminance(band), la = relativeLuminance(above), lb = relativeLuminance(below);
+            const bool lighter = l > la && l > lb, darker = l < la && l < lb;
+            if (!(lighter || darker)) continue;
+            if (contrastRatio(band, above) < kRuleContrast || contrastRatio(band, below) < kRuleContrast) continue;
+            // It goes on under the text: between the letters the row shows the band.
+            int shown = 0;
+            for (int x = inkLeft; x < inkRight; ++x)
+                if (colourDistance(pixelAt(frame, x, y1 + i), band) <= kRuleColour) ++shown;
+            if (static_cast<double>(shown) < kRuleUnderText * static_cast<double>(inkRight - inkLeft)) continue;
+            return y1 + top;
+        }
+    }
+    return -1;
+}
+
 struct TextItem {
     size_t index;  // in the frame
     TextExtent extent;
@@ -185,6 +351,7 @@ std::string Fault::describe() const {
     case FaultKind::Covered: what = "covered"; break;
     case FaultKind::Overprint: what = "overprint"; break;
     case FaultKind::LowContrast: what = "low contrast"; break;
+    case FaultKind::RuleThrough: what = "line through"; break;
     }
     std::string line = what + ": \"" + shortText(text) + "\" " + describeRect(rect);
     if (kind == FaultKind::Overprint) {
@@ -327,6 +494,56 @@ std::vector<Fault> checkFrame(const Frame& frame, const TextMeasure& measure) {
             fault.other = oc.text;
             fault.rect = ink;
             faults.push_back(std::move(fault));
+        }
+
+        // A line, a rule or a border through its glyphs: a drawn line of its sheet, or a band
+        // in the drawn pixels (a picture's rule or edge, a box's outline) where no later
+        // picture or opaque fill hides the text.
+        const float lineHeight = item.extent.boxed ? std::min(ink.height(), 0.05f * h) : ink.height();
+        const PixelRect zone = glyphZone(ink, std::min(lineHeight, ink.height()));
+        bool ruled = false;
+        for (size_t i = 0; i < frame.items.size() && !ruled; ++i) {
+            const FrameItem& other = frame.items[i];
+            if (i == item.index || other.layer > entry.layer) continue;
+            if (sheetOf(other.command.role) != sheetOf(c.role) &&
+                (other.command.role == GuiDrawRole::Tooltip || c.role == GuiDrawRole::Tooltip))
+                continue;
+            // A line drawn before a panel that lies over it under the text is hidden there.
+            bool hidden = false;
+            for (size_t j = i + 1; j < item.index && !hidden; ++j)
+                hidden = shapes[j].present && shapes[j].hides && frame.items[j].layer >= other.layer &&
+                         inside(zone, shapes[j].rect);
+            Stroke st{};
+            if (!hidden && strokeOf(other.command, w, h, st)) {
+                // A steep stroke counts only through the text's middle: at its ends the
+                // letters' advance runs past their ink, and a text past its panel's side is
+                // told as such.
+                PixelRect where = zone;
+                if (std::fabs(st.bx - st.ax) < std::fabs(st.by - st.ay)) {
+                    const float inset = std::min(0.25f * ink.width(), lineHeight);
+                    where.left = ink.left + inset;
+                    where.right = ink.right - inset;
+                }
+                if (!segmentMeets(st.ax, st.ay, st.bx, st.by, where)) continue;
+                report(FaultKind::RuleThrough, "a line from " + std::to_string(static_cast<int>(std::lround(st.ax))) + "," +
+                                                   std::to_string(static_cast<int>(std::lround(st.ay))) + " to " +
+                                                   std::to_string(static_cast<int>(std::lround(st.bx))) + "," +
+                                                   std::to_string(static_cast<int>(std::lround(st.by))));
+                ruled = true;
+            }
+        }
+        bool hiddenLater = underTooltip;
+        for (size_t i = item.index + 1; i < frame.items.size() && !hiddenLater; ++i) {
+            const Shape& s = shapes[i];
+            if (!s.present || frame.items[i].layer < entry.layer || !overlaps(s.rect, ink)) continue;
+            hiddenLater = (s.isPicture && s.hides) || s.opaqueFill;
+        }
+        if (!ruled && !hiddenLater) {
+            std::vector<PixelRect> otherTexts;
+            for (size_t o = 0; o < texts.size(); ++o)
+                if (o != t) otherTexts.push_back(texts[o].extent.ink);
+            const int row = ruleThroughPixels(frame, ink, zone, std::min(lineHeight, ink.height()), otherTexts);
+            if (row >= 0) report(FaultKind::RuleThrough, "a drawn rule or border at row " + std::to_string(row));
         }
 
         // Contrast against what lies under it.

@@ -13,6 +13,14 @@
 //     later in its layer or a higher one over any part of it (a window opened over it),
 //     except a see-through veil over all of it and a tooltip;
 //   - overprint: it overlaps another text of the same layer;
+//   - line through: a line, rule or border runs through or under its glyphs (the rows of its
+//     line box between the leading above its capitals and below its descenders): a drawn
+//     line of its sheet in its layer or a lower one (a steep one through the text's middle),
+//     or, in the drawn frame's pixels, a band beside the text no thicker than half a line,
+//     even along its length and lighter or darker than the rows on both sides, that goes on
+//     under the text between its letters (a picture's rule, a panel's or a box's edge); a
+//     text hidden by a later picture or opaque fill, or under an opaque tooltip, is not read
+//     from the pixels;
 //   - low contrast: the ratio of relative luminance (WCAG) between its colour and the colour
 //     under it is below 3:1. The colour under it comes from the drawn frame's pixels inside
 //     its rectangle when they are given (those farthest from the text's colour), else from
@@ -68,7 +76,7 @@ struct Frame {
 
 using TextMeasure = std::function<TextExtent(const GuiDrawCommand&)>;
 
-enum class FaultKind { OutsideWindow, CutByBox, PastPanel, Covered, Overprint, LowContrast };
+enum class FaultKind { OutsideWindow, CutByBox, PastPanel, Covered, Overprint, LowContrast, RuleThrough };
 
 struct Fault {
     FaultKind kind = FaultKind::Overprint;

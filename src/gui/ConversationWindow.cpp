@@ -51,6 +51,9 @@ constexpr int kDigitOne = '1';
 constexpr int kNumpadOne = 0x61;
 constexpr float kScrollUnits = 10000.0f;  // scroll bar positions per screen height
 constexpr float kGapPx = 32.0f;           // before a new talk and before a partner's second line
+// The panel picture's golden edge and the shadow under it: its top 7 rows of 256. The log's
+// text starts below them, so no line is drawn on the edge.
+constexpr float kPanelEdgeShare = 7.0f / 256.0f;
 constexpr const char* kDefaultPortrait = "graphics/portraits/default.jpg";
 
 float widthPixels(const View& view) { return static_cast<float>(std::max(1, view.width())); }
@@ -180,8 +183,8 @@ void updateConversationScroll(FerrowsGUI& gui, View& v, const ConversationFrame&
 
 // One log line's words after its label, wrapped at the limit (a wrapped line indented 20
 // px), quoted speech in the speaker's colour and the rest as narration; only the text lines
-// inside the panel are drawn. Answers the number of text lines.
-int drawLogLineWords(View& v, const ConversationFrame& cf, float top, float panelTop, float labelRight,
+// below the panel's edge (textTop) are drawn. Answers the number of text lines.
+int drawLogLineWords(View& v, const ConversationFrame& cf, float top, float textTop, float labelRight,
                      const std::string& text, int font, uint32_t speechColour) {
     const float wrapLimit = std::min(0.9f * cf.W, 900.0f * cf.scale) / cf.W;
     const float textLineHeight = v.getFontHeight(font);
@@ -211,7 +214,7 @@ int drawLogLineWords(View& v, const ConversationFrame& cf, float top, float pane
                 wordX = cf.column + cf.across(20.0f);
             }
             if (!word.empty() && word.front() == '"') quoting = true;
-            if (!cf.measuring && !word.empty() && lineTop >= panelTop)
+            if (!cf.measuring && !word.empty() && lineTop >= textTop)
                 v.drawText(wordX, lineTop, word, font, false, false, quoting ? speechColour : kNarrationColour, 0);
             if (!word.empty() && word.back() == '"') quoting = false;
             x = wordX + wordWidth;
@@ -223,16 +226,16 @@ int drawLogLineWords(View& v, const ConversationFrame& cf, float top, float pane
 
 // One log line at the frame's y: the speaker's label and the words; its height is kept in
 // the line.
-void drawLogLine(View& v, const ConversationFrame& cf, float panelTop, const Actor* player,
+void drawLogLine(View& v, const ConversationFrame& cf, float textTop, const Actor* player,
                  ConversationLogEntry& line) {
     const bool fromPlayer = line.lineFlag != 0;
     const int font = fromPlayer ? kPlayerFont : kPartnerFont;
     const std::string name = fromPlayer ? (player ? player->getDisplayName(true) : std::string()) : line.speakerName;
     const std::string label = name + " - ";
-    if (!cf.measuring && cf.y >= panelTop)
+    if (!cf.measuring && cf.y >= textTop)
         v.drawText(cf.column, cf.y, label, font, false, false, fromPlayer ? kPlayerNameColour : kPartnerNameColour, 0);
     const float labelRight = cf.column + v.getTextWidth(label, font) + 10.0f / cf.W;
-    const int textLines = drawLogLineWords(v, cf, cf.y, panelTop, labelRight, line.text, font,
+    const int textLines = drawLogLineWords(v, cf, cf.y, textTop, labelRight, line.text, font,
                                            fromPlayer ? kPlayerSpeechColour : kPartnerSpeechColour);
     line.lineValue = static_cast<float>(textLines) * v.getFontHeight(font);
 }
@@ -243,7 +246,9 @@ void drawLogLine(View& v, const ConversationFrame& cf, float panelTop, const Act
 void layOutConversationLog(FerrowsGUI& gui, View& v, ConversationFrame& cf, const Actor* player,
                            std::vector<ConversationLogEntry>& conversationLog) {
     const float lineGap = cf.down(15.0f);
-    cf.y = gui.conversationTop + cf.down(5.0f) - conversationScroll + (conversationLog.size() == 1 ? cf.gap : 0.0f);
+    // The text area's top: below the panel picture's edge (drawn 1 + 1 px screen heights tall).
+    const float textTop = gui.conversationTop + kPanelEdgeShare * (1.0f + 1.0f / cf.H);
+    cf.y = textTop + cf.down(5.0f) - conversationScroll + (conversationLog.size() == 1 ? cf.gap : 0.0f);
     cf.contentHeight = 0.0f;
     for (size_t i = 0; i < conversationLog.size(); ++i) {
         ConversationLogEntry& line = conversationLog[i];
@@ -256,8 +261,8 @@ void layOutConversationLog(FerrowsGUI& gui, View& v, ConversationFrame& cf, cons
             }
         }
         const bool known = line.lineValue > 0.0f;
-        const bool outside = cf.y + line.lineValue < gui.conversationTop || cf.y >= 1.1f;
-        if (!(known && outside && !cf.relayout)) drawLogLine(v, cf, gui.conversationTop, player, line);
+        const bool outside = cf.y + line.lineValue < textTop || cf.y >= 1.1f;
+        if (!(known && outside && !cf.relayout)) drawLogLine(v, cf, textTop, player, line);
         cf.y += line.lineValue + lineGap;
         cf.contentHeight += line.lineValue + lineGap;
         if (cf.measuring && !newest) {

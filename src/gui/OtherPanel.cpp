@@ -157,10 +157,12 @@ void drawOtherPanelHeader(FerrowsGUI& gui, View& v, const InventoryPanel& panel,
     const float buttonsLeft = panel.x + panel.width - (panel.kind == PanelContainer && !ownerEquips && other.hasAnyItem()
                                                            ? 2.5f
                                                            : 1.1f) * kButtonSize * s / W;
-    // At the panel's top, or higher where the font's line would reach down into the first
-    // row of cells; the karma line keeps 21 pixels above it, or its own line's height.
+    // In the middle of the room above the first row of cells, clear of the frame's top edge,
+    // or higher where the font's line would reach down into the cells; the karma line keeps
+    // 21 pixels above it, or its own line's height.
     const float nameLeft = panel.x + 5 * s / W;
-    const float nameTop = std::min(panel.y, panel.y + panel.offsetY - v.getFontHeight(kHeaderFont));
+    const float spare = panel.offsetY - v.getFontHeight(kHeaderFont);
+    const float nameTop = std::min(panel.y + std::max(0.0f, spare * 0.5f), panel.y + spare);
     float nameRight = buttonsLeft;
     if (panel.kind == PanelTrader) {
         // The trader's coins stand at the panel's top right (drawCoins, as the inventory

@@ -38,11 +38,14 @@ constexpr const char* kBackgroundPath = "gui/newleveldialog0.png";
 constexpr float kBackgroundSize = 512.0f;
 // Places inside the background (px).
 constexpr float kCloseSize = 48.0f, kCloseRight = 12.0f, kCloseTop = 12.0f;
-constexpr float kTitleY = 40.0f;
+// The background's ornaments: the top rule with its diamond and the star below it end 92
+// px down, the bottom rule lies 34 px above the bottom. The title stands below the star,
+// the list and the details below the title, and the details end above the bottom rule.
+constexpr float kOrnamentTop = 96.0f;
 constexpr float kListLeft = 30.0f, kListRight = 230.0f, kListTop = 80.0f, kRowHeight = 40.0f;
 constexpr float kBarWidth = 16.0f;
 constexpr float kSymbolSize = 32.0f, kCheckboxSize = 20.0f, kRowInset = 4.0f;
-constexpr float kDetailsLeft = 262.0f, kDetailsRight = 482.0f, kDetailsBottom = 480.0f, kGap = 6.0f;
+constexpr float kDetailsLeft = 262.0f, kDetailsRight = 482.0f, kDetailsBottom = 470.0f, kGap = 6.0f;
 
 } // namespace
 } // namespace questlog
@@ -62,6 +65,7 @@ struct QuestLogFrame {
     float pxW = 0.0f, pxH = 0.0f;  // one px at the font scale, screen fractions
     float backLeft = 0.0f, backTop = 0.0f, backWidth = 0.0f, backHeight = 0.0f;
     float unitX = 0.0f, unitY = 0.0f;  // one px of the background's design
+    float titleY = 0.0f;  // the title's middle
     float listLeft = 0.0f, listRight = 0.0f, listTop = 0.0f, listBottom = 0.0f, rowHeight = 0.0f;
     int32_t count = 0;  // the quests
     // Places inside the background, by its own scale (a larger picture spreads the layout).
@@ -86,9 +90,11 @@ void drawQuestLogBackground(FerrowsGUI& gui, View& v, QuestLogFrame& qf) {
     qf.unitY = qf.backHeight / kBackgroundSize;
     v.drawImageRect(qf.backLeft, qf.backTop, qf.backLeft + qf.backWidth, qf.backTop + qf.backHeight,
                     gui.questLogBackground, kWhite, 1.0f, nullptr, true);
+    const float titleTop = qf.py(kOrnamentTop), titleH = v.getFontHeight(kTitleFont);
+    qf.titleY = titleTop + titleH * 0.5f;
     qf.listLeft = qf.px(kListLeft);
     qf.listRight = qf.px(kListRight);
-    qf.listTop = qf.py(kListTop);
+    qf.listTop = std::max(qf.py(kListTop), titleTop + titleH + kGap * qf.pxH);
     qf.rowHeight = kRowHeight * qf.unitY;
     qf.listBottom = qf.listTop + kVisibleRows * qf.rowHeight;
 }
@@ -148,12 +154,13 @@ void drawQuestRow(FerrowsGUI& gui, View& v, const QuestLogFrame& qf, std::vector
     const float boxRight = listRight - insetX;
     const float boxLeft = boxRight - kCheckboxSize * qf.pxW;
     if (const Quest* quest = InfoHandler::getQuest(state.name)) {
-        // White on the list's dark box; black on the white highlight of the selected row;
-        // a name longer than the room before the checkbox (or the row's end) ends in "...".
+        // Black on the list's shaded parchment and on the white highlight of the selected
+        // row (white on the shade would be too faint to read); a name longer than the room
+        // before the checkbox (or the row's end) ends in "...".
         const float nameLeft = listLeft + 2.0f * insetX + kSymbolSize * qf.pxW;
         const float nameRight = (state.completed ? listRight : boxLeft) - insetX;
         v.drawTextLeft(nameLeft, top + rowHeight * 0.5f, v.fitText(quest->name, kTextFont, nameRight - nameLeft),
-                       kTextFont, index == gui.questLogSelection ? kBlack : kWhite);
+                       kTextFont, kBlack);
     }
     if (state.completed) return;
     const float boxTop = top + (rowHeight - kCheckboxSize * qf.pxH) * 0.5f;
@@ -222,7 +229,7 @@ void FerrowsGUI::renderQuestLog() {
     }
 
     // The title.
-    v.drawText(0.5f, qf.py(kTitleY), "Quest Log", kTitleFont, true, true, kBlack, 0);
+    v.drawText(0.5f, qf.titleY, "Quest Log", kTitleFont, true, true, kBlack, 0);
 
     // The scroll bar beyond eight quests.
     const int32_t scrolled = updateQuestLogScrollBar(*this, v, qf);

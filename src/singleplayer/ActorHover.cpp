@@ -18,6 +18,7 @@
 #include "content/ItemType.h"
 #include "content/Race.h"
 #include "graphics/KeyCodes.h"
+#include "graphics/LoadedTexture.h"
 #include "graphics/View.h"
 #include "gui/FerrowsGUI.h"
 #include "script/ScriptRuntime.h"
@@ -65,8 +66,8 @@ void keepLabelInView(float& x, float& y, float w, float h, float cornerLeft, flo
     else y = std::min(cornerBottom + h * 0.5f, 1.0f - h * 0.5f);
 }
 
-// The name of a bot (and for an enemy or a follower its health) above its drawn position,
-// kept inside the window and off the minimap.
+// The name of a bot (and for an enemy or a follower its health bar under the name) above
+// its drawn position. Name and bar move as one, kept inside the window and off the minimap.
 void drawBotName(const SinglePlayer& session, View& view, Actor& bot, bool hostile, bool follower) {
     const ScreenPoint p = view.worldToScreen(vmath::Vector3{static_cast<float>(bot.getNodeX()),
                                                             static_cast<float>(bot.getNodeY()),
@@ -78,33 +79,45 @@ void drawBotName(const SinglePlayer& session, View& view, Actor& bot, bool hosti
     float cornerLeft = 1.0f, cornerBottom = 0.0f;
     if (!(session.minimapVisible && session.gui && session.gui->minimapCorner(cornerLeft, cornerBottom)))
         cornerLeft = 1.0f;
+    const bool meter = hostile || follower;
+    LoadedTexture* fill = nullptr;
+    LoadedTexture* empty = nullptr;
+    if (meter && bot.world) {
+        fill = bot.isPoisoned() ? bot.world->healthBarPoisoned : bot.world->healthBarFull;
+        empty = bot.world->healthBarEmpty;
+    }
+    // The bar's size, as the meter draws it (the filled picture's, at the font scale).
+    float barW = 0.0f, barH = 0.0f;
+    if (fill) {
+        fill->getD3DTexture(false);  // its size is known once it is loaded
+        barW = static_cast<float>(fill->width) * view.getFontScale() / w;
+        barH = static_cast<float>(fill->height) * view.getFontScale() / h;
+    }
     // The label with its shadow, 2 px down and right, and a pixel each way for the text's
-    // snapping to whole pixels.
+    // snapping to whole pixels; with a bar, the label stands 20 px above the bar's middle.
     const float labelW = view.getTextWidth(name, kNameFont) + 4.0f / w;
     const float labelH = view.getFontHeight(kNameFont) + 4.0f / h;
-    const float lift = (!hostile && !follower) ? 0.0f : view.getFontScale() / h * 20.0f;
-    float lx = sx + 1.0f / w, ly = sy - lift + 1.0f / h;
-    keepLabelInView(lx, ly, labelW, labelH, cornerLeft, cornerBottom);
-    // While an attack runs, "Cancel Combat" stands at the top: a label on it goes below it.
+    const float lift = meter ? view.getFontScale() / h * 20.0f : 0.0f;
+    const float lx = sx + 1.0f / w, ly = sy - lift + 1.0f / h;
+    // The block of the label and the bar below it, moved as one.
+    const float blockTop = ly - labelH * 0.5f;
+    const float blockBottom = std::max(ly + labelH * 0.5f, ly + lift + barH * 0.5f);
+    const float blockW = std::max(labelW, barW), blockH = blockBottom - blockTop;
+    float bx = lx, by = (blockTop + blockBottom) * 0.5f;
+    keepLabelInView(bx, by, blockW, blockH, cornerLeft, cornerBottom);
+    // While an attack runs, "Cancel Combat" stands at the top: a block on it goes below it.
     if (session.reticleShown) {
         float bx1 = 0.0f, by1 = 0.0f, bx2 = 0.0f, by2 = 0.0f;
         combatbar::cancelCombatButton(view, bx1, by1, bx2, by2);
-        if (lx - labelW * 0.5f < bx2 && lx + labelW * 0.5f > bx1 && ly - labelH * 0.5f < by2 && ly + labelH * 0.5f > by1)
-            ly = by2 + labelH * 0.5f;
+        if (bx - blockW * 0.5f < bx2 && bx + blockW * 0.5f > bx1 && by - blockH * 0.5f < by2 && by + blockH * 0.5f > by1)
+            by = by2 + blockH * 0.5f;
     }
-    const float tx = lx - 1.0f / w, ty = ly - 1.0f / h;
+    const float tx = bx - 1.0f / w, ty = by - blockH * 0.5f + labelH * 0.5f - 1.0f / h;
     const uint32_t colour = hostile ? kHostileName : raceTextColour(bot);
     view.drawText(tx + 2.0f / w, ty + 2.0f / h, name, kNameFont, true, true, kShadow, 0);
     view.drawText(tx, ty, name, kNameFont, true, true, colour, 0);
-    if (!hostile && !follower) return;
-    World* world = bot.world;
-    LoadedTexture* fill = nullptr;
-    LoadedTexture* empty = nullptr;
-    if (world) {
-        fill = bot.isPoisoned() ? world->healthBarPoisoned : world->healthBarFull;
-        empty = world->healthBarEmpty;
-    }
-    view.drawMeter(sx, sy, empty, ActorGetHealthPercent(&bot), "", view.getFontScale(), fill);
+    if (!meter) return;
+    view.drawMeter(tx, ty + lift, empty, ActorGetHealthPercent(&bot), "", view.getFontScale(), fill);
 }
 
 // Walls and objects block; the item's test (the sight filter) lets low walls and floor

@@ -86,6 +86,19 @@ struct FrameBuilder {
         c.points[3] = {x2 / kWidth, 1.0f - y2 / kHeight};
         return add(c);
     }
+    FrameBuilder& line(float x1, float y1, float x2, float y2, uint32_t colour) {
+        GuiDrawCommand c;
+        c.kind = GuiDrawKind::Line;
+        c.points[0] = {x1 / kWidth, y1 / kHeight};
+        c.points[1] = {x2 / kWidth, y2 / kHeight};
+        c.color = colour;
+        return add(c);
+    }
+    FrameBuilder& outline(float x1, float y1, float x2, float y2, uint32_t fill, uint32_t edge) {
+        rect(x1, y1, x2, y2, fill);
+        frame.items.back().command.outlineColor = edge;
+        return *this;
+    }
     FrameBuilder& add(GuiDrawCommand c) {
         c.role = role;
         frame.items.push_back({c, layer});
@@ -290,6 +303,36 @@ const Case kCases[] = {
      [](FrameBuilder& f) { f.rect(0, 0, 1000, 500, kBlack).image(100, 20, 900, 120).text(460, 105, "Back"); },
      {},
      {}},
+    {"a rule drawn through a title",
+     [](FrameBuilder& f) { f.rect(0, 0, 1000, 500, kParchment).text(400, 100, "Quest Log", kBlack).line(300, 108, 700, 108, 0xFF6E5537u); },
+     {FaultKind::RuleThrough},
+     {{"Quest Log", "a line from 300,108 to 700,108"}}},
+    {"a rule under a title, drawn before it",
+     [](FrameBuilder& f) { f.rect(0, 0, 1000, 500, kParchment).line(300, 112, 700, 112, 0xFF6E5537u).text(400, 100, "Quest Log", kBlack); },
+     {FaultKind::RuleThrough},
+     {{"Quest Log", ""}}},
+    {"a line down through the middle of a label, and one past its end",
+     [](FrameBuilder& f) {
+         f.rect(0, 0, 1000, 500, kBlack).text(105, 100, "Inventory").line(150, 90, 150, 130, kWhite);
+         f.text(105, 200, "Inventory").line(193, 190, 193, 230, kWhite);
+     },
+     {FaultKind::RuleThrough},
+     {{"Inventory", "a line from 150,90 to 150,130"}}},
+    {"a path's line under the help panel a text lies on",
+     [](FrameBuilder& f) {
+         f.rect(0, 0, 1000, 500, kBlack).line(900, 200, 700, 0, 0xFFFF0000u);
+         f.rect(760, 20, 990, 90, 0xC8808080u).box(765, 25, 985, 85, "Path tool.\nClick to add.", kBlack);
+     },
+     {},
+     {}},
+    {"rules above and below a title, in its leading, and a framed button's label",
+     [](FrameBuilder& f) {
+         f.rect(0, 0, 1000, 500, kParchment).line(300, 101, 700, 101, 0xFF6E5537u).line(300, 119, 700, 119, 0xFF6E5537u);
+         f.text(400, 100, "Quest Log", kBlack);
+         f.outline(100, 300, 300, 330, 0xFF2A251Eu, kWhite).text(150, 305, "Close");
+     },
+     {},
+     {}},
     {"a page laid out well",
      [](FrameBuilder& f) {
          f.rect(0, 0, 1000, 500, kBlack).rect(100, 100, 500, 300, 0xFF2A251Eu);
@@ -382,6 +425,74 @@ TEST(GuiLayoutCheck, APageTextUnderAnOpaqueTooltipIsJudgedAgainstItsPage) {
             ASSERT_EQ(faults.size(), 1u) << all;
             EXPECT_EQ(faults[0].kind, FaultKind::LowContrast) << all;
             EXPECT_EQ(faults[0].text, "Play") << all;
+        }
+    }
+}
+
+// A rule or border that is part of a picture shows only in the drawn pixels: a band beside
+// the text, even along its length, lighter or darker than the rows on both sides, in the
+// rows of the glyphs and going on between the letters. Cases: a dialog's dark rule through
+// its title, a panel's golden edge under the line said last, the same rule above the
+// title's glyphs, a rule that stops short of the title on both sides, and the edges of an
+// icon and a checkbox beside a name.
+TEST(GuiLayoutCheck, ARuleOrBorderInThePicturesPixelsThroughATextIsSeen) {
+    constexpr uint32_t kRule = 0xFF6E5537u, kPanel = 0xFF433B33u, kWorld = 0xFF3F4930u, kBorder = 0xFFC0A060u;
+    struct Band {
+        int x1, x2, y1, y2;
+        uint32_t colour;
+    };
+    struct RuleCase {
+        const char* name;
+        uint32_t above, below;  // the background above and below row 105
+        std::vector<Band> bands;
+        uint32_t ink;
+        bool fault;
+    };
+    const RuleCase cases[] = {
+        {"a dark rule through a title", kParchment, kParchment, {{300, 700, 107, 109, kRule}}, kBlack, true},
+        {"a golden edge under the line said last", kWorld, kPanel, {{0, 1000, 103, 112, kBorder}}, 0xFFFF7A7Fu, true},
+        {"the rule above the title's glyphs", kParchment, kParchment, {{300, 700, 100, 102, kRule}}, kBlack, false},
+        {"a rule that stops short of the title",
+         kParchment,
+         kParchment,
+         {{300, 395, 107, 109, kRule}, {495, 700, 107, 109, kRule}},
+         kBlack,
+         false},
+        {"an icon's and a checkbox's edges beside a name",
+         kParchment,
+         kParchment,
+         {{370, 396, 103, 105, kRule}, {370, 396, 115, 117, kRule}, {504, 520, 106, 108, kRule}},
+         kBlack,
+         false},
+    };
+    for (const RuleCase& rc : cases) {
+        SCOPED_TRACE(rc.name);
+        FrameBuilder builder;
+        builder.image(0, 0, 1000, 500).text(400, 100, "Quest Log", rc.ink);
+        builder.frame.bgra.assign(static_cast<size_t>(kWidth) * kHeight * 4, 0xFF);
+        auto put = [&](int x, int y, uint32_t colour) {
+            uint8_t* p = builder.frame.bgra.data() + (static_cast<size_t>(y) * kWidth + x) * 4;
+            p[0] = colour & 0xFF;
+            p[1] = (colour >> 8) & 0xFF;
+            p[2] = (colour >> 16) & 0xFF;
+        };
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) put(x, y, y < 105 ? rc.above : rc.below);
+        for (const Band& b : rc.bands)
+            for (int y = b.y1; y < b.y2; ++y)
+                for (int x = b.x1; x < b.x2; ++x) put(x, y, b.colour);
+        // The letters: a stroke in every other four columns of the glyphs' rows.
+        for (int y = 104; y < 117; ++y)
+            for (int x = 400; x < 490; ++x)
+                if ((x / 4) % 2 == 0) put(x, y, rc.ink);
+        const std::vector<guilayout::Fault> faults = guilayout::checkFrame(builder.frame, fixedPitch);
+        std::string all;
+        for (const guilayout::Fault& f : faults) all += f.describe() + "\n";
+        bool ruled = false;
+        for (const guilayout::Fault& f : faults) ruled = ruled || f.kind == FaultKind::RuleThrough;
+        EXPECT_EQ(ruled, rc.fault) << all;
+        if (rc.fault) {
+            EXPECT_NE(all.find("line through: \"Quest Log\""), std::string::npos) << all;
         }
     }
 }

@@ -129,6 +129,9 @@ protected:
     bool talking() const { return getSinglePlayer().inConversation != 0; }
     float pxW(float n) const { return n / 1024.0f; }
     float pxH(float n) const { return n / 768.0f; }
+    // The panel picture's golden edge with its shadow: its top 7 rows of 256, the picture
+    // drawn a screen height (and a pixel) tall. The log's text starts below it.
+    float edge() const { return 7.0f / 256.0f * (1.0f + 1.0f / 768.0f); }
 
     Actor* partner = nullptr;
     std::vector<std::string> actions;
@@ -393,8 +396,8 @@ TEST_F(ConversationWindow, LogLayoutFontsColoursQuotesBreaksAndWrap) {
     EXPECT_EQ(label->colour, 0xff669ac9u);
     EXPECT_EQ(label->font, kDisplayFont);
     EXPECT_NEAR(label->x, 0.1f, 1e-6f);
-    // A one-line log starts 5 + 32 px below the panel top.
-    EXPECT_NEAR(label->y, gui->conversationTop + pxH(37.0f), 1e-5f);
+    // A one-line log starts 5 + 32 px below the panel's edge.
+    EXPECT_NEAR(label->y, gui->conversationTop + edge() + pxH(37.0f), 1e-5f);
     const std::map<std::string, uint32_t> colours{{"He", 0xfff8c951u},     {"said", 0xfff8c951u},
                                                   {"\"go", 0xffd5d5bcu},   {"right", 0xffd5d5bcu},
                                                   {"now\"", 0xffd5d5bcu},  {"and", 0xfff8c951u},
@@ -417,6 +420,9 @@ TEST_F(ConversationWindow, LogLayoutFontsColoursQuotesBreaksAndWrap) {
     const ConvText* mine = findText("Hero - ");
     ASSERT_NE(mine, nullptr);
     EXPECT_EQ(mine->font, 3);
+    // The line just said stands at the top of the text, 5 px below the panel's golden edge,
+    // not on it.
+    EXPECT_NEAR(mine->y, gui->conversationTop + edge() + pxH(5.0f), 1e-4f);
     // A light red that keeps 3:1 to the log's dark brown panel (about (89, 66, 41)).
     EXPECT_GE(guilayout::contrastRatio(mine->colour, 0xFF594229u), 3.0);
     EXPECT_GT((mine->colour >> 16) & 0xFF, (mine->colour >> 8) & 0xFF) << "still red";
@@ -520,7 +526,7 @@ TEST_F(ConversationWindow, AReopenedLogIsMeasuredFirstThenShowsTheNewestLineAtTh
     const ConvText* newest = findText("Back");
     ASSERT_NE(newest, nullptr);
     // After the 32 px gap that follows a closed conversation.
-    EXPECT_NEAR(newest->y, gui->conversationTop + pxH(5.0f + 32.0f), 1e-4f);
+    EXPECT_NEAR(newest->y, gui->conversationTop + edge() + pxH(5.0f + 32.0f), 1e-4f);
     EXPECT_EQ(findText("First"), nullptr); // scrolled above the panel
 
     // Another font scale lays the log out again first, drawing none of it.

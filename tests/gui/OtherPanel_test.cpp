@@ -5,6 +5,7 @@
 // click and by drag, and the price-tuning aid of games started from the editor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -138,8 +139,10 @@ TEST_F(OtherPanel, HeaderAndKarmaLine) {
     ASSERT_EQ(header.size(), 1u);
     EXPECT_EQ(header[0].text, "Merchant"); // no name: the race's
     EXPECT_FLOAT_EQ(header[0].points[0].x, p.x + 5.0f / 1024);
-    // At the panel's top, or higher where the name's line would reach into the first row.
-    EXPECT_FLOAT_EQ(header[0].points[0].y, std::min(p.y, p.y + p.offsetY - view->getFontHeight(5)));
+    // In the middle of the room above the first row, clear of the frame's top edge, or
+    // higher where the name's line would reach into the first row.
+    const float spare = p.offsetY - view->getFontHeight(5);
+    EXPECT_FLOAT_EQ(header[0].points[0].y, std::min(p.y + std::max(0.0f, spare * 0.5f), p.y + spare));
 
     // A container has its name and no karma line.
     controls(chestPanel(), false, false, ended);

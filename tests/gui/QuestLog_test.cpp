@@ -5,10 +5,12 @@
 // and close button shutting the logbook.
 //
 // The background is 512 x 512 px at font scale 1 on a 1024 x 768 screen, so its top left
-// corner lies at pixel (256, 128); the list's rows start 80 px below it, 40 px each, from
-// 30 to 230 px across.
+// corner lies at pixel (256, 128); the title stands below the picture's star (96 px down),
+// and the list's rows start 6 px below the title, 40 px each, from 30 to 230 px across.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +24,7 @@ namespace guiobjecttest {
 namespace {
 
 constexpr int kUp = 0x26, kDown = 0x28;
-constexpr int kListLeftPx = 256 + 30, kListRightPx = 256 + 230, kRowsTopPx = 128 + 80, kRowPx = 40;
+constexpr int kListLeftPx = 256 + 30, kListRightPx = 256 + 230, kRowPx = 40;
 constexpr uint32_t kCheckboxInner = 0xFF635849u;
 
 class QuestLogWindow : public GuiObjectFixture {
@@ -85,7 +87,7 @@ protected:
     int rowOf(const std::string& words) const {
         for (const GuiDrawCommand& c : ofKind(0, GuiDrawKind::Text))
             if (c.text == words && c.font == 3)
-                return static_cast<int>((c.points[0].y * 768.0f - kRowsTopPx) / kRowPx);
+                return static_cast<int>((c.points[0].y * 768.0f - rowsTop()) / kRowPx);
         return -1;
     }
     int checkboxes() const {
@@ -93,7 +95,11 @@ protected:
         for (const GuiDrawCommand& c : ofKind(0, GuiDrawKind::Rect)) n += c.color == kCheckboxInner ? 1 : 0;
         return n;
     }
-    static int rowCentreY(int row) { return kRowsTopPx + row * kRowPx + kRowPx / 2; }
+    // The list's top: below the title, which stands below the background's star.
+    int rowsTop() const {
+        return 128 + std::max(80, 96 + static_cast<int>(std::lround(view->getFontHeight(5) * 768.0f)) + 6);
+    }
+    int rowCentreY(int row) const { return rowsTop() + row * kRowPx + kRowPx / 2; }
     static constexpr int kCheckboxX = kListRightPx - 4 - 10;
 
     std::vector<Quest> savedQuests_;
@@ -118,22 +124,23 @@ TEST_F(QuestLogWindow, DarkensTheScreenAndListsTheNewestFirst) {
     EXPECT_EQ(gui->questLogScrollBar, nullptr);
 }
 
-// The selected row lies on a white highlight: its name is drawn dark there, the other rows'
-// names light on the list's dark box, each readable against what lies under it.
-TEST_F(QuestLogWindow, TheSelectedRowsNameReadsOnItsHighlight) {
+// The selected row lies on a white highlight, the others on the list's shade over the
+// parchment: every row's name reads against what lies under it at the bar for text (4.5:1).
+TEST_F(QuestLogWindow, EveryRowsNameReadsOnItsHighlightOrTheShadedParchment) {
     startQuests(3);
     gui->questLogSelection = 1;
     frame();
-    // The highlight (0xc8ffffff) over the darkened screen, and the darkened screen alone.
-    const uint32_t highlight = 0xFFC8C8C8u, dark = 0xFF000000u;
+    // The highlight (0xc8ffffff) over the shaded parchment, and the list's shade (0x3c000000)
+    // over the parchment (200, 180, 140) alone.
+    const uint32_t highlight = 0xFFE9E6DFu, shaded = 0xFF998A6Bu;
     for (int i = 0; i < 3; ++i) {
         const std::string name = "Quest " + std::to_string(i);
         std::optional<GuiDrawCommand> row;
         for (const GuiDrawCommand& c : ofKind(0, GuiDrawKind::Text))
             if (c.text == name && c.font == 3) row = c;
         ASSERT_TRUE(row) << name;
-        const uint32_t under = i == 1 ? highlight : dark;
-        EXPECT_GE(guilayout::contrastRatio(row->outlineColor, under), guilayout::kMinimumContrast) << name;
+        const uint32_t under = i == 1 ? highlight : shaded;
+        EXPECT_GE(guilayout::contrastRatio(row->outlineColor, under), 4.5) << name;
     }
 }
 

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -691,10 +692,11 @@ TEST_F(DemoHomeTest, ABowInThePlayersHandUsesUpAnArrowForEveryShot) {
 }
 
 // A hostile bot near the window's right edge, hovered: its red name (and the name's shadow)
-// stays inside the window and clear of the minimap's corner (the round map's frame and its
-// zoom, map and menu buttons). Cases: by the right edge half-way down, and by the right edge
-// at the minimap's height, just left of its buttons.
-TEST_F(DemoHomeTest, AHoveredEnemysNameStaysInsideTheWindowAndOffTheMinimap) {
+// and its health bar stay inside the window and clear of the minimap's corner (the round
+// map's frame and its zoom, map and menu buttons), the bar under the name as ever. Cases:
+// by the right edge half-way down, and by the right edge at the minimap's height, just left
+// of its buttons.
+TEST_F(DemoHomeTest, AHoveredEnemysNameAndHealthBarStayInsideTheWindowAndOffTheMinimap) {
     startNewGame();
     view_->setRecordingClickRegions(true);
     Actor* hound = nullptr;
@@ -761,6 +763,42 @@ TEST_F(DemoHomeTest, AHoveredEnemysNameStaysInsideTheWindowAndOffTheMinimap) {
                     << ", " << part.bottom << ")";
         }
         EXPECT_EQ(labels, 2) << "the hovered hound's name and its shadow";
+
+        // The health bar drawn right after the name (its empty picture spans the whole bar;
+        // the HUD's own meter shares the picture): inside the window, off the corner, and
+        // under the name: centred on it, its middle 20 px below the name's.
+        std::optional<guilayout::PixelRect> nameInk;
+        size_t nameAt = drawn.size();
+        for (size_t i = 0; i < drawn.size(); ++i)
+            if (drawn[i].command.kind == GuiDrawKind::Text && drawn[i].command.text == name &&
+                drawn[i].command.outlineColor == 0xFFFF0000u) {
+                nameInk = view_->measureTextForLayout(drawn[i].command).ink;
+                nameAt = i;
+            }
+        ASSERT_TRUE(nameInk);
+        int bars = 0;
+        for (size_t i = nameAt + 1; i < drawn.size() && bars == 0; ++i) {
+            const GuiDrawCommand& d = drawn[i].command;
+            if (d.kind != GuiDrawKind::Image || !d.texture || d.texture != currentWorld->healthBarEmpty) continue;
+            ++bars;
+            const guilayout::PixelRect bar{d.points[0].x * width, (1.0f - d.points[0].y) * height, d.points[3].x * width,
+                                           (1.0f - d.points[3].y) * height};
+            const std::string where = "the bar (" + std::to_string(bar.left) + ", " + std::to_string(bar.top) + ", " +
+                                      std::to_string(bar.right) + ", " + std::to_string(bar.bottom) + ")";
+            EXPECT_GE(bar.left, 0.0f) << where;
+            EXPECT_LE(bar.right, width) << where;
+            EXPECT_GE(bar.top, 0.0f) << where;
+            EXPECT_LE(bar.bottom, height) << where;
+            for (const guilayout::PixelRect& part : corner)
+                EXPECT_FALSE(bar.left < part.right && part.left < bar.right && bar.top < part.bottom &&
+                             part.top < bar.bottom)
+                    << where << " lies over the minimap's corner (" << part.left << ", " << part.top << ", "
+                    << part.right << ", " << part.bottom << ")";
+            const float nameMidX = (nameInk->left + nameInk->right) * 0.5f, nameMidY = (nameInk->top + nameInk->bottom) * 0.5f;
+            EXPECT_NEAR((bar.left + bar.right) * 0.5f, nameMidX, 3.0f) << where << " is not under the name";
+            EXPECT_NEAR((bar.top + bar.bottom) * 0.5f - nameMidY, 20.0f * scale, 3.0f) << where << " is not under the name";
+        }
+        EXPECT_EQ(bars, 1) << "the hovered hound's health bar";
     }
     EXPECT_EQ(reports(), std::vector<std::string>{});
 }
