@@ -5,8 +5,8 @@
 // runs until every cell is covered. Empty when the file is not in that form or ends early.
 // For tests that compare what the floor of a saved map holds, byte for byte. Without
 // `withTerrains` the terrain table (count and names) is left out: the table is derived from
-// the textures and heights by every load, so a map written without it (the demo map
-// generator's) gains it on its first save.
+// the textures and heights by every load, so a map written from a floor whose cell terrains
+// were never derived gains the whole table on its first save.
 #include <cstdint>
 #include <string>
 

@@ -577,10 +577,9 @@ TEST_F(MarshMapsTest, EveryShippedMapSurvivesAnEditorSaveAsAPlayerSeesIt) {
 }
 
 // A modder opens a shipped map in the editor and saves it under a new name without an edit,
-// then opens that and saves it again: both files hold the shipped floor byte for byte (the
-// heights, read from their levels, are written as the same levels), but for the terrain
-// table, which the generator leaves empty and every load derives; from the first save on,
-// the whole section stays as it is.
+// then opens that and saves it again: both files hold the shipped floor byte for byte, the
+// terrain table among it (the generator writes the table every load derives, and the
+// heights, read from their levels, are written as the same levels).
 TEST_F(MarshMapsTest, EveryShippedMapKeepsItsFloorBytesThroughEditorSaves) {
     setDevVersionForTests(true);  // the main content's maps may be saved
     delete world_;
@@ -593,9 +592,9 @@ TEST_F(MarshMapsTest, EveryShippedMapKeepsItsFloorBytesThroughEditorSaves) {
     ASSERT_GE(maps.size(), 5u);
     for (const std::string& file : maps) {
         SCOPED_TRACE(file);
-        const std::string shipped = testsupport::mapFloorSection(testsupport::readFile("mainmod/maps/" + file), false);
+        const std::string shipped = testsupport::mapFloorSection(testsupport::readFile("mainmod/maps/" + file));
         ASSERT_FALSE(shipped.empty());
-        std::string from = "mainmod/maps/" + file, firstSave;
+        std::string from = "mainmod/maps/" + file;
         for (const std::string& copy : {"again_" + file, "again_again_" + file}) {
             startWorld(nullptr, true);
             ASSERT_TRUE(loadWorld(currentWorld, from));
@@ -607,10 +606,8 @@ TEST_F(MarshMapsTest, EveryShippedMapKeepsItsFloorBytesThroughEditorSaves) {
             World::stopWorld();
             from = "mainmod/maps/" + copy;
             const std::string saved = testsupport::readFile(from);
-            EXPECT_TRUE(testsupport::mapFloorSection(saved, false) == shipped)
+            EXPECT_TRUE(testsupport::mapFloorSection(saved) == shipped)
                 << copy << " holds another floor than the shipped map";
-            if (firstSave.empty()) firstSave = testsupport::mapFloorSection(saved);
-            else EXPECT_TRUE(testsupport::mapFloorSection(saved) == firstSave) << copy << " changed the floor again";
         }
     }
     setDevVersionForTests(false);

@@ -439,6 +439,10 @@ bool writeDemoMap(const DemoMap& map) {
         std::fprintf(stderr, "%s: the minimap picture could not be written\n", map.file);
         return false;
     }
+    // The cell terrains and the terrain table the game's load derives from the textures and
+    // heights, so the file holds the table a load gives and an editor save of the unchanged
+    // map writes the same floor.
+    floor.updateCellTerrains(0, side, 0, side);
     const std::string path = "mainmod/maps/" + std::string(map.file);
     const bool saved = saveWorld(&world, path, false, nullptr);
     std::printf("%s %s: %d x %d vertices, %zu textures\n", saved ? "wrote" : "FAILED", path.c_str(), side, side,
