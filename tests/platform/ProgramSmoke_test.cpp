@@ -112,7 +112,7 @@ namespace {
 
 // The indented command under the README's "Play" paragraph, as a reader would copy it.
 std::string readmePlayCommand() {
-    const std::string readme = testsupport::readFile(std::string(TALLOWFEN_SOURCE_DIR) + "/README.md");
+    const std::string readme = testsupport::readFile(TALLOWFEN_SOURCE_DIR "/README.md");
     const size_t play = readme.find("\nPlay ");
     if (play == std::string::npos) return "";
     size_t line = readme.find("\n    ", play);
