@@ -201,10 +201,14 @@ bool segmentMeets(float ax, float ay, float bx, float by, const PixelRect& r) {
 struct Stroke {
     float ax, ay, bx, by;
 };
+// A stroke shorter than this draws a dot at most (an editor marker of no length), no line
+// through anything.
+constexpr float kShortestStroke = 2.0f;
+
 bool strokeOf(const GuiDrawCommand& c, float w, float h, Stroke& out) {
     if (c.kind != GuiDrawKind::Line || (c.color >> 24) < 0x80u) return false;
     out = {c.points[0].x * w, c.points[0].y * h, c.points[1].x * w, c.points[1].y * h};
-    return true;
+    return std::hypot(out.bx - out.ax, out.by - out.ay) >= kShortestStroke;
 }
 
 // One pixel of the presented frame as an opaque colour.

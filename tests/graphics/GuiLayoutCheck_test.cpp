@@ -318,6 +318,10 @@ const Case kCases[] = {
      },
      {FaultKind::RuleThrough},
      {{"Inventory", "a line from 150,90 to 150,130"}}},
+    {"a line of no length (a marker's dot) under a label",
+     [](FrameBuilder& f) { f.rect(0, 0, 1000, 500, kBlack).line(160, 110, 160.4f, 110.3f, kWhite).text(105, 100, "Inventory"); },
+     {},
+     {}},
     {"a path's line under the help panel a text lies on",
      [](FrameBuilder& f) {
          f.rect(0, 0, 1000, 500, kBlack).line(900, 200, 700, 0, 0xFFFF0000u);
