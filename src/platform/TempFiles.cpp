@@ -72,25 +72,35 @@ bool UniqueTempFile::close() {
     return ok;
 }
 
-int removeLeftoverTempFiles(const std::string& folder, const std::string& prefix) {
-    if (prefix.empty()) return 0;
-    const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0) return 0;
+namespace {
+
+// The names in an open folder, without "." and ".."; the folder's descriptor stays open.
+// Empty when it cannot be listed.
+std::vector<std::string> entriesOfTempFolder(int folderFd) {
+    std::vector<std::string> names;
     const int listFd = ::dup(folderFd);
     DIR* listing = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (listing == nullptr) {
         if (listFd >= 0) ::close(listFd);
-        ::close(folderFd);
-        return 0;
+        return names;
     }
-    std::vector<std::string> names;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string name = entry->d_name;
-        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
+        if (name != "." && name != "..") names.push_back(name);
     }
     ::closedir(listing);
+    return names;
+}
+
+} // namespace
+
+int removeLeftoverTempFiles(const std::string& folder, const std::string& prefix) {
+    if (prefix.empty()) return 0;
+    const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return 0;
     int removed = 0;
-    for (const std::string& name : names) {
+    for (const std::string& name : entriesOfTempFolder(folderFd)) {
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
         const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;  // a link, or gone
         struct stat info {};
@@ -126,19 +136,7 @@ bool nameStillIs(int folderFd, const std::string& name, int fd) {
 
 // Removes everything inside the open folder; links are removed, never followed.
 void removeFolderContents(int folderFd, int levelsLeft) {
-    const int listFd = ::dup(folderFd);
-    DIR* listing = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (listing == nullptr) {
-        if (listFd >= 0) ::close(listFd);
-        return;
-    }
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(listing);
-    for (const std::string& name : names) {
+    for (const std::string& name : entriesOfTempFolder(folderFd)) {
         if (::unlinkat(folderFd, name.c_str(), 0) == 0 || levelsLeft <= 0) continue;
         const int inner = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (inner < 0) continue;
@@ -184,21 +182,9 @@ int removeFoldersNotInUse(const std::string& folder, bool (*isOurs)(const std::s
     constexpr int kMostLevels = 64;
     const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0) return 0;
-    const int listFd = ::dup(folderFd);
-    DIR* listing = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (listing == nullptr) {
-        if (listFd >= 0) ::close(listFd);
-        ::close(folderFd);
-        return 0;
-    }
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != ".." && isOurs(name)) names.push_back(name);
-    }
-    ::closedir(listing);
     int removed = 0;
-    for (const std::string& name : names) {
+    for (const std::string& name : entriesOfTempFolder(folderFd)) {
+        if (!isOurs(name)) continue;
         const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue; // a link, a file, or gone
         struct stat info {};
