@@ -63,7 +63,8 @@ bool allDigitsIn(const std::string& text, std::size_t from, std::size_t to) {
     return true;
 }
 
-// An unpack folder's name: "Tallowfen<ms>" or "Tallowfen<ms>_<n>".
+// An unpack folder's name: "Tallowfen<ms>" or "Tallowfen<ms>_<n>". The name alone proves
+// nothing: the start-up sweep also asks for the stamp FolderInUse put into the folder.
 bool isUnpackFolderName(const std::string& name) {
     const std::string prefix = "Tallowfen";
     if (name.rfind(prefix, 0) != 0) return false;
@@ -583,8 +584,10 @@ Updater::Updater(const std::string& folder, const std::string& fileName, const s
     // Package files of earlier runs that were killed while downloading (a running download
     // of another instance holds its file and keeps it).
     platform::removeLeftoverTempFiles(platform::tempFolder(), updater::kPackagePrefix);
-    // Unpack folders of killed runs, and of accepted updates whose updater program has ended;
-    // a folder a running download or updater program marks stays.
+    // Unpack folders of killed runs, and of accepted updates whose updater program has ended:
+    // only folders the updater made (FolderInUse's stamp), so a folder of the user's of the
+    // same name, or a copy of the game kept there, stays; a folder a running download or
+    // updater program marks stays too.
     platform::removeFoldersNotInUse(platform::tempFolder(), updater::isUnpackFolderName);
 }
 

@@ -94,6 +94,11 @@ protected:
         return updater;
     }
 
+    // The frame before showed the download failed: "Close", or "Cancel" with no progress text.
+    bool showsFailure() const {
+        return shows("Close") || (shows("Cancel") && !drew("Downloading...") && !drew("Uncompressing..."));
+    }
+
     platform::SigningKeyPair keys;
     std::string keyPath;
     std::string recordPath;
@@ -559,40 +564,68 @@ TEST_F(UpdaterTest, PackageFilesOfKilledRunsGoAtTheNextStart) {
     fs::remove(tmp + "/" + prefix + "linked");
 }
 
-// An unpack folder of a killed run (unmarked, or marked by a run that is gone) goes when
-// the next run starts; one a running download or updater program marks stays, and so does
-// everything not named as an unpack folder, a link among them.
+// An unpack folder of a killed run (the updater made it; its run is gone) goes when the next
+// run starts; one a running download or updater program marks stays, and so does every
+// folder the updater did not make, whatever its name: a person's own, a copy of one of ours,
+// a link.
 TEST_F(UpdaterTest, UnpackFoldersOfKilledRunsGoAtTheNextStart) {
     const std::string tmp = platform::tempFolder();
-    testsupport::writeFile(tmp + "/Tallowfen1234/Updater", "#!/bin/sh\n");
-    testsupport::writeFile(tmp + "/Tallowfen1234/data/version.txt", "1.020\n");
     {
         platform::FolderInUse killed;
         ASSERT_TRUE(killed.create(tmp + "/Tallowfen5678_1"));
         testsupport::writeFile(tmp + "/Tallowfen5678_1/data/filler.bin", "half");
     }
+    // Copied whole, as a person keeping an update would copy it.
+    fs::copy(tmp + "/Tallowfen5678_1", tmp + "/Tallowfen4321", fs::copy_options::recursive);
     platform::FolderInUse running;
     ASSERT_TRUE(running.create(tmp + "/Tallowfen9999"));
     testsupport::writeFile(tmp + "/Tallowfen9999/Updater", "running");
     EXPECT_FALSE(platform::FolderInUse().create(tmp + "/Tallowfen9999")) << "a taken name is never shared";
-    for (const char* other : {"Tallowfenabc", "Tallowfen12_x", "Tallowfen_1", "tallowfen42"})
-        fs::create_directories(tmp + "/" + other);
+    // A person's folders, named as unpack folders are or not.
+    const std::map<std::string, std::string> persons = {
+        {"Tallowfen2/deep/notes.txt", "notes"},     {"Tallowfen2024_12/photo.txt", "photo"},
+        {"Tallowfen125_2/photo.txt", "photo"},      {"Tallowfen1234/Updater", "#!/bin/sh\n"},
+        {"Tallowfen1234/data/version.txt", "1.0"}, {"Tallowfenabc/a.txt", "a"},
+        {"Tallowfen12_x/a.txt", "a"},               {"Tallowfen_1/a.txt", "a"},
+        {"tallowfen42/a.txt", "a"},
+    };
+    for (const auto& [path, content] : persons) testsupport::writeFile(tmp + "/" + path, content);
     testsupport::writeFile(tmp + "/Tallowfen77", "a file, not a folder");
     testsupport::writeFile(root_ + "/precious/kept.txt", "kept");
     fs::create_directory_symlink(root_ + "/precious", tmp + "/Tallowfen88");
 
     Updater updater("/opt/game/", "tallowfen", "", 1.0f, keyPath);
-    EXPECT_FALSE(fs::exists(tmp + "/Tallowfen1234"));
     EXPECT_FALSE(fs::exists(tmp + "/Tallowfen5678_1"));
+    EXPECT_EQ(testsupport::readFile(tmp + "/Tallowfen4321/data/filler.bin"), "half");
     EXPECT_EQ(testsupport::readFile(tmp + "/Tallowfen9999/Updater"), "running");
-    for (const char* other : {"Tallowfenabc", "Tallowfen12_x", "Tallowfen_1", "tallowfen42"})
-        EXPECT_TRUE(fs::is_directory(tmp + "/" + other)) << other;
+    for (const auto& [path, content] : persons) EXPECT_EQ(testsupport::readFile(tmp + "/" + path), content) << path;
     EXPECT_EQ(testsupport::readFile(tmp + "/Tallowfen77"), "a file, not a folder");
     EXPECT_TRUE(fs::is_symlink(tmp + "/Tallowfen88"));
     EXPECT_EQ(testsupport::readFile(root_ + "/precious/kept.txt"), "kept");
-    for (const char* other : {"Tallowfenabc", "Tallowfen12_x", "Tallowfen_1", "tallowfen42", "Tallowfen77",
-                              "Tallowfen88", "Tallowfen9999"})
-        fs::remove_all(tmp + "/" + other);
+    for (const std::string name : {"Tallowfen2", "Tallowfen2024_12", "Tallowfen125_2", "Tallowfen1234", "Tallowfenabc",
+                                   "Tallowfen12_x", "Tallowfen_1", "tallowfen42", "Tallowfen4321", "Tallowfen77",
+                                   "Tallowfen88", "Tallowfen9999"})
+        fs::remove_all(tmp + "/" + name);
+}
+
+// The folder an accepted update was unpacked into is the updater's own: once nothing holds it
+// (the game and its updater program ended, or were killed), the next start removes it.
+TEST_F(UpdaterTest, AnAcceptedUpdatesFolderGoesAtAStartOnceNothingHoldsIt) {
+    const std::string package = goodPackage();
+    auto updater = offer(package, sign(package), keyPath, {});
+    idle();
+    click("Update to version 1.020");
+    // The dialog ends by itself once the update is unpacked; a failure ends the wait.
+    waitUntil([this] { return showsFailure(); });
+    updater->runUpdateDialog();
+    steps.clear();
+    ASSERT_TRUE(updater->isUpdateAccepted());
+    const std::string folder = updater->unpackFolder;
+    ASSERT_TRUE(fs::is_regular_file(folder + "Updater"));
+    updater.reset();
+    { Updater next("/opt/game/", "tallowfen", "", 1.0f, keyPath); }
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(tempEntries("Tal").empty());
 }
 
 // A disk that fills up while the package unpacks says so and names the disk's folder; the
