@@ -484,20 +484,11 @@ void startDownload(PackageDownload& download, DialogState& state, const std::str
 
 // ---- the update list ----
 
-namespace updater {
-namespace {
-
-// A version in the one form the updater knows it by: the three decimals the dialog offers
-// and the package's signature names ("%.3f"), read back. Versions are compared only in this
-// form, so a list saying "1.0064" offers nothing to a running 1.006 (it would offer "1.006").
-// Anything that is not a finite number is no version (0).
+// A list saying "1.0064" offers nothing to a running 1.006 (it would offer "1.006").
 double versionAsOffered(float version) {
     if (!std::isfinite(version)) return 0.0;
     return std::strtod(versionToString(version).c_str(), nullptr);
 }
-
-} // namespace
-} // namespace updater
 
 UpdateListResult parseUpdateList(const std::string& text) {
     std::vector<std::string> lines;
@@ -629,7 +620,7 @@ void Updater::collectCheck() {
 bool Updater::isUpdateAvailable() {
     collectCheck();
     if (isUpdateRefused()) return false;
-    return updater::versionAsOffered(newestVersion) > updater::versionAsOffered(version) && !packageUrl.empty();
+    return versionAsOffered(newestVersion) > versionAsOffered(version) && !packageUrl.empty();
 }
 
 bool Updater::isUpdateRefused() {
@@ -640,7 +631,7 @@ bool Updater::isUpdateRefused() {
 
 bool Updater::isListReceived() {
     collectCheck();
-    return updater::versionAsOffered(newestVersion) > 0.0 && !packageUrl.empty();
+    return versionAsOffered(newestVersion) > 0.0 && !packageUrl.empty();
 }
 
 bool Updater::canInstallUpdate() {

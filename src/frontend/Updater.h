@@ -57,6 +57,12 @@ private:
 // address, line 3 the signature.
 UpdateListResult parseUpdateList(const std::string& text);
 
+// A version in the one form the updater knows it by: the three decimals the dialog offers and
+// the package's signature names ("%.3f"), read back ("1.0064" is 1.006). Versions are compared
+// only in this form: the offered against the running one, and a mod's required game version
+// against the running game's. Anything that is not a finite number is no version (0).
+double versionAsOffered(float version);
+
 class Updater {
 public:
     // `keyPath`: the public key file ("<program folder>data/update_key.pub"); empty, missing
