@@ -500,11 +500,21 @@ UpdateListResult parseUpdateList(const std::string& text) {
         at = end + 1;
     }
     UpdateListResult result;
-    result.received = true;
     if (!lines.empty()) result.newestVersion = static_cast<float>(std::strtod(lines[0].c_str(), nullptr));
     if (lines.size() >= 2) result.packageUrl = lines[1];
     if (lines.size() >= 3) result.signature = lines[2];
-    return result;
+    // An error page or anything else that answered in its place offers nothing, and says so.
+    std::string notAList;
+    if (!(versionAsOffered(result.newestVersion) > 0.0)) notAList = "its first line holds no version";
+    else if (result.packageUrl.empty()) notAList = "it names no package";
+    if (notAList.empty()) {
+        result.received = true;
+        return result;
+    }
+    UpdateListResult failed;
+    failed.failure = "Update check failed";
+    failed.failureCause = "the answer is no update list: " + notAList;
+    return failed;
 }
 
 GetUpdateVersionThread::GetUpdateVersionThread() : openutils::Thread("GetUpdateVersionThread") {}

@@ -53,8 +53,9 @@ private:
 };
 
 // The update list's lines as the check reads them: "\n"-separated, each line without its
-// trailing CR and blanks; line 1's leading number (0 without one), line 2 the package
-// address, line 3 the signature.
+// trailing CR and blanks; line 1's leading number, line 2 the package address, line 3 the
+// signature. A text whose line 1 holds no version (versionAsOffered above 0) or that names no
+// package is no update list: the result is a failed check ("Update check failed") with why.
 UpdateListResult parseUpdateList(const std::string& text);
 
 // A version in the one form the updater knows it by: the three decimals the dialog offers and

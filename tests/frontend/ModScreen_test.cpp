@@ -516,27 +516,40 @@ TEST_F(LauncherTest, TheUpdateLineTellsTheUpdatersState) {
         setUpdaterForTests(nullptr);
         steps.clear();
     }
-    // A check that could not reach the server says so, not "No updates available".
+    // A check that could not reach the server, or whose answer is no update list (an error
+    // page in its place), says so, not "No updates available", and the log says why.
     {
         testsupport::TestWebServer server;
         std::string why;
         ASSERT_TRUE(server.start(why)) << why;
-        Updater updater("/opt/game/", "tallowfen", server.refusedBase() + "u.txt", 1.0f);
-        updater.startVersionCheck();
-        updater.joinVersionCheck();
-        setUpdaterForTests(&updater);
-        setDevVersionForTests(false);
-        makeLauncher();
-        idle();
-        check([&] {
-            EXPECT_TRUE(drew("Update server could not be reached"));
-            for (const std::string& t : all) EXPECT_FALSE(drew(t)) << t;
-        });
-        EXPECT_TRUE(run());
-        setUpdaterForTests(nullptr);
-        steps.clear();
-        EXPECT_NE(logText().find("Updater: the update list could not be read from " + server.refusedBase() + "u.txt: "),
-                  std::string::npos);
+        server.setRoutes({{"/u.txt", testsupport::WebRoute(200, "<html><body>Service unavailable</body></html>\n")}});
+        struct Failed {
+            std::string address;
+            const char* shown;
+            const char* cause;
+        };
+        for (const Failed& f : {Failed{server.refusedBase() + "u.txt", "Update server could not be reached", ""},
+                                Failed{server.base() + "u.txt", "Update check failed",
+                                       "the answer is no update list: its first line holds no version\n"}}) {
+            SCOPED_TRACE(f.shown);
+            Updater updater("/opt/game/", "tallowfen", f.address, 1.0f);
+            updater.startVersionCheck();
+            updater.joinVersionCheck();
+            setUpdaterForTests(&updater);
+            setDevVersionForTests(false);
+            makeLauncher();
+            idle();
+            check([&] {
+                EXPECT_TRUE(drew(f.shown));
+                for (const std::string& t : all) EXPECT_FALSE(drew(t)) << t;
+            });
+            EXPECT_TRUE(run());
+            setUpdaterForTests(nullptr);
+            steps.clear();
+            EXPECT_NE(logText().find("Updater: the update list could not be read from " + f.address + ": " + f.cause),
+                      std::string::npos)
+                << logText();
+        }
     }
     // With automatic updates off there is no line.
     Updater updater("/opt/game/", "tallowfen", "", 1.0f);

@@ -122,9 +122,11 @@ TEST_F(UpdaterTest, TheUpdateListIsReadAsItsLinesSay) {
     const Case cases[] = {
         {"an older program", {200, "1.02\n" + pkg + "\nSIG\n"}, 1.01f, true, true, 1.02f, pkg, "SIG"},
         {"the same version", {200, "1.02\n" + pkg + "\nSIG\n"}, 1.02f, false, true, 1.02f, pkg, "SIG"},
-        {"one line", {200, "1.02\n"}, 1.01f, false, false, 1.02f, "", ""},
+        {"no signature line", {200, "1.02\n" + pkg + "\n"}, 1.01f, true, true, 1.02f, pkg, ""},
         {"CRLF and trailing blanks", {200, "1.02 \r\n" + pkg + " \t\r\nSIG\r\n"}, 1.01f, true, true, 1.02f, pkg, "SIG"},
-        {"no number", {200, "abc\n" + pkg + "\n"}, 1.01f, false, false, 0.0f, pkg, ""},
+        {"text after the number", {200, "1.02 beta\n" + pkg + "\n"}, 1.01f, true, true, 1.02f, pkg, ""},
+        {"one line", {200, "1.02\n"}, 1.01f, false, false, 0.0f, "", ""},
+        {"no number", {200, "abc\n" + pkg + "\n"}, 1.01f, false, false, 0.0f, "", ""},
         {"not found", {404, "1.02\n" + pkg + "\n"}, 1.01f, false, false, 0.0f, "", ""},
         {"a cut body", {200, "1.02\n" + pkg + "\nSIG\n", "cut"}, 1.01f, false, false, 0.0f, "", ""},
         {"longer than 64 KiB", {200, big}, 1.01f, false, false, 0.0f, "", ""},
@@ -442,8 +444,8 @@ TEST_F(UpdaterTest, TheAnnouncedAddressOpensInTheBrowser) {
     for (const testsupport::WebRequest& r : server.requests()) EXPECT_NE(r.path, "/pkg.zip");
 }
 
-// A list that cannot be fetched is no "no updates": the updater says the check failed and
-// the log has the cause.
+// A list that cannot be fetched, or an answer that is no update list, is no "no updates":
+// the updater says the check failed and the log has the cause.
 TEST_F(UpdaterTest, AFailedCheckSaysSoAndLogsItsCause) {
     struct Case {
         const char* name;
@@ -456,6 +458,18 @@ TEST_F(UpdaterTest, AFailedCheckSaysSoAndLogsItsCause) {
         {"an unreachable server", true, {}, "Update server could not be reached", "list.txt: "},
         {"not found", false, {404, "1.02\n"}, "Update check failed", "list.txt: the server answered with status 404"},
         {"a cut answer", false, {200, "1.02\nhttp://127.0.0.1/p.zip\n", "cut"}, "Update check failed", "list.txt: "},
+        {"an error page", false, {200, "<html><body>Internal error</body></html>\n"}, "Update check failed",
+         "list.txt: the answer is no update list: its first line holds no version"},
+        {"random bytes", false, {200, std::string("\x89\x01\xfe\n\x7f\x00zz", 8)}, "Update check failed",
+         "list.txt: the answer is no update list: its first line holds no version"},
+        {"an empty answer", false, {200, ""}, "Update check failed",
+         "list.txt: the answer is no update list: its first line holds no version"},
+        {"no finite version", false, {200, "inf\nhttp://127.0.0.1/p.zip\n"}, "Update check failed",
+         "list.txt: the answer is no update list: its first line holds no version"},
+        {"a version under the smallest offered", false, {200, "0.0004\nhttp://127.0.0.1/p.zip\n"},
+         "Update check failed", "list.txt: the answer is no update list: its first line holds no version"},
+        {"no package", false, {200, "1.02\n"}, "Update check failed",
+         "list.txt: the answer is no update list: it names no package"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
