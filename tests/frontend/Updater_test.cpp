@@ -51,9 +51,13 @@ protected:
         platform::setHttpTimeoutsForTests(5, 5);
     }
     void TearDown() override {
+        // Every seam a test sets goes back here, so a test that stopped half-way leaves none
+        // on for the tests after it.
         setUpdateCompletionPauseForTests(2000);
         setUpdatePackageLimitForTests(0);
         platform::setHttpTimeoutsForTests(0, 0);
+        platform::setStagingWriteFailureForTests(0, 0);
+        platform::setWebPageOpener("");
         ModalDialogFixture::TearDown();
     }
 
@@ -262,7 +266,7 @@ TEST_F(UpdaterTest, ASignedPackageIsUnpackedAndHandedOverToItsUpdaterProgram) {
     std::function<bool(View&)> watch = [&, this](View&) {
         note(texts);
         platform::sleepMilliseconds(1);
-        steps.push_front(watch);
+        if (!showsFailure()) steps.push_front(watch);  // a failure ends the script: no endless wait
         return true;
     };
     steps.push_back(watch);
@@ -686,7 +690,7 @@ TEST_F(UpdaterTest, ADownloadOfUnknownLengthShowsNoPercentage) {
     std::function<bool(View&)> watch = [&, this](View&) {
         if (drew("Downloading...") && drewContaining("%") && !drew("50%")) percentBeforeUnpacking = true;
         platform::sleepMilliseconds(1);
-        steps.push_front(watch);
+        if (!showsFailure()) steps.push_front(watch);
         return true;
     };
     steps.push_back(watch);
