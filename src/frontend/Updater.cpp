@@ -479,6 +479,69 @@ void startDownload(PackageDownload& download, DialogState& state, const std::str
     }
 }
 
+// What the dialog offers: the update's version, its package and how it is checked.
+struct DialogOffer {
+    float newestVersion = 0.0f;
+    std::string packageUrl;
+    std::string key;
+    std::string signature;
+    bool installable = false;
+    std::string updateLabel;
+};
+
+// The player's answer acted on: "Update to version ..." starts the download; any other
+// answer closes the dialog (the update check turned off, the download stopped). True when
+// the answer closes the dialog.
+bool actOnAnswer(View& view, DialogAnswer answer, DialogState& state, PackageDownload& download,
+                 const DialogOffer& offer) {
+    if (answer == DialogAnswer::Update && !state.started)
+        startDownload(download, state, offer.packageUrl, offer.key, offer.signature, offer.newestVersion);
+    const bool closing = answer != DialogAnswer::None && answer != DialogAnswer::Update;
+    if (answer == DialogAnswer::Disable) getOptions().disableUpdater = true;
+    if (answer == DialogAnswer::Cancel) download.stopRequested = true;
+    if (closing) {
+        view.clearKeys();
+        view.clearMouseButtons();
+    }
+    return closing;
+}
+
+// The dialog's passes until the player closes it (then `dismissed` is set), the window is
+// closed, or the update is downloaded and unpacked (then the window is destroyed). True when
+// the update was accepted.
+bool runDialogLoop(View& view, PackageDownload& download, const DialogOffer& offer, bool& dismissed) {
+    DialogState state;
+    state.text = offer.installable ? "Updating requires restarting the game. Do you want to update?"
+                                   : std::string(kUpdateAnnouncementText);
+    Timer timer;
+    timer.start();
+    view.endInputFrame();
+    // The release of a press made before the dialog is no click in it.
+    view.dropReleaseOfHeldPress();
+    view.setCursor(0);
+    for (;;) {
+        const float dt = static_cast<float>(timer.getDelta());
+        const bool quit = !view.pumpMessages();
+        const DownloadSeen seen = lookAtDownload(state, download);
+        showStatus(state, download, seen);
+        const bool refused = seen.failed && download.packageRefused;
+        std::vector<RowButton> buttons = dialogButtons(state.started, refused, offer.installable, offer.updateLabel);
+        const float buttonsTop = drawDialog(view, state, offer.packageUrl, buttons, seen, download.lengthKnown);
+        const bool closing = actOnAnswer(view, answerButtons(view, buttons, buttonsTop), state, download, offer);
+        if (closing) dismissed = true;
+
+        runFeedbackForm(&view);
+        view.presentGuiFrame(0xFF000000u);
+        getSoundEngine().update(dt, 0.0f, 0.0f);
+
+        if (seen.doneNow && !closing) {
+            view.destroyWindow();
+            return true;
+        }
+        if (quit || closing) return false;
+    }
+}
+
 } // namespace
 } // namespace updater
 
@@ -676,52 +739,16 @@ void Updater::runUpdateDialog() {
     }
     View& view = *viewPointer;
     getSoundEngine().stopAll();
-    const bool installable = canInstallUpdate();
-    updater::DialogState state;
-    state.text = installable ? "Updating requires restarting the game. Do you want to update?"
-                             : std::string(kUpdateAnnouncementText);
-    const std::string updateLabel = "Update to version " + versionToString(newestVersion);
+    updater::DialogOffer offer;
+    offer.newestVersion = newestVersion;
+    offer.packageUrl = packageUrl;
+    offer.key = updateKey_;
+    offer.signature = packageSignature;
+    offer.installable = canInstallUpdate();
+    offer.updateLabel = "Update to version " + versionToString(newestVersion);
 
     updater::PackageDownload download;
-    bool accepted = false;
-    Timer timer;
-    timer.start();
-    view.endInputFrame();
-    // The release of a press made before the dialog is no click in it.
-    view.dropReleaseOfHeldPress();
-    view.setCursor(0);
-    for (bool ended = false; !ended;) {
-        const float dt = static_cast<float>(timer.getDelta());
-        const bool quit = !view.pumpMessages();
-        const updater::DownloadSeen seen = updater::lookAtDownload(state, download);
-        updater::showStatus(state, download, seen);
-        const bool refused = seen.failed && download.packageRefused;
-        std::vector<updater::RowButton> buttons =
-            updater::dialogButtons(state.started, refused, installable, updateLabel);
-        const float buttonsTop = updater::drawDialog(view, state, packageUrl, buttons, seen, download.lengthKnown);
-        const updater::DialogAnswer answer = updater::answerButtons(view, buttons, buttonsTop);
-        if (answer == updater::DialogAnswer::Update && !state.started)
-            updater::startDownload(download, state, packageUrl, updateKey_, packageSignature, newestVersion);
-        const bool closing = answer != updater::DialogAnswer::None && answer != updater::DialogAnswer::Update;
-        if (closing) dismissed = true;
-        if (answer == updater::DialogAnswer::Disable) getOptions().disableUpdater = true;
-        if (answer == updater::DialogAnswer::Cancel) download.stopRequested = true;
-        if (closing) {
-            view.clearKeys();
-            view.clearMouseButtons();
-        }
-
-        runFeedbackForm(&view);
-        view.presentGuiFrame(0xFF000000u);
-        getSoundEngine().update(dt, 0.0f, 0.0f);
-
-        if (seen.doneNow && !closing) {
-            accepted = true;
-            view.destroyWindow();
-            ended = true;
-        }
-        if (quit || closing) ended = true;
-    }
+    const bool accepted = updater::runDialogLoop(view, download, offer, dismissed);
     // Whatever ended the dialog, the download ends with it; an unaccepted package leaves
     // nothing behind.
     if (!accepted) download.stopRequested = true;
