@@ -90,6 +90,13 @@ float gameVersion() {
     return theEngine ? theEngine->version : getModConfig().programVersion;
 }
 
+// The running game reaches the version the mod requires, both read as the updater offers
+// versions (three decimals): a mod asking for "1.0064" plays on 1.006, and one asking for a
+// newer version is offered exactly the update the updater would install.
+bool gameReaches(const ModInfo& mod) {
+    return versionAsOffered(gameVersion()) >= versionAsOffered(mod.version);
+}
+
 // The page has no clip: a line of text, or a button, is drawn only where it lies wholly
 // inside the window, so an entry the scroll moved partly out keeps its texts in the window.
 bool inWindow(float top, float bottom) {
@@ -255,7 +262,7 @@ std::pair<std::string, uint32_t> stateLine(const ModInfo& mod, bool waitsOffline
     if (mod.installing && waitsOffline) return {"Online services are off", kRed};
     if (mod.installing) return {"Installing: " + std::to_string(int(mod.progress * 100.0f)) + "%", kGreen};
     if (mod.isInstalled) {
-        if (gameVersion() >= mod.version) return {"Installed, Click to Play", kGold};
+        if (gameReaches(mod)) return {"Installed, Click to Play", kGold};
         return {"Requires at least game version " + versionToString(mod.version), kRed};
     }
     if (mod.error) return {"Installation Error: " + installFailureText(mod.installFailure) + ". Click to retry.", kRed};
@@ -264,7 +271,7 @@ std::pair<std::string, uint32_t> stateLine(const ModInfo& mod, bool waitsOffline
 
 void playOrInstall(ModScreen& screen, View& view, ModInfo& mod) {
     getGameLog().writeText("Play or install mod\n");
-    if (mod.isInstalled && (mod.isOwnMod || mod.version <= gameVersion())) {
+    if (mod.isInstalled && (mod.isOwnMod || gameReaches(mod))) {
         screen.startRequested = true;
         getModConfig().initializeMod(ModInfo(mod));
         return;

@@ -63,7 +63,8 @@ bool allDigitsIn(const std::string& text, std::size_t from, std::size_t to) {
     return true;
 }
 
-// An unpack folder's name: "Tallowfen<ms>" or "Tallowfen<ms>_<n>".
+// An unpack folder's name: "Tallowfen<ms>" or "Tallowfen<ms>_<n>". The name alone proves
+// nothing: the start-up sweep also asks for the stamp FolderInUse put into the folder.
 bool isUnpackFolderName(const std::string& name) {
     const std::string prefix = "Tallowfen";
     if (name.rfind(prefix, 0) != 0) return false;
@@ -478,25 +479,79 @@ void startDownload(PackageDownload& download, DialogState& state, const std::str
     }
 }
 
+// What the dialog offers: the update's version, its package and how it is checked.
+struct DialogOffer {
+    float newestVersion = 0.0f;
+    std::string packageUrl;
+    std::string key;
+    std::string signature;
+    bool installable = false;
+    std::string updateLabel;
+};
+
+// The player's answer acted on: "Update to version ..." starts the download; any other
+// answer closes the dialog (the update check turned off, the download stopped). True when
+// the answer closes the dialog.
+bool actOnAnswer(View& view, DialogAnswer answer, DialogState& state, PackageDownload& download,
+                 const DialogOffer& offer) {
+    if (answer == DialogAnswer::Update && !state.started)
+        startDownload(download, state, offer.packageUrl, offer.key, offer.signature, offer.newestVersion);
+    const bool closing = answer != DialogAnswer::None && answer != DialogAnswer::Update;
+    if (answer == DialogAnswer::Disable) getOptions().disableUpdater = true;
+    if (answer == DialogAnswer::Cancel) download.stopRequested = true;
+    if (closing) {
+        view.clearKeys();
+        view.clearMouseButtons();
+    }
+    return closing;
+}
+
+// The dialog's passes until the player closes it (then `dismissed` is set), the window is
+// closed, or the update is downloaded and unpacked (then the window is destroyed). True when
+// the update was accepted.
+bool runDialogLoop(View& view, PackageDownload& download, const DialogOffer& offer, bool& dismissed) {
+    DialogState state;
+    state.text = offer.installable ? "Updating requires restarting the game. Do you want to update?"
+                                   : std::string(kUpdateAnnouncementText);
+    Timer timer;
+    timer.start();
+    view.endInputFrame();
+    // The release of a press made before the dialog is no click in it.
+    view.dropReleaseOfHeldPress();
+    view.setCursor(0);
+    for (;;) {
+        const float dt = static_cast<float>(timer.getDelta());
+        const bool quit = !view.pumpMessages();
+        const DownloadSeen seen = lookAtDownload(state, download);
+        showStatus(state, download, seen);
+        const bool refused = seen.failed && download.packageRefused;
+        std::vector<RowButton> buttons = dialogButtons(state.started, refused, offer.installable, offer.updateLabel);
+        const float buttonsTop = drawDialog(view, state, offer.packageUrl, buttons, seen, download.lengthKnown);
+        const bool closing = actOnAnswer(view, answerButtons(view, buttons, buttonsTop), state, download, offer);
+        if (closing) dismissed = true;
+
+        runFeedbackForm(&view);
+        view.presentGuiFrame(0xFF000000u);
+        getSoundEngine().update(dt, 0.0f, 0.0f);
+
+        if (seen.doneNow && !closing) {
+            view.destroyWindow();
+            return true;
+        }
+        if (quit || closing) return false;
+    }
+}
+
 } // namespace
 } // namespace updater
 
 // ---- the update list ----
 
-namespace updater {
-namespace {
-
-// A version in the one form the updater knows it by: the three decimals the dialog offers
-// and the package's signature names ("%.3f"), read back. Versions are compared only in this
-// form, so a list saying "1.0064" offers nothing to a running 1.006 (it would offer "1.006").
-// Anything that is not a finite number is no version (0).
+// A list saying "1.0064" offers nothing to a running 1.006 (it would offer "1.006").
 double versionAsOffered(float version) {
     if (!std::isfinite(version)) return 0.0;
     return std::strtod(versionToString(version).c_str(), nullptr);
 }
-
-} // namespace
-} // namespace updater
 
 UpdateListResult parseUpdateList(const std::string& text) {
     std::vector<std::string> lines;
@@ -508,11 +563,21 @@ UpdateListResult parseUpdateList(const std::string& text) {
         at = end + 1;
     }
     UpdateListResult result;
-    result.received = true;
     if (!lines.empty()) result.newestVersion = static_cast<float>(std::strtod(lines[0].c_str(), nullptr));
     if (lines.size() >= 2) result.packageUrl = lines[1];
     if (lines.size() >= 3) result.signature = lines[2];
-    return result;
+    // An error page or anything else that answered in its place offers nothing, and says so.
+    std::string notAList;
+    if (!(versionAsOffered(result.newestVersion) > 0.0)) notAList = "its first line holds no version";
+    else if (result.packageUrl.empty()) notAList = "it names no package";
+    if (notAList.empty()) {
+        result.received = true;
+        return result;
+    }
+    UpdateListResult failed;
+    failed.failure = "Update check failed";
+    failed.failureCause = "the answer is no update list: " + notAList;
+    return failed;
 }
 
 GetUpdateVersionThread::GetUpdateVersionThread() : openutils::Thread("GetUpdateVersionThread") {}
@@ -583,8 +648,10 @@ Updater::Updater(const std::string& folder, const std::string& fileName, const s
     // Package files of earlier runs that were killed while downloading (a running download
     // of another instance holds its file and keeps it).
     platform::removeLeftoverTempFiles(platform::tempFolder(), updater::kPackagePrefix);
-    // Unpack folders of killed runs, and of accepted updates whose updater program has ended;
-    // a folder a running download or updater program marks stays.
+    // Unpack folders of killed runs, and of accepted updates whose updater program has ended:
+    // only folders the updater made (FolderInUse's stamp), so a folder of the user's of the
+    // same name, or a copy of the game kept there, stays; a folder a running download or
+    // updater program marks stays too.
     platform::removeFoldersNotInUse(platform::tempFolder(), updater::isUnpackFolderName);
 }
 
@@ -626,7 +693,7 @@ void Updater::collectCheck() {
 bool Updater::isUpdateAvailable() {
     collectCheck();
     if (isUpdateRefused()) return false;
-    return updater::versionAsOffered(newestVersion) > updater::versionAsOffered(version) && !packageUrl.empty();
+    return versionAsOffered(newestVersion) > versionAsOffered(version) && !packageUrl.empty();
 }
 
 bool Updater::isUpdateRefused() {
@@ -637,7 +704,7 @@ bool Updater::isUpdateRefused() {
 
 bool Updater::isListReceived() {
     collectCheck();
-    return updater::versionAsOffered(newestVersion) > 0.0 && !packageUrl.empty();
+    return versionAsOffered(newestVersion) > 0.0 && !packageUrl.empty();
 }
 
 bool Updater::canInstallUpdate() {
@@ -672,52 +739,16 @@ void Updater::runUpdateDialog() {
     }
     View& view = *viewPointer;
     getSoundEngine().stopAll();
-    const bool installable = canInstallUpdate();
-    updater::DialogState state;
-    state.text = installable ? "Updating requires restarting the game. Do you want to update?"
-                             : std::string(kUpdateAnnouncementText);
-    const std::string updateLabel = "Update to version " + versionToString(newestVersion);
+    updater::DialogOffer offer;
+    offer.newestVersion = newestVersion;
+    offer.packageUrl = packageUrl;
+    offer.key = updateKey_;
+    offer.signature = packageSignature;
+    offer.installable = canInstallUpdate();
+    offer.updateLabel = "Update to version " + versionToString(newestVersion);
 
     updater::PackageDownload download;
-    bool accepted = false;
-    Timer timer;
-    timer.start();
-    view.endInputFrame();
-    // The release of a press made before the dialog is no click in it.
-    view.dropReleaseOfHeldPress();
-    view.setCursor(0);
-    for (bool ended = false; !ended;) {
-        const float dt = static_cast<float>(timer.getDelta());
-        const bool quit = !view.pumpMessages();
-        const updater::DownloadSeen seen = updater::lookAtDownload(state, download);
-        updater::showStatus(state, download, seen);
-        const bool refused = seen.failed && download.packageRefused;
-        std::vector<updater::RowButton> buttons =
-            updater::dialogButtons(state.started, refused, installable, updateLabel);
-        const float buttonsTop = updater::drawDialog(view, state, packageUrl, buttons, seen, download.lengthKnown);
-        const updater::DialogAnswer answer = updater::answerButtons(view, buttons, buttonsTop);
-        if (answer == updater::DialogAnswer::Update && !state.started)
-            updater::startDownload(download, state, packageUrl, updateKey_, packageSignature, newestVersion);
-        const bool closing = answer != updater::DialogAnswer::None && answer != updater::DialogAnswer::Update;
-        if (closing) dismissed = true;
-        if (answer == updater::DialogAnswer::Disable) getOptions().disableUpdater = true;
-        if (answer == updater::DialogAnswer::Cancel) download.stopRequested = true;
-        if (closing) {
-            view.clearKeys();
-            view.clearMouseButtons();
-        }
-
-        runFeedbackForm(&view);
-        view.presentGuiFrame(0xFF000000u);
-        getSoundEngine().update(dt, 0.0f, 0.0f);
-
-        if (seen.doneNow && !closing) {
-            accepted = true;
-            view.destroyWindow();
-            ended = true;
-        }
-        if (quit || closing) ended = true;
-    }
+    const bool accepted = updater::runDialogLoop(view, download, offer, dismissed);
     // Whatever ended the dialog, the download ends with it; an unaccepted package leaves
     // nothing behind.
     if (!accepted) download.stopRequested = true;

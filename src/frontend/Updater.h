@@ -53,9 +53,16 @@ private:
 };
 
 // The update list's lines as the check reads them: "\n"-separated, each line without its
-// trailing CR and blanks; line 1's leading number (0 without one), line 2 the package
-// address, line 3 the signature.
+// trailing CR and blanks; line 1's leading number, line 2 the package address, line 3 the
+// signature. A text whose line 1 holds no version (versionAsOffered above 0) or that names no
+// package is no update list: the result is a failed check ("Update check failed") with why.
 UpdateListResult parseUpdateList(const std::string& text);
+
+// A version in the one form the updater knows it by: the three decimals the dialog offers and
+// the package's signature names ("%.3f"), read back ("1.0064" is 1.006). Versions are compared
+// only in this form: the offered against the running one, and a mod's required game version
+// against the running game's. Anything that is not a finite number is no version (0).
+double versionAsOffered(float version);
 
 class Updater {
 public:

@@ -134,6 +134,58 @@ bool nameStillIs(int folderFd, const std::string& name, int fd) {
            named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
+// The stamp FolderInUse writes into each folder it makes: a file of this name whose one line
+// names the folder's own device and entry numbers. Only a folder holding the stamp of that
+// very folder counts as one we made; a person's folder of any name, or a copy of one of
+// ours, does not.
+const char* const kStampName = ".tallowfen-folder";
+
+std::string stampText(const struct stat& folder) {
+    return "Tallowfen made this folder for itself: device " + std::to_string(folder.st_dev) + ", entry " +
+           std::to_string(folder.st_ino) + "\n";
+}
+
+// Writes the stamp into the open folder; false when it cannot be written whole.
+bool writeStamp(int folderFd) {
+    struct stat info {};
+    if (::fstat(folderFd, &info) != 0) return false;
+    const std::string text = stampText(info);
+    const int fd = ::openat(folderFd, kStampName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        done += static_cast<std::size_t>(written);
+    }
+    const bool closed = ::close(fd) == 0;
+    if (done == text.size() && closed) return true;
+    ::unlinkat(folderFd, kStampName, 0);
+    return false;
+}
+
+// Whether the open folder holds its own stamp: a regular file of ours with one name (no
+// link), holding exactly the text written for this folder.
+bool holdsOwnStamp(int folderFd, const struct stat& folder) {
+    const std::string expected = stampText(folder);
+    const int fd = ::openat(folderFd, kStampName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ours = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+                info.st_nlink == 1 && info.st_size == static_cast<off_t>(expected.size());
+    std::string text(expected.size() + 1, '\0');
+    std::size_t got = 0;
+    while (ours && got < text.size()) {
+        const ssize_t n = ::read(fd, &text[got], text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return ours && got == expected.size() && text.compare(0, got, expected) == 0;
+}
+
 // Removes everything inside the open folder; links are removed, never followed.
 void removeFolderContents(int folderFd, int levelsLeft) {
     for (const std::string& name : entriesOfTempFolder(folderFd)) {
@@ -162,7 +214,9 @@ bool FolderInUse::create(const std::string& path) {
     const int fd = made ? ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
     // A sweep may have taken the fresh folder before the lock: then the name is no longer
     // this folder, and the caller tries another.
-    const bool marked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && nameStillIs(parentFd, name, fd);
+    const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && nameStillIs(parentFd, name, fd);
+    // Stamped while locked: a sweep takes only a stamped folder, and never one that is locked.
+    const bool marked = locked && writeStamp(fd);
     if (!marked) {
         if (fd >= 0) {
             if (nameStillIs(parentFd, name, fd)) ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
@@ -190,8 +244,10 @@ int removeFoldersNotInUse(const std::string& folder, bool (*isOurs)(const std::s
         struct stat info {};
         const bool ours = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
         // A folder still marked by a running program keeps its lock: it stays. Holding the
-        // lock, the sweep empties and removes it.
-        if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && nameStillIs(folderFd, name, fd)) {
+        // lock, the sweep empties and removes it, when it is one FolderInUse made (its stamp):
+        // a name alone proves nothing, and a folder of the user's of that name stays.
+        if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && nameStillIs(folderFd, name, fd) &&
+            holdsOwnStamp(fd, info)) {
             removeFolderContents(fd, kMostLevels);
             if (::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) == 0) ++removed;
         }

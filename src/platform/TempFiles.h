@@ -49,7 +49,9 @@ bool makePrivateFolder(const std::string& path);
 // A private folder (as makePrivateFolder) marked as in use for the object's life: the
 // folder itself is locked (flock), so removeFoldersNotInUse, in this or any process, passes
 // over it. The lock belongs to the open folder: a program started with `lockDescriptor`
-// handed down (startProgram) keeps the folder marked until it ends too.
+// handed down (startProgram) keeps the folder marked until it ends too. Made under the lock,
+// the folder gets a stamp (".tallowfen-folder", naming the folder's own device and entry
+// numbers) that tells it from any folder someone else made, and stays when the lock goes.
 class FolderInUse {
 public:
     FolderInUse() = default;
@@ -58,8 +60,8 @@ public:
     FolderInUse(const FolderInUse&) = delete;
     FolderInUse& operator=(const FolderInUse&) = delete;
 
-    // Makes and marks the folder; false when the name is taken, the folder cannot be made,
-    // or it cannot be marked (then nothing is left at the name).
+    // Makes, marks and stamps the folder; false when the name is taken, the folder cannot be
+    // made, or it cannot be marked or stamped (then nothing is left at the name).
     bool create(const std::string& path);
     const std::string& path() const { return path_; }
     // The descriptor holding the mark; -1 when none is held.
@@ -71,10 +73,11 @@ private:
 };
 
 // Removes, with everything in them, the folders directly in `folder` whose names `isOurs`
-// accepts, that belong to this user and that no FolderInUse (in any process, or a program
-// it handed its mark to) holds: what a killed run left, marked or not. Links, files and
-// other users' folders stay; nothing inside is followed through a link. Answers how many
-// went.
+// accepts, that belong to this user, that a FolderInUse made (they hold the stamp of that very
+// folder) and that no FolderInUse (in any process, or a program it handed its mark to) holds:
+// what a killed run left. A folder without its stamp (the user's own, whatever its name, or a
+// copy of one of ours), links, files and other users' folders stay; nothing inside is followed
+// through a link. Answers how many went.
 int removeFoldersNotInUse(const std::string& folder, bool (*isOurs)(const std::string& name));
 // Gives the owner the right to run a regular file (not a link); false otherwise.
 bool makeOwnerExecutable(const std::string& path);

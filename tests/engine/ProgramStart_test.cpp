@@ -11,6 +11,7 @@
 #include "platform/DirectXErrors.h"
 #include "platform/RecordingRenderDevice.h"
 #include "platform/RegistryStore.h"
+#include "platform/TempFiles.h"
 #include "platform/UpdateSignature.h"
 #include "platform/UserFolders.h"
 #include "support/TempFolder.h"
@@ -224,6 +225,38 @@ TEST_F(ProgramStartTest, TheUpdateCheckRunsAgainAtEveryReturnToTheLauncher) {
     EXPECT_EQ(count("Updater::startVersionCheck"), 3);
     EXPECT_TRUE(oneLauncherThroughout());
     EXPECT_EQ(launcherRuns(), 3);
+}
+
+// Every start, with automatic updates off too, removes the unpack folder a killed update
+// left in the temporary folder, and nothing of the person's there: folders named as an unpack
+// folder is, and a copy of the game kept there and run from it, stay whole.
+TEST_F(ProgramStartTest, TheStartRemovesOnlyTheUnpackFoldersTheUpdaterMade) {
+    const std::string tmp = platform::tempFolder();
+    const std::string killed = tmp + "/Tallowfen4242";
+    {
+        platform::FolderInUse unpacking;  // as the updater makes its unpack folder
+        ASSERT_TRUE(unpacking.create(killed));
+        testsupport::writeFile(killed + "/Updater", "#!/bin/sh\n");
+    }
+    const std::vector<std::pair<std::string, std::string>> persons = {
+        {"Tallowfen2/deep/notes.txt", "notes"},
+        {"Tallowfen2024_12/photo.txt", "photo"},
+        {"Tallowfen125_2/photo.txt", "another photo"},
+        {"Tallowfen1006/data/version.txt", "1.006\n"},
+        {"Tallowfen1006/tallowfen", "the game"},
+    };
+    for (const auto& [path, content] : persons) testsupport::writeFile(tmp + "/" + path, content);
+    setHooks(tmp + "/Tallowfen1006/tallowfen", true);
+    platform::RegistryKey("Software\\Tallowfen").writeNumber("disableUpdater", 1);
+    EXPECT_EQ(runProgram(1, argvFor), 0);
+    platform::RegistryKey("Software\\Tallowfen").writeNumber("disableUpdater", 0);
+    EXPECT_EQ(count("Updater::Updater " + tmp + "/Tallowfen1006/"), 1);
+    EXPECT_EQ(count("Updater::startVersionCheck"), 0);
+    EXPECT_FALSE(fs::exists(killed));
+    for (const auto& [path, content] : persons) EXPECT_EQ(testsupport::readFile(tmp + "/" + path), content) << path;
+    fs::current_path(previousFolder);
+    for (const char* name : {"Tallowfen2", "Tallowfen2024_12", "Tallowfen125_2", "Tallowfen1006"})
+        fs::remove_all(tmp + "/" + name);
 }
 
 TEST_F(ProgramStartTest, DeveloperModeAppendsTheUpdateTestFolder) {

@@ -516,27 +516,40 @@ TEST_F(LauncherTest, TheUpdateLineTellsTheUpdatersState) {
         setUpdaterForTests(nullptr);
         steps.clear();
     }
-    // A check that could not reach the server says so, not "No updates available".
+    // A check that could not reach the server, or whose answer is no update list (an error
+    // page in its place), says so, not "No updates available", and the log says why.
     {
         testsupport::TestWebServer server;
         std::string why;
         ASSERT_TRUE(server.start(why)) << why;
-        Updater updater("/opt/game/", "tallowfen", server.refusedBase() + "u.txt", 1.0f);
-        updater.startVersionCheck();
-        updater.joinVersionCheck();
-        setUpdaterForTests(&updater);
-        setDevVersionForTests(false);
-        makeLauncher();
-        idle();
-        check([&] {
-            EXPECT_TRUE(drew("Update server could not be reached"));
-            for (const std::string& t : all) EXPECT_FALSE(drew(t)) << t;
-        });
-        EXPECT_TRUE(run());
-        setUpdaterForTests(nullptr);
-        steps.clear();
-        EXPECT_NE(logText().find("Updater: the update list could not be read from " + server.refusedBase() + "u.txt: "),
-                  std::string::npos);
+        server.setRoutes({{"/u.txt", testsupport::WebRoute(200, "<html><body>Service unavailable</body></html>\n")}});
+        struct Failed {
+            std::string address;
+            const char* shown;
+            const char* cause;
+        };
+        for (const Failed& f : {Failed{server.refusedBase() + "u.txt", "Update server could not be reached", ""},
+                                Failed{server.base() + "u.txt", "Update check failed",
+                                       "the answer is no update list: its first line holds no version\n"}}) {
+            SCOPED_TRACE(f.shown);
+            Updater updater("/opt/game/", "tallowfen", f.address, 1.0f);
+            updater.startVersionCheck();
+            updater.joinVersionCheck();
+            setUpdaterForTests(&updater);
+            setDevVersionForTests(false);
+            makeLauncher();
+            idle();
+            check([&] {
+                EXPECT_TRUE(drew(f.shown));
+                for (const std::string& t : all) EXPECT_FALSE(drew(t)) << t;
+            });
+            EXPECT_TRUE(run());
+            setUpdaterForTests(nullptr);
+            steps.clear();
+            EXPECT_NE(logText().find("Updater: the update list could not be read from " + f.address + ": " + f.cause),
+                      std::string::npos)
+                << logText();
+        }
     }
     // With automatic updates off there is no line.
     Updater updater("/opt/game/", "tallowfen", "", 1.0f);
@@ -812,6 +825,59 @@ TEST_F(BrowserTest, AClickPlaysAsksOrQueuesAndDoesNothingWhileInstalling) {
         if (c.queued) {
             EXPECT_TRUE(mod->installing);
         }
+        steps.clear();
+    }
+}
+
+// An installed mod's "script/reqversion.txt" is read as the updater reads versions (three
+// decimals), from the mod's folder through the mod-list worker: on a 1.006 game "1.0064" plays,
+// and "1.0066" asks for exactly the 1.007 the updater would offer.
+TEST_F(BrowserTest, AModsRequiredVersionIsComparedAsTheUpdaterComparesVersions) {
+    const char* oldDataHome = std::getenv("XDG_DATA_HOME");
+    struct Restore {
+        std::string dataHome;
+        bool hadDataHome;
+        float programVersion;
+        ~Restore() {
+            if (hadDataHome) setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+            else unsetenv("XDG_DATA_HOME");
+            getModConfig().programVersion = programVersion;
+        }
+    } restore{oldDataHome ? oldDataHome : "", oldDataHome != nullptr, getModConfig().programVersion};
+    setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
+    getModConfig().programVersion = 1.006f;
+    const std::string base = root_ + "/data/Tallowfen";
+    testsupport::writeFile(base + "/mods.txt", "<mod><id>7</id><name>Marsh Lights</name><date>5</date></mod>\n");
+    testsupport::writeFile(base + "/7/script/installed.txt", "x");
+    struct Case {
+        const char* required;
+        const char* line;
+        uint32_t colour;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"1.0064", "Installed, Click to Play", 0xFFFFBA00u, true},
+        {"1.006", "Installed, Click to Play", 0xFFFFBA00u, true},
+        {"1.0055", "Installed, Click to Play", 0xFFFFBA00u, true},
+        {"1.0066", "Requires at least game version 1.007", 0xFFFFAAAAu, false},
+        {"1.01", "Requires at least game version 1.010", 0xFFFFAAAAu, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.required);
+        testsupport::writeFile(base + "/7/script/reqversion.txt", std::string(c.required) + "\n");
+        getModConfig().initializeMod(ModInfo());
+        makeLauncher();
+        launcher->startModListThread();
+        launcher->modListThread->join();
+        boxes.clear();
+        idle();
+        click("Installed Mods");
+        check([&] { EXPECT_EQ(colourOf(c.line), c.colour) << c.line; });
+        click("Marsh Lights");
+        EXPECT_EQ(run(), !c.plays);
+        EXPECT_EQ(getModConfig().activeMod.name == "Marsh Lights", c.plays);
+        EXPECT_EQ(boxes, c.plays ? std::vector<std::string>{}
+                                 : std::vector<std::string>{"Version: This mod requires a newer version of the game."});
         steps.clear();
     }
 }

@@ -51,9 +51,13 @@ protected:
         platform::setHttpTimeoutsForTests(5, 5);
     }
     void TearDown() override {
+        // Every seam a test sets goes back here, so a test that stopped half-way leaves none
+        // on for the tests after it.
         setUpdateCompletionPauseForTests(2000);
         setUpdatePackageLimitForTests(0);
         platform::setHttpTimeoutsForTests(0, 0);
+        platform::setStagingWriteFailureForTests(0, 0);
+        platform::setWebPageOpener("");
         ModalDialogFixture::TearDown();
     }
 
@@ -94,6 +98,11 @@ protected:
         return updater;
     }
 
+    // The frame before showed the download failed: "Close", or "Cancel" with no progress text.
+    bool showsFailure() const {
+        return shows("Close") || (shows("Cancel") && !drew("Downloading...") && !drew("Uncompressing..."));
+    }
+
     platform::SigningKeyPair keys;
     std::string keyPath;
     std::string recordPath;
@@ -117,9 +126,11 @@ TEST_F(UpdaterTest, TheUpdateListIsReadAsItsLinesSay) {
     const Case cases[] = {
         {"an older program", {200, "1.02\n" + pkg + "\nSIG\n"}, 1.01f, true, true, 1.02f, pkg, "SIG"},
         {"the same version", {200, "1.02\n" + pkg + "\nSIG\n"}, 1.02f, false, true, 1.02f, pkg, "SIG"},
-        {"one line", {200, "1.02\n"}, 1.01f, false, false, 1.02f, "", ""},
+        {"no signature line", {200, "1.02\n" + pkg + "\n"}, 1.01f, true, true, 1.02f, pkg, ""},
         {"CRLF and trailing blanks", {200, "1.02 \r\n" + pkg + " \t\r\nSIG\r\n"}, 1.01f, true, true, 1.02f, pkg, "SIG"},
-        {"no number", {200, "abc\n" + pkg + "\n"}, 1.01f, false, false, 0.0f, pkg, ""},
+        {"text after the number", {200, "1.02 beta\n" + pkg + "\n"}, 1.01f, true, true, 1.02f, pkg, ""},
+        {"one line", {200, "1.02\n"}, 1.01f, false, false, 0.0f, "", ""},
+        {"no number", {200, "abc\n" + pkg + "\n"}, 1.01f, false, false, 0.0f, "", ""},
         {"not found", {404, "1.02\n" + pkg + "\n"}, 1.01f, false, false, 0.0f, "", ""},
         {"a cut body", {200, "1.02\n" + pkg + "\nSIG\n", "cut"}, 1.01f, false, false, 0.0f, "", ""},
         {"longer than 64 KiB", {200, big}, 1.01f, false, false, 0.0f, "", ""},
@@ -255,7 +266,7 @@ TEST_F(UpdaterTest, ASignedPackageIsUnpackedAndHandedOverToItsUpdaterProgram) {
     std::function<bool(View&)> watch = [&, this](View&) {
         note(texts);
         platform::sleepMilliseconds(1);
-        steps.push_front(watch);
+        if (!showsFailure()) steps.push_front(watch);  // a failure ends the script: no endless wait
         return true;
     };
     steps.push_back(watch);
@@ -437,8 +448,8 @@ TEST_F(UpdaterTest, TheAnnouncedAddressOpensInTheBrowser) {
     for (const testsupport::WebRequest& r : server.requests()) EXPECT_NE(r.path, "/pkg.zip");
 }
 
-// A list that cannot be fetched is no "no updates": the updater says the check failed and
-// the log has the cause.
+// A list that cannot be fetched, or an answer that is no update list, is no "no updates":
+// the updater says the check failed and the log has the cause.
 TEST_F(UpdaterTest, AFailedCheckSaysSoAndLogsItsCause) {
     struct Case {
         const char* name;
@@ -451,6 +462,18 @@ TEST_F(UpdaterTest, AFailedCheckSaysSoAndLogsItsCause) {
         {"an unreachable server", true, {}, "Update server could not be reached", "list.txt: "},
         {"not found", false, {404, "1.02\n"}, "Update check failed", "list.txt: the server answered with status 404"},
         {"a cut answer", false, {200, "1.02\nhttp://127.0.0.1/p.zip\n", "cut"}, "Update check failed", "list.txt: "},
+        {"an error page", false, {200, "<html><body>Internal error</body></html>\n"}, "Update check failed",
+         "list.txt: the answer is no update list: its first line holds no version"},
+        {"random bytes", false, {200, std::string("\x89\x01\xfe\n\x7f\x00zz", 8)}, "Update check failed",
+         "list.txt: the answer is no update list: its first line holds no version"},
+        {"an empty answer", false, {200, ""}, "Update check failed",
+         "list.txt: the answer is no update list: its first line holds no version"},
+        {"no finite version", false, {200, "inf\nhttp://127.0.0.1/p.zip\n"}, "Update check failed",
+         "list.txt: the answer is no update list: its first line holds no version"},
+        {"a version under the smallest offered", false, {200, "0.0004\nhttp://127.0.0.1/p.zip\n"},
+         "Update check failed", "list.txt: the answer is no update list: its first line holds no version"},
+        {"no package", false, {200, "1.02\n"}, "Update check failed",
+         "list.txt: the answer is no update list: it names no package"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -559,40 +582,68 @@ TEST_F(UpdaterTest, PackageFilesOfKilledRunsGoAtTheNextStart) {
     fs::remove(tmp + "/" + prefix + "linked");
 }
 
-// An unpack folder of a killed run (unmarked, or marked by a run that is gone) goes when
-// the next run starts; one a running download or updater program marks stays, and so does
-// everything not named as an unpack folder, a link among them.
+// An unpack folder of a killed run (the updater made it; its run is gone) goes when the next
+// run starts; one a running download or updater program marks stays, and so does every
+// folder the updater did not make, whatever its name: a person's own, a copy of one of ours,
+// a link.
 TEST_F(UpdaterTest, UnpackFoldersOfKilledRunsGoAtTheNextStart) {
     const std::string tmp = platform::tempFolder();
-    testsupport::writeFile(tmp + "/Tallowfen1234/Updater", "#!/bin/sh\n");
-    testsupport::writeFile(tmp + "/Tallowfen1234/data/version.txt", "1.020\n");
     {
         platform::FolderInUse killed;
         ASSERT_TRUE(killed.create(tmp + "/Tallowfen5678_1"));
         testsupport::writeFile(tmp + "/Tallowfen5678_1/data/filler.bin", "half");
     }
+    // Copied whole, as a person keeping an update would copy it.
+    fs::copy(tmp + "/Tallowfen5678_1", tmp + "/Tallowfen4321", fs::copy_options::recursive);
     platform::FolderInUse running;
     ASSERT_TRUE(running.create(tmp + "/Tallowfen9999"));
     testsupport::writeFile(tmp + "/Tallowfen9999/Updater", "running");
     EXPECT_FALSE(platform::FolderInUse().create(tmp + "/Tallowfen9999")) << "a taken name is never shared";
-    for (const char* other : {"Tallowfenabc", "Tallowfen12_x", "Tallowfen_1", "tallowfen42"})
-        fs::create_directories(tmp + "/" + other);
+    // A person's folders, named as unpack folders are or not.
+    const std::map<std::string, std::string> persons = {
+        {"Tallowfen2/deep/notes.txt", "notes"},     {"Tallowfen2024_12/photo.txt", "photo"},
+        {"Tallowfen125_2/photo.txt", "photo"},      {"Tallowfen1234/Updater", "#!/bin/sh\n"},
+        {"Tallowfen1234/data/version.txt", "1.0"}, {"Tallowfenabc/a.txt", "a"},
+        {"Tallowfen12_x/a.txt", "a"},               {"Tallowfen_1/a.txt", "a"},
+        {"tallowfen42/a.txt", "a"},
+    };
+    for (const auto& [path, content] : persons) testsupport::writeFile(tmp + "/" + path, content);
     testsupport::writeFile(tmp + "/Tallowfen77", "a file, not a folder");
     testsupport::writeFile(root_ + "/precious/kept.txt", "kept");
     fs::create_directory_symlink(root_ + "/precious", tmp + "/Tallowfen88");
 
     Updater updater("/opt/game/", "tallowfen", "", 1.0f, keyPath);
-    EXPECT_FALSE(fs::exists(tmp + "/Tallowfen1234"));
     EXPECT_FALSE(fs::exists(tmp + "/Tallowfen5678_1"));
+    EXPECT_EQ(testsupport::readFile(tmp + "/Tallowfen4321/data/filler.bin"), "half");
     EXPECT_EQ(testsupport::readFile(tmp + "/Tallowfen9999/Updater"), "running");
-    for (const char* other : {"Tallowfenabc", "Tallowfen12_x", "Tallowfen_1", "tallowfen42"})
-        EXPECT_TRUE(fs::is_directory(tmp + "/" + other)) << other;
+    for (const auto& [path, content] : persons) EXPECT_EQ(testsupport::readFile(tmp + "/" + path), content) << path;
     EXPECT_EQ(testsupport::readFile(tmp + "/Tallowfen77"), "a file, not a folder");
     EXPECT_TRUE(fs::is_symlink(tmp + "/Tallowfen88"));
     EXPECT_EQ(testsupport::readFile(root_ + "/precious/kept.txt"), "kept");
-    for (const char* other : {"Tallowfenabc", "Tallowfen12_x", "Tallowfen_1", "tallowfen42", "Tallowfen77",
-                              "Tallowfen88", "Tallowfen9999"})
-        fs::remove_all(tmp + "/" + other);
+    for (const std::string name : {"Tallowfen2", "Tallowfen2024_12", "Tallowfen125_2", "Tallowfen1234", "Tallowfenabc",
+                                   "Tallowfen12_x", "Tallowfen_1", "tallowfen42", "Tallowfen4321", "Tallowfen77",
+                                   "Tallowfen88", "Tallowfen9999"})
+        fs::remove_all(tmp + "/" + name);
+}
+
+// The folder an accepted update was unpacked into is the updater's own: once nothing holds it
+// (the game and its updater program ended, or were killed), the next start removes it.
+TEST_F(UpdaterTest, AnAcceptedUpdatesFolderGoesAtAStartOnceNothingHoldsIt) {
+    const std::string package = goodPackage();
+    auto updater = offer(package, sign(package), keyPath, {});
+    idle();
+    click("Update to version 1.020");
+    // The dialog ends by itself once the update is unpacked; a failure ends the wait.
+    waitUntil([this] { return showsFailure(); });
+    updater->runUpdateDialog();
+    steps.clear();
+    ASSERT_TRUE(updater->isUpdateAccepted());
+    const std::string folder = updater->unpackFolder;
+    ASSERT_TRUE(fs::is_regular_file(folder + "Updater"));
+    updater.reset();
+    { Updater next("/opt/game/", "tallowfen", "", 1.0f, keyPath); }
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(tempEntries("Tal").empty());
 }
 
 // A disk that fills up while the package unpacks says so and names the disk's folder; the
@@ -639,7 +690,7 @@ TEST_F(UpdaterTest, ADownloadOfUnknownLengthShowsNoPercentage) {
     std::function<bool(View&)> watch = [&, this](View&) {
         if (drew("Downloading...") && drewContaining("%") && !drew("50%")) percentBeforeUnpacking = true;
         platform::sleepMilliseconds(1);
-        steps.push_front(watch);
+        if (!showsFailure()) steps.push_front(watch);
         return true;
     };
     steps.push_back(watch);
