@@ -12,6 +12,7 @@
 #include "graphics/View.h"
 #include "platform/Clock.h"
 #include "platform/CrashHook.h"
+#include "platform/FolderHandle.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
 #include "platform/WebServer.h"
@@ -44,32 +45,32 @@ std::string summaryValue(const std::string& summary, const std::string& key) {
     return {};
 }
 
-bool readReport(const fs::path& folder, CrashReportFolder& report) {
-    std::error_code ec;
-    report.path = folder.string();
-    report.name = folder.filename().string();
+// Lists the report's files and reads its summary, all through its folder opened once.
+bool readReport(std::shared_ptr<const platform::FolderHandle> folder, const fs::path& path, CrashReportFolder& report) {
+    report.path = path.string();
+    report.name = path.filename().string();
+    report.folder = std::move(folder);
+    std::vector<platform::FolderEntry> entries;
+    if (!report.folder->list(entries)) return false;
     bool tooMany = false;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (const platform::FolderEntry& entry : entries) {
         // Only the report's own files: no link is followed, no file that also has a name
-        // elsewhere (a hard link) is taken, no sub-folder sent.
-        std::error_code entryError;
-        const fs::file_status status = it->symlink_status(entryError);
-        if (entryError || !fs::is_regular_file(status)) continue;
-        if (it->hard_link_count(entryError) != 1 || entryError) continue;
+        // elsewhere (a hard link) is taken, no sub-folder sent; the hook's mark is no part of it.
+        if (entry.kind != platform::FolderEntry::Kind::File || entry.names != 1) continue;
+        if (entry.name == platform::kCrashReportMarkFile) continue;
         if (report.files.size() >= kMostCrashReportFiles) {
             tooMany = true;
             break;
         }
-        report.files.push_back(it->path().filename().string());
-        report.bytes += it->file_size(entryError);
+        report.files.push_back(entry.name);
+        report.bytes += entry.bytes;
     }
-    if (ec) return false;
     std::sort(report.files.begin(), report.files.end());
     std::vector<uint8_t> bytes;
     std::string summary;
     // Read as the listing takes a file (its own, of one name), also when the listing stopped early.
-    if (platform::readWholeFile(report.path + "/report.txt", kMostSummaryBytes, bytes,
-                                platform::WholeFileLinks::Refused) == platform::WholeFileRead::Read)
+    if (platform::readWholeFileIn(*report.folder, "report.txt", kMostSummaryBytes, bytes,
+                                  platform::WholeFileLinks::Refused) == platform::WholeFileRead::Read)
         summary.assign(bytes.begin(), bytes.end());
     report.version = summaryValue(summary, "Version");
     report.subject = summaryValue(summary, "Subject");
@@ -188,6 +189,7 @@ public:
 private:
     std::string send(const CrashReportFolder& report) {
         if (!report.unsendable.empty()) return report.unsendable;
+        if (!report.folder) return "its folder was not opened";
         std::vector<platform::HttpField> fields = {
             {"application", "Tallowfen"},
             {"version", report.version},
@@ -195,15 +197,16 @@ private:
             {"report", report.name},
             {"crash", report.crash},
         };
-        // Only the files the box named, each read here as the report's own file: a name that
-        // became a link, or a file that got another name, stops the report.
+        // Only the files the box named, each read here as the report's own file, in the
+        // folder the box named: a name that became a link, or a file that got another name,
+        // stops the report.
         std::vector<platform::HttpFilePart> files;
         uint64_t total = 0;
         for (const std::string& name : report.files) {
             std::vector<uint8_t> bytes;
             const platform::WholeFileRead read =
-                platform::readWholeFile(report.path + "/" + name, kMostCrashReportBytes - total, bytes,
-                                        platform::WholeFileLinks::Refused);
+                platform::readWholeFileIn(*report.folder, name, kMostCrashReportBytes - total, bytes,
+                                          platform::WholeFileLinks::Refused);
             if (read == platform::WholeFileRead::TooLarge)
                 return "it has grown larger than " + std::to_string(kMostCrashReportBytes / (1024 * 1024)) + " MiB";
             if (read != platform::WholeFileRead::Read) return name + " is no longer a file of the report's own";
@@ -267,125 +270,63 @@ Sending sendWithProgress(View& view, CrashReportUpload& upload) {
     return how;
 }
 
-} // namespace
-} // namespace crashreports
-
-std::vector<CrashReportFolder> undecidedCrashReports(const std::string& root) {
-    namespace fs = std::filesystem;
-    std::vector<CrashReportFolder> reports;
-    if (root.empty()) return reports;
-    std::error_code ec;
-    std::vector<fs::path> folders;
-    for (const fs::directory_entry& entry : fs::directory_iterator(root, ec)) {
-        if (!entry.is_directory(ec) || entry.is_symlink(ec)) continue;
-        if (fs::exists(entry.path() / kCrashReportDecisionFile, ec) || fs::is_symlink(entry.path() / kCrashReportDecisionFile, ec))
-            continue;
-        folders.push_back(entry.path());
-    }
-    // The stamps are local times; the folders' own times give the order.
-    std::vector<std::pair<fs::file_time_type, fs::path>> dated;
-    for (const fs::path& folder : folders) dated.emplace_back(fs::last_write_time(folder, ec), folder);
-    std::sort(dated.begin(), dated.end());
-    for (const auto& [when, folder] : dated) {
-        if (reports.size() >= kMostOfferedCrashReports) break;
-        CrashReportFolder report;
-        if (crashreports::readReport(folder, report)) reports.push_back(std::move(report));
-    }
-    return reports;
-}
-
-std::string whyCrashReportsCannotBeSent(const std::string& base) {
-    if (base.empty()) return "online services are off (no data/webserver.txt, no TALLOWFEN_WEB_SERVER)";
-    if (!platform::isHttpsOrLoopback(base))
-        return "the web server (" + base + ") is not reached over https, and crash reports go only over https";
-    return {};
-}
-
-bool markCrashReport(const CrashReportFolder& report, const std::string& decision) {
-    return platform::safeWriteFile(report.path + "/" + kCrashReportDecisionFile, decision + "\n");
-}
-
-bool deleteCrashReport(const CrashReportFolder& report) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    // A folder put in the report's place as a link goes itself; nothing it names is touched.
-    if (fs::is_symlink(report.path, ec)) return fs::remove(report.path, ec) && !ec;
-    fs::remove_all(report.path, ec);
-    return !ec && !fs::exists(fs::symlink_status(report.path, ec));
-}
-
-void offerCrashReports(View& view, const std::string& rootOverride) {
-    const std::string root = rootOverride.empty() ? platform::crashReportsFolder() : rootOverride;
-    std::vector<CrashReportFolder> found = undecidedCrashReports(root);
-    if (found.empty()) return;
-    reportStep("offerCrashReports");
+// The reports that can never be sent: named with the reason, deleted or kept as the player
+// chooses (Enter keeps them: only the "Delete" button deletes). False when the box had no
+// answer.
+bool askAboutUnsendable(View& view, const std::vector<CrashReportFolder>& unsendable, const std::string& root) {
     GameLog& log = getGameLog();
-    log.writeText("Crash reports: ").writeInt(static_cast<int32_t>(found.size()))
-        .writeText(" not yet decided on in ").writeText(root).writeText("\n");
-
-    // Those that can never be sent first: named with the reason, deleted or kept as the
-    // player chooses.
-    std::vector<CrashReportFolder> unsendable, reports;
-    for (CrashReportFolder& report : found) (report.unsendable.empty() ? reports : unsendable).push_back(report);
-    if (!unsendable.empty()) {
-        bool answered = false;
-        const bool remove = view.questionBox("Tallowfen crashed", crashreports::unsendableText(unsendable, root),
-                                             "Delete", "Keep", &answered);
-        view.clearKeys();
-        view.clearMouseButtons();
-        if (!answered) {
-            log.writeText("Crash reports: no answer; nothing is sent\n");
-            return;
-        }
-        for (const CrashReportFolder& report : unsendable) {
-            const bool deleted = remove && deleteCrashReport(report);
-            log.writeText("Crash reports: ").writeText(report.path).writeText(" cannot be sent (")
-                .writeText(report.unsendable)
-                .writeText(!remove ? "); kept\n" : deleted ? "); deleted\n" : "); it could not be deleted\n");
-        }
-    }
-    // The box names every file it would send: the oldest reports whose files it can name.
-    std::size_t named = 0, offered = 0;
-    while (offered < reports.size() && named + reports[offered].files.size() <= kMostNamedCrashReportFiles)
-        named += reports[offered++].files.size();
-    const std::size_t waiting = reports.size() - offered;
-    reports.resize(offered);
-    if (reports.empty()) return;
-
-    const std::string base = platform::webServerBase(platform::workingFolder());
-    const std::string blocker = whyCrashReportsCannotBeSent(base);
-    std::string text = crashreports::boxText(reports, root, base, blocker);
-    if (waiting > 0)
-        text += "\n(" + std::to_string(waiting) + (waiting == 1 ? " more report waits" : " more reports wait") +
-                " for a later start.)";
     bool answered = false;
-    const bool yes = view.questionBox("Tallowfen crashed", text, blocker.empty() ? "Send" : "Keep for later",
-                                      "Don't send", &answered);
+    const bool remove = view.questionBox("Tallowfen crashed", unsendableText(unsendable, root), "Delete", "Keep",
+                                         &answered, /*enterAnswersYes=*/false);
     view.clearKeys();
     view.clearMouseButtons();
     if (!answered) {
-        // A closed window, or no window to ask in, is no answer: the reports wait.
         log.writeText("Crash reports: no answer; nothing is sent\n");
-        return;
+        return false;
     }
-    if (!yes || !blocker.empty()) {
-        if (!yes) {
-            for (const CrashReportFolder& report : reports) {
-                const bool marked = markCrashReport(report, "declined");
-                log.writeText("Crash reports: not sent, as the player chose: ").writeText(report.path)
-                    .writeText(marked ? "\n" : " (its decision could not be written)\n");
-            }
-        } else {
-            log.writeText("Crash reports: kept for later; nothing can be sent: ").writeText(blocker).writeText("\n");
-        }
-        return;
+    for (const CrashReportFolder& report : unsendable) {
+        const bool deleted = remove && deleteCrashReport(report);
+        log.writeText("Crash reports: ").writeText(report.path).writeText(" cannot be sent (")
+            .writeText(report.unsendable)
+            .writeText(!remove ? "); kept\n" : deleted ? "); deleted\n" : "); it could not be deleted\n");
     }
+    return true;
+}
 
-    crashreports::CrashReportUpload upload;
-    upload.address = platform::onlineAddress(base, crashreports::kErrorReportPath);
+// Keeps the oldest reports whose files the box can name; answers how many of the `left`
+// undecided reports (these among them) then wait for a later start.
+std::size_t keepThoseTheBoxNames(std::vector<CrashReportFolder>& reports, std::size_t left) {
+    std::size_t named = 0, offered = 0;
+    while (offered < reports.size() && named + reports[offered].files.size() <= kMostNamedCrashReportFiles)
+        named += reports[offered++].files.size();
+    reports.resize(offered);
+    return left > offered ? left - offered : 0;
+}
+
+// The answer that sends nothing: "Don't send" marks the reports declined; "Keep for later"
+// leaves them for a later start.
+void decideWithoutSending(const std::vector<CrashReportFolder>& reports, bool declined, const std::string& blocker) {
+    GameLog& log = getGameLog();
+    if (!declined) {
+        log.writeText("Crash reports: kept for later; nothing can be sent: ").writeText(blocker).writeText("\n");
+        return;
+    }
+    for (const CrashReportFolder& report : reports) {
+        const bool marked = markCrashReport(report, "declined");
+        log.writeText("Crash reports: not sent, as the player chose: ").writeText(report.path)
+            .writeText(marked ? "\n" : " (its decision could not be written)\n");
+    }
+}
+
+// "Send": the upload while the window shows it, each report marked "sent" when the server
+// took it; a failure is logged and, unless the player stopped the sending, shown.
+void sendReports(View& view, const std::vector<CrashReportFolder>& reports, const std::string& base) {
+    GameLog& log = getGameLog();
+    CrashReportUpload upload;
+    upload.address = platform::onlineAddress(base, kErrorReportPath);
     upload.reports = reports;
     upload.causes.assign(reports.size(), "-");
-    const crashreports::Sending how = crashreports::sendWithProgress(view, upload);
+    const Sending how = sendWithProgress(view, upload);
     std::string failures;
     for (std::size_t i = 0; i < reports.size(); ++i) {
         const std::string& cause = upload.causes[i];
@@ -400,12 +341,111 @@ void offerCrashReports(View& view, const std::string& rootOverride) {
             .writeText(upload.address).writeText(": ").writeText(why).writeText("\n");
         if (failures.empty()) failures = why;
     }
-    if (how == crashreports::Sending::StoppedByPlayer)
+    if (how == Sending::StoppedByPlayer)
         log.writeText("Crash reports: the sending was stopped with Esc; the rest stay for a later start\n");
     // The player who stopped the sending, or closed the window, is not told what they did.
-    if (!failures.empty() && how == crashreports::Sending::Finished)
+    if (!failures.empty() && how == Sending::Finished)
         view.messageBox("Crash report",
                         "The crash report could not be sent: " + failures +
                             ". It stays on this computer and is offered again at a later start.",
                         true);
+}
+
+// The question about the reports that can be sent, and what its answer does.
+void askAndSend(View& view, const std::vector<CrashReportFolder>& reports, const std::string& root,
+                std::size_t waiting) {
+    const std::string base = platform::webServerBase(platform::workingFolder());
+    const std::string blocker = whyCrashReportsCannotBeSent(base);
+    std::string text = boxText(reports, root, base, blocker);
+    if (waiting > 0)
+        text += "\n(" + std::to_string(waiting) + (waiting == 1 ? " more report waits" : " more reports wait") +
+                " for a later start.)";
+    bool answered = false;
+    const bool yes = view.questionBox("Tallowfen crashed", text, blocker.empty() ? "Send" : "Keep for later",
+                                      "Don't send", &answered);
+    view.clearKeys();
+    view.clearMouseButtons();
+    if (!answered) {
+        // A closed window, or no window to ask in, is no answer: the reports wait.
+        getGameLog().writeText("Crash reports: no answer; nothing is sent\n");
+        return;
+    }
+    if (!yes || !blocker.empty()) decideWithoutSending(reports, !yes, blocker);
+    else sendReports(view, reports, base);
+}
+
+} // namespace
+} // namespace crashreports
+
+std::vector<CrashReportFolder> undecidedCrashReports(const std::string& root, std::size_t* undecidedInAll) {
+    namespace fs = std::filesystem;
+    std::vector<CrashReportFolder> reports;
+    if (undecidedInAll) *undecidedInAll = 0;
+    if (root.empty()) return reports;
+    std::error_code ec;
+    // The stamps are local times; the folders' own times give the order.
+    std::vector<std::pair<fs::file_time_type, fs::path>> dated;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root, ec)) {
+        if (!entry.is_directory(ec) || entry.is_symlink(ec)) continue;
+        dated.emplace_back(fs::last_write_time(entry.path(), ec), entry.path());
+    }
+    std::sort(dated.begin(), dated.end());
+    std::size_t undecided = 0;
+    for (const auto& [when, path] : dated) {
+        // Each folder opened once, never through a link; only the hook's own undecided reports
+        // count, and only the first ones are read (at most one open folder per report kept).
+        auto folder = std::make_shared<platform::FolderHandle>();
+        if (!folder->open(path.string()) || folder->holds(kCrashReportDecisionFile) ||
+            !platform::isCrashHookReportFolder(*folder, path.filename().string()))
+            continue;
+        if (reports.size() >= kMostOfferedCrashReports) {
+            ++undecided;
+            continue;
+        }
+        CrashReportFolder report;
+        if (!crashreports::readReport(std::move(folder), path, report)) continue;
+        reports.push_back(std::move(report));
+        ++undecided;
+    }
+    if (undecidedInAll) *undecidedInAll = undecided;
+    return reports;
+}
+
+std::string whyCrashReportsCannotBeSent(const std::string& base) {
+    if (base.empty()) return "online services are off (no data/webserver.txt, no TALLOWFEN_WEB_SERVER)";
+    if (!platform::isHttpsOrLoopback(base))
+        return "the web server (" + base + ") is not reached over https, and crash reports go only over https";
+    return {};
+}
+
+bool markCrashReport(const CrashReportFolder& report, const std::string& decision) {
+    return report.folder && platform::safeWriteFileIn(*report.folder, kCrashReportDecisionFile, decision + "\n");
+}
+
+bool deleteCrashReport(const CrashReportFolder& report) {
+    namespace fs = std::filesystem;
+    // Only the folder that was found: a link or another folder put in its place stays, and
+    // so does everything it names.
+    if (!report.folder || !report.folder->isAt(report.path)) return false;
+    std::error_code ec;
+    fs::remove_all(report.path, ec);
+    return !ec && !fs::exists(fs::symlink_status(report.path, ec));
+}
+
+void offerCrashReports(View& view, const std::string& rootOverride) {
+    const std::string root = rootOverride.empty() ? platform::crashReportsFolder() : rootOverride;
+    std::size_t undecided = 0;
+    const std::vector<CrashReportFolder> found = undecidedCrashReports(root, &undecided);
+    if (found.empty()) return;
+    reportStep("offerCrashReports");
+    getGameLog().writeText("Crash reports: ").writeInt(static_cast<int32_t>(undecided))
+        .writeText(" not yet decided on in ").writeText(root).writeText("\n");
+
+    // Those that can never be sent first, then the question about the others.
+    std::vector<CrashReportFolder> unsendable, reports;
+    for (const CrashReportFolder& report : found) (report.unsendable.empty() ? reports : unsendable).push_back(report);
+    if (!unsendable.empty() && !crashreports::askAboutUnsendable(view, unsendable, root)) return;
+    const std::size_t waiting = crashreports::keepThoseTheBoxNames(reports, undecided - unsendable.size());
+    if (reports.empty()) return;
+    crashreports::askAndSend(view, reports, root, waiting);
 }

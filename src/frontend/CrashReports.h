@@ -14,19 +14,29 @@
 // upload failed or was stopped stays undecided and is offered at a later start. Only the
 // report's own files are read: regular files with no other name, no link followed. A report
 // that can never be sent (too large, too many files) is named with the reason in a box of
-// its own before the question, which lets the player delete it or keep it. Without a window
+// its own before the question, which lets the player delete it or keep it (Enter keeps it;
+// only the "Delete" button deletes). Without a window
 // to ask in nothing is decided and nothing is sent. Main thread (the upload's worker only
 // sends).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class View;
 
+namespace platform {
+class FolderHandle;
+}
+
 // One report folder as the hook left it.
 struct CrashReportFolder {
     std::string path;                // "<root>/<stamp>", no trailing "/"
+    // The folder, opened once when the report was found (never through a link at its name):
+    // its files are listed and read, and its decision written, through this, so a folder
+    // renamed, removed or swapped for a link afterwards gives nothing else in its place.
+    std::shared_ptr<const platform::FolderHandle> folder;
     std::string name;                // the stamp
     std::string version;             // "Version: " of its "report.txt"
     std::string subject;             // "Subject: "
@@ -52,15 +62,20 @@ constexpr uint64_t kMostCrashReportBytes = 64ull * 1024 * 1024;
 
 // The undecided reports under `root` (no decision file), oldest first, at most
 // kMostOfferedCrashReports; those that can never be sent come with their reason
-// (`unsendable`). A missing root has none.
-std::vector<CrashReportFolder> undecidedCrashReports(const std::string& root);
+// (`unsendable`). Only the folders the crash hook wrote are reports
+// (platform::isCrashHookReportFolder); every other folder there is left alone. A missing
+// root has none. `undecidedInAll`, when given, gets how many undecided reports lie there,
+// those past the first kMostOfferedCrashReports too (counted, not read).
+std::vector<CrashReportFolder> undecidedCrashReports(const std::string& root, std::size_t* undecidedInAll = nullptr);
 // "" when reports may be sent to the web server at `base` (a webServerBase answer); else
 // why not, as the box says it.
 std::string whyCrashReportsCannotBeSent(const std::string& base);
-// Writes the decision file ("sent" or "declined"); false when it could not be written.
+// Writes the decision file ("sent" or "declined") into the report's open folder; false
+// when it could not be written.
 bool markCrashReport(const CrashReportFolder& report, const std::string& decision);
-// Deletes the report's folder (a link inside is removed, never followed); false when it
-// could not be deleted whole.
+// Deletes the report's folder (a link inside is removed, never followed) while its path
+// still names the folder that was found; false, and nothing deleted, when the path now
+// names anything else (a link, another folder), or when it could not be deleted whole.
 bool deleteCrashReport(const CrashReportFolder& report);
 
 // The start's question (see above). The reports' root is platform::crashReportsFolder()

@@ -19,6 +19,7 @@
 #include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
 #include "platform/zip/ZipArchiveWriter.h"
+#include "singleplayer/SinglePlayer.h"
 
 const char* const kInstalledFileText =
     "Don't remove this file from your mod. The game looks for this file when checking whether the mod was "
@@ -76,6 +77,16 @@ bool ownModNamed(const std::string& name) {
     return false;
 }
 
+// The own mod whose saves lie in the folder this name's saves would go to (letter case
+// aside), though the names differ: the save folder's name replaces what no folder name may
+// hold ("C:x" saves into "C_x"); null when there is none.
+const ModInfo* ownModSavingAlike(const std::string& name) {
+    const std::string folder = saveFolderNameFor(name);
+    for (const ModInfo& own : getOptions().ownMods)
+        if (platform::equalsIgnoringAsciiCase(saveFolderNameFor(own.name), folder)) return &own;
+    return nullptr;
+}
+
 Date today() {
     if (publishDateForTests.year != 0) return publishDateForTests;
     const std::time_t now = std::time(nullptr);
@@ -121,6 +132,8 @@ std::string checkNewOwnMod(const std::string& name, const std::string& folder) {
     if (ownmods::readsAsModId(name)) return "Name cannot be a number: downloaded mods use those!";
     if (ownmods::namesAKeptPlace(name)) return "Name is taken by the game's own files!";
     if (ownmods::ownModNamed(name)) return "Name is taken by another of your mods!";
+    if (const ModInfo* other = ownmods::ownModSavingAlike(name))
+        return "Name shares its save folder with your mod \"" + other->name + "\"!";
     if (folder.find('|') != std::string::npos) return "Directory cannot contain: |";
     if (folder.empty()) return "No directory set!";
     if (folder[0] != '/') return "Directory must be absolute, for example /home/me/mods/mod";

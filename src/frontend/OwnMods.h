@@ -25,8 +25,10 @@ void ensureInstalledFile(const ModInfo& mod);
 // The Create New Mod page's checks, in order; "" when the name and folder pass, else the
 // message for the page's status line. A name may not be one another mod's saves are kept
 // under: "mainmod" (the main game), a downloaded mod's id (a positive 32-bit number) or
-// another own mod's name (letter case aside), nor a place the game keeps for itself beside
-// the save folders ("crash_reports", "logs", "map_backup", a ".jpg" or ".png" name).
+// another own mod's name (letter case aside), nor one whose save folder is another own
+// mod's (the save folder's name replaces what no folder name may hold: "C:x" saves into the
+// folder of "C_x"; singleplayer's saveFolderNameFor), nor a place the game keeps for itself
+// beside the save folders ("crash_reports", "logs", "map_backup", a ".jpg" or ".png" name).
 std::string checkNewOwnMod(const std::string& name, const std::string& folder);
 
 // "Create": runs the checks (the message goes to the status text), then registers the

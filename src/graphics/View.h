@@ -288,9 +288,10 @@ public:
     // The question box with its own labels in place of "Yes" and "No" (true for `yesLabel`);
     // answered like messageBox's question, also by the scripted view's hook. `answered`,
     // when given, tells a button, Enter or Esc (true) from a closed window or no window to
-    // ask in (false).
+    // ask in (false). Without `enterAnswersYes` Enter answers as Esc does (`noLabel`): for a
+    // question whose yes cannot be undone (a deletion), only its button says yes.
     bool questionBox(const std::string& caption, const std::string& text, const std::string& yesLabel,
-                     const std::string& noLabel, bool* answered = nullptr);
+                     const std::string& noLabel, bool* answered = nullptr, bool enterAnswersYes = true);
     // The modal boxes answer at once instead of running their loop: no window, dialogs
     // off, or a scripted view without runModalBoxes. The game's own modal questions ask
     // it too.
@@ -714,7 +715,7 @@ private:
     // The modal loop shared by the message and error boxes; errorBox adds the check box.
     bool runBoxLoop(const std::string& title, const std::string& text, bool okOnly, bool errorBox,
                     const std::string& yesLabel = "Yes", const std::string& noLabel = "No",
-                    bool* answered = nullptr);
+                    bool* answered = nullptr, bool enterAnswersYes = true);
     LoadedTexture* checkboxTexture_ = nullptr;  // "ui/checkbox.png", held while the view lives
 
     std::unique_ptr<platform::GlWindow> window_;

@@ -114,7 +114,7 @@ bool View::messageBox(const std::string& caption, const std::string& text, bool 
 }
 
 bool View::questionBox(const std::string& caption, const std::string& text, const std::string& yesLabel,
-                       const std::string& noLabel, bool* answered) {
+                       const std::string& noLabel, bool* answered, bool enterAnswersYes) {
     if (answered) *answered = false;
     if (script_ && script_->onMessageBox) {
         if (answered) *answered = true;
@@ -124,7 +124,7 @@ bool View::questionBox(const std::string& caption, const std::string& text, cons
         logUnshownBox(caption, text, false);
         return false;
     }
-    return runBoxLoop(caption, text, false, false, yesLabel, noLabel, answered);
+    return runBoxLoop(caption, text, false, false, yesLabel, noLabel, answered, enterAnswersYes);
 }
 
 void View::showMessage(const std::string& title, const std::string& text) {
@@ -133,7 +133,8 @@ void View::showMessage(const std::string& title, const std::string& text) {
 }
 
 bool View::runBoxLoop(const std::string& title, const std::string& text, bool okOnly, bool errorBox,
-                      const std::string& yesLabel, const std::string& noLabel, bool* answered) {
+                      const std::string& yesLabel, const std::string& noLabel, bool* answered,
+                      bool enterAnswersYes) {
     const float W = safeSize(width()), H = safeSize(height());
     endInputFrame();
     // A box opened by a press: that press's release is no click on the box's buttons.
@@ -158,12 +159,15 @@ bool View::runBoxLoop(const std::string& title, const std::string& text, bool ok
                 done = true;
             }
         } else {
-            if (boxButton(*this, b, b.right, noLabel.c_str(), left) || isKeyPressed(kEscape)) {
+            // Enter is the box's default answer: yes, unless the caller made the safe one the default.
+            const bool enter = isKeyPressed(kEnter);
+            if (boxButton(*this, b, b.right, noLabel.c_str(), left) || isKeyPressed(kEscape) ||
+                (enter && !enterAnswersYes)) {
                 result = false;
                 done = true;
             }
             float yesLeft = left;
-            if (!done && (boxButton(*this, b, left - 3 * b.padX, yesLabel.c_str(), yesLeft) || isKeyPressed(kEnter))) {
+            if (!done && (boxButton(*this, b, left - 3 * b.padX, yesLabel.c_str(), yesLeft) || enter)) {
                 result = true;
                 done = true;
             }

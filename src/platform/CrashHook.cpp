@@ -16,7 +16,9 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/FolderHandle.h"
 #include "platform/UserFolders.h"
+#include "platform/WholeFile.h"
 
 // What happens in a crash, in this order, on the crashing thread:
 //   - the callback (the game's log and save-slot files),
@@ -213,6 +215,20 @@ bool makeReportFolder(const std::string& root, FixedText& stamp) {
     return false;
 }
 
+// The mark goes in before anything else, so whatever the crash lets the report reach, its
+// folder is known as the hook's.
+void markReportFolder() {
+    FixedText markPath;
+    markPath.add(reportFolder).add("/").add(kCrashReportMarkFile);
+    const int fd = open(markPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        tellStderr("Crash report: its folder could not be marked.\n");
+        return;
+    }
+    writeAll(fd, kCrashReportMarkText, std::strlen(kCrashReportMarkText));
+    close(fd);
+}
+
 void writeReport() {
     HookState& state = hook();
     if (state.reportRoot.empty()) {
@@ -224,6 +240,7 @@ void writeReport() {
         tellStderr("Crash report not saved: the report folder cannot be made.\n");
         return;
     }
+    markReportFolder();
     FixedText report;
     report.add("Application: ").add(state.settings.appName.c_str()).add("\n");
     report.add("Version: ").add(state.settings.appVersion.c_str()).add("\n");
@@ -293,6 +310,38 @@ void restartProgram() {
     pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     raise(signal);
     _exit(128 + signal);
+}
+
+// The value of the summary's line "<key>: ..."; false when it has none.
+bool summaryLine(const std::string& summary, const std::string& key, std::string& value) {
+    for (std::size_t at = 0; at < summary.size();) {
+        std::size_t end = summary.find('\n', at);
+        if (end == std::string::npos) end = summary.size();
+        if (summary.compare(at, key.size() + 2, key + ": ") == 0) {
+            value = summary.substr(at + key.size() + 2, end - at - key.size() - 2);
+            return true;
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
+// A report of the hook from before it marked its folders: its summary in the hook's form,
+// naming the folder's own time.
+bool isUnmarkedHookReport(const FolderHandle& folder, const std::string& name) {
+    std::vector<uint8_t> bytes;
+    if (readWholeFileIn(folder, "report.txt", 64 * 1024, bytes, WholeFileLinks::Refused) != WholeFileRead::Read)
+        return false;
+    const std::string summary(bytes.begin(), bytes.end());
+    std::string time, signal;
+    if (summary.rfind("Application: ", 0) != 0 || !summaryLine(summary, "Time", time) || time.empty() ||
+        !summaryLine(summary, "Signal", signal))
+        return false;
+    if (name == time) return true;
+    // "<time>_<n>": a later crash of the same second, n from 2.
+    if (name.size() < time.size() + 2 || name.compare(0, time.size() + 1, time + "_") != 0) return false;
+    const std::string n = name.substr(time.size() + 1);
+    return n.size() <= 2 && n.find_first_not_of("0123456789") == std::string::npos && n[0] != '0' && n != "1";
 }
 
 // A step ran out of time: back to the step loop, which goes on with the next step.
@@ -491,6 +540,19 @@ bool startedByCrashRestart() {
 std::string crashReportsFolder() {
     const std::optional<std::string> documents = documentsFolder();
     return documents && !documents->empty() ? *documents + "/Tallowfen/crash_reports" : std::string();
+}
+
+const char* const kCrashReportMarkFile = ".tallowfen-crash-report";
+const char* const kCrashReportMarkText = "Tallowfen crash report\n";
+
+bool isCrashHookReportFolder(const FolderHandle& folder, const std::string& name) {
+    std::vector<uint8_t> mark;
+    const std::string text = kCrashReportMarkText;
+    switch (readWholeFileIn(folder, kCrashReportMarkFile, text.size(), mark, WholeFileLinks::Refused)) {
+    case WholeFileRead::Read: return std::string(mark.begin(), mark.end()) == text;
+    case WholeFileRead::NotOpened: return !folder.holds(kCrashReportMarkFile) && isUnmarkedHookReport(folder, name);
+    default: return false; // something else at the mark's name: no mark of ours
+    }
 }
 
 void noteCommandLine(int argc, char** argv) {

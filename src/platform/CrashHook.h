@@ -17,6 +17,8 @@
 
 namespace platform {
 
+class FolderHandle;
+
 struct CrashHookSettings {
     std::string appName;
     std::string appVersion;
@@ -48,5 +50,19 @@ void noteCommandLine(int argc, char** argv);
 // The folder that holds the report folders: "<documents>/Tallowfen/crash_reports"; empty
 // without a documents folder.
 std::string crashReportsFolder();
+
+// The file the hook writes into every report folder it makes, first of all (a crash in the
+// middle of the report still leaves its folder marked), holding kCrashReportMarkText: what
+// tells the hook's folders from anything else in the reports' folder (own mods named
+// "crash_reports" before that name was refused keep their saves there). It is no part of
+// the report itself.
+extern const char* const kCrashReportMarkFile;
+extern const char* const kCrashReportMarkText;
+// True when the open folder, named `name` in the reports' folder, is a report folder the
+// hook wrote: it holds the mark, a file of its own (no link, no other name) with the mark's
+// text; or, written before the hook marked its folders, a "report.txt" of its own in the
+// hook's form ("Application: " first, a "Signal: " line) whose "Time: " is the folder's
+// name (with "_<n>" after it when several crashes shared a second).
+bool isCrashHookReportFolder(const FolderHandle& folder, const std::string& name);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/SafeWrite.h"
 
 #include "platform/DescriptorWriter.h"
+#include "platform/FolderHandle.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -146,7 +147,11 @@ uint64_t safeWriteSyncsForTests() {
     return syncsMade.load(std::memory_order_relaxed);
 }
 
-bool safeWriteFile(const std::string& path, const std::function<bool(FileWriter&)>& writer, Durability durability) {
+namespace {
+
+// `path` relative to the folder `baseFd` (AT_FDCWD: the working folder).
+bool safeWriteRelative(int baseFd, const std::string& path, const std::function<bool(FileWriter&)>& writer,
+                       Durability durability) {
     const bool sync = durability == Durability::Synced;
     if (path.empty() || path.back() == '/' || failAllWrites) return false;
     const auto slash = path.find_last_of('/');
@@ -156,7 +161,7 @@ bool safeWriteFile(const std::string& path, const std::function<bool(FileWriter&
 
     // Everything below happens relative to the target's folder, opened once, so both names
     // stay in the same folder whatever happens to the path meanwhile.
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd = ::openat(baseFd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0) return false;
 
     // A fresh file of our own: an exclusive create never follows a link and never opens a
@@ -201,6 +206,19 @@ bool safeWriteFile(const std::string& path, const std::function<bool(FileWriter&
     if (sync) syncDescriptor(folderFd);
     ::close(folderFd);
     return true;
+}
+
+} // namespace
+
+bool safeWriteFile(const std::string& path, const std::function<bool(FileWriter&)>& writer, Durability durability) {
+    return safeWriteRelative(AT_FDCWD, path, writer, durability);
+}
+
+bool safeWriteFileIn(const FolderHandle& folder, const std::string& name, const std::string& bytes,
+                     Durability durability) {
+    if (!folder.isOpen() || !isSingleEntryName(name)) return false;
+    return safeWriteRelative(
+        folder.descriptor(), name, [&](FileWriter& out) { return bytes.empty() || out.write(bytes); }, durability);
 }
 
 bool safeWriteFile(const std::string& path, const void* data, std::size_t size, Durability durability) {

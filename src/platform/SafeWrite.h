@@ -17,6 +17,8 @@
 
 namespace platform {
 
+class FolderHandle;
+
 // Handed to a writer callback; each write appends to the temporary file.
 class FileWriter {
 public:
@@ -36,6 +38,11 @@ bool safeWriteFile(const std::string& path, const std::string& bytes, Durability
 // The writer returns false to abandon the write (the old file stays).
 bool safeWriteFile(const std::string& path, const std::function<bool(FileWriter&)>& writer,
                    Durability durability = Durability::Synced);
+// The same for the file `name` (one entry name, no path) of an open folder, however the
+// folder's own path has changed since it was opened; false for a closed folder or a name
+// that is no single entry name.
+bool safeWriteFileIn(const FolderHandle& folder, const std::string& name, const std::string& bytes,
+                     Durability durability = Durability::Synced);
 
 // While a safe write runs, its temporary file is locked (flock): a program killed in the
 // middle leaves an unlocked "<name>.<six letters>.tmp" behind, which the tidy below removes

@@ -7,6 +7,8 @@
 
 #include <utility>
 
+#include "platform/FolderHandle.h"
+
 namespace platform {
 
 namespace {
@@ -19,14 +21,13 @@ struct Descriptor {
     }
 };
 
-} // namespace
-
-WholeFileRead readWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes,
-                            WholeFileLinks links) {
+// `path` relative to the folder `baseFd` (AT_FDCWD: the working folder).
+WholeFileRead readRelative(int baseFd, const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes,
+                           WholeFileLinks links) {
     const bool noLinks = links == WholeFileLinks::Refused;
     // Non-blocking, so a pipe someone placed at the name cannot hold the game up; reads of a
     // regular file are not affected.
-    const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (noLinks ? O_NOFOLLOW : 0))};
+    const Descriptor file{::openat(baseFd, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (noLinks ? O_NOFOLLOW : 0))};
     if (file.fd < 0) return noLinks && errno == ELOOP ? WholeFileRead::Linked : WholeFileRead::NotOpened;
     struct stat info {};
     if (::fstat(file.fd, &info) != 0) return WholeFileRead::Failed;
@@ -44,6 +45,19 @@ WholeFileRead readWholeFile(const std::string& path, uint64_t maxBytes, std::vec
     }
     bytes = std::move(read);
     return WholeFileRead::Read;
+}
+
+} // namespace
+
+WholeFileRead readWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes,
+                            WholeFileLinks links) {
+    return readRelative(AT_FDCWD, path, maxBytes, bytes, links);
+}
+
+WholeFileRead readWholeFileIn(const FolderHandle& folder, const std::string& name, uint64_t maxBytes,
+                              std::vector<uint8_t>& bytes, WholeFileLinks links) {
+    if (!folder.isOpen() || !isSingleEntryName(name)) return WholeFileRead::NotOpened;
+    return readRelative(folder.descriptor(), name, maxBytes, bytes, links);
 }
 
 } // namespace platform

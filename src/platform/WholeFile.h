@@ -10,6 +10,8 @@
 
 namespace platform {
 
+class FolderHandle;
+
 // The largest map file read into memory.
 constexpr uint64_t kMaxMapFileBytes = uint64_t(1) << 30;
 // The largest picture file a texture is made from (no picture the game can use needs more).
@@ -34,5 +36,10 @@ enum class WholeFileLinks { Followed, Refused };
 
 WholeFileRead readWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes,
                             WholeFileLinks links = WholeFileLinks::Followed);
+// The same for the file `name` (one entry name, no path) of an open folder, however the
+// folder's own path has changed since it was opened; NotOpened for a closed folder or a name
+// that is no single entry name.
+WholeFileRead readWholeFileIn(const FolderHandle& folder, const std::string& name, uint64_t maxBytes,
+                              std::vector<uint8_t>& bytes, WholeFileLinks links = WholeFileLinks::Followed);
 
 } // namespace platform

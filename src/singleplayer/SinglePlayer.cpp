@@ -139,16 +139,19 @@ std::string getUserSavePath(const std::string& path) {
     return getSavePathIn(userFolder, path);
 }
 
-std::string getSavePathIn(const std::string& baseFolder, const std::string& path) {
+std::string saveFolderNameFor(const std::string& modPart) {
     using namespace singleplayerfolders;
+    return isPlainFolderName(modPart) ? modPart : sanitisedFolderName(modPart);
+}
+
+std::string getSavePathIn(const std::string& baseFolder, const std::string& path) {
     std::string part = getModConfig().getModSavePath("");
     if (!part.empty() && part.back() == '/') part.pop_back();
-    if (!isPlainFolderName(part)) {
-        part = sanitisedFolderName(part);
-        getGameLog().writeText("The mod's save folder name is not a plain folder name; using ").writeText(part).writeText(
+    const std::string folder = saveFolderNameFor(part);
+    if (folder != part)
+        getGameLog().writeText("The mod's save folder name is not a plain folder name; using ").writeText(folder).writeText(
             "\n");
-    }
-    return baseFolder + part + "/" + path;
+    return baseFolder + folder + "/" + path;
 }
 
 bool deleteFilesInSaveFolder(const std::string& folder) {

@@ -616,6 +616,11 @@ std::string getUserSavePath(const std::string& path);
 // ---- save paths on a given base folder (the menu's slot captions read through these) ----
 // getUserSavePath's rule with `baseFolder` in place of userFolder.
 std::string getSavePathIn(const std::string& baseFolder, const std::string& path);
+// The save folder's name for a mod's part of it (an own mod's name, "mainmod", an id), as
+// the two above join it: the part itself when it is one plain folder name, else its
+// sanitised form (every byte but ASCII letters, digits, "-", "_" and blanks made "_", so
+// "C:x" saves into "C_x").
+std::string saveFolderNameFor(const std::string& modPart);
 // The slot's folder name alone, as getSaveSlotFolder joins it: "slot<n>/", "autosave/",
 // "quicksave/" or "timedsave/".
 std::string getSaveSlotFolderName(int32_t slot);

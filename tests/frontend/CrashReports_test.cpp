@@ -22,8 +22,10 @@
 #include "ModalDialogFixture.h"
 #include "frontend/CrashReports.h"
 #include "graphics/KeyCodes.h"
+#include "platform/CrashHook.h"
 #include "platform/WebServer.h"
 #include "platform/net/Http.h"
+#include "support/FolderSnapshot.h"
 
 namespace crashreportstest {
 namespace {
@@ -118,16 +120,23 @@ protected:
         steps.clear();
         return pumps != before;
     }
+    std::size_t timesLogged(const std::string& line) const {
+        const std::string log = logText();
+        std::size_t times = 0;
+        for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++times;
+        return times;
+    }
     bool drewBoxContaining(const std::string& piece) const {
         return std::any_of(texts.begin(), texts.end(),
                            [&](const std::string& t) { return t.find(piece) != std::string::npos; });
     }
 
-    // A report folder as the hook leaves one: "report.txt" naming the log, the log and the
-    // given slot files; `age` orders the folders (larger is older).
+    // A report folder as the hook leaves one: its mark, "report.txt" naming the log, the log
+    // and the given slot files; `age` orders the folders (larger is older).
     std::string makeReport(const std::string& stamp, int age, const std::map<std::string, std::string>& slotFiles) {
         const std::string folder = reports_ + "/" + stamp;
         fs::create_directories(folder);
+        testsupport::writeFile(folder + "/" + platform::kCrashReportMarkFile, platform::kCrashReportMarkText);
         std::string summary = "Tallowfen crash report\nVersion: 1.006\nSubject: Tallowfen 1.006 Error Report\nTime: " +
                               stamp + "\nSignal: SIGSEGV\nFiles:\n  " + kLog + " (Log File)\n";
         for (const auto& [name, bytes] : slotFiles) summary += "  " + name + " (" + name + ")\n";
@@ -486,6 +495,192 @@ TEST_F(CrashReportsTest, ReportsThatCannotBeSentAreNamedWithTheReasonAndCanBeDel
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].path, fine);
     EXPECT_NE(logText().find("cannot be sent (it holds more than 64 files); deleted"), std::string::npos);
+}
+
+// Only the folders the crash hook wrote are reports. Own mods registered as "crash_reports"
+// before that name was refused keep their save slots here, and a person may keep anything
+// here: such a folder is never offered, never counted and never deleted, however many files
+// or bytes it holds. A report the hook wrote before it marked its folders (its "report.txt"
+// in the hook's form, naming the folder's own time) is still offered.
+TEST_F(CrashReportsTest, AFolderTheCrashHookDidNotWriteIsNeverOffered) {
+    const std::string mark = platform::kCrashReportMarkFile, markText = platform::kCrashReportMarkText;
+    const std::string oldSummary = "Application: Tallowfen\nVersion: 1.005\nSubject: Tallowfen 1.005 Error Report\nTime: ";
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> files;
+    };
+    std::map<std::string, std::string> slotFiles;
+    for (int i = 0; i < 70; ++i) slotFiles["object" + std::to_string(i) + ".dat"] = "saved";
+    std::map<std::string, std::string> markedOtherwise = {{mark, "Some other text\n"}, {"report.txt", "x"}};
+    const std::vector<Case> persons = {
+        {"slot0", slotFiles},  // an own mod's save slot, over the file bound
+        {"autosave", {{"player.dat", "saved"}}},
+        {"notes", {{"report.txt", "Tallowfen crash report\nVersion: 1.0\nTime: notes\nSignal: SIGSEGV\n"}}},
+        {"2026_1_2 3_4_5 copy", {{"report.txt", oldSummary + "2026_1_2 3_4_5\nSignal: SIGSEGV (11)\n"}}},
+        {"2026_1_2 3_4_6", {{"report.txt", oldSummary + "2026_1_2 3_4_6\nReason: none\n"}}},  // no signal line
+        {"2026_1_2 3_4_7_1", {{"report.txt", oldSummary + "2026_1_2 3_4_7\nSignal: SIGSEGV (11)\n"}}},
+        {"marked otherwise", markedOtherwise},
+    };
+    for (const Case& c : persons) {
+        fs::create_directories(reports_ + "/" + c.name);
+        for (const auto& [name, bytes] : c.files) testsupport::writeFile(reports_ + "/" + c.name + "/" + name, bytes);
+    }
+    // Marks that are no file of the folder's own: a link to a real mark, a second name of
+    // one, a folder at the mark's name.
+    const std::string realMark = root_ + "/mark";
+    testsupport::writeFile(realMark, markText);
+    fs::create_directories(reports_ + "/linked mark");
+    fs::create_symlink(realMark, reports_ + "/linked mark/" + mark);
+    fs::create_directories(reports_ + "/hard mark");
+    fs::create_hard_link(realMark, reports_ + "/hard mark/" + mark);
+    fs::create_directories(reports_ + "/folder mark/" + mark);
+    // A link to a marked report elsewhere is no folder of the reports' own either.
+    fs::create_directories(root_ + "/elsewhere");
+    testsupport::writeFile(root_ + "/elsewhere/" + mark, markText);
+    fs::create_directory_symlink(root_ + "/elsewhere", reports_ + "/linked report");
+    const testsupport::FolderSnapshot before = testsupport::snapshotFolder(reports_);
+
+    // Alone, they make no box at all, whatever the answer would be.
+    unsetenv("TALLOWFEN_WEB_SERVER");
+    EXPECT_TRUE(undecidedCrashReports(reports_).empty());
+    idle();
+    key(keys::kEnter);
+    EXPECT_FALSE(asksAgain());
+    EXPECT_EQ(testsupport::snapshotFolder(reports_), before);
+
+    // Beside the hook's own reports, marked and from before the mark, only those come up.
+    const std::string marked = makeReport("2026_3_9 7_5_30", 1, {{kSlotFile, kSlotBytes}});
+    const std::vector<std::string> oldStamps = {"2026_3_8 6_0_0", "2026_3_8 6_0_0_2"};
+    for (const std::string& stamp : oldStamps) {
+        fs::create_directories(reports_ + "/" + stamp);
+        testsupport::writeFile(reports_ + "/" + stamp + "/report.txt",
+                               oldSummary + "2026_3_8 6_0_0\nSignal: SIGSEGV (11)\nRestarted run: no\nFiles:\n");
+        fs::last_write_time(reports_ + "/" + stamp, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    }
+    std::size_t undecided = 0;
+    const std::vector<CrashReportFolder> found = undecidedCrashReports(reports_, &undecided);
+    EXPECT_EQ(found.size(), 3u);
+    EXPECT_EQ(undecided, 3u);
+    idle();
+    check([&] {
+        EXPECT_TRUE(drewBoxContaining("Tallowfen stopped unexpectedly in 3 earlier runs."));
+        for (const Case& c : persons) EXPECT_FALSE(drewBoxContaining(c.name)) << c.name;
+        for (const char* name : {"linked mark", "hard mark", "folder mark", "linked report", "cannot be sent"})
+            EXPECT_FALSE(drewBoxContaining(name)) << name;
+    });
+    click("Don't send");
+    offerCrashReports(*view);
+    steps.clear();
+    EXPECT_EQ(decisionOf(marked), "declined\n");
+    for (const std::string& stamp : oldStamps) EXPECT_EQ(decisionOf(reports_ + "/" + stamp), "declined\n");
+    for (const std::string& stamp : oldStamps) fs::remove_all(reports_ + "/" + stamp);
+    fs::remove_all(marked);
+    EXPECT_EQ(testsupport::snapshotFolder(reports_), before);
+}
+
+// "Delete" cannot be undone: Enter in the box of the reports that can never be sent keeps
+// them, as Esc does; only the button deletes.
+TEST_F(CrashReportsTest, EnterInTheBoxOfReportsThatCannotBeSentDeletesNothing) {
+    std::map<std::string, std::string> tooMany;
+    for (std::size_t i = 0; i <= kMostCrashReportFiles; ++i) tooMany["f" + std::to_string(100 + i)] = "x";
+    const std::string crowded = makeReport("2026_3_7 1_0_0", 1, tooMany);
+    const testsupport::FolderSnapshot before = testsupport::snapshotFolder(crowded);
+    for (const int pressed : {keys::kEnter, keys::kEscape}) {
+        SCOPED_TRACE(pressed);
+        idle();
+        check([&] {
+            EXPECT_TRUE(drewBoxContaining("2026_3_7 1_0_0 (2026_3_7 1_0_0, SIGSEGV): it holds more than 64 files."));
+            EXPECT_TRUE(shows("Delete"));
+        });
+        key(pressed);
+        offerCrashReports(*view);
+        steps.clear();
+        EXPECT_EQ(testsupport::snapshotFolder(crowded), before);
+    }
+    EXPECT_EQ(undecidedCrashReports(reports_).size(), 1u);
+    EXPECT_EQ(logText().find("deleted"), std::string::npos) << logText();
+    EXPECT_NE(logText().find("cannot be sent (it holds more than 64 files); kept"), std::string::npos);
+}
+
+// Between the box and "Send" the report's folder goes and a link to another folder with
+// files of the same names takes its place: nothing of that folder is sent, and no decision
+// is written into it. A report moved aside is still the one the box named; one removed
+// sends nothing.
+TEST_F(CrashReportsTest, AReportFolderSwappedForALinkSendsNothingOfTheTarget) {
+    const std::string target = root_ + "/target";
+    fs::create_directories(target);
+    for (const std::string& name : {std::string("report.txt"), kLog, kSlotFile})
+        testsupport::writeFile(target + "/" + name, "a secret of " + name + "\n");
+    testsupport::writeFile(target + "/" + std::string(platform::kCrashReportMarkFile), platform::kCrashReportMarkText);
+    const testsupport::FolderSnapshot targetBefore = testsupport::snapshotFolder(target);
+    for (const bool movedAside : {true, false}) {
+        SCOPED_TRACE(movedAside ? "moved aside" : "removed");
+        const std::string folder = makeReport("2026_3_9 7_5_30", 1, {{kSlotFile, kSlotBytes}});
+        const std::string aside = root_ + "/aside";
+        const std::size_t requestsBefore = reportRequests().size();
+        idle();
+        check([&] { EXPECT_TRUE(shows("Send")); });
+        steps.push_back([&](View&) {
+            if (movedAside) fs::rename(folder, aside);
+            else fs::remove_all(folder);
+            fs::create_directory_symlink(target, folder);
+            return true;
+        });
+        click("Send");
+        // Until the sending has ended: sent, or said why not (that box answered).
+        const std::size_t sentBefore = timesLogged("Crash reports: sent ");
+        waitUntil([&] {
+            return drewBoxContaining("The crash report could not be sent") ||
+                   timesLogged("Crash reports: sent ") > sentBefore;
+        });
+        click("OK");
+        offerCrashReports(*view);
+        steps.clear();
+
+        const std::vector<testsupport::WebRequest> sent = reportRequests();
+        for (std::size_t i = requestsBefore; i < sent.size(); ++i)
+            for (const testsupport::WebPart& part : sent[i].parts)
+                EXPECT_EQ(part.data.find("a secret"), std::string::npos) << part.name;
+        EXPECT_EQ(testsupport::snapshotFolder(target), targetBefore);
+        if (movedAside) {
+            ASSERT_EQ(sent.size(), requestsBefore + 1);
+            const std::map<std::string, std::string> files = filesOf(sent.back());
+            EXPECT_EQ(files.at(kSlotFile), kSlotBytes);
+            EXPECT_EQ(files.at(kLog), kLogText);
+            EXPECT_EQ(decisionOf(aside), "sent\n");
+        } else {
+            EXPECT_EQ(sent.size(), requestsBefore);
+            EXPECT_NE(logText().find("is no longer a file of the report's own"), std::string::npos) << logText();
+        }
+        fs::remove(folder);
+        fs::remove_all(aside);
+    }
+}
+
+// Only 20 reports are read a start, but the box counts every undecided report that waits
+// past the ones it names, also past the first 20 (decided reports and other folders aside).
+TEST_F(CrashReportsTest, EveryReportThatWaitsIsCounted) {
+    for (int i = 0; i < 25; ++i) makeReport("2026_3_9 7_5_" + std::to_string(10 + i), 40 - i, {});
+    const std::string decided = makeReport("2026_3_1 1_1_1", 1, {});
+    testsupport::writeFile(decided + "/" + kCrashReportDecisionFile, "declined\n");
+    fs::create_directories(reports_ + "/slot0");
+    testsupport::writeFile(reports_ + "/slot0/player.dat", "saved");
+
+    std::size_t undecided = 0;
+    EXPECT_EQ(undecidedCrashReports(reports_, &undecided).size(), kMostOfferedCrashReports);
+    EXPECT_EQ(undecided, 25u);
+    idle();
+    check([&] {
+        EXPECT_TRUE(drewBoxContaining("Tallowfen stopped unexpectedly in 20 earlier runs."));
+        EXPECT_TRUE(drewBoxContaining("- 2026_3_9 7_5_29 ("));
+        EXPECT_FALSE(drewBoxContaining("- 2026_3_9 7_5_30 ("));
+        EXPECT_TRUE(drewBoxContaining("(5 more reports wait for a later start.)"));
+    });
+    click("Don't send");
+    offerCrashReports(*view);
+    steps.clear();
+    EXPECT_EQ(undecidedCrashReports(reports_, &undecided).size(), 5u);
+    EXPECT_EQ(undecided, 5u);
 }
 
 TEST(CrashReportAddress, OnlyHttpsOrTheLoopbackHostItselfTakesReports) {

@@ -1528,6 +1528,12 @@ TEST_F(BrowserLayoutTest, EveryBrowserPageIsSoundAt1280x720) {
         click(page);
         check([this, page] { EXPECT_EQ(layoutFaultsOfLastFrame(), "") << page; });
     }
+    // The longest refusal the Create page says: the name of another own mod, 50 wide letters.
+    check([this] {
+        launcher->createStatusText = "Name shares its save folder with your mod \"" + std::string(50, 'W') + "\"!";
+    });
+    idle(2);
+    check([this] { EXPECT_EQ(layoutFaultsOfLastFrame(), "") << "the longest refusal"; });
     check([this] { launcher->page = kLauncherPublish; });
     idle(2);
     check([this] { EXPECT_EQ(layoutFaultsOfLastFrame(), "") << "publish"; });

@@ -17,9 +17,11 @@
 #include "engine/RandomGenerator.h"
 #include "frontend/ModScreen.h"
 #include "frontend/OwnMods.h"
+#include "platform/AsciiText.h"
 #include "platform/RegistryStore.h"
 #include "platform/zip/ZipArchive.h"
 #include "platform/zip/ZipArchiveWriter.h"
+#include "singleplayer/SinglePlayer.h"
 #include "support/FolderSnapshot.h"
 #include "support/TempFolder.h"
 
@@ -171,6 +173,54 @@ TEST_F(OwnModsTest, ANameOfAnotherOwnModOrOfTheGamesOwnFilesIsRefused) {
     }
     // Names beside them are fine.
     for (const std::string name : {"Twin 2", "crash_reports2", "my logs", "screen.jpeg"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(checkNewOwnMod(name, "/x"), "");
+    }
+}
+
+// The save folder's name replaces what no folder name may hold: "C:x" saves into "C_x/",
+// the folder of the own mod "C_x". Two own mods whose names give one save folder would
+// overwrite each other's slots, so the second name is refused, whichever came first, and
+// the message names the mod whose folder it is.
+TEST_F(OwnModsTest, ANameWhoseSaveFolderIsAnotherOwnModsIsRefused) {
+    struct Case {
+        std::string first, second;
+    };
+    const std::vector<Case> cases = {
+        {"C_x", "C:x"}, {"C:x", "C_x"}, {"c_X", "C:x"}, {"d:Mod!", "d_Mod_"}, {"d:Mod!", "D:mod?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first + " then " + c.second);
+        getOptions().ownMods.clear();
+        fs::remove_all(root + "/first");
+        ASSERT_TRUE(create(c.first, root + "/first"));
+        // Both names save into one folder, as the game makes it.
+        std::string folders[2];
+        for (int i = 0; i < 2; ++i) {
+            ModInfo mod;
+            mod.isOwnMod = true;
+            mod.name = i == 0 ? c.first : c.second;
+            getModConfig().initializeMod(mod);
+            folders[i] = getSavePathIn("/saves/", "slot0/");
+        }
+        getModConfig().initializeMod(ModInfo());
+        EXPECT_TRUE(platform::equalsIgnoringAsciiCase(folders[0], folders[1])) << folders[0] << " " << folders[1];
+
+        const std::string savedBefore = savedOwnMods();
+        screen->page = kLauncherCreateMod;
+        EXPECT_FALSE(create(c.second, root + "/second"));
+        EXPECT_EQ(screen->createStatusText, "Name shares its save folder with your mod \"" + c.first + "\"!");
+        EXPECT_EQ(screen->page, kLauncherCreateMod);
+        EXPECT_EQ(getOptions().ownMods.size(), 1u);
+        EXPECT_FALSE(fs::exists(root + "/second"));
+        EXPECT_EQ(savedOwnMods(), savedBefore);
+    }
+    // Names whose folders differ are fine beside them.
+    ModInfo plain;
+    plain.isOwnMod = true;
+    plain.name = "C_x";
+    getOptions().ownMods.push_back(plain);
+    for (const std::string name : {"C:y", "C x", "Cx", "C__x", "C:x2"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(checkNewOwnMod(name, "/x"), "");
     }

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/CrashHook.h"
+#include "platform/FolderHandle.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -140,6 +142,11 @@ TEST(CrashHook, EveryKindOfCrashReportsOnceAndDiesOfItsSignal) {
                  "Subject: Tallowfen 1.006 Error Report", "Restarted run: no", "  added.txt (Added File)"})
             EXPECT_NE(report.end(), std::find(report.begin(), report.end(), expected)) << expected;
         EXPECT_NE(report.end(), std::find(report.begin(), report.end(), c.reportLine)) << c.reportLine;
+        // The folder is marked as the hook's own, and known as such.
+        EXPECT_EQ(platform::kCrashReportMarkText, readFile((reports[0] / platform::kCrashReportMarkFile).string()));
+        platform::FolderHandle opened;
+        ASSERT_TRUE(opened.open(reports[0].string()));
+        EXPECT_TRUE(platform::isCrashHookReportFolder(opened, reports[0].filename().string()));
         // Nothing lands in the working folder (no core file, no report).
         std::vector<std::string> left;
         for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());

@@ -27,6 +27,7 @@
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
 #include "engine/ModInfo.h"
+#include "platform/CrashHook.h"
 #include "support/PlayRunner.h"
 #include "support/TempFolder.h"
 #include "support/TestMods.h"
@@ -144,6 +145,7 @@ void lockMainContent(const std::string& game) {
 void leaveCrashReport(const std::string& home) {
     const std::string folder = home + "/Documents/Tallowfen/crash_reports/2026-12-01_10-15-00";
     fs::create_directories(folder);
+    testsupport::writeFile(folder + "/" + platform::kCrashReportMarkFile, platform::kCrashReportMarkText);
     testsupport::writeFile(folder + "/report.txt",
                            "Version: 1.0\nSubject: Crash\nTime: 2026-12-01 10:15:00\nSignal: SIGSEGV\n"
                            "Reason: a read of address 0\nFiles:\n  log.txt (Log File)\n");

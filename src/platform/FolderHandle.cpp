@@ -1,0 +1,77 @@
+#include "platform/FolderHandle.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace platform {
+
+bool isSingleEntryName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+FolderHandle::~FolderHandle() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+bool FolderHandle::open(const std::string& path) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return fd_ >= 0;
+}
+
+bool FolderHandle::list(std::vector<FolderEntry>& entries) const {
+    entries.clear();
+    if (fd_ < 0) return false;
+    // The listing reads through its own descriptor; this one keeps its place for the looks.
+    const int listFd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (listing == nullptr) {
+        if (listFd >= 0) ::close(listFd);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat info {};
+        if (::fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        FolderEntry found;
+        found.name = name;
+        found.kind = S_ISREG(info.st_mode)   ? FolderEntry::Kind::File
+                     : S_ISDIR(info.st_mode) ? FolderEntry::Kind::Folder
+                     : S_ISLNK(info.st_mode) ? FolderEntry::Kind::Link
+                                             : FolderEntry::Kind::Other;
+        found.bytes = S_ISREG(info.st_mode) && info.st_size > 0 ? uint64_t(info.st_size) : 0;
+        found.names = uint64_t(info.st_nlink);
+        entries.push_back(std::move(found));
+    }
+    ::closedir(listing);
+    return true;
+}
+
+bool FolderHandle::holds(const std::string& name) const {
+    struct stat info {};
+    return fd_ >= 0 && isSingleEntryName(name) && ::fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool FolderHandle::isAt(const std::string& path) const {
+    struct stat mine {}, there {};
+    if (fd_ < 0 || ::fstat(fd_, &mine) != 0 || ::lstat(path.c_str(), &there) != 0) return false;
+    return S_ISDIR(there.st_mode) && there.st_dev == mine.st_dev && there.st_ino == mine.st_ino;
+}
+
+} // namespace platform
