@@ -4,7 +4,7 @@
 #   - the game's libraries and the game file by file, at -O2 -g1 (a file that misses an
 #     include fails here, as it would in any build of the game);
 #   - the test programs, benchmarks and tools in unity batches (TALLOWFEN_UNITY), the test
-#     programs at -O1 (scripts/README.md has the costs);
+#     programs at -O0 (scripts/README.md has the costs);
 #   - every warning an error (TALLOWFEN_WARNINGS_AS_ERRORS): the build stays free of them.
 #   BUILD_DIR      the build folder (default build)
 #   BUILD_TARGETS  only these targets (default everything)
@@ -21,7 +21,7 @@ dir=${BUILD_DIR:-build}
 if [[ ! -f "$dir/build.ninja" ]]; then
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
-    -DTALLOWFEN_UNITY=ON -DTALLOWFEN_TEST_FLAGS=-O1 -DTALLOWFEN_WARNINGS_AS_ERRORS=ON "$@"
+    -DTALLOWFEN_UNITY=ON -DTALLOWFEN_TEST_FLAGS=-O0 -DTALLOWFEN_WARNINGS_AS_ERRORS=ON "$@"
 fi
 targets=()
 if [[ -n "${BUILD_TARGETS:-}" ]]; then

@@ -39,7 +39,7 @@ fi
 scripts/check-headers.sh
 
 # The project's one configuration (scripts/build.sh): the libraries and the game file by file
-# at -O2 -g1, the test programs at -O1 and the benchmarks and tools in unity batches, every
+# at -O2 -g1, the test programs at -O0 and the benchmarks and tools in unity batches, every
 # warning an error. -g1 (line tables, no local variables) is the same code as -g and compiles
 # a third faster; debug a failure in a build of your own.
 timed build scripts/build.sh
