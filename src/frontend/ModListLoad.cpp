@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -12,7 +11,6 @@
 
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
-#include "engine/TextHelpers.h"
 #include "frontend/ModPictures.h"
 #include "graphics/TextureDecoder.h"
 #include "platform/SafeWrite.h"
@@ -385,8 +383,10 @@ void ModListLoad::fetchPictures() {
                 return true;
             },
             &stop);
-        // Only a whole picture is kept; an error page or a cut one never becomes the picture.
+        // Only a whole picture that decodes is kept: an error page, random bytes sent with 200
+        // or a cut picture never becomes the picture (nor makes room on disk).
         if (!answer.isComplete2xx() || stop) continue;
+        if (!pictureDecodes(reinterpret_cast<const uint8_t*>(picture.data()), picture.size(), &stop)) continue;
         // The pictures on disk stay within their total: the oldest make room.
         const uint64_t bound = pictureDiskBound();
         if (picture.size() > bound) continue;
@@ -397,8 +397,6 @@ void ModListLoad::fetchPictures() {
             stored_.pop_front();
         }
         if (storedBytes_ + picture.size() > bound) continue;
-        // An error page or random bytes answered for a picture never become the picture.
-        if (!pictureDecodes(reinterpret_cast<const uint8_t*>(picture.data()), picture.size(), &stop)) continue;
         // A picture is fetched again when it is lost: no syncs (the rename still keeps half a
         // picture from ever showing).
         if (platform::safeWriteFile(picturePath, picture, platform::Durability::Rebuildable)) {

@@ -1097,49 +1097,68 @@ TEST_F(BrowserTest, LeavingTheLauncherEndsARunningPictureDecodeAtOnce) {
     setJpegProgressHookForTests(nullptr);
 }
 
-// Bounds what must never wait on a named pipe: when `bound` passes before `finish`, it notes
-// that it ran out and lets the pipes' waiting readers go (again, until `finish`), so a
-// launcher stuck opening one ends and the test fails instead of hanging.
+// Whether a thread of this process waits to open a named pipe for reading (no writer yet): the
+// kernel names where each thread sleeps.
+bool aThreadWaitsToOpenAPipe() {
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        const std::string where = testsupport::readFile(task.path().string() + "/wchan");
+        if (where == "wait_for_partner" || where == "fifo_open") return true;
+    }
+    return false;
+}
+
+// Watches a step that must never wait on a named pipe. A thread of the process that waits to
+// open one is seen as it waits (the test fails then, whatever the machine's load), and so is
+// the step still running after `bound`; either way the pipes' waiting readers are let go,
+// again until `finish`, so a launcher stuck on one ends and the test fails instead of hanging.
 class PipeWatch {
 public:
-    PipeWatch(std::vector<std::string> pipes, std::chrono::milliseconds bound)
-        : pipes_(std::move(pipes)), bound_(bound), thread_([this] { watch(); }) {}
+    PipeWatch(std::vector<std::string> pipes, std::chrono::seconds bound)
+        : pipes_(std::move(pipes)), deadline_(std::chrono::steady_clock::now() + bound),
+          thread_([this] { watch(); }) {}
     ~PipeWatch() { finish(); }
-    // Ends the watch; true when the bound ran out before.
-    bool finish() {
+    // Ends the watch.
+    void finish() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             done_ = true;
         }
         changed_.notify_all();
         if (thread_.joinable()) thread_.join();
-        return ranOut_;
     }
+    // After `finish`: whether a thread waited to open a pipe, and whether the bound ran out.
+    bool sawAWait() const { return sawAWait_; }
+    bool ranOut() const { return ranOut_; }
 
 private:
     void watch() {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (changed_.wait_for(lock, bound_, [this] { return done_; })) return;
-        ranOut_ = true;
-        while (!done_) {
-            for (const std::string& pipe : pipes_) testsupport::releasePipeReaders(pipe);
-            changed_.wait_for(lock, std::chrono::milliseconds(20), [this] { return done_; });
+        // A look at the threads every 10 ms; the step itself never waits for the watch.
+        while (!changed_.wait_for(lock, std::chrono::milliseconds(10), [this] { return done_; })) {
+            const bool waits = aThreadWaitsToOpenAPipe();
+            sawAWait_ = sawAWait_ || waits;
+            ranOut_ = ranOut_ || std::chrono::steady_clock::now() >= deadline_;
+            if (waits || ranOut_)
+                for (const std::string& pipe : pipes_) testsupport::releasePipeReaders(pipe);
         }
     }
 
     const std::vector<std::string> pipes_;
-    const std::chrono::milliseconds bound_;
+    const std::chrono::steady_clock::time_point deadline_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool done_ = false;  // guarded by mutex_
-    bool ranOut_ = false; // written by the watch before `finish` joins it
+    bool done_ = false;     // guarded by mutex_
+    bool sawAWait_ = false; // written by the watch, read after `finish` joined it
+    bool ranOut_ = false;   // likewise
     std::thread thread_;
 };
 
 // Named pipes where the launcher reads files of its data folder: a listed mod's picture, an
 // installed mod's version file, and an own mod's installed file. The launcher starts, its
 // worker merges the list and fetches the pictures, the page draws every entry, and Exit ends
-// it, all within 2 s: nothing waits to open a pipe, and the pipes stay as they are.
+// it: no thread ever waits to open a pipe (which held the launcher for good), and the pipes
+// stay as they are.
 TEST_F(BrowserTest, NamedPipesInTheDataFolderNeverHoldTheLauncherUp) {
     testsupport::TestWebServer server;
     std::string why;
@@ -1167,7 +1186,7 @@ TEST_F(BrowserTest, NamedPipesInTheDataFolderNeverHoldTheLauncherUp) {
     server.setRoutes({{"/tallowfen_data/mods/", testsupport::WebRoute(200, list)},
                       {"/img/p.jpg", testsupport::WebRoute(200, testsupport::halvesJpeg(64, 32, {1, 2, 3}, {4, 5, 6}))}});
 
-    PipeWatch watch(pipes, std::chrono::seconds(2));
+    PipeWatch watch(pipes, std::chrono::seconds(30));
     makeLauncher();
     launcher->startModListThread();
     idle();
@@ -1180,8 +1199,9 @@ TEST_F(BrowserTest, NamedPipesInTheDataFolderNeverHoldTheLauncherUp) {
     click("Exit");
     EXPECT_TRUE(run());
     launcher.reset();
-    EXPECT_FALSE(watch.finish()) << "waited 2 s for the launcher to draw its list and end on Exit: it was stuck "
-                                    "opening a pipe";
+    watch.finish();
+    EXPECT_FALSE(watch.sawAWait()) << "a thread of the launcher waited to open a named pipe";
+    EXPECT_FALSE(watch.ranOut()) << "waited 30 s for the launcher to draw its list and end on Exit";
     for (const std::string& pipe : pipes)
         EXPECT_EQ(std::filesystem::symlink_status(pipe).type(), std::filesystem::file_type::fifo) << pipe;
     setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
