@@ -33,9 +33,15 @@ trap 'rm -f "$output"' EXIT
 if cmake --build "$dir" -j"$(nproc)" "${targets[@]}" 2>&1 | tee "$output"; then
   exit 0
 fi
-# A warning made an error (TALLOWFEN_WARNINGS_AS_ERRORS) fails file by file too: no second build.
-if grep -q -e '\[-Werror' -e 'warnings being treated as errors' "$output"; then
-  echo "build.sh: a warning failed the build (warnings are errors in $dir)." >&2
+# What failed, as the output says it: compiler and linker errors, and warnings made errors
+# (TALLOWFEN_WARNINGS_AS_ERRORS: GCC's "[-Werror=...]", clang's "[-Werror,...]"). Each is
+# named for what it is: a missing include is an error, never "a warning".
+warned=$(grep -e '\[-Werror' "$output" | head -n 5 || true)
+errors=$(grep -E -e 'error:' -e 'undefined reference' -e '^CMake Error' "$output" | grep -v -e '\[-Werror' | head -n 5 || true)
+# A warning made an error fails file by file too: no second build.
+if [[ -z "$errors" && -n "$warned" ]]; then
+  echo "build.sh: a warning failed the build (warnings are errors in $dir):" >&2
+  printf '%s\n' "$warned" >&2
   exit 1
 fi
 # A unity build also fails when two .cpp files of one folder define the same name in their
@@ -48,5 +54,12 @@ if grep -q '^FAILED: .*/Unity/unity_' "$output"; then
   cmake -S . -B "$dir" -DTALLOWFEN_UNITY=OFF -DTALLOWFEN_UNITY_LIBRARIES=OFF
   cmake --build "$dir" -j"$(nproc)" "${targets[@]}"
   exit
+fi
+if [[ -n "$errors" ]]; then
+  echo "build.sh: the build of $dir failed on an error${warned:+ (and on a warning made an error)}:" >&2
+  printf '%s\n' "$errors" >&2
+  [[ -z "$warned" ]] || printf '%s\n' "$warned" >&2
+else
+  echo "build.sh: the build of $dir failed; no compiler or linker error in its output names why (see above)." >&2
 fi
 exit 1

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,6 +14,7 @@
 #include "engine/FileHelpers.h"
 #include "engine/StepHook.h"
 #include "engine/TextHelpers.h"
+#include "frontend/ModListLoad.h"
 #include "frontend/ModScreen.h"
 #include "platform/FolderExchange.h"
 #include "platform/SafeWrite.h"
@@ -169,9 +169,8 @@ void tidyLeftovers(const std::string& base) {
 
 // The first line's number of "script/reqversion.txt", or the program's version.
 float requiredVersion(const std::string& folder, float programVersion) {
-    std::ifstream file(folder + "/script/reqversion.txt", std::ios::binary);
     std::string line;
-    if (file && std::getline(file, line) && !line.empty()) return float(std::atof(line.c_str()));
+    if (modFolderFirstLine(folder + "/script/reqversion.txt", line) && !line.empty()) return float(std::atof(line.c_str()));
     return programVersion;
 }
 
@@ -266,12 +265,17 @@ void ModInstaller::removeDiscarded(const std::string& base) {
     // A queued record (one that can be fetched) or the stop ends the removal before the next
     // entry: nobody waits for it, and the rest goes at the next quiet moment or start.
     bool interrupted = false;
-    platform::emptyFolderTree(base + "/" + modinstaller::kDiscardedFolder, [this, &interrupted] {
+    const bool emptied = platform::emptyFolderTree(base + "/" + modinstaller::kDiscardedFolder, [this, &interrupted] {
         std::lock_guard<std::mutex> guard(lock);
         interrupted = stop || (!queue.empty() && !offline);
         return !interrupted;
     });
     if (interrupted) return;
+    // What could not be removed stays known: the next quiet moment tries again.
+    if (!emptied) {
+        reportStep("ModInstaller::discarded removal failed");
+        return;
+    }
     discardsWaiting_ = false;
     reportStep("ModInstaller::discarded removed");
 }

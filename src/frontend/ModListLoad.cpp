@@ -4,16 +4,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
 
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
-#include "engine/TextHelpers.h"
+#include "frontend/ModPictures.h"
+#include "graphics/TextureDecoder.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
 #include "platform/WebServer.h"
@@ -114,21 +113,14 @@ int32_t pictureFileId(const std::string& name) {
     return id > 0 && id <= std::numeric_limits<int32_t>::max() ? int32_t(id) : -1;
 }
 
-bool fileOpens(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return bool(file);
-}
-
-// The first line of a mod folder's small text file, as the engine's line reader gives it;
-// false when the file is missing or empty.
-bool firstLine(const std::string& path, std::string& line) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    char buffer[kModFolderLineLimit];
-    const bool read = readTrimmedLine(buffer, kModFolderLineLimit, file) != nullptr;
-    std::fclose(file);
-    if (read) line = buffer;
-    return read;
+// Whether the bytes are a picture the list can show: a JPEG that decodes whole, within the
+// picture cache's decode bound. Decoded at the smallest scale, so the look is cheap; `cancel`
+// ends it at its next row of blocks.
+bool pictureDecodes(const uint8_t* bytes, std::size_t size, const std::atomic<bool>* cancel) {
+    if (size >= kMaxModPictureDecodeBytes) return false;
+    DecodedPicture picture;
+    return decodeJpegFitted(bytes, size, 1, 1, kMaxModPictureDecodeBytes - size, picture, cancel) ==
+           DecodeStatus::Complete;
 }
 
 // Whether any top-level element of the list is a record: one with an id above 0.
@@ -147,6 +139,24 @@ void setModPictureDiskBoundForTests(uint64_t bytes) {
 bool modFolderIsInstalled(const std::string& folder) {
     std::error_code ec;
     return std::filesystem::is_regular_file(std::filesystem::symlink_status(folder + "/script/installed.txt", ec));
+}
+
+bool modFolderFirstLine(const std::string& path, std::string& line) {
+    // A file of the player's folder, read without ever waiting (a pipe at the name answers at
+    // once) and only when it is a regular file.
+    std::vector<uint8_t> bytes;
+    if (platform::readWholeFile(path, kMaxModFolderLineFileBytes, bytes) != platform::WholeFileRead::Read ||
+        bytes.empty())
+        return false;
+    // As the engine's line reader takes it: at most its limit, up to the first line feed (a
+    // zero byte ends the text), leading blanks dropped, cut at ';', CR or line feed.
+    std::string text(bytes.begin(), bytes.begin() + std::ptrdiff_t(std::min(bytes.size(), std::size_t(kModFolderLineLimit - 1))));
+    text.resize(std::min({text.size(), text.find('\n'), text.find('\0')}));
+    const std::size_t lead = text.find_first_not_of(" \t");
+    text.erase(0, lead == std::string::npos ? text.size() : lead);
+    text.resize(std::min(text.size(), text.find_first_of(";\r")));
+    line = text;
+    return true;
 }
 
 std::string xmlChildText(const TiXmlNode* node, const char* name) {
@@ -268,8 +278,8 @@ ModInfo* ModListLoad::parseMod(const TiXmlNode* record, const std::string& base)
     if (modFolderIsInstalled(mod->folder)) {
         mod->isInstalled = true;
         std::string line;
-        mod->installedDate = firstLine(mod->folder + "/version.txt", line) ? leadingInteger(line.c_str()) : 0;
-        mod->version = firstLine(mod->folder + "/script/reqversion.txt", line) ? float(std::atof(line.c_str()))
+        mod->installedDate = modFolderFirstLine(mod->folder + "/version.txt", line) ? leadingInteger(line.c_str()) : 0;
+        mod->version = modFolderFirstLine(mod->folder + "/script/reqversion.txt", line) ? float(std::atof(line.c_str()))
                                                                               : programVersion_;
     }
     return mod;
@@ -328,6 +338,27 @@ void ModListLoad::tidyPictures(const std::string& base) {
     }
 }
 
+bool ModListLoad::pictureWanted(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    const platform::WholeFileRead read = platform::readWholeFile(path, kMaxModPictureBytes, bytes);
+    if (read == platform::WholeFileRead::NotOpened) return true;
+    if (read == platform::WholeFileRead::Read && pictureDecodes(bytes.data(), bytes.size(), &stop)) return false;
+    // A pipe, a folder or anything else that is no regular file is nobody's picture of ours:
+    // it stays, and nothing is fetched in its place. So does a file that could not be read.
+    if (read != platform::WholeFileRead::Read && read != platform::WholeFileRead::TooLarge) return false;
+    if (stop) return false;
+    // A stored file that is no picture (an older run kept an error page): it goes, and the
+    // picture is fetched again.
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    const auto entry = std::find_if(stored_.begin(), stored_.end(), [&](const StoredPicture& p) { return p.path == path; });
+    if (entry != stored_.end()) {
+        storedBytes_ -= entry->bytes;
+        stored_.erase(entry);
+    }
+    return true;
+}
+
 void ModListLoad::fetchPictures() {
     for (std::size_t index = 0;; ++index) {
         if (stop) return;
@@ -342,7 +373,7 @@ void ModListLoad::fetchPictures() {
             img = mod.img;
             picturePath = mod.picturePath;
         }
-        if (!platform::isHttpAddress(img) || fileOpens(picturePath)) continue;
+        if (!platform::isHttpAddress(img) || !pictureWanted(picturePath)) continue;
         std::string picture;
         const platform::HttpAnswer answer = platform::httpGet(
             img,
@@ -352,8 +383,10 @@ void ModListLoad::fetchPictures() {
                 return true;
             },
             &stop);
-        // Only a whole picture is kept; an error page or a cut one never becomes the picture.
+        // Only a whole picture that decodes is kept: an error page, random bytes sent with 200
+        // or a cut picture never becomes the picture (nor makes room on disk).
         if (!answer.isComplete2xx() || stop) continue;
+        if (!pictureDecodes(reinterpret_cast<const uint8_t*>(picture.data()), picture.size(), &stop)) continue;
         // The pictures on disk stay within their total: the oldest make room.
         const uint64_t bound = pictureDiskBound();
         if (picture.size() > bound) continue;

@@ -3,7 +3,8 @@
 // ("<data home>/Tallowfen/mods.txt") and the web server's, then fetches the mods' missing
 // pictures into "<data home>/Tallowfen/images/<id>.jpg". One run per launcher visit.
 // Only a complete 2xx answer is kept: a list that parses and holds a record replaces
-// "mods.txt" (safe write), a picture its file; anything else changes no file and merges
+// "mods.txt" (safe write), a picture that decodes its file (a stored file that does not decode
+// is removed and fetched again); anything else changes no file and merges
 // nothing, and for the list the log says why and the launcher that it could not be read. Without a web server
 // nothing is requested and the cached list still merges.
 // Stop: the launcher sets the stop flag while it holds the mod-list mutex; the flag also
@@ -94,6 +95,9 @@ private:
     // merged in this run) and notes the rest, oldest first, for the disk bound.
     void tidyPictures(const std::string& base);
     void fetchPictures();
+    // Whether the picture at `path` is to be fetched: nothing is there, or a regular file that
+    // is no picture the list can show (dropped here, with its place in the disk bound).
+    bool pictureWanted(const std::string& path);
     // The server's list could not be used: why, for the log, and the launcher's line.
     void listNotRead(const std::string& address, const std::string& why);
 
@@ -123,6 +127,15 @@ private:
 // the installer decides by it whether a package may replace a folder, the mod-list worker
 // whether a folder is offered for play. Any thread.
 bool modFolderIsInstalled(const std::string& folder);
+
+// The most bytes of a mod folder's small text file ("version.txt", "script/reqversion.txt")
+// read for its first line: a larger file counts as missing.
+constexpr uint64_t kMaxModFolderLineFileBytes = uint64_t(64) << 10;
+// The first line of such a file, as the engine's line reader gives it (at most 2000
+// characters, leading blanks dropped, cut at ';', CR or line feed); false when the file is
+// missing, empty, larger than the cap or no regular file. Read through `readWholeFile`, so a
+// pipe or device at the name never blocks the caller. Any thread.
+bool modFolderFirstLine(const std::string& path, std::string& line);
 
 // The text of the first child element named `name`; "" when there is none.
 std::string xmlChildText(const TiXmlNode* node, const char* name);

@@ -1,6 +1,6 @@
 #pragma once
-// The mod browser's list pictures ("<data home>/Tallowfen/images/<id>.jpg", whatever the web
-// server sent, within the worker's 16 MiB). The main thread asks for a picture at the size
+// The mod browser's list pictures ("<data home>/Tallowfen/images/<id>.jpg": what the web server
+// sent that decoded, within the worker's 16 MiB; read without waiting, only a regular file). The main thread asks for a picture at the size
 // its entry draws it; the cache's own thread reads and decodes the file, at libjpeg's
 // smallest scale that still covers that size, and takes it down to the size (aspect kept,
 // never enlarged); the main thread then makes a one-level texture of it. A picture that no

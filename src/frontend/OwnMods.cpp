@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <vector>
 
@@ -18,6 +18,7 @@
 #include "platform/AsciiText.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
+#include "platform/WholeFile.h"
 #include "platform/zip/ZipArchiveWriter.h"
 #include "singleplayer/SinglePlayer.h"
 
@@ -115,7 +116,11 @@ void ensureInstalledFile(const ModInfo& mod) {
     std::error_code ec;
     if (mod.folder.empty() || !fs::is_directory(mod.folder, ec)) return;
     const std::string path = mod.folder + "/script/installed.txt";
-    if (std::ifstream(path, std::ios::binary)) return;
+    // Looked at without ever waiting (a pipe at the name answers at once): only a missing file
+    // is written; anything else of that name (a pipe or folder of the modder's) stays as it is.
+    std::vector<uint8_t> bytes;
+    constexpr uint64_t kMostInstalledFileBytes = uint64_t(64) << 10;
+    if (platform::readWholeFile(path, kMostInstalledFileBytes, bytes) != platform::WholeFileRead::NotOpened) return;
     if (!platform::createFolders(mod.folder + "/script")) return;
     platform::safeWriteFile(path, std::string(kInstalledFileText));
 }

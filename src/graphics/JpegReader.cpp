@@ -44,7 +44,8 @@ void onDecodeProgress(j_common_ptr info) {
     const int scans = reinterpret_cast<j_decompress_ptr>(info)->input_scan_number;
     if (const JpegProgressHook hook = progressHookForTests.load()) hook(scans);
     if (scans > kMaxJpegScans || reinterpret_cast<DecodeProgress*>(info->progress)->receiver->cancelled()) {
-        info->err->msg_code = 0; // no message of libjpeg's ended it
+        // No message of libjpeg's ended it: the cap, or the receiver.
+        info->err->msg_code = scans > kMaxJpegScans ? kJpegTooManyScans : 0;
         std::longjmp(reinterpret_cast<DecodeErrorExit*>(info->err)->jump, 1);
     }
 }

@@ -41,6 +41,9 @@ constexpr uint64_t kMaxJpegDecodeBytes = 256ull * 1024 * 1024;
 // The most scans a stream may have. Encoders write one scan (baseline), one per component,
 // or about ten (progressive); libjpeg's own script for the finest progression stays far below.
 constexpr int kMaxJpegScans = 100;
+// The error code of a decode ended because the stream has more scans than kMaxJpegScans (no
+// code of libjpeg's: those are never negative).
+constexpr int kJpegTooManyScans = -1;
 
 // Receives a picture row by row.
 class JpegRowReceiver {
@@ -61,7 +64,9 @@ public:
 };
 
 // Decodes the stream into the receiver. Partial when the receiver was started and the
-// stream broke off; Failed when it was not started.
+// stream broke off; Failed when it was not started. `errorCode`, when given, receives
+// libjpeg's message code of a fatal error, kJpegTooManyScans for a stream over the scan cap,
+// 0 otherwise (also for a decode the receiver cancelled).
 JpegReadStatus readJpegRows(const uint8_t* bytes, size_t size, int32_t maxSide, JpegRowReceiver& receiver,
                             int* errorCode = nullptr);
 

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/GameLog.h"
 #include "engine/MathHelpers.h"
 #include "engine/ModConfig.h"
 #include "engine/Profiler.h"
+#include "graphics/JpegReader.h"
 #include "graphics/TextureDecoder.h"
 #include "graphics/View.h"
 #include "platform/DirectXErrors.h"
@@ -52,6 +54,20 @@ void logMipmapError(const std::string& loadedPath, uint32_t level, bool previous
     GameLog& log = getGameLog();
     log.writeText("error generating mipmap for ").writeText(loadedPath).writeText(" ").writeUnsigned(level);
     log.writeText(previousLocked ? "\n" : " pLockedRectPrev is NULL\n");
+}
+
+// A picture the decoder refused for its scans (each one passes over the whole picture, so
+// their number is capped): the log says so, and so does the modder's error box.
+void reportTooManyScans(const std::string& loadedPath) {
+    const std::string message = "Error opening JPEG " + loadedPath + "! It has more than " +
+                                std::to_string(kMaxJpegScans) + " scans, more than the game takes: save it as a " +
+                                "baseline JPEG, or progressive with fewer scans.";
+    if (ownModRuleHolds()) {
+        reportError(message, true); // logs it too
+        getGameLog().writeText("\n");
+    } else {
+        getGameLog().writeText(message).writeText("\n");
+    }
 }
 
 } // namespace
@@ -132,8 +148,11 @@ LoadedTexture::LoadResult LoadedTexture::loadFrom(const std::string& file, bool 
         if (status == DecodeStatus::Failed) return LoadResult::Failed;
     } else {
         ProfilerScope section(kSectionLoadTextureJpg);
-        if (read) status = decodeJpegTexture(bytes.data(), bytes.size(), picture);
-        if (status != DecodeStatus::Complete)
+        int errorCode = 0;
+        if (read) status = decodeJpegTexture(bytes.data(), bytes.size(), picture, &errorCode);
+        if (errorCode == kJpegTooManyScans)
+            reportTooManyScans(loadedPath);
+        else if (status != DecodeStatus::Complete)
             getGameLog().writeText("Error opening JPEG ").writeText(loadedPath).writeText("!").writeText("\n");
         if (status == DecodeStatus::Failed) return LoadResult::Failed;
     }

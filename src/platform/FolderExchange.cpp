@@ -18,6 +18,7 @@ namespace {
 
 std::atomic<bool> exchangeRefusedForTests{false};
 std::atomic<bool> moveFailsForTests{false};
+std::atomic<bool> emptyingFailsForTests{false};
 
 void setReason(std::string* error, const std::string& what, int code) {
     if (error) *error = what + ": " + std::strerror(code);
@@ -86,6 +87,10 @@ bool emptyOpenFolder(int folderFd, const std::string& path, int depth, const std
         if (!keepGoing()) {
             stopped = true;
             return false;
+        }
+        if (emptyingFailsForTests) {
+            allGone = false;
+            continue;
         }
         if (entry.type != DT_DIR) {
             if (::unlinkat(folderFd, entry.name.c_str(), 0) == 0 || errno == ENOENT) continue;
@@ -215,6 +220,10 @@ void setFolderExchangeRefusedForTests(bool refused) {
 
 void setFolderMoveFailsForTests(bool fails) {
     moveFailsForTests = fails;
+}
+
+void setFolderEmptyingFailsForTests(bool fails) {
+    emptyingFailsForTests = fails;
 }
 
 } // namespace platform

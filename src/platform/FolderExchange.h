@@ -31,5 +31,8 @@ bool emptyFolderTree(const std::string& folder, const std::function<bool()>& kee
 void setFolderExchangeRefusedForTests(bool refused);
 // Test hook: while set, moving the new folder in fails in the fallback.
 void setFolderMoveFailsForTests(bool fails);
+// Test hook: while set, `emptyFolderTree` removes no entry, as a file system that refuses
+// every removal (what was there stays, and the answer is false).
+void setFolderEmptyingFailsForTests(bool fails);
 
 } // namespace platform

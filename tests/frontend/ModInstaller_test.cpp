@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -19,8 +20,10 @@
 #include <vector>
 
 #include "engine/FileHelpers.h"
+#include "engine/ModConfig.h"
 #include "engine/StepHook.h"
 #include "frontend/ModScreen.h"
+#include "platform/FolderExchange.h"
 #include "platform/UserFolders.h"
 #include "platform/zip/StagingFolder.h"
 #include "support/FolderSnapshot.h"
@@ -57,12 +60,42 @@ void noteStep(const std::string& step) {
     s.seen.push_back(step);
     s.changed.notify_all();
 }
-// Blocks until the step was reported (counting from the start of the test), then forgets it.
-void waitForStep(const std::string& step) {
+// The longest a test waits for a step. A step that does not come fails the wait (and every
+// later wait of the test at once), so a broken installer fails its tests instead of hanging.
+constexpr std::chrono::seconds kStepBound{20};
+bool stepWaitTimedOut = false; // this test's: set when a wait ran out, cleared by SetUp
+
+// How a wait treats a reported failure ("... failed" steps): it ends the wait as a failure
+// (the step waited for will not come), or it is passed over (a retry is expected).
+enum class Failures { EndTheWait, PassOver };
+
+// Waits until the step was reported (counting from the start of the test), then forgets it.
+// Fails, saying what it waited for and what came instead, when the bound runs out or a
+// failure is reported.
+::testing::AssertionResult waitForStep(const std::string& step, Failures failures = Failures::EndTheWait) {
+    if (stepWaitTimedOut) return ::testing::AssertionFailure() << "not waiting for \"" << step << "\": an earlier wait ran out";
     Steps& s = steps();
     std::unique_lock<std::mutex> lock(s.mutex);
-    s.changed.wait(lock, [&] { return std::find(s.seen.begin(), s.seen.end(), step) != s.seen.end(); });
-    s.seen.erase(std::find(s.seen.begin(), s.seen.end(), step));
+    std::string failed;
+    const auto seen = [&] {
+        if (std::find(s.seen.begin(), s.seen.end(), step) != s.seen.end()) return true;
+        if (failures == Failures::PassOver) return false;
+        for (const std::string& other : s.seen)
+            if (other.size() > 7 && other.compare(other.size() - 7, 7, " failed") == 0) failed = other;
+        return !failed.empty();
+    };
+    if (!s.changed.wait_for(lock, kStepBound, seen)) {
+        stepWaitTimedOut = true;
+        std::string reported;
+        for (const std::string& other : s.seen) reported += " \"" + other + "\"";
+        return ::testing::AssertionFailure() << "waited " << kStepBound.count() << " s for \"" << step
+                                             << "\"; reported meanwhile:" << (reported.empty() ? " nothing" : reported);
+    }
+    const auto found = std::find(s.seen.begin(), s.seen.end(), step);
+    if (found == s.seen.end())
+        return ::testing::AssertionFailure() << "waited for \"" << step << "\", but the installer reported \"" << failed << "\"";
+    s.seen.erase(found);
+    return ::testing::AssertionSuccess();
 }
 
 using Files = std::map<std::string, std::string>;
@@ -94,13 +127,19 @@ protected:
             std::lock_guard<std::mutex> lock(steps().mutex);
             steps().seen.clear();
         }
+        stepWaitTimedOut = false;
         stephooks::setStepObserver(&noteStep);
     }
     void TearDown() override {
         installer.reset();
         stephooks::setStepObserver(nullptr);
         stepAction() = nullptr;
+        // Every seam a test turns on goes off here too: an assertion that failed between a
+        // test's set and reset must not leave it on for the tests after it.
         setInstallerWriteLimitForTests(0);
+        platform::setStagingWriteFailureForTests(0, 0);
+        platform::setFolderEmptyingFailsForTests(false);
+        setExtractWatcherForTests(nullptr);
         setenv("XDG_DATA_HOME", previousDataHome.c_str(), 1);
         std::error_code ec;
         fs::remove_all(dataHome, ec);
@@ -122,9 +161,9 @@ protected:
     void startInstaller() {
         installer = std::make_unique<ModInstaller>(&listMutex);
         installer->start();
-        waitForStep("ModInstaller::ready");
+        ASSERT_TRUE(waitForStep("ModInstaller::ready"));
         // What waited in "discarded" at the start is gone (nothing is queued yet).
-        waitForStep("ModInstaller::discarded removed");
+        ASSERT_TRUE(waitForStep("ModInstaller::discarded removed"));
     }
     // The base folder without the "discarded" folder itself (anything left in it still shows).
     testsupport::FolderSnapshot baseWithoutDiscarded() const {
@@ -136,7 +175,7 @@ protected:
     void install(ModInfo& mod, bool updating) {
         if (!installer) startInstaller();
         installer->enqueue(&mod, updating);
-        waitForStep("ModInstaller::attempt " + std::to_string(mod.id));
+        ASSERT_TRUE(waitForStep("ModInstaller::attempt " + std::to_string(mod.id)));
     }
     // An installed version 1 in "<base>/7" as an earlier install left it.
     void installedVersionOne() {
@@ -217,7 +256,7 @@ TEST_F(ModInstallerTest, ARecordQueuedTwiceIsFetchedOnce) {
         EXPECT_EQ(installer->queue.size(), 1u);
     }
     server.releaseSlowAnswers();
-    waitForStep("ModInstaller::attempt 7");
+    ASSERT_TRUE(waitForStep("ModInstaller::attempt 7"));
     EXPECT_FALSE(installer->isBusy());
     EXPECT_TRUE(mod.isInstalled);
     EXPECT_EQ(server.requests().size(), 1u);
@@ -288,7 +327,7 @@ TEST_F(ModInstallerTest, EveryFailedUpdateKeepsTheOldInstallation) {
         EXPECT_EQ(mod.installedDate.load(), 1000);
         EXPECT_FALSE(mod.installing);
         // A staging folder the attempt set aside is gone once the installer is idle.
-        waitForStep("ModInstaller::discarded removed");
+        ASSERT_TRUE(waitForStep("ModInstaller::discarded removed"));
         EXPECT_EQ(baseWithoutDiscarded(), before);
         EXPECT_FALSE(fs::exists(dataHome + "/evil.txt"));
         if (c.filesize == 0) {
@@ -439,7 +478,7 @@ TEST_F(ModInstallerTest, AnUpdateSetsTheOldTreeAsideAtOnceAndTheIdleInstallerRem
     EXPECT_EQ(entriesAtAttempt, (std::set<std::string>{"7", "discarded"}));
     ASSERT_EQ(setAside.size(), 1u) << "the old tree was not set aside";
     EXPECT_EQ(setAside[0], oldTree) << "the old tree was not set aside whole";
-    waitForStep("ModInstaller::discarded removed");
+    ASSERT_TRUE(waitForStep("ModInstaller::discarded removed"));
     EXPECT_EQ(entriesOf(base + "/discarded"), std::set<std::string>{});
     EXPECT_EQ(testsupport::readFile(base + "/7/maps/second.map"), "the second map");
 }
@@ -466,6 +505,86 @@ TEST_F(ModInstallerTest, TreesOfAKilledRunAreSetAsideAtTheStartAndRemovedAfter) 
               1);
     // startInstaller waited for their removal.
     EXPECT_EQ(entriesOf(base + "/discarded"), std::set<std::string>{});
+}
+
+// A set-aside tree whose removal the file system refuses: the idle step says the removal
+// failed, what is left stays where it is and is tried again at the next quiet moment, and
+// goes once the file system lets it.
+TEST_F(ModInstallerTest, ARefusedRemovalOfSetAsideTreesSaysItFailedAndIsTriedAgain) {
+    installedVersionOne();
+    const std::string two = zipOf(kVersionTwo);
+    server.setRoutes({{"/pkg/two.zip", WebRoute(200, two)}});
+    ModInfo& mod = record(7, "pkg/two.zip", int32_t(two.size()), 2000);
+    mod.isInstalled = true;
+    startInstaller();
+    platform::setFolderEmptyingFailsForTests(true);
+    install(mod, true);
+    ASSERT_TRUE(mod.isInstalled);
+    ASSERT_TRUE(waitForStep("ModInstaller::discarded removal failed"));
+    const std::set<std::string> left = entriesOf(base + "/discarded");
+    ASSERT_EQ(left.size(), 1u) << "the old tree was not set aside";
+    EXPECT_EQ(testsupport::readFile(base + "/discarded/" + *left.begin() + "/maps/first.map"), "the first map");
+    // Known still: the next quiet moment tries again.
+    ASSERT_TRUE(waitForStep("ModInstaller::discarded removal failed"));
+    EXPECT_EQ(entriesOf(base + "/discarded"), left);
+    platform::setFolderEmptyingFailsForTests(false);
+    ASSERT_TRUE(waitForStep("ModInstaller::discarded removed", Failures::PassOver));
+    EXPECT_EQ(entriesOf(base + "/discarded"), std::set<std::string>{});
+}
+
+// The seams a test turns on are off after its tear-down, also when an assertion failed before
+// the test turned them off itself (in a shuffled run the next test would meet them).
+TEST_F(ModInstallerTest, TheTearDownTurnsOffTheSeamsATestLeftOn) {
+    platform::setStagingWriteFailureForTests(ENOSPC, 0);
+    setInstallerWriteLimitForTests(1);
+    platform::setFolderEmptyingFailsForTests(true);
+    TearDown(); // as after a failed assertion: the test never reached its own resets
+    SetUp();
+    const std::string one = zipOf(kVersionOne);
+    server.setRoutes({{"/pkg/one.zip", WebRoute(200, one)}});
+    ModInfo& mod = record(7, "pkg/one.zip", int32_t(one.size()), 1000);
+    install(mod, false);
+    EXPECT_FALSE(mod.error) << installer->takeLogLines().size() << " log lines";
+    EXPECT_TRUE(mod.isInstalled);
+    EXPECT_EQ(testsupport::readFile(base + "/7/maps/first.map"), "the first map");
+}
+
+// Where a staged package's "script/reqversion.txt" is a named pipe, the installer never waits
+// on it: the pipe is no version (the program's counts), and the mod installs.
+std::string pipeBase; // the test's base folder, for the extraction's watcher
+std::atomic<bool> pipePlanted{false};
+void plantVersionPipe(uint64_t entry, uint64_t) {
+    // The second entry ("script/installed.txt") is being written: "script/" is there.
+    if (entry != 1 || pipePlanted) return;
+    for (const auto& found : fs::directory_iterator(pipeBase)) {
+        const std::string name = found.path().filename().string();
+        if (name.rfind(".7.staging.unpack-", 0) == 0)
+            pipePlanted = testsupport::makeFifo(found.path().string() + "/script/reqversion.txt");
+    }
+}
+
+TEST_F(ModInstallerTest, APipeForTheRequiredVersionNeverHoldsTheInstallerUp) {
+    const std::string one = zipOf(kVersionOne);
+    server.setRoutes({{"/pkg/one.zip", WebRoute(200, one)}});
+    ModInfo& mod = record(7, "pkg/one.zip", int32_t(one.size()), 1000);
+    mod.version = 0.5f;
+    startInstaller();
+    pipeBase = base;
+    pipePlanted = false;
+    setExtractWatcherForTests(&plantVersionPipe);
+    installer->enqueue(&mod, false);
+    const ::testing::AssertionResult attempted = waitForStep("ModInstaller::attempt 7");
+    setExtractWatcherForTests(nullptr);
+    ASSERT_TRUE(pipePlanted.load());
+    if (!attempted) {
+        // The installer is stuck opening the pipe: a writer lets it go, so the test can end.
+        testsupport::releasePipeReaders(base + "/7.staging/script/reqversion.txt");
+    }
+    ASSERT_TRUE(attempted);
+    EXPECT_FALSE(mod.error);
+    EXPECT_TRUE(mod.isInstalled);
+    EXPECT_FLOAT_EQ(mod.version, getModConfig().programVersion);
+    EXPECT_EQ(fs::status(base + "/7/script/reqversion.txt").type(), fs::file_type::fifo);
 }
 
 // A disk that fills up while the package unpacks is told as a full disk, with the folder

@@ -19,6 +19,7 @@
 #include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
 #include "platform/net/Http.h"
+#include "support/PictureFiles.h"
 #include "support/TempFolder.h"
 #include "support/TestWebServer.h"
 
@@ -71,6 +72,22 @@ std::string listRecord(const std::string& fields) {
 
 std::string modRecord(int id, const std::string& name, const std::string& more = "") {
     return listRecord("<id>" + std::to_string(id) + "</id><name>" + name + "</name>" + more);
+}
+
+// A small JPEG of its own grey (`shade`) that decodes, `bytes` long: a comment segment after
+// its start marker makes up the length.
+std::string pictureOf(int shade, std::size_t bytes = 0) {
+    const std::string picture =
+        testsupport::encodeJpegPicture(16, 8, 1, std::vector<uint8_t>(16 * 8, uint8_t(shade)), 90);
+    if (bytes == 0) return picture;
+    EXPECT_GE(bytes, picture.size() + 4);
+    EXPECT_LE(bytes, picture.size() + 65535 + 2);
+    const std::size_t segment = bytes - picture.size() - 2; // its length counts its own two bytes
+    std::string comment = "\xff\xfe";
+    comment += char(segment >> 8);
+    comment += char(segment & 0xff);
+    comment += std::string(segment - 2, 'c');
+    return picture.substr(0, 2) + comment + picture.substr(2);
 }
 
 } // namespace
@@ -263,7 +280,7 @@ TEST_F(ModListLoadTest, InstalledStateComesFromTheModsFolder) {
 }
 
 TEST_F(ModListLoadTest, AMissingPictureIsFetchedOnceAndKeptUnderTheModsId) {
-    const std::string picture = std::string("\xff\xd8\xff\xe0", 4) + std::string(30000, 'p');
+    const std::string picture = pictureOf(40, 30000);
     servePicture("fen.jpg", picture);
     // The same record in the cache and in the fresh list: still one request.
     serveList(modRecord(5, "Fen", pictureFields("fen.jpg", 2)));
@@ -286,7 +303,7 @@ TEST_F(ModListLoadTest, FetchedPicturesAreWrittenWithoutSyncsAndTheListWithThem)
     std::string records;
     for (const int id : {5, 6, 7}) {
         const std::string name = "p" + std::to_string(id) + ".jpg";
-        servePicture(name, "picture " + std::to_string(id));
+        servePicture(name, pictureOf(id));
         records += modRecord(id, "Mod", pictureFields(name, 2));
     }
     serveList(records);
@@ -295,7 +312,7 @@ TEST_F(ModListLoadTest, FetchedPicturesAreWrittenWithoutSyncsAndTheListWithThem)
     lists.run();
     const uint64_t fetching = platform::safeWriteSyncsForTests() - before;
     for (const int id : {5, 6, 7})
-        EXPECT_EQ(testsupport::readFile(base + "/images/" + std::to_string(id) + ".jpg"), "picture " + std::to_string(id));
+        EXPECT_EQ(testsupport::readFile(base + "/images/" + std::to_string(id) + ".jpg"), pictureOf(id));
     EXPECT_EQ(testsupport::readFile(base + "/mods.txt"), records);
 
     Lists nextStart;
@@ -308,31 +325,31 @@ TEST_F(ModListLoadTest, FetchedPicturesAreWrittenWithoutSyncsAndTheListWithThem)
 }
 
 TEST_F(ModListLoadTest, ANewPictureVersionReplacesThePictureInTheSameRun) {
-    servePicture("fen.jpg", "old picture");
+    servePicture("fen.jpg", pictureOf(10));
     serveList(modRecord(5, "Fen", pictureFields("fen.jpg", 2)));
     Lists lists;
     lists.run();
-    ASSERT_EQ(testsupport::readFile(base + "/images/5.jpg"), "old picture");
+    ASSERT_EQ(testsupport::readFile(base + "/images/5.jpg"), pictureOf(10));
 
-    servePicture("fen.jpg", "new picture");
+    servePicture("fen.jpg", pictureOf(200));
     serveList(modRecord(5, "Fen", pictureFields("fen.jpg", 3)));
     Lists nextStart; // the cache says 2, the server 3
     nextStart.run();
-    EXPECT_EQ(testsupport::readFile(base + "/images/5.jpg"), "new picture");
+    EXPECT_EQ(testsupport::readFile(base + "/images/5.jpg"), pictureOf(200));
     EXPECT_EQ(requestsFor("/img/fen.jpg"), 2u);
 }
 
 TEST_F(ModListLoadTest, APictureFromImgDateZeroIsNeverDeleted) {
-    servePicture("fen.jpg", "first picture");
+    servePicture("fen.jpg", pictureOf(10));
     serveList(modRecord(5, "Fen", pictureFields("fen.jpg", 0)));
     Lists lists;
     lists.run();
-    ASSERT_EQ(testsupport::readFile(base + "/images/5.jpg"), "first picture");
+    ASSERT_EQ(testsupport::readFile(base + "/images/5.jpg"), pictureOf(10));
 
-    servePicture("fen.jpg", "second picture");
+    servePicture("fen.jpg", pictureOf(200));
     serveList(modRecord(5, "Fen", pictureFields("fen.jpg", 4)));
     lists.run();
-    EXPECT_EQ(testsupport::readFile(base + "/images/5.jpg"), "first picture");
+    EXPECT_EQ(testsupport::readFile(base + "/images/5.jpg"), pictureOf(10));
     EXPECT_EQ(requestsFor("/img/fen.jpg"), 1u);
 }
 
@@ -544,10 +561,16 @@ TEST_F(ModListLoadTest, OnlyAWholePictureBecomesTheModsPicture) {
         bool requested;
     };
     const std::string large(kMaxModPictureBytes + 1, 'p');
+    std::string randomBytes;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 5000; ++i) randomBytes += char((seed = seed * 1103515245u + 12345u) >> 24);
     const Case cases[] = {
         {"404 page", "img/p.jpg", 404, "<html>missing</html>", "", true},
         {"500 page", "img/p.jpg", 500, "<html>oops</html>", "", true},
         {"cut", "img/p.jpg", 200, std::string(20000, 'c'), "cut", true},
+        {"random bytes", "img/p.jpg", 200, randomBytes, "", true},
+        {"an HTML page", "img/p.jpg", 200, "<!DOCTYPE html><html><body>Sign in first</body></html>", "", true},
+        {"a picture cut short", "img/p.jpg", 200, pictureOf(9).substr(0, pictureOf(9).size() / 2), "", true},
         {"larger than a picture may be", "img/p.jpg", 200, large, "", true},
         {"larger without a length", "img/p.jpg", 200, large, "nolength", true},
         {"file address", "file:///etc/hostname", 200, "", "", false},
@@ -571,6 +594,38 @@ TEST_F(ModListLoadTest, OnlyAWholePictureBecomesTheModsPicture) {
     }
 }
 
+// A picture answered with something that is no picture (an error page sent with 200) is not
+// kept, so the next list fetches it again and the real one shows; a file an older run kept
+// that is no picture is dropped and fetched again; a picture kept is not fetched again.
+TEST_F(ModListLoadTest, APictureThatDoesNotDecodeIsNotKeptAndIsFetchedAgain) {
+    servePicture("fen.jpg", "<!DOCTYPE html><html><body>Busy, try again later</body></html>");
+    serveList(modRecord(5, "Fen", pictureFields("fen.jpg", 2)));
+    Lists lists;
+    lists.run();
+    EXPECT_EQ(filesInBase(), (std::vector<std::string>{"mods.txt"}));
+
+    servePicture("fen.jpg", pictureOf(120));
+    Lists nextList;
+    nextList.run();
+    EXPECT_EQ(testsupport::readFile(base + "/images/5.jpg"), pictureOf(120));
+    EXPECT_EQ(requestsFor("/img/fen.jpg"), 2u);
+
+    for (const std::string& kept : {std::string("<html><body>Not found</body></html>"), std::string("\x01\x02junk"),
+                                    pictureOf(120).substr(0, 200)}) {
+        SCOPED_TRACE(kept);
+        testsupport::writeFile(base + "/images/5.jpg", kept);
+        const std::size_t before = requestsFor("/img/fen.jpg");
+        Lists visit;
+        visit.run();
+        EXPECT_EQ(testsupport::readFile(base + "/images/5.jpg"), pictureOf(120));
+        EXPECT_EQ(requestsFor("/img/fen.jpg"), before + 1);
+    }
+    const std::size_t before = requestsFor("/img/fen.jpg");
+    Lists last;
+    last.run();
+    EXPECT_EQ(requestsFor("/img/fen.jpg"), before);
+}
+
 // One visit to a long list of large pictures (a server's 5,000 entries of up to 16 MiB each
 // once stored gigabytes): what the pictures take on disk stays within their total, here set
 // small, the oldest going first; the picture of a mod the list no longer names goes, and a
@@ -579,15 +634,15 @@ TEST_F(ModListLoadTest, PicturesOnDiskStayWithinTheirTotalOldestOutFirstAndDelis
     constexpr uint64_t kTotal = 10000;
     setModPictureDiskBoundForTests(kTotal);
     fs::create_directories(base + "/images");
-    testsupport::writeFile(base + "/images/4.jpg", std::string(1000, 'g'));
-    testsupport::writeFile(base + "/images/5.jpg", std::string(1000, 'o'));
+    testsupport::writeFile(base + "/images/4.jpg", pictureOf(4, 1000));
+    testsupport::writeFile(base + "/images/5.jpg", pictureOf(5, 1000));
     testsupport::writeFile(base + "/images/notes.txt", "not a picture of ours");
     // Mod 5's picture is from an earlier visit: older than any fetched now.
     fs::last_write_time(base + "/images/5.jpg", fs::last_write_time(base + "/images/5.jpg") - std::chrono::hours(24));
     std::string records = modRecord(5, "Earlier", pictureFields("p5.jpg", 2));
     for (int id = 10; id < 40; ++id) {
         const std::string name = "p" + std::to_string(id) + ".jpg";
-        servePicture(name, std::string(3000, char('a' + id % 26)));
+        servePicture(name, pictureOf(id, 3000));
         records += modRecord(id, "Mod " + std::to_string(id), pictureFields(name, 2));
     }
     serveList(records);
@@ -610,7 +665,7 @@ TEST_F(ModListLoadTest, PicturesOnDiskStayWithinTheirTotalOldestOutFirstAndDelis
 }
 
 TEST_F(ModListLoadTest, OfflineTheNextStartShowsTheCachedModsAndPictures) {
-    servePicture("fen.jpg", "fen picture");
+    servePicture("fen.jpg", pictureOf(77));
     serveList(modRecord(5, "Fen", pictureFields("fen.jpg", 2)) + listRecord("<news>true</news><id>3</id><name>Patch</name>"));
     {
         Lists lists;
@@ -626,7 +681,7 @@ TEST_F(ModListLoadTest, OfflineTheNextStartShowsTheCachedModsAndPictures) {
     EXPECT_EQ(offline.records(), (std::vector<std::string>{"mods:5:Fen", "news:3:Patch"}));
     ModInfo* fen = offline.find(offline.mods, 5);
     ASSERT_NE(fen, nullptr);
-    EXPECT_EQ(testsupport::readFile(fen->picturePath), "fen picture");
+    EXPECT_EQ(testsupport::readFile(fen->picturePath), pictureOf(77));
     EXPECT_EQ(server.requests().size(), requests);
 
     // A server that refuses: the same.

@@ -1163,6 +1163,117 @@ TEST_F(BrowserTest, LeavingTheLauncherEndsARunningPictureDecodeAtOnce) {
     setJpegProgressHookForTests(nullptr);
 }
 
+// Whether a thread of this process waits to open a named pipe for reading (no writer yet): the
+// kernel names where each thread sleeps.
+bool aThreadWaitsToOpenAPipe() {
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        const std::string where = testsupport::readFile(task.path().string() + "/wchan");
+        if (where == "wait_for_partner" || where == "fifo_open") return true;
+    }
+    return false;
+}
+
+// Watches a step that must never wait on a named pipe. A thread of the process that waits to
+// open one is seen as it waits (the test fails then, whatever the machine's load), and so is
+// the step still running after `bound`; either way the pipes' waiting readers are let go,
+// again until `finish`, so a launcher stuck on one ends and the test fails instead of hanging.
+class PipeWatch {
+public:
+    PipeWatch(std::vector<std::string> pipes, std::chrono::seconds bound)
+        : pipes_(std::move(pipes)), deadline_(std::chrono::steady_clock::now() + bound),
+          thread_([this] { watch(); }) {}
+    ~PipeWatch() { finish(); }
+    // Ends the watch.
+    void finish() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    // After `finish`: whether a thread waited to open a pipe, and whether the bound ran out.
+    bool sawAWait() const { return sawAWait_; }
+    bool ranOut() const { return ranOut_; }
+
+private:
+    void watch() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        // A look at the threads every 10 ms; the step itself never waits for the watch.
+        while (!changed_.wait_for(lock, std::chrono::milliseconds(10), [this] { return done_; })) {
+            const bool waits = aThreadWaitsToOpenAPipe();
+            sawAWait_ = sawAWait_ || waits;
+            ranOut_ = ranOut_ || std::chrono::steady_clock::now() >= deadline_;
+            if (waits || ranOut_)
+                for (const std::string& pipe : pipes_) testsupport::releasePipeReaders(pipe);
+        }
+    }
+
+    const std::vector<std::string> pipes_;
+    const std::chrono::steady_clock::time_point deadline_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool done_ = false;     // guarded by mutex_
+    bool sawAWait_ = false; // written by the watch, read after `finish` joined it
+    bool ranOut_ = false;   // likewise
+    std::thread thread_;
+};
+
+// Named pipes where the launcher reads files of its data folder: a listed mod's picture, an
+// installed mod's version file, and an own mod's installed file. The launcher starts, its
+// worker merges the list and fetches the pictures, the page draws every entry, and Exit ends
+// it: no thread ever waits to open a pipe (which held the launcher for good), and the pipes
+// stay as they are.
+TEST_F(BrowserTest, NamedPipesInTheDataFolderNeverHoldTheLauncherUp) {
+    testsupport::TestWebServer server;
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    setenv("TALLOWFEN_WEB_SERVER", server.base().c_str(), 1);
+    const char* oldHome = std::getenv("XDG_DATA_HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
+    const std::string data = root_ + "/data/Tallowfen";
+    testsupport::writeFile(data + "/7/script/installed.txt", "x");
+    std::filesystem::create_directories(data + "/images");
+    std::filesystem::create_directories(root_ + "/own/script");
+    const std::vector<std::string> pipes = {data + "/7/version.txt", data + "/images/8.jpg",
+                                            root_ + "/own/script/installed.txt"};
+    for (const std::string& pipe : pipes) ASSERT_TRUE(testsupport::makeFifo(pipe)) << pipe;
+    ModInfo own;
+    own.isOwnMod = true;
+    own.id = 12345;
+    own.name = "Piped Own";
+    own.folder = root_ + "/own";
+    getOptions().ownMods.push_back(own);
+    const std::string list = "<mod><id>7</id><name>Piped Version</name><date>20</date></mod>\n"
+                             "<mod><id>8</id><name>Piped Picture</name><date>10</date><imgDate>1</imgDate><img>" +
+                             server.base() + "img/p.jpg</img></mod>\n";
+    server.setRoutes({{"/tallowfen_data/mods/", testsupport::WebRoute(200, list)},
+                      {"/img/p.jpg", testsupport::WebRoute(200, testsupport::halvesJpeg(64, 32, {1, 2, 3}, {4, 5, 6}))}});
+
+    PipeWatch watch(pipes, std::chrono::seconds(30));
+    makeLauncher();
+    launcher->startModListThread();
+    idle();
+    check([this] { launcher->modListThread->join(); });
+    click("Recently Updated");
+    check([this] {
+        EXPECT_TRUE(drew("Piped Version"));
+        EXPECT_TRUE(drew("Piped Picture"));
+    });
+    click("Exit");
+    EXPECT_TRUE(run());
+    launcher.reset();
+    watch.finish();
+    EXPECT_FALSE(watch.sawAWait()) << "a thread of the launcher waited to open a named pipe";
+    EXPECT_FALSE(watch.ranOut()) << "waited 30 s for the launcher to draw its list and end on Exit";
+    for (const std::string& pipe : pipes)
+        EXPECT_EQ(std::filesystem::symlink_status(pipe).type(), std::filesystem::file_type::fifo) << pipe;
+    setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
+    unsetenv("TALLOWFEN_WEB_SERVER");
+}
+
 // A long name beside the date and a picture as wide as the entry's box: the name is cut
 // before the date, so neither is printed over the other.
 TEST_F(BrowserTest, ALongNameStopsBeforeTheDateBesideAWidePicture) {

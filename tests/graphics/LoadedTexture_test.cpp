@@ -15,6 +15,7 @@
 #include "engine/ModConfig.h"
 #include "engine/ModInfo.h"
 #include "engine/Profiler.h"
+#include "graphics/JpegReader.h"
 #include "graphics/LoadedTexture.h"
 #include "graphics/View.h"
 #include "platform/DirectXErrors.h"
@@ -312,6 +313,30 @@ TEST_F(LoadedTextureTest, BrokenFilesFailForTheRun) {
     EXPECT_TRUE(big->failed);
     EXPECT_FALSE(big->texture);
     EXPECT_EQ(device().textureCount(), textures);
+}
+
+// A texture over the JPEG scan cap draws nothing, and the log says why, as does the error box
+// a modder sees (a player of the mod is shown no box); one at the cap loads.
+TEST_F(LoadedTextureTest, AJpegOfMoreScansThanTheGameTakesSaysSo) {
+    write("graphics/fine.jpg", testsupport::manyScanJpeg(64, 64, kMaxJpegScans));
+    EXPECT_TRUE(look("graphics/fine.jpg")->getD3DTexture(true));
+    EXPECT_EQ(logText(), "");
+    for (const bool modder : {false, true}) {
+        SCOPED_TRACE(modder ? "a modder" : "a player");
+        const std::string name = modder ? "graphics/modders.jpg" : "graphics/players.jpg";
+        write(name, testsupport::manyScanJpeg(64, 64, kMaxJpegScans + 1));
+        getGameLog().flush();
+        reports().clear();
+        if (modder) errorhooks::setDeveloperModeQuery([] { return true; });
+        LoadedTexture* texture = look(name);
+        EXPECT_FALSE(texture->getD3DTexture(true));
+        EXPECT_TRUE(texture->failed);
+        errorhooks::setDeveloperModeQuery(nullptr);
+        const std::string said = "Error opening JPEG mainmod/" + name + "! It has more than 100 scans, more than "
+                                 "the game takes: save it as a baseline JPEG, or progressive with fewer scans.";
+        EXPECT_EQ(logText(), said + "\n");
+        EXPECT_EQ(reports(), modder ? std::vector<std::string>{said} : std::vector<std::string>{});
+    }
 }
 
 TEST_F(LoadedTextureTest, AJpegThatBreaksOffKeepsWhatWasDecoded) {

@@ -163,3 +163,41 @@ TEST(ProgramSmoke, TheReadmePlayCommandReachesTheTitleAndExits) {
     EXPECT_EQ(tail, r.log.substr(r.log.size() - tail.size()));
     fs::remove_all(folder);
 }
+
+// What scripts/build.sh says when a build fails, for each kind of failure its output shows: a
+// build folder whose build.ninja prints a compiler's lines and fails. A missing include is an
+// error, never "a warning failed the build", also beside a warning made an error. (Each run
+// first asks dpkg about the packages, some seconds: the cases are the three that matter.)
+TEST(BuildScript, SaysWhatFailedTheBuild) {
+    const std::string missingInclude = "src/a.cpp:3:10: fatal error: missing.h: No such file or directory\n";
+    const std::string warningMadeError =
+        "src/b.cpp:9:7: error: unused variable 'x' [-Werror=unused-variable]\ncc1plus: all warnings being treated as errors\n";
+    struct Case {
+        const char* name;
+        std::string output;
+        std::string said;
+        std::string neverSaid;
+    };
+    const Case cases[] = {
+        {"a missing include", missingInclude, "failed on an error:\n" + missingInclude, "warning"},
+        {"a missing include beside a warning made an error", warningMadeError + missingInclude,
+         "failed on an error (and on a warning made an error):\n" + missingInclude, "a warning failed the build"},
+        {"a warning made an error", warningMadeError, "a warning failed the build", "failed on an error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = testsupport::makeTempFolder("build-script-");
+        testsupport::writeFile(folder + "/CMakeCache.txt",
+                               "CMAKE_PROJECT_NAME:STATIC=fake\nCMAKE_GENERATOR:INTERNAL=Ninja\nCMAKE_MAKE_PROGRAM:FILEPATH=ninja\n");
+        testsupport::writeFile(folder + "/compiler-output.txt", c.output);
+        testsupport::writeFile(folder + "/build.ninja", "rule fail\n  command = cat compiler-output.txt && false\n"
+                                                        "build everything: fail\ndefault everything\n");
+        const std::string command = "cd '" TALLOWFEN_SOURCE_DIR "' && BUILD_DIR='" + folder + "' BUILD_TARGETS= " +
+                                    "bash scripts/build.sh >'" + folder + "/out.txt' 2>'" + folder + "/said.txt'";
+        EXPECT_NE(std::system(command.c_str()), 0);
+        const std::string said = testsupport::readFile(folder + "/said.txt");
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(said.find(c.neverSaid), std::string::npos) << said;
+        fs::remove_all(folder);
+    }
+}

@@ -9,7 +9,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/SafeWrite.h"
 
@@ -39,6 +41,12 @@ std::string readFile(const std::string& path) {
 
 bool makeFifo(const std::string& path) {
     return ::mkfifo(path.c_str(), 0600) == 0;
+}
+
+void releasePipeReaders(const std::string& path) {
+    // Opening a pipe for reading and writing never waits, and counts as its writer.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
 }
 
 bool fileExists(const std::string& path) {

@@ -13,6 +13,10 @@ bool fileExists(const std::string& path);
 // A named pipe at the path (true when made): a test reading it with readFile blocks until a
 // writer (another process) has opened, written and closed it, so it waits without polling.
 bool makeFifo(const std::string& path);
+// Lets every reader that waits to open the named pipe go on (a writer opens and closes it at
+// once, so they then read its end); never waits itself. A test that found its program stuck
+// on a pipe calls it so it can end.
+void releasePipeReaders(const std::string& path);
 // What a safe write of `path` leaves when its program is killed half-way: a file holding
 // `bytes` at the temporary name platform::safeWriteFile itself picked for that write
 // ("<path>.<six letters>.tmp"; the folder must exist). Answers the file's path.
