@@ -248,9 +248,10 @@ public:
 std::string editorTestPlayMapName();
 
 // What saves of an earlier editor run left when the program was killed in the middle: the
-// safe write's temporary files ("<name>.<six letters>.tmp") in the folders the editor
-// writes, the active mod's "maps/", "objects/" and "dialogue/" (with their sub-folders),
-// "script/" (the ini files it changes) and "<documents>/Tallowfen/map_backup/". Nothing
-// else is touched, not even other files ending in ".tmp". Called when the editor starts.
+// safe write's temporary files ("<name>.tallowfen-write-<six letters>.tmp") in the folders
+// the editor writes, the active mod's "maps/", "objects/" and "dialogue/" (with their sub-folders),
+// "script/" (the ini files it changes) and "<documents>/Tallowfen/map_backup/", that no
+// running save (of another game) holds. Nothing else is touched, not even a modder's
+// "ideas.backup.tmp" or other files ending in ".tmp". Called when the editor starts.
 void removeEditorLeftovers();
 

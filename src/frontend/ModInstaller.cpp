@@ -144,7 +144,7 @@ void tidySideNames(const std::string& base, const std::string& idText) {
 }
 
 // Left-overs of an earlier run: the side names above, the safe write's temporary files of
-// a package, and the unpacking folders beside a staging folder.
+// a package that no running write holds, and the unpacking folders beside a staging folder.
 void tidyLeftovers(const std::string& base) {
     std::error_code ec;
     std::vector<std::string> names;
@@ -161,8 +161,9 @@ void tidyLeftovers(const std::string& base) {
             if (rest.rfind(".staging.unpack-", 0) == 0) removeTree(base + "/" + name);
         } else if (rest == ".download" || rest == ".staging" || rest == ".aside") {
             tidySideNames(base, idText);
-        } else if (rest.rfind(".download.", 0) == 0 && endsWith(rest, ".tmp")) {
-            removeTree(base + "/" + name);
+        } else if (rest.rfind(".download.", 0) == 0 && platform::isSafeWriteTemporaryName(name)) {
+            // Only those no running download holds (another game's keeps its own).
+            platform::removeSafeWriteLeftoversOf(base + "/" + idText + ".download");
         }
     }
 }

@@ -43,9 +43,10 @@ std::string publishArchivePath(const std::string& folder, const std::string& nam
 
 // Adds every file below `folder` to the archive (names "/"-joined under `prefix`); files
 // lying directly in the mod's folder (prefix empty) are not packed, nor "Thumbs.db", nor a
-// safe write's temporary file ("<name>.<six letters>.tmp", platform::isSafeWriteTemporaryName)
-// a killed save left, nor anything reached through a link. Sorted by name. False when a file
-// could not be added.
+// safe write's temporary file ("<name>.tallowfen-write-<six letters>.tmp",
+// platform::isSafeWriteTemporaryName) a killed save left, nor anything reached through a
+// link; a modder's file of any other name ("ideas.backup.tmp") is packed. Sorted by name.
+// False when a file could not be added.
 bool addFolderToZip(platform::ZipArchiveWriter& archive, const std::string& folder, const std::string& prefix);
 
 // "Zip and Publish": writes the installed file and "script/reqversion.txt", packs the mod

@@ -47,6 +47,12 @@ std::string uniqueLetters() {
 }
 
 constexpr std::size_t kLettersInTemporaryName = 6;
+// What a temporary file's name carries after the target's name, before its six letters and
+// ".tmp": a tag no person gives a file, so a modder's "ideas.backup.tmp" is never ours.
+constexpr char kTemporaryTag[] = ".tallowfen-write-";
+constexpr std::size_t kTemporaryTagLength = sizeof kTemporaryTag - 1;
+// Everything a temporary file's name holds after the target's name.
+constexpr std::size_t kTemporaryTailLength = kTemporaryTagLength + kLettersInTemporaryName + 4;
 constexpr int kMostLeftoverLevels = 16;
 
 bool isTemporaryLetter(char c) {
@@ -70,23 +76,58 @@ std::vector<std::string> entriesOf(int folderFd) {
     return names;
 }
 
+// Whether the name in the folder still is the open file (nothing removed it or took its place).
+bool nameStillNamesOpenFile(int folderFd, const std::string& name, int fd) {
+    struct stat named {}, open {};
+    return ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
 // Removes the entry when it is a regular file of ours that no safe write holds: the lock is
-// taken before the name goes, so a write still running keeps its file.
+// taken before the name goes, and the name is checked to still be the locked file, so a
+// write still running keeps its file (a writer holds the lock from before it uses the file
+// until after its rename, see createLockedTemporary).
 bool removeUnheldTemporaryFile(int folderFd, const std::string& name) {
     const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false; // a link, or gone
     struct stat info {};
     bool removed = false;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        // Only when the name still is this file (nothing was put in its place meanwhile).
-        struct stat now {};
-        if (::fstatat(folderFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == info.st_dev &&
-            now.st_ino == info.st_ino)
-            removed = ::unlinkat(folderFd, name.c_str(), 0) == 0;
-    }
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && nameStillNamesOpenFile(folderFd, name, fd))
+        removed = ::unlinkat(folderFd, name.c_str(), 0) == 0;
     ::close(fd);
     return removed;
+}
+
+// A fresh temporary file for the target `name`, created exclusively (a link or file someone
+// placed at the name is never followed or reused) and locked; -1 when none can be made.
+//
+// A sweep (removeUnheldTemporaryFile, in this or another program) may find the file between
+// its creation and the lock. It removes a file only while holding the lock and only when
+// the name still is that file, so after taking the lock itself the writer checks the name:
+// when it still is the file, no sweep can remove it any more; when it is not, a sweep took
+// it, and the writer starts over under another name. A file a sweep holds at that moment is
+// the sweep's to remove; the writer leaves it and starts over too.
+int createLockedTemporary(int folderFd, const std::string& name, std::string& temp) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = name + kTemporaryTag + uniqueLetters() + ".tmp";
+        const int fd = ::openat(folderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (nameStillNamesOpenFile(folderFd, temp, fd)) return fd;
+            ::close(fd); // swept before the lock: the file has gone with its name
+            continue;
+        }
+        const bool heldBySweep = errno == EWOULDBLOCK;
+        // Without the lock a sweep could take the file in the middle of the write: no write.
+        if (!heldBySweep && nameStillNamesOpenFile(folderFd, temp, fd)) ::unlinkat(folderFd, temp.c_str(), 0);
+        ::close(fd);
+        if (!heldBySweep) return -1;
+    }
+    return -1;
 }
 
 // `only`: the target name whose temporary files go ("" for every target).
@@ -94,7 +135,7 @@ int removeLeftoversIn(int folderFd, const std::string& only, int levelsLeft) {
     int removed = 0;
     for (const std::string& name : entriesOf(folderFd)) {
         if (isSafeWriteTemporaryName(name) &&
-            (only.empty() || (name.size() == only.size() + 11 && name.compare(0, only.size(), only) == 0))) {
+            (only.empty() || (name.size() == only.size() + kTemporaryTailLength && name.compare(0, only.size(), only) == 0))) {
             if (removeUnheldTemporaryFile(folderFd, name)) ++removed;
             continue;
         }
@@ -118,11 +159,10 @@ int removeLeftovers(const std::string& folder, const std::string& only, int leve
 } // namespace
 
 bool isSafeWriteTemporaryName(const std::string& name) {
-    const std::size_t tail = 1 + kLettersInTemporaryName + 4; // ".xxxxxx.tmp"
-    if (name.size() <= tail || name.compare(name.size() - 4, 4, ".tmp") != 0) return false;
-    const std::size_t dot = name.size() - tail;
-    if (name[dot] != '.') return false;
-    for (std::size_t i = dot + 1; i < dot + 1 + kLettersInTemporaryName; ++i)
+    if (name.size() <= kTemporaryTailLength || name.compare(name.size() - 4, 4, ".tmp") != 0) return false;
+    const std::size_t tag = name.size() - kTemporaryTailLength;
+    if (name.compare(tag, kTemporaryTagLength, kTemporaryTag) != 0) return false;
+    for (std::size_t i = tag + kTemporaryTagLength; i < name.size() - 4; ++i)
         if (!isTemporaryLetter(name[i])) return false;
     return true;
 }
@@ -164,22 +204,26 @@ bool safeWriteRelative(int baseFd, const std::string& path, const std::function<
     const int folderFd = ::openat(baseFd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0) return false;
 
-    // A fresh file of our own: an exclusive create never follows a link and never opens a
-    // file someone else made, whatever lies at "<name>.tmp" or at the target.
+    // A fresh file of our own, locked until it is renamed or removed: the lock stays on a
+    // second descriptor of the same open file, so the first can be closed (and its error
+    // seen) before the rename.
     std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = name + "." + uniqueLetters() + ".tmp";
-        fd = ::openat(folderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
+    const int fd = createLockedTemporary(folderFd, name, temp);
+    const int lockFd = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (lockFd < 0) {
+        if (fd >= 0) {
+            ::unlinkat(folderFd, temp.c_str(), 0);
+            ::close(fd);
+        }
         ::close(folderFd);
         return false;
     }
-    // Held until the file is renamed or removed: the tidy of left-overs passes over it. A
-    // file system without locks still gets the write (the tidy then leaves the file alone).
-    ::flock(fd, LOCK_EX | LOCK_NB);
+    // Every way out below removes the temporary file before the lock goes.
+    const auto giveUp = [&] {
+        ::unlinkat(folderFd, temp.c_str(), 0);
+        ::close(lockFd);
+        ::close(folderFd);
+    };
 
     DescriptorWriter out(fd);
     bool ok = false;
@@ -187,8 +231,7 @@ bool safeWriteRelative(int baseFd, const std::string& path, const std::function<
         ok = writer(out) && !out.failed();
     } catch (...) {
         ::close(fd);
-        ::unlinkat(folderFd, temp.c_str(), 0);
-        ::close(folderFd);
+        giveUp();
         throw;
     }
     if (ok && sync) ok = syncDescriptor(fd) == 0;
@@ -197,10 +240,10 @@ bool safeWriteRelative(int baseFd, const std::string& path, const std::function<
     // followed); a folder there makes it fail.
     if (ok) ok = ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) == 0;
     if (!ok) {
-        ::unlinkat(folderFd, temp.c_str(), 0);
-        ::close(folderFd);
+        giveUp();
         return false;
     }
+    ::close(lockFd);
     // Syncs the folder so the rename itself survives a power cut; a failure here does not
     // undo a completed replacement, so it is not reported.
     if (sync) syncDescriptor(folderFd);

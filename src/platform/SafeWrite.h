@@ -1,7 +1,8 @@
 #pragma once
 // The one way the game replaces a file it will read back: the new bytes go to a fresh
-// temporary file "<name>.<six letters>.tmp" beside the target (created exclusively, so a
-// link or file someone placed there is never followed or reused), are flushed and synced,
+// temporary file "<name>.tallowfen-write-<six letters>.tmp" beside the target (created
+// exclusively, so a link or file someone placed there is never followed or reused), are
+// flushed and synced,
 // then renamed over the old file (a link at the target's name is replaced, not followed).
 // The old file is never touched before the new one is complete; on every failure the
 // temporary file is removed and false is returned.
@@ -44,20 +45,26 @@ bool safeWriteFile(const std::string& path, const std::function<bool(FileWriter&
 bool safeWriteFileIn(const FolderHandle& folder, const std::string& name, const std::string& bytes,
                      Durability durability = Durability::Synced);
 
-// While a safe write runs, its temporary file is locked (flock): a program killed in the
-// middle leaves an unlocked "<name>.<six letters>.tmp" behind, which the tidy below removes
-// at the next start of whatever wrote it.
+// A safe write holds a lock (flock) on its temporary file from before it writes a byte until
+// after the file is renamed or removed: a program killed in the middle leaves an unlocked
+// "<name>.tallowfen-write-<six letters>.tmp" behind, which the tidy below removes at the
+// next start of whatever wrote it, and a tidy running beside a write (in this or another
+// program) never takes its file.
 //
-// True for a name the safe write gives its temporary files: a non-empty name, ".", six
-// lower-case letters or digits, ".tmp" ("home.map.k3x9qa.tmp"). Nothing else matches: not
-// "notes.tmp", not "home.map.tmp", not "home.map.K3X9QA.tmp".
+// True for a name the safe write gives its temporary files: a non-empty name, the tag
+// ".tallowfen-write-", six lower-case letters or digits, ".tmp"
+// ("home.map.tallowfen-write-k3x9qa.tmp"). The tag is what makes the name ours: no person
+// names a file so, while "ideas.backup.tmp", "notes.txt.latest.tmp", "notes.tmp" or
+// "home.map.tallowfen-write-K3X9QA.tmp" are a person's and never match. The tidies below and
+// everything that passes over our temporary files (the publishing of a mod) use this test.
 bool isSafeWriteTemporaryName(const std::string& fileName);
 // Removes from `folder` the regular files of this user whose names isSafeWriteTemporaryName
 // accepts and that no running safe write holds (in any process); with `recursive`, also in
 // the folders below (a link to a folder is never followed, at most 16 levels). Links and
 // everything else stay. Answers how many went.
 int removeSafeWriteLeftovers(const std::string& folder, bool recursive = false);
-// The same for the temporary files of the one file `path` ("<path>.<six letters>.tmp").
+// The same for the temporary files of the one file `path`
+// ("<path>.tallowfen-write-<six letters>.tmp").
 int removeSafeWriteLeftoversOf(const std::string& path);
 
 // Test hook: while set, every safe write fails before anything is made (a way to make a

@@ -19,33 +19,56 @@ UniqueTempFile::~UniqueTempFile() {
     if (lockFd_ >= 0) ::close(lockFd_);
 }
 
+namespace {
+
+// Whether the path still names the open file (no sweep removed it meanwhile).
+bool pathStillNamesOpenFile(const char* path, int fd) {
+    struct stat named {}, open {};
+    return ::lstat(path, &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
+           named.st_ino == open.st_ino;
+}
+
+} // namespace
+
 bool UniqueTempFile::create(const std::string& folder, const std::string& prefix) {
     if (fd_ >= 0) return false;
     std::string pattern = folder;
     if (pattern.empty() || pattern.back() != '/') pattern += '/';
     pattern += prefix + "XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    // Locked at once and for the object's life (a second descriptor of the same open file
-    // keeps the lock after `close`): a sweep for left-overs leaves this file alone.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::unlink(name.data());
-        ::close(fd);
-        return false;
+    // Locked for the object's life (a second descriptor of the same open file keeps the lock
+    // after `close`). A sweep for left-overs (removeLeftoverTempFiles) may find the file
+    // before the lock; it removes a file only holding the lock and only while the name still
+    // is that file. So once the lock is ours and the name still is our file, no sweep takes
+    // it; when a sweep took it first, or holds it now to remove it, another name is made.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) return false;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool heldBySweep = errno == EWOULDBLOCK;
+            if (!heldBySweep && pathStillNamesOpenFile(name.data(), fd)) ::unlink(name.data());
+            ::close(fd);
+            if (heldBySweep) continue;
+            return false;
+        }
+        if (!pathStillNamesOpenFile(name.data(), fd)) {
+            ::close(fd);
+            continue;
+        }
+        const int lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (lockFd < 0) {
+            ::unlink(name.data());
+            ::close(fd);
+            return false;
+        }
+        fd_ = fd;
+        lockFd_ = lockFd;
+        failed_ = false;
+        path_ = name.data();
+        return true;
     }
-    const int lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (lockFd < 0) {
-        ::unlink(name.data());
-        ::close(fd);
-        return false;
-    }
-    fd_ = fd;
-    lockFd_ = lockFd;
-    failed_ = false;
-    path_ = name.data();
-    return true;
+    return false;
 }
 
 bool UniqueTempFile::write(const void* data, std::size_t size) {
@@ -92,6 +115,9 @@ std::vector<std::string> entriesOfTempFolder(int folderFd) {
     return names;
 }
 
+// Whether the name in the folder still is the open entry (defined below).
+bool nameStillIs(int folderFd, const std::string& name, int fd);
+
 } // namespace
 
 int removeLeftoverTempFiles(const std::string& folder, const std::string& prefix) {
@@ -105,8 +131,12 @@ int removeLeftoverTempFiles(const std::string& folder, const std::string& prefix
         if (fd < 0) continue;  // a link, or gone
         struct stat info {};
         const bool ours = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
-        // A file still held by a running program keeps its lock: it stays.
-        if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(folderFd, name.c_str(), 0) == 0) ++removed;
+        // A file still held by a running program keeps its lock: it stays. Holding the lock,
+        // the name is checked to still be this file (its owner may have removed it and a
+        // fresh file taken the name).
+        if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && nameStillIs(folderFd, name, fd) &&
+            ::unlinkat(folderFd, name.c_str(), 0) == 0)
+            ++removed;
         ::close(fd);
     }
     ::close(folderFd);

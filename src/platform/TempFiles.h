@@ -2,9 +2,11 @@
 // Files and folders of our own in the temporary folder: a uniquely named file made
 // exclusively (mkstemp, readable by its owner only), a private folder made exclusively, and
 // the owner's execute right for a file unpacked there, and the removal of files an earlier
-// run left behind. A file made here is locked (flock) for its object's life, so a removal
-// of left-overs passes over files a running program still uses. Nothing here follows a link
-// someone placed at the name. Any thread; one object per file, used by one thread.
+// run left behind. A file made here is locked (flock) from its first use to its object's
+// end, so a removal of left-overs, in this or another program, passes over files a running
+// program still uses (a file a removal found before the lock is made again under another
+// name). Nothing here follows a link someone placed at the name. Any thread; one object
+// per file, used by one thread.
 #include <cstddef>
 #include <string>
 

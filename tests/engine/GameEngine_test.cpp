@@ -555,11 +555,17 @@ TEST_F(GameEngineTest, EditorStartRemovesWhatKilledSavesLeft) {
                                    *documents + "/Tallowfen/map_backup/home.map_03.07.26_10.00.00.backup"})
         killed.push_back(testsupport::leaveKilledSafeWrite(path, "half written"));
     // A modder's own files, even named like the helper's, outside the folders the editor
-    // writes; and files in them that only end in ".tmp".
-    const std::vector<std::string> kept = {
-        testsupport::leaveKilledSafeWrite(mod.folder + "/sound/wind.ogg", "the modder's"),
-        mod.folder + "/maps/notes.tmp", mod.folder + "/maps/home.map.tmp", mod.folder + "/maps/home.map.ABCDEF.tmp"};
-    for (std::size_t i = 1; i < kept.size(); ++i) testsupport::writeFile(kept[i], "the modder's");
+    // writes; and in every folder it sweeps, files of any other name, those a person gives a
+    // backup or a copy among them.
+    std::vector<std::string> kept = {testsupport::leaveKilledSafeWrite(mod.folder + "/sound/wind.ogg", "the modder's")};
+    for (const std::string& swept : {mod.folder + "/maps", mod.folder + "/maps/caves", mod.folder + "/objects",
+                                     mod.folder + "/dialogue", mod.folder + "/script",
+                                     *documents + "/Tallowfen/map_backup"})
+        for (const char* name : {"ideas.backup.tmp", "home.before.tmp", "village.v2copy.tmp", "notes.txt.latest.tmp",
+                                 "notes.tmp", "home.map.tmp", "home.map.ABCDEF.tmp"}) {
+            kept.push_back(swept + "/" + name);
+            testsupport::writeFile(kept.back(), "the modder's");
+        }
     getModConfig().initializeMod(mod);
     auto engine = makeEngine();
     enterTitle(*engine);
@@ -570,6 +576,7 @@ TEST_F(GameEngineTest, EditorStartRemovesWhatKilledSavesLeft) {
     EXPECT_EQ(testsupport::readFile(mod.folder + "/maps/home.map"), "the saved map");
     engine.reset();
     fs::remove_all(mod.folder);
+    for (const std::string& path : kept) fs::remove(path);
 }
 
 TEST_F(GameEngineTest, ExitFromTheEditorLeavesAfterTheEditorsFrameForTheTitle) {

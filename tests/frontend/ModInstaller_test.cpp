@@ -24,6 +24,7 @@
 #include "engine/StepHook.h"
 #include "frontend/ModScreen.h"
 #include "platform/FolderExchange.h"
+#include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
 #include "platform/zip/StagingFolder.h"
 #include "support/FolderSnapshot.h"
@@ -623,7 +624,7 @@ TEST_F(ModInstallerTest, TheLeftOversOfAnEarlierRunGoWhenTheInstallerStarts) {
     fs::create_directories(base + "/9.aside/script");
     fs::create_directories(base + "/images");
     testsupport::writeFile(base + "/7.download", "part");
-    testsupport::writeFile(base + "/7.download.ab12cd.tmp", "part");
+    testsupport::leaveKilledSafeWrite(base + "/7.download", "part");
     testsupport::writeFile(base + "/8.aside/script/installed.txt", "x");
     testsupport::writeFile(base + "/9/script/installed.txt", "new");
     testsupport::writeFile(base + "/mods.txt", "<mod/>");
@@ -633,6 +634,22 @@ TEST_F(ModInstallerTest, TheLeftOversOfAnEarlierRunGoWhenTheInstallerStarts) {
     EXPECT_EQ(baseEntries(), (std::set<std::string>{"8", "9", "discarded", "images", "mods.txt", "notes.download"}));
     EXPECT_EQ(testsupport::readFile(base + "/8/script/installed.txt"), "x");
     EXPECT_EQ(testsupport::readFile(base + "/9/script/installed.txt"), "new");
+}
+
+// A second game starting while the first downloads a package: its installer's tidy leaves
+// the running download's temporary file, and the download completes.
+TEST_F(ModInstallerTest, AStartLeavesTheRunningDownloadOfAnotherGame) {
+    fs::create_directories(base);
+    int temporaryFilesAfterTheStart = 0;
+    ASSERT_TRUE(platform::safeWriteFile(base + "/7.download", [&](platform::FileWriter& out) {
+        startInstaller();
+        for (const std::string& name : baseEntries())
+            if (name.rfind("7.download.", 0) == 0 && platform::isSafeWriteTemporaryName(name))
+                ++temporaryFilesAfterTheStart;
+        return out.write(std::string("the package"));
+    }));
+    EXPECT_EQ(temporaryFilesAfterTheStart, 1);
+    EXPECT_EQ(testsupport::readFile(base + "/7.download"), "the package");
 }
 
 // Only a downloaded mod's own folder "<base>/<id>" is ever replaced: a record naming another

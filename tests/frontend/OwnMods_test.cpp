@@ -377,17 +377,24 @@ TEST_F(PublishTest, OnlyTheSubFolderFilesArePackedUnderTheDatedName) {
 }
 
 // A save the program was killed in leaves the safe write's temporary file beside the map:
-// it is never packed; a modder's own file that merely ends in ".tmp" is.
-TEST_F(PublishTest, WhatAKilledSaveLeftIsNeverPacked) {
+// it is never packed; a modder's own file of any other name is, those named as a person
+// names a backup or a copy among them, in every folder the editor's start sweeps.
+TEST_F(PublishTest, OnlyWhatAKilledSaveLeftIsLeftOut) {
     setPublishDateForTests(2026, 3, 7);
     const std::string killed = testsupport::leaveKilledSafeWrite(mod.folder + "/maps/home.map", "half a map");
     fs::create_directories(mod.folder + "/script");
     const std::string killedIni = testsupport::leaveKilledSafeWrite(mod.folder + "/script/items.ini", "half");
-    testsupport::writeFile(mod.folder + "/gui/sub/notes.tmp", "mine");
+    std::set<std::string> packed = {"gui/sub/logo.png", "maps/home.map", "script/installed.txt",
+                                    "script/reqversion.txt"};
+    for (const char* sub : {"gui/sub", "maps", "maps/caves", "objects", "dialogue", "script"})
+        for (const char* name : {"ideas.backup.tmp", "home.before.tmp", "village.v2copy.tmp", "notes.txt.latest.tmp",
+                                 "notes.tmp"}) {
+            const std::string inside = std::string(sub) + "/" + name;
+            testsupport::writeFile(mod.folder + "/" + inside, "mine");
+            packed.insert(inside);
+        }
     zipModForPublishing(mod, *screen);
-    EXPECT_EQ(archiveNames(screen->zipPath),
-              (std::set<std::string>{"gui/sub/logo.png", "gui/sub/notes.tmp", "maps/home.map", "script/installed.txt",
-                                     "script/reqversion.txt"}));
+    EXPECT_EQ(archiveNames(screen->zipPath), packed);
     EXPECT_GT(screen->zipSize, 0);
     EXPECT_TRUE(fs::exists(killed)) << "publishing leaves the files as they are";
     EXPECT_TRUE(fs::exists(killedIni));

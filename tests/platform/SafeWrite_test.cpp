@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/SafeWrite.h"
 #include "support/FolderSnapshot.h"
@@ -180,8 +182,9 @@ TEST_F(SafeWriteTest, LinksAtTheTemporaryOrTargetNameAreNeverFollowed) {
     }
 }
 
-// Only the helper's own temporary names count as left-overs; every other file ending in
-// ".tmp", a link, a folder and whatever a link leads to stay.
+// Only the helper's own temporary names count as left-overs: a modder's file stays whatever
+// it is called (names a person gives a backup, every other file ending in ".tmp", the tag
+// written otherwise), and so do a link, a folder and whatever a link leads to.
 TEST_F(SafeWriteTest, TheTidyRemovesOnlyTheTemporaryFilesOfKilledWrites) {
     namespace fs = std::filesystem;
     writeFile(folder + "/maps/home.map", "map");
@@ -189,16 +192,33 @@ TEST_F(SafeWriteTest, TheTidyRemovesOnlyTheTemporaryFilesOfKilledWrites) {
     fs::create_directories(folder + "/maps/caves");
     const std::string nested = testsupport::leaveKilledSafeWrite(folder + "/maps/caves/deep.map", "half");
     const std::string other = testsupport::leaveKilledSafeWrite(folder + "/maps/other.map", "half");
-    writeFile(folder + "/outside/victim.abcdef.tmp", "precious");
+    writeFile(folder + "/outside/victim.tallowfen-write-abcdef.tmp", "precious");
     const testsupport::FolderSnapshot outside = testsupport::snapshotFolder(folder + "/outside");
-    const char* const kept[] = {"notes.tmp", "home.map.tmp", "home.map.ABCDEF.tmp", "home.map.abcde.tmp",
-                                "home.map.abcdefg.tmp", ".abcdef.tmp", "home.map.abc-ef.tmp", "home.map.abcdef.tmp~"};
+    const char* const kept[] = {"ideas.backup.tmp",
+                                "home.before.tmp",
+                                "village.v2copy.tmp",
+                                "notes.txt.latest.tmp",
+                                "home.map.k3x9qa.tmp",
+                                "notes.tmp",
+                                "home.map.tmp",
+                                "home.map.tallowfen-write-K3X9QA.tmp",
+                                "home.map.tallowfen-write-abcde.tmp",
+                                "home.map.tallowfen-write-abcdefg.tmp",
+                                "home.map.tallowfen-write-abc-ef.tmp",
+                                "home.map.tallowfen-write.abcdef.tmp",
+                                "home.map.tallowfen-abcdef.tmp",
+                                ".tallowfen-write-abcdef.tmp",
+                                "home.map.tallowfen-write-abcdef.tmp~",
+                                "home.map.tallowfen-write-abcdef.TMP"};
     for (const char* name : kept) writeFile(folder + "/maps/" + name, "the modder's");
-    fs::create_directories(folder + "/maps/folder.abcdef.tmp");
-    testsupport::makeLink(folder + "/outside/victim.abcdef.tmp", folder + "/maps/link.abcdef.tmp");
+    fs::create_directories(folder + "/maps/folder.tallowfen-write-abcdef.tmp");
+    testsupport::makeLink(folder + "/outside/victim.tallowfen-write-abcdef.tmp",
+                          folder + "/maps/link.tallowfen-write-abcdef.tmp");
     testsupport::makeLink(folder + "/outside", folder + "/maps/linked");
-    for (const char* name : {"home.map.k3x9qa.tmp", "a.000000.tmp"})
+    for (const char* name : {"home.map.tallowfen-write-k3x9qa.tmp", "a.tallowfen-write-000000.tmp"})
         EXPECT_TRUE(platform::isSafeWriteTemporaryName(name)) << name;
+    for (const std::string& path : {killed, nested, other})
+        EXPECT_TRUE(platform::isSafeWriteTemporaryName(fs::path(path).filename().string())) << path;
     for (const char* name : kept) EXPECT_FALSE(platform::isSafeWriteTemporaryName(name)) << name;
 
     // One file's own: only "other.map"'s goes.
@@ -212,8 +232,8 @@ TEST_F(SafeWriteTest, TheTidyRemovesOnlyTheTemporaryFilesOfKilledWrites) {
     EXPECT_EQ(platform::removeSafeWriteLeftovers(folder + "/maps", true), 1);
     EXPECT_FALSE(fileExists(nested));
     for (const char* name : kept) EXPECT_EQ(readFile(folder + "/maps/" + name), "the modder's") << name;
-    EXPECT_TRUE(fs::is_directory(folder + "/maps/folder.abcdef.tmp"));
-    EXPECT_TRUE(fs::is_symlink(folder + "/maps/link.abcdef.tmp"));
+    EXPECT_TRUE(fs::is_directory(folder + "/maps/folder.tallowfen-write-abcdef.tmp"));
+    EXPECT_TRUE(fs::is_symlink(folder + "/maps/link.tallowfen-write-abcdef.tmp"));
     EXPECT_EQ(testsupport::snapshotFolder(folder + "/outside"), outside);
     EXPECT_EQ(readFile(folder + "/maps/home.map"), "map");
 }
@@ -231,6 +251,30 @@ TEST_F(SafeWriteTest, TheTidyPassesOverAWriteStillRunning) {
     EXPECT_EQ(removedMeanwhile, 0);
     EXPECT_EQ(readFile(target), "new");
     EXPECT_TRUE(noTemporaryFiles(folder));
+}
+
+// Another running game sweeping the folder (from its own open files, here a second thread)
+// beside a stream of writes: the sweep finds their temporary files at every step of a write,
+// from the create to the rename, and breaks none. (Rebuildable and in memory where it can:
+// the syncs have no part in the lock, and 20,000 writes on a disk would take minutes.)
+TEST_F(SafeWriteTest, ASweepBesideRunningWritesBreaksNone) {
+    const std::string memory = testsupport::makeMemoryFolder("safewrite-sweep-");
+    const std::string target = memory + "/picture.jpg";
+    constexpr int kWrites = 20000;
+    std::atomic<bool> writing{true};
+    std::thread sweeper([&] {
+        while (writing.load()) platform::removeSafeWriteLeftovers(memory);
+    });
+    int failed = 0;
+    for (int i = 0; i < kWrites; ++i)
+        if (!platform::safeWriteFile(target, "picture " + std::to_string(i), platform::Durability::Rebuildable))
+            ++failed;
+    writing = false;
+    sweeper.join();
+    EXPECT_EQ(failed, 0) << "of " << kWrites << " writes";
+    EXPECT_EQ(readFile(target), "picture " + std::to_string(kWrites - 1));
+    EXPECT_TRUE(noTemporaryFiles(memory));
+    std::filesystem::remove_all(memory);
 }
 
 TEST_F(SafeWriteTest, TheTestHookFailsEveryWrite) {

@@ -28,6 +28,18 @@ std::string makeTempFolder(const std::string& prefix) {
     throw std::runtime_error("cannot create a temporary folder");
 }
 
+std::string makeMemoryFolder(const std::string& prefix) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory("/dev/shm", ec)) return makeTempFolder(prefix);
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path p = fs::path("/dev/shm") / ("tallowfen-test-" + prefix + std::to_string(rd()));
+        if (fs::create_directory(p, ec)) return p.string();
+    }
+    return makeTempFolder(prefix);
+}
+
 void writeFile(const std::string& path, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

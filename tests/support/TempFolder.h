@@ -7,6 +7,10 @@ namespace testsupport {
 // A new empty folder under the system temp folder; the caller removes it (or the test
 // main removes the whole test HOME at exit).
 std::string makeTempFolder(const std::string& prefix);
+// The same on a memory file system ("/dev/shm") when there is one, else as makeTempFolder:
+// for a test that makes and removes many thousands of files, which a disk's journal and
+// discards would stretch to minutes. The caller removes it (it lies outside the test HOME).
+std::string makeMemoryFolder(const std::string& prefix);
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
@@ -19,7 +23,7 @@ bool makeFifo(const std::string& path);
 void releasePipeReaders(const std::string& path);
 // What a safe write of `path` leaves when its program is killed half-way: a file holding
 // `bytes` at the temporary name platform::safeWriteFile itself picked for that write
-// ("<path>.<six letters>.tmp"; the folder must exist). Answers the file's path.
+// ("<path>.tallowfen-write-<six letters>.tmp"; the folder must exist). Answers the file's path.
 std::string leaveKilledSafeWrite(const std::string& path, const std::string& bytes);
 
 } // namespace testsupport
