@@ -194,6 +194,17 @@ float View::getTextHeight(const std::string& text, int slot, float wrapWidth) {
     return height;
 }
 
+int View::getLetterHeight(const std::string& text, int slot) const {
+    if (slot < 0 || slot >= kFontSlotCount || !fonts_[static_cast<size_t>(slot)].isLoaded()) return 0;
+    const GuiFont& font = fonts_[static_cast<size_t>(slot)];
+    int tallest = 0;
+    for (char ch : text) {
+        const GuiGlyph* g = font.glyph(static_cast<unsigned char>(ch));
+        if (g && g->rows > 0) tallest = std::max(tallest, g->top);
+    }
+    return tallest;
+}
+
 std::string View::fitText(const std::string& text, int slot, float maxWidth) {
     if (getTextWidth(text, slot) <= maxWidth) return text;
     size_t keep = text.size();
