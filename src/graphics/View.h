@@ -617,6 +617,9 @@ public:
     static float fontScaleFor(int width, int height, double textSize);
     // Screen fractions; a slot that is not loaded measures 0.
     float getFontHeight(int slot) const;
+    // The height a row of the slot's text needs to show every glyph whole: the line height,
+    // or more where a glyph (an underscore, a descender) hangs below the line.
+    float getFontRowHeight(int slot) const;
     float getTextWidth(const std::string& text, int slot);
     float getTextHeight(const std::string& text, int slot, float wrapWidth);
     // How many pixels the text's tallest letter stands above its baseline in the slot (its
