@@ -1,5 +1,6 @@
 // The file browser's layout, in pixels of the screen: x from 20, the top row at y 20, one
-// line (L) the default font's height. Row 0: the edit box (save mode) from 20 to 620, then
+// row (L) the default font's full height (down to its lowest glyph, so an underscore in a
+// name shows) and a pixel above and below. Row 0: the edit box (save mode) from 20 to 620, then
 // the accept button (70 wide) and "Cancel" (70 wide, 10 after it). Row 3: "Folders:" at x
 // 20 and "Files:" at x 180, each with a column of 150-pixel buttons below it; the files
 // continue in further columns 150 pixels apart when the next button would reach below
@@ -69,7 +70,7 @@ struct FileBrowserState {
     std::string nameShown;  // what the edit box was last given
 };
 
-// One pass's layout: the screen and a line of the font in pixels.
+// One pass's layout: the screen and a row of the font in pixels.
 struct FileBrowserLayout {
     float W;
     float H;
@@ -170,7 +171,8 @@ void showFileBrowser(View& v, std::string& answer, const std::string& folder, co
             cancelled = true;
         }
         const float H = static_cast<float>(std::max(1, v.height()));
-        const FileBrowserLayout p{static_cast<float>(std::max(1, v.width())), H, v.getFontHeight(kBrowserFont) * H};
+        const FileBrowserLayout p{static_cast<float>(std::max(1, v.width())), H,
+                                  v.getFontRowHeight(kBrowserFont) * H + 2.0f};
         if (showBrowserButtons(v, p, s, buttonText, saveMode, answer, cancelled)) done = true;
         const float labelTop = kBrowserMargin + 3.0f * p.L;
         showBrowserFolders(v, p, s, folder, extension, labelTop);

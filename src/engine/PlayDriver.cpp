@@ -280,6 +280,17 @@ std::string parseOneText(Command& command, std::vector<Token>& args) {
     return "";
 }
 
+// expect-text-height "<text>" <pixels> (a whole number from 1 to 200)
+std::string parseTextHeightArguments(Command& command, std::vector<Token>& args) {
+    double pixels = 0.0;
+    if (args.size() != 2 || !args[0].quoted || args[0].text.empty() || args[1].quoted ||
+        !parseNumber(args[1].text, pixels) || pixels != std::floor(pixels) || pixels < 1.0 || pixels > 200.0)
+        return "expect-text-height needs a non-empty text in quotes and a whole number of pixels from 1 to 200";
+    command.text = args[0].text;
+    command.pixels = static_cast<int>(pixels);
+    return "";
+}
+
 // expect "<condition>" [on "<actor>"]
 std::string parseExpectArguments(Command& command, std::vector<Token>& args) {
     if (args.empty() || !args[0].quoted) return "the condition text in quotes is missing";
@@ -1016,6 +1027,22 @@ Turn runExpectText(View& view, const Command& command, std::string& reason) {
     return Turn::Waiting;
 }
 
+// expect-text-height: a text holding it drawn in the last frame with letters that high.
+Turn runExpectTextHeight(View& view, const Command& command, std::string& reason) {
+    std::string heights;
+    for (const guilayout::FrameItem& item : view.lastFrameDrawList()) {
+        const GuiDrawCommand& c = item.command;
+        if (c.kind != GuiDrawKind::Text || c.text.find(command.text) == std::string::npos) continue;
+        const int height = view.getLetterHeight(c.text, c.font);
+        if (height >= command.pixels) return Turn::Done;
+        heights += (heights.empty() ? "" : ", ") + std::to_string(height) + " px (font " + std::to_string(c.font) + ")";
+    }
+    reason = heights.empty() ? "the last drawn frame drew no text holding \"" + command.text + "\""
+                             : "the texts holding \"" + command.text + "\" stand " + heights + ", less than " +
+                                   std::to_string(command.pixels) + " px";
+    return Turn::Waiting;
+}
+
 // key and hold: the key goes down, and up a pump later (hold: once its seconds are over).
 Turn runKeyOrHold(View& view, const Command& command, std::string&) {
     if (driver->phase == 0) {
@@ -1246,6 +1273,7 @@ constexpr PlayCommand kPlayCommands[] = {
     {"expect-not-drawn", Command::Kind::ExpectNotDrawn, true, parseOneText, runExpectDrawn},
     {"expect-text", Command::Kind::ExpectText, true, parseOneText, runExpectText},
     {"expect-no-text", Command::Kind::ExpectNoText, true, parseOneText, runExpectText},
+    {"expect-text-height", Command::Kind::ExpectTextHeight, true, parseTextHeightArguments, runExpectTextHeight},
     {"check-layout", Command::Kind::CheckLayout, true, parseNoArguments, runCheckLayout},
     {"remember", Command::Kind::Remember, false, parseRememberedName, runRemember},
     {"expect-remembered", Command::Kind::ExpectRemembered, true, parseRememberedName, runExpectRemembered},

@@ -76,6 +76,11 @@
 //   expect-text "<text>"           waits until the last drawn frame's GUI drew a text that
 //                                  holds the text (a line that says something, no region)
 //   expect-no-text "<text>"        waits until it drew none that holds it
+//   expect-text-height "<text>" <pixels>
+//                                  waits until the last drawn frame's GUI drew a text that
+//                                  holds the text with letters at least that many pixels
+//                                  high (its tallest letter above the baseline, in the font
+//                                  it is drawn with); failing, it names the heights drawn
 //   check-layout                   waits until the last drawn frame passes the layout check
 //                                  (graphics/GuiLayoutCheck.h: no text outside the window,
 //                                  past its panel, cut, covered, over another text, crossed
@@ -134,7 +139,7 @@ struct Command {
         Click, Key, Hold, Type, WaitLog, Expect, ExpectMoved, ExpectFile, ExpectShown, ExpectMessage, ExpectCentred, WalkTo,
         Picture, Mark, Wait, Quit, Tap, Press, Release, PressWalk, Wheel, ExpectNear, ExpectStill, ExpectDrawn,
         ExpectNotDrawn, CheckLayout, Remember, ExpectRemembered, ExpectWhole, ExpectError, Point, KeyDown, KeyUp,
-        ExpectText, ExpectNoText
+        ExpectText, ExpectNoText, ExpectTextHeight
     };
     enum class Target { Label, Actor, Ground };
     Kind kind = Kind::Quit;
@@ -152,6 +157,7 @@ struct Command {
     float within = 1.5f;     // walk-to, press-walk, expect-near, expect-still, expect-remembered
     double seconds = 0.0;    // hold, wait, expect-still
     int steps = 0;           // wheel
+    int pixels = 0;          // expect-text-height
     double timeout = 20.0;   // seconds
 };
 

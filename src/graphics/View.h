@@ -46,6 +46,12 @@ class View;
 // Font slots used across the game: the body font and the display font.
 constexpr int kDisplayFont = 5;
 constexpr int kBodyFont = 6;
+// The texts a player reads in a box over the game: the tooltip, the info box's warning and
+// body, the lines of the message, question, trade and steal boxes. Their slot is the one of
+// the game's other running texts (the quest log, the player's lines, the option rows), so
+// they are as large as those at every text size; the body font is the smallest slot, for
+// labels in small cells.
+constexpr int kReadingFont = 3;
 constexpr int kFontSlotCount = 7;
 
 // One of the GUI's three draw layers: the array only grows (by 50 entries at a time) and
@@ -612,8 +618,14 @@ public:
     static float fontScaleFor(int width, int height, double textSize);
     // Screen fractions; a slot that is not loaded measures 0.
     float getFontHeight(int slot) const;
+    // The height a row of the slot's text needs to show every glyph whole: the line height,
+    // or more where a glyph (an underscore, a descender) hangs below the line.
+    float getFontRowHeight(int slot) const;
     float getTextWidth(const std::string& text, int slot);
     float getTextHeight(const std::string& text, int slot, float wrapWidth);
+    // How many pixels the text's tallest letter stands above its baseline in the slot (its
+    // capitals' or ascenders' height, as drawn); 0 for a slot not loaded.
+    int getLetterHeight(const std::string& text, int slot) const;
     // The text when it fits into maxWidth (screen fractions) in the slot, else its longest
     // head (trailing blanks dropped) followed by "..." that fits; "..." alone at the least.
     std::string fitText(const std::string& text, int slot, float maxWidth);

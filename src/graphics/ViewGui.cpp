@@ -33,7 +33,7 @@ constexpr int32_t kSectionGui3 = 363;    // render_GUI_3
 
 constexpr uint32_t kColorFvf = platform::Fvf::Xyz | platform::Fvf::Diffuse;
 constexpr uint32_t kTexturedFvf = platform::Fvf::Xyz | platform::Fvf::Diffuse | platform::Fvf::Tex1;
-constexpr int kTooltipFont = 3;
+constexpr int kTooltipFont = kReadingFont;
 // The tooltip's box: opaque, so the page never shows through its text, and framed.
 constexpr uint32_t kTooltipFill = 0xFF000000u;
 constexpr uint32_t kTooltipOutline = 0xFF808080u;

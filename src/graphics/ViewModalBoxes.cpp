@@ -39,7 +39,7 @@ struct BoxLayout {
     float left = 0, right = 0, top = 0, rowY = 0;
 };
 
-// The widest word of the text in the body font: a word is never broken, so the box is at
+// The widest word of the text in the reading font: a word is never broken, so the box is at
 // least that wide (a folder's path in a crash report, say).
 float widestWord(View& view, const std::string& text) {
     float widest = 0.0f;
@@ -49,7 +49,7 @@ float widestWord(View& view, const std::string& text) {
         if (start == std::string::npos) break;
         size_t end = text.find_first_of(" \n\t", start);
         if (end == std::string::npos) end = text.size();
-        widest = std::max(widest, view.getTextWidth(text.substr(start, end - start), kBodyFont));
+        widest = std::max(widest, view.getTextWidth(text.substr(start, end - start), kReadingFont));
         at = end;
     }
     return widest;
@@ -69,7 +69,7 @@ BoxLayout layoutBox(View& view, const std::string& title, const std::string& tex
     const float maxW = std::max(s * 340 / W, std::min(widest, 1.0f - 6 * b.padX));
     const float contentW = std::max(maxW, view.getTextWidth(title, kDisplayFont));
     const float boxW = contentW + 2 * b.padX;
-    const float textH = view.getTextHeight(text, kBodyFont, maxW);
+    const float textH = view.getTextHeight(text, kReadingFont, maxW);
     const float contentH = std::min(b.fh5 + textH, 0.9f);
     const float boxH = b.fh5 + 2 * b.padY + contentH;
     b.top = std::max(s * 10 / H, 0.5f - boxH / 2);
@@ -77,7 +77,7 @@ BoxLayout layoutBox(View& view, const std::string& title, const std::string& tex
     b.right = b.left + boxW;
     view.drawRect(b.left - b.padX, b.top - b.padY, b.right + b.padX, b.top + boxH, 0xFF685745u, 0xFF1A0F04u);
     view.drawText(b.left + b.padX, b.top - b.padY, title, kDisplayFont, false, false, 0xFFA5A62Eu, 0);
-    view.drawTextBox(b.left + b.padX, b.top + b.fh5, b.right, b.top + contentH, text, kBodyFont, 0x80FFFFFFu);
+    view.drawTextBox(b.left + b.padX, b.top + b.fh5, b.right, b.top + contentH, text, kReadingFont, 0x80FFFFFFu);
     b.rowY = b.top + contentH + b.padY;
     return b;
 }

@@ -3,7 +3,8 @@
 // wrapped heights are measured from the glyphs' 16.16 advances and cached per text (heights
 // also per wrap width). A Text command is drawn from one texture holding the whole string,
 // made on first use (coverage ORed into a BGRA image in main memory, uploaded as one level)
-// and kept while it keeps being drawn; strings unused for 500 frames are freed. Only bytes
+// and kept while it keeps being drawn (a line's texture holds the glyphs that hang below the
+// line too); strings unused for 500 frames are freed. Only bytes
 // 0..127 are measured and drawn; 128..255 are skipped without advancing. A slot whose file
 // failed to load measures 0 and draws nothing. Main thread only.
 #include <algorithm>
@@ -61,6 +62,22 @@ int64_t widthOf(const GuiFont& font, std::string_view text) {
     int64_t sum = 0;
     for (char c : text) sum += advanceOf(font, static_cast<unsigned char>(c));
     return sum;
+}
+
+// How many pixels the text's glyphs reach below its line: a descender or an underscore
+// may hang below the line height the face's metrics give; 0 when none does. With
+// `wholeOnly`, only the glyphs that begin below the line count (an underscore under a
+// small font's line): such a glyph is lost whole where the next row covers the line's
+// foot, while a descender's tip there leaves its letter readable.
+int overhangOf(const GuiFont& font, std::string_view text, bool wholeOnly = false) {
+    int lowest = font.lineHeight;
+    for (char c : text) {
+        const GuiGlyph* g = font.glyph(static_cast<unsigned char>(c));
+        if (!g || g->rows <= 0) continue;
+        const int firstRow = font.ascender - g->top;
+        if (!wholeOnly || firstRow >= font.lineHeight) lowest = std::max(lowest, firstRow + g->rows);
+    }
+    return lowest - font.lineHeight;
 }
 
 // Lays a text out into lines of at most `limit` (16.16 pixels): lines at "\n", words at " ";
@@ -155,6 +172,15 @@ float View::getFontHeight(int slot) const {
     return static_cast<float>(fonts_[static_cast<size_t>(slot)].lineHeight) / safeSize(height());
 }
 
+float View::getFontRowHeight(int slot) const {
+    if (slot < 0 || slot >= kFontSlotCount) return 0.0f;
+    const GuiFont& font = fonts_[static_cast<size_t>(slot)];
+    if (!font.isLoaded()) return 0.0f;
+    std::string printable;
+    for (char c = ' '; c < 127; ++c) printable += c;
+    return static_cast<float>(font.lineHeight + overhangOf(font, printable)) / safeSize(height());
+}
+
 float View::getTextWidth(const std::string& text, int slot) {
     ProfilerScope section(kSectionTextWidth);
     if (slot < 0 || slot >= kFontSlotCount || !fonts_[static_cast<size_t>(slot)].isLoaded()) return 0.0f;
@@ -192,6 +218,17 @@ float View::getTextHeight(const std::string& text, int slot, float wrapWidth) {
         next = static_cast<uint8_t>((next + 1) % kWrapWidthsPerText);
     }
     return height;
+}
+
+int View::getLetterHeight(const std::string& text, int slot) const {
+    if (slot < 0 || slot >= kFontSlotCount || !fonts_[static_cast<size_t>(slot)].isLoaded()) return 0;
+    const GuiFont& font = fonts_[static_cast<size_t>(slot)];
+    int tallest = 0;
+    for (char ch : text) {
+        const GuiGlyph* g = font.glyph(static_cast<unsigned char>(ch));
+        if (g && g->rows > 0) tallest = std::max(tallest, g->top);
+    }
+    return tallest;
 }
 
 std::string View::fitText(const std::string& text, int slot, float maxWidth) {
@@ -257,7 +294,8 @@ bool View::makeTextTexture(const GuiDrawCommand& c, TextTexture& out) {
     if (singleLine) {
         const int textWidth = static_cast<int>(widthOf(font, c.text) >> 16);
         right = textWidth;
-        bottom = font.lineHeight;
+        // The glyphs that hang below the line are part of it: the texture keeps them.
+        bottom = font.lineHeight + overhangOf(font, c.text);
         if (c.centerX) {
             left -= textWidth / 2;
             right -= textWidth / 2;
@@ -486,18 +524,27 @@ guilayout::TextExtent View::measureTextForLayout(const GuiDrawCommand& c) const 
                 sum += advanceOf(font, static_cast<unsigned char>(ch));
         }
         const float textWidth = static_cast<float>(sum >> 16);
-        const float lineHeight = static_cast<float>(font.lineHeight);
+        // Down to its glyphs that hang whole below the line: an underscore is as much the
+        // text's as its letters.
+        const float inkHeight = static_cast<float>(font.lineHeight + overhangOf(font, c.text, true));
         const float left = c.centerX ? px - static_cast<float>(static_cast<int>(textWidth) / 2) : px;
         const float top = c.centerY ? py - static_cast<float>(font.lineHeight / 2) : py;
-        extent.ink = {left, top, left + textWidth, top + lineHeight};
+        extent.ink = {left, top, left + textWidth, top + inkHeight};
         return extent;
     }
     const int64_t limit = static_cast<int64_t>(static_cast<double>(c.points[1].x - c.points[0].x) * w * 65536.0 + 100);
     int64_t widest = 0;
-    const int height = layoutWrapped(font, c.text, limit, [&](std::string_view word, int64_t pen, int) {
+    int lastTop = -1, lastOverhang = 0;  // the last line with words, and how far they hang below it
+    const int height = layoutWrapped(font, c.text, limit, [&](std::string_view word, int64_t pen, int lineTop) {
         widest = std::max(widest, pen + widthOf(font, word));
+        if (lineTop != lastTop) lastOverhang = 0;
+        lastTop = lineTop;
+        lastOverhang = std::max(lastOverhang, overhangOf(font, word, true));
     });
-    extent.ink = {px, py, px + static_cast<float>(widest >> 16), py + static_cast<float>(height)};
+    // The last line's glyphs that hang whole below it are the text's too (a line above
+    // hangs only into the next line).
+    const int lowest = std::max(height, lastTop + font.lineHeight + lastOverhang);
+    extent.ink = {px, py, px + static_cast<float>(widest >> 16), py + static_cast<float>(lowest)};
     extent.boxed = true;
     extent.box = {px, py, px + (c.points[1].x - c.points[0].x) * w, py + (c.points[1].y - c.points[0].y) * h};
     return extent;

@@ -1,5 +1,5 @@
 // The info box: the tooltip of every game window and of the menu pages. It measures its
-// body text in the small font (at most 200 px wide, or the title's width when that is
+// body text in the reading font (at most 200 px wide, or the title's width when that is
 // larger), places itself beside the point and keeps on the screen, and queues into draw
 // layer 2 so that it lies over whatever the caller draws.
 #include <algorithm>
@@ -26,7 +26,7 @@ constexpr uint32_t kTextColour = 0x80ffffffu;
 
 // The box's content width: the body text's, at most 200 px, or the title's where wider.
 float contentWidth(View& view, const std::string& shownTitle, const std::string& shownText, float pxW) {
-    const float width = std::min(view.getTextWidth(shownText, kBodyFont), kMaxBodyWidth * pxW);
+    const float width = std::min(view.getTextWidth(shownText, kReadingFont), kMaxBodyWidth * pxW);
     return std::max(width, view.getTextWidth(shownTitle, kDisplayFont));
 }
 
@@ -60,11 +60,11 @@ void drawInfoBox(const std::string& title, const std::string& text, float x, flo
     const float padY = infobox::kPad * pxH;
 
     const float w = infobox::contentWidth(view, shownTitle, shownText, pxW) + padX;
-    const float warningHeight = warning.empty() ? 0.0f : view.getTextHeight(warning, kBodyFont, w);
+    const float warningHeight = warning.empty() ? 0.0f : view.getTextHeight(warning, kReadingFont, w);
     // The body starts three pads below the title, or below the title's line where the
     // title's font is taller than that.
     const float titleGap = std::max(3.0f * padY, view.getFontHeight(kDisplayFont)) - 3.0f * padY;
-    const float h = view.getTextHeight(shownText, kBodyFont, w) + 2.0f * padY + warningHeight + titleGap;
+    const float h = view.getTextHeight(shownText, kReadingFont, w) + 2.0f * padY + warningHeight + titleGap;
 
     if (x + w > 1.0f - infobox::kRightMargin * pxW) x = 1.0f - w - infobox::kRightMargin * pxW;
     if (!below) y -= h + padY;
@@ -77,9 +77,9 @@ void drawInfoBox(const std::string& title, const std::string& text, float x, flo
     view.drawText(x, y, shownTitle, kDisplayFont, false, false, infobox::kTitleColour, 0);
     float bodyY = y + 3.0f * padY + titleGap;
     if (!warning.empty()) {
-        view.drawTextBox(x, bodyY, x + w, bodyY + warningHeight, warning, kBodyFont, infobox::kWarningColour);
+        view.drawTextBox(x, bodyY, x + w, bodyY + warningHeight, warning, kReadingFont, infobox::kWarningColour);
         bodyY += warningHeight;
     }
-    view.drawTextBox(x, bodyY, x + w, y + h + padY, shownText, kBodyFont, infobox::kTextColour);
+    view.drawTextBox(x, bodyY, x + w, y + h + padY, shownText, kReadingFont, infobox::kTextColour);
     view.drawLayer = previousLayer;
 }

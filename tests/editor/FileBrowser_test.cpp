@@ -175,6 +175,32 @@ TEST_F(FileBrowser, ManyFilesContinueInColumnsAboveTheBottom) {
     EXPECT_EQ(faults, "");
 }
 
+// An underscore lies below the font's line: each row is tall enough to show it, so the row
+// below never covers it ("fen_test" stays "fen_test"), in the list and in the name box.
+TEST_F(FileBrowser, NamesWithUnderscoresShowWholeInStackedRows) {
+    write("mainmod/maps/editor_run.map");
+    write("mainmod/maps/fen_test.map");
+    write("mainmod/maps/home.map");
+    std::string faults;
+    std::vector<View::ClickRegion> rows;
+    browse(
+        [&](View& v, int pass) {
+            if (pass == 2) typeText("reed_test");
+            if (pass == 3) {
+                faults = layoutFaults();
+                for (const char* name : {"editor_run", "fen_test", "home"}) rows.push_back(*region(name));
+                const float rowPixels = v.getFontRowHeight(0) * pickertest::kScreenH;
+                EXPECT_GT(rowPixels, v.getFontHeight(0) * pickertest::kScreenH) << "the underscore hangs below the line";
+                for (const View::ClickRegion& row : rows) EXPECT_GE(row.y2 - row.y1, rowPixels) << row.label;
+                pressKey(pickertest::kEscapeKey);
+            }
+            return true;
+        },
+        true);
+    EXPECT_EQ(faults, "");
+    EXPECT_EQ(rows.size(), 3u);
+}
+
 TEST_F(FileBrowser, ClearsToGreyAndPassesTheLayoutCheckInSaveMode) {
     write("mainmod/maps/home.map");
     write("mainmod/maps/west/fen.map");

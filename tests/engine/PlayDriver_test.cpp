@@ -221,6 +221,20 @@ TEST(PlayDriverScript, ReadsTheTextExpectations) {
     EXPECT_EQ(script.commands[1].text, "Update Tallowfen!");
 }
 
+TEST(PlayDriverScript, ReadsATextsLetterHeightWithItsTimeout) {
+    const playdriver::Script script =
+        parseScript("expect-text-height \"gold pieces?\" 10\nexpect-text-height \"Flat bread\" 11 timeout 5\n");
+    ASSERT_EQ(script.errorLine, 0) << script.error;
+    ASSERT_EQ(script.commands.size(), 2u);
+    EXPECT_EQ(script.commands[0].kind, Command::Kind::ExpectTextHeight);
+    EXPECT_EQ(script.commands[0].text, "gold pieces?");
+    EXPECT_EQ(script.commands[0].pixels, 10);
+    EXPECT_EQ(script.commands[0].timeout, 20.0);
+    EXPECT_EQ(script.commands[1].text, "Flat bread");
+    EXPECT_EQ(script.commands[1].pixels, 11);
+    EXPECT_EQ(script.commands[1].timeout, 5.0);
+}
+
 TEST(PlayDriverScript, ReadsTheLayoutCheckWithItsTimeout) {
     const playdriver::Script script = parseScript("check-layout\ncheck-layout timeout 3\n");
     ASSERT_EQ(script.errorLine, 0) << script.error;
@@ -387,6 +401,14 @@ TEST(PlayDriverScript, ABadLineStopsTheScriptWithItsNumberAndReason) {
         {"expect-drawn minimap", "in quotes"},
         {"expect-not-drawn \"\"", "non-empty"},
         {"check-layout \"title\"", "no arguments"},
+        {"expect-text-height \"Buy\"", "whole number of pixels"},
+        {"expect-text-height Buy 10", "whole number of pixels"},
+        {"expect-text-height \"\" 10", "whole number of pixels"},
+        {"expect-text-height \"Buy\" 0", "whole number of pixels"},
+        {"expect-text-height \"Buy\" 10.5", "whole number of pixels"},
+        {"expect-text-height \"Buy\" 201", "whole number of pixels"},
+        {"expect-text-height \"Buy\" nan", "whole number of pixels"},
+        {"expect-text-height \"Buy\" \"10\"", "whole number of pixels"},
         {"remember", "one word"},
         {"remember \"start\"", "one word"},
         {"remember a b", "one word"},

@@ -41,10 +41,10 @@ protected:
         for (size_t i = 1; i < queued.size(); ++i) box.texts.push_back(queued[i]);
         return box;
     }
-    // A text whose width in the body font passes the given px.
+    // A text whose width in the reading font passes the given px.
     std::string textWiderThan(float px) {
         std::string text = "Lorem";
-        while (view->getTextWidth(text, kBodyFont) <= px * pxW()) text += " ipsum dolor";
+        while (view->getTextWidth(text, kReadingFont) <= px * pxW()) text += " ipsum dolor";
         return text;
     }
 };
@@ -61,7 +61,7 @@ TEST_F(InfoBoxTest, ColoursOrderAndTheCallersLayer) {
     EXPECT_FLOAT_EQ(box.texts[0].points[0].x, 0.3f);
     EXPECT_FLOAT_EQ(box.texts[0].points[0].y, 0.5f);
     EXPECT_EQ(box.texts[1].text, "A sharp blade.");
-    EXPECT_EQ(box.texts[1].font, 6);
+    EXPECT_EQ(box.texts[1].font, kReadingFont);
     EXPECT_EQ(box.texts[1].outlineColor, 0x80ffffffu);
     // The body starts three pads below the title's top, or below the title's line when
     // that is taller.
@@ -93,7 +93,7 @@ TEST_F(InfoBoxTest, WidthFromTheCappedTextOrTheWiderTitle) {
          view->getTextWidth(longTitle, kDisplayFont) + 10.0f * pxW()},
         {"text of 600 px wraps at 200", "Scroll", wide, 200.0f * pxW() + 10.0f * pxW()},
         {"short text and title", "Key", "Opens the gate.",
-         std::max(view->getTextWidth("Opens the gate.", kBodyFont), view->getTextWidth("Key", kDisplayFont)) +
+         std::max(view->getTextWidth("Opens the gate.", kReadingFont), view->getTextWidth("Key", kDisplayFont)) +
              10.0f * pxW()},
     };
     for (const Case& c : cases) {
@@ -105,7 +105,7 @@ TEST_F(InfoBoxTest, WidthFromTheCappedTextOrTheWiderTitle) {
         // The body wraps at the inner width, down to the box's lower pad.
         const GuiDrawCommand& body = box.texts[1];
         EXPECT_NEAR(body.points[1].x - body.points[0].x, c.innerWidth, 1e-5);
-        const float h = view->getTextHeight(c.text, kBodyFont, c.innerWidth) + 20.0f * pxH() + titleGap();
+        const float h = view->getTextHeight(c.text, kReadingFont, c.innerWidth) + 20.0f * pxH() + titleGap();
         EXPECT_NEAR(box.rect.points[1].y - box.rect.points[0].y, h + 20.0f * pxH(), 1e-5);
         EXPECT_NEAR(body.points[1].y, box.rect.points[1].y, 1e-5);
     }
@@ -113,9 +113,9 @@ TEST_F(InfoBoxTest, WidthFromTheCappedTextOrTheWiderTitle) {
 
 TEST_F(InfoBoxTest, PlacementBesideThePointAndOnTheScreen) {
     const std::string text = "Restores some health.";
-    const float w = std::max(view->getTextWidth(text, kBodyFont), view->getTextWidth("Potion", kDisplayFont)) +
+    const float w = std::max(view->getTextWidth(text, kReadingFont), view->getTextWidth("Potion", kDisplayFont)) +
                     10.0f * pxW();
-    const float h = view->getTextHeight(text, kBodyFont, w) + 20.0f * pxH() + titleGap();
+    const float h = view->getTextHeight(text, kReadingFont, w) + 20.0f * pxH() + titleGap();
     const float padX = 10.0f * pxW(), padY = 10.0f * pxH();
     struct Case {
         const char* name;
@@ -155,11 +155,11 @@ TEST_F(InfoBoxTest, AWarningGoesBetweenTitleAndTextAsGiven) {
     ASSERT_EQ(warned.texts.size(), 3u);
     const GuiDrawCommand& shown = warned.texts[1];
     EXPECT_EQ(shown.text, warning) << "the warning keeps its macros";
-    EXPECT_EQ(shown.font, 6);
+    EXPECT_EQ(shown.font, kReadingFont);
     EXPECT_EQ(shown.outlineColor, 0xffff4040u);
-    const float w = std::max(view->getTextWidth(text, kBodyFont), view->getTextWidth("Axe", kDisplayFont)) +
+    const float w = std::max(view->getTextWidth(text, kReadingFont), view->getTextWidth("Axe", kDisplayFont)) +
                     10.0f * pxW();
-    const float warningHeight = view->getTextHeight(warning, kBodyFont, w);
+    const float warningHeight = view->getTextHeight(warning, kReadingFont, w);
     EXPECT_NEAR(shown.points[0].y, 0.3f + 30.0f * pxH() + titleGap(), 1e-6);
     EXPECT_NEAR(shown.points[1].x - shown.points[0].x, w, 1e-5);
     EXPECT_NEAR(warned.texts[2].points[0].y, plain.texts[1].points[0].y + warningHeight, 1e-6);
