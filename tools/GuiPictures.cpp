@@ -1039,6 +1039,12 @@ Canvas talentButton(int kind) {
 
 // ---------------------------------------------------------------- world map
 
+// The compass rose in picture pixels of the 1024-pixel world map: its middle, and how far
+// it reaches from it (the needles 60 down and across, the "N" over the north needle up to
+// about 88).
+constexpr float kRoseX = 900.0f, kRoseY = 800.0f;
+constexpr float kRoseAcross = 60.0f, kRoseAbove = 88.0f, kRoseBelow = 60.0f;
+
 Canvas worldMap() {
     constexpr int S = 1024;
     Canvas c(S, S);
@@ -1085,8 +1091,9 @@ Canvas worldMap() {
         for (size_t i = 0; i + 1 < track.size(); i += 2)
             pen.fill(segment(track[i].x, track[i].y, track[i + 1].x, track[i + 1].y, 1.6f), withAlpha(hex(0x6b4a22), 0.7f));
     }
-    // Compass rose in the lower right.
-    const float cx = 900, cy = 900;
+    // Compass rose in the lower right, inside the part the world map shows (its picture is
+    // 1.34 screen heights tall, so about an eighth of it lies past the top and the bottom).
+    const float cx = kRoseX, cy = kRoseY;
     pen.fill(ring(circle(cx, cy, 52), 1.5f), withAlpha(kInk, 0.8f));
     for (int i = 0; i < 4; ++i) {
         const float a = kPi / 2 * i - kPi / 2;
@@ -2492,6 +2499,12 @@ bool endsWith(const std::string& s, const char* tail) {
 
 } // namespace
 } // namespace guipictures
+
+PictureArea worldMapCompassArea() {
+    using namespace guipictures;
+    constexpr float S = 1024.0f;
+    return {(kRoseX - kRoseAcross) / S, (kRoseY - kRoseAbove) / S, (kRoseX + kRoseAcross) / S, (kRoseY + kRoseBelow) / S};
+}
 
 std::vector<std::string> guiPictureNames() {
     std::vector<std::string> names;

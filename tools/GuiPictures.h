@@ -19,3 +19,10 @@ bool writeGuiPictures(const std::string& root, const std::vector<ContentRow>& ro
 
 // The paths (relative to the game folder) this tool knows how to draw.
 std::vector<std::string> guiPictureNames();
+
+// The part of the world map picture (mainmod/mainmap/back.jpg) its compass rose takes, its
+// "N" included, in fractions of the picture's width and height.
+struct PictureArea {
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+};
+PictureArea worldMapCompassArea();

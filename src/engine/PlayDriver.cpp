@@ -1186,6 +1186,7 @@ Turn runCheckLayout(View& view, const Command&, std::string& reason) {
     guilayout::Frame frame{view.width(), view.height(), view.lastFrameDrawList(), {}};
     if (capture.width == frame.width && capture.height == frame.height) frame.bgra = std::move(capture.pixels);
     frame.tooltipForControl = view.lastFrameTooltipControl(frame.tooltipControl);
+    frame.tooltipClearOf = view.lastFrameTooltipClearOf();
     const std::vector<guilayout::Fault> faults =
         guilayout::checkFrame(frame, [&view](const GuiDrawCommand& c) { return view.measureTextForLayout(c); });
     if (faults.empty()) return Turn::Done;

@@ -309,6 +309,12 @@ void difficultyChooser(GameMenu& menu, bool rowForm, float x, float& y) {
             left += labelWidths[i] + gap;
         }
     }
+    // The names' buttons with their labels (a label wider than its button reaches out of
+    // both sides, a font taller than it above and below); a name's description stands
+    // beside them, over none of them.
+    float namesLeft = 1.0f, namesTop = 1.0f, namesRight = 0.0f, namesBottom = 0.0f;
+    int hovered = -1;
+    const float halfLine = v.getFontHeight(kDisplayFont) / 2;
     for (int i = 0; i < 4; ++i) {
         const DifficultyEntry& entry = kDifficulties[i];
         const std::string& name = config.*entry.name;
@@ -318,12 +324,29 @@ void difficultyChooser(GameMenu& menu, bool rowForm, float x, float& y) {
         const float y1 = rowForm ? top : top + down(v, 40.0f * static_cast<float>(i));
         float x2 = x1 + (rowForm ? labelWidths[i] : across(v, 100.0f));
         const float y2 = y1 + down(v, 20.0f);
-        const float left = x1;
         if (v.menuButton(x1, y1, x2, y2, text, kDisplayFont, chosen ? kWhite : kUnchosenColour, kWhite, kMenuClick, ""))
             menu.difficulty = entry.value;
         widenToLabel(v, x1, x2, text, kDisplayFont);
-        if (v.isMouseOver(x1, y1, x2, y2))
-            drawInfoBox(name, config.*entry.description, left + across(v, 150.0f), y1, true, "");
+        if (v.isMouseOver(x1, y1, x2, y2)) hovered = i;
+        namesLeft = std::min(namesLeft, x1);
+        namesRight = std::max(namesRight, x2);
+        namesTop = std::min({namesTop, y1, (y1 + y2) / 2 - halfLine});
+        namesBottom = std::max({namesBottom, y2, (y1 + y2) / 2 + halfLine});
+    }
+    if (hovered >= 0) {
+        // In the column 150 pixels right of the buttons' left edge, or right of the widest
+        // name where that reaches further: hanging from the hovered name's top, or for the
+        // lower two names rising from its bottom (the box is as tall as its text, and the
+        // window ends below them). In the row above the row, from the hovered name's left.
+        // The box reaches 10 pixels out of its text.
+        const DifficultyEntry& entry = kDifficulties[hovered];
+        const float nameTop = top + down(v, 40.0f * static_cast<float>(hovered));
+        const bool below = !rowForm && hovered < 2;
+        const float boxX = rowForm ? rowLefts[hovered] + across(v, 10.0f)
+                                   : std::max(x + across(v, 150.0f), namesRight + across(v, 20.0f));
+        const float boxY = rowForm ? namesTop - down(v, 10.0f) : below ? nameTop : nameTop + down(v, 20.0f);
+        drawInfoBox(config.*entry.name, config.*entry.description, boxX, boxY, below, "");
+        v.keepTooltipClearOf(namesLeft, namesTop, namesRight, namesBottom);
     }
     if (!rowForm) y = top + down(v, 40.0f * 4);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <utility>
 
 namespace guilayout {
 namespace {
@@ -356,6 +357,7 @@ std::string Fault::describe() const {
     case FaultKind::Overprint: what = "overprint"; break;
     case FaultKind::LowContrast: what = "low contrast"; break;
     case FaultKind::RuleThrough: what = "line through"; break;
+    case FaultKind::TooltipOver: what = "tooltip over what it keeps clear of"; break;
     }
     std::string line = what + ": \"" + shortText(text) + "\" " + describeRect(rect);
     if (kind == FaultKind::Overprint) {
@@ -369,6 +371,42 @@ std::string Fault::describe() const {
     }
     return line;
 }
+
+namespace {
+
+// A tooltip's box over the control it explains, or over a part of the window the frame
+// keeps clear of tooltips: one fault a box, told by the first of its texts.
+void tooltipOverFaults(const Frame& frame, const std::vector<TextItem>& texts, std::vector<Fault>& faults) {
+    std::vector<std::pair<PixelRect, std::string>> parts;
+    if (frame.tooltipForControl) parts.emplace_back(frame.tooltipControl, "the control it explains");
+    for (const PixelRect& part : frame.tooltipClearOf) parts.emplace_back(part, "a part kept clear of tooltips");
+    if (parts.empty()) return;
+    const float w = static_cast<float>(std::max(1, frame.width)), h = static_cast<float>(std::max(1, frame.height));
+    for (size_t i = 0; i < frame.items.size(); ++i) {
+        const GuiDrawCommand& c = frame.items[i].command;
+        if (c.role != GuiDrawRole::Tooltip || c.kind != GuiDrawKind::Rect) continue;
+        const Shape box = shapeOf(c, w, h);
+        if (!box.present) continue;
+        for (const auto& [part, what] : parts) {
+            if (!overlaps(box.rect, part)) continue;
+            Fault fault;
+            fault.kind = FaultKind::TooltipOver;
+            for (const TextItem& t : texts) {
+                const GuiDrawCommand& tc = frame.items[t.index].command;
+                if (t.index > i && tc.role == GuiDrawRole::Tooltip && overlaps(t.extent.ink, box.rect)) {
+                    fault.text = tc.text;
+                    break;
+                }
+            }
+            fault.other = what + " " + describeRect(part);
+            fault.rect = box.rect;
+            faults.push_back(std::move(fault));
+            break;
+        }
+    }
+}
+
+} // namespace
 
 std::vector<Fault> checkFrame(const Frame& frame, const TextMeasure& measure) {
     std::vector<Fault> faults;
@@ -567,6 +605,7 @@ std::vector<Fault> checkFrame(const Frame& frame, const TextMeasure& measure) {
             report(FaultKind::LowContrast, colour, ratio);
         }
     }
+    tooltipOverFaults(frame, texts, faults);
     return faults;
 }
 

@@ -34,8 +34,11 @@
 //     (the page shows through the tooltip's text); under an opaque one its contrast is
 //     judged against the page, as the pixels there are the tooltip's;
 //   - covered by its own tooltip: a page text of the control the tooltip explains (the
-//     frame names the control and its label) under the tooltip's box. Measuring is the caller's: the view measures with the font a
-// text is drawn with (View::measureTextForLayout); tests may give their own. Any thread.
+//     frame names the control and its label) under the tooltip's box;
+//   - tooltip over: a tooltip's box (told by its text) over the control it explains or over
+//     a part of the window the frame keeps clear of tooltips (the minimap's corner).
+// Measuring is the caller's: the view measures with the font a text is drawn with
+// (View::measureTextForLayout); tests may give their own. Any thread.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -72,11 +75,14 @@ struct Frame {
     // The control the frame's tooltip explains with its label, when it names one.
     bool tooltipForControl = false;
     PixelRect tooltipControl{};
+    // The parts of the window the frame's tooltips keep clear of (the minimap in its corner,
+    // a list of names one of them describes).
+    std::vector<PixelRect> tooltipClearOf{};
 };
 
 using TextMeasure = std::function<TextExtent(const GuiDrawCommand&)>;
 
-enum class FaultKind { OutsideWindow, CutByBox, PastPanel, Covered, Overprint, LowContrast, RuleThrough };
+enum class FaultKind { OutsideWindow, CutByBox, PastPanel, Covered, Overprint, LowContrast, RuleThrough, TooltipOver };
 
 struct Fault {
     FaultKind kind = FaultKind::Overprint;

@@ -460,6 +460,10 @@ public:
     // its label, and the tooltip stands clear of it (below it, or above where the window
     // leaves no room below).
     void setTooltip(const std::string& text, float x1, float y1, float x2, float y2);
+    // A part of the screen (fractions) that this frame's tooltip keeps clear of, as it
+    // keeps clear of the window's edges: the minimap in its corner. The tooltip moves out
+    // to its left, or below it where the window leaves no room to its left.
+    void keepTooltipClearOf(float x1, float y1, float x2, float y2);
     // The picture's size as fractions of the screen; 0 without one or when it fails to load.
     float getImageWidth(LoadedTexture* texture);
     float getImageHeight(LoadedTexture* texture);
@@ -527,6 +531,9 @@ public:
         control = lastTooltipControl_;
         return lastHasTooltipControl_;
     }
+    // While recording: the parts of the last drawn frame its tooltip kept clear of, in
+    // pixels (keepTooltipClearOf).
+    const std::vector<guilayout::PixelRect>& lastFrameTooltipClearOf() const { return lastTooltipClearOf_; }
     // Where a Text command's letters lie in pixels, measured with its font as it is drawn.
     guilayout::TextExtent measureTextForLayout(const GuiDrawCommand& command) const;
     // GUI passes since the program started (each drawn frame, a modal box's included).
@@ -685,6 +692,11 @@ private:
     float tooltipControl_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     bool lastHasTooltipControl_ = false;
     guilayout::PixelRect lastTooltipControl_;
+    // What the frame's tooltip keeps clear of (fractions), and the last drawn frame's (pixels).
+    std::vector<guilayout::PixelRect> tooltipClearOf_, lastTooltipClearOf_;
+    // The frame's tooltip on its box, beside the mouse or its control, clear of the window's
+    // edges and of tooltipClearOf_; notes the control for the layout check.
+    void queueTooltip();
     uint64_t guiPasses_ = 0;
     // The scene graph and the shared state blocks of its nodes (ViewScene.cpp).
     void makeSceneGraph();

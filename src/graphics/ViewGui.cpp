@@ -260,7 +260,6 @@ void View::renderGui() {
             }
     }
     frameItems_.clear();
-    const float w = safeSize(width()), h = safeSize(height());
     profiler.beginSection(kSectionGui1);
     if (device) device->setRenderState(platform::RenderState::Lighting, 0);
     suspendFog();
@@ -300,6 +299,22 @@ void View::renderGui() {
     sliderCounter = 0;
 
     profiler.beginSection(kSectionGui3);
+    queueTooltip();
+    executeDrawLayer(2);
+    drawLayer = 0;
+    drawRole = GuiDrawRole::Page;
+    if (recordingRegions_) lastFrameItems_.swap(frameItems_);
+    resumeFog();
+    purgeTextTextures(500);
+    profiler.endSection();
+}
+
+// The frame's tooltip on its opaque box: below what it explains (the control with its label,
+// else the pointer), above it where the window ends first, inside the window when neither
+// fits; then out of every part it keeps clear of, to that part's left, or below it where
+// the window leaves no room to the left.
+void View::queueTooltip() {
+    const float w = safeSize(width()), h = safeSize(height());
     bool hasControl = false;
     guilayout::PixelRect control;
     if (!tooltip.empty()) {
@@ -307,7 +322,6 @@ void View::renderGui() {
         const float tw = std::min(getTextWidth(tooltip, kTooltipFont), maxWidth);
         const float th = getTextHeight(tooltip, kTooltipFont, tw);
         const float padX = kTooltipPad / w, padY = kTooltipPad / h;
-        // What it must stand clear of: the control with its label, else the pointer.
         float clearTop = static_cast<float>(mouseY) / h;
         float clearBottom = static_cast<float>(mouseY + kPointerPixels) / h;
         if (tooltipHasControl_) {
@@ -316,13 +330,19 @@ void View::renderGui() {
             clearTop = std::min(clearTop, tooltipControl_[1]);
             clearBottom = std::max(clearBottom, tooltipControl_[3]);
         }
-        // Below it; above it where the window ends first; inside the window when neither fits.
         float y = clearBottom + 2 * padY;
         if (y + th + padY > 1.0f) y = clearTop - 2 * padY - th;
         if (y - padY < 0.0f) y = std::max(padY, 1.0f - th - padY);
         float x = static_cast<float>(mouseX) / w + padX;
         if (x + tw + padX > 1.0f) x = 1.0f - tw - padX;
         x = std::max(x, padX);
+        for (const guilayout::PixelRect& part : tooltipClearOf_) {
+            if (x - padX >= part.right || x + tw + padX <= part.left || y - padY >= part.bottom ||
+                y + th + padY <= part.top)
+                continue;
+            if (part.left - tw - 3 * padX >= 0.0f) x = part.left - tw - 2 * padX;
+            else y = std::min(part.bottom + 2 * padY, std::max(padY, 1.0f - th - padY));
+        }
         drawRole = GuiDrawRole::Tooltip;
         drawRect(x - padX, y - padY, x + tw + padX, y + th + padY, kTooltipOutline, kTooltipFill);
         drawTextBox(x, y, x + tw, y + th, tooltip, kTooltipFont, 0xFFC8C8C8u);
@@ -331,15 +351,12 @@ void View::renderGui() {
     if (recordingRegions_) {
         lastHasTooltipControl_ = hasControl;
         lastTooltipControl_ = control;
+        lastTooltipClearOf_.clear();
+        for (const guilayout::PixelRect& part : tooltipClearOf_)
+            lastTooltipClearOf_.push_back({part.left * w, part.top * h, part.right * w, part.bottom * h});
     }
+    tooltipClearOf_.clear();
     tooltip.clear();
-    executeDrawLayer(2);
-    drawLayer = 0;
-    drawRole = GuiDrawRole::Page;
-    if (recordingRegions_) lastFrameItems_.swap(frameItems_);
-    resumeFog();
-    purgeTextTextures(500);
-    profiler.endSection();
 }
 
 void View::applyGuiTransform() {

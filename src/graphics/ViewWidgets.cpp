@@ -24,6 +24,8 @@ using viewpixels::safeSize;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr float kHalfPi = 1.5707963705062866f;
+// The most parts one frame's tooltip keeps clear of (the minimap and its buttons take one).
+constexpr size_t kMostTooltipClearParts = 4;
 
 uint32_t (*tickSource)() = nullptr;
 
@@ -107,6 +109,16 @@ void View::setTooltip(const std::string& text, float x1, float y1, float x2, flo
     tooltipControl_[1] = std::min(y1, y2);
     tooltipControl_[2] = std::max(x1, x2);
     tooltipControl_[3] = std::max(y1, y2);
+}
+
+void View::keepTooltipClearOf(float x1, float y1, float x2, float y2) {
+    const guilayout::PixelRect part{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    // Asked once a frame; a frame that ends without its GUI pass must not pile them up.
+    for (const guilayout::PixelRect& kept : tooltipClearOf_)
+        if (kept.left == part.left && kept.top == part.top && kept.right == part.right && kept.bottom == part.bottom)
+            return;
+    if (tooltipClearOf_.size() >= kMostTooltipClearParts) tooltipClearOf_.erase(tooltipClearOf_.begin());
+    tooltipClearOf_.push_back(part);
 }
 
 float View::getImageWidth(LoadedTexture* texture) {

@@ -461,6 +461,15 @@ struct MinimapFit {
 };
 MinimapFit minimapFitOf(const World* world);
 
+// Where the world map picture lies on a screen of the aspect (width over height), in
+// fractions of the screen: 1.34 screen heights tall and as wide, centred, so that it
+// reaches past the top and the bottom (and past the sides of a screen narrower than the
+// picture). What it shows of the picture is the part inside 0 to 1 both ways.
+struct WorldMapPlace {
+    float left = 0.0f, top = 0.0f, right = 1.0f, bottom = 1.0f;
+};
+WorldMapPlace worldMapPlaceOn(float aspect);
+
 // The game windows' tooltip (InfoBox.cpp): a dark box with the title, an optional warning
 // and the wrapped text beside the point (screen fractions), above it or hanging below it,
 // kept on the screen. Queued in the View's draw layer 2 whatever layer the caller draws in.

@@ -163,13 +163,19 @@ void drawFoodCounter(FerrowsGUI& gui, View& v, Actor& player, float pxW, float p
                    0xFF000000u, 0);
     }
     v.drawText(countX, countY, count, kDisplayFont, false, false, food <= 0.0 ? 0xFFFF0000u : kWhite, 0);
-    if (!v.isMouseOver(5.0f * pxW, 1.0f - 55.0f * pxH, 75.0f * pxW, 1.0f - 23.0f * pxH)) return;
+    std::string tip = "Food " + count;
     if (food > 1.0 && ActorHealsOnFood(&player))
-        v.setTooltip("Food " + count + " (regenerating)");
+        tip += " (regenerating)";
     else if (food <= 0.0)
-        v.setTooltip("Food 0. Cannot regenerate health!");
-    else
-        v.setTooltip("Food " + count);
+        tip = "Food 0. Cannot regenerate health!";
+    // The hover zone, and what the tooltip explains and keeps clear of: the icon with the
+    // count beside it (its shadow included), however tall the count's font.
+    const float left = 5.0f * pxW, top = std::min(1.0f - 55.0f * pxH, countY);
+    const float right = std::max(75.0f * pxW, countX + v.getTextWidth(count, kDisplayFont) + 2.0f / screenWidth(v));
+    const float bottom = std::max(1.0f - 23.0f * pxH, countY + v.getFontHeight(kDisplayFont) + 2.0f / screenHeight(v));
+    v.recordClickRegion(tip, 5.0f * pxW, 1.0f - 55.0f * pxH, 75.0f * pxW, 1.0f - 23.0f * pxH);
+    if (v.isMouseOver(5.0f * pxW, 1.0f - 55.0f * pxH, 75.0f * pxW, 1.0f - 23.0f * pxH))
+        v.setTooltip(tip, left, top, right, bottom);
 }
 
 } // namespace

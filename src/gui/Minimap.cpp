@@ -446,6 +446,9 @@ void FerrowsGUI::renderMinimap(float u, float v, bool noClick) {
                         true);
     // The sun and, opposite, the moon on a ring by the time of day.
     drawSunAndMoon(*this, *view, sq, fontScale);
+    // The frame's tooltip (a hovered item's name) stays out of the corner and its buttons.
+    float cornerLeft = 1.0f, cornerBottom = 0.0f;
+    if (minimapCorner(cornerLeft, cornerBottom)) view->keepTooltipClearOf(cornerLeft, 0.0f, 1.0f, cornerBottom);
 }
 
 bool FerrowsGUI::minimapCorner(float& left, float& bottom) const {

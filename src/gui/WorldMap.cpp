@@ -240,6 +240,13 @@ void presentWorldMapFrame(FerrowsGUI& gui, View& v, float fade, float frameSecon
 } // namespace
 } // namespace worldmap
 
+WorldMapPlace worldMapPlaceOn(float aspect) {
+    using namespace worldmap;
+    const float a = aspect > 0.0f ? aspect : 1.0f;
+    return {0.5f - kPictureHeight * 0.5f / a, kPictureTop, 0.5f + kPictureHeight * 0.5f / a,
+            kPictureTop + kPictureHeight};
+}
+
 bool FerrowsGUI::renderWorldMap(const std::string& newArea, float frameSeconds,
                                 std::vector<SinglePlayer::OpenedArea> openedAreas) {
     using namespace worldmap;
@@ -261,8 +268,9 @@ bool FerrowsGUI::renderWorldMap(const std::string& newArea, float frameSeconds,
     const int callerLayer = v.drawLayer;
     if (wf.notice) v.drawLayer = kMapLayer;
     v.drawRect(0.0f, 0.0f, 1.0f, 1.0f, 0, withAlpha(0, wf.fade));
-    v.drawImageRect(0.5f - kPictureHeight * 0.5f / wf.aspect, kPictureTop, 0.5f + kPictureHeight * 0.5f / wf.aspect,
-                    kPictureTop + kPictureHeight, texture(GuiTexture::WorldMapBack), kWhite, wf.fade, nullptr, true);
+    const WorldMapPlace picture = worldMapPlaceOn(wf.aspect);
+    v.drawImageRect(picture.left, picture.top, picture.right, picture.bottom, texture(GuiTexture::WorldMapBack), kWhite,
+                    wf.fade, nullptr, true);
 
     // The close button; the notice's timer.
     if (wf.notice) {

@@ -31,6 +31,7 @@
 #include "graphics/LoadedTexture.h"
 #include "graphics/TextureDecoder.h"
 #include "graphics/View.h"
+#include "gui/FerrowsGUI.h"
 #include "sound/SoundSample.h"
 #include "support/TempFolder.h"
 #include "world/World.h"
@@ -377,6 +378,29 @@ TEST(MainContentPictures, GeneratorDrawsTheCommittedFilesAgain) {
     EXPECT_EQ(files, drawn.size());
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
+}
+
+// The world map shows its picture 1.34 window heights tall, so a strip of it lies past the
+// top and the bottom (and past the sides of a window narrower than 1.34:1): the compass rose
+// drawn on it stands whole inside the window, at the play tests' 16:9, the launcher's
+// smallest 4:3 and a 5:4 window.
+TEST(MainContentPictures, WorldMapCompassShowsWholeInEveryWindow) {
+    const PictureArea rose = worldMapCompassArea();
+    ASSERT_LT(rose.left, rose.right);
+    ASSERT_LT(rose.top, rose.bottom);
+    const struct {
+        int width, height;
+    } windows[] = {{1280, 720}, {1024, 768}, {1280, 1024}};
+    for (const auto& window : windows) {
+        const WorldMapPlace place = worldMapPlaceOn(static_cast<float>(window.width) / static_cast<float>(window.height));
+        const auto across = [&](float f) { return place.left + f * (place.right - place.left); };
+        const auto down = [&](float f) { return place.top + f * (place.bottom - place.top); };
+        const std::string size = std::to_string(window.width) + "x" + std::to_string(window.height);
+        EXPECT_GE(across(rose.left), 0.0f) << size;
+        EXPECT_LE(across(rose.right), 1.0f) << size;
+        EXPECT_GE(down(rose.top), 0.0f) << size;
+        EXPECT_LE(down(rose.bottom), 1.0f) << size << ": the rose ends " << down(rose.bottom) << " window heights down";
+    }
 }
 
 TEST(MainContentPictures, TableRowsAreCheckedAndUnknownPicturesRefused) {

@@ -205,8 +205,9 @@ const Case kCases[] = {
          // Elsewhere on the page the opaque box may lie over texts that are not its control's.
          f.rect(90, 290, 500, 330, 0xFF000000u).text(94, 300, "Turns updates on");
      },
-     {FaultKind::Covered},
-     {{"Enable Mods", "by the tooltip of its own control at 140,96 size 560x28"}}},
+     {FaultKind::Covered, FaultKind::TooltipOver},
+     {{"Enable Mods", "by the tooltip of its own control at 140,96 size 560x28"},
+      {"Enabling mods makes the game fetch a list", "the control it explains at 100,100 size 134x20"}}},
     {"an opaque tooltip below the switch it explains",
      [](FrameBuilder& f) {
          f.layer = 2;
@@ -218,6 +219,27 @@ const Case kCases[] = {
      },
      {},
      {}},
+    {"a tooltip's box over the switch it explains, clear of its label",
+     [](FrameBuilder& f) {
+         f.layer = 2;
+         f.rect(0, 0, 1000, 500, kBlack).rect(100, 100, 120, 120, 0xFF635849u).text(124, 100, "Enable Mods");
+         f.frame.tooltipForControl = true;
+         f.frame.tooltipControl = {100, 100, 234, 120};
+         f.role = GuiDrawRole::Tooltip;
+         f.rect(20, 112, 118, 150, 0xFF000000u).text(24, 120, "Fetches");
+     },
+     {FaultKind::TooltipOver},
+     {{"Fetches", "the control it explains at 100,100 size 134x20"}}},
+    {"an item's name reaching into the corner kept clear of tooltips, and one beside it",
+     [](FrameBuilder& f) {
+         f.rect(0, 0, 1000, 500, kBlack).image(800, -10, 1010, 200);
+         f.frame.tooltipClearOf = {{800, 0, 1000, 200}};
+         f.role = GuiDrawRole::Tooltip;
+         f.rect(650, 150, 850, 180, 0xFF000000u).text(655, 155, "Eel Basket");
+         f.rect(590, 210, 790, 240, 0xFF000000u).text(595, 215, "Reed Basket");
+     },
+     {FaultKind::TooltipOver},
+     {{"Eel Basket", "a part kept clear of tooltips at 800,0 size 200x200"}}},
     {"a tooltip over a row of small buttons: its box is its panel",
      [](FrameBuilder& f) {
          f.layer = 2;
@@ -251,8 +273,9 @@ const Case kCases[] = {
          f.role = GuiDrawRole::Tooltip;
          f.rect(110, 96, 700, 124, 0xB0000000u).text(114, 100, "Enabling mods makes the game fetch a list");
      },
-     {FaultKind::Covered},
-     {{"Enable Mods", "by a see-through tooltip at 110,96 size 590x28"}}},
+     {FaultKind::Covered, FaultKind::TooltipOver},
+     {{"Enable Mods", "by a see-through tooltip at 110,96 size 590x28"},
+      {"Enabling mods makes the game fetch a list", "the control it explains at 100,100 size 134x20"}}},
     {"typed text the colour of its edit box",
      [](FrameBuilder& f) {
          f.rect(0, 0, 1000, 500, kBlack).rect(100, 100, 350, 125, kParchment).text(103, 102, "Reedwater", kParchment);
@@ -584,6 +607,56 @@ TEST_F(RecordedFrame, ASwitchsTooltipStandsClearOfItsLabelOnAnOpaqueBox) {
     std::string all;
     for (const guilayout::Fault& f : guilayout::checkFrame(frame, measure)) all += f.describe() + "\n";
     EXPECT_EQ(all, "");
+}
+
+// A hovered thing's name (a tooltip of no control) by a part of the window kept clear of
+// tooltips (the minimap in its corner) stands out of it: left of it, or below it where the
+// window leaves no room on its left; the drawn frame passes the check that names the part.
+TEST_F(RecordedFrame, ATooltipStandsOutOfThePartsKeptClearOfIt) {
+    view->setRecordingClickRegions(true);
+    const struct {
+        const char* what;
+        int mouseX, mouseY;
+        float partLeft;
+        bool leftOfIt;
+    } cases[] = {
+        {"pointed under the corner's left edge", 850, 100, 0.8f, true},
+        {"pointed right of the corner's left edge", 950, 30, 0.8f, true},
+        {"a part as wide as the window but a bit", 100, 50, 0.05f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->setMouseForTests(c.mouseX, c.mouseY);
+        scriptedFrame([&] {
+            view->drawLayer = 0;
+            view->drawRect(0.0f, 0.0f, 1.0f, 1.0f, 0, 0xFF1A1A1Au);
+            view->keepTooltipClearOf(c.partLeft, 0.0f, 1.0f, 0.25f);
+            view->setTooltip("Marra's Eel Basket");
+        });
+        const std::vector<guilayout::FrameItem>& items = view->lastFrameDrawList();
+        const GuiDrawCommand* box = nullptr;
+        for (const guilayout::FrameItem& item : items)
+            if (item.command.kind == GuiDrawKind::Rect && item.command.role == GuiDrawRole::Tooltip) box = &item.command;
+        ASSERT_NE(box, nullptr);
+        const guilayout::PixelRect b{box->points[0].x * 1024, box->points[0].y * 768, box->points[1].x * 1024,
+                                     box->points[1].y * 768};
+        const float partLeft = c.partLeft * 1024, partBottom = 0.25f * 768;
+        if (c.leftOfIt)
+            EXPECT_LE(b.right, partLeft) << "the box reaches " << b.right;
+        else
+            EXPECT_GE(b.top, partBottom) << "the box starts " << b.top;
+        EXPECT_GE(b.left, 0.0f);
+        EXPECT_LE(b.bottom, 768.0f);
+        guilayout::Frame frame{view->width(), view->height(), items, {}};
+        frame.tooltipClearOf = view->lastFrameTooltipClearOf();
+        ASSERT_EQ(frame.tooltipClearOf.size(), 1u);
+        EXPECT_NEAR(frame.tooltipClearOf[0].left, partLeft, 0.5f);
+        std::string all;
+        for (const guilayout::Fault& f :
+             guilayout::checkFrame(frame, [&](const GuiDrawCommand& cmd) { return view->measureTextForLayout(cmd); }))
+            all += f.describe() + "\n";
+        EXPECT_EQ(all, "");
+    }
 }
 
 } // namespace guilayouttest

@@ -360,5 +360,52 @@ TEST_F(MetersTest, NothingWithoutAPlayer) {
     EXPECT_EQ(view->queuedCountForTests(), 0);
 }
 
+// The food count's tooltip stands beside what it explains: with the pointer on the count
+// (where a player points to learn what the number is) or low on the icon, its box lies over
+// neither the count nor the icon.
+TEST_F(MetersTest, FoodTooltipLeavesItsCountAndIconUncovered) {
+    player->setVariable(VarFood, 150.0);
+    player->setVariable(VarHealth, 50.0);
+    view->setRecordingClickRegions(true);
+    clearFrame();
+    gui->renderMeters();
+    guilayout::PixelRect count{};
+    guilayout::PixelRect icon{5.0f, 768.0f - 55.0f, 37.0f, 768.0f - 23.0f};  // at least the zone's left part
+    for (const GuiDrawCommand& c : layer(0)) {
+        if (c.kind == GuiDrawKind::Text && c.text == "2" && c.role == GuiDrawRole::Page)
+            count = view->measureTextForLayout(c).ink;
+        if (c.kind == GuiDrawKind::Image && c.texture == gui->texture(GuiTexture::Food) && c.points[1].x > c.points[0].x)
+            icon = {c.points[0].x * 1024.0f, (1.0f - c.points[0].y) * 768.0f, c.points[1].x * 1024.0f,
+                    (1.0f - c.points[2].y) * 768.0f};
+    }
+    ASSERT_GT(count.width(), 0.0f);
+    const struct {
+        const char* where;
+        int x, y;
+    } pointers[] = {
+        {"on the count", static_cast<int>((count.left + count.right) / 2), static_cast<int>((count.top + count.bottom) / 2)},
+        {"low on the icon", 20, 768 - 25},
+    };
+    for (const auto& pointer : pointers) {
+        SCOPED_TRACE(pointer.where);
+        setMouse(pointer.x, pointer.y);
+        clearFrame();
+        gui->renderMeters();
+        frame();
+        const GuiDrawCommand* box = nullptr;
+        for (const guilayout::FrameItem& item : view->lastFrameDrawList())
+            if (item.command.kind == GuiDrawKind::Rect && item.command.role == GuiDrawRole::Tooltip) box = &item.command;
+        ASSERT_NE(box, nullptr) << "no tooltip";
+        const guilayout::PixelRect b{box->points[0].x * 1024.0f, box->points[0].y * 768.0f, box->points[1].x * 1024.0f,
+                                     box->points[1].y * 768.0f};
+        const auto apart = [&](const guilayout::PixelRect& r) {
+            return b.top >= r.bottom || b.bottom <= r.top || b.left >= r.right || b.right <= r.left;
+        };
+        EXPECT_TRUE(apart(count)) << "the box from " << b.top << " to " << b.bottom << " covers the count from "
+                                  << count.top << " to " << count.bottom;
+        EXPECT_TRUE(apart(icon)) << "the box from " << b.top << " to " << b.bottom << " covers the icon";
+    }
+}
+
 } // namespace
 } // namespace guiobjecttest

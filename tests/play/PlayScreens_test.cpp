@@ -218,6 +218,22 @@ TEST(PlayScreens, TheVillagesChestStealQuestionAndTradeQuestion) {
     expectPictures(r, {"chest", "steal", "trade_item_info", "trade_quantity", "attack"});
 }
 
+// Tooltips and labels beside what they explain, at the usual text size and the largest: the
+// difficulties' descriptions beside the new game's names (and under the options' row), the
+// food counter's tooltip clear of its icon and count, a hovered item's name by the minimap
+// out of the minimap's corner, and the world map's "New Area!" notice with the compass whole
+// in the window; each through the layout check.
+TEST(PlayScreens, TooltipsAndLabelsStandBesideWhatTheyExplain) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const playtest::PlayResult r = play("tooltips", 300);
+    ASSERT_TRUE(r.exited) << describeRun(r);
+    EXPECT_EQ(r.exitCode, 0) << describeRun(r);
+    EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describeRun(r);
+    expectPictures(r, {"difficulty_first", "food", "item_by_minimap", "world_map", "options_row_largest",
+                       "food_largest", "item_by_minimap_largest", "world_map_largest", "difficulty_first_largest",
+                       "difficulty_last_largest"});
+}
+
 // A bot named, its script editor with the condition and action pickers searched, a
 // condition added, a tag typed, the item panel, a line typed into the dialogue editor, the
 // portrait picker searched; an object's script tab (its buttons below the references line),

@@ -7,6 +7,8 @@ namespace testsupport {
 
 std::string layoutFaults(const View& view) {
     guilayout::Frame frame{view.width(), view.height(), view.lastFrameDrawList(), {}};
+    frame.tooltipForControl = view.lastFrameTooltipControl(frame.tooltipControl);
+    frame.tooltipClearOf = view.lastFrameTooltipClearOf();
     std::string out;
     for (const guilayout::Fault& fault :
          guilayout::checkFrame(frame, [&view](const GuiDrawCommand& c) { return view.measureTextForLayout(c); }))
