@@ -757,9 +757,11 @@ double ActorGetHealthPercent(Actor* actor);
 // Food heals a party member (the session's party needs) whose race eats and whose health
 // fraction is below this share, while it has food, is not poisoned and is out of combat.
 constexpr double kFoodHealingLimit = 0.99;
-// Whether the actor's health comes back with the food it has: its race (with substitution)
-// eats and heals on food (foodConsumeSpeed and foodHealthRegenerateSpeed above 0), it has
-// food, is not poisoned and is below kFoodHealingLimit. A fight only holds the healing back.
+// Whether the actor's health comes back with the food it has now: its race (with
+// substitution) eats and heals on food (foodConsumeSpeed and foodHealthRegenerateSpeed above
+// 0), it has food, is not poisoned, is below kFoodHealingLimit and is not in a fight (its
+// brain's isInCombat). The one rule: the party's needs heal by it and the HUD's
+// "(regenerating)" follows it.
 bool ActorHealsOnFood(Actor* actor);
 
 // Constructs an actor of the kind for the current world. Only World::createActorInSlot

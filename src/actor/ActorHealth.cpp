@@ -6,6 +6,7 @@
 
 #include "actor/Actor.h"
 #include "actor/ProfilerSection.h"
+#include "combat/Brain.h"
 #include "content/Race.h"
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
@@ -73,7 +74,10 @@ bool ActorHealsOnFood(Actor* actor) {
     if (!actor || actor->isPoisoned() || !(actor->getVariable(VarFood) > 0.0)) return false;
     const Race* race = InfoHandler::getRace(actor->raceId, true);
     if (!race || !(race->foodConsumeSpeed > 0.0f) || !(race->foodHealthRegenerateSpeed > 0.0f)) return false;
-    return ActorGetHealthPercent(actor) < kFoodHealingLimit;
+    if (ActorGetHealthPercent(actor) >= kFoodHealingLimit) return false;
+    // In a fight the food waits: nothing heals while someone attacks the actor.
+    Brain* brain = actor->getBrain();
+    return !(brain && brain->isInCombat());
 }
 
 float Actor::getTalkZ() {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "GuiObjectFixture.h"
+#include "combat/Brain.h"
 #include "content/Race.h"
 
 namespace guiobjecttest {
@@ -146,6 +147,45 @@ TEST_F(MetersTest, RegeneratingShowsOnlyWhereTheFoodBringsHealthBack) {
         setMouse(20, 768 - 40);  // over the food icon
         renderGlobe();
         EXPECT_EQ(view->tooltip, c.foodTip);
+    }
+}
+
+// "(regenerating)" follows the healing whole, a fight included: while a hound bites at the
+// player (its attack on the player within reach), the food heals nothing and neither the
+// globe's tooltip nor the food's promises it; with the hound gone both heal and say so.
+TEST_F(MetersTest, AFightHoldsBackTheHealingAndTheWordTogether) {
+    Actor* hound = world->createActorInSlot(7, ActorBot);
+    hound->raceId = 0;
+    hound->side = 1;
+    hound->x = 2.0f;
+    world->actorGrid.updateActor(hound);
+    struct Case {
+        const char* name;
+        bool biting;
+        double healthAfterASecond;
+        const char* healthTip;
+        const char* foodTip;
+    };
+    const Case cases[] = {
+        {"in the fight", true, 30.0, "health 30/100", "Food 5"},
+        {"after it", false, 30.5, "health 30/100 (regenerating)", "Food 5 (regenerating)"},
+        {"bitten again", true, 30.0, "health 30/100", "Food 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hound->aiBrain->clearTasks();
+        if (c.biting) hound->aiBrain->addTask(TaskAttackMelee, player, 0.0f, 0.0f, 0.0f, true);
+        // The half second the player's brain keeps its answer to "in a fight?" has passed.
+        player->aiBrain->inCombatTimer = 0.0f;
+        setHealthState(30, false, 500, 0);
+        setMouseFromBottomCentre(-20.0f, 58.0f);  // the health half of the globe
+        renderGlobe();
+        EXPECT_EQ(view->tooltip, c.healthTip);
+        setMouse(20, 768 - 40);  // over the food icon
+        renderGlobe();
+        EXPECT_EQ(view->tooltip, c.foodTip);
+        getSinglePlayer().updatePartyNeeds(1.0f);
+        EXPECT_NEAR(player->getVariable(VarHealth), c.healthAfterASecond, 1e-9);
     }
 }
 

@@ -1,5 +1,6 @@
 // The real program played from scripts under the play driver: the road of a new game
-// (road.play), the demo world played for a while (world.play), a new user's first start
+// (road.play), the demo world played for a while (world.play), Marra's quest played to its
+// end by a new character (quest.play), a new user's first start
 // through to the editor (editor.play), the feedback form against the loopback web server
 // (feedback.play), a first start
 // without options, and the driver's own failure paths. Each run keeps its pictures and logs
@@ -175,6 +176,31 @@ TEST(PlayRun, TheDemoWorldAfterALongWhileEveryPageFitsABowIsSoldAndMarraIsThere)
     ASSERT_TRUE(underWillow.read) << r.artefacts;
     EXPECT_GE(warmPixels(underWillow, underWillow.width / 2, underWillow.height / 2, 20), 12)
         << "the player is lost under the willow's crown in " << r.artefacts;
+}
+
+// Marra's quest, the first a new player gets, played to its end by a new character at the
+// difficulty recommended for new players: Marra sends the player to Warden Hesk, who walks
+// out with them; the two Bog Hounds by the first basket are fought with the starting knife,
+// the player rests on the food, the second basket is taken at the edge of the Mirelings'
+// sight and the third from the herons' pool; home through the west gate, Marra takes the
+// baskets and pays, and the quest log shows the quest completed.
+TEST(PlayRun, ANewCharacterFinishesMarrasQuestWithTheDemosOwnItems) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    playtest::PlayRun run;
+    run.script = kScripts + "quest.play";
+    run.name = "quest";
+    // About six minutes on an idle machine (the rest after the hounds' fight some 90 s).
+    run.secondsAllowed = 800;
+    const playtest::PlayResult r = playtest::runPlay(run);
+    ASSERT_TRUE(r.exited) << describe(r);
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describe(r);
+    EXPECT_TRUE(endsWith(r.log, "Game engine: Stopped\n")) << r.log;
+    for (const char* name : {"marra_names_hesk", "first_basket", "third_basket", "quest_done"}) {
+        const playtest::PictureFacts p = pictureNamed(r.artefacts, name);
+        ASSERT_TRUE(p.read) << name << " in " << r.artefacts;
+        EXPECT_FALSE(p.uniform) << name;
+    }
 }
 
 // The bots of a map of the game folder, loaded as the game loads it: per bot its race, its

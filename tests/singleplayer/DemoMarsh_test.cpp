@@ -247,7 +247,7 @@ protected:
 TEST_F(DemoMarshTest, MirelingArchersShootAPlayerAmongThemAndBogHoundsStrike) {
     play("eelmarsh.map");
     const std::vector<Actor*> archers = botsOf("Mireling");
-    ASSERT_EQ(archers.size(), 3u);
+    ASSERT_EQ(archers.size(), 2u);
     std::set<int32_t> archerIds;
     for (const Actor* archer : archers) archerIds.insert(archer->id);
     // The two packs on their side, and the two encounter markers turned into hounds or
@@ -266,7 +266,7 @@ TEST_F(DemoMarshTest, MirelingArchersShootAPlayerAmongThemAndBogHoundsStrike) {
             EXPECT_EQ(actor->side, InfoHandler::getSideIndex("Bog Beasts"));
         }
     }
-    EXPECT_EQ(packHounds, 5);
+    EXPECT_EQ(packHounds, 4);
     EXPECT_EQ(encounters, 2);
 
     struct Ambush {

@@ -404,10 +404,10 @@ TEST_F(MarshMapsTest, TheEelmarshHoldsItsPeopleTrapsWaysAndScenery) {
                sideTable.at(a.side).name;
     };
     EXPECT_EQ(count(ActorBot, raceAndSide),
-              (std::map<std::string, int32_t>{{"Bog Hound/Bog Beasts", 5},
+              (std::map<std::string, int32_t>{{"Bog Hound/Bog Beasts", 4},
                                                {"Grey Heron/Bog Beasts", 3},
                                                {"Mire Toad/Bog Beasts", 1},
-                                               {"Mireling/Mirelings", 3}}));
+                                               {"Mireling/Mirelings", 2}}));
     for (const Actor* actor : world_->actors) {
         if (!actor || actor->type != ActorBot) continue;
         SCOPED_TRACE(actor->name);

@@ -10,7 +10,8 @@
 // - Tobin the Chandler trades from his pack (a Reed Bow and arrows among it) and from the goods on his table (his own
 //   items on the ground), and has coin enough to buy what a Bog Hound drops. He is a
 //   Fenfolk Trader: he rests at his stall and keeps out of fights, so he stays there.
-// - Warden Hesk joins the player's party, announced.
+// - Warden Hesk, on the road to the east gate, joins the player's party, announced; Marra
+//   sends the player to him when she gives her quest and when asked again.
 // - The Shed Chest holds a random bundle, decided the first time it is opened.
 // - The Causeway Notice on its post opens the wardens' notice.
 // - One weak Bog Hound prowls the yard behind the shed; toads sit at the pools' edges.
@@ -57,12 +58,17 @@ void placeMarra(World& world) {
                   {"paid"}},
                  {"bye", "Goodbye, Marra.", "", {}},
                  {"accepted",
-                  "Bless you. Out the east gate and along the causeway to the Landing. The baskets sit where "
-                  "the reeds grow thick. Mind the hounds, and don't follow the lights.",
+                  "Bless you. Out the east gate and along the causeway to the Landing. One basket sits where "
+                  "the hounds' reeds meet the bank, one below the Mirelings' rise, one in the herons' pool. "
+                  "Don't wade out alone: Warden Hesk keeps the road to the east gate. Ask him to walk the "
+                  "causeway with you. And don't follow the lights.",
                   "IF THEN setQuestState(\"eeltraps\",\"start\")",
                   {"bye"}},
                  {"refused", "Suit yourself. The eels won't mind waiting. I will.", "", {}},
-                 {"directions", "East gate, then the causeway to the Landing. Three baskets, tied to stakes.", "",
+                 {"directions",
+                  "East gate, then the causeway to the Landing. Three baskets, tied to stakes. Take Warden Hesk "
+                  "with you, you'll find him on the road to the gate; two hounds lie up by the first basket.",
+                  "",
                   {"bye"}},
                  {"paid",
                   "Full, every one. Take these candles and the coin, and my old spear. I'll not be wading "

@@ -2,11 +2,11 @@
 // Landing and the far places of the world map.
 //
 // "eelmarsh.map": the causeway comes in from Tallowfen's east gate at the west edge and
-// runs to a plank landing on the Eel Water in the east. South of it a pack of Bog Hounds
-// lies up in the reeds by the first of Marra's traps; on the willow rise to the south-east
-// the Mirelings keep an archers' camp around a peat fire, with a reed hut, and the second
-// trap lies below their camp; the herons fish the north pool where the third trap is
-// sunk, with a second pack of hounds beyond it. Each trap is one "Quest|Marra's Eel
+// runs to a plank landing on the Eel Water in the east. South of it a pair of Bog Hounds
+// lies up in the reeds behind the first of Marra's traps; on the willow rise to the
+// south-east two Mireling archers keep a camp around a peat fire, with a reed hut, and the
+// second trap lies at the foot of their rise, at the edge of their sight; the herons fish
+// the north pool where the third trap is sunk, with a second pack of hounds beyond it. Each trap is one "Quest|Marra's Eel
 // Basket" lying on the bank; the item's own pickup script moves Marra's quest on.
 // "sedgehollow.map" and "drownedabbey.map" are the small far places of the world map.
 #include "DemoMapKit.h"
@@ -141,23 +141,27 @@ DemoMap eelmarsh() {
         Actor& landing = placeMapScripts(world, "Eelmarsh Landing");
         addScript(landing, "open the landing", "EnterMap", "IF THEN openArea(\"Eelmarsh Landing\",0)");
 
-        // Marra's traps: one by the hounds' lair, one under the archers' camp, one in the
+        // Marra's traps, each at the edge of one danger, not in its middle, so that a new
+        // hand with a knife (and Warden Hesk, whom Marra sends along) can take all three: one
+        // where the hounds' reeds meet the causeway's bank (the pair comes out for whoever
+        // takes it; nobody outruns a hound, but a pair is a fight a new hand wins), one at the
+        // foot of the archers' rise beside the track, just inside their sight, one in the
         // herons' pool.
-        item(world, map, kBasket, 1, 0.0f, -14.0f);
-        item(world, map, kBasket, 1, 21.0f, -21.0f);
+        item(world, map, kBasket, 1, 1.0f, -9.0f);
+        item(world, map, kBasket, 1, 17.5f, -15.0f);
         item(world, map, kBasket, 1, -12.0f, 11.0f);
 
-        // Bog Hound packs.
-        bot(world, map, "Bog Hound", "Bog Beasts", "Bog Hound", -5.0f, -12.0f, 30.0f);
-        bot(world, map, "Bog Hound", "Bog Beasts", "Bog Hound", -3.0f, -16.0f, 60.0f);
-        bot(world, map, "Bog Hound", "Bog Beasts", "Bog Hound", -7.5f, -15.0f, 10.0f);
+        // Bog Hounds: a pair lying up in the reeds behind the first trap, and the pack beyond
+        // the herons' pool.
+        bot(world, map, "Bog Hound", "Bog Beasts", "Bog Hound", -5.0f, -14.0f, 30.0f);
+        bot(world, map, "Bog Hound", "Bog Beasts", "Bog Hound", -3.0f, -17.0f, 60.0f);
         bot(world, map, "Bog Hound", "Bog Beasts", "Bog Hound", 4.0f, 17.0f, 200.0f);
         bot(world, map, "Bog Hound", "Bog Beasts", "Bog Hound", 7.0f, 15.0f, 220.0f);
 
-        // The Mireling archers' camp round a peat fire, with a reed hut.
+        // The Mireling archers' camp round a peat fire, with a reed hut: two archers, one
+        // either side of the fire.
         bot(world, map, "Mireling", "Mirelings", "Mireling Archer", 22.5f, -27.0f, 135.0f);
         bot(world, map, "Mireling", "Mirelings", "Mireling Archer", 29.5f, -27.0f, 45.0f);
-        bot(world, map, "Mireling", "Mirelings", "Mireling Archer", 26.0f, -25.0f, 90.0f);
         Actor& fire = placeLight(world, 26.0f, -30.0f, 255, 150, 70, 9.0f, 1.0f);
         fire.setName("Peat fire");
         addEffect(fire, "peat_fire_ember");
