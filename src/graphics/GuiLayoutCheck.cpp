@@ -339,6 +339,266 @@ struct TextItem {
     TextExtent extent;
 };
 
+// A drawn line of the frame with its place in the drawing order.
+struct DrawnLine {
+    size_t index;
+    Stroke stroke;
+};
+
+// What the check reads of a frame once: the shapes by command, the texts it judges (those
+// with letters and a measured size) and the drawn lines.
+struct Drawn {
+    float w = 1.0f, h = 1.0f;
+    PixelRect window;
+    std::vector<Shape> shapes;
+    std::vector<TextItem> texts;
+    std::vector<DrawnLine> lines;
+};
+
+Drawn gatherDrawn(const Frame& frame, const TextMeasure& measure) {
+    Drawn d;
+    d.w = static_cast<float>(std::max(1, frame.width));
+    d.h = static_cast<float>(std::max(1, frame.height));
+    d.window = {0.0f, 0.0f, d.w, d.h};
+    d.shapes.resize(frame.items.size());
+    for (size_t i = 0; i < frame.items.size(); ++i) {
+        const GuiDrawCommand& c = frame.items[i].command;
+        if (c.kind == GuiDrawKind::Text) {
+            if (c.text.find_first_not_of(" \t\n") == std::string::npos) continue;
+            const TextExtent extent = measure(c);
+            if (extent.ink.width() <= 0.0f || extent.ink.height() <= 0.0f) continue;
+            d.texts.push_back({i, extent});
+            continue;
+        }
+        d.shapes[i] = shapeOf(c, d.w, d.h);
+        Stroke st{};
+        if (strokeOf(c, d.w, d.h, st)) d.lines.push_back({i, st});
+    }
+    return d;
+}
+
+std::string describeStroke(const Stroke& st) {
+    const auto at = [](float x, float y) {
+        return std::to_string(static_cast<int>(std::lround(x))) + "," + std::to_string(static_cast<int>(std::lround(y)));
+    };
+    return "a line from " + at(st.ax, st.ay) + " to " + at(st.bx, st.by);
+}
+
+// One text of the frame and the steps that judge it, each adding its faults.
+class TextJudge {
+public:
+    TextJudge(const Frame& frame, const Drawn& drawn, size_t t, std::vector<Fault>& faults)
+        : item(drawn.texts[t]), entry(frame.items[item.index]), c(entry.command), ink(item.extent.ink),
+          frame_(frame), drawn_(drawn), t_(t), faults_(faults),
+          // A wrapped text's line: its box's height is all its lines.
+          line_(item.extent.boxed ? std::min(ink.height(), 0.05f * drawn.h) : ink.height()),
+          zone_(glyphZone(ink, std::min(line_, ink.height()))) {}
+
+    const TextItem& item;
+    const FrameItem& entry;
+    const GuiDrawCommand& c;
+    const PixelRect& ink;
+
+    void report(FaultKind kind, const std::string& other, double contrast = 0.0) {
+        Fault fault;
+        fault.kind = kind;
+        fault.text = c.text;
+        fault.other = other;
+        fault.rect = ink;
+        fault.contrast = contrast;
+        faults_.push_back(std::move(fault));
+    }
+
+    // Its panel: the smallest rectangle drawn before it in its layer or a lower one that
+    // holds its middle and is not much lower than a line of it; a text leaving it is at
+    // fault. Answers the last shape drawn under its middle (its background), or null.
+    const Shape* checkPanel() {
+        const float midX = (ink.left + ink.right) / 2, midY = (ink.top + ink.bottom) / 2;
+        const Shape* panel = nullptr;
+        const Shape* under = nullptr;
+        for (size_t i = 0; i < item.index; ++i) {
+            const Shape& s = drawn_.shapes[i];
+            if (!s.present || frame_.items[i].layer > entry.layer) continue;
+            if (frame_.items[i].command.role == GuiDrawRole::Tooltip && c.role != GuiDrawRole::Tooltip) continue;
+            // A tooltip lies over the page: only its own box is its panel and its background.
+            if (c.role == GuiDrawRole::Tooltip && frame_.items[i].command.role != GuiDrawRole::Tooltip) continue;
+            if (!holds(s.rect, midX, midY)) continue;
+            under = &s;
+            // Pictures are often drawn past their visible edges (a logo, a frame), so only
+            // rectangles are taken for panels.
+            if (s.isPicture || s.rect.height() < ink.height() * 0.5f) continue;
+            if (!panel || s.rect.width() * s.rect.height() <= panel->rect.width() * panel->rect.height()) panel = &s;
+        }
+        if (panel && !inside(ink, panel->rect)) report(FaultKind::PastPanel, describeShape(*panel));
+        return under;
+    }
+
+    // Hidden in part by a control (a button, an icon, a box: no taller than one and a half
+    // of its lines) drawn later in its layer on the same sheet. A window opened over the
+    // page lies over it as a whole, as a tooltip does (but never over a message, below).
+    bool checkCoveredByControl() {
+        for (size_t i = item.index + 1; i < frame_.items.size(); ++i) {
+            const Shape& s = drawn_.shapes[i];
+            if (!s.present || !s.hides || frame_.items[i].layer != entry.layer) continue;
+            if (s.rect.height() > 1.5f * line_) continue;
+            if (sheetOf(frame_.items[i].command.role) != sheetOf(c.role)) continue;
+            // A veil over the whole text (a darkened screen) shades it with everything else.
+            if (overlaps(s.rect, ink) && !inside(ink, s.rect)) {
+                report(FaultKind::Covered, "by " + describeShape(s));
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A message or notice is never under a window opened later, in its layer or a higher
+    // one, in part or whole; only a see-through veil over all of it (a darkened screen)
+    // and a tooltip may lie over it.
+    void checkMessageUnderWindow() {
+        if (c.role != GuiDrawRole::Message) return;
+        for (size_t i = item.index + 1; i < frame_.items.size(); ++i) {
+            const Shape& s = drawn_.shapes[i];
+            const FrameItem& over = frame_.items[i];
+            if (!s.present || !s.hides || over.layer < entry.layer) continue;
+            if (over.command.role == GuiDrawRole::Tooltip || over.command.role == GuiDrawRole::Shadow) continue;
+            if (!overlaps(s.rect, ink)) continue;
+            if (!s.isPicture && !s.opaqueFill && inside(ink, s.rect)) continue;
+            report(FaultKind::Covered, "by a window over the message: " + describeShape(s));
+            return;
+        }
+    }
+
+    // Under a tooltip's box: the page must not show through it, and the tooltip must not
+    // hide the control it explains. Answers whether a page text lies under an opaque
+    // tooltip: the drawn pixels there are the tooltip's, and the text is judged against
+    // its page below.
+    bool checkUnderTooltip() {
+        if (c.role == GuiDrawRole::Tooltip) return false;
+        bool underTooltip = false;
+        for (size_t i = 0; i < frame_.items.size(); ++i) {
+            const Shape& s = drawn_.shapes[i];
+            if (!s.present || s.isPicture || frame_.items[i].command.role != GuiDrawRole::Tooltip) continue;
+            if (!overlaps(s.rect, ink)) continue;
+            if (!s.opaqueFill) {
+                report(FaultKind::Covered, "by a see-through tooltip " + describeRect(s.rect));
+                break;
+            }
+            underTooltip = true;
+            if (frame_.tooltipForControl && overlaps(ink, frame_.tooltipControl)) {
+                report(FaultKind::Covered, "by the tooltip of its own control " + describeRect(s.rect));
+                break;
+            }
+        }
+        return underTooltip;
+    }
+
+    // Printed over another text of its layer (each pair once).
+    void checkOverprint() {
+        for (size_t o = t_ + 1; o < drawn_.texts.size(); ++o) {
+            const FrameItem& otherEntry = frame_.items[drawn_.texts[o].index];
+            const GuiDrawCommand& oc = otherEntry.command;
+            if (otherEntry.layer != entry.layer || oc.role == GuiDrawRole::Shadow || sheetOf(oc.role) != sheetOf(c.role))
+                continue;
+            const PixelRect& otherInk = drawn_.texts[o].extent.ink;
+            if (oc.text == c.text && std::fabs(otherInk.left - ink.left) < 0.5f &&
+                std::fabs(otherInk.top - ink.top) < 0.5f)
+                continue;  // the same text drawn twice on its own place
+            if (!overlaps(ink, otherInk)) continue;
+            Fault fault;
+            fault.kind = FaultKind::Overprint;
+            fault.text = c.text;
+            fault.other = oc.text;
+            fault.rect = ink;
+            faults_.push_back(std::move(fault));
+        }
+    }
+
+    // A drawn line of its sheet, in its layer or a lower one, through its glyphs (the first
+    // in drawing order), unless a panel drawn after the line hides the line there. Answers
+    // whether one was found.
+    bool checkDrawnLines() {
+        for (const DrawnLine& l : drawn_.lines) {
+            const FrameItem& other = frame_.items[l.index];
+            if (other.layer > entry.layer) continue;
+            if (sheetOf(other.command.role) != sheetOf(c.role) &&
+                (other.command.role == GuiDrawRole::Tooltip || c.role == GuiDrawRole::Tooltip))
+                continue;
+            // A steep stroke counts only through the text's middle: at its ends the
+            // letters' advance runs past their ink, and a text past its panel's side is
+            // told as such.
+            const Stroke& st = l.stroke;
+            PixelRect where = zone_;
+            if (std::fabs(st.bx - st.ax) < std::fabs(st.by - st.ay)) {
+                const float inset = std::min(0.25f * ink.width(), line_);
+                where.left = ink.left + inset;
+                where.right = ink.right - inset;
+            }
+            if (!segmentMeets(st.ax, st.ay, st.bx, st.by, where) || lineHiddenUnderText(l)) continue;
+            report(FaultKind::RuleThrough, describeStroke(st));
+            return true;
+        }
+        return false;
+    }
+
+    // Whether a later picture or opaque fill over it (or an opaque tooltip, told by the
+    // caller) hides it: its pixels are not its own then.
+    bool hiddenByLaterShape() const {
+        for (size_t i = item.index + 1; i < frame_.items.size(); ++i) {
+            const Shape& s = drawn_.shapes[i];
+            if (!s.present || frame_.items[i].layer < entry.layer || !overlaps(s.rect, ink)) continue;
+            if ((s.isPicture && s.hides) || s.opaqueFill) return true;
+        }
+        return false;
+    }
+
+    // A rule or border in the drawn pixels through its glyphs.
+    void checkRuleInPixels() {
+        std::vector<PixelRect> otherTexts;
+        for (size_t o = 0; o < drawn_.texts.size(); ++o)
+            if (o != t_) otherTexts.push_back(drawn_.texts[o].extent.ink);
+        const int row = ruleThroughPixels(frame_, ink, zone_, std::min(line_, ink.height()), otherTexts);
+        if (row >= 0) report(FaultKind::RuleThrough, "a drawn rule or border at row " + std::to_string(row));
+    }
+
+    // Contrast against what lies under it: the drawn pixels, else the opaque fill of the
+    // last shape under its middle; unknown, it is not judged.
+    void checkContrast(const Shape* under, bool underTooltip) {
+        uint32_t background = 0;
+        bool known = !underTooltip && backgroundFromPixels(frame_, ink, c.outlineColor, background);
+        if (!known && under && !under->isPicture && under->opaqueFill) {
+            background = under->fill;
+            known = true;
+        }
+        if (!known) return;
+        const double alpha = static_cast<double>(c.outlineColor >> 24) / 255.0;
+        const uint32_t seen = mix(c.outlineColor, background, alpha);
+        const double ratio = contrastRatio(seen, background);
+        if (ratio < kMinimumContrast) {
+            char colour[16];
+            std::snprintf(colour, sizeof colour, "#%06X", background & 0xFFFFFFu);
+            report(FaultKind::LowContrast, colour, ratio);
+        }
+    }
+
+private:
+    // A line drawn before a panel that lies over it under the text is hidden there.
+    bool lineHiddenUnderText(const DrawnLine& l) const {
+        const int layer = frame_.items[l.index].layer;
+        for (size_t j = l.index + 1; j < item.index; ++j) {
+            const Shape& s = drawn_.shapes[j];
+            if (s.present && s.hides && frame_.items[j].layer >= layer && inside(zone_, s.rect)) return true;
+        }
+        return false;
+    }
+
+    const Frame& frame_;
+    const Drawn& drawn_;
+    size_t t_;
+    std::vector<Fault>& faults_;
+    float line_;
+    PixelRect zone_;
+};
+
 } // namespace
 
 double contrastRatio(uint32_t colourA, uint32_t colourB) {
@@ -371,201 +631,22 @@ std::string Fault::describe() const {
 }
 
 std::vector<Fault> checkFrame(const Frame& frame, const TextMeasure& measure) {
+    const Drawn drawn = gatherDrawn(frame, measure);
     std::vector<Fault> faults;
-    const float w = static_cast<float>(std::max(1, frame.width)), h = static_cast<float>(std::max(1, frame.height));
-    const PixelRect window{0.0f, 0.0f, w, h};
-    std::vector<Shape> shapes(frame.items.size());
-    std::vector<TextItem> texts;
-    for (size_t i = 0; i < frame.items.size(); ++i) {
-        const GuiDrawCommand& c = frame.items[i].command;
-        if (c.kind == GuiDrawKind::Text) {
-            if (c.text.find_first_not_of(" \t\n") == std::string::npos) continue;
-            const TextExtent extent = measure(c);
-            if (extent.ink.width() <= 0.0f || extent.ink.height() <= 0.0f) continue;
-            texts.push_back({i, extent});
-        } else {
-            shapes[i] = shapeOf(c, w, h);
-        }
-    }
-
-    for (size_t t = 0; t < texts.size(); ++t) {
-        const TextItem& item = texts[t];
-        const FrameItem& entry = frame.items[item.index];
-        const GuiDrawCommand& c = entry.command;
-        const PixelRect& ink = item.extent.ink;
-        auto report = [&](FaultKind kind, const std::string& other, double contrast = 0.0) {
-            Fault fault;
-            fault.kind = kind;
-            fault.text = c.text;
-            fault.other = other;
-            fault.rect = ink;
-            fault.contrast = contrast;
-            faults.push_back(std::move(fault));
-        };
-        if (!inside(ink, window)) report(FaultKind::OutsideWindow, "");
-        if (c.role == GuiDrawRole::Shadow) continue;
-        if (item.extent.boxed && ink.bottom > item.extent.box.bottom + kSlack)
-            report(FaultKind::CutByBox, "the box ends at " + std::to_string(static_cast<int>(item.extent.box.bottom)));
-
-        // Its panel: the smallest rectangle drawn before it in its layer or a lower one that
-        // holds its middle and is not much lower than a line of it.
-        const float midX = (ink.left + ink.right) / 2, midY = (ink.top + ink.bottom) / 2;
-        const Shape* panel = nullptr;
-        const Shape* under = nullptr;  // the last shape drawn under its middle
-        for (size_t i = 0; i < item.index; ++i) {
-            const Shape& s = shapes[i];
-            if (!s.present || frame.items[i].layer > entry.layer) continue;
-            if (frame.items[i].command.role == GuiDrawRole::Tooltip && c.role != GuiDrawRole::Tooltip) continue;
-            // A tooltip lies over the page: only its own box is its panel and its background.
-            if (c.role == GuiDrawRole::Tooltip && frame.items[i].command.role != GuiDrawRole::Tooltip) continue;
-            if (!holds(s.rect, midX, midY)) continue;
-            under = &s;
-            // Pictures are often drawn past their visible edges (a logo, a frame), so only
-            // rectangles are taken for panels.
-            if (s.isPicture || s.rect.height() < ink.height() * 0.5f) continue;
-            if (!panel || s.rect.width() * s.rect.height() <= panel->rect.width() * panel->rect.height()) panel = &s;
-        }
-        if (panel && !inside(ink, panel->rect)) report(FaultKind::PastPanel, describeShape(*panel));
-
-        // Hidden in part by a control (a button, an icon, a box: no taller than one and a half
-        // of its lines) drawn later in its layer on the same sheet. A window opened over the
-        // page lies over it as a whole, as a tooltip does (but never over a message, below).
-        const float line = item.extent.boxed ? std::min(ink.height(), 0.05f * h) : ink.height();
-        bool covered = false;
-        for (size_t i = item.index + 1; i < frame.items.size(); ++i) {
-            const Shape& s = shapes[i];
-            if (!s.present || !s.hides || frame.items[i].layer != entry.layer) continue;
-            if (s.rect.height() > 1.5f * line) continue;
-            if (sheetOf(frame.items[i].command.role) != sheetOf(c.role)) continue;
-            // A veil over the whole text (a darkened screen) shades it with everything else.
-            if (overlaps(s.rect, ink) && !inside(ink, s.rect)) {
-                report(FaultKind::Covered, "by " + describeShape(s));
-                covered = true;
-                break;
-            }
-        }
-
-        // A message or notice is never under a window opened later, in its layer or a higher
-        // one, in part or whole; only a see-through veil over all of it (a darkened screen)
-        // and a tooltip may lie over it.
-        for (size_t i = item.index + 1; i < frame.items.size() && c.role == GuiDrawRole::Message && !covered; ++i) {
-            const Shape& s = shapes[i];
-            const FrameItem& over = frame.items[i];
-            if (!s.present || !s.hides || over.layer < entry.layer) continue;
-            if (over.command.role == GuiDrawRole::Tooltip || over.command.role == GuiDrawRole::Shadow) continue;
-            if (!overlaps(s.rect, ink)) continue;
-            if (!s.isPicture && !s.opaqueFill && inside(ink, s.rect)) continue;
-            report(FaultKind::Covered, "by a window over the message: " + describeShape(s));
-            break;
-        }
-
-        // Under a tooltip's box: the page must not show through it, and the tooltip must
-        // not hide the control it explains.
-        // Under an opaque tooltip the drawn pixels are the tooltip's: the text is judged
-        // against its page below.
-        bool underTooltip = false;
-        if (c.role != GuiDrawRole::Tooltip) {
-            for (size_t i = 0; i < frame.items.size(); ++i) {
-                const Shape& s = shapes[i];
-                if (!s.present || s.isPicture || frame.items[i].command.role != GuiDrawRole::Tooltip) continue;
-                if (!overlaps(s.rect, ink)) continue;
-                if (!s.opaqueFill) {
-                    report(FaultKind::Covered, "by a see-through tooltip " + describeRect(s.rect));
-                    break;
-                }
-                underTooltip = true;
-                if (frame.tooltipForControl && overlaps(ink, frame.tooltipControl)) {
-                    report(FaultKind::Covered, "by the tooltip of its own control " + describeRect(s.rect));
-                    break;
-                }
-            }
-        }
-
-        // Printed over another text of its layer (each pair once).
-        for (size_t o = t + 1; o < texts.size(); ++o) {
-            const FrameItem& otherEntry = frame.items[texts[o].index];
-            const GuiDrawCommand& oc = otherEntry.command;
-            if (otherEntry.layer != entry.layer || oc.role == GuiDrawRole::Shadow || sheetOf(oc.role) != sheetOf(c.role))
-                continue;
-            const PixelRect& otherInk = texts[o].extent.ink;
-            if (oc.text == c.text && std::fabs(otherInk.left - ink.left) < 0.5f &&
-                std::fabs(otherInk.top - ink.top) < 0.5f)
-                continue;  // the same text drawn twice on its own place
-            if (!overlaps(ink, otherInk)) continue;
-            Fault fault;
-            fault.kind = FaultKind::Overprint;
-            fault.text = c.text;
-            fault.other = oc.text;
-            fault.rect = ink;
-            faults.push_back(std::move(fault));
-        }
-
-        // A line, a rule or a border through its glyphs: a drawn line of its sheet, or a band
-        // in the drawn pixels (a picture's rule or edge, a box's outline) where no later
-        // picture or opaque fill hides the text.
-        const float lineHeight = item.extent.boxed ? std::min(ink.height(), 0.05f * h) : ink.height();
-        const PixelRect zone = glyphZone(ink, std::min(lineHeight, ink.height()));
-        bool ruled = false;
-        for (size_t i = 0; i < frame.items.size() && !ruled; ++i) {
-            const FrameItem& other = frame.items[i];
-            if (i == item.index || other.layer > entry.layer) continue;
-            if (sheetOf(other.command.role) != sheetOf(c.role) &&
-                (other.command.role == GuiDrawRole::Tooltip || c.role == GuiDrawRole::Tooltip))
-                continue;
-            // A line drawn before a panel that lies over it under the text is hidden there.
-            bool hidden = false;
-            for (size_t j = i + 1; j < item.index && !hidden; ++j)
-                hidden = shapes[j].present && shapes[j].hides && frame.items[j].layer >= other.layer &&
-                         inside(zone, shapes[j].rect);
-            Stroke st{};
-            if (!hidden && strokeOf(other.command, w, h, st)) {
-                // A steep stroke counts only through the text's middle: at its ends the
-                // letters' advance runs past their ink, and a text past its panel's side is
-                // told as such.
-                PixelRect where = zone;
-                if (std::fabs(st.bx - st.ax) < std::fabs(st.by - st.ay)) {
-                    const float inset = std::min(0.25f * ink.width(), lineHeight);
-                    where.left = ink.left + inset;
-                    where.right = ink.right - inset;
-                }
-                if (!segmentMeets(st.ax, st.ay, st.bx, st.by, where)) continue;
-                report(FaultKind::RuleThrough, "a line from " + std::to_string(static_cast<int>(std::lround(st.ax))) + "," +
-                                                   std::to_string(static_cast<int>(std::lround(st.ay))) + " to " +
-                                                   std::to_string(static_cast<int>(std::lround(st.bx))) + "," +
-                                                   std::to_string(static_cast<int>(std::lround(st.by))));
-                ruled = true;
-            }
-        }
-        bool hiddenLater = underTooltip;
-        for (size_t i = item.index + 1; i < frame.items.size() && !hiddenLater; ++i) {
-            const Shape& s = shapes[i];
-            if (!s.present || frame.items[i].layer < entry.layer || !overlaps(s.rect, ink)) continue;
-            hiddenLater = (s.isPicture && s.hides) || s.opaqueFill;
-        }
-        if (!ruled && !hiddenLater) {
-            std::vector<PixelRect> otherTexts;
-            for (size_t o = 0; o < texts.size(); ++o)
-                if (o != t) otherTexts.push_back(texts[o].extent.ink);
-            const int row = ruleThroughPixels(frame, ink, zone, std::min(lineHeight, ink.height()), otherTexts);
-            if (row >= 0) report(FaultKind::RuleThrough, "a drawn rule or border at row " + std::to_string(row));
-        }
-
-        // Contrast against what lies under it.
-        uint32_t background = 0;
-        bool known = !underTooltip && backgroundFromPixels(frame, ink, c.outlineColor, background);
-        if (!known && under && !under->isPicture && under->opaqueFill) {
-            background = under->fill;
-            known = true;
-        }
-        if (!known) continue;
-        const double alpha = static_cast<double>(c.outlineColor >> 24) / 255.0;
-        const uint32_t seen = mix(c.outlineColor, background, alpha);
-        const double ratio = contrastRatio(seen, background);
-        if (ratio < kMinimumContrast) {
-            char colour[16];
-            std::snprintf(colour, sizeof colour, "#%06X", background & 0xFFFFFFu);
-            report(FaultKind::LowContrast, colour, ratio);
-        }
+    for (size_t t = 0; t < drawn.texts.size(); ++t) {
+        TextJudge judge(frame, drawn, t, faults);
+        if (!inside(judge.ink, drawn.window)) judge.report(FaultKind::OutsideWindow, "");
+        if (judge.c.role == GuiDrawRole::Shadow) continue;
+        if (judge.item.extent.boxed && judge.ink.bottom > judge.item.extent.box.bottom + kSlack)
+            judge.report(FaultKind::CutByBox,
+                         "the box ends at " + std::to_string(static_cast<int>(judge.item.extent.box.bottom)));
+        const Shape* under = judge.checkPanel();
+        if (!judge.checkCoveredByControl()) judge.checkMessageUnderWindow();
+        const bool underTooltip = judge.checkUnderTooltip();
+        judge.checkOverprint();
+        const bool ruled = judge.checkDrawnLines();
+        if (!ruled && !underTooltip && !judge.hiddenByLaterShape()) judge.checkRuleInPixels();
+        judge.checkContrast(under, underTooltip);
     }
     return faults;
 }
