@@ -230,16 +230,26 @@ int colourDistance(uint32_t a, uint32_t b) {
 // panel's golden edge, a dialog's ornament): beside the text, in a strip clear of other
 // texts, a band of rows no thicker than half a line, even along its length, lighter or
 // darker than the rows on both sides of it, which lies in the glyphs' rows and goes on
-// under the text between its letters. Answers the band's first row, or -1.
+// under the text between its letters: in a quarter of the gaps between the letters under
+// the whole text, or under the line's height of it next to the strip (a rule that begins
+// inside or under a word and runs on, however long the word). Each side is read whole and in short pieces
+// along it: a thin rule that an ornament breaks (a star on it, a knot) is even in the
+// pieces clear of the ornament, and runs on along most of the side. Answers the thinnest such band's first row, or -1.
 constexpr float kStripPixels = 40.0f;    // the longest strip looked at beside a text
-constexpr float kShortestStrip = 12.0f;  // a shorter strip tells nothing
+constexpr float kShortestStrip = 12.0f;  // a shorter strip tells nothing; the pieces' length
+constexpr float kPieceStep = 6.0f;       // from one piece of a strip to the next
 constexpr int kEvenAlong = 48;           // a band's pixels keep this close to its colour
 constexpr int kRuleColour = 40;          // a pixel of the band's colour under the text
 constexpr double kRuleContrast = 1.4;    // the band against the rows on each side of it
-constexpr double kRuleUnderText = 0.25;  // the share of the text's width it shows through
+constexpr double kRuleUnderText = 0.25;  // the share of the columns between the letters it shows in
+constexpr int kLeastShown = 4;           // fewer columns of it under a text tell nothing
+constexpr double kRunsOnBeside = 0.6;    // the share of a side's strip a rule in a piece shows in
 
 struct StripRows {
     int x1 = 0, x2 = 0;  // columns
+    bool right = false;  // right of the text (else left of it)
+    bool piece = false;  // a short piece of a side's strip: only a thin rule counts in it
+    int sideX1 = 0, sideX2 = 0;  // a piece's whole strip (columns)
     std::vector<uint32_t> mean;
     std::vector<bool> even;
 };
@@ -268,70 +278,154 @@ StripRows readStrip(const Frame& frame, int x1, int x2, int y1, int y2) {
     return s;
 }
 
-int ruleThroughPixels(const Frame& frame, const PixelRect& ink, const PixelRect& zone, float lineHeight,
-                      const std::vector<PixelRect>& otherTexts) {
-    if (frame.bgra.size() < static_cast<size_t>(frame.width) * frame.height * 4) return -1;
-    const int thickest = std::max(3, static_cast<int>(0.5f * lineHeight));
-    const int zoneTop = std::max(0, static_cast<int>(std::ceil(zone.top)));
-    const int zoneBottom = std::min(frame.height, static_cast<int>(std::floor(zone.bottom)));
-    if (zoneBottom <= zoneTop) return -1;
-    const int y1 = std::max(0, zoneTop - thickest - 1), y2 = std::min(frame.height, zoneBottom + thickest + 1);
-    const int inkLeft = std::max(0, static_cast<int>(ink.left)), inkRight = std::min(frame.width, static_cast<int>(ink.right));
-    if (inkRight <= inkLeft) return -1;
-    // The strips left and right of the text, cut short where another text stands.
-    float leftEnd = std::max(0.0f, ink.left - kStripPixels), rightEnd = std::min(static_cast<float>(frame.width), ink.right + kStripPixels);
+// Where a text's pixels are looked at: its columns, the rows of its glyphs and the rows
+// read around them (a band may be up to half a line thick).
+struct RuleWindow {
+    int inkLeft = 0, inkRight = 0;
+    int zoneTop = 0, zoneBottom = 0;
+    int y1 = 0, y2 = 0;
+    int thickest = 0;
+    float reach = 0.0f;  // how far under the text a rule from its side is looked for
+    uint32_t textColour = 0;
+};
+
+// The strips left and right of the text, whole and in pieces from the text outwards, cut
+// short where another text stands beside it and left out where another text reaches into
+// it (a line above or below, wrapped words: their letters are no rule).
+std::vector<StripRows> stripsBeside(const Frame& frame, const PixelRect& ink, const RuleWindow& rw,
+                                    const std::vector<PixelRect>& otherTexts) {
+    float leftEnd = std::max(0.0f, ink.left - kStripPixels);
+    float rightEnd = std::min(static_cast<float>(frame.width), ink.right + kStripPixels);
     for (const PixelRect& o : otherTexts) {
-        if (o.bottom <= static_cast<float>(y1) || o.top >= static_cast<float>(y2)) continue;
+        if (o.bottom <= static_cast<float>(rw.y1) || o.top >= static_cast<float>(rw.y2)) continue;
         if (o.right <= ink.left + kSlack) leftEnd = std::max(leftEnd, o.right + 1.0f);
         else if (o.left >= ink.right - kSlack) rightEnd = std::min(rightEnd, o.left - 1.0f);
     }
-    std::vector<StripRows> strips;
-    const int gap = 2;  // a letter's overhang and its smoothed edge
-    // A strip that another text reaches into (a line above or below, wrapped words) tells
-    // nothing: its letters are no rule.
     const auto clear = [&](float left, float right) {
-        const PixelRect strip{left, static_cast<float>(y1), right, static_cast<float>(y2)};
+        const PixelRect strip{left, static_cast<float>(rw.y1), right, static_cast<float>(rw.y2)};
         for (const PixelRect& o : otherTexts)
             if (overlapAcross(o, strip) > 0.0f && overlapDown(o, strip) > 0.0f) return false;
         return true;
     };
+    const float gap = 2.0f;  // a letter's overhang and its smoothed edge
     const float leftStart = std::ceil(leftEnd), leftStop = std::floor(ink.left) - gap;
     const float rightStart = std::floor(ink.right) + gap, rightStop = std::floor(rightEnd);
-    if (leftStop - leftStart >= kShortestStrip && clear(leftStart, leftStop))
-        strips.push_back(readStrip(frame, static_cast<int>(leftStart), static_cast<int>(leftStop), y1, y2));
-    if (rightStop - rightStart >= kShortestStrip && clear(rightStart, rightStop))
-        strips.push_back(readStrip(frame, static_cast<int>(rightStart), static_cast<int>(rightStop), y1, y2));
-    for (const StripRows& s : strips) {
-        const int rows = y2 - y1;
-        for (int i = zoneTop - y1; i < zoneBottom - y1; ++i) {
-            if (!s.even[static_cast<size_t>(i)]) continue;
-            const uint32_t band = s.mean[static_cast<size_t>(i)];
-            // The band's extent: the even rows of its colour around this one.
-            int top = i, bottom = i;
-            while (top - 1 >= 0 && s.even[static_cast<size_t>(top - 1)] &&
-                   colourDistance(s.mean[static_cast<size_t>(top - 1)], band) <= kRuleColour)
-                --top;
-            while (bottom + 1 < rows && s.even[static_cast<size_t>(bottom + 1)] &&
-                   colourDistance(s.mean[static_cast<size_t>(bottom + 1)], band) <= kRuleColour)
-                ++bottom;
-            if (top == 0 || bottom == rows - 1 || bottom - top + 1 > thickest) continue;
-            // Beside a rule lies the plain background on one side at least; rows broken on
-            // both sides are an icon's or a box's edges with the background between them.
-            if (!s.even[static_cast<size_t>(top - 1)] && !s.even[static_cast<size_t>(bottom + 1)]) continue;
-            const uint32_t above = s.mean[static_cast<size_t>(top - 1)], below = s.mean[static_cast<size_t>(bottom + 1)];
-            const double l = relativeLuminance(band), la = relativeLuminance(above), lb = relativeLuminance(below);
-            const bool lighter = l > la && l > lb, darker = l < la && l < lb;
-            if (!(lighter || darker)) continue;
-            if (contrastRatio(band, above) < kRuleContrast || contrastRatio(band, below) < kRuleContrast) continue;
-            // It goes on under the text: between the letters the row shows the band.
-            int shown = 0;
-            for (int x = inkLeft; x < inkRight; ++x)
-                if (colourDistance(pixelAt(frame, x, y1 + i), band) <= kRuleColour) ++shown;
-            if (static_cast<double>(shown) < kRuleUnderText * static_cast<double>(inkRight - inkLeft)) continue;
-            return y1 + top;
+    std::vector<StripRows> strips;
+    const auto add = [&](float start, float stop, bool right, bool piece) {
+        if (stop - start < kShortestStrip || !clear(start, stop)) return;
+        strips.push_back(readStrip(frame, static_cast<int>(start), static_cast<int>(stop), rw.y1, rw.y2));
+        strips.back().right = right;
+        strips.back().piece = piece;
+        strips.back().sideX1 = static_cast<int>(right ? rightStart : leftStart);
+        strips.back().sideX2 = static_cast<int>(right ? rightStop : leftStop);
+    };
+    add(leftStart, leftStop, false, false);
+    add(rightStart, rightStop, true, false);
+    for (float x = leftStop; x - kShortestStrip >= leftStart && leftStop - leftStart > kShortestStrip; x -= kPieceStep)
+        add(x - kShortestStrip, x, false, true);
+    for (float x = rightStart; x + kShortestStrip <= rightStop && rightStop - rightStart > kShortestStrip; x += kPieceStep)
+        add(x, x + kShortestStrip, true, true);
+    return strips;
+}
+
+// A band found beside a text: its rows (frame rows, inclusive) and colour.
+struct Band {
+    int top = -1, bottom = -1;
+    uint32_t colour = 0;
+    int thickness() const { return bottom - top + 1; }
+};
+
+// Whether the band shows in the row between the text's letters as a band there too (the
+// rows just above and below it not of its colour: no wider area of that colour, as the
+// background between a box's edges is): in a quarter of the row's columns clear of the
+// letters (all its columns where the band is of the letters' colour) under the whole text,
+// or under its part next to the strip.
+bool bandUnderText(const Frame& frame, const RuleWindow& rw, const StripRows& strip, int y, const Band& band) {
+    const auto of = [&](int x, int row) { return colourDistance(pixelAt(frame, x, row), band.colour) <= kRuleColour; };
+    const bool likeLetters = colourDistance(band.colour, rw.textColour) <= kRuleColour;
+    const auto share = [&](int from, int to) {
+        int shown = 0, between = 0;
+        for (int x = from; x < to; ++x) {
+            if (!likeLetters && colourDistance(pixelAt(frame, x, y), rw.textColour) <= kRuleColour) continue;
+            ++between;
+            if (of(x, y) && !of(x, band.top - 1) && !of(x, band.bottom + 1)) ++shown;
         }
+        if (shown < kLeastShown) return 0.0;
+        return static_cast<double>(shown) / static_cast<double>(between);
+    };
+    if (share(rw.inkLeft, rw.inkRight) >= kRuleUnderText) return true;
+    const int reach = std::min(rw.inkRight - rw.inkLeft, static_cast<int>(std::lround(rw.reach)));
+    return strip.right ? share(rw.inkRight - reach, rw.inkRight) >= kRuleUnderText
+                       : share(rw.inkLeft, rw.inkLeft + reach) >= kRuleUnderText;
+}
+
+// Whether a band found in a piece of a strip runs on along the whole strip (broken only by
+// an ornament): its colour in most of the strip's columns of that row. A patch of a
+// picture's pattern (a floor's joint, a blade of grass) stops short.
+bool runsOnBeside(const Frame& frame, const StripRows& s, int y, uint32_t colour) {
+    int shown = 0;
+    for (int x = s.sideX1; x < s.sideX2; ++x)
+        if (colourDistance(pixelAt(frame, x, y), colour) <= kRuleColour) ++shown;
+    return static_cast<double>(shown) >= kRunsOnBeside * static_cast<double>(s.sideX2 - s.sideX1);
+}
+
+// The thinnest band in the strip, in the glyphs' rows, that goes on under the text, kept in
+// `best` when it is thinner than the one there.
+void ruleInStrip(const Frame& frame, const RuleWindow& rw, const StripRows& s, Band& best) {
+    const int rows = rw.y2 - rw.y1;
+    // In a short piece a patch of a picture (a blade of grass, a coin's rim) may look like a
+    // band: only a thin one is taken for a rule there.
+    const int thickest = s.piece ? std::max(3, rw.thickest / 4) : rw.thickest;
+    const auto at = [](const auto& v, int i) { return v[static_cast<size_t>(i)]; };
+    for (int i = rw.zoneTop - rw.y1; i < rw.zoneBottom - rw.y1; ++i) {
+        if (!at(s.even, i)) continue;
+        const uint32_t colour = at(s.mean, i);
+        // The band's extent: the even rows of its colour around this one.
+        int top = i, bottom = i;
+        while (top - 1 >= 0 && at(s.even, top - 1) && colourDistance(at(s.mean, top - 1), colour) <= kRuleColour) --top;
+        while (bottom + 1 < rows && at(s.even, bottom + 1) && colourDistance(at(s.mean, bottom + 1), colour) <= kRuleColour)
+            ++bottom;
+        if (top == 0 || bottom == rows - 1 || bottom - top + 1 > thickest) continue;
+        if (best.top >= 0 && bottom - top + 1 >= best.thickness()) continue;
+        // Beside a rule lies the plain background on one side at least; rows broken on
+        // both sides are an icon's or a box's edges with the background between them.
+        if (!at(s.even, top - 1) && !at(s.even, bottom + 1)) continue;
+        const uint32_t above = at(s.mean, top - 1), below = at(s.mean, bottom + 1);
+        const double l = relativeLuminance(colour), la = relativeLuminance(above), lb = relativeLuminance(below);
+        const bool lighter = l > la && l > lb, darker = l < la && l < lb;
+        if (!(lighter || darker)) continue;
+        if (contrastRatio(colour, above) < kRuleContrast || contrastRatio(colour, below) < kRuleContrast) continue;
+        // It goes on under the text: between the letters the row shows the band.
+        if (s.piece && !runsOnBeside(frame, s, rw.y1 + i, colour)) continue;
+        const Band band{rw.y1 + top, rw.y1 + bottom, colour};
+        if (bandUnderText(frame, rw, s, rw.y1 + i, band)) best = band;
     }
-    return -1;
+}
+
+int ruleThroughPixels(const Frame& frame, const PixelRect& ink, uint32_t textColour, const PixelRect& zone,
+                      float lineHeight, const std::vector<PixelRect>& otherTexts) {
+    if (frame.bgra.size() < static_cast<size_t>(frame.width) * frame.height * 4) return -1;
+    RuleWindow rw;
+    rw.textColour = textColour;
+    rw.thickest = std::max(3, static_cast<int>(0.5f * lineHeight));
+    rw.reach = lineHeight;
+    rw.zoneTop = std::max(0, static_cast<int>(std::ceil(zone.top)));
+    rw.zoneBottom = std::min(frame.height, static_cast<int>(std::floor(zone.bottom)));
+    if (rw.zoneBottom <= rw.zoneTop) return -1;
+    rw.y1 = std::max(0, rw.zoneTop - rw.thickest - 1);
+    rw.y2 = std::min(frame.height, rw.zoneBottom + rw.thickest + 1);
+    // A text just above or below (a heading's line of hint) ends the rows read beside it.
+    for (const PixelRect& o : otherTexts) {
+        if (o.right <= ink.left - kStripPixels || o.left >= ink.right + kStripPixels) continue;
+        if (o.top >= static_cast<float>(rw.zoneBottom)) rw.y2 = std::min(rw.y2, static_cast<int>(std::floor(o.top)));
+        else if (o.bottom <= static_cast<float>(rw.zoneTop)) rw.y1 = std::max(rw.y1, static_cast<int>(std::ceil(o.bottom)));
+    }
+    rw.inkLeft = std::max(0, static_cast<int>(ink.left));
+    rw.inkRight = std::min(frame.width, static_cast<int>(ink.right));
+    if (rw.inkRight <= rw.inkLeft) return -1;
+    Band best;
+    for (const StripRows& s : stripsBeside(frame, ink, rw, otherTexts)) ruleInStrip(frame, rw, s, best);
+    return best.top;
 }
 
 struct TextItem {
@@ -556,7 +650,7 @@ public:
         std::vector<PixelRect> otherTexts;
         for (size_t o = 0; o < drawn_.texts.size(); ++o)
             if (o != t_) otherTexts.push_back(drawn_.texts[o].extent.ink);
-        const int row = ruleThroughPixels(frame_, ink, zone_, std::min(line_, ink.height()), otherTexts);
+        const int row = ruleThroughPixels(frame_, ink, c.outlineColor, zone_, std::min(line_, ink.height()), otherTexts);
         if (row >= 0) report(FaultKind::RuleThrough, "a drawn rule or border at row " + std::to_string(row));
     }
 

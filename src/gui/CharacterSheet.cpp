@@ -46,6 +46,7 @@ constexpr float kTabSize = 64.0f;          // px
 constexpr float kTabLeft = 10.0f;          // px right of the panel's left edge
 constexpr float kTabBottom = 18.0f;        // px below the panel's top edge
 constexpr float kTreeScale = 0.8f;
+constexpr float kTreeGap = 8.0f;           // px between the Talents title's line and the tree
 constexpr float kValueGap = 12.0f;         // px between the widest label and the values
 constexpr float kValueMargin = 14.0f;      // px the values keep from the panel's right edge
 constexpr int kSmallSheetFont = 3;
@@ -205,12 +206,16 @@ void drawStatsTab(FerrowsGUI& gui, View& v, const Actor& player, const SheetFram
     }
 }
 
-// The Talents tab: its title and the talent tree in display mode.
+// The Talents tab: its title under the picture's top rule and the talent tree in display
+// mode a little below the title's line.
 void drawTalentsTab(FerrowsGUI& gui, View& v, const SheetFrame& f) {
-    v.drawText(f.x1 + 15.0f * f.pxW, f.y1 + 20.0f * f.pxH, "Talents", kSheetFont, false, false, kBlack, 0);
+    const float titleTop = f.y1 + kSheetHeadingTop * f.pxH;
+    v.drawText(f.x1 + 15.0f * f.pxW, titleTop, "Talents", kSheetFont, false, false, kBlack, 0);
     const float plainW = 1.0f / screenWidth(v);
-    gui.renderTalentTree(f.x1 + 10.0f * plainW, f.x2 - 10.0f * plainW, f.y1 + 2.0f * f.line, false, kTreeScale);
+    gui.renderTalentTree(f.x1 + 10.0f * plainW, f.x2 - 10.0f * plainW, titleTop + f.line + kTreeGap * f.pxH, false,
+                         kTreeScale);
 }
+
 } // namespace
 } // namespace charactersheet
 
