@@ -18,7 +18,9 @@
 //     line of its sheet in its layer or a lower one (a steep one through the text's middle),
 //     or, in the drawn frame's pixels, a band beside the text no thicker than half a line,
 //     even along its length and lighter or darker than the rows on both sides, that goes on
-//     under the text between its letters (a picture's rule, a panel's or a box's edge); a
+//     under the text between its letters (a picture's rule, a panel's or a box's edge; one
+//     that begins inside or under a word and runs on is through it, however long the word,
+//     and an ornament on the rule beside the text does not hide it); a
 //     text hidden by a later picture or opaque fill, or under an opaque tooltip, is not read
 //     from the pixels;
 //   - low contrast: the ratio of relative luminance (WCAG) between its colour and the colour

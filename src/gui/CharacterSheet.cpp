@@ -46,6 +46,7 @@ constexpr float kTabSize = 64.0f;          // px
 constexpr float kTabLeft = 10.0f;          // px right of the panel's left edge
 constexpr float kTabBottom = 18.0f;        // px below the panel's top edge
 constexpr float kTreeScale = 0.8f;
+constexpr float kTreeGap = 8.0f;           // px between the Talents title's line and the tree
 constexpr float kValueGap = 12.0f;         // px between the widest label and the values
 constexpr float kValueMargin = 14.0f;      // px the values keep from the panel's right edge
 constexpr int kSmallSheetFont = 3;
@@ -80,6 +81,141 @@ std::string bonusText(int32_t bonus) {
     return "(" + std::string(bonus > 0 ? "+" : "") + std::to_string(bonus) + ")";
 }
 
+// The sheet's place on the screen, its font scale's pixel in screen fractions and the line
+// of its font.
+struct SheetFrame {
+    float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
+    float w = 0.0f;
+    float pxW = 0.0f, pxH = 0.0f;
+    float line = 0.0f;
+};
+
+// The panel: right-aligned with a margin of a tenth of its width, vertically centred.
+// Answers whether the mouse is over it.
+bool drawSheetPanel(FerrowsGUI& gui, View& v, SheetFrame& f) {
+    const float s = v.getFontScale();
+    f.pxW = s / screenWidth(v);
+    f.pxH = s / screenHeight(v);
+    f.line = v.getFontHeight(kSheetFont);
+    LoadedTexture* back = gui.texture(GuiTexture::StatsBack);
+    f.w = v.getImageWidth(back) * s;
+    const float h = v.getImageHeight(back) * s;
+    f.x1 = 1.0f - 1.1f * f.w;
+    f.x2 = f.x1 + f.w;
+    f.y1 = 0.5f - h * 0.5f;
+    f.y2 = f.y1 + h;
+    v.drawImageRect(f.x1, f.y1, f.x2, f.y2, back, kWhite, 1.0f, nullptr, false);
+    if (!v.isMouseOver(f.x1, f.y1, f.x2, f.y2)) return false;
+    v.setCursor(0);
+    return true;
+}
+
+// The tabs stand on the panel's top edge; the selected one shows its "0" picture and a
+// click selects another. Answers whether the mouse is over one.
+bool drawSheetTabs(FerrowsGUI& gui, View& v, const SheetFrame& f) {
+    bool over = false;
+    const float tabBottom = f.y1 + kTabBottom * f.pxH;
+    const float tabTop = tabBottom - kTabSize * f.pxH;
+    for (int32_t tab = 0; tab < kTabCount; ++tab) {
+        const float left = f.x1 + (kTabLeft + kTabSize * static_cast<float>(tab)) * f.pxW;
+        const float right = left + kTabSize * f.pxW;
+        const int32_t picture = static_cast<int32_t>(GuiTexture::InventoryTab0) +
+                                2 * (kFirstSheetTabPicture + tab) + (tab == gui.characterSheetTab ? 0 : 1);
+        LoadedTexture* image = gui.texture(static_cast<GuiTexture>(picture));
+        if (v.isMouseOver(left, tabTop, right, tabBottom)) over = true;
+        if (v.imageButton(left, tabTop, right, tabBottom, image, image, kTabTooltips[tab], false, false))
+            gui.characterSheetTab = tab;
+    }
+    return over;
+}
+
+struct StatsRow {
+    std::string label, value;
+    int32_t bonus = 0;  // attribute rows: the bonus after the base value
+};
+
+// The Stats tab's rows: the name, the level, a blank, the meters' values, the mod's global
+// flags, a blank and the five attributes (from `firstAttribute` on).
+std::vector<StatsRow> statsRows(const Actor& player, size_t& firstAttribute) {
+    std::vector<StatsRow> rows;
+    rows.push_back({player.getDisplayName(true), ""});
+    rows.push_back(
+        {"Level " + std::to_string(static_cast<int64_t>(clampToInt(player.getVariable(VarExperienceLevel))) + 1), ""});
+    rows.push_back({"", ""});
+    rows.push_back({"HP", whole(player.getVariable(VarHealth)) + "/" + whole(player.getMaxHealth())});
+    rows.push_back({"Food", whole(std::ceil(player.getVariable(VarFood) * 0.01))});
+    rows.push_back({"Armor", whole(player.getVariable(VarArmor))});
+    rows.push_back({"Deflect", whole(player.getVariable(VarBlock) * 100.0) + "%"});
+    const SinglePlayer& session = getSinglePlayer();
+    for (const std::string& flag : getModConfig().statScreenGlobalFlags)
+        rows.push_back({flag, whole(session.getGlobalFlag(flag))});
+    rows.push_back({"", ""});
+    firstAttribute = rows.size();
+    for (const AttributeLine& attribute : kAttributes) {
+        const int32_t total = clampToInt(player.getVariable(attribute.total));
+        const int32_t bonus = clampToInt(player.getVariable(attribute.bonus));
+        rows.push_back({attribute.label, std::to_string(static_cast<int64_t>(total) - bonus), bonus});
+    }
+    return rows;
+}
+
+// The values stand half the panel right of the labels, or just past the widest label;
+// when a label and its value (with its bonus) would then leave the panel, the rows take
+// the smaller font, which always fits. Answers the font and sets the value column.
+int statsFont(View& v, const SheetFrame& f, const std::vector<StatsRow>& rows, float labelX, float& valueX) {
+    const float valueLimit = f.x2 - kValueMargin * f.pxW;
+    int font = kSheetFont;
+    valueX = labelX;
+    for (int candidate : {kSheetFont, kSmallSheetFont}) {
+        font = candidate;
+        float widestLabel = 0.0f, widestValue = 0.0f;
+        for (const StatsRow& row : rows) {
+            if (row.value.empty()) continue;
+            widestLabel = std::max(widestLabel, v.getTextWidth(row.label, font));
+            float width = v.getTextWidth(row.value, font);
+            if (row.bonus != 0) width += 5.0f / screenWidth(v) + v.getTextWidth(bonusText(row.bonus), font);
+            widestValue = std::max(widestValue, width);
+        }
+        valueX = labelX + std::max(0.5f * f.w, widestLabel + kValueGap * f.pxW);
+        if (valueX + widestValue <= valueLimit) break;
+    }
+    return font;
+}
+
+// The Stats tab: the rows from one line below the panel's top, the name and the level one
+// sheet line apart, the rows below in the font that fits.
+void drawStatsTab(FerrowsGUI& gui, View& v, const Actor& player, const SheetFrame& f) {
+    size_t firstAttribute = 0;
+    const std::vector<StatsRow> rows = statsRows(player, firstAttribute);
+    const float labelX = f.x1 + 0.15f * f.w;
+    float valueX = labelX;
+    const int font = statsFont(v, f, rows, labelX, valueX);
+    const float rowHeight = v.getFontHeight(font);
+    float y = f.y1 + f.line;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const StatsRow& row = rows[i];
+        // The name and the level head the tab in the sheet's own font.
+        const int rowFont = i < 2 ? kSheetFont : font;
+        if (i >= firstAttribute) {
+            gui.drawAttributeRow(labelX, valueX, y, row.label, row.value, row.bonus, rowFont);
+        } else {
+            if (!row.label.empty()) v.drawText(labelX, y, row.label, rowFont, false, false, kBlack, 0);
+            if (!row.value.empty()) v.drawText(valueX, y, row.value, rowFont, false, false, kBlack, 0);
+        }
+        y += i < 2 ? f.line : rowHeight;
+    }
+}
+
+// The Talents tab: its title under the picture's top rule and the talent tree in display
+// mode a little below the title's line.
+void drawTalentsTab(FerrowsGUI& gui, View& v, const SheetFrame& f) {
+    const float titleTop = f.y1 + kSheetHeadingTop * f.pxH;
+    v.drawText(f.x1 + 15.0f * f.pxW, titleTop, "Talents", kSheetFont, false, false, kBlack, 0);
+    const float plainW = 1.0f / screenWidth(v);
+    gui.renderTalentTree(f.x1 + 10.0f * plainW, f.x2 - 10.0f * plainW, titleTop + f.line + kTreeGap * f.pxH, false,
+                         kTreeScale);
+}
+
 } // namespace
 } // namespace charactersheet
 
@@ -87,105 +223,13 @@ bool FerrowsGUI::renderCharacterSheet() {
     using namespace charactersheet;
     if (!view) return false;
     View& v = *view;
-    bool result = false;
-    const float s = v.getFontScale();
-    const float pxW = s / screenWidth(v);
-    const float pxH = s / screenHeight(v);
-
-    // The panel: right-aligned with a margin of a tenth of its width, vertically centred.
-    LoadedTexture* back = texture(GuiTexture::StatsBack);
-    const float w = v.getImageWidth(back) * s;
-    const float h = v.getImageHeight(back) * s;
-    const float x1 = 1.0f - 1.1f * w, x2 = x1 + w;
-    const float y1 = 0.5f - h * 0.5f, y2 = y1 + h;
-    v.drawImageRect(x1, y1, x2, y2, back, kWhite, 1.0f, nullptr, false);
-    if (v.isMouseOver(x1, y1, x2, y2)) {
-        v.setCursor(0);
-        result = true;
-    }
-
-    // The tabs stand on the panel's top edge; the selected one shows its "0" picture.
-    const float tabBottom = y1 + kTabBottom * pxH;
-    const float tabTop = tabBottom - kTabSize * pxH;
-    for (int32_t tab = 0; tab < kTabCount; ++tab) {
-        const float left = x1 + (kTabLeft + kTabSize * static_cast<float>(tab)) * pxW;
-        const float right = left + kTabSize * pxW;
-        const int32_t picture = static_cast<int32_t>(GuiTexture::InventoryTab0) +
-                                2 * (kFirstSheetTabPicture + tab) + (tab == characterSheetTab ? 0 : 1);
-        LoadedTexture* image = texture(static_cast<GuiTexture>(picture));
-        if (v.isMouseOver(left, tabTop, right, tabBottom)) result = true;
-        if (v.imageButton(left, tabTop, right, tabBottom, image, image, kTabTooltips[tab], false, false))
-            characterSheetTab = tab;
-    }
-
-    const float line = v.getFontHeight(kSheetFont);
+    SheetFrame f;
+    bool result = drawSheetPanel(*this, v, f);
+    if (drawSheetTabs(*this, v, f)) result = true;
     if (characterSheetTab == kStatsTab) {
-        Actor* player = getPlayer();
-        if (!player) return result;
-        struct Row {
-            std::string label, value;
-            int32_t bonus = 0; // attribute rows: the bonus after the base value
-        };
-        std::vector<Row> rows;
-        rows.push_back({player->getDisplayName(true), ""});
-        rows.push_back(
-            {"Level " + std::to_string(static_cast<int64_t>(clampToInt(player->getVariable(VarExperienceLevel))) + 1),
-             ""});
-        rows.push_back({"", ""});
-        rows.push_back({"HP", whole(player->getVariable(VarHealth)) + "/" + whole(player->getMaxHealth())});
-        rows.push_back({"Food", whole(std::ceil(player->getVariable(VarFood) * 0.01))});
-        rows.push_back({"Armor", whole(player->getVariable(VarArmor))});
-        rows.push_back({"Deflect", whole(player->getVariable(VarBlock) * 100.0) + "%"});
-        const SinglePlayer& session = getSinglePlayer();
-        for (const std::string& flag : getModConfig().statScreenGlobalFlags)
-            rows.push_back({flag, whole(session.getGlobalFlag(flag))});
-        rows.push_back({"", ""});
-        const size_t firstAttribute = rows.size();
-        for (const AttributeLine& attribute : kAttributes) {
-            const int32_t total = clampToInt(player->getVariable(attribute.total));
-            const int32_t bonus = clampToInt(player->getVariable(attribute.bonus));
-            rows.push_back({attribute.label, std::to_string(static_cast<int64_t>(total) - bonus), bonus});
-        }
-
-        // The values stand half the panel right of the labels, or just past the widest
-        // label; when a label and its value (with its bonus) would then leave the panel,
-        // the rows take the smaller font, which always fits.
-        const float labelX = x1 + 0.15f * w;
-        const float valueLimit = x2 - kValueMargin * pxW;
-        int font = kSheetFont;
-        float valueX = labelX;
-        for (int candidate : {kSheetFont, kSmallSheetFont}) {
-            font = candidate;
-            float widestLabel = 0.0f, widestValue = 0.0f;
-            for (const Row& row : rows) {
-                if (row.value.empty()) continue;
-                widestLabel = std::max(widestLabel, v.getTextWidth(row.label, font));
-                float width = v.getTextWidth(row.value, font);
-                if (row.bonus != 0)
-                    width += 5.0f / screenWidth(v) + v.getTextWidth(bonusText(row.bonus), font);
-                widestValue = std::max(widestValue, width);
-            }
-            valueX = labelX + std::max(0.5f * w, widestLabel + kValueGap * pxW);
-            if (valueX + widestValue <= valueLimit) break;
-        }
-        const float rowHeight = v.getFontHeight(font);
-        float y = y1 + line;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const Row& row = rows[i];
-            // The name and the level head the tab in the sheet's own font.
-            const int rowFont = i < 2 ? kSheetFont : font;
-            if (i >= firstAttribute) {
-                drawAttributeRow(labelX, valueX, y, row.label, row.value, row.bonus, rowFont);
-            } else {
-                if (!row.label.empty()) v.drawText(labelX, y, row.label, rowFont, false, false, kBlack, 0);
-                if (!row.value.empty()) v.drawText(valueX, y, row.value, rowFont, false, false, kBlack, 0);
-            }
-            y += i < 2 ? line : rowHeight;
-        }
+        if (Actor* player = getPlayer()) drawStatsTab(*this, v, *player, f);
     } else if (characterSheetTab == kTalentsTab) {
-        v.drawText(x1 + 15.0f * pxW, y1 + 20.0f * pxH, "Talents", kSheetFont, false, false, kBlack, 0);
-        const float plainW = 1.0f / screenWidth(v);
-        renderTalentTree(x1 + 10.0f * plainW, x2 - 10.0f * plainW, y1 + 2.0f * line, false, kTreeScale);
+        drawTalentsTab(*this, v, f);
     }
     return result;
 }

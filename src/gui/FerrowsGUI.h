@@ -54,6 +54,10 @@ enum InventoryPanelKind : int32_t {
     PanelContainer = 3,
     PanelSkillList = 4,
 };
+// The character sheet's headings (the Talents tab's title, the skill list's "Skills") stand
+// this many px at font scale 1 down the sheet's picture: under its top rule and the star
+// on it, which end 41 px down.
+constexpr float kSheetHeadingTop = 42.0f;
 struct InventoryPanel {
     int32_t actorId = -1;          // whose slots the panel shows
     float x = 0.0f, y = 0.0f;      // top left corner, screen fractions

@@ -54,6 +54,10 @@ constexpr float kQuickBarGlobeGap = 123.0f;  // px the quick bar's columns 7-13 
 constexpr int32_t kQuickBarSecondRow = 14;   // Shift shows and keys the slots 14 higher
 constexpr int32_t kSkillListColumns = 4;
 constexpr int32_t kSkillListRows = 7;
+// The skill list's cells (px at font scale 1): they begin below its title and two lines of
+// hint, and the seven rows end above the sheet's bottom rule (477 px down its picture).
+constexpr float kSkillListTop = 108.0f;
+constexpr float kSkillListPitch = 52.0f;
 constexpr int32_t kLastSkillListSlot = kFirstAppendedSlot + kSkillListColumns * kSkillListRows - 1;  // 228
 constexpr int kKeyF1 = 0x70;
 constexpr const char* kTabTooltips[kPageCount] = {"Items", "Messages", "Crafting"};
@@ -258,7 +262,7 @@ void buildPanelList(FerrowsGUI& gui, View& v, WindowFrame& wf, const Actor* othe
                  gui.texture(GuiTexture::Container), 49.0f, 4.0f, 4.0f, 44.0f);
     } else if (!other && gui.characterSheetTab == 0) {
         addPanel(gui, v, PanelSkillList, gui.playerId, 1.0f - 281.6f * pxW, top, kSkillListColumns, kSkillListRows,
-                 nullptr, 55.0f, 5.0f, 16.0f, 86.0f);
+                 nullptr, kSkillListPitch, 5.0f, 16.0f, kSkillListTop);
     }
 }
 
@@ -305,12 +309,13 @@ void readQuickKeys(View& v, WindowFrame& wf, bool interactionBusy) {
     if (wf.frame.chosenQuickSlot >= 0 && wf.shift) wf.frame.chosenQuickSlot += kQuickBarSecondRow;
 }
 
-// The skill list's entries rebuilt, its title and the hint under it.
+// The skill list's entries rebuilt, its title under the sheet's top rule and the hint under
+// the title's line.
 void drawSkillListHeader(View& v, const WindowFrame& wf, const InventoryPanel& panel, Actor& owner) {
     rebuildSkillList(owner);
-    v.drawText(panel.x + 15.0f * wf.pxW, panel.y + 20.0f * wf.pxH, "Skills", kDisplayFont, false, false, kBlack, 0);
-    // The hint 30 pixels under the title's top, or under its line where that is taller.
-    const float hintTop = panel.y + 20.0f * wf.pxH + std::max(30.0f * wf.pxH, v.getFontHeight(kDisplayFont));
+    const float titleTop = panel.y + kSheetHeadingTop * wf.pxH;
+    v.drawText(panel.x + 15.0f * wf.pxW, titleTop, "Skills", kDisplayFont, false, false, kBlack, 0);
+    const float hintTop = titleTop + v.getFontHeight(kDisplayFont);
     v.drawTextBox(panel.x + 15.0f * wf.pxW, hintTop, panel.x + 230.0f * wf.pxW, panel.y + panel.offsetY,
                   "You can drag skills from this list into your quick use slots.", kBodyFont, kBlack);
 }

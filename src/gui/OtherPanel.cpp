@@ -157,11 +157,13 @@ void drawOtherPanelHeader(FerrowsGUI& gui, View& v, const InventoryPanel& panel,
     const float buttonsLeft = panel.x + panel.width - (panel.kind == PanelContainer && !ownerEquips && other.hasAnyItem()
                                                            ? 2.5f
                                                            : 1.1f) * kButtonSize * s / W;
-    // In the middle of the room above the first row of cells, clear of the frame's top edge,
-    // or higher where the font's line would reach down into the cells; the karma line keeps
-    // 21 pixels above it, or its own line's height.
+    // In the middle of the room above the first row of cells, clear of the frame's top edge;
+    // where the header's line is taller than that room (a trader's panel) the name takes
+    // the smaller font, whose line fits, so the frame's edge never runs through it. The
+    // karma line keeps 21 pixels above it, or its own line's height.
     const float nameLeft = panel.x + 5 * s / W;
-    const float spare = panel.offsetY - v.getFontHeight(kHeaderFont);
+    const int nameFont = v.getFontHeight(kHeaderFont) <= panel.offsetY ? kHeaderFont : kKarmaFont;
+    const float spare = panel.offsetY - v.getFontHeight(nameFont);
     const float nameTop = std::min(panel.y + std::max(0.0f, spare * 0.5f), panel.y + spare);
     float nameRight = buttonsLeft;
     if (panel.kind == PanelTrader) {
@@ -172,8 +174,8 @@ void drawOtherPanelHeader(FerrowsGUI& gui, View& v, const InventoryPanel& panel,
                                  v.getTextWidth(wholeNumber(moneyOf(other)), kHeaderFont) / 2;
         nameRight = std::min(nameRight, amountLeft);
     }
-    v.drawText(nameLeft, nameTop, v.fitText(other.getDisplayName(true), kHeaderFont, nameRight - nameLeft - 4 * s / W),
-               kHeaderFont, false, false, kWhite, 0);
+    v.drawText(nameLeft, nameTop, v.fitText(other.getDisplayName(true), nameFont, nameRight - nameLeft - 4 * s / W),
+               nameFont, false, false, kWhite, 0);
     if (trading)
         v.drawText(panel.x + 5 * s / W, std::min(panel.y - 21 * s / H, nameTop - v.getFontHeight(kKarmaFont)),
                    karmaLine(other), kKarmaFont, false, false, kWhite, 0);

@@ -341,6 +341,10 @@ const Case kCases[] = {
      },
      {FaultKind::RuleThrough},
      {{"Inventory", "a line from 150,90 to 150,130"}}},
+    {"a rule beginning inside a title's last letter and running on",
+     [](FrameBuilder& f) { f.rect(0, 0, 1000, 500, kParchment).text(400, 100, "Talents", kBlack).line(465, 108, 700, 108, 0xFF6E5537u); },
+     {FaultKind::RuleThrough},
+     {{"Talents", "a line from 465,108 to 700,108"}}},
     {"a line of no length (a marker's dot) under a label",
      [](FrameBuilder& f) { f.rect(0, 0, 1000, 500, kBlack).line(160, 110, 160.4f, 110.3f, kWhite).text(105, 100, "Inventory"); },
      {},
@@ -460,8 +464,10 @@ TEST(GuiLayoutCheck, APageTextUnderAnOpaqueTooltipIsJudgedAgainstItsPage) {
 // the text, even along its length, lighter or darker than the rows on both sides, in the
 // rows of the glyphs and going on between the letters. Cases: a dialog's dark rule through
 // its title, a panel's golden edge under the line said last, the same rule above the
-// title's glyphs, a rule that stops short of the title on both sides, and the edges of an
-// icon and a checkbox beside a name.
+// title's glyphs, a rule that stops short of the title on both sides, the edges of an
+// icon and a checkbox beside a name; a rule that begins inside or under the title and runs
+// on (a sheet's gold rule under a heading), also where a star on it breaks the rule further
+// on, and one that begins just past the title.
 TEST(GuiLayoutCheck, ARuleOrBorderInThePicturesPixelsThroughATextIsSeen) {
     constexpr uint32_t kRule = 0xFF6E5537u, kPanel = 0xFF433B33u, kWorld = 0xFF3F4930u, kBorder = 0xFFC0A060u;
     struct Band {
@@ -489,6 +495,24 @@ TEST(GuiLayoutCheck, ARuleOrBorderInThePicturesPixelsThroughATextIsSeen) {
          kParchment,
          kParchment,
          {{370, 396, 103, 105, kRule}, {370, 396, 115, 117, kRule}, {504, 520, 106, 108, kRule}},
+         kBlack,
+         false},
+        {"a rule that begins inside the title's last letters and runs on",
+         kParchment,
+         kParchment,
+         {{470, 700, 107, 109, kRule}},
+         kBlack,
+         true},
+        {"a rule that begins under the title and runs on past a star beside it",
+         kParchment,
+         kParchment,
+         {{440, 700, 107, 109, kRule}, {512, 524, 98, 118, kGold}},
+         kBlack,
+         true},
+        {"a rule that begins just past the title's last letter",
+         kParchment,
+         kParchment,
+         {{491, 700, 107, 109, kRule}},
          kBlack,
          false},
     };

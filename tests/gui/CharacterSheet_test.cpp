@@ -314,7 +314,8 @@ TEST_F(CharacterSheet, TalentsTabShowsItsTitleAndTheTreeInDisplayMode) {
     const SheetText* title = findText("Talents");
     ASSERT_NE(title, nullptr);
     EXPECT_NEAR(title->x, kPanelLeft + 15.0f / kW, 1e-5f);
-    EXPECT_NEAR(title->y, kPanelTop + 20.0f / kH, 1e-5f);
+    // Under the picture's top rule and its star (41 px down the picture).
+    EXPECT_NEAR(title->y, kPanelTop + 42.0f / kH, 1e-5f);
     EXPECT_EQ(title->colour, 0xFF000000u);
     EXPECT_EQ(findText("HP"), nullptr);
     EXPECT_EQ(gui->inventoryPanels.size(), 2u) << "no skill list";

@@ -130,19 +130,24 @@ TEST_F(OtherPanel, HeaderAndKarmaLine) {
         getModConfig().karmaShopEffect = c.effect;
         setKarma(c.karma);
         controls(traderPanel(), true, false, ended);
-        EXPECT_EQ(texts(3), std::vector<std::string>{c.line});
+        std::vector<std::string> karma;
+        for (const std::string& t : texts(3))
+            if (t.rfind("Karma", 0) == 0) karma.push_back(t);
+        EXPECT_EQ(karma, std::vector<std::string>{c.line});
     }
     const InventoryPanel p = traderPanel();
     std::vector<GuiDrawCommand> header;
     for (const GuiDrawCommand& c : ofKind(0, GuiDrawKind::Text))
-        if (c.font == 5) header.push_back(c);
+        if (c.text == "Merchant") header.push_back(c);  // no name: the race's
     ASSERT_EQ(header.size(), 1u);
-    EXPECT_EQ(header[0].text, "Merchant"); // no name: the race's
     EXPECT_FLOAT_EQ(header[0].points[0].x, p.x + 5.0f / 1024);
-    // In the middle of the room above the first row, clear of the frame's top edge, or
-    // higher where the name's line would reach into the first row.
-    const float spare = p.offsetY - view->getFontHeight(5);
-    EXPECT_FLOAT_EQ(header[0].points[0].y, std::min(p.y + std::max(0.0f, spare * 0.5f), p.y + spare));
+    // In the middle of the room above the first row, clear of the frame's top edge: the
+    // header's font is taller than a trader's room, so the name takes the smaller one.
+    ASSERT_GT(view->getFontHeight(5), p.offsetY);
+    EXPECT_EQ(header[0].font, 3);
+    const float spare = p.offsetY - view->getFontHeight(3);
+    ASSERT_GE(spare, 0.0f);
+    EXPECT_FLOAT_EQ(header[0].points[0].y, p.y + spare * 0.5f);
 
     // A container has its name and no karma line.
     controls(chestPanel(), false, false, ended);
@@ -173,7 +178,7 @@ TEST_F(OtherPanel, ALongNameIsShortenedBeforeTheButtons) {
         controls(p, c.trading, false, ended);
         std::vector<GuiDrawCommand> header;
         for (const GuiDrawCommand& h : ofKind(0, GuiDrawKind::Text))
-            if (h.font == 5) header.push_back(h);
+            if ((h.font == 5 || h.font == 3) && h.text.rfind("Karma", 0) != 0) header.push_back(h);
         ASSERT_EQ(header.size(), 1u);
         const std::string& shown = header[0].text;
         if (c.shortened) {
@@ -184,9 +189,10 @@ TEST_F(OtherPanel, ALongNameIsShortenedBeforeTheButtons) {
             EXPECT_EQ(shown, c.name);
         }
         const float buttonsLeft = p.x + p.width - (c.trading ? 1.1f : 2.5f) * 32.0f / 1024;
-        EXPECT_LE(header[0].points[0].x + view->getTextWidth(shown, 5), buttonsLeft);
-        // Its line ends above the first row of cells.
-        EXPECT_LE(header[0].points[0].y + view->getFontHeight(5), p.y + p.offsetY + 1e-6f);
+        EXPECT_LE(header[0].points[0].x + view->getTextWidth(shown, header[0].font), buttonsLeft);
+        // Its line lies between the panel's top and the first row of cells.
+        EXPECT_GE(header[0].points[0].y, p.y - 1e-6f);
+        EXPECT_LE(header[0].points[0].y + view->getFontHeight(header[0].font), p.y + p.offsetY + 1e-6f);
         EXPECT_EQ(layoutFaultsOfQueued().find("covered"), std::string::npos) << layoutFaultsOfQueued();
     }
 }
