@@ -780,7 +780,7 @@ std::vector<Fault> checkFrame(const Frame& frame, const TextMeasure& measure) {
         if (!ruled && !underTooltip && !judge.hiddenByLaterShape()) judge.checkRuleInPixels();
         judge.checkContrast(under, underTooltip);
     }
-    tooltipOverFaults(frame, texts, faults);
+    tooltipOverFaults(frame, drawn.texts, faults);
     return faults;
 }
 
