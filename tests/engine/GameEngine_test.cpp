@@ -17,6 +17,7 @@
 #include "graphics/KeyCodes.h"
 #include "graphics/View.h"
 #include "graphics/scene/ParticleSceneNode.h"
+#include "platform/CrashHook.h"
 #include "platform/RecordingRenderDevice.h"
 #include "platform/gl/GlWindow.h"
 #include "engine/ModInfo.h"
@@ -174,6 +175,7 @@ TEST_F(GameEngineTest, ACrashReportIsAskedAboutOnceBeforeTheLauncher) {
     ASSERT_TRUE(documents);
     const std::string report = *documents + "/Tallowfen/crash_reports/2026_3_9 7_5_30";
     std::filesystem::create_directories(report);
+    testsupport::writeFile(report + "/" + platform::kCrashReportMarkFile, platform::kCrashReportMarkText);
     testsupport::writeFile(report + "/report.txt", "Application: Tallowfen\nVersion: 1.006\nSignal: SIGSEGV (11)\n");
     std::vector<std::string> boxes;
     int launchersBeforeBox = -1;
