@@ -1,6 +1,7 @@
 #include "platform/FolderHandle.h"
 
-#include <dirent.h>
+#include "platform/FolderListing.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,16 +38,9 @@ bool FolderHandle::open(const std::string& path) {
 bool FolderHandle::list(std::vector<FolderEntry>& entries) const {
     entries.clear();
     if (fd_ < 0) return false;
-    // The listing reads through its own descriptor; this one keeps its place for the looks.
-    const int listFd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* listing = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (listing == nullptr) {
-        if (listFd >= 0) ::close(listFd);
-        return false;
-    }
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
+    std::vector<std::string> names;
+    if (!namesInFolder(fd_, names)) return false;
+    for (const std::string& name : names) {
         struct stat info {};
         if (::fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
         FolderEntry found;
@@ -59,7 +53,6 @@ bool FolderHandle::list(std::vector<FolderEntry>& entries) const {
         found.names = uint64_t(info.st_nlink);
         entries.push_back(std::move(found));
     }
-    ::closedir(listing);
     return true;
 }
 

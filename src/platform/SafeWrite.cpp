@@ -1,10 +1,11 @@
 #include "platform/SafeWrite.h"
 
+#include "platform/FolderListing.h"
+
 #include "platform/DescriptorWriter.h"
 #include "platform/FolderHandle.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -59,30 +60,6 @@ bool isTemporaryLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// The entries of an open folder (without "." and ".."); the folder's descriptor stays open.
-std::vector<std::string> entriesOf(int folderFd) {
-    std::vector<std::string> names;
-    const int listFd = ::dup(folderFd);
-    DIR* listing = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (listing == nullptr) {
-        if (listFd >= 0) ::close(listFd);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(listing);
-    return names;
-}
-
-// Whether the name in the folder still is the open file (nothing removed it or took its place).
-bool nameStillNamesOpenFile(int folderFd, const std::string& name, int fd) {
-    struct stat named {}, open {};
-    return ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
-           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
-}
-
 // Removes the entry when it is a regular file of ours that no safe write holds: the lock is
 // taken before the name goes, and the name is checked to still be the locked file, so a
 // write still running keeps its file (a writer holds the lock from before it uses the file
@@ -93,7 +70,7 @@ bool removeUnheldTemporaryFile(int folderFd, const std::string& name) {
     struct stat info {};
     bool removed = false;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && nameStillNamesOpenFile(folderFd, name, fd))
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && nameStillIs(folderFd, name, fd))
         removed = ::unlinkat(folderFd, name.c_str(), 0) == 0;
     ::close(fd);
     return removed;
@@ -117,13 +94,13 @@ int createLockedTemporary(int folderFd, const std::string& name, std::string& te
             return -1;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            if (nameStillNamesOpenFile(folderFd, temp, fd)) return fd;
+            if (nameStillIs(folderFd, temp, fd)) return fd;
             ::close(fd); // swept before the lock: the file has gone with its name
             continue;
         }
         const bool heldBySweep = errno == EWOULDBLOCK;
         // Without the lock a sweep could take the file in the middle of the write: no write.
-        if (!heldBySweep && nameStillNamesOpenFile(folderFd, temp, fd)) ::unlinkat(folderFd, temp.c_str(), 0);
+        if (!heldBySweep && nameStillIs(folderFd, temp, fd)) ::unlinkat(folderFd, temp.c_str(), 0);
         ::close(fd);
         if (!heldBySweep) return -1;
     }
@@ -133,7 +110,9 @@ int createLockedTemporary(int folderFd, const std::string& name, std::string& te
 // `only`: the target name whose temporary files go ("" for every target).
 int removeLeftoversIn(int folderFd, const std::string& only, int levelsLeft) {
     int removed = 0;
-    for (const std::string& name : entriesOf(folderFd)) {
+    std::vector<std::string> names;
+    namesInFolder(folderFd, names);
+    for (const std::string& name : names) {
         if (isSafeWriteTemporaryName(name) &&
             (only.empty() || (name.size() == only.size() + kTemporaryTailLength && name.compare(0, only.size(), only) == 0))) {
             if (removeUnheldTemporaryFile(folderFd, name)) ++removed;

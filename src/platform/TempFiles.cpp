@@ -1,6 +1,7 @@
 #include "platform/TempFiles.h"
 
-#include <dirent.h>
+#include "platform/FolderListing.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -97,26 +98,12 @@ bool UniqueTempFile::close() {
 
 namespace {
 
-// The names in an open folder, without "." and ".."; the folder's descriptor stays open.
-// Empty when it cannot be listed.
+// The names in an open folder (FolderListing); none when it cannot be listed.
 std::vector<std::string> entriesOfTempFolder(int folderFd) {
     std::vector<std::string> names;
-    const int listFd = ::dup(folderFd);
-    DIR* listing = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (listing == nullptr) {
-        if (listFd >= 0) ::close(listFd);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(listing);
+    namesInFolder(folderFd, names);
     return names;
 }
-
-// Whether the name in the folder still is the open entry (defined below).
-bool nameStillIs(int folderFd, const std::string& name, int fd);
 
 } // namespace
 
@@ -158,11 +145,6 @@ std::pair<std::string, std::string> splitFolderPath(std::string path) {
 }
 
 // Whether the name in the folder still is the open entry (nothing was put in its place).
-bool nameStillIs(int folderFd, const std::string& name, int fd) {
-    struct stat named {}, open {};
-    return ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
-           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
-}
 
 // The stamp FolderInUse writes into each folder it makes: a file of this name whose one line
 // names the folder's own device and entry numbers. Only a folder holding the stamp of that
