@@ -760,8 +760,8 @@ constexpr double kFoodHealingLimit = 0.99;
 // Whether the actor's health comes back with the food it has now: its race (with
 // substitution) eats and heals on food (foodConsumeSpeed and foodHealthRegenerateSpeed above
 // 0), it has food, is not poisoned, is below kFoodHealingLimit and is not in a fight (its
-// brain's isInCombat). The one rule: the party's needs heal by it and the HUD's
-// "(regenerating)" follows it.
+// brain's isInCombat). The HUD's "(regenerating)" follows it: it holds exactly where the
+// party's needs raise the health (they use the food of every race that eats, healing or not).
 bool ActorHealsOnFood(Actor* actor);
 
 // Constructs an actor of the kind for the current world. Only World::createActorInSlot

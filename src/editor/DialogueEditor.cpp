@@ -238,6 +238,10 @@ void DialogueEditor::saveButton() {
         reportError("Error saving file: " + answer, false);
         return;
     }
+    if (const std::string tooLong = nameTooLongToSave(answer + ".dia"); !tooLong.empty()) {
+        reportError(tooLong, false);
+        return;
+    }
     // A name with a sub-folder gets its folder.
     const size_t cut = path.find_last_of('/');
     if (cut != std::string::npos && cut > 0) platform::createFolders(path.substr(0, cut));

@@ -231,6 +231,10 @@ void Editor::saveMapAs() {
         reportError("Error saving file: " + answer, false);
         return;
     }
+    if (const std::string tooLong = nameTooLongToSave(name); !tooLong.empty()) {
+        reportError(tooLong, false);
+        return;
+    }
     mapName = name;
     if (!canSaveMaps(false)) return;
     prepareWorldForSave();
@@ -246,6 +250,10 @@ void Editor::saveMap() {
     std::string path;
     if (!modFileOf("maps/", mapName, path)) {
         reportError("Error saving file: " + mapName, false);
+        return;
+    }
+    if (const std::string tooLong = nameTooLongToSave(mapName); !tooLong.empty()) {
+        reportError(tooLong, false);
         return;
     }
     if (!canSaveMaps(false)) return;
@@ -369,6 +377,10 @@ void Editor::exportObjectFile() {
     std::string path;
     if (!modFileOf("objects/", answer + ".ob2", path)) {
         reportError("Error saving file: " + answer, false);
+        return;
+    }
+    if (const std::string tooLong = nameTooLongToSave(answer + ".ob2"); !tooLong.empty()) {
+        reportError(tooLong, false);
         return;
     }
     ModConfig& config = getModConfig();

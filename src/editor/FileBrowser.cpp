@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "editor/EditorModalLoop.h"
 #include "editor/EditorPalette.h"
@@ -16,6 +18,7 @@
 #include "engine/ModConfig.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/View.h"
+#include "platform/SafeWrite.h"
 
 namespace {
 
@@ -56,6 +59,29 @@ std::vector<std::string> fileBrowserFiles(const std::string& folder, const std::
         listFolder(getModConfig().getModFilePath(folder) + "\\" + entry + "\\*." + extension);
     for (std::string& name : files) name.resize(name.size() >= 4 ? name.size() - 4 : 0);
     return files;
+}
+
+std::string nameTooLongToSave(const std::string& name) {
+    std::vector<std::string> parts(1);
+    for (char c : name) {
+        if (c == '/' || c == '\\')
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    const std::string& file = parts.back();
+    parts.pop_back();
+    for (const std::string& folder : parts) {
+        if (folder.size() > platform::kMaxEntryNameBytes)
+            return "Error saving file: a folder name is too long. A folder name can have at most " +
+                   std::to_string(platform::kMaxEntryNameBytes) + " bytes (this one has " +
+                   std::to_string(folder.size()) + ").";
+    }
+    if (file.size() > platform::kMaxSafeWriteNameBytes)
+        return "Error saving file: the name is too long. A file name can have at most " +
+               std::to_string(platform::kMaxSafeWriteNameBytes) + " bytes with its extension (this one has " +
+               std::to_string(file.size()) + ").";
+    return std::string();
 }
 
 namespace {

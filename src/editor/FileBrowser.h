@@ -25,3 +25,9 @@ std::vector<std::string> fileBrowserFolders(const std::string& folder);
 // characters (the dot and the three-letter extension).
 std::vector<std::string> fileBrowserFiles(const std::string& folder, const std::string& entry,
                                           const std::string& extension);
+
+// Empty when a file named in the browser can be written: `name` is the name with its
+// extension ("west\bog.map"), each folder part no longer than a folder name may be and the
+// file's own name no longer than a safe write takes (platform/SafeWrite.h). Otherwise the
+// message that says which is too long, so a save is refused with its cause before it is tried.
+std::string nameTooLongToSave(const std::string& name);

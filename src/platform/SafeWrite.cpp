@@ -54,6 +54,7 @@ constexpr char kTemporaryTag[] = ".tallowfen-write-";
 constexpr std::size_t kTemporaryTagLength = sizeof kTemporaryTag - 1;
 // Everything a temporary file's name holds after the target's name.
 constexpr std::size_t kTemporaryTailLength = kTemporaryTagLength + kLettersInTemporaryName + 4;
+static_assert(kMaxSafeWriteNameBytes + kTemporaryTailLength == kMaxEntryNameBytes, "the limit the header names");
 constexpr int kMostLeftoverLevels = 16;
 
 bool isTemporaryLetter(char c) {

@@ -33,6 +33,13 @@ enum class Durability {
     Rebuildable, // no syncs: a cache the game fetches or makes again when it is lost
 };
 
+// The longest name (in bytes) of one folder or file the file systems the game runs on take.
+constexpr std::size_t kMaxEntryNameBytes = 255;
+// The longest target name (in bytes, one entry name) a safe write can write: its temporary
+// file's name adds ".tallowfen-write-<six letters>.tmp" (27 bytes) and must fit too. A
+// longer name fails every write, so a place where a person names a file says so first.
+constexpr std::size_t kMaxSafeWriteNameBytes = kMaxEntryNameBytes - 27;
+
 bool safeWriteFile(const std::string& path, const void* data, std::size_t size,
                    Durability durability = Durability::Synced);
 bool safeWriteFile(const std::string& path, const std::string& bytes, Durability durability = Durability::Synced);

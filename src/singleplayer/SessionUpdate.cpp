@@ -351,13 +351,18 @@ void SinglePlayer::updatePartyNeeds(float seconds) {
         Brain* brain = bot->getBrain();
         const bool isPlayer = bot == player;
         if (!isPlayer && !(brain && brain->leaderId == player->id)) continue;
+        if (bot->isPoisoned() || (brain && brain->isInCombat())) continue;
+        const Race* race = InfoHandler::getRace(bot->raceId, true);
+        if (!race || !(race->foodConsumeSpeed > 0.0f)) continue;
+        const double consume = race->foodConsumeSpeed;
+
         const double food = bot->getVariable(VarFood);
         const double foodFraction = food * 0.01;
         const double health = ActorGetHealthPercent(bot);
-        // The food heals by the one rule the HUD's "(regenerating)" shows.
-        if (ActorHealsOnFood(bot)) {
-            const Race* race = InfoHandler::getRace(bot->raceId, true);
-            const double consume = race->foodConsumeSpeed;
+        // Every race that eats uses its food while hurt, whether or not the food heals it;
+        // the health comes back by the race's foodHealthRegenerateSpeed. ActorHealsOnFood,
+        // behind the HUD's "(regenerating)", is true exactly where this raises the health.
+        if (foodFraction > 0.0 && health < kFoodHealingLimit) {
             double multiplier = 1.0;
             if (difficulty == -1 && health < 0.25) multiplier = 3.0;
             if (difficulty == 0 && health < 0.15) multiplier = 2.0;
@@ -375,10 +380,6 @@ void SinglePlayer::updatePartyNeeds(float seconds) {
             }
             bot->setVariable(VarFood, std::max(0.0, food - use * t));
         }
-        // A hungry fighter out of a fight says once that food would heal it.
-        if (bot->isPoisoned() || (brain && brain->isInCombat())) continue;
-        const Race* race = InfoHandler::getRace(bot->raceId, true);
-        if (!race || !(race->foodConsumeSpeed > 0.0f)) continue;
         if (!hungerHintShown && foodFraction <= 0.01 && health < 0.6 && isPlayerIdle()) {
             hungerHintShown = 1;
             SpeechLine line;

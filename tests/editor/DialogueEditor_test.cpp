@@ -336,6 +336,27 @@ TEST_F(DialogueFiles, ANameLeavingTheDialogueFolderIsRefused) {
     EXPECT_FALSE(fs::exists(root + "/mainmod/escaped.dia"));
 }
 
+// A name too long for a file with its ".dia" is refused with that cause; nothing is written.
+TEST_F(DialogueFiles, ANameTooLongForAFileSaysSo) {
+    bot().dialogue = {dialogueNode(0, false, "line")};
+    const std::string name(225, 'n');
+    runEditor([&](int pass) {
+        if (pass == 2) click("Save to file");
+        if (pass == 5) {
+            const View::ClickRegion* save = region("Save");
+            ASSERT_NE(save, nullptr);
+            clickAt(save->x1 - 100, (save->y1 + save->y2) / 2);
+        }
+        if (pass == 7) typeText(name);
+        if (pass == 8) click("Save");
+        if (pass == 10) pressKey(pickertest::kEscapeKey);
+    });
+    EXPECT_EQ(shownErrors(), std::vector<std::string>{
+                                 "Error saving file: the name is too long. A file name can have at most 228 bytes "
+                                 "with its extension (this one has 229)."});
+    EXPECT_TRUE(!fs::exists(root + "/mainmod/dialogue") || fs::is_empty(root + "/mainmod/dialogue"));
+}
+
 // Under the test display: the grey background and the overview button of the one line.
 class DialogueEditorPixels : public editortest::RealWindowFixture {
 protected:

@@ -29,6 +29,7 @@
 #include "platform/gl/GlWindow.h"
 #include "script/ScriptActivationType.h"
 #include "world/MapFile.h"
+#include "support/TypedText.h"
 #include "world/World.h"
 
 #include "EditorFixture.h"
@@ -212,7 +213,7 @@ protected:
                     platform::pushKeyEvent(kBackspace, true);
                     platform::pushKeyEvent(kBackspace, false);
                 }
-            if (pass == 5) platform::pushText(name);
+            if (pass == 5) testsupport::pushTypedText(name);
             if (pass == 6) {
                 const View::ClickRegion* accept = region(button);
                 if (accept) clickAt((accept->x1 + accept->x2) / 2, (accept->y1 + accept->y2) / 2);
@@ -544,6 +545,70 @@ TEST_F(Toolbar, AFailingSaveReportsThePathAndKeepsWhatWasThere) {
     EXPECT_EQ(shownErrors(), std::vector<std::string>{"Error saving file: " + path});
     EXPECT_TRUE(fs::is_directory(modFolder + "/maps/bad.map"));
     EXPECT_EQ(filesBelow(modFolder + "/maps"), std::set<std::string>{"mods/mine/maps/bad.map/keep"});
+}
+
+// A name longer than a file or folder name may be is refused with that cause before anything
+// is written, and the map keeps its name; a name just within the limits is saved. The limit
+// counts bytes with the extension: 224 typed letters and ".map" fit, 225 not.
+TEST_F(Toolbar, ANameTooLongForAFileSaysSoAndWritesNothing) {
+    const std::string fileTooLong =
+        "Error saving file: the name is too long. A file name can have at most 228 bytes with its extension "
+        "(this one has ";
+    const std::string folderTooLong =
+        "Error saving file: a folder name is too long. A folder name can have at most 255 bytes (this one has ";
+    struct Case {
+        std::string typed;
+        std::string error;  // empty: saved
+        std::string file;   // below maps/, when saved
+    };
+    const Case cases[] = {
+        {std::string(224, 'a'), "", std::string(224, 'a') + ".map"},
+        {std::string(225, 'a'), fileTooLong + "229).", ""},
+        {"deep\\" + std::string(300, 'b'), fileTooLong + "304).", ""},
+        {std::string(256, 'c') + "\\fen", folderTooLong + "256).", ""},
+        {std::string(255, 'c') + "\\fen", "", std::string(255, 'c') + "/fen.map"},
+    };
+    editor->mapName = "kept.map";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.substr(0, 12) + "... (" + std::to_string(c.typed.size()) + " bytes)");
+        const std::set<std::string> before = filesBelow(root_);
+        shownErrors().clear();
+        answerTyped(c.typed, "save");
+        clickButton("Save As");
+        if (c.error.empty()) {
+            EXPECT_TRUE(shownErrors().empty()) << shownErrors().front();
+            EXPECT_TRUE(fs::is_regular_file(modFolder + "/maps/" + c.file));
+            editor->mapName = "kept.map";
+            continue;
+        }
+        EXPECT_EQ(shownErrors(), std::vector<std::string>{c.error});
+        EXPECT_EQ(editor->mapName, "kept.map");
+        EXPECT_EQ(filesBelow(root_), before);
+    }
+
+    // A map of a name too long for the save, loaded as it was put there: Save says so too.
+    shownErrors().clear();
+    editor->mapName = std::string(226, 'd') + ".map";
+    const std::set<std::string> before = filesBelow(root_);
+    passes = 0;
+    clickButton("Save");
+    EXPECT_EQ(passes, 0) << "no browser for a named map";
+    EXPECT_EQ(shownErrors(), std::vector<std::string>{fileTooLong + "230)."});
+    EXPECT_EQ(filesBelow(root_), before);
+
+    // An object file named too long for its ".ob2".
+    Actor* rock = world()->createActorInSlot(3, ActorObject);
+    editor->mapName = "kept.map";
+    editor->selectActor(rock);
+    frame();
+    shownErrors().clear();
+    answerTyped(std::string(225, 'e'), "save");
+    clickButton("Export");
+    EXPECT_EQ(shownErrors(), std::vector<std::string>{fileTooLong + "229)."});
+    EXPECT_FALSE(fs::exists(modFolder + "/objects/" + std::string(225, 'e') + ".ob2"));
+    EXPECT_EQ(filesBelow(root_), before);
+    editor->deselectAll();
+    frame();
 }
 
 TEST_F(Toolbar, AModFolderThatCannotTakeMapsStopsSaveAndTestPlay) {

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "actor/Actor.h"
 #include "content/Terrain.h"
 #include "editor/FloorEditorPanel.h"
+#include "engine/GameLog.h"
 #include "PanelFixture.h"
 #include "support/PictureFiles.h"
 #include "terrain/FloorSceneNode.h"
@@ -371,6 +374,28 @@ TEST_F(FloorEditor, ASavedNameThatWouldLeaveTheFolderWritesNothing) {
     onPass = nullptr;
     EXPECT_FALSE(std::filesystem::exists(root + "/mainmod/escaped.bmp"));
     EXPECT_FALSE(std::filesystem::exists(root + "/escaped.bmp"));
+    EXPECT_TRUE(std::filesystem::is_empty(root + "/mainmod/heightmaps"));
+}
+
+TEST_F(FloorEditor, ASavedNameTooLongForAFileSaysSoAndWritesNothing) {
+    static std::vector<std::string> shown;
+    shown.clear();
+    errorhooks::setErrorBoxHandler([](const std::string& message) { shown.push_back(message); });
+    onPass = [&](View&, int pass) {
+        if (pass == 2) {
+            const View::ClickRegion* save = region("save");
+            EXPECT_NE(save, nullptr);
+            if (save) clickAt(save->x1 - 100, (save->y1 + save->y2) / 2);
+        }
+        if (pass == 3) typeText(std::string(225, 'h'));
+        if (pass == 4) click("save");
+        return true;
+    };
+    clickWidget("Save heightmap to BMP");
+    onPass = nullptr;
+    errorhooks::setErrorBoxHandler(nullptr);
+    EXPECT_EQ(shown, std::vector<std::string>{"Error saving file: the name is too long. A file name can have at most "
+                                              "228 bytes with its extension (this one has 229)."});
     EXPECT_TRUE(std::filesystem::is_empty(root + "/mainmod/heightmaps"));
 }
 

@@ -28,6 +28,7 @@
 #include "support/TempFolder.h"
 #include "support/TestKeys.h"
 #include "support/TestMods.h"
+#include "support/TypedText.h"
 
 namespace pickertest {
 
@@ -160,7 +161,7 @@ protected:
         platform::pushKeyEvent(virtualKey, true);
         platform::pushKeyEvent(virtualKey, false);
     }
-    static void typeText(const std::string& text) { platform::pushText(text); }
+    static void typeText(const std::string& text) { testsupport::pushTypedText(text); }
 
     // The layout check's faults of the last drawn frame, one a line; empty when sound.
     std::string layoutFaults() const { return testsupport::layoutFaults(*view); }

@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "GuiObjectFixture.h"
 #include "combat/Brain.h"
 #include "content/Race.h"
+#include "support/SessionHelpers.h"
 
 namespace guiobjecttest {
 namespace {
@@ -187,6 +189,57 @@ TEST_F(MetersTest, AFightHoldsBackTheHealingAndTheWordTogether) {
         getSinglePlayer().updatePartyNeeds(1.0f);
         EXPECT_NEAR(player->getVariable(VarHealth), c.healthAfterASecond, 1e-9);
     }
+}
+
+// A running session's step, for races read from races.ini: every party member whose race
+// eats uses its food while it is hurt, whether or not the food heals it; the health comes
+// back only where the race heals on food, and "(regenerating)" shows exactly then.
+TEST_F(MetersTest, TheSessionStepEatsByTheRaceAndTheWordFollowsTheHealth) {
+    writeContent("script/races.ini",
+                 "[Template]\nid=0\ndefaultHealth=50\n"
+                 "[Fenfolk]\nid=1\nfoodConsumeSpeed=1\nfoodHealthRegenerateSpeed=0.5\n"
+                 "[Glutton]\nid=2\nfoodConsumeSpeed=1\n"
+                 "[Heron]\nid=3\n");
+    load_races();
+    ASSERT_EQ(raceTable.size(), 4u);
+    testsupport::freshSession();
+    SinglePlayer& session = getSinglePlayer();
+    session.view = view.get();
+    session.playerId = kPlayerId;
+    session.difficulty = 0;
+    struct Case {
+        const char* race;
+        double health;
+        double foodAfterASecond;
+        double healthAfterASecond;
+    };
+    const Case cases[] = {
+        {"Fenfolk", 23, 499, 23.5},  // eats and heals
+        {"Glutton", 23, 499, 23},    // eats, heals nothing
+        {"Heron", 23, 500, 23},      // neither
+        {"Fenfolk", 49.6, 500, 49.6},  // 99.2 %: healed as far as food heals, nothing eaten
+        {"Glutton", 49.6, 500, 49.6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.race) + " at " + std::to_string(c.health));
+        player->raceId = InfoHandler::getRaceIdByName(c.race);
+        ASSERT_GT(player->raceId, 0);
+        setHealthState(c.health, false, 500, 0);
+        setMouseFromBottomCentre(-20.0f, 58.0f);  // the health half of the globe
+        renderGlobe();
+        const bool healthTipPromises = view->tooltip.find("(regenerating)") != std::string::npos;
+        setMouse(20, 768 - 40);  // over the food icon
+        renderGlobe();
+        const bool foodTipPromises = view->tooltip.find("(regenerating)") != std::string::npos;
+        const double healthBefore = player->getVariable(VarHealth);
+        session.update(1.0f);
+        EXPECT_NEAR(player->getVariable(VarFood), c.foodAfterASecond, 1e-4);
+        EXPECT_NEAR(player->getVariable(VarHealth), c.healthAfterASecond, 1e-4);
+        const bool healthRose = player->getVariable(VarHealth) > healthBefore;
+        EXPECT_EQ(healthTipPromises, healthRose);
+        EXPECT_EQ(foodTipPromises, healthRose);
+    }
+    testsupport::freshSession();
 }
 
 TEST_F(MetersTest, GlobeHalvesStandOnTheBottomCentre) {
