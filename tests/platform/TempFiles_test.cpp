@@ -93,8 +93,9 @@ TEST(TempFilesWithoutLocks, WritesGoOnAndNoSweepTakesAFile) {
     EXPECT_EQ(testsupport::readFile(package.path()), "PK");
     EXPECT_EQ(testsupport::readFile(letGo), "PK half");
     EXPECT_EQ(testsupport::readFile(killedWrite), "half a map");
+    const fs::path packageFolder = fs::path(package.path()).parent_path();
     package.remove();
-    EXPECT_FALSE(fs::exists(package.path()));
+    EXPECT_FALSE(fs::exists(packageFolder));
 
     // With locks again the same sweeps take what the killed runs left: it was theirs to take.
     platform::setFileLocksUnsupportedForTests(false);
