@@ -53,8 +53,11 @@ constexpr uint64_t kMaxKeyFileBytes = 4096;
 // The update list states no size: a package larger than this is refused while it downloads,
 // and the temporary folder never holds more of it.
 constexpr uint64_t kMaxPackageBytes = uint64_t(1) << 30;
-// The package file's name in the temporary folder: this prefix and six letters.
+// The package file lies in a folder of its own in the temporary folder, this prefix and six
+// letters, that the updater made and stamped (platform::UniqueTempFile): the start-up sweep
+// takes only such a folder, never a person's file or folder of a similar name.
 const char* const kPackagePrefix = "Tallowfen-package-";
+const char* const kPackageFileName = "package.zip";
 
 bool allDigitsIn(const std::string& text, std::size_t from, std::size_t to) {
     if (from >= to) return false;
@@ -109,16 +112,16 @@ public:
     void run() override {
         platform::UniqueTempFile file;
         packageBytesWritten = 0;
-        if (!file.create(temporaryFolder, kPackagePrefix)) {
+        if (!file.create(temporaryFolder, kPackagePrefix, kPackageFileName)) {
             fail("The update could not be saved: no file can be made in the temporary folder (" + temporaryFolder +
                      "). Your disk may be full or unwriteable.",
                  "cannot make a temporary file in " + temporaryFolder);
             return;
         }
         struct RemovePackage {
-            std::string path;
-            ~RemovePackage() { removeQuietly(path, false); }
-        } removePackage{file.path()};
+            platform::UniqueTempFile& file;
+            ~RemovePackage() { file.remove(); }
+        } removePackage{file};
         if (!downloadInto(file)) return;
         progress = 1.0f;
         if (publicKey.empty() || signature.empty() ||
@@ -645,8 +648,9 @@ Updater::Updater(const std::string& folder, const std::string& fileName, const s
     : programFolder(folder), programFileName(fileName), updateListAddress(listAddress), version(v),
       updateKey_(updater::readUpdateKey(keyPath)) {
     reportStepWith([&] { return "Updater::Updater " + programFolder; });
-    // Package files of earlier runs that were killed while downloading (a running download
-    // of another instance holds its file and keeps it).
+    // Package files of earlier runs that were killed while downloading: only in folders the
+    // updater made and stamped, so a person's "Tallowfen-package-v1.zip" stays; a running
+    // download of another instance holds its folder and keeps it.
     platform::removeLeftoverTempFiles(platform::tempFolder(), updater::kPackagePrefix);
     // Unpack folders of killed runs, and of accepted updates whose updater program has ended:
     // only folders the updater made (FolderInUse's stamp), so a folder of the user's of the

@@ -68,8 +68,8 @@ class Updater {
 public:
     // `keyPath`: the public key file ("<program folder>data/update_key.pub"); empty, missing
     // or not a key: updates are only announced. Removes what killed runs left in the
-    // temporary folder: package files and unpack folders that no running download or updater
-    // program marks.
+    // temporary folder: package and unpack folders the updater made and stamped that no
+    // running download or updater program marks (never a person's file or folder).
     Updater(const std::string& programFolder, const std::string& programFileName, const std::string& updateListAddress,
             float version, const std::string& keyPath = "");
     // Ends a running check and joins it.
@@ -151,7 +151,7 @@ extern const char* const kUpdateAnnouncementText;
 // Tests: the pause between a finished unpack and the dialog's completion (2000 ms).
 void setUpdateCompletionPauseForTests(uint32_t milliseconds);
 // Tests: a lower cap on the package's bytes (0 restores 1 GiB), the bytes the last download
-// wrote into its temporary file, and the prefix of that file's name.
+// wrote into its temporary file, and the prefix of the name of that file's folder.
 void setUpdatePackageLimitForTests(uint64_t bytes);
 uint64_t updatePackageBytesWrittenForTests();
 const char* updatePackagePrefixForTests();

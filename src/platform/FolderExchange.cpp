@@ -1,9 +1,10 @@
 #include "platform/FolderExchange.h"
 
+#include "platform/FolderListing.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,29 +51,6 @@ bool moveIn(const std::string& from, const std::string& to) {
 // process's limit (no mod nests its folders anywhere near this deep).
 constexpr int kDeepestHeldFolder = 128;
 
-struct ListedEntry {
-    std::string name;
-    unsigned char type; // the listing's d_type: DT_DIR, DT_UNKNOWN or anything else
-};
-
-// The entries of an open folder ("." and ".." left out), read whole before anything goes.
-bool readFolderEntries(int folderFd, std::vector<ListedEntry>& entries) {
-    const int listFd = ::dup(folderFd);
-    if (listFd < 0) return false;
-    DIR* listing = ::fdopendir(listFd);
-    if (listing == nullptr) {
-        ::close(listFd);
-        return false;
-    }
-    while (const dirent* entry = ::readdir(listing)) {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-        entries.push_back({name, entry->d_type});
-    }
-    ::closedir(listing);
-    return true;
-}
-
 bool removeFolderAt(int parentFd, const std::string& name, const std::string& parentPath, int depth,
                     const std::function<bool()>& keepGoing, bool& stopped);
 
@@ -80,10 +58,11 @@ bool removeFolderAt(int parentFd, const std::string& name, const std::string& pa
 // it first), a folder emptied first. False when stopped or when something stayed.
 bool emptyOpenFolder(int folderFd, const std::string& path, int depth, const std::function<bool()>& keepGoing,
                      bool& stopped) {
-    std::vector<ListedEntry> entries;
-    if (!readFolderEntries(folderFd, entries)) return false;
+    // Read whole (FolderListing) before anything goes.
+    std::vector<ListedName> entries;
+    if (!entriesInFolder(folderFd, entries)) return false;
     bool allGone = true;
-    for (const ListedEntry& entry : entries) {
+    for (const ListedName& entry : entries) {
         if (!keepGoing()) {
             stopped = true;
             return false;
@@ -92,7 +71,7 @@ bool emptyOpenFolder(int folderFd, const std::string& path, int depth, const std
             allGone = false;
             continue;
         }
-        if (entry.type != DT_DIR) {
+        if (entry.kind != ListedName::Kind::Folder) {
             if (::unlinkat(folderFd, entry.name.c_str(), 0) == 0 || errno == ENOENT) continue;
             // Linux answers EISDIR for a folder the listing did not name as one.
             if (errno != EISDIR) {

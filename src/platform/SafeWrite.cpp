@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,14 +70,15 @@ bool removeUnheldTemporaryFile(int folderFd, const std::string& name) {
     struct stat info {};
     bool removed = false;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && nameStillIs(folderFd, name, fd))
+        lockEntry(fd) == EntryLock::Taken && nameStillIs(folderFd, name, fd))
         removed = ::unlinkat(folderFd, name.c_str(), 0) == 0;
     ::close(fd);
     return removed;
 }
 
 // A fresh temporary file for the target `name`, created exclusively (a link or file someone
-// placed at the name is never followed or reused) and locked; -1 when none can be made.
+// placed at the name is never followed or reused) and locked (unlocked where the file
+// system keeps no locks); -1 when none can be made.
 //
 // A sweep (removeUnheldTemporaryFile, in this or another program) may find the file between
 // its creation and the lock. It removes a file only while holding the lock and only when
@@ -94,12 +94,15 @@ int createLockedTemporary(int folderFd, const std::string& name, std::string& te
             if (errno == EEXIST) continue;
             return -1;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        const EntryLock lock = lockEntry(fd);
+        // Where the file system keeps no locks the write goes on without one: a sweep there
+        // cannot take a lock either, and keeps every file.
+        if (lock == EntryLock::Taken || lock == EntryLock::Unsupported) {
             if (nameStillIs(folderFd, temp, fd)) return fd;
             ::close(fd); // swept before the lock: the file has gone with its name
             continue;
         }
-        const bool heldBySweep = errno == EWOULDBLOCK;
+        const bool heldBySweep = lock == EntryLock::Held;
         // Without the lock a sweep could take the file in the middle of the write: no write.
         if (!heldBySweep && nameStillIs(folderFd, temp, fd)) ::unlinkat(folderFd, temp.c_str(), 0);
         ::close(fd);
@@ -192,15 +195,16 @@ bool safeWriteRelative(int baseFd, const std::string& path, const std::function<
     const int lockFd = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
     if (lockFd < 0) {
         if (fd >= 0) {
-            ::unlinkat(folderFd, temp.c_str(), 0);
+            if (nameStillIs(folderFd, temp, fd)) ::unlinkat(folderFd, temp.c_str(), 0);
             ::close(fd);
         }
         ::close(folderFd);
         return false;
     }
-    // Every way out below removes the temporary file before the lock goes.
+    // Every way out below removes the temporary file before the lock goes: the file itself,
+    // while its name still is it (whatever took the name meanwhile is not ours).
     const auto giveUp = [&] {
-        ::unlinkat(folderFd, temp.c_str(), 0);
+        if (nameStillIs(folderFd, temp, lockFd)) ::unlinkat(folderFd, temp.c_str(), 0);
         ::close(lockFd);
         ::close(folderFd);
     };

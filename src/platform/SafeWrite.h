@@ -56,7 +56,9 @@ bool safeWriteFileIn(const FolderHandle& folder, const std::string& name, const 
 // after the file is renamed or removed: a program killed in the middle leaves an unlocked
 // "<name>.tallowfen-write-<six letters>.tmp" behind, which the tidy below removes at the
 // next start of whatever wrote it, and a tidy running beside a write (in this or another
-// program) never takes its file.
+// program) never takes its file. Where the file system keeps no locks (the lock call
+// answers "not supported" or "no locks") the write goes on without one, and a tidy there,
+// unable to lock, keeps every file.
 //
 // True for a name the safe write gives its temporary files: a non-empty name, the tag
 // ".tallowfen-write-", six lower-case letters or digits, ".tmp"

@@ -1,12 +1,13 @@
 #include "platform/TempFiles.h"
 
+#include "platform/FolderHandle.h"
 #include "platform/FolderListing.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -15,126 +16,9 @@
 
 namespace platform {
 
-UniqueTempFile::~UniqueTempFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (lockFd_ >= 0) ::close(lockFd_);
-}
-
 namespace {
 
-// Whether the path still names the open file (no sweep removed it meanwhile).
-bool pathStillNamesOpenFile(const char* path, int fd) {
-    struct stat named {}, open {};
-    return ::lstat(path, &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
-           named.st_ino == open.st_ino;
-}
-
-} // namespace
-
-bool UniqueTempFile::create(const std::string& folder, const std::string& prefix) {
-    if (fd_ >= 0) return false;
-    std::string pattern = folder;
-    if (pattern.empty() || pattern.back() != '/') pattern += '/';
-    pattern += prefix + "XXXXXX";
-    // Locked for the object's life (a second descriptor of the same open file keeps the lock
-    // after `close`). A sweep for left-overs (removeLeftoverTempFiles) may find the file
-    // before the lock; it removes a file only holding the lock and only while the name still
-    // is that file. So once the lock is ours and the name still is our file, no sweep takes
-    // it; when a sweep took it first, or holds it now to remove it, another name is made.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0) return false;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const bool heldBySweep = errno == EWOULDBLOCK;
-            if (!heldBySweep && pathStillNamesOpenFile(name.data(), fd)) ::unlink(name.data());
-            ::close(fd);
-            if (heldBySweep) continue;
-            return false;
-        }
-        if (!pathStillNamesOpenFile(name.data(), fd)) {
-            ::close(fd);
-            continue;
-        }
-        const int lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        if (lockFd < 0) {
-            ::unlink(name.data());
-            ::close(fd);
-            return false;
-        }
-        fd_ = fd;
-        lockFd_ = lockFd;
-        failed_ = false;
-        path_ = name.data();
-        return true;
-    }
-    return false;
-}
-
-bool UniqueTempFile::write(const void* data, std::size_t size) {
-    if (fd_ < 0 || failed_) return false;
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = ::write(fd_, bytes, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            failed_ = true;
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-bool UniqueTempFile::close() {
-    if (fd_ < 0) return false;
-    bool ok = !failed_ && ::fsync(fd_) == 0;
-    if (::close(fd_) != 0) ok = false;
-    fd_ = -1;
-    return ok;
-}
-
-namespace {
-
-// The names in an open folder (FolderListing); none when it cannot be listed.
-std::vector<std::string> entriesOfTempFolder(int folderFd) {
-    std::vector<std::string> names;
-    namesInFolder(folderFd, names);
-    return names;
-}
-
-} // namespace
-
-int removeLeftoverTempFiles(const std::string& folder, const std::string& prefix) {
-    if (prefix.empty()) return 0;
-    const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0) return 0;
-    int removed = 0;
-    for (const std::string& name : entriesOfTempFolder(folderFd)) {
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-        const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;  // a link, or gone
-        struct stat info {};
-        const bool ours = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
-        // A file still held by a running program keeps its lock: it stays. Holding the lock,
-        // the name is checked to still be this file (its owner may have removed it and a
-        // fresh file taken the name).
-        if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && nameStillIs(folderFd, name, fd) &&
-            ::unlinkat(folderFd, name.c_str(), 0) == 0)
-            ++removed;
-        ::close(fd);
-    }
-    ::close(folderFd);
-    return removed;
-}
-
-bool makePrivateFolder(const std::string& path) {
-    return ::mkdir(path.c_str(), 0700) == 0;
-}
-
-namespace {
+std::atomic<bool> birthTimesUnknownForTests{false};
 
 // The parent folder and the last name of a path.
 std::pair<std::string, std::string> splitFolderPath(std::string path) {
@@ -144,24 +28,40 @@ std::pair<std::string, std::string> splitFolderPath(std::string path) {
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// Whether the name in the folder still is the open entry (nothing was put in its place).
-
-// The stamp FolderInUse writes into each folder it makes: a file of this name whose one line
-// names the folder's own device and entry numbers. Only a folder holding the stamp of that
-// very folder counts as one we made; a person's folder of any name, or a copy of one of
-// ours, does not.
-const char* const kStampName = ".tallowfen-folder";
-
-std::string stampText(const struct stat& folder) {
-    return "Tallowfen made this folder for itself: device " + std::to_string(folder.st_dev) + ", entry " +
-           std::to_string(folder.st_ino) + "\n";
+// The names in an open folder (FolderListing); none when it cannot be listed.
+std::vector<std::string> entriesOfTempFolder(int folderFd) {
+    std::vector<std::string> names;
+    namesInFolder(folderFd, names);
+    return names;
 }
 
-// Writes the stamp into the open folder; false when it cannot be written whole.
+// The stamp FolderInUse writes into each folder it makes: a file of this name whose one line
+// names the folder as no other folder is named. Only a folder holding the stamp of that very
+// folder counts as one we made; a person's folder of any name, or a copy of one of ours,
+// does not.
+const char* const kStampName = ".tallowfen-folder";
+
+// The open folder's device and entry numbers and its birth time. The numbers alone do not
+// tell a copy from the original: a copy put back once the original went may be given the
+// original's entry number (ext4 hands a freed number to the next folder made). The birth
+// time is set when a folder is made and a copy never carries it. Empty where the file system
+// keeps no birth time (statx answers none, or 0): then nothing tells the folder from a copy,
+// and it is neither stamped nor ever taken.
+std::string stampText(int folderFd) {
+    if (birthTimesUnknownForTests.load()) return {};
+    struct statx info {};
+    if (::statx(folderFd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &info) != 0) return {};
+    if ((info.stx_mask & STATX_BTIME) == 0 || (info.stx_btime.tv_sec == 0 && info.stx_btime.tv_nsec == 0)) return {};
+    return "Tallowfen made this folder for itself: device " + std::to_string(info.stx_dev_major) + ":" +
+           std::to_string(info.stx_dev_minor) + ", entry " + std::to_string(info.stx_ino) + ", born " +
+           std::to_string(info.stx_btime.tv_sec) + " s " + std::to_string(info.stx_btime.tv_nsec) + " ns\n";
+}
+
+// Writes the stamp into the open folder (none where the file system keeps no birth times);
+// false when it cannot be written whole.
 bool writeStamp(int folderFd) {
-    struct stat info {};
-    if (::fstat(folderFd, &info) != 0) return false;
-    const std::string text = stampText(info);
+    const std::string text = stampText(folderFd);
+    if (text.empty()) return true;
     const int fd = ::openat(folderFd, kStampName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     std::size_t done = 0;
@@ -179,8 +79,9 @@ bool writeStamp(int folderFd) {
 
 // Whether the open folder holds its own stamp: a regular file of ours with one name (no
 // link), holding exactly the text written for this folder.
-bool holdsOwnStamp(int folderFd, const struct stat& folder) {
-    const std::string expected = stampText(folder);
+bool holdsOwnStamp(int folderFd) {
+    const std::string expected = stampText(folderFd);
+    if (expected.empty()) return false;
     const int fd = ::openat(folderFd, kStampName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};
@@ -210,6 +111,35 @@ void removeFolderContents(int folderFd, int levelsLeft) {
     }
 }
 
+enum class Marking {
+    Done,
+    TakenMeanwhile, // a removal holds the fresh folder, or took it before the lock
+    Failed,
+};
+
+// Marks and stamps the folder `name` just made in the open folder `parentFd`: locked (where
+// the file system keeps locks), the name checked to still be the folder, the stamp written.
+// On a failure the folder goes again, while the name still is it.
+Marking markMadeFolder(int parentFd, const std::string& name, int& folderFd) {
+    folderFd = -1;
+    const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return Marking::Failed;
+    // A removal may have found the fresh folder before the lock: then the name is no longer
+    // this folder. Without locks there, the folder stays unlocked, and a removal, unable to
+    // lock, passes over it as over everything.
+    const EntryLock lock = lockEntry(fd);
+    const bool locked = lock == EntryLock::Taken || lock == EntryLock::Unsupported;
+    const bool stillHere = locked && nameStillIs(parentFd, name, fd);
+    // Stamped while locked: a removal takes only a stamped folder, and never one that is locked.
+    if (stillHere && writeStamp(fd)) {
+        folderFd = fd;
+        return Marking::Done;
+    }
+    if (nameStillIs(parentFd, name, fd)) ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+    ::close(fd);
+    return lock == EntryLock::Held || (locked && !stillHere) ? Marking::TakenMeanwhile : Marking::Failed;
+}
+
 } // namespace
 
 FolderInUse::~FolderInUse() {
@@ -222,29 +152,128 @@ bool FolderInUse::create(const std::string& path) {
     if (name.empty() || name == "." || name == "..") return false;
     const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parentFd < 0) return false;
-    bool made = ::mkdirat(parentFd, name.c_str(), 0700) == 0;
-    const int fd = made ? ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
-    // A sweep may have taken the fresh folder before the lock: then the name is no longer
-    // this folder, and the caller tries another.
-    const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && nameStillIs(parentFd, name, fd);
-    // Stamped while locked: a sweep takes only a stamped folder, and never one that is locked.
-    const bool marked = locked && writeStamp(fd);
-    if (!marked) {
-        if (fd >= 0) {
-            if (nameStillIs(parentFd, name, fd)) ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
-            ::close(fd);
-        }
-        ::close(parentFd);
-        return false;
-    }
+    int fd = -1;
+    const bool made = ::mkdirat(parentFd, name.c_str(), 0700) == 0 &&
+                      markMadeFolder(parentFd, name, fd) == Marking::Done;
     ::close(parentFd);
+    if (!made) return false;
     fd_ = fd;
     path_ = path;
     return true;
 }
 
-int removeFoldersNotInUse(const std::string& folder, bool (*isOurs)(const std::string& name)) {
-    if (isOurs == nullptr) return 0;
+bool FolderInUse::createUnique(const std::string& folder, const std::string& prefix) {
+    if (fd_ >= 0 || prefix.find('/') != std::string::npos) return false;
+    const std::string parent = folder.empty() ? "." : folder;
+    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) return false;
+    std::string pattern = parent;
+    if (pattern.back() != '/') pattern += '/';
+    pattern += prefix + "XXXXXX";
+    bool made = false;
+    for (int attempt = 0; attempt < 100 && !made; ++attempt) {
+        std::vector<char> path(pattern.begin(), pattern.end());
+        path.push_back('\0');
+        if (::mkdtemp(path.data()) == nullptr) break;
+        const std::string madePath = path.data();
+        int fd = -1;
+        const Marking marking = markMadeFolder(parentFd, splitFolderPath(madePath).second, fd);
+        if (marking == Marking::Failed) break;
+        if (marking == Marking::TakenMeanwhile) continue;
+        fd_ = fd;
+        path_ = madePath;
+        made = true;
+    }
+    ::close(parentFd);
+    return made;
+}
+
+bool FolderInUse::remove() {
+    if (fd_ < 0) return false;
+    const auto [parent, name] = splitFolderPath(path_);
+    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool removed = false;
+    if (parentFd >= 0 && nameStillIs(parentFd, name, fd_)) {
+        ::unlinkat(fd_, kStampName, 0);
+        removed = ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0;
+    }
+    if (parentFd >= 0) ::close(parentFd);
+    ::close(fd_);
+    fd_ = -1;
+    path_.clear();
+    return removed;
+}
+
+UniqueTempFile::~UniqueTempFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool UniqueTempFile::create(const std::string& folder, const std::string& prefix, const std::string& fileName) {
+    if (fd_ >= 0 || folder_.lockDescriptor() >= 0 || !isSingleEntryName(fileName) || fileName == kStampName)
+        return false;
+    if (!folder_.createUnique(folder, prefix)) return false;
+    // The folder is ours alone (made exclusively, private): the file is made in it exclusively.
+    const int fd = ::openat(folder_.lockDescriptor(), fileName.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        folder_.remove();
+        return false;
+    }
+    fd_ = fd;
+    failed_ = false;
+    fileName_ = fileName;
+    path_ = folder_.path() + "/" + fileName;
+    return true;
+}
+
+bool UniqueTempFile::write(const void* data, std::size_t size) {
+    if (fd_ < 0 || failed_) return false;
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd_, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            failed_ = true;
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool UniqueTempFile::close() {
+    if (fd_ < 0) return false;
+    bool ok = !failed_ && ::fsync(fd_) == 0;
+    if (::close(fd_) != 0) ok = false;
+    fd_ = -1;
+    return ok;
+}
+
+void UniqueTempFile::remove() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (folder_.lockDescriptor() >= 0) {
+        ::unlinkat(folder_.lockDescriptor(), fileName_.c_str(), 0);
+        folder_.remove();
+    }
+    path_.clear();
+}
+
+int removeLeftoverTempFiles(const std::string& folder, const std::string& prefix) {
+    if (prefix.empty()) return 0;
+    // The name only chooses which folders to look at; the stamp decides.
+    return removeFoldersNotInUse(folder, [&prefix](const std::string& name) {
+        return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
+    });
+}
+
+bool makePrivateFolder(const std::string& path) {
+    return ::mkdir(path.c_str(), 0700) == 0;
+}
+
+int removeFoldersNotInUse(const std::string& folder, const std::function<bool(const std::string& name)>& isOurs) {
+    if (!isOurs) return 0;
     constexpr int kMostLevels = 64;
     const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0) return 0;
@@ -255,11 +284,11 @@ int removeFoldersNotInUse(const std::string& folder, bool (*isOurs)(const std::s
         if (fd < 0) continue; // a link, a file, or gone
         struct stat info {};
         const bool ours = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
-        // A folder still marked by a running program keeps its lock: it stays. Holding the
-        // lock, the sweep empties and removes it, when it is one FolderInUse made (its stamp):
-        // a name alone proves nothing, and a folder of the user's of that name stays.
-        if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && nameStillIs(folderFd, name, fd) &&
-            holdsOwnStamp(fd, info)) {
+        // A folder still marked by a running program keeps its lock: it stays, and so does
+        // every folder where no lock can be taken. Holding the lock, the sweep empties and
+        // removes it, when it is one FolderInUse made (its stamp): a name alone proves
+        // nothing, and a folder of the user's of that name stays.
+        if (ours && lockEntry(fd) == EntryLock::Taken && nameStillIs(folderFd, name, fd) && holdsOwnStamp(fd)) {
             removeFolderContents(fd, kMostLevels);
             if (::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) == 0) ++removed;
         }
@@ -277,6 +306,10 @@ bool makeOwnerExecutable(const std::string& path) {
     if (ok) ok = ::fchmod(fd, (info.st_mode & 07777) | S_IRUSR | S_IXUSR) == 0;
     ::close(fd);
     return ok;
+}
+
+void setBirthTimesUnknownForTests(bool unknown) {
+    birthTimesUnknownForTests = unknown;
 }
 
 } // namespace platform

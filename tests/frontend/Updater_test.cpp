@@ -3,6 +3,7 @@
 // and handed over to its own updater program, and every refused package leaving nothing
 // behind. Packages are built here with ZipWriter and signed with a fresh key pair.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -33,6 +34,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using dialogtest::ModalDialogFixture;
+
+// The entry number of the folder or file at the path (0 when there is none).
+unsigned long long entryNumber(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? static_cast<unsigned long long>(info.st_ino) : 0;
+}
 
 const std::string kAskText = "Updating requires restarting the game. Do you want to update?";
 const std::string kAnnouncementText = "This version cannot install updates by itself. Please download the full version.";
@@ -558,28 +565,77 @@ TEST_F(UpdaterTest, APackageLargerThanTheCapIsRefusedWhileItDownloads) {
 }
 
 // A package file a killed run left goes when the next run starts; the file of a download
-// still running (in this or another game) and anything that is not such a file stay.
+// still running (in this or another game) and everything the updater did not make stay,
+// whatever its name: a person's "Tallowfen-package-v1.zip", "-latest" and "-backup", files or
+// folders, and a link.
 TEST_F(UpdaterTest, PackageFilesOfKilledRunsGoAtTheNextStart) {
     const std::string tmp = platform::tempFolder();
     const std::string prefix = updatePackagePrefixForTests();
-    testsupport::writeFile(tmp + "/" + prefix + "k1lled", std::string(100000, 'z'));
-    testsupport::writeFile(tmp + "/" + prefix + "longer-name", "not ours");
+    std::string killed;
+    {
+        platform::UniqueTempFile download;  // as a download killed half-way leaves it
+        ASSERT_TRUE(download.create(tmp, prefix, "package.zip"));
+        ASSERT_TRUE(download.write("PK half", 7));
+        killed = download.path();
+    }
+    const std::map<std::string, std::string> persons = {
+        {prefix + "v1.zip", "the person's package"},
+        {prefix + "latest", "the person's latest"},
+        {prefix + "backup", "the person's backup"},
+        {prefix + "longer-name", "the person's"},
+        {prefix + "keeps1/notes.txt", "the person's folder"},
+    };
+    for (const auto& [path, content] : persons) testsupport::writeFile(tmp + "/" + path, content);
     testsupport::writeFile(root_ + "/precious.txt", "kept");
     fs::create_symlink(root_ + "/precious.txt", tmp + "/" + prefix + "linked");
     platform::UniqueTempFile running;
-    ASSERT_TRUE(running.create(tmp, prefix));
+    ASSERT_TRUE(running.create(tmp, prefix, "package.zip"));
     ASSERT_TRUE(running.write("part", 4));
     ASSERT_TRUE(running.close());
 
     Updater updater("/opt/game/", "tallowfen", "", 1.0f, keyPath);
-    EXPECT_FALSE(fs::exists(tmp + "/" + prefix + "k1lled"));
-    EXPECT_TRUE(fs::exists(running.path()));
-    EXPECT_EQ(testsupport::readFile(tmp + "/" + prefix + "longer-name"), "not ours");
+    EXPECT_FALSE(fs::exists(fs::path(killed).parent_path()));
+    EXPECT_EQ(testsupport::readFile(running.path()), "part");
+    for (const auto& [path, content] : persons) EXPECT_EQ(testsupport::readFile(tmp + "/" + path), content) << path;
     EXPECT_TRUE(fs::is_symlink(tmp + "/" + prefix + "linked"));
     EXPECT_EQ(testsupport::readFile(root_ + "/precious.txt"), "kept");
-    fs::remove(running.path());
-    fs::remove(tmp + "/" + prefix + "longer-name");
-    fs::remove(tmp + "/" + prefix + "linked");
+    running.remove();
+    for (const char* name : {"v1.zip", "latest", "backup", "longer-name", "keeps1", "linked"})
+        fs::remove_all(tmp + "/" + prefix + name);
+}
+
+// A person's copy of a killed update's unpack folder (its stamp copied with it), put back after
+// the start took the original, is no folder the updater made, even when the file system gives
+// it the original's entry number (ext4 hands a freed number to the next folder made): the
+// next start keeps it, with the person's files in it.
+TEST_F(UpdaterTest, ARestoredCopyOfAnUnpackFolderSurvivesTheStart) {
+    const std::string tmp = platform::tempFolder();
+    const std::string original = tmp + "/Tallowfen6060";
+    {
+        platform::FolderInUse killed;
+        ASSERT_TRUE(killed.create(original));
+        testsupport::writeFile(original + "/Updater", "#!/bin/sh\n");
+    }
+    const std::string originalEntry = std::to_string(entryNumber(original));
+    fs::copy(original, root_ + "/kept-update", fs::copy_options::recursive);
+    { Updater start("/opt/game/", "tallowfen", "", 1.0f, keyPath); }
+    ASSERT_FALSE(fs::exists(original));
+
+    fs::copy(root_ + "/kept-update", original, fs::copy_options::recursive);
+    testsupport::writeFile(original + "/mine.txt", "the person's");
+    // The copy given the original's entry number: its stamp, copied whole, then names the
+    // copy's own number, as it would had the file system handed it the original's.
+    const std::string stampPath = original + "/.tallowfen-folder";
+    std::string stamp = testsupport::readFile(stampPath);
+    const std::size_t at = stamp.find("entry " + originalEntry);
+    ASSERT_NE(at, std::string::npos) << stamp;
+    stamp.replace(at, 6 + originalEntry.size(), "entry " + std::to_string(entryNumber(original)));
+    testsupport::writeFile(stampPath, stamp);
+
+    { Updater next("/opt/game/", "tallowfen", "", 1.0f, keyPath); }
+    EXPECT_EQ(testsupport::readFile(original + "/mine.txt"), "the person's");
+    EXPECT_EQ(testsupport::readFile(original + "/Updater"), "#!/bin/sh\n");
+    fs::remove_all(original);
 }
 
 // An unpack folder of a killed run (the updater made it; its run is gone) goes when the next

@@ -277,6 +277,25 @@ TEST_F(SafeWriteTest, ASweepBesideRunningWritesBreaksNone) {
     std::filesystem::remove_all(memory);
 }
 
+// A write given up removes its own temporary file, never what took its name meanwhile: a
+// person's file moved in at that name after the write's file moved away stays.
+TEST_F(SafeWriteTest, AWriteGivenUpRemovesOnlyItsOwnTemporaryFile) {
+    namespace fs = std::filesystem;
+    const std::string target = folder + "/home.map";
+    writeFile(target, "old");
+    std::string temporary;
+    EXPECT_FALSE(platform::safeWriteFile(target, [&](platform::FileWriter&) {
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (platform::isSafeWriteTemporaryName(entry.path().filename().string())) temporary = entry.path().string();
+        fs::rename(temporary, folder + "/moved-away");
+        writeFile(temporary, "the person's");
+        return false;
+    }));
+    ASSERT_FALSE(temporary.empty());
+    EXPECT_EQ(readFile(temporary), "the person's");
+    EXPECT_EQ(readFile(target), "old");
+}
+
 TEST_F(SafeWriteTest, TheTestHookFailsEveryWrite) {
     const std::string target = folder + "/kept.dat";
     writeFile(target, "old");

@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/FolderListing.h"
+#include "platform/SafeWrite.h"
 #include "platform/TempFiles.h"
 #include "support/TempFolder.h"
 
@@ -31,14 +33,13 @@ TEST(TempFilesSweep, ASweepBesideRunningPackageFilesTakesNone) {
     int taken = 0;
     for (int i = 0; i < kFiles; ++i) {
         platform::UniqueTempFile file;
-        if (!file.create(folder, prefix)) {
+        if (!file.create(folder, prefix, "package.zip")) {
             ++refused;
             continue;
         }
         const std::string bytes = "package " + std::to_string(i);
         if (!file.write(bytes.data(), bytes.size()) || testsupport::readFile(file.path()) != bytes) ++taken;
-        std::error_code ec;
-        std::filesystem::remove(file.path(), ec);
+        file.remove();
     }
     making = false;
     sweeper.join();
@@ -46,6 +47,90 @@ TEST(TempFilesSweep, ASweepBesideRunningPackageFilesTakesNone) {
     EXPECT_EQ(taken, 0) << "of " << kFiles << " files";
     EXPECT_TRUE(std::filesystem::is_empty(folder));
     std::filesystem::remove_all(folder);
+}
+
+// Where the file system keeps no locks (the lock call answers "not supported", as on some
+// network and FUSE mounts), safe writes and package files are still written, without the
+// lock; and a sweep that cannot take a lock keeps every file, those of killed runs too,
+// since nothing there tells a running write from a killed one.
+TEST(TempFilesWithoutLocks, WritesGoOnAndNoSweepTakesAFile) {
+    namespace fs = std::filesystem;
+    const std::string folder = testsupport::makeTempFolder("tempfiles-nolocks-");
+    const std::string prefix = "Tallowfen-package-";
+    // What killed runs left, before the file system lost its locks.
+    const std::string killedWrite = testsupport::leaveKilledSafeWrite(folder + "/home.map", "half a map");
+    platform::setFileLocksUnsupportedForTests(true);
+    struct LocksBack {
+        ~LocksBack() { platform::setFileLocksUnsupportedForTests(false); }
+    } locksBack;
+
+    const auto sweep = [&] {
+        return platform::removeSafeWriteLeftovers(folder, true) + platform::removeLeftoverTempFiles(folder, prefix);
+    };
+    int sweptMeanwhile = -1;
+    EXPECT_TRUE(platform::safeWriteFile(folder + "/options.ini", [&](platform::FileWriter& out) {
+        sweptMeanwhile = sweep();
+        return out.write(std::string("volume=3\n"));
+    }));
+    EXPECT_EQ(sweptMeanwhile, 0);
+    EXPECT_EQ(testsupport::readFile(folder + "/options.ini"), "volume=3\n");
+    EXPECT_TRUE(platform::safeWriteFile(folder + "/save.dat", "saved game"));
+    EXPECT_EQ(testsupport::readFile(folder + "/save.dat"), "saved game");
+
+    std::string letGo;
+    {
+        platform::UniqueTempFile killed;  // as a download killed half-way leaves it
+        ASSERT_TRUE(killed.create(folder, prefix, "package.zip"));
+        ASSERT_TRUE(killed.write("PK half", 7));
+        letGo = killed.path();
+    }
+    platform::UniqueTempFile package;
+    ASSERT_TRUE(package.create(folder, prefix, "package.zip"));
+    ASSERT_TRUE(package.write("PK", 2));
+    EXPECT_EQ(sweep(), 0);
+    ASSERT_TRUE(package.close());
+    EXPECT_EQ(sweep(), 0);
+    EXPECT_EQ(testsupport::readFile(package.path()), "PK");
+    EXPECT_EQ(testsupport::readFile(letGo), "PK half");
+    EXPECT_EQ(testsupport::readFile(killedWrite), "half a map");
+    const fs::path packageFolder = fs::path(package.path()).parent_path();
+    package.remove();
+    EXPECT_FALSE(fs::exists(packageFolder));
+
+    // With locks again the same sweeps take what the killed runs left: it was theirs to take.
+    platform::setFileLocksUnsupportedForTests(false);
+    EXPECT_EQ(sweep(), 2);
+    EXPECT_FALSE(fs::exists(killedWrite));
+    EXPECT_FALSE(fs::exists(fs::path(letGo).parent_path()));
+    fs::remove_all(folder);
+}
+
+// Where the file system keeps no birth times nothing tells a folder of ours from a copy of
+// it: the folder gets no stamp, and no sweep takes it, also once its run was killed.
+TEST(TempFilesWithoutBirthTimes, NoSweepTakesAFolder) {
+    namespace fs = std::filesystem;
+    const std::string folder = testsupport::makeTempFolder("tempfiles-nobirth-");
+    const std::string prefix = "Tallowfen-package-";
+    platform::setBirthTimesUnknownForTests(true);
+    struct BirthTimesBack {
+        ~BirthTimesBack() { platform::setBirthTimesUnknownForTests(false); }
+    } birthTimesBack;
+    std::string letGo;
+    {
+        platform::UniqueTempFile killed;
+        ASSERT_TRUE(killed.create(folder, prefix, "package.zip"));
+        ASSERT_TRUE(killed.write("PK half", 7));
+        letGo = killed.path();
+    }
+    {
+        platform::FolderInUse unpacking;
+        ASSERT_TRUE(unpacking.create(folder + "/unpack1"));
+    }
+    EXPECT_EQ(platform::removeLeftoverTempFiles(folder, prefix), 0);
+    EXPECT_EQ(platform::removeFoldersNotInUse(folder, [](const std::string&) { return true; }), 0);
+    EXPECT_EQ(testsupport::readFile(letGo), "PK half");
+    EXPECT_TRUE(fs::is_directory(folder + "/unpack1"));
+    fs::remove_all(folder);
 }
 
 } // namespace

@@ -69,16 +69,20 @@ TEST(UpdateSignature, HoldsOnlyForTheSignedTextBytesAndKey) {
 TEST(TempFiles, UniqueFilesAndPrivateFoldersAreMadeExclusively) {
     const std::string folder = testsupport::makeTempFolder("tempfiles-");
     platform::UniqueTempFile first, second;
-    ASSERT_TRUE(first.create(folder, "Tal"));
-    ASSERT_TRUE(second.create(folder, "Tal"));
+    ASSERT_TRUE(first.create(folder, "Tal", "package.zip"));
+    ASSERT_TRUE(second.create(folder, "Tal", "package.zip"));
     EXPECT_NE(first.path(), second.path());
-    EXPECT_EQ(fs::path(first.path()).filename().string().rfind("Tal", 0), 0u);
+    EXPECT_EQ(fs::path(first.path()).filename().string(), "package.zip");
+    EXPECT_EQ(fs::path(first.path()).parent_path().filename().string().rfind("Tal", 0), 0u);
+    EXPECT_EQ(fs::status(fs::path(first.path()).parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(fs::status(first.path()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_TRUE(first.write("abc", 3));
     EXPECT_TRUE(first.close());
     EXPECT_FALSE(first.close());  // closed once
     EXPECT_EQ(testsupport::readFile(first.path()), "abc");
-    EXPECT_FALSE(platform::UniqueTempFile().create(folder + "/absent", "Tal"));
+    EXPECT_FALSE(platform::UniqueTempFile().create(folder + "/absent", "Tal", "package.zip"));
+    for (const char* name : {"", ".", "..", "a/b", ".tallowfen-folder"})
+        EXPECT_FALSE(platform::UniqueTempFile().create(folder, "Tal", name)) << name;
 
     // A private folder: only its owner enters; a taken name is refused.
     const std::string mine = folder + "/Tallowfen123";

@@ -1,9 +1,9 @@
 #include "platform/zip/StagingFolder.h"
 
 #include "platform/DescriptorWriter.h"
+#include "platform/FolderListing.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,19 +91,8 @@ int openFolderAt(int folderFd, const std::string& name) {
 
 // Removes everything inside the open folder (links removed, never followed).
 void emptyFolder(int folderFd) {
-    const int listFd = ::dup(folderFd);
-    if (listFd < 0) return;
-    DIR* listing = ::fdopendir(listFd);
-    if (listing == nullptr) {
-        ::close(listFd);
-        return;
-    }
     std::vector<std::string> names;
-    while (dirent* entry = ::readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(listing);
+    if (!namesInFolder(folderFd, names)) return;
     for (const std::string& name : names) {
         struct stat info {};
         if (::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
@@ -142,19 +131,8 @@ int makeChain(int folderFd, const std::vector<std::string>& parts, std::size_t c
 // Moves every entry of `fromFd` into `toFd`: a file (or anything not a folder) replaces the
 // entry of its name, a folder is renamed in when its name is free and merged otherwise.
 bool mergeInto(int fromFd, int toFd) {
-    const int listFd = ::dup(fromFd);
-    if (listFd < 0) return false;
-    DIR* listing = ::fdopendir(listFd);
-    if (listing == nullptr) {
-        ::close(listFd);
-        return false;
-    }
     std::vector<std::string> names;
-    while (dirent* entry = ::readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(listing);
+    if (!namesInFolder(fromFd, names)) return false;
     for (const std::string& name : names) {
         struct stat staged {}, existing {};
         if (::fstatat(fromFd, name.c_str(), &staged, AT_SYMLINK_NOFOLLOW) != 0) return false;
@@ -361,7 +339,9 @@ bool StagingFolder::commit(std::string* error) {
 }
 
 void StagingFolder::discard() {
-    if (stagingFd_ >= 0 && !stagingName_.empty()) {
+    // Only while the name still is the staging folder: a folder put in its place is no one's
+    // to remove here.
+    if (stagingFd_ >= 0 && !stagingName_.empty() && nameStillIs(stagingHomeFd_, stagingName_, stagingFd_)) {
         emptyFolder(stagingFd_);
         ::unlinkat(stagingHomeFd_, stagingName_.c_str(), AT_REMOVEDIR);
     }
