@@ -4,7 +4,9 @@
 #   - the game's libraries and the game file by file, at -O2 -g1 (a file that misses an
 #     include fails here, as it would in any build of the game);
 #   - the test programs, benchmarks and tools in unity batches (TALLOWFEN_UNITY), the test
-#     programs at -O0 (scripts/README.md has the costs);
+#     programs at -O0 (scripts/README.md has the costs); then each file of a batch that
+#     changed is compiled on its own (-fsyntax-only, scripts/check-includes.py), so a file
+#     that misses an include fails here too, as a game file does;
 #   - every warning an error (TALLOWFEN_WARNINGS_AS_ERRORS): the build stays free of them.
 #   BUILD_DIR      the build folder (default build)
 #   BUILD_TARGETS  only these targets (default everything)
@@ -12,6 +14,13 @@
 # (test.sh --asan gives the sanitizer build's own); a folder configured before keeps its own.
 # ccache, when installed, is used by the CMake files; the settings below let a fresh clone in
 # another folder and the precompiled headers hit its cache.
+#
+# A failed build ends with a summary that names every compiler and linker error with its
+# lines (a warning made an error is named as such). One failure alone is retried: two files
+# of one unity batch that define the same file-local name (a redefinition or conflicting
+# declaration in an anonymous namespace or of a static, the other definition in another
+# .cpp file of the batch). Then the targets of those batches build file by file for this
+# run only (TALLOWFEN_FILE_BY_FILE, set back to empty afterwards, whatever the outcome).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -29,37 +38,112 @@ if [[ -n "${BUILD_TARGETS:-}" ]]; then
   targets=(--target ${BUILD_TARGETS})
 fi
 output=$(mktemp)
-trap 'rm -f "$output"' EXIT
-if cmake --build "$dir" -j"$(nproc)" "${targets[@]}" 2>&1 | tee "$output"; then
+restore=""
+finish() {
+  # A file-by-file run leaves the folder's configuration as it found it.
+  if [[ -n "$restore" ]]; then
+    cmake -S . -B "$dir" -DTALLOWFEN_FILE_BY_FILE= >/dev/null || echo "build.sh: could not set TALLOWFEN_FILE_BY_FILE back in $dir" >&2
+  fi
+  rm -f "$output"
+}
+trap finish EXIT
+
+build() {
+  cmake --build "$dir" -j"$(nproc)" "${targets[@]}" 2>&1 | tee "$output"
+}
+
+# The diagnostics of the output with their lines: GCC's source line and caret ("  12 | ..."),
+# clang's, lld's ">>> referenced by", CMake's indented text. $1: "errors" for compiler, linker
+# and CMake errors, "warnings" for warnings made errors ("[-Werror=...]", "[-Werror,...]").
+diagnostics() {
+  awk -v want="$1" '
+    function starts(line) {
+      if (line ~ /\[-Werror/) return want == "warnings"
+      if (want != "errors") return 0
+      return line ~ /(^|: )(fatal )?error:/ || line ~ /undefined reference/ || line ~ /^CMake Error/ ||
+             line ~ /^collect2: error/
+    }
+    starts($0) { print; keep = 1; next }
+    keep && ($0 ~ /^ *[0-9]* *\| / || $0 ~ /^ *\|/ || $0 ~ /^>>> / || $0 ~ /^  [^ ]/ || $0 ~ /^ +\^/) {
+      print; next
+    }
+    { keep = 0 }
+  ' "$output"
+}
+
+# The targets whose unity batches failed on a clash of file-local names: an error that
+# redefines or conflicts with a name whose earlier definition the compiler places in another
+# .cpp file of the same batch.
+clashing_targets() {
+  awk '
+    /^FAILED: / {
+      target = ""
+      if (match($0, /CMakeFiles\/[^ ]*\.dir\/Unity\/unity_/)) {
+        target = substr($0, RSTART + 11, RLENGTH - 11)
+        sub(/\.dir\/Unity\/unity_$/, "", target)
+      }
+      pending = ""
+      next
+    }
+    target != "" && /\.(cpp|cc|cxx):[0-9]+:[0-9]+: error: (redefinition of|conflicting declaration|.*redeclared as different kind)/ {
+      pending = $0; sub(/:[0-9]+:[0-9]+: error: .*/, "", pending); left = 8; next
+    }
+    pending != "" && /\.(cpp|cc|cxx):[0-9]+:[0-9]+: note: .*previous/ {
+      other = $0; sub(/:[0-9]+:[0-9]+: note: .*/, "", other)
+      if (other != pending) found[target] = 1
+      pending = ""; next
+    }
+    pending != "" && --left <= 0 { pending = "" }
+    END { for (t in found) print t }
+  ' "$output" | sort
+}
+
+report() {
+  local errors warned
+  errors=$(diagnostics errors)
+  warned=$(diagnostics warnings)
+  if [[ -n "$errors" ]]; then
+    echo "build.sh: the build of $dir failed on these errors${warned:+ (and on warnings made errors)}:" >&2
+    printf '%s\n' "$errors" >&2
+    [[ -z "$warned" ]] || printf '%s\n' "$warned" >&2
+  elif [[ -n "$warned" ]]; then
+    echo "build.sh: a warning failed the build (warnings are errors in $dir):" >&2
+    printf '%s\n' "$warned" >&2
+  else
+    echo "build.sh: the build of $dir failed; no compiler or linker error in its output names why (see above)." >&2
+  fi
+}
+
+# A build that passed: the files of the unity batches each compiled on their own, those that
+# changed (scripts/check-includes.py says which): a file that misses an include fails here.
+check_includes() {
+  if scripts/check-includes.py "$dir" 2>&1 | tee "$output"; then
+    return 0
+  fi
+  report
+  exit 1
+}
+
+if build; then
+  check_includes
   exit 0
 fi
-# What failed, as the output says it: compiler and linker errors, and warnings made errors
-# (TALLOWFEN_WARNINGS_AS_ERRORS: GCC's "[-Werror=...]", clang's "[-Werror,...]"). Each is
-# named for what it is: a missing include is an error, never "a warning".
-warned=$(grep -e '\[-Werror' "$output" | head -n 5 || true)
-errors=$(grep -E -e 'error:' -e 'undefined reference' -e '^CMake Error' "$output" | grep -v -e '\[-Werror' | head -n 5 || true)
-# A warning made an error fails file by file too: no second build.
-if [[ -z "$errors" && -n "$warned" ]]; then
-  echo "build.sh: a warning failed the build (warnings are errors in $dir):" >&2
-  printf '%s\n' "$warned" >&2
+clashes=$(clashing_targets)
+if [[ -z "$clashes" ]]; then
+  report
   exit 1
 fi
-# A unity build also fails when two .cpp files of one folder define the same name in their
-# anonymous namespaces (scripts/README.md). Then build file by file, so such a clash costs
-# time, never a run; a real error fails again below. An error in a file compiled on its own
-# (the game's libraries) fails at once.
-if grep -q '^FAILED: .*/Unity/unity_' "$output"; then
-  echo "build.sh: the unity build of $dir failed; building it again file by file." >&2
-  echo "build.sh: if it passes now, rename the clashing file-local names (scripts/README.md)." >&2
-  cmake -S . -B "$dir" -DTALLOWFEN_UNITY=OFF -DTALLOWFEN_UNITY_LIBRARIES=OFF
-  cmake --build "$dir" -j"$(nproc)" "${targets[@]}"
-  exit
+echo "build.sh: two files of one unity batch define the same file-local name:" >&2
+diagnostics errors >&2
+list=$(printf '%s;' $clashes)
+list=${list%;}
+echo "build.sh: building ${list//;/, } file by file for this run; rename the clashing names (scripts/README.md)." >&2
+restore=1
+cmake -S . -B "$dir" "-DTALLOWFEN_FILE_BY_FILE=$list" >/dev/null
+if build; then
+  echo "build.sh: the build passed file by file; the unity batches of ${list//;/, } still clash." >&2
+  check_includes
+  exit 0
 fi
-if [[ -n "$errors" ]]; then
-  echo "build.sh: the build of $dir failed on an error${warned:+ (and on a warning made an error)}:" >&2
-  printf '%s\n' "$errors" >&2
-  [[ -z "$warned" ]] || printf '%s\n' "$warned" >&2
-else
-  echo "build.sh: the build of $dir failed; no compiler or linker error in its output names why (see above)." >&2
-fi
+report
 exit 1

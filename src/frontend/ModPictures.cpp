@@ -122,9 +122,9 @@ uint64_t ModPictureCache::bytesHeld() {
     return bytes + decodingBytes_;
 }
 
-void ModPictureCache::waitUntilIdleForTests() {
+bool ModPictureCache::waitUntilIdleForTests(std::chrono::milliseconds most) {
     std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this] {
+    return idle_.wait_for(lock, most, [this] {
         return std::all_of(jobs_.begin(), jobs_.end(), [](const auto& entry) { return entry.second.done; });
     });
 }

@@ -21,6 +21,7 @@
 // destroyed) ends a running decode at its next row of blocks, so the decoder never keeps the
 // other pictures, or Exit, waiting.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -69,8 +70,9 @@ public:
     // Main thread: the pictures held now (asked for and not let go).
     std::size_t picturesHeld() const { return held_.size(); }
 
-    // Tests: blocks until no decode waits or runs.
-    void waitUntilIdleForTests();
+    // Tests: blocks until no decode waits or runs, for `most` at most; false when a decode
+    // still waited or ran then.
+    bool waitUntilIdleForTests(std::chrono::milliseconds most);
 
 private:
     using Key = std::tuple<std::string, int32_t, int32_t>;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/Thread.h"
+#include "support/Waits.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST(Thread, StartAgainJoinsTheEndedRun) {
     gate.open();
     GatedWorker worker(gate);
     worker.start();
-    while (worker.runs.load() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(testsupport::waitFor("the first run to end", [&] { return worker.runs.load() >= 1; }));
     worker.start(); // the first run ended but was never joined
     EXPECT_NE(0, worker.join());
     EXPECT_EQ(2, worker.runs.load());
@@ -164,7 +165,7 @@ TEST(Thread, PriorityOfAnEndedRunIsRecorded) {
     gate.open();
     GatedWorker worker(gate);
     worker.start();
-    while (worker.runs.load() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(testsupport::waitFor("the first run to end", [&] { return worker.runs.load() >= 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_NO_THROW(worker.setPriority(-1));
     EXPECT_NO_THROW(worker.setPriority(0));

@@ -286,7 +286,9 @@ TEST_F(CrashReportsTest, AFailedSendStaysQueuedAndIsOfferedAgain) {
     server.setRoutes({{"/tallowfen_data/error2/", testsupport::WebRoute(500, "broken\n")}});
     idle();
     click("Send");
-    waitUntil([this] { return drewBoxContaining("The crash report could not be sent: the server answered with status 500"); });
+    waitUntil("the box saying the server answered with status 500", [this] {
+        return drewBoxContaining("The crash report could not be sent: the server answered with status 500");
+    });
     click("OK");
     offerCrashReports(*view);
     steps.clear();
@@ -357,7 +359,8 @@ TEST_F(CrashReportsTest, AnUploadTheServerRedirectsGoesNowhereElseAndStaysQueued
         const std::size_t before = c.server->requests().size();
         idle();
         click("Send");
-        waitUntil([this] { return drewBoxContaining("a report goes only to the address you agreed to"); });
+        waitUntil("the box saying a report goes only to the agreed address",
+                  [this] { return drewBoxContaining("a report goes only to the address you agreed to"); });
         click("OK");
         offerCrashReports(*view);
         steps.clear();
@@ -629,7 +632,7 @@ TEST_F(CrashReportsTest, AReportFolderSwappedForALinkSendsNothingOfTheTarget) {
         click("Send");
         // Until the sending has ended: sent, or said why not (that box answered).
         const std::size_t sentBefore = timesLogged("Crash reports: sent ");
-        waitUntil([&] {
+        waitUntil("the sending to end (sent, or the box saying why not)", [&] {
             return drewBoxContaining("The crash report could not be sent") ||
                    timesLogged("Crash reports: sent ") > sentBefore;
         });

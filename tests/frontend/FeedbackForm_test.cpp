@@ -76,7 +76,7 @@ protected:
     void sendAndWait() {
         click("Send");
         waitForText("Sending...");
-        waitUntil([this] { return !drew("Sending..."); });
+        waitUntil("the sending to end (\"Sending...\" gone)", [this] { return !drew("Sending..."); });
     }
     // The error box the frame before drew is answered with OK (Esc).
     void answerErrorBox() {
@@ -273,7 +273,7 @@ TEST_F(FeedbackFormTest, ClosingTheWindowCancelsAStalledUpload) {
     openFeedbackForm("", false);
     fillIn("Stuck", "");
     click("Send");
-    waitUntil([this] { return feedbackRequests().size() == 1; });
+    waitUntil("the form's request at the server", [this] { return feedbackRequests().size() == 1; });
     steps.push_back([](View&) { return false; });  // the window is closed
     runFeedbackForm(view.get());
     steps.clear();
@@ -291,7 +291,8 @@ TEST_F(FeedbackFormTest, EscLeavesSendingAndKeepsTheForm) {
     openFeedbackForm("", false);
     fillIn("Stuck in the bog", "wren@tallowfen.example");
     click("Send");
-    waitUntil([this] { return drew("Sending...") && feedbackRequests().size() == 1; });
+    waitUntil("\"Sending...\" drawn and the form's request at the server",
+              [this] { return drew("Sending...") && feedbackRequests().size() == 1; });
     key(keys::kEscape);
     check([&] {
         EXPECT_FALSE(drew("Sending..."));

@@ -42,6 +42,7 @@
 #include "support/TempFolder.h"
 #include "support/TestMods.h"
 #include "support/TestWebServer.h"
+#include "support/Waits.h"
 #include "support/ZipWriter.h"
 
 namespace launchertest {
@@ -661,6 +662,11 @@ protected:
         launcher->mods.push_back(std::move(mod));
         return raw;
     }
+    // Until the picture thread has no decode waiting or running.
+    void waitForPictures() {
+        EXPECT_TRUE(launcher->pictures->waitUntilIdleForTests(testsupport::kWaitBound))
+            << "waited " << testsupport::kWaitBound.count() << " s in vain for the picture thread to be idle";
+    }
     // The launcher on Recently Updated with one mod beside a 240-pixel picture, its picture
     // loaded.
     void showBesideAWidePicture(const Listed& listed) {
@@ -671,7 +677,7 @@ protected:
         testsupport::writeFile(mod->picturePath, testsupport::halvesJpeg(240, 120, {150, 150, 160}, {40, 160, 50}));
         idle();
         click("Recently Updated");
-        for (int i = 0; i < 3; ++i) check([this] { launcher->pictures->waitUntilIdleForTests(); });
+        for (int i = 0; i < 3; ++i) check([this] { waitForPictures(); });
     }
     // The texts of the last frame that are one of the names, in drawing order.
     std::vector<std::string> namesDrawn(const std::set<std::string>& names) const {
@@ -1017,7 +1023,7 @@ TEST_F(BrowserTest, ListPicturesFromTheServerAreFittedToTheirEntryAndHeldOnlyWhi
     uint64_t peak = 0;
     std::set<std::string> seenLarge;
     const auto measure = [&] {
-        launcher->pictures->waitUntilIdleForTests();
+        waitForPictures();
         const uint64_t held = launcher->pictures->bytesHeld();
         peak = std::max(peak, held);
         EXPECT_LE(held + uint64_t(view->getTextureMemory()), kModPictureCacheBound);
@@ -1091,7 +1097,7 @@ TEST_F(BrowserTest, APictureFetchedWhileItsEntryShowsReplacesTheStandIn) {
                 return true;
         return false;
     };
-    const auto settle = [this] { launcher->pictures->waitUntilIdleForTests(); };
+    const auto settle = [this] { waitForPictures(); };
     idle();
     click("Recently Updated");
     for (int i = 0; i < 5; ++i) check(settle);
@@ -1125,7 +1131,7 @@ void holdDecodeAtFirstLook(int) {
     ++held.looks;
     held.entered = true;
     held.changed.notify_all();
-    held.changed.wait(lock, [&] { return held.released; });
+    testsupport::waitFor("the test to let the held decode go on", held.changed, lock, [&] { return held.released; });
 }
 
 // A list picture of 10,000 scans (a small file that once kept the picture thread busy for a
@@ -1148,7 +1154,7 @@ TEST_F(BrowserTest, LeavingTheLauncherEndsARunningPictureDecodeAtOnce) {
     click("Recently Updated");
     check([&] {
         std::unique_lock<std::mutex> lock(held.mutex);
-        held.changed.wait(lock, [&] { return held.entered; });
+        testsupport::waitFor("the picture decode's first look", held.changed, lock, [&] { return held.entered; });
     });
     click("Exit");
     EXPECT_TRUE(run());
@@ -1157,7 +1163,7 @@ TEST_F(BrowserTest, LeavingTheLauncherEndsARunningPictureDecodeAtOnce) {
         held.released = true;
     }
     held.changed.notify_all();
-    launcher->pictures->waitUntilIdleForTests();
+    waitForPictures();
     EXPECT_EQ(held.looks, 1) << "the decode went on after the launcher was left";
     EXPECT_EQ(launcher->pictures->bytesHeld(), 0u);
     setJpegProgressHookForTests(nullptr);
@@ -1420,7 +1426,7 @@ TEST_F(BrowserTest, AListRefreshAnInstallAndARemoveBoxAtOnce) {
         AttemptsSeen& seen = attemptsSeen();
         std::unique_lock<std::mutex> lock(seen.mutex);
         const std::string attempt = "ModInstaller::attempt " + std::to_string(listedId);
-        seen.changed.wait(lock, [&] {
+        testsupport::waitFor("the installer's \"" + attempt + "\"", seen.changed, lock, [&] {
             return std::find(seen.steps.begin(), seen.steps.end(), attempt) != seen.steps.end();
         });
     });
@@ -1667,10 +1673,10 @@ TEST(ModScreen, StopsAWorkerThatTakesTheListLockWithoutDeadlock) {
     auto* launcher = new ModScreen();
     ASSERT_NE(launcher->modListThread, nullptr);
     launcher->startModListThread();
-    for (;;) {
+    testsupport::waitFor("the mod list worker to list the cached mods", [&] {
         std::lock_guard<std::mutex> lock(launcher->modListMutex);
-        if (launcher->mods.size() > 3) break;
-    }
+        return launcher->mods.size() > 3;
+    });
     delete launcher; // returns only when the worker has seen the flag and ended
     getOptions().modsEnabled = false;
     std::filesystem::remove_all(*dataHome + "/Tallowfen");

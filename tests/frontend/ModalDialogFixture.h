@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@
 #include "support/TempFolder.h"
 #include "support/TestMods.h"
 #include "support/TestWebServer.h"
+#include "support/Waits.h"
 
 namespace dialogtest {
 
@@ -82,19 +86,35 @@ protected:
     }
 
     // Frames without input until the frame before drew something `seen` accepts (the loop's
-    // worker runs meanwhile).
-    void waitUntil(std::function<bool()> seen) { steps.push_back(waitStep(std::move(seen))); }
-    Step waitStep(std::function<bool()> seen) {
-        return [this, seen](View&) {
-            if (!seen()) {
-                platform::sleepMilliseconds(2);
-                steps.push_front(waitStep(seen));
+    // worker runs meanwhile). A wait past testsupport::kWaitBound fails the test naming `what`
+    // (and the wait's line) and closes the window, which ends the loop and cancels its worker:
+    // a worker that never ends fails the test, it never hangs it.
+    void waitUntil(const std::string& what, std::function<bool()> seen,
+                   std::source_location where = std::source_location::current()) {
+        steps.push_back(waitStep(what, std::move(seen), where, {}));
+    }
+    void waitUntil(std::function<bool()> seen, std::source_location where = std::source_location::current()) {
+        waitUntil("the condition of the wait at " + std::filesystem::path(where.file_name()).filename().string() + ":" +
+                      std::to_string(where.line()),
+                  std::move(seen), where);
+    }
+    Step waitStep(const std::string& what, std::function<bool()> seen, const std::source_location& where,
+                  std::optional<std::chrono::steady_clock::time_point> deadline) {
+        return [this, what, seen, where, deadline](View&) {
+            if (seen()) return true;
+            const auto now = std::chrono::steady_clock::now();
+            if (deadline && now > *deadline) {
+                testsupport::failWait(what, where);
+                steps.clear();
+                return false;
             }
+            platform::sleepMilliseconds(2);
+            steps.push_front(waitStep(what, seen, where, deadline ? deadline : now + testsupport::kWaitBound));
             return true;
         };
     }
-    void waitForText(const std::string& text) {
-        waitUntil([this, text] { return drew(text); });
+    void waitForText(const std::string& text, std::source_location where = std::source_location::current()) {
+        waitUntil("a frame that draws \"" + text + "\"", [this, text] { return drew(text); }, where);
     }
     // The names in the temporary folder that start with `prefix`.
     static std::vector<std::string> tempEntries(const std::string& prefix) {

@@ -383,7 +383,8 @@ TEST_F(UpdaterTest, ARefusedPackageStartsNothingAndLeavesNoTemporaryFile) {
         // A refused package closes the dialog ("Cancel" has nothing to stop) or turns the
         // check off; a failed transfer keeps "Cancel".
         const std::string way = c.refused ? "Close" : "Cancel";
-        waitUntil([&] { return shows(way) && !drew("Downloading...") && !drew("Uncompressing..."); });
+        waitUntil("the transfer to end with \"" + way + "\" shown",
+                  [&] { return shows(way) && !drew("Downloading...") && !drew("Uncompressing..."); });
         check([&] {
             // What happened, not a guess at the disk or the connection.
             EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
@@ -415,7 +416,7 @@ TEST_F(UpdaterTest, ARefusedPackageStartsNothingAndLeavesNoTemporaryFile) {
     auto updater = offer(good, sign(good + "x"), keyPath, {});
     idle();
     click("Update to version 1.020");
-    waitUntil([&] { return shows("Close"); });
+    waitUntil("the refusal's \"Close\"", [&] { return shows("Close"); });
     click("Close");
     updater->runUpdateDialog();
     steps.clear();
@@ -517,7 +518,8 @@ TEST_F(UpdaterTest, CancelEndsADownloadThatStallsAndRemovesItsFile) {
     auto updater = offer(package, sign(package), keyPath, {200, "", "slow", {}, 120});
     idle();
     click("Update to version 1.020");
-    waitUntil([this] { return drew("Downloading...") && !server.requests().empty() && server.requests().size() >= 2; });
+    waitUntil("\"Downloading...\" drawn and the package's request at the server",
+              [this] { return drew("Downloading...") && !server.requests().empty() && server.requests().size() >= 2; });
     click("Cancel");
     updater->runUpdateDialog();
     steps.clear();
@@ -552,7 +554,8 @@ TEST_F(UpdaterTest, APackageLargerThanTheCapIsRefusedWhileItDownloads) {
         idle();
         click("Update to version 1.020");
         // The refusal names the cap, not a full disk.
-        waitUntil([this] { return drewContaining("The update from ") && shows("Close"); });
+        waitUntil("the refusal naming the cap, with \"Close\"",
+                  [this] { return drewContaining("The update from ") && shows("Close"); });
         check([this] { EXPECT_FALSE(drewContaining("disk may be full")); });
         click("Close");
         updater->runUpdateDialog();
@@ -690,7 +693,7 @@ TEST_F(UpdaterTest, AnAcceptedUpdatesFolderGoesAtAStartOnceNothingHoldsIt) {
     idle();
     click("Update to version 1.020");
     // The dialog ends by itself once the update is unpacked; a failure ends the wait.
-    waitUntil([this] { return showsFailure(); });
+    waitUntil("the dialog to end once the update is unpacked (or to show a failure)", [this] { return showsFailure(); });
     updater->runUpdateDialog();
     steps.clear();
     ASSERT_TRUE(updater->isUpdateAccepted());
@@ -712,7 +715,8 @@ TEST_F(UpdaterTest, AFullDiskWhileUnpackingNamesTheDisk) {
     clearLog();
     idle();
     click("Update to version 1.020");
-    waitUntil([&] { return shows("Cancel") && drewContaining("The update could not be unpacked: "); });
+    waitUntil("\"The update could not be unpacked: \" with \"Cancel\"",
+              [&] { return shows("Cancel") && drewContaining("The update could not be unpacked: "); });
     check([&] {
         EXPECT_TRUE(drewContaining("the disk holding " + platform::tempFolder() + " is full")) << ::testing::PrintToString(texts);
         EXPECT_FALSE(drewContaining("damaged"));

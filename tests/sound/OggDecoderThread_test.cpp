@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "sound/DecoderFixture.h"
+#include "support/Waits.h"
 
 namespace decodertest {
 namespace {
@@ -153,7 +154,7 @@ TEST_F(Decoder, ThreadFillsVoicesWhileTheMixerPlaysThem) {
     }
     const auto twoPasses = [&] {
         const uint32_t from = decoder->passCount();
-        while (decoder->passCount() - from < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        testsupport::waitFor("two passes of the decoder thread", [&] { return decoder->passCount() - from >= 2; });
     };
     twoPasses(); // every slot's first block is written in the thread's first pass
     for (DecoderSlot* slot : slots) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "platform/Process.h"
 #include "support/TempFolder.h"
+#include "support/Waits.h"
 
 namespace testsupport {
 
@@ -80,27 +82,31 @@ std::string WebRequest::header(const std::string& lowerName) const {
     return found == headers.end() ? std::string() : found->second;
 }
 
-void TestWebServer::waitUntil(const std::function<bool()>& ready) const {
+bool TestWebServer::waitUntil(const std::string& what, const std::function<bool()>& ready) const {
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::kWaitBound;
     std::unique_lock<std::mutex> lock(eventsMutex_);
     for (;;) {
         const uint64_t seen = events_;
         lock.unlock();
-        if (ready()) return;
+        if (ready()) return true;
         lock.lock();
-        eventsChanged_.wait(lock, [&] { return events_ != seen || readerEnds_; });
+        if (!eventsChanged_.wait_until(lock, deadline, [&] { return events_ != seen || readerEnds_; })) {
+            lock.unlock();
+            ADD_FAILURE() << "the loopback web server: waited " << testsupport::kWaitBound.count() << " s in vain for " << what;
+            return false;
+        }
         if (readerEnds_) {
             lock.unlock();
-            ready();
-            return;
+            return ready();
         }
     }
 }
 
 // Waits until one of the files exists (the server renames them into place, so they are
-// whole); the index of the first that does.
-std::size_t TestWebServer::waitForOneOf(const std::vector<std::string>& paths) const {
+// whole); the index of the first that does (paths.size() when none came within the bound).
+std::size_t TestWebServer::waitForOneOf(const std::string& what, const std::vector<std::string>& paths) const {
     std::size_t found = paths.size();
-    waitUntil([&] {
+    waitUntil(what, [&] {
         for (std::size_t i = 0; i < paths.size(); ++i) {
             if (fileExists(paths[i])) {
                 found = i;
@@ -174,8 +180,10 @@ bool TestWebServer::start(std::string& why, bool https) {
         stopEventReader();
         return false;
     }
-    if (waitForOneOf({folder_ + "/port", folder_ + "/exited"}) != 0) {
-        why = "the web server ended at once (exit code " + readFile(folder_ + "/exited") + ")";
+    const std::size_t came = waitForOneOf("its port or its end", {folder_ + "/port", folder_ + "/exited"});
+    if (came != 0) {
+        why = came == 1 ? "the web server ended at once (exit code " + readFile(folder_ + "/exited") + ")"
+                        : "the web server wrote neither its port nor its end";
         return false;
     }
     std::istringstream ports(readFile(folder_ + "/port"));
@@ -192,7 +200,7 @@ void TestWebServer::stop() {
     if (folder_.empty()) return;
     if (port_ > 0 || eventsFd_ >= 0) {
         writeFile(folder_ + "/stop", "");
-        waitForOneOf({folder_ + "/exited"});
+        waitForOneOf("its end after the stop", {folder_ + "/exited"});
     }
     stopEventReader();
     std::error_code ec;
@@ -254,8 +262,8 @@ std::vector<WebRequest> TestWebServer::requests() const {
     return out;
 }
 
-void TestWebServer::waitForRequests(std::size_t count) const {
-    waitUntil([&] { return requests().size() >= count; });
+bool TestWebServer::waitForRequests(std::size_t count) const {
+    return waitUntil(std::to_string(count) + " request(s)", [&] { return requests().size() >= count; });
 }
 
 void TestWebServer::releaseSlowAnswers() {

@@ -80,8 +80,9 @@ public:
     void setRoutes(const std::map<std::string, WebRoute>& routes);
     // Every request received so far, in order of arrival.
     std::vector<WebRequest> requests() const;
-    // Waits until at least `count` requests arrived.
-    void waitForRequests(std::size_t count) const;
+    // Waits until at least `count` requests arrived; false (the test failed, saying so) when
+    // they did not within testsupport::kWaitBound.
+    bool waitForRequests(std::size_t count) const;
     // Lets every "slow" answer go on; "" until a slow answer ended, then "told" or "time".
     void releaseSlowAnswers();
     std::string slowAnswerEnd() const;
@@ -89,9 +90,10 @@ public:
 private:
     // The server (and the shell that runs it) writes a byte into the fifo "events" after each
     // file it makes; a reader thread counts them, and a waiting test blocks until the count
-    // moves, then looks again.
-    void waitUntil(const std::function<bool()>& ready) const;
-    std::size_t waitForOneOf(const std::vector<std::string>& paths) const;
+    // moves, then looks again, for testsupport::kWaitBound at most: then the test fails
+    // naming `what`, and the wait says false.
+    bool waitUntil(const std::string& what, const std::function<bool()>& ready) const;
+    std::size_t waitForOneOf(const std::string& what, const std::vector<std::string>& paths) const;
     void stopEventReader();
 
     std::string folder_;

@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Checks that the files compiled in unity batches include what they use.
+
+A unity batch compiles its .cpp files as one, so a file that misses an include still compiles
+when a file before it in the batch brought the header. scripts/build.sh runs this after a
+build that passed: each file to check is compiled on its own with -fsyntax-only and its
+batch's own command (flags, definitions, the precompiled header every file of the target
+compiles with), several at once. A file that fails is named with the compiler's error lines,
+and the check fails.
+
+Which files: those of the batches built in this folder (their object file exists) that
+changed against the base commit, committed or not, and every file of a batch that included a
+header that changed (the batch's dependencies as Ninja recorded them). The base is
+TALLOWFEN_INCLUDE_BASE when set ("all" checks every file); else the commit where HEAD left
+origin/main (or main); on that commit itself, HEAD's first parent, so CI on the main branch
+checks what the last merge brought. Without git or a base, every file is checked.
+
+    scripts/check-includes.py <build folder>
+"""
+import json
+import os
+import re
+import shlex
+import subprocess
+import sys
+from concurrent.futures import ThreadPoolExecutor
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def git(*args):
+    result = subprocess.run(["git", "-C", SOURCE, *args], capture_output=True, text=True)
+    return result.stdout.strip() if result.returncode == 0 else None
+
+
+def changed_paths():
+    """The changed files (absolute paths), or None for every file."""
+    base = os.environ.get("TALLOWFEN_INCLUDE_BASE", "")
+    if base == "all" or git("rev-parse", "--git-dir") is None:
+        return None
+    if not base:
+        head = git("rev-parse", "HEAD")
+        for branch in ("origin/main", "main"):
+            base = git("merge-base", "HEAD", branch)
+            if base:
+                break
+        if not base:
+            return None
+        if base == head:
+            base = git("rev-parse", "HEAD^1")
+            if not base:
+                return None
+    names = git("diff", "--name-only", base)
+    untracked = git("ls-files", "--others", "--exclude-standard")
+    if names is None or untracked is None:
+        return None
+    return {os.path.join(SOURCE, n) for n in (names + "\n" + untracked).split("\n") if n}
+
+
+def batch_dependencies(build, objects):
+    """Ninja's recorded headers of each batch object."""
+    result = subprocess.run(["ninja", "-C", build, "-t", "deps", *objects], capture_output=True, text=True)
+    deps, current = {}, None
+    for line in result.stdout.split("\n"):
+        if line and not line.startswith(" "):
+            current = line.split(":")[0]
+            deps[current] = set()
+        elif line.strip() and current is not None:
+            deps[current].add(os.path.normpath(os.path.join(build, line.strip())))
+    return deps
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+    database = os.path.join(build, "compile_commands.json")
+    if not os.path.exists(database):
+        print(f"check-includes: no {database} (CMAKE_EXPORT_COMPILE_COMMANDS) to check the unity batches with")
+        return 1
+    with open(database) as f:
+        commands = json.load(f)
+    batches = []  # (object, command without its output, files of the batch)
+    for entry in commands:
+        if not re.search(r"/Unity/unity_\d+_cxx\.cxx$", entry["file"]):
+            continue
+        arguments = shlex.split(entry["command"])
+        output = arguments[arguments.index("-o") + 1]
+        if not os.path.exists(os.path.join(entry["directory"], output)):
+            continue  # not built in this folder (BUILD_TARGETS)
+        with open(entry["file"]) as f:
+            files = re.findall(r'^#include "([^"]+\.(?:cpp|cc|cxx))"', f.read(), re.M)
+        # The batch's own command, its output and dependency file left out.
+        kept, skip = [], 0
+        for i, argument in enumerate(arguments):
+            if skip:
+                skip -= 1
+            elif argument in ("-o", "-MT", "-MF", "-c"):
+                skip = 1
+            elif argument in ("-MD", "-MMD"):
+                pass
+            else:
+                kept.append(argument)
+        batches.append((output, entry["directory"], kept, files))
+    if not batches:
+        return 0
+
+    changed = changed_paths()
+    to_check = []
+    if changed is None:
+        to_check = [(d, c, f) for _, d, c, files in batches for f in files]
+    else:
+        headers = {p for p in changed if not re.search(r"\.(cpp|cc|cxx)$", p)}
+        deps = batch_dependencies(build, [o for o, _, _, _ in batches]) if headers else {}
+        for output, directory, command, files in batches:
+            whole = bool(headers & deps.get(output, set()))
+            to_check += [(directory, command, f) for f in files if whole or f in changed]
+    if not to_check:
+        return 0
+    print(f"check-includes: {len(to_check)} file(s) of unity batches, each compiled on its own "
+          f"({'every file' if changed is None else 'changed against the base'})", flush=True)
+
+    def check(item):
+        directory, command, path = item
+        result = subprocess.run([*command, "-fsyntax-only", path], cwd=directory, capture_output=True, text=True)
+        return path, result.returncode, result.stdout + result.stderr
+
+    failed = 0
+    with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        for path, code, text in pool.map(check, to_check):
+            if code != 0:
+                failed += 1
+                print(f"check-includes: {os.path.relpath(path, SOURCE)} does not compile on its own "
+                      f"(it relies on an include of another file of its unity batch?):", flush=True)
+                sys.stdout.write(text)
+    if failed:
+        print(f"check-includes: {failed} file(s) do not compile on their own; include what they use", flush=True)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
