@@ -103,7 +103,8 @@ struct LoopbackServer {
         const std::string command = std::string("python3 '") + TALLOWFEN_SOURCE_DIR + "/tests/support/web_server.py' '" +
                                     state.string() + "' " + own + " >/dev/null 2>&1 &";
         if (std::system(command.c_str()) != 0) return false;
-        for (int i = 0; i < 200 && !fs::exists(state / "port"); ++i)
+        // A minute at most: on a loaded machine python's own start takes seconds.
+        for (int i = 0; i < 1200 && !fs::exists(state / "port"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const std::string port = readFile(state / "port");
         if (port.empty()) return false;
