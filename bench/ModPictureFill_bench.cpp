@@ -1,17 +1,26 @@
-// The launcher's picture fill against a plain download of the same files: the loopback web
-// server of the online tests (tests/support/web_server.py, 127.0.0.1 only) serves a mod list
-// of 1,000 mods, each with a picture of 30 KB; in one iteration
+// The launcher's picture fill against a plain download of the same files, and the launcher's
+// visit with its pictures stored: the loopback web server of the online tests
+// (tests/support/web_server.py, 127.0.0.1 only) serves a mod list, each mod with a picture of
+// 30 KB that decodes (a JPEG of the list's picture size, each its own; the worker keeps no
+// picture that does not).
+// BM_ModPictureFill, 1,000 mods; in one iteration
 // - the mod-list worker (`ModListLoad`, one launcher visit into an empty data home) fetches
 //   the list, merges it and fetches and writes every picture into its picture cache;
 // - the curl program fetches the same list and the same 1,000 pictures into a folder, one
 //   process for all of them (what a user's download tool does), through the same server.
 // Both sides pay the server's own work alike. Counters: `fill_ms`, `curl_ms` and `ratio`
 // (fill over curl), the sums over the iterations; `pictures` the files the fill wrote.
-// Needs python3 and curl; skipped without them.
+// BM_ModPictureVisit, 500 mods whose pictures one untimed fill stored: each iteration is one
+// more launcher visit (the list fetched and merged, every stored picture found in place, none
+// fetched). Counters: `visit_ms` and `cpu_ms` (the process's CPU time, the worker and its
+// transfers), each per visit; `pictures` the pictures still stored after the last.
+// Needs python3 and curl (the fill's side); skipped without them.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,9 +28,11 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/ModInfo.h"
 #include "frontend/ModListLoad.h"
+#include "graphics/JpegWriter.h"
 
 namespace modpicturefillbench {
 namespace {
@@ -30,7 +41,10 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPictures = 1000;
+constexpr int kVisitPictures = 500;
 constexpr size_t kPictureBytes = 30000;
+constexpr int kPictureWidth = 240;
+constexpr int kPictureHeight = 127;
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -46,6 +60,37 @@ std::string readFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A JPEG of the list's picture size, `kPictureBytes` long and each its own (`index`): a smooth
+// picture with some grain, encoded below the size, then a comment segment naming the index
+// after its start marker makes up the length. Empty when no quality fits.
+std::string pictureFile(int index) {
+    std::vector<uint8_t> rgb(size_t(kPictureWidth) * kPictureHeight * 3);
+    uint32_t seed = 2654435761u * uint32_t(index + 1);
+    for (int y = 0; y < kPictureHeight; ++y)
+        for (int x = 0; x < kPictureWidth; ++x)
+            for (int c = 0; c < 3; ++c) {
+                seed = seed * 1103515245u + 12345u;
+                rgb[(size_t(y) * kPictureWidth + size_t(x)) * 3 + size_t(c)] =
+                    uint8_t((x * (c + 1) + y * 2 + index * 7) % 200 + int(seed >> 28));
+            }
+    for (int quality = 95; quality >= 30; quality -= 5) {
+        std::vector<uint8_t> jpeg;
+        if (!encodeJpeg(jpeg, rgb.data(), kPictureWidth, kPictureHeight, quality)) return {};
+        if (jpeg.size() + 8 > kPictureBytes) continue;
+        const size_t segment = kPictureBytes - jpeg.size() - 2; // its length counts its own two bytes
+        if (segment > 65535) continue;
+        std::string comment = "\xff\xfe";
+        comment += char(segment >> 8);
+        comment += char(segment & 0xff);
+        std::string text = "picture " + std::to_string(index) + " ";
+        while (text.size() < segment - 2) text += "-";
+        comment += text.substr(0, segment - 2);
+        const std::string file(jpeg.begin(), jpeg.end());
+        return file.substr(0, 2) + comment + file.substr(2);
+    }
+    return {};
+}
+
 // The test server in a state folder of its own; ended by its "stop" file.
 struct LoopbackServer {
     fs::path state;
@@ -58,7 +103,8 @@ struct LoopbackServer {
         const std::string command = std::string("python3 '") + TALLOWFEN_SOURCE_DIR + "/tests/support/web_server.py' '" +
                                     state.string() + "' " + own + " >/dev/null 2>&1 &";
         if (std::system(command.c_str()) != 0) return false;
-        for (int i = 0; i < 200 && !fs::exists(state / "port"); ++i)
+        // A minute at most: on a loaded machine python's own start takes seconds.
+        for (int i = 0; i < 1200 && !fs::exists(state / "port"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const std::string port = readFile(state / "port");
         if (port.empty()) return false;
@@ -71,70 +117,112 @@ struct LoopbackServer {
 };
 
 // One launcher visit: the worker's whole run over lists that start with the main content.
-double timedFill() {
+// `cpuMs`, when given, gets the process's CPU time over the run.
+double timedFill(double* cpuMs = nullptr) {
     std::mutex mutex;
     ModList mods, news;
     mods.push_back(std::make_unique<ModInfo>());
     mods.front()->isMainMod = mods.front()->isInstalled = true;
     mods.front()->name = "Tallowfen";
     ModListLoad loader(mutex);
+    const std::clock_t cpuStart = std::clock();
     const Clock::time_point start = Clock::now();
     loader.setLists(&mods, &news);
     loader.start();
     loader.join();
-    return millisecondsSince(start);
+    const double wall = millisecondsSince(start);
+    if (cpuMs) *cpuMs = double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC;
+    return wall;
 }
 
-void BM_ModPictureFill(benchmark::State& state) {
-    if (std::system("command -v python3 >/dev/null && command -v curl >/dev/null") != 0) {
-        state.SkipWithError("needs python3 and curl");
-        return;
-    }
-    const fs::path root = fs::temp_directory_path() / "tallowfen-picture-fill-bench";
-    std::error_code ec;
-    fs::remove_all(root, ec);
-    fs::create_directories(root / "bodies");
+// The loopback server serving a list of `count` mods and their pictures, the curl side's
+// config naming the same files, and the worker's data home and server set for the process
+// (put back when it ends).
+struct PictureScene {
+    fs::path root;
     LoopbackServer server;
-    if (!server.start(root)) {
-        state.SkipWithError("the loopback server did not start");
+    std::optional<std::string> oldDataHome, oldServer;
+    bool started = false;
+    std::string failure;
+
+    PictureScene(const std::string& name, int count) : root(fs::temp_directory_path() / name) {
+        if (std::system("command -v python3 >/dev/null && command -v curl >/dev/null") != 0) {
+            failure = "needs python3 and curl";
+            return;
+        }
+        std::error_code ec;
+        fs::remove_all(root, ec);
+        fs::create_directories(root / "bodies");
+        if (!server.start(root)) {
+            failure = "the loopback server did not start";
+            return;
+        }
+        started = true;
+        // The list, the pictures and the route table; the curl side's config names the same files.
+        std::string list, routes = "{";
+        std::string curlConfig = "silent\nshow-error\nnoproxy = \"*\"\n";
+        const auto route = [&](const std::string& path, const fs::path& body) {
+            routes += (routes.size() > 1 ? ",\n" : "") + std::string("\"") + path + "\": {\"status\": 200, \"body_file\": \"" +
+                      body.string() + "\"}";
+        };
+        for (int i = 1; i <= count; ++i) {
+            const std::string name = std::to_string(i) + ".jpg";
+            const std::string picture = pictureFile(i);
+            if (picture.size() != kPictureBytes) {
+                failure = "no picture of " + std::to_string(kPictureBytes) + " bytes could be made";
+                return;
+            }
+            writeFile(root / "bodies" / name, picture);
+            route("/img/" + name, root / "bodies" / name);
+            list += "<mod><id>" + std::to_string(i) + "</id><name>Mod " + std::to_string(i) + "</name><img>" + server.base +
+                    "img/" + name + "</img><imgDate>1</imgDate></mod>\n";
+            curlConfig += "url = \"" + server.base + "img/" + name + "\"\noutput = \"" + (root / "curl" / name).string() + "\"\n";
+        }
+        writeFile(root / "bodies" / "list.xml", list);
+        route("/tallowfen_data/mods/", root / "bodies" / "list.xml");
+        curlConfig = "url = \"" + server.base + "tallowfen_data/mods/\"\noutput = \"" + (root / "curl" / "mods.txt").string() +
+                     "\"\n" + curlConfig;
+        writeFile(server.state / "routes.json.part", routes + "}\n");
+        fs::rename(server.state / "routes.json.part", server.state / "routes.json");
+        writeFile(root / "curl.config", curlConfig);
+
+        if (const char* d = std::getenv("XDG_DATA_HOME")) oldDataHome = d;
+        if (const char* s = std::getenv("TALLOWFEN_WEB_SERVER")) oldServer = s;
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        setenv("TALLOWFEN_WEB_SERVER", server.base.c_str(), 1);
+    }
+    ~PictureScene() {
+        if (!started) return;
+        server.stop();
+        if (oldDataHome) setenv("XDG_DATA_HOME", oldDataHome->c_str(), 1);
+        else unsetenv("XDG_DATA_HOME");
+        if (oldServer) setenv("TALLOWFEN_WEB_SERVER", oldServer->c_str(), 1);
+        else unsetenv("TALLOWFEN_WEB_SERVER");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the server sees its stop file
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    // The pictures of `kPictureBytes` in the worker's picture folder.
+    size_t storedPictures() const {
+        std::error_code ec;
+        size_t written = 0;
+        for (const auto& entry : fs::directory_iterator(root / "data" / "Tallowfen" / "images", ec))
+            written += entry.path().extension() == ".jpg" && entry.file_size() == kPictureBytes ? 1 : 0;
+        return written;
+    }
+};
+
+void BM_ModPictureFill(benchmark::State& state) {
+    PictureScene scene("tallowfen-picture-fill-bench", kPictures);
+    if (!scene.failure.empty()) {
+        state.SkipWithError(scene.failure.c_str());
         return;
     }
-
-    // The list, the pictures and the route table; the curl side's config names the same files.
-    std::string list, routes = "{";
-    std::string curlConfig = "silent\nshow-error\nnoproxy = \"*\"\n";
-    const auto route = [&](const std::string& path, const fs::path& body) {
-        routes += (routes.size() > 1 ? ",\n" : "") + std::string("\"") + path + "\": {\"status\": 200, \"body_file\": \"" +
-                  body.string() + "\"}";
-    };
-    std::string picture(kPictureBytes, '\0');
-    for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<char>((i * 2654435761u) >> 13);
-    for (int i = 1; i <= kPictures; ++i) {
-        const std::string name = std::to_string(i) + ".jpg";
-        picture[0] = static_cast<char>(i); // each file its own
-        writeFile(root / "bodies" / name, picture);
-        route("/img/" + name, root / "bodies" / name);
-        list += "<mod><id>" + std::to_string(i) + "</id><name>Mod " + std::to_string(i) + "</name><img>" + server.base +
-                "img/" + name + "</img><imgDate>1</imgDate></mod>\n";
-        curlConfig += "url = \"" + server.base + "img/" + name + "\"\noutput = \"" + (root / "curl" / name).string() + "\"\n";
-    }
-    writeFile(root / "bodies" / "list.xml", list);
-    route("/tallowfen_data/mods/", root / "bodies" / "list.xml");
-    curlConfig = "url = \"" + server.base + "tallowfen_data/mods/\"\noutput = \"" + (root / "curl" / "mods.txt").string() +
-                 "\"\n" + curlConfig;
-    writeFile(server.state / "routes.json.part", routes + "}\n");
-    fs::rename(server.state / "routes.json.part", server.state / "routes.json");
-    writeFile(root / "curl.config", curlConfig);
-
-    std::optional<std::string> oldDataHome, oldServer;
-    if (const char* d = std::getenv("XDG_DATA_HOME")) oldDataHome = d;
-    if (const char* s = std::getenv("TALLOWFEN_WEB_SERVER")) oldServer = s;
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    setenv("TALLOWFEN_WEB_SERVER", server.base.c_str(), 1);
-
+    const fs::path& root = scene.root;
     double fill = 0, curl = 0;
     size_t written = 0;
     bool ok = true;
+    std::error_code ec;
     const std::string curlCommand = "curl -K '" + (root / "curl.config").string() + "'";
     for (auto _ : state) {
         fs::remove_all(root / "data", ec);
@@ -145,18 +233,9 @@ void BM_ModPictureFill(benchmark::State& state) {
         const Clock::time_point start = Clock::now();
         ok = std::system(curlCommand.c_str()) == 0 && ok;
         curl += millisecondsSince(start);
-        written = 0;
-        for (const auto& entry : fs::directory_iterator(root / "data" / "Tallowfen" / "images", ec))
-            written += entry.file_size() == kPictureBytes ? 1 : 0;
+        written = scene.storedPictures();
         ok = ok && written == size_t(kPictures) && fs::file_size(root / "curl" / "1000.jpg", ec) == kPictureBytes;
     }
-    server.stop();
-    if (oldDataHome) setenv("XDG_DATA_HOME", oldDataHome->c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
-    if (oldServer) setenv("TALLOWFEN_WEB_SERVER", oldServer->c_str(), 1);
-    else unsetenv("TALLOWFEN_WEB_SERVER");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the server sees its stop file
-    fs::remove_all(root, ec);
     if (!ok) {
         state.SkipWithError("a side did not fetch every picture");
         return;
@@ -167,6 +246,39 @@ void BM_ModPictureFill(benchmark::State& state) {
     state.counters["pictures"] = static_cast<double>(written);
 }
 BENCHMARK(BM_ModPictureFill)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ModPictureVisit(benchmark::State& state) {
+    PictureScene scene("tallowfen-picture-visit-bench", kVisitPictures);
+    if (!scene.failure.empty()) {
+        state.SkipWithError(scene.failure.c_str());
+        return;
+    }
+    std::error_code ec;
+    fs::remove_all(scene.root / "data", ec);
+    fs::create_directories(scene.root / "data");
+    timedFill(); // the first visit stores every picture
+    if (scene.storedPictures() != size_t(kVisitPictures)) {
+        state.SkipWithError("the first visit did not store every picture");
+        return;
+    }
+    double visit = 0, cpu = 0;
+    int visits = 0;
+    for (auto _ : state) {
+        double cpuMs = 0;
+        visit += timedFill(&cpuMs);
+        cpu += cpuMs;
+        ++visits;
+    }
+    const size_t stored = scene.storedPictures();
+    if (stored != size_t(kVisitPictures)) {
+        state.SkipWithError("a visit lost a stored picture");
+        return;
+    }
+    state.counters["visit_ms"] = visits > 0 ? visit / visits : 0.0;
+    state.counters["cpu_ms"] = visits > 0 ? cpu / visits : 0.0;
+    state.counters["pictures"] = static_cast<double>(stored);
+}
+BENCHMARK(BM_ModPictureVisit)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 } // namespace modpicturefillbench

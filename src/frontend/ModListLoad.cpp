@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -114,13 +116,57 @@ int32_t pictureFileId(const std::string& name) {
 }
 
 // Whether the bytes are a picture the list can show: a JPEG that decodes whole, within the
-// picture cache's decode bound. Decoded at the smallest scale, so the look is cheap; `cancel`
-// ends it at its next row of blocks.
+// picture cache's decode memory and the pictures' decode work (kMaxModPictureBlockPasses).
+// Decoded at the smallest scale; `cancel` ends it at its next row of blocks.
 bool pictureDecodes(const uint8_t* bytes, std::size_t size, const std::atomic<bool>* cancel) {
     if (size >= kMaxModPictureDecodeBytes) return false;
     DecodedPicture picture;
-    return decodeJpegFitted(bytes, size, 1, 1, kMaxModPictureDecodeBytes - size, picture, cancel) ==
-           DecodeStatus::Complete;
+    return decodeJpegFitted(bytes, size, 1, 1, kMaxModPictureDecodeBytes - size, picture, cancel,
+                            kMaxModPictureBlockPasses) == DecodeStatus::Complete;
+}
+
+// The record of checked pictures beside them.
+std::string checkedPicturesPath(const std::string& base) {
+    return base + "/images/checked.txt";
+}
+
+// A picture's file name ("<id>.jpg") from its path.
+std::string pictureName(const std::string& path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+// A whole decimal number (digits only, an optional '-' for a signed one).
+bool parseNumber(const std::string& text, uint64_t& value) {
+    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtoull(text.c_str(), &end, 10);
+    return errno == 0 && end && *end == '\0';
+}
+
+bool parseNumber(const std::string& text, int64_t& value) {
+    uint64_t magnitude = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!parseNumber(negative ? text.substr(1) : text, magnitude) ||
+        magnitude > uint64_t(std::numeric_limits<int64_t>::max()))
+        return false;
+    value = negative ? -int64_t(magnitude) : int64_t(magnitude);
+    return true;
+}
+
+// One line of the record: "<id>.jpg <device> <entry> <size> <written ns> <changed ns>".
+bool parseCheckedLine(const std::string& line, std::string& name, platform::FileStamp& stamp) {
+    std::vector<std::string> fields;
+    for (std::size_t at = 0; at <= line.size();) {
+        const std::size_t end = std::min(line.find(' ', at), line.size());
+        fields.push_back(line.substr(at, end - at));
+        at = end + 1;
+    }
+    if (fields.size() != 6 || pictureFileId(fields[0]) < 0) return false;
+    name = fields[0];
+    return parseNumber(fields[1], stamp.device) && parseNumber(fields[2], stamp.entry) &&
+           parseNumber(fields[3], stamp.size) && parseNumber(fields[4], stamp.writtenNs) &&
+           parseNumber(fields[5], stamp.changedNs);
 }
 
 // Whether any top-level element of the list is a record: one with an id above 0.
@@ -143,14 +189,13 @@ bool modFolderIsInstalled(const std::string& folder) {
 
 bool modFolderFirstLine(const std::string& path, std::string& line) {
     // A file of the player's folder, read without ever waiting (a pipe at the name answers at
-    // once) and only when it is a regular file.
+    // once) and only when it is a regular file: its first bytes, as many as the line can take.
     std::vector<uint8_t> bytes;
-    if (platform::readWholeFile(path, kMaxModFolderLineFileBytes, bytes) != platform::WholeFileRead::Read ||
-        bytes.empty())
+    if (platform::readFileStart(path, kModFolderLineLimit - 1, bytes) != platform::WholeFileRead::Read || bytes.empty())
         return false;
     // As the engine's line reader takes it: at most its limit, up to the first line feed (a
     // zero byte ends the text), leading blanks dropped, cut at ';', CR or line feed.
-    std::string text(bytes.begin(), bytes.begin() + std::ptrdiff_t(std::min(bytes.size(), std::size_t(kModFolderLineLimit - 1))));
+    std::string text(bytes.begin(), bytes.end());
     text.resize(std::min({text.size(), text.find('\n'), text.find('\0')}));
     const std::size_t lead = text.find_first_not_of(" \t");
     text.erase(0, lead == std::string::npos ? text.size() : lead);
@@ -338,17 +383,60 @@ void ModListLoad::tidyPictures(const std::string& base) {
     }
 }
 
-bool ModListLoad::pictureWanted(const std::string& path) {
+void ModListLoad::readCheckedPictures(const std::string& base) {
+    checked_.clear();
+    checkedText_.clear();
     std::vector<uint8_t> bytes;
-    const platform::WholeFileRead read = platform::readWholeFile(path, kMaxModPictureBytes, bytes);
+    if (platform::readWholeFile(checkedPicturesPath(base), kMaxCheckedPicturesRecordBytes, bytes) !=
+        platform::WholeFileRead::Read)
+        return;
+    checkedText_.assign(bytes.begin(), bytes.end());
+    // A line that is not whole or not of the record's form names nothing.
+    for (std::size_t at = 0; at < checkedText_.size();) {
+        const std::size_t end = checkedText_.find('\n', at);
+        if (end == std::string::npos) break;
+        std::string name;
+        platform::FileStamp stamp;
+        if (parseCheckedLine(checkedText_.substr(at, end - at), name, stamp)) checked_[name] = stamp;
+        at = end + 1;
+    }
+}
+
+void ModListLoad::writeCheckedPictures(const std::string& base) {
+    std::set<std::string> onDisk;
+    for (const StoredPicture& picture : stored_) onDisk.insert(pictureName(picture.path));
+    std::string text;
+    for (const auto& [name, stamp] : checked_) {
+        if (onDisk.count(name) == 0) continue;
+        text += name + " " + std::to_string(stamp.device) + " " + std::to_string(stamp.entry) + " " +
+                std::to_string(stamp.size) + " " + std::to_string(stamp.writtenNs) + " " +
+                std::to_string(stamp.changedNs) + "\n";
+    }
+    if (text == checkedText_) return;
+    // Lost, it costs one more check of each picture: no syncs.
+    if (platform::safeWriteFile(checkedPicturesPath(base), text, platform::Durability::Rebuildable)) checkedText_ = text;
+}
+
+bool ModListLoad::pictureWanted(const std::string& path) {
+    const std::string name = pictureName(path);
+    platform::FileStamp stamp;
+    const auto checked = checked_.find(name);
+    // Checked when it was stored (or at an earlier visit), and the very file, unchanged since.
+    if (checked != checked_.end() && platform::regularFileStamp(path, stamp) && stamp == checked->second) return false;
+    std::vector<uint8_t> bytes;
+    const platform::WholeFileRead read = platform::readWholeFileStamped(path, kMaxModPictureBytes, bytes, stamp);
     if (read == platform::WholeFileRead::NotOpened) return true;
-    if (read == platform::WholeFileRead::Read && pictureDecodes(bytes.data(), bytes.size(), &stop)) return false;
+    if (read == platform::WholeFileRead::Read && pictureDecodes(bytes.data(), bytes.size(), &stop)) {
+        checked_[name] = stamp;
+        return false;
+    }
     // A pipe, a folder or anything else that is no regular file is nobody's picture of ours:
     // it stays, and nothing is fetched in its place. So does a file that could not be read.
     if (read != platform::WholeFileRead::Read && read != platform::WholeFileRead::TooLarge) return false;
     if (stop) return false;
     // A stored file that is no picture (an older run kept an error page): it goes, and the
     // picture is fetched again.
+    checked_.erase(name);
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     const auto entry = std::find_if(stored_.begin(), stored_.end(), [&](const StoredPicture& p) { return p.path == path; });
@@ -359,13 +447,14 @@ bool ModListLoad::pictureWanted(const std::string& path) {
     return true;
 }
 
-void ModListLoad::fetchPictures() {
+void ModListLoad::fetchPictures(const std::string& base) {
+    readCheckedPictures(base);
     for (std::size_t index = 0;; ++index) {
-        if (stop) return;
+        if (stop) break;
         std::string img, picturePath;
         {
             std::lock_guard<std::mutex> lock(listMutex_);
-            if (index >= mods_->size()) return;
+            if (index >= mods_->size()) break;
             const ModInfo& mod = *(*mods_)[index];
             if (mod.isMainMod || mod.id <= 0) continue;
             // A mod the last list no longer names keeps its record, but gets no picture.
@@ -402,8 +491,17 @@ void ModListLoad::fetchPictures() {
         if (platform::safeWriteFile(picturePath, picture, platform::Durability::Rebuildable)) {
             stored_.push_back({picturePath, picture.size()});
             storedBytes_ += picture.size();
+            // It was checked above: the file at its name joins the record when it holds the
+            // bytes checked (a read of what was just written, no second decode).
+            std::vector<uint8_t> written;
+            platform::FileStamp stamp;
+            if (platform::readWholeFileStamped(picturePath, picture.size(), written, stamp) ==
+                    platform::WholeFileRead::Read &&
+                written.size() == picture.size() && std::memcmp(written.data(), picture.data(), picture.size()) == 0)
+                checked_[pictureName(picturePath)] = stamp;
         }
     }
+    writeCheckedPictures(base);
 }
 
 void ModListLoad::run() {
@@ -474,5 +572,5 @@ void ModListLoad::run() {
     }
     if (stop) return;
     tidyPictures(base);
-    fetchPictures();
+    fetchPictures(base);
 }

@@ -3,8 +3,10 @@
 // ("<data home>/Tallowfen/mods.txt") and the web server's, then fetches the mods' missing
 // pictures into "<data home>/Tallowfen/images/<id>.jpg". One run per launcher visit.
 // Only a complete 2xx answer is kept: a list that parses and holds a record replaces
-// "mods.txt" (safe write), a picture that decodes its file (a stored file that does not decode
-// is removed and fetched again); anything else changes no file and merges
+// "mods.txt" (safe write), a picture that decodes within its bounds its file (a stored file
+// that does not decode is removed and fetched again). A picture is checked once, when stored
+// or when first found stored unchecked; "images/checked.txt" names the checked files by their
+// stamps, so later visits only look at each file's stamp. Anything else changes no file and merges
 // nothing, and for the list the log says why and the launcher that it could not be read. Without a web server
 // nothing is requested and the cached list still merges.
 // Stop: the launcher sets the stop flag while it holds the mod-list mutex; the flag also
@@ -23,6 +25,7 @@
 
 #include "engine/ModInfo.h"
 #include "engine/Thread.h"
+#include "platform/WholeFile.h"
 
 class TiXmlDocument;
 class TiXmlNode;
@@ -44,6 +47,18 @@ constexpr std::size_t kMaxModListMarkupPerRecord = 64;
 constexpr uint64_t kModPictureDiskBound = uint64_t(256) << 20;
 // Tests: a lower total for the pictures on disk (0 restores kModPictureDiskBound).
 void setModPictureDiskBoundForTests(uint64_t bytes);
+// The most decode work a picture may take to be kept: the coded blocks its scans pass over,
+// all scans together (JpegRowReceiver::maxBlockPasses). Every picture a JPEG encoder writes
+// that fits the picture cache's decode memory stays below it (the largest progressive ones
+// about 3 million); a stream of many scans over a large picture, small on disk, goes past it
+// and is refused, after at most this much work.
+constexpr uint64_t kMaxModPictureBlockPasses = uint64_t(4) << 20;
+// The record of the pictures that were checked (they decode within the bounds): beside
+// them as "images/checked.txt", one line per picture, "<id>.jpg" and the stamp of the file
+// that was checked (platform::FileStamp). A picture whose file still carries its stamp is
+// not read again; one replaced or written since is checked again. At most this many bytes
+// are read of it (a larger record counts as none: every picture is checked once more).
+constexpr uint64_t kMaxCheckedPicturesRecordBytes = uint64_t(1) << 20;
 
 class ModListLoad : public openutils::Thread {
 public:
@@ -94,10 +109,16 @@ private:
     // Removes the pictures of mods the last merged list does not name (only after a list was
     // merged in this run) and notes the rest, oldest first, for the disk bound.
     void tidyPictures(const std::string& base);
-    void fetchPictures();
+    void fetchPictures(const std::string& base);
     // Whether the picture at `path` is to be fetched: nothing is there, or a regular file that
-    // is no picture the list can show (dropped here, with its place in the disk bound).
+    // is no picture the list can show (dropped here, with its place in the disk bound). A
+    // picture the record names with its file's stamp is not read; one it does not is checked
+    // and, when it decodes, joins the record.
     bool pictureWanted(const std::string& path);
+    // The record of checked pictures: read at the start of the picture fetching, written
+    // (only when it changed) at its end, naming only the pictures on disk.
+    void readCheckedPictures(const std::string& base);
+    void writeCheckedPictures(const std::string& base);
     // The server's list could not be used: why, for the log, and the launcher's line.
     void listNotRead(const std::string& address, const std::string& why);
 
@@ -111,6 +132,8 @@ private:
     std::set<int32_t> listedMods_;      // the ids the last merged list names as mods
     std::deque<StoredPicture> stored_;  // the pictures on disk, oldest first
     uint64_t storedBytes_ = 0;
+    std::map<std::string, platform::FileStamp> checked_; // by file name ("<id>.jpg")
+    std::string checkedText_;                            // the record as it was read
 
     std::mutex& listMutex_;
     // The program's version, taken from ModConfig (the main thread's) when the worker is made.
@@ -128,13 +151,12 @@ private:
 // whether a folder is offered for play. Any thread.
 bool modFolderIsInstalled(const std::string& folder);
 
-// The most bytes of a mod folder's small text file ("version.txt", "script/reqversion.txt")
-// read for its first line: a larger file counts as missing.
-constexpr uint64_t kMaxModFolderLineFileBytes = uint64_t(64) << 10;
-// The first line of such a file, as the engine's line reader gives it (at most 2000
-// characters, leading blanks dropped, cut at ';', CR or line feed); false when the file is
-// missing, empty, larger than the cap or no regular file. Read through `readWholeFile`, so a
-// pipe or device at the name never blocks the caller. Any thread.
+// The first line of a mod folder's small text file ("version.txt", "script/reqversion.txt"),
+// as the engine's line reader gives it (at most 2000 characters, leading blanks dropped, cut
+// at ';', CR or line feed), whatever the file's size: only its first 2000 bytes are read;
+// false when the file is missing, empty or no regular file. Read through
+// `platform::readFileStart`, so a pipe or device at the name never blocks the caller. Any
+// thread.
 bool modFolderFirstLine(const std::string& path, std::string& line);
 
 // The text of the first child element named `name`; "" when there is none.

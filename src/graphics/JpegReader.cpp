@@ -38,14 +38,34 @@ std::atomic<JpegProgressHook> progressHookForTests{nullptr};
 struct DecodeProgress {
     jpeg_progress_mgr manager;
     JpegRowReceiver* receiver;
+    uint64_t maxBlockPasses; // 0: no bound
+    int scansCounted;        // the scans whose blocks are in blockPasses
+    uint64_t blockPasses;
 };
 
+// The blocks the scan being read passes over: every block of each component it codes.
+uint64_t scanBlocks(const jpeg_decompress_struct& info) {
+    uint64_t blocks = 0;
+    for (int c = 0; c < info.comps_in_scan; ++c)
+        blocks += uint64_t(info.cur_comp_info[c]->width_in_blocks) * uint64_t(info.cur_comp_info[c]->height_in_blocks);
+    return blocks;
+}
+
 void onDecodeProgress(j_common_ptr info) {
-    const int scans = reinterpret_cast<j_decompress_ptr>(info)->input_scan_number;
+    const j_decompress_ptr decompress = reinterpret_cast<j_decompress_ptr>(info);
+    DecodeProgress& progress = *reinterpret_cast<DecodeProgress*>(info->progress);
+    const int scans = decompress->input_scan_number;
     if (const JpegProgressHook hook = progressHookForTests.load()) hook(scans);
-    if (scans > kMaxJpegScans || reinterpret_cast<DecodeProgress*>(info->progress)->receiver->cancelled()) {
-        // No message of libjpeg's ended it: the cap, or the receiver.
-        info->err->msg_code = scans > kMaxJpegScans ? kJpegTooManyScans : 0;
+    // A scan's header is read before it is first asked about here, its data after.
+    bool overWork = false;
+    if (progress.maxBlockPasses != 0 && scans > progress.scansCounted && scans <= kMaxJpegScans) {
+        progress.scansCounted = scans;
+        progress.blockPasses += scanBlocks(*decompress);
+        overWork = progress.blockPasses > progress.maxBlockPasses;
+    }
+    if (scans > kMaxJpegScans || overWork || progress.receiver->cancelled()) {
+        // No message of libjpeg's ended it: the caps, or the receiver.
+        info->err->msg_code = scans > kMaxJpegScans ? kJpegTooManyScans : overWork ? kJpegTooMuchWork : 0;
         std::longjmp(reinterpret_cast<DecodeErrorExit*>(info->err)->jump, 1);
     }
 }
@@ -99,6 +119,7 @@ JpegReadStatus readJpegRows(const uint8_t* bytes, size_t size, int32_t maxSide, 
     DecodeProgress progress{};
     progress.manager.progress_monitor = onDecodeProgress;
     progress.receiver = &receiver;
+    progress.maxBlockPasses = receiver.maxBlockPasses();
     if (setjmp(error.jump)) {
         if (errorCode) *errorCode = error.manager.msg_code;
         jpeg_destroy_decompress(&info);

@@ -12,8 +12,10 @@
 // The work of a decode is bounded too: every scan of a progressive (or otherwise multi-scan)
 // stream passes over all of the picture's blocks, so a small file of thousands of scans could
 // keep the decoder busy for a minute. A stream of more than kMaxJpegScans scans is refused
-// when its scan after the last allowed one begins, and a receiver can end a running decode
-// (`cancelled`, asked between rows of blocks).
+// when its scan after the last allowed one begins, a receiver can bound the blocks all the
+// scans together pass over (`maxBlockPasses`, a cost that grows with the picture's size times
+// its scans), and a receiver can end a running decode (`cancelled`, asked between rows of
+// blocks).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -44,6 +46,9 @@ constexpr int kMaxJpegScans = 100;
 // The error code of a decode ended because the stream has more scans than kMaxJpegScans (no
 // code of libjpeg's: those are never negative).
 constexpr int kJpegTooManyScans = -1;
+// The error code of a decode ended because its scans would pass over more blocks than the
+// receiver's `maxBlockPasses` allows.
+constexpr int kJpegTooMuchWork = -2;
 
 // Receives a picture row by row.
 class JpegRowReceiver {
@@ -61,12 +66,18 @@ public:
     // Asked between rows of blocks (also while the scans are read, before the first row):
     // true ends the decode there (Failed, or Partial once started). Any thread.
     virtual bool cancelled() { return false; }
+    // The most coded blocks the decode may pass over, summed over its scans (each scan passes
+    // over every block of the components it codes: an 8 x 8 block per component, so a grey
+    // picture of one scan takes its pixels / 64): the decode ends when a scan begins that
+    // would go past it (Failed, or Partial once started), before that scan's data is read.
+    // 0 sets no bound beyond kMaxJpegScans. Asked once, before the stream is read.
+    virtual uint64_t maxBlockPasses() { return 0; }
 };
 
 // Decodes the stream into the receiver. Partial when the receiver was started and the
 // stream broke off; Failed when it was not started. `errorCode`, when given, receives
 // libjpeg's message code of a fatal error, kJpegTooManyScans for a stream over the scan cap,
-// 0 otherwise (also for a decode the receiver cancelled).
+// kJpegTooMuchWork for one over the receiver's block passes, 0 otherwise (also for a decode the receiver cancelled).
 JpegReadStatus readJpegRows(const uint8_t* bytes, size_t size, int32_t maxSide, JpegRowReceiver& receiver,
                             int* errorCode = nullptr);
 

@@ -158,9 +158,12 @@ public:
 // Decodes at libjpeg's smallest scale that still covers the fitted size.
 class FittedReceiver final : public JpegRowReceiver {
 public:
-    FittedReceiver(int32_t fitWidth, int32_t fitHeight, uint64_t maxBytes, const std::atomic<bool>* cancel)
-        : fitWidth_(fitWidth), fitHeight_(fitHeight), maxBytes_(maxBytes), cancel_(cancel) {}
+    FittedReceiver(int32_t fitWidth, int32_t fitHeight, uint64_t maxBytes, const std::atomic<bool>* cancel,
+                   uint64_t maxBlockPasses)
+        : fitWidth_(fitWidth), fitHeight_(fitHeight), maxBytes_(maxBytes), cancel_(cancel),
+          maxBlockPasses_(maxBlockPasses) {}
     bool cancelled() override { return cancel_ && cancel_->load(std::memory_order_relaxed); }
+    uint64_t maxBlockPasses() override { return maxBlockPasses_; }
     int scaleDenominator(int32_t width, int32_t height) override {
         fitPictureSize(width, height, fitWidth_, fitHeight_, fittedWidth, fittedHeight);
         for (int denominator : {8, 4, 2}) {
@@ -185,6 +188,7 @@ private:
     int32_t fitWidth_, fitHeight_;
     uint64_t maxBytes_;
     const std::atomic<bool>* cancel_;
+    uint64_t maxBlockPasses_;
 };
 
 // The area average of `source` at width x height (each target pixel the mean of the source
@@ -238,8 +242,9 @@ void fitPictureSize(int32_t width, int32_t height, int32_t fitWidth, int32_t fit
 }
 
 DecodeStatus decodeJpegFitted(const uint8_t* bytes, size_t size, int32_t fitWidth, int32_t fitHeight,
-                              uint64_t maxBytes, DecodedPicture& picture, const std::atomic<bool>* cancel) {
-    FittedReceiver receiver(fitWidth, fitHeight, maxBytes, cancel);
+                              uint64_t maxBytes, DecodedPicture& picture, const std::atomic<bool>* cancel,
+                              uint64_t maxBlockPasses) {
+    FittedReceiver receiver(fitWidth, fitHeight, maxBytes, cancel, maxBlockPasses);
     if (readJpegRows(bytes, size, kMaxTextureSide, receiver) != JpegReadStatus::Complete) return DecodeStatus::Failed;
     const int32_t width = std::min(receiver.fittedWidth, receiver.scaled.width);
     const int32_t height = std::min(receiver.fittedHeight, receiver.scaled.height);

@@ -57,9 +57,11 @@ void fitPictureSize(int32_t width, int32_t height, int32_t fitWidth, int32_t fit
 // 1/2, 1/4, 1/8 that still covers the fitted size, then an area average takes it the rest of
 // the way. Failed (before anything is allocated) when the scaled picture, the fitted one and
 // the decoder's own buffers would take more than `maxBytes`, and for a stream that broke off.
-// A set `cancel` ends the decode at its next row of blocks (Failed).
+// A set `cancel` ends the decode at its next row of blocks (Failed), and so does a scan that
+// would take the blocks passed over past `maxBlockPasses` (JpegRowReceiver; 0: no bound).
 DecodeStatus decodeJpegFitted(const uint8_t* bytes, size_t size, int32_t fitWidth, int32_t fitHeight,
-                              uint64_t maxBytes, DecodedPicture& picture, const std::atomic<bool>* cancel = nullptr);
+                              uint64_t maxBytes, DecodedPicture& picture, const std::atomic<bool>* cancel = nullptr,
+                              uint64_t maxBlockPasses = 0);
 
 // One mip level from the level above, 4 bytes per pixel with the given row pitches. Each
 // destination pixel (x, y) sums the source pixels (2x, 2y), (2x+1, 2y), (2x, 2y+1),

@@ -36,6 +36,36 @@ enum class WholeFileLinks { Followed, Refused };
 
 WholeFileRead readWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes,
                             WholeFileLinks links = WholeFileLinks::Followed);
+// What tells one version of a regular file from another: the device and entry number of the
+// file and its size, last write and last change (the change time the kernel alone sets, at
+// every write, rename or change of the file's entry, so a file put in another's place or
+// written since never carries an older file's stamp).
+struct FileStamp {
+    uint64_t device = 0;
+    uint64_t entry = 0;
+    uint64_t size = 0;
+    int64_t writtenNs = 0;
+    int64_t changedNs = 0;
+    bool operator==(const FileStamp& other) const {
+        return device == other.device && entry == other.entry && size == other.size && writtenNs == other.writtenNs &&
+               changedNs == other.changedNs;
+    }
+    bool operator!=(const FileStamp& other) const { return !(*this == other); }
+};
+
+// As readWholeFile (links followed), and `stamp` receives the stamp of the very file read,
+// taken before its first byte (so a write during the read leaves it older than the file).
+WholeFileRead readWholeFileStamped(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes,
+                                   FileStamp& stamp);
+// The stamp of the regular file at `path` (a link followed); false for a missing name or one
+// that is no regular file. Reads nothing of the file.
+bool regularFileStamp(const std::string& path, FileStamp& stamp);
+
+// The file's first bytes: at most `maxBytes` (all of a shorter file), opened as readWholeFile
+// opens it (never waiting on a pipe, a regular file only, a link followed) whatever the
+// file's size (never TooLarge). `bytes` is filled only on Read.
+WholeFileRead readFileStart(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes);
+
 // The same for the file `name` (one entry name, no path) of an open folder, however the
 // folder's own path has changed since it was opened; NotOpened for a closed folder or a name
 // that is no single entry name.

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -16,6 +18,7 @@
 #include "engine/Options.h"
 #include "frontend/ModListLoad.h"
 #include "frontend/ModScreen.h"
+#include "graphics/JpegReader.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
 #include "platform/net/Http.h"
@@ -66,6 +69,14 @@ struct Lists {
     }
 };
 
+// The decoder's looks at its progress (each row of blocks), and the highest scan it began.
+std::atomic<int> decoderLooks{0};
+std::atomic<int> highestScan{0};
+void countDecoderLooks(int scans) {
+    ++decoderLooks;
+    if (scans > highestScan.load()) highestScan = scans;
+}
+
 std::string listRecord(const std::string& fields) {
     return "<mod>" + fields + "</mod>\n";
 }
@@ -107,6 +118,7 @@ protected:
     void TearDown() override {
         platform::setHttpTimeoutsForTests(0, 0);
         setModPictureDiskBoundForTests(0);
+        setJpegProgressHookForTests(nullptr);
         setenv("XDG_DATA_HOME", previousDataHome.c_str(), 1);
         std::error_code ec;
         fs::remove_all(dataHome, ec);
@@ -279,6 +291,48 @@ TEST_F(ModListLoadTest, InstalledStateComesFromTheModsFolder) {
     EXPECT_EQ(unfinished->installedDate, 0);
 }
 
+// A mod folder's version files are read for their first line whatever their size: only the
+// line's start is read, and a long file (a note after the number) still says its version.
+TEST_F(ModListLoadTest, TheVersionFilesFirstLinesAreReadWhateverTheFilesSize) {
+    getModConfig().programVersion = 1.5f;
+    const std::string tail(100 << 10, 'n'); // 100 KiB after the first line
+    struct Case {
+        const char* name;
+        std::string version;
+        std::string reqversion;
+        int32_t installedDate;
+        float requiredVersion;
+    };
+    const Case cases[] = {
+        {"both files 100 KiB", "1400000123\n" + tail, "1.006\n" + tail, 1400000123, 1.006f},
+        {"a first line of 100 KiB", "1400000456" + tail, "1.25" + tail, 1400000456, 1.25f},
+        {"CR LF and a note", "1400000789;note\r\n" + tail, " 1.006;note\r\n" + tail, 1400000789, 1.006f},
+        {"small files", "17\n", "1.006\n", 17, 1.006f},
+    };
+    std::string records;
+    int id = 30;
+    for (const Case& c : cases) {
+        const std::string folder = base + "/" + std::to_string(id);
+        fs::create_directories(folder + "/script");
+        testsupport::writeFile(folder + "/script/installed.txt", "");
+        testsupport::writeFile(folder + "/version.txt", c.version);
+        testsupport::writeFile(folder + "/script/reqversion.txt", c.reqversion);
+        records += modRecord(id++, c.name);
+    }
+    serveList(records);
+    Lists lists;
+    lists.run();
+    id = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ModInfo* mod = lists.find(lists.mods, id++);
+        ASSERT_NE(mod, nullptr);
+        EXPECT_TRUE(mod->isInstalled);
+        EXPECT_EQ(mod->installedDate, c.installedDate);
+        EXPECT_FLOAT_EQ(mod->version, c.requiredVersion);
+    }
+}
+
 TEST_F(ModListLoadTest, AMissingPictureIsFetchedOnceAndKeptUnderTheModsId) {
     const std::string picture = pictureOf(40, 30000);
     servePicture("fen.jpg", picture);
@@ -293,7 +347,7 @@ TEST_F(ModListLoadTest, AMissingPictureIsFetchedOnceAndKeptUnderTheModsId) {
     nextStart.run();
     EXPECT_EQ(requestsFor("/img/fen.jpg"), 1u); // present: not fetched again
     EXPECT_EQ(requestsFor(kListPath), 2u);
-    EXPECT_EQ(filesInBase(), (std::vector<std::string>{"images/5.jpg", "mods.txt"}));
+    EXPECT_EQ(filesInBase(), (std::vector<std::string>{"images/5.jpg", "images/checked.txt", "mods.txt"}));
 }
 
 // A fetched picture can be fetched again, so it is written without syncs; the list cache the
@@ -624,6 +678,90 @@ TEST_F(ModListLoadTest, APictureThatDoesNotDecodeIsNotKeptAndIsFetchedAgain) {
     Lists last;
     last.run();
     EXPECT_EQ(requestsFor("/img/fen.jpg"), before);
+}
+
+// A picture is checked once: when it is stored, or at the first visit that finds it stored by
+// an older version. A later visit finds it by its file's stamp and decodes nothing. A
+// picture replaced since (in place, or by another file, its write time set back) is no
+// longer the one checked: it is checked again.
+TEST_F(ModListLoadTest, AStoredPictureIsCheckedOnceNotAtEveryVisit) {
+    setJpegProgressHookForTests(&countDecoderLooks);
+    servePicture("fen.jpg", pictureOf(50, 4000));
+    servePicture("bog.jpg", pictureOf(60, 4000));
+    serveList(modRecord(5, "Fen", pictureFields("fen.jpg", 2)) + modRecord(6, "Bog", pictureFields("bog.jpg", 2)));
+    // Bog's picture was stored by an older version: no record names it.
+    fs::create_directories(base + "/images");
+    testsupport::writeFile(base + "/images/6.jpg", pictureOf(60, 4000));
+    const auto visit = [&] {
+        decoderLooks = 0;
+        Lists lists;
+        lists.run();
+        return decoderLooks.load();
+    };
+    EXPECT_GT(visit(), 0); // Fen's fetched picture and Bog's stored one are checked
+    EXPECT_EQ(requestsFor("/img/fen.jpg"), 1u);
+    EXPECT_EQ(requestsFor("/img/bog.jpg"), 0u);
+    EXPECT_EQ(visit(), 0);
+    EXPECT_EQ(visit(), 0);
+    EXPECT_EQ(requestsFor("/img/fen.jpg") + requestsFor("/img/bog.jpg"), 1u);
+
+    // Replaced by what is no picture, each of the same size and with its old write time.
+    const std::string path = base + "/images/5.jpg";
+    const std::string junk(pictureOf(50, 4000).size(), 'j');
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "written in place" : "another file put in its place");
+        const fs::file_time_type written = fs::last_write_time(path);
+        if (inPlace) {
+            std::FILE* file = std::fopen(path.c_str(), "r+b");
+            ASSERT_NE(file, nullptr);
+            ASSERT_EQ(std::fwrite(junk.data(), 1, junk.size(), file), junk.size());
+            std::fclose(file);
+        } else {
+            testsupport::writeFile(path + ".other", junk);
+            fs::rename(path + ".other", path);
+        }
+        fs::last_write_time(path, written);
+        const std::size_t before = requestsFor("/img/fen.jpg");
+        EXPECT_GT(visit(), 0);
+        EXPECT_EQ(requestsFor("/img/fen.jpg"), before + 1);
+        EXPECT_EQ(testsupport::readFile(path), pictureOf(50, 4000));
+        EXPECT_EQ(visit(), 0);
+    }
+    setJpegProgressHookForTests(nullptr);
+}
+
+// A picture whose scans pass over more blocks than the bound allows is no picture the list
+// keeps, however few bytes it takes and though its scans stay within the scan cap: the
+// decoder stops at the scan past the bound. Sent, it is not kept; stored by an older version,
+// it goes and is fetched again. The same picture of fewer scans is kept.
+TEST_F(ModListLoadTest, APictureOverTheDecodeWorkBoundIsNotKept) {
+    constexpr int kSide = 2048; // 65,536 blocks a scan
+    constexpr uint64_t kBlocks = uint64_t(kSide / 8) * uint64_t(kSide / 8);
+    const int overScans = int(kMaxModPictureBlockPasses / kBlocks) + 1;
+    ASSERT_LE(overScans, kMaxJpegScans);
+    const std::string heavy = testsupport::manyScanJpeg(kSide, kSide, overScans);
+    const std::string light = testsupport::manyScanJpeg(kSide, kSide, 10);
+    ASSERT_LT(heavy.size(), kMaxModPictureBytes);
+    setJpegProgressHookForTests(&countDecoderLooks);
+    servePicture("heavy.jpg", heavy);
+    servePicture("light.jpg", light);
+    serveList(modRecord(5, "Heavy", pictureFields("heavy.jpg", 2)) + modRecord(6, "Light", pictureFields("light.jpg", 2)));
+    fs::create_directories(base + "/images");
+    testsupport::writeFile(base + "/images/5.jpg", heavy); // an older version kept it
+    highestScan = 0;
+    Lists lists;
+    lists.run();
+    EXPECT_FALSE(fs::exists(base + "/images/5.jpg"));
+    EXPECT_EQ(requestsFor("/img/heavy.jpg"), 1u);
+    EXPECT_EQ(highestScan.load(), overScans); // never past the scan that goes over the bound
+    EXPECT_EQ(testsupport::readFile(base + "/images/6.jpg"), light);
+
+    Lists nextVisit;
+    nextVisit.run();
+    EXPECT_FALSE(fs::exists(base + "/images/5.jpg"));
+    EXPECT_EQ(requestsFor("/img/heavy.jpg"), 2u);
+    EXPECT_EQ(requestsFor("/img/light.jpg"), 1u);
+    setJpegProgressHookForTests(nullptr);
 }
 
 // One visit to a long list of large pictures (a server's 5,000 entries of up to 16 MiB each

@@ -377,6 +377,47 @@ TEST(TextureDecoder, AJpegOfMoreScansThanTheCapIsRefusedWhenTheScanBegins) {
     setJpegProgressHookForTests(nullptr);
 }
 
+// A receiver that keeps nothing and bounds the decode's block passes.
+class BoundedWorkReceiver final : public JpegRowReceiver {
+public:
+    explicit BoundedWorkReceiver(uint64_t maxBlockPasses) : maxBlockPasses_(maxBlockPasses) {}
+    bool start(int32_t, int32_t, uint64_t) override { return true; }
+    void row(int32_t, const uint8_t*) override {}
+    uint64_t maxBlockPasses() override { return maxBlockPasses_; }
+
+private:
+    uint64_t maxBlockPasses_;
+};
+
+// The work of a decode grows with the picture's blocks times its scans: a receiver's bound on
+// the block passes lets a stream decode up to it and ends it when the scan that goes past it
+// begins (before its data), whatever the scan cap allows; the fitted decode takes the bound.
+TEST(TextureDecoder, AJpegPastItsBlockPassesIsRefusedWhenTheScanBegins) {
+    setJpegProgressHookForTests(&noteScans);
+    constexpr uint64_t kBlocks = (96 / 8) * (64 / 8); // one grey component: every scan codes all
+    struct Case {
+        int scans;
+        uint64_t bound;
+        JpegReadStatus status;
+    };
+    for (const Case& c : {Case{10, 10 * kBlocks, JpegReadStatus::Complete}, Case{11, 10 * kBlocks, JpegReadStatus::Failed},
+                          Case{kMaxJpegScans, 10 * kBlocks, JpegReadStatus::Failed},
+                          Case{kMaxJpegScans, 0, JpegReadStatus::Complete}}) {
+        SCOPED_TRACE(std::to_string(c.scans) + " scans, bound " + std::to_string(c.bound));
+        const std::vector<uint8_t> file = bytesOf(testsupport::manyScanJpeg(96, 64, c.scans));
+        scansBegun = 0;
+        BoundedWorkReceiver receiver(c.bound);
+        int errorCode = 0;
+        EXPECT_EQ(readJpegRows(file.data(), file.size(), kMaxTextureSide, receiver, &errorCode), c.status);
+        EXPECT_EQ(errorCode, c.status == JpegReadStatus::Complete ? 0 : kJpegTooMuchWork);
+        EXPECT_EQ(scansBegun.load(), c.status == JpegReadStatus::Complete ? c.scans : 11);
+        DecodedPicture fitted;
+        EXPECT_EQ(decodeJpegFitted(file.data(), file.size(), 48, 32, kMaxTextureBytes, fitted, nullptr, c.bound),
+                  c.status == JpegReadStatus::Complete ? DecodeStatus::Complete : DecodeStatus::Failed);
+    }
+    setJpegProgressHookForTests(nullptr);
+}
+
 TEST(TextureDecoder, ExtensionPngOrPNGOnly) {
     const std::vector<std::pair<const char*, bool>> table = {
         {"graphics/a.png", true}, {"graphics/a.PNG", true},  {"graphics/a.Png", false}, {"graphics/a.jpg", false},
