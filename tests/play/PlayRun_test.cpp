@@ -1,6 +1,7 @@
 // The real program played from scripts under the play driver: the road of a new game
 // (road.play), the demo world played for a while (world.play), Marra's quest played to its
-// end by a new character (quest.play), a new user's first start
+// end by a new character (quest.play), Marra found by the game's own words (newcomer.play),
+// a new user's first start
 // through to the editor (editor.play), the feedback form against the loopback web server
 // (feedback.play), a first start
 // without options, and the driver's own failure paths. Each run keeps its pictures and logs
@@ -197,6 +198,28 @@ TEST(PlayRun, ANewCharacterFinishesMarrasQuestWithTheDemosOwnItems) {
     EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describe(r);
     EXPECT_TRUE(endsWith(r.log, "Game engine: Stopped\n")) << r.log;
     for (const char* name : {"marra_names_hesk", "first_basket", "third_basket", "quest_done"}) {
+        const playtest::PictureFacts p = pictureNamed(r.artefacts, name);
+        ASSERT_TRUE(p.read) << name << " in " << r.artefacts;
+        EXPECT_FALSE(p.uniform) << name;
+    }
+}
+
+// A new player who knows nothing finds Marra by the game's own words (newcomer.play): the
+// wardens' notice and the reedcutter by the spawn point say she lives at the west moorings
+// down the track by the signpost; the script walks only there and finds her, takes her
+// quest, and the quest log shows her directions.
+TEST(PlayRun, ANewPlayerFindsMarraByTheGamesOwnWords) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    playtest::PlayRun run;
+    run.script = kScripts + "newcomer.play";
+    run.name = "newcomer";
+    // About a minute and a half on an idle machine.
+    run.secondsAllowed = 400;
+    const playtest::PlayResult r = playtest::runPlay(run);
+    ASSERT_TRUE(r.exited) << describe(r);
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describe(r);
+    for (const char* name : {"notice", "pell_points", "signpost", "marra_asks", "quest_log"}) {
         const playtest::PictureFacts p = pictureNamed(r.artefacts, name);
         ASSERT_TRUE(p.read) << name << " in " << r.artefacts;
         EXPECT_FALSE(p.uniform) << name;

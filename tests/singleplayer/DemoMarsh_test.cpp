@@ -6,7 +6,9 @@
 // Eelmarsh and its west gate brings the player back to Tallowfen as it was left (without a
 // second copy of the player); Warden Hesk, once he has joined, keeps his id in each map
 // through Tallowfen's east gate and back; Marra's quest runs from her first line to the
-// reward across both maps; and the far places start their quests and see them done.
+// reward across both maps; the far places start their quests and see them done; and on
+// every map a player walks, the walk keys against its edges never take the player off the
+// drawn floor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,8 +37,10 @@
 #include "engine/GameEngine.h"
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
+#include "engine/Options.h"
 #include "engine/RandomGenerator.h"
 #include "graphics/View.h"
+#include "platform/gl/GlWindow.h"
 #include "script/ScriptCatalogue.h"
 #include "script/ScriptDefinitions.h"
 #include "script/ScriptDispatch.h"
@@ -46,6 +50,7 @@
 #include "gui/FerrowsGUI.h"
 #include "support/EngineOnFixtureView.h"
 #include "support/SessionHelpers.h"
+#include "terrain/FloorSceneNode.h"
 
 namespace demomarsh {
 namespace {
@@ -541,6 +546,128 @@ TEST_F(DemoMarshTest, TheFarPlacesStartTheirQuestsAndSeeThemDone) {
     blow.amount = 1000.0;
     ActorReduceHealth(*wisp, player(), blow);
     ASSERT_GE(framesUntil(100, [] { return questState("abbeybell") == "done"; }), 0);
+    EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
+}
+
+
+namespace edges {
+
+// Where the floor is drawn: inside a chunk the floor built and draws ground in (a layer of
+// the terrain table complete with triangles). The floor draws chunk 0 up to its chunk limit
+// on each side, six cells of 1.5 a chunk from the grid's corner.
+bool onDrawnFloor(const FloorSceneNode& floor, float x, float y) {
+    const double cellsX = static_cast<double>(x) / FloorSceneNode::kCellSize + floor.getHalfSize();
+    const double cellsY = static_cast<double>(y) / FloorSceneNode::kCellSize + floor.getHalfSize();
+    const int32_t i = static_cast<int32_t>(std::floor(cellsX / FloorSceneNode::kChunkSize));
+    const int32_t j = static_cast<int32_t>(std::floor(cellsY / FloorSceneNode::kChunkSize));
+    const int32_t limit = floor.getChunkLimit();
+    if (i < 0 || j < 0 || i >= limit || j >= limit) return false;
+    const FloorChunkLayers& block = floor.getChunkLayers(floor.chunkIndex(i, j));
+    return std::any_of(block.layers.begin(), block.layers.end(), [](const FloorChunkLayer& layer) {
+        return layer.ready == FloorChunkLayer::kComplete && layer.triangleCount > 0;
+    });
+}
+
+// One edge of the map: the walk keys that push against it, those that run along it, and
+// which of the player's coordinates meets it at which sign.
+// A frame of the play clock: a thirtieth of a second.
+constexpr float kPlayFrame = 1.0f / 30.0f;
+
+struct Edge {
+    const char* name;
+    KeyBindingAction outward;
+    KeyBindingAction along[2];
+    bool alongX; // the edge runs along x (north and south)
+    float sign;  // +1: the edge at +size
+};
+constexpr Edge kEdges[] = {
+    {"north", kBindWalkUp, {kBindWalkLeft, kBindWalkRight}, true, 1.0f},
+    {"south", kBindWalkDown, {kBindWalkLeft, kBindWalkRight}, true, -1.0f},
+    {"east", kBindWalkRight, {kBindWalkUp, kBindWalkDown}, false, 1.0f},
+    {"west", kBindWalkLeft, {kBindWalkUp, kBindWalkDown}, false, -1.0f},
+};
+
+} // namespace edges
+
+// Every demo map a player walks keeps the player on its drawn ground. On each map the
+// player, put down a few steps inside an edge at four places along it, walks into that edge
+// with the walk keys (held through the window's events, frames of the play clock) and
+// slides along it both ways with the outward key still held; at every frame it stands
+// where the floor draws ground. Each edge is pushed against somewhere (the
+// player comes within half a unit of it), so the walks do reach the edges.
+TEST_F(DemoMarshTest, EveryDemoMapKeepsThePlayerOnItsDrawnGround) {
+    using namespace edges;
+    Options& options = getOptions();
+    const auto savedKeys = options.keyBindings;
+    options.keyBindings[kBindWalkUp] = 'W';
+    options.keyBindings[kBindWalkDown] = 'S';
+    options.keyBindings[kBindWalkLeft] = 'A';
+    options.keyBindings[kBindWalkRight] = 'D';
+    const auto key = [&](KeyBindingAction action, bool down) {
+        platform::pushKeyEvent(options.keyBindings[static_cast<size_t>(action)], down);
+    };
+    bool first = true;
+    for (const char* map : {"home.map", "eelmarsh.map", "sedgehollow.map", "drownedabbey.map"}) {
+        SCOPED_TRACE(map);
+        if (!first) {
+            World::stopWorld();
+            testsupport::freshSession();
+            getSinglePlayer().loadHudIcons();
+        }
+        first = false;
+        play(map);
+        ASSERT_NE(currentWorld->floor, nullptr);
+        const FloorSceneNode& floor = *currentWorld->floor;
+        const float size = currentWorld->getMapSize();
+        std::vector<std::string> offFloor;
+        for (const Edge& edge : kEdges) {
+            SCOPED_TRACE(edge.name);
+            float nearest = 1e9f; // the closest the player came to the edge
+            // Frames with the keys held; every position reached is looked at.
+            const auto walk = [&](int count) {
+                for (int i = 0; i < count; ++i) {
+                    // The window's events first, as the game's loop takes them.
+                    ASSERT_TRUE(view_->pumpMessages());
+                    engine_->frame(kPlayFrame);
+                    view_->endInputFrame();
+                    Actor* p = player();
+                    ASSERT_NE(p, nullptr);
+                    const float across = edge.alongX ? p->y : p->x;
+                    nearest = std::min(nearest, size - edge.sign * across);
+                    if (!onDrawnFloor(floor, p->x, p->y) && offFloor.size() < 8)
+                        offFloor.push_back(std::string(edge.name) + " edge: " + std::to_string(p->x) + ", " +
+                                           std::to_string(p->y));
+                }
+            };
+            // Four places along the edge: by both corners and a third of the way in from each.
+            for (const float share : {-1.0f, -1.0f / 3.0f, 1.0f / 3.0f, 1.0f}) {
+                const float t = share * (size - 3.0f);
+                const float inside = edge.sign * (size - 2.5f);
+                const float x = edge.alongX ? t : inside, y = edge.alongX ? inside : t;
+                Actor* p = player();
+                ASSERT_NE(p, nullptr);
+                p->setVariable(VarHealth, p->getMaxHealth()); // the beasts by an edge may bite
+                p->setPosition(x, y);
+                session().focusX = x;
+                session().focusY = y;
+                frames(2);
+                key(edge.outward, true);
+                walk(36);
+                for (KeyBindingAction along : edge.along) {
+                    key(along, true);
+                    walk(24);
+                    key(along, false);
+                }
+                key(edge.outward, false);
+                frames(2);
+            }
+            EXPECT_LT(nearest, 0.5f) << "the walks never reached the " << edge.name << " edge";
+        }
+        EXPECT_EQ(offFloor, std::vector<std::string>{}) << "the floor is drawn on chunks 0 to "
+                                                        << floor.getChunkLimit() - 1 << " of half size "
+                                                        << floor.getHalfSize() << ", the map's size is " << size;
+    }
+    options.keyBindings = savedKeys;
     EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
 }
 

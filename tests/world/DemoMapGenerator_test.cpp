@@ -2,7 +2,8 @@
 // byte: run into a temporary folder that holds a copy of the content's definitions, object
 // files and models and of the script definitions, every map it writes equals the committed
 // file of that name, and it writes every committed map and the minimap picture each names.
-// The generator writes only below the folder it is given.
+// The generator writes only below the folder it is given, and refuses a map size whose drawn
+// floor stops short of the edges the player walks to.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -71,6 +72,37 @@ TEST(DemoMapGeneratorTest, WritesTheCommittedMapsByteForByte) {
     // Nothing beside the maps: the generator wrote below its folder only what it should.
     for (const fs::directory_entry& entry : fs::directory_iterator(root))
         EXPECT_TRUE(entry.path().filename() == "mainmod" || entry.path().filename() == "data") << entry.path();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+// The floor draws whole chunks of six cells only; a size whose last drawn chunk ends short of
+// the map's edge would let the player walk off the drawn ground, so the generator refuses it
+// and writes no map. Cases: 60 and 61 (drawn to 58.5), the sizes the demo maps use.
+TEST(DemoMapGeneratorTest, RefusesASizeWhoseDrawnFloorStopsShortOfTheEdges) {
+    const fs::path root = testsupport::makeTempFolder("tallowfen-demo-map-size-");
+    const fs::path oldCwd = fs::current_path();
+    fs::current_path(root);
+    const double oldWorldSize = getModConfig().worldSize;
+    struct Case {
+        int32_t size;
+        bool written;
+    };
+    for (const Case& c : {Case{60, false}, Case{61, false}, Case{62, true}, Case{48, true}, Case{36, true},
+                          Case{28, true}}) {
+        SCOPED_TRACE(c.size);
+        demomaps::DemoMap map;
+        map.file = "sized.map";
+        map.size = c.size;
+        std::error_code ec;
+        fs::remove_all(root / "mainmod", ec);
+        fs::create_directories(root / "mainmod" / "maps"); // as makeDemoMaps makes it
+        EXPECT_EQ(demomaps::writeDemoMap(map), c.written);
+        EXPECT_EQ(fs::exists(root / "mainmod" / "maps" / "sized.map"), c.written);
+    }
+    getModConfig().worldSize = oldWorldSize;
+    getGameLog().flush();
+    fs::current_path(oldCwd);
     std::error_code ec;
     fs::remove_all(root, ec);
 }

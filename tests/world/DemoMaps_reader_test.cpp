@@ -122,7 +122,7 @@ TEST_F(DemoMapsTest, BothMapsLoadWithTheirFloorWaterAndActors) {
           {-28.0f, 22.0f, "Willow Carr", 0.8f, 1.3f},
           {30.0f, 30.0f, "Tallowfen Marsh", 4.5f, 6.5f}},
          2, 0, 0.0},
-        {"home.map", 60, 90,
+        {"home.map", 62, 92,
          {{0.0f, -4.0f, "Causeway Gravel", 3.0f, 3.4f},
           {-60.0f, 5.0f, "Causeway Gravel", 3.0f, 3.4f},
           {-36.0f, -22.0f, "Open Water", 7.5f, 7.95f},

@@ -407,6 +407,16 @@ bool writeDemoMap(const DemoMap& map) {
     floor.resize(map.size);
     const int32_t side = floor.getGridSize();
     const int32_t half = floor.getHalfSize();
+    // The floor draws whole chunks only; the player walks up to the map's size either way.
+    // A size whose last drawn chunk stops short of it would let the player walk into black.
+    const float drawnFrom = static_cast<float>(-half) * FloorSceneNode::kCellSize;
+    const float drawnTo =
+        static_cast<float>(floor.getChunkLimit() * FloorSceneNode::kChunkSize - half) * FloorSceneNode::kCellSize;
+    if (drawnFrom > static_cast<float>(-map.size) || drawnTo < static_cast<float>(map.size)) {
+        std::fprintf(stderr, "%s: the floor is drawn from %.1f to %.1f, short of the edges at %d: choose another size\n",
+                     map.file, static_cast<double>(drawnFrom), static_cast<double>(drawnTo), map.size);
+        return false;
+    }
     for (int32_t r = 0; r < side; ++r)
         for (int32_t c = 0; c < side; ++c) {
             const float x = static_cast<float>(r - half) * FloorSceneNode::kCellSize;

@@ -81,7 +81,9 @@ Actor* placeModel(World& world, const Post& post);
 
 // Builds the map headless and writes it to "mainmod/maps/<file>" below the working folder
 // (make_demo_maps moves into the output folder it is given before the first map), with its
-// minimap picture "mainmod/minimaps/<name>.png" named in the map.
+// minimap picture "mainmod/minimaps/<name>.png" named in the map. Writes nothing and fails
+// when the map's size leaves the drawn floor (whole chunks) short of the map's edges, where
+// the player can walk.
 bool writeDemoMap(const DemoMap& map);
 
 // The map's minimap picture (kMinimapPictureSide pixels square, PNG): the ground's terrain

@@ -5,6 +5,10 @@
 // - Marra, the eel catcher by the west moorings, gives "eeltraps": accepted, the quest
 //   starts; her hand-in reply shows only in the state "collected" with the three baskets
 //   carried, and pays candles, coins, experience and her eel spear ("done").
+// - Pell the Reedcutter stands by the spawn point and tells a newcomer where Marra lives:
+//   the gravel track that leaves the causeway west of him, south-west down the bank to the
+//   mooring posts. A signpost stands where the track leaves the causeway, and the wardens'
+//   notice says the same on its first page.
 // - Marra and Tobin rest at their places between visitors (their races' idle), so a player
 //   who comes back late still finds them.
 // - Tobin the Chandler trades from his pack (a Reed Bow and arrows among it) and from the goods on his table (his own
@@ -79,6 +83,33 @@ void placeMarra(World& world) {
                   {}}});
 }
 
+// The way to Marra for a newcomer: a reedcutter beside the spawn point who points her out,
+// and a signpost where her track leaves the causeway.
+void placeWayToMarra(World& world) {
+    Actor& pell = placeBot(world, "Reedcutter", "Fenfolk", "Pell the Reedcutter", -16.5f, 2.5f, 300.0f);
+    addDialogue(pell,
+                {{"greet",
+                  "Pell straightens from his bundle of reeds. \"New to Tallowfen? Then go and see Old Marra, "
+                  "she's asking for anyone with sound knees. She lives at the west moorings: the gravel track "
+                  "leaves the causeway just west of here, by the signpost, and runs south-west down the bank "
+                  "to her mooring posts.\"",
+                  "",
+                  {"where", "bye"}},
+                 {"where", "Where do I find Marra again?", "", {"way"}},
+                 {"bye", "Thanks, Pell.", "", {}},
+                 {"way",
+                  "\"Walk west along the causeway to the signpost, take the track off to your left, "
+                  "south-west, and follow it down to the posts by the big pool. She'll be by her posts; she "
+                  "always is.\"",
+                  "",
+                  {"bye"}}});
+
+    Actor& sign = placeProp(world, "props/lantern_post", "Signpost: West Moorings, Marra", -16.0f, -2.2f, 0.0f);
+    addScript(sign, "read", "Use",
+              "IF THEN ShowMessage(\"West Moorings: Marra the eel catcher. Follow the track south-west, down "
+              "the bank.\")");
+}
+
 void placeTobin(World& world) {
     Actor& tobin = placeBot(world, "Fenfolk Trader", "Fenfolk", "Tobin the Chandler", 4.0f, -10.0f, 90.0f);
     // His pack, and coin to buy with.
@@ -130,6 +161,7 @@ bool populateHome(World& world) {
     placeItem(world, "Markers|Spawn Point", 1, -14.0f, 1.0f);
 
     placeMarra(world);
+    placeWayToMarra(world);
     placeTobin(world);
     placeHesk(world);
 
@@ -156,13 +188,15 @@ bool populateHome(World& world) {
     placeBot(world, "Mire Toad", "Bog Beasts", "", -27.0f, -11.0f, 40.0f);
     placeBot(world, "Mire Toad", "Bog Beasts", "", 22.0f, -3.0f, 300.0f);
 
-    // Candles at the chandler's, the notice and the gate.
-    for (const auto& [x, y] : {std::pair{4.5f, -12.0f}, std::pair{-8.0f, 4.0f}, std::pair{54.0f, 5.0f}})
+    // Candles at the chandler's, the notice, the signpost to Marra and the gate.
+    for (const auto& [x, y] :
+         {std::pair{4.5f, -12.0f}, std::pair{-8.0f, 4.0f}, std::pair{-16.0f, -1.7f}, std::pair{54.0f, 5.0f}})
         placeLight(world, x, y, 255, 175, 95, 8.0f, 2.5f);
 
-    addPathNodes(world, {{-40.0f, 3.0f}, {-25.0f, 1.5f}, {-12.0f, 0.5f}, {0.0f, -2.0f}, {4.0f, -12.0f},
-                         {12.0f, -18.0f}, {16.0f, -26.0f}, {-24.0f, -10.0f}, {14.0f, 0.5f}, {28.0f, 2.0f},
-                         {42.0f, 3.5f}, {52.0f, 4.0f}, {20.0f, 16.0f}, {34.0f, 36.0f}});
+    addPathNodes(world, {{-40.0f, 3.0f}, {-25.0f, 1.5f}, {-18.0f, 0.5f}, {-21.0f, -5.0f}, {-12.0f, 0.5f},
+                         {0.0f, -2.0f}, {4.0f, -12.0f}, {12.0f, -18.0f}, {16.0f, -26.0f}, {-24.0f, -10.0f},
+                         {14.0f, 0.5f}, {28.0f, 2.0f}, {42.0f, 3.5f}, {52.0f, 4.0f}, {20.0f, 16.0f},
+                         {34.0f, 36.0f}});
     return true;
 }
 
@@ -187,14 +221,19 @@ std::vector<DemoMap> homeMaps() {
 
     DemoMap home;
     home.file = "home.map";
-    home.size = 60;
+    // 62, not 60: the floor is drawn in whole chunks, and at 60 the last one short of the
+    // north and east edges is left out, so the player could walk a unit and a half past the
+    // drawn ground (writeDemoMap refuses such a size).
+    home.size = 62;
     // The causeway comes in from the west to a gravel yard at the middle, then runs on
     // north-east, with a spur east to the gate; the village stands on a rise south of the
-    // yard.
+    // yard. Marra's track leaves the causeway west of the spawn point and runs south-west
+    // down the bank to her moorings.
     home.causeways = {{{{-100.0f, 10.0f}, {-50.0f, 4.0f}, {-12.0f, 0.0f}, {0.0f, 0.0f}}, 2.0f},
                       {{{0.0f, 0.0f}, {22.0f, 18.0f}, {40.0f, 48.0f}, {60.0f, 100.0f}}, 1.5f},
                       {{{-6.0f, -4.0f}, {6.0f, -4.0f}}, 5.0f},
-                      {{{6.0f, -2.0f}, {26.0f, 2.0f}, {60.0f, 4.5f}}, 1.5f}};
+                      {{{6.0f, -2.0f}, {26.0f, 2.0f}, {60.0f, 4.5f}}, 1.5f},
+                      {{{-18.0f, 0.5f}, {-21.0f, -5.0f}, {-23.5f, -10.5f}}, 1.0f}};
     home.pools = {{-36.0f, -22.0f, 12.0f}, {-30.0f, 30.0f, 9.0f}, {30.0f, -10.0f, 10.0f},
                   {44.0f, 26.0f, 8.0f}, {-62.0f, 44.0f, 14.0f}, {58.0f, -52.0f, 16.0f}};
     home.rises = {{8.0f, -30.0f, 16.0f}, {-58.0f, -56.0f, 14.0f}};
