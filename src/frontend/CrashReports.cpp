@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <filesystem>
 
 #include "engine/GameLog.h"
@@ -12,6 +13,7 @@
 #include "graphics/View.h"
 #include "platform/Clock.h"
 #include "platform/CrashHook.h"
+#include "platform/FolderExchange.h"
 #include "platform/FolderHandle.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
@@ -270,19 +272,47 @@ Sending sendWithProgress(View& view, CrashReportUpload& upload) {
     return how;
 }
 
-// The reports that can never be sent: named with the reason, deleted or kept as the player
-// chooses (Enter keeps them: only the "Delete" button deletes). False when the box had no
-// answer.
-bool askAboutUnsendable(View& view, const std::vector<CrashReportFolder>& unsendable, const std::string& root) {
+// "(N more reports wait for a later start.)" after a box's question; "" for none.
+std::string waitingLine(std::size_t waiting, const char* which) {
+    if (waiting == 0) return {};
+    return "\n(" + std::to_string(waiting) + (waiting == 1 ? " more report" : " more reports") + which +
+           (waiting == 1 ? " waits" : " wait") + " for a later start.)";
+}
+
+// Keeps the oldest of `reports` whose question (`textOf` those, with the line that counts
+// the others) shows whole in the window with its buttons, at least one; answers its text.
+// The others wait for a later start, as those past the box's bounds do.
+template <typename TextOf>
+std::string keepThoseTheWindowShows(View& view, std::vector<CrashReportFolder>& reports, std::size_t waitingBeyond,
+                                    const std::string& yesLabel, const std::string& noLabel, const TextOf& textOf) {
+    std::size_t named = reports.size();
+    std::string text = textOf(named, waitingBeyond);
+    while (named > 1 && !view.questionBoxShowsWhole("Tallowfen crashed", text, yesLabel, noLabel)) {
+        --named;
+        text = textOf(named, waitingBeyond + reports.size() - named);
+    }
+    reports.resize(named);
+    return text;
+}
+
+// The reports that can never be sent: named with the reason (those the window shows, the
+// others counted), deleted or kept as the player chooses (Enter keeps them: only the
+// "Delete" button deletes). Answers how many it named; none when the box had no answer.
+std::size_t askAboutUnsendable(View& view, std::vector<CrashReportFolder> unsendable, const std::string& root) {
     GameLog& log = getGameLog();
+    const std::string text = keepThoseTheWindowShows(
+        view, unsendable, 0, "Delete", "Keep", [&](std::size_t named, std::size_t waiting) {
+            const std::vector<CrashReportFolder> shown(unsendable.begin(), unsendable.begin() + static_cast<std::ptrdiff_t>(named));
+            return unsendableText(shown, root) + waitingLine(waiting, " that cannot be sent");
+        });
     bool answered = false;
-    const bool remove = view.questionBox("Tallowfen crashed", unsendableText(unsendable, root), "Delete", "Keep",
-                                         &answered, /*enterAnswersYes=*/false);
+    const bool remove = view.questionBox("Tallowfen crashed", text, "Delete", "Keep", &answered,
+                                         /*enterAnswersYes=*/false);
     view.clearKeys();
     view.clearMouseButtons();
     if (!answered) {
         log.writeText("Crash reports: no answer; nothing is sent\n");
-        return false;
+        return 0;
     }
     for (const CrashReportFolder& report : unsendable) {
         const bool deleted = remove && deleteCrashReport(report);
@@ -290,7 +320,7 @@ bool askAboutUnsendable(View& view, const std::vector<CrashReportFolder>& unsend
             .writeText(report.unsendable)
             .writeText(!remove ? "); kept\n" : deleted ? "); deleted\n" : "); it could not be deleted\n");
     }
-    return true;
+    return unsendable.size();
 }
 
 // Keeps the oldest reports whose files the box can name; answers how many of the `left`
@@ -351,18 +381,19 @@ void sendReports(View& view, const std::vector<CrashReportFolder>& reports, cons
                         true);
 }
 
-// The question about the reports that can be sent, and what its answer does.
-void askAndSend(View& view, const std::vector<CrashReportFolder>& reports, const std::string& root,
-                std::size_t waiting) {
+// The question about the reports that can be sent (those the window shows, the others
+// counted), and what its answer does.
+void askAndSend(View& view, std::vector<CrashReportFolder> reports, const std::string& root, std::size_t waiting) {
     const std::string base = platform::webServerBase(platform::workingFolder());
     const std::string blocker = whyCrashReportsCannotBeSent(base);
-    std::string text = boxText(reports, root, base, blocker);
-    if (waiting > 0)
-        text += "\n(" + std::to_string(waiting) + (waiting == 1 ? " more report waits" : " more reports wait") +
-                " for a later start.)";
+    const std::string yesLabel = blocker.empty() ? "Send" : "Keep for later";
+    const std::string text = keepThoseTheWindowShows(
+        view, reports, waiting, yesLabel, "Don't send", [&](std::size_t named, std::size_t waitingThen) {
+            const std::vector<CrashReportFolder> shown(reports.begin(), reports.begin() + static_cast<std::ptrdiff_t>(named));
+            return boxText(shown, root, base, blocker) + waitingLine(waitingThen, "");
+        });
     bool answered = false;
-    const bool yes = view.questionBox("Tallowfen crashed", text, blocker.empty() ? "Send" : "Keep for later",
-                                      "Don't send", &answered);
+    const bool yes = view.questionBox("Tallowfen crashed", text, yesLabel, "Don't send", &answered);
     view.clearKeys();
     view.clearMouseButtons();
     if (!answered) {
@@ -423,13 +454,9 @@ bool markCrashReport(const CrashReportFolder& report, const std::string& decisio
 }
 
 bool deleteCrashReport(const CrashReportFolder& report) {
-    namespace fs = std::filesystem;
-    // Only the folder that was found: a link or another folder put in its place stays, and
-    // so does everything it names.
-    if (!report.folder || !report.folder->isAt(report.path)) return false;
-    std::error_code ec;
-    fs::remove_all(report.path, ec);
-    return !ec && !fs::exists(fs::symlink_status(report.path, ec));
+    // Only the folder that was found, removed through the folder opened then: a link or
+    // another folder put in its place, before or during the removal, stays with all it holds.
+    return report.folder && platform::removeOpenFolderTree(*report.folder, report.path);
 }
 
 void offerCrashReports(View& view, const std::string& rootOverride) {
@@ -444,8 +471,10 @@ void offerCrashReports(View& view, const std::string& rootOverride) {
     // Those that can never be sent first, then the question about the others.
     std::vector<CrashReportFolder> unsendable, reports;
     for (const CrashReportFolder& report : found) (report.unsendable.empty() ? reports : unsendable).push_back(report);
-    if (!unsendable.empty() && !crashreports::askAboutUnsendable(view, unsendable, root)) return;
-    const std::size_t waiting = crashreports::keepThoseTheBoxNames(reports, undecided - unsendable.size());
+    // Every report neither box names waits for a later start, and is counted.
+    std::size_t asked = 0;
+    if (!unsendable.empty() && (asked = crashreports::askAboutUnsendable(view, unsendable, root)) == 0) return;
+    const std::size_t waiting = crashreports::keepThoseTheBoxNames(reports, undecided - asked);
     if (reports.empty()) return;
     crashreports::askAndSend(view, reports, root, waiting);
 }

@@ -298,6 +298,11 @@ public:
     // question whose yes cannot be undone (a deletion), only its button says yes.
     bool questionBox(const std::string& caption, const std::string& text, const std::string& yesLabel,
                      const std::string& noLabel, bool* answered = nullptr, bool enterAnswersYes = true);
+    // Whether questionBox would show this text whole in the window, uncut above its
+    // buttons (a text too tall is cut at the button row); true when the box would be
+    // answered without being drawn. A caller with a list to name can name fewer.
+    bool questionBoxShowsWhole(const std::string& caption, const std::string& text, const std::string& yesLabel,
+                               const std::string& noLabel);
     // The modal boxes answer at once instead of running their loop: no window, dialogs
     // off, or a scripted view without runModalBoxes. The game's own modal questions ask
     // it too.

@@ -12,6 +12,8 @@
 #include "engine/ModConfig.h"
 #include "engine/Profiler.h"
 #include "engine/Timer.h"
+#include "graphics/GuiDrawCommand.h"
+#include "graphics/GuiLayoutCheck.h"
 #include "graphics/LoadedTexture.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/View.h"
@@ -33,10 +35,12 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kButtonColour = 0xFFD6CDBCu;
 constexpr const char* kButtonSound = "click2";
 
-// The shared layout of the boxes, drawn as it is computed.
+// The shared layout of the boxes.
 struct BoxLayout {
     float padX = 0, padY = 0, fh5 = 0;
     float left = 0, right = 0, top = 0, rowY = 0;
+    float textW = 0, contentH = 0, boxH = 0;
+    bool whole = false;  // the text uncut above the button row, the box inside the window
 };
 
 // The widest word of the text in the reading font: a word is never broken, so the box is at
@@ -55,10 +59,17 @@ float widestWord(View& view, const std::string& text) {
     return widest;
 }
 
+// The width of a question's button row: both buttons and the gap between them.
+float questionRowWidth(View& view, const std::string& yesLabel, const std::string& noLabel) {
+    const float gap = 3 * view.getFontScale() * 10 / safeSize(view.width());
+    return view.getTextWidth(noLabel, kDisplayFont) + gap + view.getTextWidth(yesLabel, kDisplayFont);
+}
+
 // rowW: the width of the button row (the buttons and the gaps between them). The text is
 // wrapped 340 px wide, or as wide as its widest word or the button row where one is wider
-// (no wider than the window leaves room for); the box is as wide, or as its title.
-BoxLayout layoutBox(View& view, const std::string& title, const std::string& text, float rowW) {
+// (no wider than the window leaves room for); the box is as wide, or as its title. A text
+// taller than the window leaves room for is cut at the button row.
+BoxLayout measureBox(View& view, const std::string& title, const std::string& text, float rowW) {
     const float W = safeSize(view.width()), H = safeSize(view.height());
     const float s = view.getFontScale();
     BoxLayout b;
@@ -66,19 +77,34 @@ BoxLayout layoutBox(View& view, const std::string& title, const std::string& tex
     b.padY = s * 10 / H;
     b.fh5 = view.getFontHeight(kDisplayFont);
     const float widest = std::max(widestWord(view, text) + b.padX, rowW);
-    const float maxW = std::max(s * 340 / W, std::min(widest, 1.0f - 6 * b.padX));
-    const float contentW = std::max(maxW, view.getTextWidth(title, kDisplayFont));
+    b.textW = std::max(s * 340 / W, std::min(widest, 1.0f - 6 * b.padX));
+    const float contentW = std::max(b.textW, view.getTextWidth(title, kDisplayFont));
     const float boxW = contentW + 2 * b.padX;
-    const float textH = view.getTextHeight(text, kReadingFont, maxW);
-    const float contentH = std::min(b.fh5 + textH, 0.9f);
-    const float boxH = b.fh5 + 2 * b.padY + contentH;
-    b.top = std::max(s * 10 / H, 0.5f - boxH / 2);
+    const float textH = view.getTextHeight(text, kReadingFont, b.textW);
+    b.contentH = std::min(b.fh5 + textH, 0.9f);
+    b.boxH = b.fh5 + 2 * b.padY + b.contentH;
+    b.top = std::max(s * 10 / H, 0.5f - b.boxH / 2);
     b.left = 0.5f - boxW / 2;
     b.right = b.left + boxW;
-    view.drawRect(b.left - b.padX, b.top - b.padY, b.right + b.padX, b.top + boxH, 0xFF685745u, 0xFF1A0F04u);
+    b.rowY = b.top + b.contentH + b.padY;
+    // Whole as the layout check measures the text drawn in its box: its last line above the box's end.
+    GuiDrawCommand drawn;
+    drawn.kind = GuiDrawKind::Text;
+    drawn.points[0] = {b.left + b.padX, b.top + b.fh5};
+    drawn.points[1] = {b.right, b.top + b.contentH};
+    drawn.text = text;
+    drawn.font = kReadingFont;
+    const float inkBottom = view.measureTextForLayout(drawn).ink.bottom;
+    b.whole = b.fh5 + textH <= 0.9f && inkBottom <= (b.top + b.contentH) * H + 1.0f && b.top + b.boxH <= 1.0f;
+    return b;
+}
+
+// The box measured and drawn: its frame, title and text.
+BoxLayout layoutBox(View& view, const std::string& title, const std::string& text, float rowW) {
+    const BoxLayout b = measureBox(view, title, text, rowW);
+    view.drawRect(b.left - b.padX, b.top - b.padY, b.right + b.padX, b.top + b.boxH, 0xFF685745u, 0xFF1A0F04u);
     view.drawText(b.left + b.padX, b.top - b.padY, title, kDisplayFont, false, false, 0xFFA5A62Eu, 0);
-    view.drawTextBox(b.left + b.padX, b.top + b.fh5, b.right, b.top + contentH, text, kReadingFont, 0x80FFFFFFu);
-    b.rowY = b.top + contentH + b.padY;
+    view.drawTextBox(b.left + b.padX, b.top + b.fh5, b.right, b.top + b.contentH, text, kReadingFont, 0x80FFFFFFu);
     return b;
 }
 
@@ -127,6 +153,13 @@ bool View::questionBox(const std::string& caption, const std::string& text, cons
     return runBoxLoop(caption, text, false, false, yesLabel, noLabel, answered, enterAnswersYes);
 }
 
+bool View::questionBoxShowsWhole(const std::string& caption, const std::string& text, const std::string& yesLabel,
+                                 const std::string& noLabel) {
+    // A box answered without being drawn has nothing to show.
+    if ((script_ && script_->onMessageBox) || boxesHeadless()) return true;
+    return measureBox(*this, caption, text, questionRowWidth(*this, yesLabel, noLabel)).whole;
+}
+
 void View::showMessage(const std::string& title, const std::string& text) {
     for (GuiDrawLayer& layer : drawLayers_) layer.count = 0;
     messageBox(title, text, true);
@@ -148,9 +181,7 @@ bool View::runBoxLoop(const std::string& title, const std::string& text, bool ok
         const bool quit = !pumpMessages();
         // The world stands still under the box, but its sounds start, fade and end.
         getSoundEngine().update(dt, 0.0f, 0.0f);
-        const float gap = 3 * getFontScale() * 10 / W;
-        const float rowW = okOnly ? getTextWidth("OK", kDisplayFont)
-                                  : getTextWidth(noLabel, kDisplayFont) + gap + getTextWidth(yesLabel, kDisplayFont);
+        const float rowW = okOnly ? getTextWidth("OK", kDisplayFont) : questionRowWidth(*this, yesLabel, noLabel);
         const BoxLayout b = layoutBox(*this, title, text, rowW);
         float left = b.right;
         if (okOnly) {

@@ -1,5 +1,6 @@
 #include "platform/FolderExchange.h"
 
+#include "platform/FolderHandle.h"
 #include "platform/FolderListing.h"
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -20,6 +22,7 @@ namespace {
 std::atomic<bool> exchangeRefusedForTests{false};
 std::atomic<bool> moveFailsForTests{false};
 std::atomic<bool> emptyingFailsForTests{false};
+std::function<void(FolderRemovalStep)> removalHookForTests;
 
 void setReason(std::string* error, const std::string& what, int code) {
     if (error) *error = what + ": " + std::strerror(code);
@@ -147,6 +150,34 @@ bool emptyFolderTree(const std::string& folder, const std::function<bool()>& kee
     return emptied;
 }
 
+bool removeOpenFolderTree(const FolderHandle& folder, const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string parentPath = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (!folder.isOpen() || !isSingleEntryName(name)) return false;
+    const int parentFd = ::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) return false;
+    bool removed = false;
+    if (nameStillIs(parentFd, name, folder.descriptor())) {
+        if (removalHookForTests) removalHookForTests(FolderRemovalStep::PathChecked);
+        // A descriptor of its own: the listing moves its place, the handle's stays.
+        const int fd = ::openat(folder.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        bool emptied = false;
+        if (fd >= 0) {
+            bool stopped = false;
+            // Folders nested past the held depth are reached through this descriptor.
+            emptied = emptyOpenFolder(fd, "/proc/self/fd/" + std::to_string(fd), 0, [] { return true; }, stopped);
+            ::close(fd);
+        }
+        if (emptied && removalHookForTests) removalHookForTests(FolderRemovalStep::ContentsRemoved);
+        // Only an empty folder goes: one put at the name since that still holds anything stays.
+        removed = emptied && nameStillIs(parentFd, name, folder.descriptor()) &&
+                  ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0;
+    }
+    ::close(parentFd);
+    return removed;
+}
+
 bool exchangeFolders(const std::string& incoming, const std::string& target, std::string* error) {
     struct stat info {};
     if (::lstat(incoming.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
@@ -203,6 +234,10 @@ void setFolderMoveFailsForTests(bool fails) {
 
 void setFolderEmptyingFailsForTests(bool fails) {
     emptyingFailsForTests = fails;
+}
+
+void setFolderRemovalHookForTests(std::function<void(FolderRemovalStep)> hook) {
+    removalHookForTests = std::move(hook);
 }
 
 } // namespace platform

@@ -7,6 +7,8 @@
 
 namespace platform {
 
+class FolderHandle;
+
 // Moves the folder `incoming` to `target`. When `target` exists (a folder, not a link), the
 // two trade places at once (renameat2 with RENAME_EXCHANGE), and afterwards the old tree lies
 // at `incoming`, for the caller to delete. Without an old folder it is a plain rename. Where
@@ -27,6 +29,14 @@ bool discardTree(const std::string& path, const std::string& discardFolder, std:
 // The folder itself stays. True when it is empty (or missing) at the end.
 bool emptyFolderTree(const std::string& folder, const std::function<bool()>& keepGoing);
 
+// Removes the folder `folder` was opened on, with everything in it, from `path`, while `path`
+// names that very folder: what lies inside goes below the open folder (as `emptyFolderTree`:
+// a link is removed, never followed), then the emptied folder itself from the folder that
+// holds `path`, its name there looked at once more just before. Nothing is removed by a path,
+// so a link or another folder put at `path` meanwhile stays, with all it holds. False when
+// `path` names anything else or something could not be removed.
+bool removeOpenFolderTree(const FolderHandle& folder, const std::string& path);
+
 // Test hook: while set, the file system is taken to refuse the exchange (the fallback runs).
 void setFolderExchangeRefusedForTests(bool refused);
 // Test hook: while set, moving the new folder in fails in the fallback.
@@ -34,5 +44,10 @@ void setFolderMoveFailsForTests(bool fails);
 // Test hook: while set, `emptyFolderTree` removes no entry, as a file system that refuses
 // every removal (what was there stays, and the answer is false).
 void setFolderEmptyingFailsForTests(bool fails);
+// Test hook: while set, `removeOpenFolderTree` calls it at each step after it found `path`
+// naming the open folder: before anything is removed, and before the emptied folder itself
+// goes. Set it while no removal runs.
+enum class FolderRemovalStep { PathChecked, ContentsRemoved };
+void setFolderRemovalHookForTests(std::function<void(FolderRemovalStep)> hook);
 
 } // namespace platform

@@ -23,6 +23,7 @@
 #include "frontend/CrashReports.h"
 #include "graphics/KeyCodes.h"
 #include "platform/CrashHook.h"
+#include "platform/FolderExchange.h"
 #include "platform/WebServer.h"
 #include "platform/net/Http.h"
 #include "support/FolderSnapshot.h"
@@ -53,6 +54,7 @@ protected:
         server.setRoutes({{"/tallowfen_data/error2/", testsupport::WebRoute(200, "OK\n")}});
     }
     void TearDown() override {
+        platform::setFolderRemovalHookForTests(nullptr);
         platform::setHttpCertificateAuthorityForTests("");
         if (oldDocuments_.empty()) unsetenv("XDG_DOCUMENTS_DIR");
         else setenv("XDG_DOCUMENTS_DIR", oldDocuments_.c_str(), 1);
@@ -605,6 +607,40 @@ TEST_F(CrashReportsTest, EnterInTheBoxOfReportsThatCannotBeSentDeletesNothing) {
     EXPECT_NE(logText().find("cannot be sent (it holds more than 64 files); kept"), std::string::npos);
 }
 
+// "Delete" removes the report's folder through the folder opened when the report was found:
+// a person's folder renamed into its place between the look at the path and the removal
+// stays with all it holds, and the report itself is removed in the normal case.
+TEST_F(CrashReportsTest, DeleteTakesOnlyTheReportThatWasFoundNeverAFolderPutInItsPlace) {
+    const std::string persons = root_ + "/persons", aside = root_ + "/aside";
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "a folder put in its place" : "nothing put in its place");
+        const std::string folder = makeReport("2026_3_9 7_5_30", 1, {{kSlotFile, kSlotBytes}});
+        fs::create_directories(persons);
+        testsupport::writeFile(persons + "/" + kSlotFile, "the person's own");
+        const std::vector<CrashReportFolder> found = undecidedCrashReports(reports_);
+        ASSERT_EQ(found.size(), 1u);
+        platform::setFolderRemovalHookForTests([&](platform::FolderRemovalStep step) {
+            if (!swapped || step != platform::FolderRemovalStep::PathChecked) return;
+            fs::rename(folder, aside);
+            fs::rename(persons, folder);
+        });
+        const bool deleted = deleteCrashReport(found[0]);
+        platform::setFolderRemovalHookForTests(nullptr);
+        if (swapped) {
+            EXPECT_FALSE(deleted);
+            EXPECT_EQ(testsupport::snapshotFolder(folder),
+                      (testsupport::FolderSnapshot{{kSlotFile, "file:the person's own"}}));
+            EXPECT_TRUE(fs::is_empty(aside));
+        } else {
+            EXPECT_TRUE(deleted);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(folder)));
+        }
+        fs::remove_all(folder);
+        fs::remove_all(persons);
+        fs::remove_all(aside);
+    }
+}
+
 // Between the box and "Send" the report's folder goes and a link to another folder with
 // files of the same names takes its place: nothing of that folder is sent, and no decision
 // is written into it. A report moved aside is still the one the box named; one removed
@@ -672,18 +708,101 @@ TEST_F(CrashReportsTest, EveryReportThatWaitsIsCounted) {
     std::size_t undecided = 0;
     EXPECT_EQ(undecidedCrashReports(reports_, &undecided).size(), kMostOfferedCrashReports);
     EXPECT_EQ(undecided, 25u);
+    // The box names the oldest reports the window shows whole (at most the 20 read) and
+    // counts every other one.
+    std::size_t named = 0;
     idle();
     check([&] {
-        EXPECT_TRUE(drewBoxContaining("Tallowfen stopped unexpectedly in 20 earlier runs."));
-        EXPECT_TRUE(drewBoxContaining("- 2026_3_9 7_5_29 ("));
-        EXPECT_FALSE(drewBoxContaining("- 2026_3_9 7_5_30 ("));
-        EXPECT_TRUE(drewBoxContaining("(5 more reports wait for a later start.)"));
+        for (named = kMostOfferedCrashReports; named > 1; --named)
+            if (drewBoxContaining("Tallowfen stopped unexpectedly in " + std::to_string(named) + " earlier runs.")) break;
+        EXPECT_TRUE(drewBoxContaining("- 2026_3_9 7_5_10 ("));
+        EXPECT_TRUE(drewBoxContaining("- 2026_3_9 7_5_" + std::to_string(10 + named - 1) + " ("));
+        EXPECT_FALSE(drewBoxContaining("- 2026_3_9 7_5_" + std::to_string(10 + named) + " ("));
+        EXPECT_TRUE(drewBoxContaining("(" + std::to_string(25 - named) + " more reports wait for a later start.)"));
     });
     click("Don't send");
     offerCrashReports(*view);
     steps.clear();
-    EXPECT_EQ(undecidedCrashReports(reports_, &undecided).size(), 5u);
-    EXPECT_EQ(undecided, 5u);
+    EXPECT_EQ(undecidedCrashReports(reports_, &undecided).size(), std::min<std::size_t>(25 - named, 20));
+    EXPECT_EQ(undecided, 25 - named);
+}
+
+// However many reports wait, each box about them shows whole in the 1280 x 720 window: the
+// reports it names, where they would go, its question, the count of the others and both
+// buttons, uncut, uncovered and inside the window (the layout check). The reports it names
+// are fewer where the window holds no more; the rest are counted and wait, and only those
+// named are decided.
+TEST_F(CrashReportsTest, EachBoxShowsWholeHoweverManyReportsWait) {
+    std::string host = server.base().substr(server.base().find("://") + 3);
+    host = host.substr(0, host.find('/'));
+    const std::string question = "Send them to Tallowfen's makers (" + host +
+                                 ") to help them mend the fault? Nothing is sent unless you choose \"Send\".";
+    int made = 0;
+    const auto makeReports = [&](int upTo, const std::map<std::string, std::string>& files) {
+        for (; made < upTo; ++made) makeReport("2026_3_9 7_5_" + std::to_string(10000 + made), 6000 - made, files);
+    };
+    // The named reports and the count of the others, as the last frame's box says them.
+    const auto namedAndCounted = [&](const std::string& opening, std::size_t& named, std::size_t& counted) {
+        named = counted = 0;
+        for (const std::string& t : texts) {
+            if (t.find(opening) == std::string::npos) continue;
+            for (std::size_t at = t.find("\n- "); at != std::string::npos; at = t.find("\n- ", at + 1)) ++named;
+            const std::size_t more = t.find("\n(");
+            if (more != std::string::npos) counted = std::stoul(t.substr(more + 2));
+        }
+    };
+    for (const int waiting : {19, 20, 5000}) {
+        SCOPED_TRACE(waiting);
+        makeReports(waiting, {{kSlotFile, kSlotBytes}});
+        idle();
+        std::size_t named = 0, counted = 0;
+        check([&] {
+            EXPECT_TRUE(drewBoxContaining(question));
+            EXPECT_TRUE(shows("Send"));
+            EXPECT_TRUE(shows("Don't send"));
+            EXPECT_EQ(layoutFaultsOfLastFrame(), "");
+            namedAndCounted("earlier runs. Reports of them were kept", named, counted);
+            EXPECT_GE(named, 1u);
+            EXPECT_EQ(named + counted, std::size_t(waiting));
+            if (counted > 0) {
+                EXPECT_TRUE(drewBoxContaining(question + "\n(" + std::to_string(counted) +
+                                              " more reports wait for a later start.)"));
+            }
+        });
+        // The last one is answered: only the reports it named are declined. The others end
+        // with the script, unanswered.
+        if (waiting == 5000) {
+            click("Don't send");
+            answerAndRun();
+        } else {
+            offerCrashReports(*view);
+            steps.clear();
+        }
+        std::size_t undecided = 0;
+        undecidedCrashReports(reports_, &undecided);
+        EXPECT_EQ(undecided, waiting == 5000 ? std::size_t(waiting) - named : std::size_t(waiting));
+    }
+
+    // As many reports that can never be sent, each too large, come up in a box of their own.
+    fs::remove_all(reports_);
+    made = 0;
+    makeReports(kMostOfferedCrashReports, {});
+    for (int i = 0; i < made; ++i)
+        fs::resize_file(reports_ + "/2026_3_9 7_5_" + std::to_string(10000 + i) + "/" + kLog, kMostCrashReportBytes + 1);
+    idle();
+    std::size_t named = 0, counted = 0;
+    check([&] {
+        EXPECT_TRUE(drewBoxContaining("\nDelete them from this computer? \"Keep\" asks again at a later start."));
+        EXPECT_TRUE(shows("Delete"));
+        EXPECT_TRUE(shows("Keep"));
+        EXPECT_EQ(layoutFaultsOfLastFrame(), "");
+        namedAndCounted("cannot be sent:", named, counted);
+        EXPECT_GE(named, 1u);
+        EXPECT_EQ(named + counted, kMostOfferedCrashReports);
+    });
+    click("Delete");
+    answerAndRun();
+    EXPECT_EQ(undecidedCrashReports(reports_).size(), kMostOfferedCrashReports - named);
 }
 
 TEST(CrashReportAddress, OnlyHttpsOrTheLoopbackHostItselfTakesReports) {

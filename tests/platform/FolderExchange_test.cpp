@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/FolderExchange.h"
+#include "platform/FolderHandle.h"
 #include "support/FolderSnapshot.h"
 #include "support/TempFolder.h"
 
@@ -30,6 +31,7 @@ protected:
     void TearDown() override {
         platform::setFolderExchangeRefusedForTests(false);
         platform::setFolderMoveFailsForTests(false);
+        platform::setFolderRemovalHookForTests(nullptr);
         fs::remove_all(top);
     }
     void makeOld() {
@@ -150,6 +152,75 @@ TEST_F(FolderExchangeTest, EmptyingAFolderTreeRemovesAllBelowItFollowsNoLinkAndS
     EXPECT_FALSE(platform::emptyFolderTree(tree, [&] { return ++asked <= 5; }));
     EXPECT_EQ(asked, 6);
     EXPECT_EQ(std::distance(fs::directory_iterator(tree), fs::directory_iterator()), 15);
+}
+
+// A folder opened before is removed through that open folder: all it holds (no link
+// followed), then itself. A person's folder put at its path before the removal, or during it
+// (after the path was checked, or after the contents went), stays with all it holds; the
+// folder that was opened, wherever it went, is emptied all the same.
+TEST_F(FolderExchangeTest, AnOpenFolderIsRemovedThroughItsHandleAndAFolderPutAtItsPathStays) {
+    using Step = platform::FolderRemovalStep;
+    struct Case {
+        const char* name;
+        bool swapBefore;           // the person's folder is there before the removal starts
+        bool swapAt;               // ... or is put there at `step`
+        Step step;
+        bool personsFolderHolds;   // the person's folder holds a file (else it is empty)
+    };
+    const Case cases[] = {
+        {"nothing swapped", false, false, Step::PathChecked, true},
+        {"swapped before", true, false, Step::PathChecked, true},
+        {"swapped after the check", false, true, Step::PathChecked, true},
+        {"empty one swapped after the check", false, true, Step::PathChecked, false},
+        {"swapped after the contents went", false, true, Step::ContentsRemoved, true},
+        {"empty one swapped after the contents went", false, true, Step::ContentsRemoved, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useCase(c.name);
+        const std::string report = root + "/report", aside = root + "/aside", persons = root + "/persons";
+        fs::create_directories(report + "/sub");
+        testsupport::writeFile(report + "/report.txt", "crash");
+        testsupport::writeFile(report + "/sub/slot.dat", "slot");
+        testsupport::writeFile(root + "/outside.txt", "outside");
+        fs::create_symlink(root + "/outside.txt", report + "/linked.txt");
+        fs::create_directories(persons);
+        if (c.personsFolderHolds) testsupport::writeFile(persons + "/notes.txt", "mine");
+        platform::FolderHandle opened;
+        ASSERT_TRUE(opened.open(report));
+        const auto swap = [&] {
+            fs::rename(report, aside);
+            fs::rename(persons, report);
+        };
+        if (c.swapBefore) swap();
+        int steps = 0;
+        platform::setFolderRemovalHookForTests([&](Step step) {
+            ++steps;
+            if (c.swapAt && step == c.step) swap();
+        });
+
+        const bool removed = platform::removeOpenFolderTree(opened, report);
+        platform::setFolderRemovalHookForTests(nullptr);
+        EXPECT_EQ(testsupport::readFile(root + "/outside.txt"), "outside");
+        if (!c.swapBefore && !c.swapAt) {
+            EXPECT_TRUE(removed);
+            EXPECT_EQ(steps, 2);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(report)));
+            continue;
+        }
+        EXPECT_FALSE(removed);
+        ASSERT_TRUE(fs::is_directory(fs::symlink_status(report)));
+        const testsupport::FolderSnapshot personsOwn =
+            c.personsFolderHolds ? testsupport::FolderSnapshot{{"notes.txt", "file:mine"}} : testsupport::FolderSnapshot{};
+        EXPECT_EQ(testsupport::snapshotFolder(report), personsOwn);
+        if (c.swapBefore) {
+            // Found elsewhere before anything went: nothing is removed at all.
+            EXPECT_EQ(steps, 0);
+            EXPECT_EQ(testsupport::readFile(aside + "/sub/slot.dat"), "slot");
+        } else {
+            EXPECT_TRUE(fs::is_empty(aside));
+        }
+    }
 }
 
 } // namespace
