@@ -1,7 +1,7 @@
 #pragma once
 // What the platform's folder walkers share: the names in an open folder, and whether a name
 // still is an entry opened before. Used inside src/platform only (SafeWrite, TempFiles,
-// FolderHandle); everything above speaks of folders through those.
+// FolderHandle, LockFile); everything above speaks of folders through those.
 
 #include <string>
 #include <vector>
