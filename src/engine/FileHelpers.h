@@ -36,10 +36,14 @@ bool copyFile(const std::string& source, const std::string& target);
 // extraction gives false with the error "stopped" and leaves the folder as it was. The
 // staged files are synced once, before they move into place. A write refused for lack of
 // room is no damaged archive: the error names the disk ("the disk holding <the folder's
-// parent> is full") and `diskFull`, when given, is set. Never logs: it runs on worker
+// parent> is full") and `diskFull`, when given, is set. A failure that lies with the place
+// and not with the archive (no archive file at its path, a folder or file that cannot be
+// made or written, the unpacked folder that cannot move into place, a full disk) sets
+// `placeFailed`, when given: the archive itself may be sound. Never logs: it runs on worker
 // threads.
 bool extractZip(std::atomic<float>* progress, const std::string& archivePath, const std::string& folder,
-    std::string* error = nullptr, const std::atomic<bool>* stop = nullptr, bool* diskFull = nullptr);
+    std::string* error = nullptr, const std::atomic<bool>* stop = nullptr, bool* diskFull = nullptr,
+    bool* placeFailed = nullptr);
 // Test hook: a lower cap on the unpacked bytes (0 restores 4 GiB).
 void setUnpackedLimitForTests(uint64_t bytes);
 // Test hook: told after every piece written (`entriesWritten` = the entries complete so

@@ -67,9 +67,17 @@ void setExtractWatcherForTests(ExtractWatcherForTests watcher) {
 }
 
 bool extractZip(std::atomic<float>* progress, const std::string& archivePath, const std::string& folder,
-    std::string* error, const std::atomic<bool>* stop, bool* diskFull) {
+    std::string* error, const std::atomic<bool>* stop, bool* diskFull, bool* placeFailed) {
     if (diskFull != nullptr)
         *diskFull = false;
+    if (placeFailed != nullptr)
+        *placeFailed = false;
+    // The failures of the place unpacked into (or of the archive's file), not of the archive.
+    const auto placeRefused = [&](const std::string& text) {
+        if (placeFailed != nullptr)
+            *placeFailed = true;
+        return refuse(error, text);
+    };
     if (stopRequested(stop))
         return refuse(error, kStoppedText);
     std::string folderText = folder;
@@ -84,8 +92,13 @@ bool extractZip(std::atomic<float>* progress, const std::string& archivePath, co
 
     platform::ZipArchive archive;
     std::string reason;
-    if (!archive.open(archivePath, &reason))
+    if (!archive.open(archivePath, &reason)) {
+        // A package that is not there (or is no file) is no damaged archive.
+        std::error_code ec;
+        if (!fs::is_regular_file(fs::status(archivePath, ec)))
+            return placeRefused("archive cannot be opened: " + archivePath + " is no file");
         return refuse(error, "archive cannot be opened: " + reason);
+    }
     const int64_t count = archive.entryCount();
     if (count < 0)
         return refuse(error, "archive cannot be read");
@@ -130,21 +143,21 @@ bool extractZip(std::atomic<float>* progress, const std::string& archivePath, co
     // a link or a misplaced file or folder on an entry's way refuses the archive.
     platform::StagingFolder staging;
     if (!staging.begin(base.string(), &reason))
-        return refuse(error, "archive cannot be unpacked: " + reason);
+        return placeRefused("archive cannot be unpacked: " + reason);
     // A full disk is told as such, with the folder whose disk it is, never as a damaged
     // archive.
     const auto noRoom = [&] {
         if (diskFull != nullptr)
             *diskFull = true;
         const std::string parent = base.has_parent_path() ? base.parent_path().string() : base.string();
-        return refuse(error, "the disk holding " + parent + " is full");
+        return placeRefused("the disk holding " + parent + " is full");
     };
     for (std::size_t i = 0; i < plan.size(); ++i) {
         if ((i & 1023) == 0 && stopRequested(stop))
             return refuse(error, kStoppedText);
         const PlannedEntry& entry = plan[i];
         if (!staging.checkTarget(entry.relative, entry.isFolder, &reason))
-            return refuse(error, "archive entry cannot be written: " + entry.name + " (" + reason + ")");
+            return placeRefused("archive entry cannot be written: " + entry.name + " (" + reason + ")");
     }
 
     const float start = progress != nullptr ? progress->load() : 0.0f;
@@ -155,16 +168,18 @@ bool extractZip(std::atomic<float>* progress, const std::string& archivePath, co
         const PlannedEntry& entry = plan[i];
         if (entry.isFolder) {
             if (!staging.makeFolder(entry.relative))
-                return staging.diskFull() ? noRoom() : refuse(error, "archive entry cannot be written: " + entry.name);
+                return staging.diskFull() ? noRoom() : placeRefused("archive entry cannot be written: " + entry.name);
         } else {
             bool overCap = false;
             bool overDeclared = false;
             bool stopped = false;
             bool writeFailed = false;
             bool readOk = false;
+            bool opened = false; // the staged file was made and the entry is being read into it
             std::string readError;
             uint64_t entryBytes = 0;
             const bool written = staging.writeFile(entry.relative, [&](platform::FileWriter& writer) {
+                opened = true;
                 readOk = archive.readEntry(
                     entry.index,
                     [&](const void* data, std::size_t size) {
@@ -201,12 +216,12 @@ bool extractZip(std::atomic<float>* progress, const std::string& archivePath, co
                 return refuse(error, "archive unpacks to more than 4 GiB");
             if (staging.diskFull())
                 return noRoom();
-            if (writeFailed)
-                return refuse(error, "archive entry cannot be written: " + entry.name);
+            if (writeFailed || !opened)
+                return placeRefused("archive entry cannot be written: " + entry.name);
             if (!readOk)
                 return refuse(error, "archive entry is damaged: " + entry.name);
             if (!written)
-                return staging.diskFull() ? noRoom() : refuse(error, "archive entry cannot be written: " + entry.name);
+                return staging.diskFull() ? noRoom() : placeRefused("archive entry cannot be written: " + entry.name);
         }
         if (progress != nullptr)
             progress->store(static_cast<float>(start + static_cast<double>(i + 1) / static_cast<double>(plan.size())));
@@ -215,6 +230,6 @@ bool extractZip(std::atomic<float>* progress, const std::string& archivePath, co
     if (stopRequested(stop))
         return refuse(error, kStoppedText);
     if (!staging.commit(&reason))
-        return refuse(error, "archive cannot be unpacked: " + reason);
+        return placeRefused("archive cannot be unpacked: " + reason);
     return true;
 }

@@ -262,6 +262,10 @@ std::pair<std::string, uint32_t> stateLine(const ModInfo& mod, bool waitsOffline
     if (mod.installing && waitsOffline) return {"Online services are off", kRed};
     if (mod.installing) return {"Installing: " + std::to_string(int(mod.progress * 100.0f)) + "%", kGreen};
     if (mod.isInstalled) {
+        // A failed update left the installed version as it was: it still plays, and the line
+        // says the update failed ("Update this mod!" tries again).
+        if (mod.error && gameReaches(mod))
+            return {"Update Error: " + installFailureText(mod.installFailure) + ". Click to Play", kRed};
         if (gameReaches(mod)) return {"Installed, Click to Play", kGold};
         return {"Requires at least game version " + versionToString(mod.version), kRed};
     }

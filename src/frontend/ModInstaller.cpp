@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/GameEngine.h"
 #include "engine/ModConfig.h"
@@ -16,7 +18,9 @@
 #include "engine/TextHelpers.h"
 #include "frontend/ModListLoad.h"
 #include "frontend/ModScreen.h"
+#include "platform/Clock.h"
 #include "platform/FolderExchange.h"
+#include "platform/LockFile.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
 #include "platform/WebServer.h"
@@ -28,6 +32,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kQueueCheckMilliseconds = 500;
+// A refused removal of the set-aside trees is tried again after this long, twice as long
+// after every further refusal, at most the longest.
+constexpr uint32_t kFirstDiscardRetryMilliseconds = 1000;
+constexpr uint32_t kLongestDiscardRetryMilliseconds = 10u * 60u * 1000u;
 std::atomic<std::size_t> writeLimitForTests{0};
 
 // What the installer takes from a record when it starts on it (the mod-list worker may
@@ -129,9 +137,15 @@ bool isFolder(const std::string& path) {
     return fs::is_directory(fs::symlink_status(path, ec));
 }
 
+// The lock a running installation of the mod holds, in this game or another one: while it
+// is held, every side name of the mod (below) belongs to that installation.
+std::string installLockPath(const std::string& base, const std::string& idText) {
+    return base + "/" + idText + ".lock";
+}
+
 // The side names of the installation "<base>/<id>" that the installer makes, and where an
 // interrupted exchange left the old tree: an old tree set aside goes back when the place
-// is empty, everything else goes.
+// is empty, everything else goes. Only while holding the mod's installation lock.
 void tidySideNames(const std::string& base, const std::string& idText) {
     const std::string target = base + "/" + idText;
     removeTree(target + ".download");
@@ -143,28 +157,43 @@ void tidySideNames(const std::string& base, const std::string& idText) {
     }
 }
 
-// Left-overs of an earlier run: the side names above, the safe write's temporary files of
-// a package that no running write holds, and the unpacking folders beside a staging folder.
+// The mod id a name of "<base>" belongs to as one of the installer's side names ("<id>.download",
+// ".staging", ".aside", ".lock", the safe write's "<id>.download.tallowfen-write-*.tmp" and the
+// unpacking folders ".<id>.staging.unpack-*"); empty for any other name.
+std::string sideNameId(const std::string& name) {
+    const bool hidden = !name.empty() && name[0] == '.';
+    const std::size_t dot = name.find('.', hidden ? 1 : 0);
+    if (dot == std::string::npos) return {};
+    const std::string idText = name.substr(hidden ? 1 : 0, dot - (hidden ? 1 : 0));
+    if (!allDigits(idText)) return {};
+    const std::string rest = name.substr(dot);
+    if (hidden) return rest.rfind(".staging.unpack-", 0) == 0 ? idText : std::string();
+    if (rest == ".download" || rest == ".staging" || rest == ".aside" || rest == ".lock") return idText;
+    if (rest.rfind(".download.", 0) == 0 && platform::isSafeWriteTemporaryName(name)) return idText;
+    return {};
+}
+
+// Left-overs of an earlier run: the side names above, the safe write's temporary files of a
+// package, and the unpacking folders beside a staging folder. The names of a mod that a
+// running installation holds (another game's: it holds the mod's lock) stay; those of a
+// killed run go, taken under the lock. Where the file system keeps no locks nothing can tell
+// a running installation from a killed one, so everything stays (each attempt still tidies
+// its own mod's names first).
 void tidyLeftovers(const std::string& base) {
     std::error_code ec;
     std::vector<std::string> names;
     for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
         names.push_back(it->path().filename().string());
-    for (const std::string& name : names) {
-        const std::size_t dot = name.find('.', name[0] == '.' ? 1 : 0);
-        if (dot == std::string::npos) continue;
-        const bool hidden = name[0] == '.';
-        const std::string idText = name.substr(hidden ? 1 : 0, dot - (hidden ? 1 : 0));
-        if (!allDigits(idText)) continue;
-        const std::string rest = name.substr(dot);
-        if (hidden) {
-            if (rest.rfind(".staging.unpack-", 0) == 0) removeTree(base + "/" + name);
-        } else if (rest == ".download" || rest == ".staging" || rest == ".aside") {
-            tidySideNames(base, idText);
-        } else if (rest.rfind(".download.", 0) == 0 && platform::isSafeWriteTemporaryName(name)) {
-            // Only those no running download holds (another game's keeps its own).
-            platform::removeSafeWriteLeftoversOf(base + "/" + idText + ".download");
-        }
+    std::set<std::string> ids;
+    for (const std::string& name : names)
+        if (const std::string idText = sideNameId(name); !idText.empty()) ids.insert(idText);
+    for (const std::string& idText : ids) {
+        platform::LockFile held;
+        if (held.take(installLockPath(base, idText)) != platform::LockFile::Taken::Yes) continue;
+        for (const std::string& name : names)
+            if (name.rfind("." + idText + ".staging.unpack-", 0) == 0) removeTree(base + "/" + name);
+        tidySideNames(base, idText);
+        platform::removeSafeWriteLeftoversOf(base + "/" + idText + ".download");
     }
 }
 
@@ -234,6 +263,7 @@ void ModInstaller::run() {
         const bool online = !platform::webServerBase(platform::workingFolder()).empty();
         offline = !online;
         if (discardsWaiting_) removeDiscarded(base);
+        if (discardRefused_) reportStep("ModInstaller::discarded removal waits");
         {
             std::unique_lock<std::mutex> guard(lock);
             if (!online) {
@@ -263,21 +293,43 @@ void ModInstaller::run() {
 }
 
 void ModInstaller::removeDiscarded(const std::string& base) {
+    using namespace modinstaller;
+    // After a refusal the file system is asked again only once the wait has passed (it grows
+    // with every refusal), not at every look at the queue.
+    if (discardRefused_ && platform::ticksBetween(discardRefusedAt_, platform::tickCount()) < discardRetryWait_) return;
     // A queued record (one that can be fetched) or the stop ends the removal before the next
     // entry: nobody waits for it, and the rest goes at the next quiet moment or start.
     bool interrupted = false;
-    const bool emptied = platform::emptyFolderTree(base + "/" + modinstaller::kDiscardedFolder, [this, &interrupted] {
-        std::lock_guard<std::mutex> guard(lock);
-        interrupted = stop || (!queue.empty() && !offline);
-        return !interrupted;
-    });
+    std::string cause;
+    const std::string discarded = base + "/" + kDiscardedFolder;
+    const bool emptied = platform::emptyFolderTree(
+        discarded,
+        [this, &interrupted] {
+            std::lock_guard<std::mutex> guard(lock);
+            interrupted = stop || (!queue.empty() && !offline);
+            return !interrupted;
+        },
+        &cause);
     if (interrupted) return;
-    // What could not be removed stays known: the next quiet moment tries again.
+    // What could not be removed stays known: it is tried again after a wait, and the log says
+    // so once, with the cause.
     if (!emptied) {
+        discardRetryWait_ = !discardRefused_ ? kFirstDiscardRetryMilliseconds
+                                             : std::min(discardRetryWait_ * 2, kLongestDiscardRetryMilliseconds);
+        discardRefused_ = true;
+        discardRefusedAt_ = platform::tickCount();
+        if (!discardRefusalLogged_) {
+            discardRefusalLogged_ = true;
+            note("Mod installer: the old files set aside in " + discarded + " could not be removed (" +
+                 (cause.empty() ? std::string("the file system refused") : cause) +
+                 "); the removal is tried again later\n");
+        }
         reportStep("ModInstaller::discarded removal failed");
         return;
     }
     discardsWaiting_ = false;
+    discardRefused_ = false;
+    discardRefusalLogged_ = false;
     reportStep("ModInstaller::discarded removed");
 }
 
@@ -313,6 +365,20 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
              "its mod list entry has no usable id, folder or package address (\"" + job.file + "\")");
         return job.id;
     }
+    // The mod's lock, held to the end of the attempt: no other game's start or attempt takes
+    // what this one makes. While another running game installs the mod, this attempt waits.
+    platform::LockFile held;
+    for (;;) {
+        std::string lockError;
+        const platform::LockFile::Taken taken = held.take(installLockPath(base, idText), &lockError);
+        if (taken == platform::LockFile::Taken::Yes || taken == platform::LockFile::Taken::Unsupported) break;
+        if (taken == platform::LockFile::Taken::Failed) {
+            fail(mod, job.id, kInstallFailureSave, lockError);
+            return job.id;
+        }
+        reportStepWith([&idText] { return "ModInstaller::waits for " + idText; });
+        if (!pause(kQueueCheckMilliseconds)) return job.id; // stopped: the record stays queued
+    }
     tidySideNames(base, idText);
     const std::string download = target + ".download";
     const std::string staging = target + ".staging";
@@ -327,18 +393,25 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
 
     std::string unpackError;
     bool diskFull = false;
+    bool placeFailed = false;
+    if (got.written) reportStepWith([&idText] { return "ModInstaller::downloaded " + idText; });
     if (!got.written) {
         const auto [kind, cause] = downloadFailure(got, job, address, download);
         fail(mod, job.id, kind, cause);
-    } else if (!extractZip(nullptr, download, staging, &unpackError, &stop, &diskFull) || stop) {
+    } else if (!extractZip(nullptr, download, staging, &unpackError, &stop, &diskFull, &placeFailed) || stop) {
         // The unpacking watches the stop flag too: Exit leaves the old installation whole.
         if (stop) {
             tidySideNames(base, idText);
             return job.id;
         }
-        // A full disk is no damaged package: the log names the disk's folder.
-        fail(mod, job.id, diskFull ? kInstallFailureDiskFull : kInstallFailureUnpack,
-             "the package could not be unpacked: " + unpackError);
+        // Only the package's own faults make it damaged: a full disk names the disk's folder,
+        // a place that could not be written or made says so.
+        if (diskFull)
+            fail(mod, job.id, kInstallFailureDiskFull, "the package could not be unpacked: " + unpackError);
+        else if (placeFailed)
+            fail(mod, job.id, kInstallFailureSave, "unpacking the package into " + staging + " failed: " + unpackError);
+        else
+            fail(mod, job.id, kInstallFailureUnpack, "the package could not be unpacked: " + unpackError);
     } else if (!platform::safeWriteFile(staging + "/version.txt", std::to_string(job.date))) {
         fail(mod, job.id, kInstallFailureSave, "writing " + staging + "/version.txt failed");
     } else if (!exchangeInstalledFolder(mod, job.date, staging, target)) {
@@ -352,13 +425,16 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
 }
 
 void ModInstaller::fail(ModInfo& mod, int32_t id, ModInstallFailure kind, const std::string& cause) {
-    // A log nobody takes never grows past this.
-    constexpr std::size_t kMostLogLines = 100;
     mod.installFailure = kind;
     mod.error = true;
+    note("Mod installer: mod " + std::to_string(id) + " was not installed: " + cause + "\n");
+}
+
+void ModInstaller::note(const std::string& line) {
+    // A log nobody takes never grows past this.
+    constexpr std::size_t kMostLogLines = 100;
     std::lock_guard<std::mutex> guard(lock);
-    if (logLines_.size() < kMostLogLines)
-        logLines_.push_back("Mod installer: mod " + std::to_string(id) + " was not installed: " + cause + "\n");
+    if (logLines_.size() < kMostLogLines) logLines_.push_back(line);
 }
 
 std::vector<std::string> ModInstaller::takeLogLines() {

@@ -34,8 +34,10 @@ class View;
 // takes the place of "<base>/<id>" (a folder exchange); the old tree is moved at once into
 // "<base>/discarded", whose contents go while the installer is idle. Any failure
 // sets the record's error and leaves the old installation as it was; temporary files go
-// after every attempt, and those of an earlier run when the installer starts. Nothing is
-// requested while online services are off (queued records wait).
+// after every attempt, and those of an earlier run when the installer starts. An attempt
+// holds the mod's lock ("<base>/<id>.lock") throughout: another running game's start leaves
+// that mod's files alone, and its attempt at the same mod waits. Nothing is requested while
+// online services are off (queued records wait).
 class ModInstaller : public openutils::Thread {
 public:
     // `modListMutex` guards the texts of the records (the mod-list worker rewrites them);
@@ -87,12 +89,18 @@ private:
 
     // Records the failure on the record and a log line with its cause.
     void fail(ModInfo& mod, int32_t id, ModInstallFailure kind, const std::string& cause);
+    // Keeps a line for the log (`takeLogLines`).
+    void note(const std::string& line);
 
     std::mutex* modListMutex_;
     const float programVersion_; // taken from ModConfig on the main thread
     std::condition_variable wake_;
     std::vector<std::string> logLines_;  // under lock
-    bool discardsWaiting_ = true;         // the installer's thread only
+    bool discardsWaiting_ = true;         // the installer's thread only, as the four below
+    bool discardRefused_ = false;         // the last removal of set-aside trees was refused
+    bool discardRefusalLogged_ = false;   // the log has said so since the last removal went through
+    uint32_t discardRefusedAt_ = 0;       // the tick count of that refusal
+    uint32_t discardRetryWait_ = 0;       // how long after it the removal is tried again
 };
 
 // Test hook: the installer's package writes fail once this many bytes were written (0: never).

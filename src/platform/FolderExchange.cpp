@@ -55,15 +55,24 @@ bool moveIn(const std::string& from, const std::string& to) {
 constexpr int kDeepestHeldFolder = 128;
 
 bool removeFolderAt(int parentFd, const std::string& name, const std::string& parentPath, int depth,
-                    const std::function<bool()>& keepGoing, bool& stopped);
+                    const std::function<bool()>& keepGoing, bool& stopped, std::string& cause);
+
+// Keeps the first refusal's cause: the entry and the system's word for it.
+void noteRefusal(std::string& cause, const std::string& path, int code) {
+    if (cause.empty()) cause = "cannot remove " + path + ": " + std::strerror(code);
+}
 
 // Removes every entry of the open folder at `path`: a file or link by one unlinkat (no look at
-// it first), a folder emptied first. False when stopped or when something stayed.
+// it first), a folder emptied first. False when stopped or when something stayed (`cause` then
+// names the first entry that stayed and why).
 bool emptyOpenFolder(int folderFd, const std::string& path, int depth, const std::function<bool()>& keepGoing,
-                     bool& stopped) {
+                     bool& stopped, std::string& cause) {
     // Read whole (FolderListing) before anything goes.
     std::vector<ListedName> entries;
-    if (!entriesInFolder(folderFd, entries)) return false;
+    if (!entriesInFolder(folderFd, entries)) {
+        noteRefusal(cause, path, errno);
+        return false;
+    }
     bool allGone = true;
     for (const ListedName& entry : entries) {
         if (!keepGoing()) {
@@ -71,6 +80,7 @@ bool emptyOpenFolder(int folderFd, const std::string& path, int depth, const std
             return false;
         }
         if (emptyingFailsForTests) {
+            noteRefusal(cause, path + "/" + entry.name, EACCES);
             allGone = false;
             continue;
         }
@@ -78,11 +88,12 @@ bool emptyOpenFolder(int folderFd, const std::string& path, int depth, const std
             if (::unlinkat(folderFd, entry.name.c_str(), 0) == 0 || errno == ENOENT) continue;
             // Linux answers EISDIR for a folder the listing did not name as one.
             if (errno != EISDIR) {
+                noteRefusal(cause, path + "/" + entry.name, errno);
                 allGone = false;
                 continue;
             }
         }
-        if (!removeFolderAt(folderFd, entry.name, path, depth + 1, keepGoing, stopped)) {
+        if (!removeFolderAt(folderFd, entry.name, path, depth + 1, keepGoing, stopped, cause)) {
             if (stopped) return false;
             allGone = false;
         }
@@ -91,23 +102,31 @@ bool emptyOpenFolder(int folderFd, const std::string& path, int depth, const std
 }
 
 bool removeFolderAt(int parentFd, const std::string& name, const std::string& parentPath, int depth,
-                    const std::function<bool()>& keepGoing, bool& stopped) {
+                    const std::function<bool()>& keepGoing, bool& stopped, std::string& cause) {
     const std::string path = parentPath + "/" + name;
     if (depth > kDeepestHeldFolder) {
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
+        if (ec && cause.empty()) cause = "cannot remove " + path + ": " + ec.message();
         return !ec;
     }
     const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         // No folder (any more): a link or file goes itself.
-        if (errno == ENOTDIR || errno == ELOOP) return ::unlinkat(parentFd, name.c_str(), 0) == 0;
-        return errno == ENOENT;
+        if (errno == ENOTDIR || errno == ELOOP) {
+            if (::unlinkat(parentFd, name.c_str(), 0) == 0) return true;
+        } else if (errno == ENOENT) {
+            return true;
+        }
+        noteRefusal(cause, path, errno);
+        return false;
     }
-    const bool emptied = emptyOpenFolder(fd, path, depth, keepGoing, stopped);
+    const bool emptied = emptyOpenFolder(fd, path, depth, keepGoing, stopped, cause);
     ::close(fd);
     if (!emptied) return false;
-    return ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT;
+    if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return true;
+    noteRefusal(cause, path, errno);
+    return false;
 }
 
 std::atomic<unsigned> discardCounter{0};
@@ -141,12 +160,18 @@ bool discardTree(const std::string& path, const std::string& discardFolder, std:
     return false;
 }
 
-bool emptyFolderTree(const std::string& folder, const std::function<bool()>& keepGoing) {
+bool emptyFolderTree(const std::string& folder, const std::function<bool()>& keepGoing, std::string* error) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT;
+    if (fd < 0) {
+        if (errno == ENOENT) return true;
+        setReason(error, "cannot open " + folder, errno);
+        return false;
+    }
     bool stopped = false;
-    const bool emptied = emptyOpenFolder(fd, folder, 0, keepGoing, stopped);
+    std::string cause;
+    const bool emptied = emptyOpenFolder(fd, folder, 0, keepGoing, stopped, cause);
     ::close(fd);
+    if (!emptied && !stopped && error) *error = cause;
     return emptied;
 }
 
@@ -165,8 +190,9 @@ bool removeOpenFolderTree(const FolderHandle& folder, const std::string& path) {
         bool emptied = false;
         if (fd >= 0) {
             bool stopped = false;
+            std::string cause;
             // Folders nested past the held depth are reached through this descriptor.
-            emptied = emptyOpenFolder(fd, "/proc/self/fd/" + std::to_string(fd), 0, [] { return true; }, stopped);
+            emptied = emptyOpenFolder(fd, "/proc/self/fd/" + std::to_string(fd), 0, [] { return true; }, stopped, cause);
             ::close(fd);
         }
         if (emptied && removalHookForTests) removalHookForTests(FolderRemovalStep::ContentsRemoved);

@@ -26,8 +26,10 @@ bool discardTree(const std::string& path, const std::string& discardFolder, std:
 // Removes everything inside `folder`, entry by entry below open folder handles (unlinkat;
 // a link is removed itself, never followed; no entry is looked at beyond what the folder's
 // listing says). `keepGoing` is asked before every entry: false leaves the rest where it is.
-// The folder itself stays. True when it is empty (or missing) at the end.
-bool emptyFolderTree(const std::string& folder, const std::function<bool()>& keepGoing);
+// The folder itself stays. True when it is empty (or missing) at the end; when entries stayed
+// that the file system refused to remove, `error` (when given) names the first and the cause.
+bool emptyFolderTree(const std::string& folder, const std::function<bool()>& keepGoing,
+                     std::string* error = nullptr);
 
 // Removes the folder `folder` was opened on, with everything in it, from `path`, while `path`
 // names that very folder: what lies inside goes below the open folder (as `emptyFolderTree`:
@@ -42,7 +44,7 @@ void setFolderExchangeRefusedForTests(bool refused);
 // Test hook: while set, moving the new folder in fails in the fallback.
 void setFolderMoveFailsForTests(bool fails);
 // Test hook: while set, `emptyFolderTree` removes no entry, as a file system that refuses
-// every removal (what was there stays, and the answer is false).
+// every removal with "permission denied" (what was there stays, and the answer is false).
 void setFolderEmptyingFailsForTests(bool fails);
 // Test hook: while set, `removeOpenFolderTree` calls it at each step after it found `path`
 // naming the open folder: before anything is removed, and before the emptied folder itself

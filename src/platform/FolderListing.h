@@ -2,7 +2,7 @@
 // What the platform's folder walkers share: the listing of an open folder, whether a name
 // still is an entry opened before, and the lock that tells a file or folder a running
 // program uses from what a killed one left. Used inside src/platform only (SafeWrite,
-// TempFiles, FolderHandle, FolderExchange, zip/StagingFolder); everything above speaks of
+// TempFiles, FolderHandle, FolderExchange, zip/StagingFolder, LockFile); everything above speaks of
 // folders through those.
 
 #include <string>

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
 #include "engine/FileHelpers.h"
 #include "engine/PathSanitizer.h"
+#include "platform/zip/StagingFolder.h"
 #include "support/TempFolder.h"
 #include "support/ZipWriter.h"
 
@@ -189,12 +191,49 @@ TEST_F(ExtractZipTest, DamagedArchivesGiveFalse) {
     for (const auto& c : cases) {
         testsupport::writeFile(root + "/bad.zip", c.bytes);
         std::string error;
-        EXPECT_FALSE(extractZip(nullptr, root + "/bad.zip", root + "/out", &error)) << c.label;
+        bool placeFailed = true;
+        EXPECT_FALSE(extractZip(nullptr, root + "/bad.zip", root + "/out", &error, nullptr, nullptr, &placeFailed))
+            << c.label;
         EXPECT_FALSE(error.empty()) << c.label;
+        EXPECT_FALSE(placeFailed) << c.label << ": the archive's own fault";
         EXPECT_FALSE(fs::exists(root + "/out/a.txt")) << c.label;
         EXPECT_FALSE(fs::exists(root + "/out/a.txt.tmp")) << c.label;
     }
     EXPECT_FALSE(extractZip(nullptr, root + "/missing.zip", root + "/out"));
+}
+
+// A sound archive that cannot be unpacked where it goes, or is not there at all, is no damaged
+// archive: the failure is the place's (a full disk too, which also says so).
+TEST_F(ExtractZipTest, AFailureOfThePlaceIsNotTheArchives) {
+    testsupport::ZipWriter zip;
+    zip.addFile("maps/a.map", std::string(5000, 'a'));
+    zip.addFile("maps/b.map", "second");
+    ASSERT_TRUE(zip.save(root + "/good.zip"));
+    const struct {
+        const char* label;
+        const char* archive;
+        int writeError; // the staged writes fail with it after 100 bytes (0: they do not)
+        bool diskFull;
+    } cases[] = {
+        {"a write refused", "good.zip", EIO, false},
+        {"a read-only file system", "good.zip", EROFS, false},
+        {"a full disk", "good.zip", ENOSPC, true},
+        {"no archive file", "missing.zip", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        platform::setStagingWriteFailureForTests(c.writeError, c.writeError != 0 ? 100 : 0);
+        std::string error;
+        bool diskFull = !c.diskFull, placeFailed = false;
+        const bool unpacked = extractZip(nullptr, root + "/" + c.archive, root + "/out", &error, nullptr, &diskFull,
+                                         &placeFailed);
+        platform::setStagingWriteFailureForTests(0, 0);
+        EXPECT_FALSE(unpacked);
+        EXPECT_TRUE(placeFailed) << error;
+        EXPECT_EQ(diskFull, c.diskFull) << error;
+        EXPECT_EQ(error.find("damaged"), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(root + "/out/maps/a.map"));
+    }
 }
 
 } // namespace

@@ -23,7 +23,9 @@
 #include "engine/ModConfig.h"
 #include "engine/StepHook.h"
 #include "frontend/ModScreen.h"
+#include "platform/Clock.h"
 #include "platform/FolderExchange.h"
+#include "platform/LockFile.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
 #include "platform/zip/StagingFolder.h"
@@ -140,6 +142,7 @@ protected:
         setInstallerWriteLimitForTests(0);
         platform::setStagingWriteFailureForTests(0, 0);
         platform::setFolderEmptyingFailsForTests(false);
+        platform::releaseTickCountForTests();
         setExtractWatcherForTests(nullptr);
         setenv("XDG_DATA_HOME", previousDataHome.c_str(), 1);
         std::error_code ec;
@@ -508,15 +511,38 @@ TEST_F(ModInstallerTest, TreesOfAKilledRunAreSetAsideAtTheStartAndRemovedAfter) 
     EXPECT_EQ(entriesOf(base + "/discarded"), std::set<std::string>{});
 }
 
-// A set-aside tree whose removal the file system refuses: the idle step says the removal
-// failed, what is left stays where it is and is tried again at the next quiet moment, and
-// goes once the file system lets it.
-TEST_F(ModInstallerTest, ARefusedRemovalOfSetAsideTreesSaysItFailedAndIsTriedAgain) {
+// Waits until the installer has looked at its queue twice without asking the file system
+// again (it says "discarded removal waits" at each look while a refused removal waits): a
+// look that read the clock before the test moved it is followed by one that read it after.
+// Fails when the installer asked again meanwhile.
+::testing::AssertionResult twoLooksWithoutARetry() {
+    for (int look = 0; look < 2; ++look) {
+        const ::testing::AssertionResult waited = waitForStep("ModInstaller::discarded removal waits");
+        if (!waited) return waited;
+    }
+    std::lock_guard<std::mutex> lock(steps().mutex);
+    if (std::find(steps().seen.begin(), steps().seen.end(), "ModInstaller::discarded removal failed") != steps().seen.end())
+        return ::testing::AssertionFailure() << "the removal was tried again before its wait had passed";
+    return ::testing::AssertionSuccess();
+}
+
+void forgetSteps() {
+    std::lock_guard<std::mutex> lock(steps().mutex);
+    steps().seen.clear();
+}
+
+// A set-aside tree whose removal the file system refuses: the log says so once, with the
+// cause; what is left stays where it is and is tried again after a wait that grows with each
+// refusal (the clock is held: only the installer's own clock reads decide), and goes once the
+// file system lets it.
+TEST_F(ModInstallerTest, ARefusedRemovalOfSetAsideTreesIsLoggedOnceAndTriedAgainAtAGrowingInterval) {
     installedVersionOne();
     const std::string two = zipOf(kVersionTwo);
     server.setRoutes({{"/pkg/two.zip", WebRoute(200, two)}});
     ModInfo& mod = record(7, "pkg/two.zip", int32_t(two.size()), 2000);
     mod.isInstalled = true;
+    uint32_t now = 1000000;
+    platform::holdTickCountForTests(now);
     startInstaller();
     platform::setFolderEmptyingFailsForTests(true);
     install(mod, true);
@@ -525,12 +551,30 @@ TEST_F(ModInstallerTest, ARefusedRemovalOfSetAsideTreesSaysItFailedAndIsTriedAga
     const std::set<std::string> left = entriesOf(base + "/discarded");
     ASSERT_EQ(left.size(), 1u) << "the old tree was not set aside";
     EXPECT_EQ(testsupport::readFile(base + "/discarded/" + *left.begin() + "/maps/first.map"), "the first map");
-    // Known still: the next quiet moment tries again.
-    ASSERT_TRUE(waitForStep("ModInstaller::discarded removal failed"));
-    EXPECT_EQ(entriesOf(base + "/discarded"), left);
+
+    // Each wait is twice the one before: a look just short of it asks nothing, one at it asks.
+    uint32_t wait = 1000;
+    for (int refusal = 0; refusal < 4; ++refusal, wait *= 2) {
+        SCOPED_TRACE("after refusal " + std::to_string(refusal + 1));
+        platform::holdTickCountForTests(now + wait - 1);
+        forgetSteps();
+        ASSERT_TRUE(twoLooksWithoutARetry());
+        platform::holdTickCountForTests(now += wait);
+        ASSERT_TRUE(waitForStep("ModInstaller::discarded removal failed"));
+        EXPECT_EQ(entriesOf(base + "/discarded"), left);
+    }
+    // Said once, with its cause, however often it was refused.
+    const std::vector<std::string> lines = installer->takeLogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "Mod installer: the old files set aside in " + base + "/discarded could not be removed (cannot remove " +
+                            base + "/discarded/" + *left.begin() + ": Permission denied); the removal is tried again later\n");
+
     platform::setFolderEmptyingFailsForTests(false);
-    ASSERT_TRUE(waitForStep("ModInstaller::discarded removed", Failures::PassOver));
+    forgetSteps();
+    platform::holdTickCountForTests(now += wait);
+    ASSERT_TRUE(waitForStep("ModInstaller::discarded removed"));
     EXPECT_EQ(entriesOf(base + "/discarded"), std::set<std::string>{});
+    EXPECT_TRUE(installer->takeLogLines().empty());
 }
 
 // The seams a test turns on are off after its tear-down, also when an assertion failed before
@@ -629,6 +673,7 @@ TEST_F(ModInstallerTest, TheLeftOversOfAnEarlierRunGoWhenTheInstallerStarts) {
     testsupport::writeFile(base + "/9/script/installed.txt", "new");
     testsupport::writeFile(base + "/mods.txt", "<mod/>");
     testsupport::writeFile(base + "/notes.download", "not ours");
+    testsupport::writeFile(base + "/7.lock", ""); // the killed run's lock file
     startInstaller();
     // An old tree set aside goes back where nothing took its place.
     EXPECT_EQ(baseEntries(), (std::set<std::string>{"8", "9", "discarded", "images", "mods.txt", "notes.download"}));
@@ -650,6 +695,145 @@ TEST_F(ModInstallerTest, AStartLeavesTheRunningDownloadOfAnotherGame) {
     }));
     EXPECT_EQ(temporaryFilesAfterTheStart, 1);
     EXPECT_EQ(testsupport::readFile(base + "/7.download"), "the package");
+}
+
+// A second game starting at a moment of the first's update (its installer started on the
+// first's thread, which goes on once the second's start-up tidy is done): the first's unpack
+// folder and its finished download are its own, and the update completes.
+std::atomic<ModInstaller*> secondToStart{nullptr};
+std::atomic<bool> secondReady{false};
+void startTheSecondGame() {
+    ModInstaller* second = secondToStart.exchange(nullptr);
+    if (second == nullptr) return;
+    second->start();
+    secondReady = bool(waitForStep("ModInstaller::ready"));
+}
+void startTheSecondGameWhileUnpacking(uint64_t entriesWritten, uint64_t) {
+    if (entriesWritten >= 1) startTheSecondGame();
+}
+
+TEST_F(ModInstallerTest, ASecondGamesStartNeverBreaksARunningUpdate) {
+    Files files = kVersionTwo;
+    for (int i = 0; i < 20; ++i) files["maps/part" + std::to_string(i) + ".map"] = "piece " + std::to_string(i);
+    const std::string two = zipOf(files);
+    server.setRoutes({{"/pkg/two.zip", WebRoute(200, two)}});
+    startInstaller();
+    for (const bool whileUnpacking : {true, false}) {
+        SCOPED_TRACE(whileUnpacking ? "while it unpacks" : "while it holds the finished download");
+        installedVersionOne();
+        ModInfo& mod = record(7, "pkg/two.zip", int32_t(two.size()), 2000);
+        mod.isInstalled = true;
+        mod.installedDate = 1000;
+        auto second = std::make_unique<ModInstaller>(&listMutex);
+        secondReady = false;
+        secondToStart = second.get();
+        if (whileUnpacking) setExtractWatcherForTests(&startTheSecondGameWhileUnpacking);
+        else
+            stepAction() = [](const std::string& step) {
+                if (step == "ModInstaller::downloaded 7") startTheSecondGame();
+            };
+        install(mod, true);
+        setExtractWatcherForTests(nullptr);
+        stepAction() = nullptr;
+        EXPECT_TRUE(secondReady.load()) << "the second game did not start at that moment";
+        EXPECT_FALSE(mod.error) << testing::PrintToString(installer->takeLogLines());
+        EXPECT_EQ(mod.installedDate.load(), 2000);
+        EXPECT_EQ(testsupport::readFile(base + "/7/maps/part19.map"), "piece 19");
+        second.reset();
+        EXPECT_EQ(baseEntries(), (std::set<std::string>{"7", "discarded"}));
+        fs::remove_all(base + "/7");
+    }
+}
+
+// Where the place the package unpacks into fails, and not the package, the entry never says the
+// package is damaged: it says the files could not be written, and the log names the place.
+// A package that really is no archive still reads as damaged.
+TEST_F(ModInstallerTest, AFailureOfTheUnpacksPlaceIsNoDamagedPackage) {
+    const std::string two = zipOf(kVersionTwo);
+    struct Case {
+        const char* name;
+        std::string body;
+        int writeError;          // the staged files' writes fail with it (0: they do not)
+        bool packageVanishes;    // the finished download is taken away before it is unpacked
+        ModInstallFailure failure;
+        const char* cause;
+    };
+    const std::vector<Case> cases = {
+        {"a write the disk refuses", two, EIO, false, kInstallFailureSave, "unpacking the package into "},
+        {"a read-only file system", two, EROFS, false, kInstallFailureSave, "unpacking the package into "},
+        {"the package taken away", two, 0, true, kInstallFailureSave, "unpacking the package into "},
+        {"no archive", "these are not the bytes of an archive", 0, false, kInstallFailureUnpack,
+         "the package could not be unpacked: "},
+    };
+    startInstaller();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        installedVersionOne();
+        server.setRoutes({{"/pkg/two.zip", WebRoute(200, c.body)}});
+        ModInfo& mod = record(7, "pkg/two.zip", int32_t(c.body.size()), 2000);
+        mod.isInstalled = true;
+        mod.installedDate = 1000;
+        platform::setStagingWriteFailureForTests(c.writeError, c.writeError ? 10 : 0);
+        if (c.packageVanishes)
+            stepAction() = [this](const std::string& step) {
+                if (step == "ModInstaller::downloaded 7") fs::remove(base + "/7.download");
+            };
+        install(mod, true);
+        platform::setStagingWriteFailureForTests(0, 0);
+        stepAction() = nullptr;
+        EXPECT_TRUE(mod.error);
+        EXPECT_EQ(mod.installFailure.load(), c.failure);
+        const std::vector<std::string> lines = installer->takeLogLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.cause), std::string::npos) << lines[0];
+        if (c.failure != kInstallFailureUnpack) {
+            EXPECT_NE(lines[0].find(base + "/7.staging"), std::string::npos) << lines[0];
+            EXPECT_EQ(lines[0].find("damaged"), std::string::npos) << lines[0];
+        }
+        EXPECT_TRUE(mod.isInstalled);
+        EXPECT_EQ(mod.installedDate.load(), 1000);
+        EXPECT_EQ(testsupport::readFile(base + "/7/maps/first.map"), "the first map");
+        fs::remove_all(base + "/7");
+    }
+}
+
+// While another running game installs a mod (it holds the mod's lock), this game's start leaves
+// every name of that mod alone and its own attempt at the same mod waits; a killed run's names
+// of another mod, its lock file among them, go at the start.
+TEST_F(ModInstallerTest, TheNamesOfAModAnotherGameInstallsAreLeftAlone) {
+    fs::create_directories(base + "/.7.staging.unpack-a1b2c3/maps");
+    fs::create_directories(base + "/7.staging/maps");
+    fs::create_directories(base + "/7.aside/script");
+    testsupport::writeFile(base + "/7.download", "the other game's package");
+    testsupport::writeFile(base + "/8.download", "a killed run's package");
+    testsupport::writeFile(base + "/8.lock", "");
+    fs::create_directories(base + "/.8.staging.unpack-x9y8z7");
+    platform::LockFile otherGame;
+    ASSERT_EQ(otherGame.take(base + "/7.lock"), platform::LockFile::Taken::Yes);
+    const testsupport::FolderSnapshot held = testsupport::snapshotFolder(base);
+    startInstaller();
+    testsupport::FolderSnapshot expected;
+    for (const auto& [name, what] : held)
+        if (name.find("8.") != 0 && name.find(".8.") != 0) expected[name] = what;
+    EXPECT_EQ(baseWithoutDiscarded(), expected);
+
+    const std::string one = zipOf(kVersionOne);
+    server.setRoutes({{"/pkg/one.zip", WebRoute(200, one)}});
+    ModInfo& mod = record(7, "pkg/one.zip", int32_t(one.size()), 1000);
+    installer->enqueue(&mod, false);
+    ASSERT_TRUE(waitForStep("ModInstaller::waits for 7"));
+    ASSERT_TRUE(waitForStep("ModInstaller::waits for 7"));
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(baseWithoutDiscarded(), expected);
+    // The other game ends its attempt: its names are its to tidy, then this one installs.
+    for (const std::string name : {".7.staging.unpack-a1b2c3", "7.staging", "7.aside", "7.download"})
+        fs::remove_all(base + "/" + name);
+    otherGame.release();
+    ASSERT_TRUE(waitForStep("ModInstaller::attempt 7"));
+    EXPECT_FALSE(mod.error);
+    EXPECT_TRUE(mod.isInstalled);
+    EXPECT_EQ(baseWithoutDiscarded().count("7.lock"), 0u);
+    EXPECT_EQ(testsupport::readFile(base + "/7/maps/first.map"), "the first map");
 }
 
 // Only a downloaded mod's own folder "<base>/<id>" is ever replaced: a record naming another

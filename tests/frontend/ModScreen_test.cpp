@@ -786,6 +786,25 @@ TEST_F(BrowserTest, EntriesShowTheirDateStateLineAndCounters) {
     EXPECT_TRUE(run());
 }
 
+// An update that failed leaves the installed version, which still plays (the click table
+// below): its line says the update failed and why, never "Installed, Click to Play", and
+// "Update this mod!" stays to try again.
+TEST_F(BrowserTest, AFailedUpdateSaysItFailed) {
+    makeLauncher();
+    ModInfo* mod = add({"Update Failed", 1600000000, 0, 0, true, 0});
+    mod->installedDate = 1500000000;
+    mod->error = true;
+    mod->installFailure = kInstallFailureReplace;
+    idle();
+    click("Recently Updated");
+    check([this] {
+        EXPECT_EQ(colourOf("Update Error: the old version could not be replaced. Click to Play"), 0xFFFFAAAAu);
+        EXPECT_FALSE(drew("Installed, Click to Play"));
+        EXPECT_EQ(std::count(regions.begin(), regions.end(), std::string("Update this mod!")), 1);
+    });
+    EXPECT_TRUE(run());
+}
+
 TEST_F(BrowserTest, AClickPlaysAsksOrQueuesAndDoesNothingWhileInstalling) {
     struct Case {
         const char* name;
@@ -794,18 +813,23 @@ TEST_F(BrowserTest, AClickPlaysAsksOrQueuesAndDoesNothingWhileInstalling) {
         bool quits;  // the launcher ran on to the window's close
         const char* box;
         bool queued;
+        bool failed; // the last attempt failed (for an installed mod: its update)
     };
     const Case cases[] = {
-        {"Playable", true, false, 0.0f, false, nullptr, false},
-        {"Offered", false, false, 0.0f, true, nullptr, true},
-        {"Busy", false, true, 0.0f, true, nullptr, false},
-        {"Too New", true, false, 99.0f, true, "Version: This mod requires a newer version of the game.", false},
+        {"Playable", true, false, 0.0f, false, nullptr, false, false},
+        {"Offered", false, false, 0.0f, true, nullptr, true, false},
+        {"Busy", false, true, 0.0f, true, nullptr, false, false},
+        {"Too New", true, false, 99.0f, true, "Version: This mod requires a newer version of the game.", false, false},
+        {"Update Failed", true, false, 0.0f, false, nullptr, false, true},
+        {"Install Failed", false, false, 0.0f, true, nullptr, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         makeLauncher();
         ModInfo* mod = add({c.name, 5, 0, 0, c.installed, 0});
         mod->installing = c.installing;
+        mod->error = c.failed;
+        if (c.failed) mod->installFailure = kInstallFailureDownload;
         mod->version = c.version;
         boxes.clear();
         const auto logged = [this] {

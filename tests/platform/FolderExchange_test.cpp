@@ -223,4 +223,29 @@ TEST_F(FolderExchangeTest, AnOpenFolderIsRemovedThroughItsHandleAndAFolderPutAtI
     }
 }
 
+// A removal the file system refuses names the first entry that stayed and the system's cause;
+// one that was stopped, or went through, names none.
+TEST_F(FolderExchangeTest, ARefusedEmptyingNamesWhatStayedAndWhy) {
+    const std::string tree = root + "/tree";
+    fs::create_directories(tree + "/a");
+    testsupport::writeFile(tree + "/a/one.txt", "1");
+    testsupport::writeFile(root + "/plain.txt", "no folder");
+    std::string error;
+    EXPECT_FALSE(platform::emptyFolderTree(root + "/plain.txt", [] { return true; }, &error));
+    EXPECT_EQ(error, "cannot open " + root + "/plain.txt: Not a directory");
+
+    platform::setFolderEmptyingFailsForTests(true);
+    error.clear();
+    const bool emptied = platform::emptyFolderTree(tree, [] { return true; }, &error);
+    platform::setFolderEmptyingFailsForTests(false);
+    EXPECT_FALSE(emptied);
+    EXPECT_EQ(error, "cannot remove " + tree + "/a: Permission denied");
+
+    error.clear();
+    EXPECT_FALSE(platform::emptyFolderTree(tree, [] { return false; }, &error));
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(platform::emptyFolderTree(tree, [] { return true; }, &error));
+    EXPECT_EQ(error, "");
+}
+
 } // namespace
