@@ -448,6 +448,7 @@ struct Drawn {
     std::vector<Shape> shapes;
     std::vector<TextItem> texts;
     std::vector<DrawnLine> lines;
+    std::vector<size_t> pictures;  // the pictures that hide what lies under them, by command
 };
 
 Drawn gatherDrawn(const Frame& frame, const TextMeasure& measure) {
@@ -466,6 +467,7 @@ Drawn gatherDrawn(const Frame& frame, const TextMeasure& measure) {
             continue;
         }
         d.shapes[i] = shapeOf(c, d.w, d.h);
+        if (d.shapes[i].isPicture && d.shapes[i].hides) d.pictures.push_back(i);
         Stroke st{};
         if (strokeOf(c, d.w, d.h, st)) d.lines.push_back({i, st});
     }
@@ -544,6 +546,24 @@ public:
             }
         }
         return false;
+    }
+
+    // Printed over an icon or a button (a picture no taller than one and a half of its
+    // lines) drawn before it in its layer on the same sheet: the picture lies under its
+    // letters (its line box without the leading) in part. A text on a control has all its
+    // letters inside it (a button's label, an icon's count). An icon inside a control's
+    // frame that also holds all the letters is that control's (a talent's number on its
+    // button, over the icon's corner); an icon hidden there by a panel or picture drawn
+    // between them (a window opened over a bar of icons) is no longer seen.
+    void checkOverIcon() {
+        for (const size_t i : drawn_.pictures) {
+            if (i >= item.index) break;
+            const Shape& s = drawn_.shapes[i];
+            if (!isControlFor(i) || !overlaps(s.rect, zone_) || inside(zone_, s.rect)) continue;
+            if (inOwnControl(i) || hiddenBetween(i)) continue;
+            report(FaultKind::OverIcon, describeShape(s));
+            return;
+        }
     }
 
     // A message or notice is never under a window opened later, in its layer or a higher
@@ -676,6 +696,38 @@ public:
     }
 
 private:
+    // A picture of the text's layer and sheet small enough to be an icon or a button.
+    bool isControlFor(size_t i) const {
+        const FrameItem& other = frame_.items[i];
+        return other.layer == entry.layer && sheetOf(other.command.role) == sheetOf(c.role) &&
+               drawn_.shapes[i].rect.height() <= 1.5f * line_;
+    }
+
+    // Whether a control drawn before the icon holds both the icon and all the letters.
+    bool inOwnControl(size_t icon) const {
+        const PixelRect& r = drawn_.shapes[icon].rect;
+        for (const size_t i : drawn_.pictures) {
+            if (i >= icon) break;
+            const PixelRect& frame = drawn_.shapes[i].rect;
+            if (isControlFor(i) && inside(r, frame) && inside(zone_, frame)) return true;
+        }
+        return false;
+    }
+
+    // Whether a panel or picture drawn after the icon and before the text, in their layer,
+    // hides the icon where the text lies over it.
+    bool hiddenBetween(size_t icon) const {
+        const PixelRect& r = drawn_.shapes[icon].rect;
+        const PixelRect shared{std::max(r.left, zone_.left), std::max(r.top, zone_.top), std::min(r.right, zone_.right),
+                               std::min(r.bottom, zone_.bottom)};
+        for (size_t j = icon + 1; j < item.index; ++j) {
+            const Shape& s = drawn_.shapes[j];
+            if (!s.present || frame_.items[j].layer != entry.layer) continue;
+            if (((s.isPicture && s.hides) || s.opaqueFill) && inside(shared, s.rect)) return true;
+        }
+        return false;
+    }
+
     // A line drawn before a panel that lies over it under the text is hidden there.
     bool lineHiddenUnderText(const DrawnLine& l) const {
         const int layer = frame_.items[l.index].layer;
@@ -712,6 +764,7 @@ std::string Fault::describe() const {
     case FaultKind::LowContrast: what = "low contrast"; break;
     case FaultKind::RuleThrough: what = "line through"; break;
     case FaultKind::TooltipOver: what = "tooltip over what it keeps clear of"; break;
+    case FaultKind::OverIcon: what = "over an icon or button"; break;
     }
     std::string line = what + ": \"" + shortText(text) + "\" " + describeRect(rect);
     if (kind == FaultKind::Overprint) {
@@ -774,6 +827,7 @@ std::vector<Fault> checkFrame(const Frame& frame, const TextMeasure& measure) {
                          "the box ends at " + std::to_string(static_cast<int>(judge.item.extent.box.bottom)));
         const Shape* under = judge.checkPanel();
         if (!judge.checkCoveredByControl()) judge.checkMessageUnderWindow();
+        judge.checkOverIcon();
         const bool underTooltip = judge.checkUnderTooltip();
         judge.checkOverprint();
         const bool ruled = judge.checkDrawnLines();

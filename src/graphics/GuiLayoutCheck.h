@@ -12,6 +12,13 @@
 //     or notice (GuiDrawRole::Message) is covered by any picture or filled rectangle drawn
 //     later in its layer or a higher one over any part of it (a window opened over it),
 //     except a see-through veil over all of it and a tooltip;
+//   - over an icon or button: it is printed over a picture no taller than one and a half of
+//     its lines (an icon, a button) drawn before it in its layer on the same sheet, the
+//     picture under part of its letters (its line box without the leading). A text with all
+//     its letters inside such a picture is its label or count; an icon inside a control's
+//     frame that holds all the letters too is part of that control (a number on a button
+//     over the corner of its icon); an icon a panel or picture drawn between them hides is
+//     not seen;
 //   - overprint: it overlaps another text of the same layer;
 //   - line through: a line, rule or border runs through or under its glyphs (the rows of its
 //     line box between the leading above its capitals and below its descenders): a drawn
@@ -84,7 +91,9 @@ struct Frame {
 
 using TextMeasure = std::function<TextExtent(const GuiDrawCommand&)>;
 
-enum class FaultKind { OutsideWindow, CutByBox, PastPanel, Covered, Overprint, LowContrast, RuleThrough, TooltipOver };
+enum class FaultKind {
+    OutsideWindow, CutByBox, PastPanel, Covered, Overprint, LowContrast, RuleThrough, TooltipOver, OverIcon
+};
 
 struct Fault {
     FaultKind kind = FaultKind::Overprint;

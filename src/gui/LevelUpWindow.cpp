@@ -46,6 +46,8 @@ constexpr float kInfoColumn = 260.0f;                          // px
 constexpr float kOrnamentTop = 96.0f;                          // px
 constexpr float kOrnamentBottom = 40.0f;                       // px
 constexpr float kTextGap = 6.0f;                               // px between the title's lines
+constexpr float kPointsGap = 16.0f;                            // px at least between the points line and the button
+constexpr float kButtonsGap = 8.0f;                            // px at least between a row's value and its buttons
 
 // An attribute: its label, actor variable, the variable of its temporary part and the
 // mod's description. The index is the one SinglePlayer::applyLevelUpChoices takes.
@@ -67,6 +69,18 @@ const Attribute kAttributes[5] = {
 std::string wholeNumber(double value) {
     if (!std::isfinite(value)) return "0";
     return std::to_string(static_cast<long long>(std::llround(value)));
+}
+
+// The temporary part of an attribute as its row shows it (0 when it is no number a row
+// can show).
+int32_t shownTemporaryPart(const Actor& player, const Attribute& a) {
+    const double temporary = player.getVariable(a.temporaryVariable);
+    return std::isfinite(temporary) && std::fabs(temporary) < 2.0e9 ? static_cast<int32_t>(temporary) : 0;
+}
+
+// A row's temporary part in brackets: "(+2)", "(-1)".
+std::string bracketedPart(int32_t part) {
+    return part > 0 ? "(+" + std::to_string(part) + ")" : "(" + std::to_string(part) + ")";
 }
 
 } // namespace
@@ -105,8 +119,26 @@ void FerrowsGUI::renderAttributeRow(int32_t index, float x, float y, const std::
     float valueColumn = kValueColumn * pxW;
     for (const Attribute& a : kAttributes)
         valueColumn = std::max(valueColumn, v.getTextWidth(a.label, kTextFont) + 10.0f * pxW);
-    const float plusColumn = valueColumn + (kPlusColumn - kValueColumn) * pxW;
-    const float infoColumn = valueColumn + (kInfoColumn - kValueColumn) * pxW;
+    // The minus and plus buttons stand kPlusColumn - kValueColumn px after the value, or
+    // further where a row's value and its bracketed temporary part need more room before
+    // the minus button (kButtonsGap px clear of it); the description keeps its distance
+    // after the buttons.
+    float valueRoom = (kPlusColumn - kValueColumn) * pxW;
+    if (player) {
+        const float minusRoom = (1.1f * kSmallButton + kButtonsGap) * pxW;
+        for (int32_t i = 0; i < 5; ++i) {
+            const Attribute& a = kAttributes[i];
+            const int32_t part = shownTemporaryPart(*player, a);
+            const double pending = static_cast<double>(
+                std::count(pendingAttributeChoices.begin(), pendingAttributeChoices.end(), i));
+            float width = v.getTextWidth(wholeNumber(player->getVariable(a.variable) - part + pending), kTextFont);
+            if (part != 0)
+                width += 5.0f / static_cast<float>(std::max(1, v.width())) + v.getTextWidth(bracketedPart(part), kTextFont);
+            valueRoom = std::max(valueRoom, width + minusRoom);
+        }
+    }
+    const float plusColumn = valueColumn + valueRoom;
+    const float infoColumn = plusColumn + (kInfoColumn - kPlusColumn) * pxW;
     const float bottom = y + kSmallButton * pxH;
     if (count >= 1) {
         const float left = x + plusColumn - 1.1f * kSmallButton * pxW;
@@ -130,9 +162,7 @@ void FerrowsGUI::renderAttributeRow(int32_t index, float x, float y, const std::
     v.drawText(valueX, y, shown, kTextFont, false, false, kBlack, 0);
     if (temporaryValue != 0) {
         const float bracketX = valueX + v.getTextWidth(shown, kTextFont) + 5.0f / static_cast<float>(std::max(1, v.width()));
-        const std::string part = temporaryValue > 0 ? "(+" + std::to_string(temporaryValue) + ")"
-                                                    : "(" + std::to_string(temporaryValue) + ")";
-        v.drawText(bracketX, y, part, kTextFont, false, false, temporaryValue > 0 ? kBonusGreen : kMalusRed, 0);
+        v.drawText(bracketX, y, bracketedPart(temporaryValue), kTextFont, false, false, temporaryValue > 0 ? kBonusGreen : kMalusRed, 0);
     }
     if (v.isMouseOver(x, y, plusRight, bottom))
         drawInfoBox(label, description, x + infoColumn, y, true, std::string());
@@ -172,7 +202,9 @@ LevelUpDialog drawLevelUpDialog(FerrowsGUI& gui, View& v, const Actor& player) {
     d.innerLeft = 0.5f - 0.4f * w;
     d.innerRight = 0.5f + 0.4f * w;
     d.title = "Level " + wholeNumber(player.getVariable(VarExperienceLevel) + 1.0) + " reached!";
-    d.buttonLeft = d.innerRight - 1.4f * kButtonWidth * d.pxW;
+    // The button ends at the inner right margin: the points line beside it, in the game's
+    // tall letters, needs the room on its left.
+    d.buttonLeft = d.innerRight - kButtonWidth * d.pxW;
     // Between the ornaments: the title below the top rule and its star, the rows at 35 % of
     // the dialog or below the line above them where the fonts are taller, the button and
     // the points line in its middle above the bottom rule.
@@ -199,10 +231,10 @@ LevelUpDialog drawLevelUpDialog(FerrowsGUI& gui, View& v, const Actor& player) {
 }
 
 // The points-left line (the attribute or the talent points): on the button's row while it
-// ends short of the button, else on its own row just above the button.
+// ends kPointsGap short of the button, else on its own row just above the button.
 void drawPointsLine(View& v, const LevelUpDialog& d, const std::string& text) {
     float y = d.pointsY;
-    if (d.innerLeft + v.getTextWidth(text, kTextFont) > d.buttonLeft - 4.0f * d.pxW)
+    if (d.innerLeft + v.getTextWidth(text, kTextFont) > d.buttonLeft - kPointsGap * d.pxW)
         y = std::min(y, d.buttonTop - v.getFontHeight(kTextFont) - 2.0f * d.pxH);
     v.drawText(d.innerLeft, y, text, kTextFont, false, false, kBlack, 0);
 }
@@ -228,10 +260,9 @@ void renderAttributePage(FerrowsGUI& gui, View& v, const LevelUpDialog& d, Actor
         const Attribute& a = kAttributes[i];
         // The row reads the player afresh: an earlier row's click changes nothing on it.
         const double temporary = player.getVariable(a.temporaryVariable);
-        const int32_t shownTemporary =
-            std::isfinite(temporary) && std::fabs(temporary) < 2.0e9 ? static_cast<int32_t>(temporary) : 0;
         gui.renderAttributeRow(i, d.innerLeft, d.rowsTop + 0.09f * static_cast<float>(i) * d.h, a.label,
-                               player.getVariable(a.variable) - temporary, shownTemporary, mod.*a.description);
+                               player.getVariable(a.variable) - temporary, shownTemporaryPart(player, a),
+                               mod.*a.description);
     }
     drawPointsLine(v, d, "Points left: " + wholeNumber(skillPoints - static_cast<double>(gui.pendingAttributeChoices.size())));
     if (levelUpConfirmButton(gui, v, d, !gui.pendingAttributeChoices.empty())) gui.levelUpPage += 1;

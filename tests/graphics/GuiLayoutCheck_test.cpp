@@ -364,6 +364,21 @@ const Case kCases[] = {
      },
      {},
      {}},
+    {"the points line printed over a talent's button and its lock, drawn before it",
+     [](FrameBuilder& f) {
+         f.rect(0, 0, 1000, 500, kBlack).image(240, 395, 270, 425).image(244, 399, 266, 421).image(240, 395, 270, 425);
+         f.text(100, 400, "Talents left: 1");
+     },
+     {FaultKind::OverIcon},
+     {{"Talents left: 1", "a picture at 240,395 size 30x30"}}},
+    {"a button's label, a number on its button over the icon's corner, a window over a bar of icons",
+     [](FrameBuilder& f) {
+         f.rect(0, 0, 1000, 500, kBlack).image(500, 100, 560, 128).text(510, 104, "Skip");
+         f.image(400, 100, 430, 128).image(404, 104, 426, 124).text(420, 106, "3");
+         f.image(100, 300, 128, 328).rect(50, 250, 400, 450, 0xFF2A251Eu).text(110, 310, "Backpack");
+     },
+     {},
+     {}},
     {"a page laid out well",
      [](FrameBuilder& f) {
          f.rect(0, 0, 1000, 500, kBlack).rect(100, 100, 500, 300, 0xFF2A251Eu);

@@ -37,6 +37,8 @@ protected:
         writeContent("gui/inventoryback.png", testsupport::solidPng(256, 512, 60, 50, 40, 255));
         writeContent("gui/shop.png", testsupport::solidPng(256, 512, 50, 60, 40, 255));
         writeContent("gui/container.png", testsupport::solidPng(256, 256, 40, 50, 60, 255));
+        // The coin pile at the game's size: the coins' amount stands on it.
+        writeContent("gui/inventorycoins.png", testsupport::solidPng(64, 64, 150, 120, 40, 255));
         itemTypes.clear();
         skillTable.clear();
         addItem(kApple, "Apple").removeAfterActivated = true;

@@ -3,13 +3,14 @@
 // player, the page order (talents when there are no skill points, finishing when there
 // are no talent points or nothing to learn), learning talents one confirmation at a time,
 // an unknown talent that still costs its point, and both pages' texts between the dialog
-// picture's ornaments.
+// picture's ornaments and through the layout check with a tree of three rows.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "LevelUpFixture.h"
+#include "graphics/GuiLayoutCheck.h"
 
 namespace guiobjecttest {
 namespace {
@@ -241,6 +242,40 @@ TEST_F(LevelUpWindowTest, BothPagesKeepTheirTextsBetweenTheDialogsOrnaments) {
     window();
     ASSERT_TRUE(text("Choose a talent:"));
     EXPECT_EQ(textsOnTheOrnaments(), "") << "the talent page";
+}
+
+// The demo's tree of three rows, its lower talents locked, with a point of each kind: both
+// pages pass the layout check (graphics/GuiLayoutCheck.h), the points line clear of the
+// button and of the talents' buttons and locks.
+TEST_F(LevelUpWindowTest, BothPagesPassTheLayoutCheckWithAThreeRowTree) {
+    ASSERT_FLOAT_EQ(view->getFontScale(), 1.0f);
+    auto layoutFaults = [&] {
+        guilayout::Frame f{view->width(), view->height(), {}, {}};
+        for (int l = 0; l < 3; ++l)
+            for (const GuiDrawCommand& c : layer(l)) f.items.push_back({c, l});
+        std::string out;
+        for (const guilayout::Fault& fault :
+             guilayout::checkFrame(f, [this](const GuiDrawCommand& c) { return view->measureTextForLayout(c); }))
+            out += fault.describe() + "\n";
+        return out;
+    };
+    addTalent(0, "reedwalker", 0, 0);
+    addTalent(0, "eelhand", 1, 0);
+    addTalent(1, "peatburner", 2, 0);
+    addTalent(2, "fogsight", 0, 1, "reedwalker");
+    addTalent(2, "eelhand2", 1, 1, "eelhand");
+    addTalent(3, "tallowchandler", 2, 1, "peatburner");
+    addTalent(4, "bogiron", 2, 2, "tallowchandler");
+    addTalent(5, "lanternkeeper", 1, 2, "fogsight");
+    points(1, 1);
+    window();
+    ASSERT_TRUE(text("Points left: 1"));
+    EXPECT_EQ(layoutFaults(), "") << "the attribute page";
+
+    click(confirmButton());
+    window();
+    ASSERT_TRUE(text("Talents left: 1"));
+    EXPECT_EQ(layoutFaults(), "") << "the talent page";
 }
 
 } // namespace

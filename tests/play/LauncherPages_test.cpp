@@ -181,7 +181,9 @@ TEST(LauncherPages, AHostileServerLeavesTheLastGoodListAndSaysWhatFailed) {
 
 // The text size's slider dragged to its end: the options page, the title with its logo, a
 // new game's difficulty tip and inventory over the quick bar, the chandler's wares with an
-// item's tip and the buying question, the quick load's question, and the launcher's column
+// item's tip and the buying question, the quick load's question, the level-up window's
+// attribute and talent pages (their points lines clear of the button and the talents'
+// icons), and the launcher's column
 // with the mods on and its Create New Mod page all fit the 1280 x 720 window; the tips' and
 // questions' lines stand as high as the option rows' letters.
 TEST(LauncherPages, EveryScreenFitsTheWindowAtTheLargestTextSize) {
