@@ -81,10 +81,10 @@ TEST_F(DemoMapStartTest, TitleLoadsTheMenuMapAndANewGameTheHomeMap) {
     EXPECT_EQ(count("loadWorld mainmod/maps/home.map"), 1);
     ASSERT_NE(currentWorld, nullptr);
     EXPECT_EQ(currentWorld->mapPath, "mainmod/maps/home.map");
-    EXPECT_EQ(currentWorld->floor->getSize(), 60);
-    // The four mooring posts and the eel trap's model, the notice's post, the east gate, the
-    // shed chest and the carrier of the map's own scripts.
-    EXPECT_EQ(countObjects(*currentWorld), 9);
+    EXPECT_EQ(currentWorld->floor->getSize(), 62);
+    // The four mooring posts and the eel trap's model, the notice's post, the signpost to
+    // Marra, the east gate, the shed chest and the carrier of the map's own scripts.
+    EXPECT_EQ(countObjects(*currentWorld), 10);
     EXPECT_EQ(engine->state, kEngineRunning);
 }
 
