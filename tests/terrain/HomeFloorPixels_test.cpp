@@ -29,8 +29,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kHomeShotWidth = 320, kHomeShotHeight = 240;
-// The middle of home's east pond.
-constexpr float kEastPondX = 30.0f, kEastPondY = -10.0f;
+// The middle of home's north-east pond, east of the causeway. Its lily pads are not
+// placed by the map: the floor draws them at load, cell by cell, from the floor's seed and the
+// cell's number in the grid, so a map of another size draws them elsewhere. At home's size 62
+// this pond shows pads floating on the water; the pond south-east of the yard (30, -10) keeps
+// its pads under the water.
+constexpr float kEastPondX = 44.0f, kEastPondY = 26.0f;
 
 class HomeFloorPixels : public ::testing::Test {
 protected:
