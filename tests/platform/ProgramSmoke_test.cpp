@@ -179,10 +179,10 @@ TEST(BuildScript, SaysWhatFailedTheBuild) {
         std::string neverSaid;
     };
     const Case cases[] = {
-        {"a missing include", missingInclude, "failed on an error:\n" + missingInclude, "warning"},
+        {"a missing include", missingInclude, "failed on these errors:\n" + missingInclude, "warning"},
         {"a missing include beside a warning made an error", warningMadeError + missingInclude,
-         "failed on an error (and on a warning made an error):\n" + missingInclude, "a warning failed the build"},
-        {"a warning made an error", warningMadeError, "a warning failed the build", "failed on an error"},
+         "failed on these errors (and on warnings made errors):\n" + missingInclude, "a warning failed the build"},
+        {"a warning made an error", warningMadeError, "a warning failed the build", "failed on these errors"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
