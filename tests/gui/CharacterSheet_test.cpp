@@ -31,10 +31,13 @@ protected:
     void SetUp() override {
         InventoryFixture::SetUp();
         if (HasFatalFailure()) return;
-        writeContent("gui/statsback.png", testsupport::solidPng(256, 512, 200, 190, 160, 255));
         player->setName("Ayla");
         line = view->getFontHeight(5);
         ASSERT_GT(line, 0.0f);
+    }
+    void writeGuiPictures() override {
+        InventoryFixture::writeGuiPictures();
+        writeContent("gui/statsback.png", testsupport::solidPng(256, 512, 200, 190, 160, 255));
     }
     void TearDown() override {
         getModConfig().statScreenGlobalFlags.clear();

@@ -71,6 +71,8 @@ protected:
         player->setVariable(VarFood, 500.0);
         getSinglePlayer().playerId = kPlayerId;
         getGameLog().flush();
+        // The GUI looks its pictures up when it is made: a fixture's own are on disk first.
+        writeGuiPictures();
         gui = std::make_unique<FerrowsGUI>(view.get(), kPlayerId);
         setMouse(0, 0);
     }
@@ -90,6 +92,9 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
+
+    // The fixture's GUI pictures (gui/...), written before the GUI is made and looks them up.
+    virtual void writeGuiPictures() {}
 
     // A file of the main content, indexed.
     void writeContent(const std::string& relative, const std::string& bytes) {

@@ -33,12 +33,6 @@ protected:
         if (HasFatalFailure()) return;
         testsupport::freshSession();
         getSinglePlayer().playerId = kPlayerId;
-        writeContent("gui/quickslots.png", testsupport::solidPng(1024, 128, 40, 40, 40, 255));
-        writeContent("gui/inventoryback.png", testsupport::solidPng(256, 512, 60, 50, 40, 255));
-        writeContent("gui/shop.png", testsupport::solidPng(256, 512, 50, 60, 40, 255));
-        writeContent("gui/container.png", testsupport::solidPng(256, 256, 40, 50, 60, 255));
-        // The coin pile at the game's size: the coins' amount stands on it.
-        writeContent("gui/inventorycoins.png", testsupport::solidPng(64, 64, 150, 120, 40, 255));
         itemTypes.clear();
         skillTable.clear();
         addItem(kApple, "Apple").removeAfterActivated = true;
@@ -54,6 +48,15 @@ protected:
         addSkill(kShield, "shield", 0.0f, false);
         player->inventoryLastSlot = 200;
         player->ensureInventorySize(200);
+    }
+    // The window's panel pictures at their real sizes, on disk before the GUI looks them up.
+    void writeGuiPictures() override {
+        writeContent("gui/quickslots.png", testsupport::solidPng(1024, 128, 40, 40, 40, 255));
+        writeContent("gui/inventoryback.png", testsupport::solidPng(256, 512, 60, 50, 40, 255));
+        writeContent("gui/shop.png", testsupport::solidPng(256, 512, 50, 60, 40, 255));
+        writeContent("gui/container.png", testsupport::solidPng(256, 256, 40, 50, 60, 255));
+        // The coin pile at the game's size: the coins' amount stands on it.
+        writeContent("gui/inventorycoins.png", testsupport::solidPng(64, 64, 150, 120, 40, 255));
     }
     void TearDown() override {
         setStepRecording(false);
