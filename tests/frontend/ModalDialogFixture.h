@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -90,15 +89,15 @@ protected:
     // (and the wait's line) and closes the window, which ends the loop and cancels its worker:
     // a worker that never ends fails the test, it never hangs it.
     void waitUntil(const std::string& what, std::function<bool()> seen,
-                   std::source_location where = std::source_location::current()) {
+                   testsupport::WaitSite where = testsupport::WaitSite::current()) {
         steps.push_back(waitStep(what, std::move(seen), where, {}));
     }
-    void waitUntil(std::function<bool()> seen, std::source_location where = std::source_location::current()) {
+    void waitUntil(std::function<bool()> seen, testsupport::WaitSite where = testsupport::WaitSite::current()) {
         waitUntil("the condition of the wait at " + std::filesystem::path(where.file_name()).filename().string() + ":" +
                       std::to_string(where.line()),
                   std::move(seen), where);
     }
-    Step waitStep(const std::string& what, std::function<bool()> seen, const std::source_location& where,
+    Step waitStep(const std::string& what, std::function<bool()> seen, const testsupport::WaitSite& where,
                   std::optional<std::chrono::steady_clock::time_point> deadline) {
         return [this, what, seen, where, deadline](View&) {
             if (seen()) return true;
@@ -113,7 +112,7 @@ protected:
             return true;
         };
     }
-    void waitForText(const std::string& text, std::source_location where = std::source_location::current()) {
+    void waitForText(const std::string& text, testsupport::WaitSite where = testsupport::WaitSite::current()) {
         waitUntil("a frame that draws \"" + text + "\"", [this, text] { return drew(text); }, where);
     }
     // The names in the temporary folder that start with `prefix`.

@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <source_location>
 #include <string>
 #include <thread>
 
@@ -17,8 +16,18 @@ namespace testsupport {
 
 inline constexpr std::chrono::seconds kWaitBound{120};
 
+// Where a wait stands in the test: the caller's file and line, taken as a default argument
+// (clang 14 with this standard library has no WaitSite).
+struct WaitSite {
+    const char* file;
+    int where;
+    const char* file_name() const { return file; }
+    int line() const { return where; }
+    static WaitSite current(const char* file = __builtin_FILE(), int line = __builtin_LINE()) { return {file, line}; }
+};
+
 // The failure of a wait that ran out, at the wait's own line.
-inline void failWait(const std::string& what, const std::source_location& where) {
+inline void failWait(const std::string& what, const WaitSite& where) {
     ADD_FAILURE_AT(where.file_name(), int(where.line()))
         << "waited " << kWaitBound.count() << " s in vain for " << what;
 }
@@ -26,7 +35,7 @@ inline void failWait(const std::string& what, const std::source_location& where)
 // Looks at `done` every millisecond until it holds; false (the test failed, naming `what`)
 // once kWaitBound passed.
 inline bool waitFor(const std::string& what, const std::function<bool()>& done,
-                    const std::source_location& where = std::source_location::current()) {
+                    const WaitSite& where = WaitSite::current()) {
     const auto deadline = std::chrono::steady_clock::now() + kWaitBound;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -42,7 +51,7 @@ inline bool waitFor(const std::string& what, const std::function<bool()>& done,
 // once kWaitBound passed.
 template <class Predicate>
 bool waitFor(const std::string& what, std::condition_variable& changed, std::unique_lock<std::mutex>& lock,
-             Predicate done, const std::source_location& where = std::source_location::current()) {
+             Predicate done, const WaitSite& where = WaitSite::current()) {
     if (changed.wait_for(lock, kWaitBound, done)) return true;
     failWait(what, where);
     return false;
