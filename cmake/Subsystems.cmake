@@ -14,6 +14,23 @@ function(tallowfen_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
 endfunction()
 
+# The order a test program's tests run in under ctest: shuffled with this seed, which the
+# program prints ("Randomizing tests' orders with a seed of ..."); set it to repeat another.
+set(TALLOWFEN_SHUFFLE_SEED 20261213 CACHE STRING "Seed of the test programs' shuffled order under ctest")
+
+# tallowfen_add_whole_program_test(<test program> <labels>)
+# One ctest test per test program: the whole program in one process, its tests in a
+# shuffled order with a fixed seed, so a test that passes only after (or before) another one
+# fails. One process a program rather than one a test: the process's start (some 95 shared
+# libraries loaded and relocated) cost more than most tests' own work. A program still
+# running after its limit is stopped and fails, named with its last started test
+# ("[ RUN      ]" in its output). Run one test alone: <program> --gtest_filter=<Suite.Test>.
+function(tallowfen_add_whole_program_test exe labels)
+  add_test(NAME ${exe} COMMAND ${exe} --gtest_shuffle --gtest_random_seed=${TALLOWFEN_SHUFFLE_SEED})
+  set_tests_properties(${exe} PROPERTIES LABELS "${labels}" TIMEOUT 900
+    ENVIRONMENT "TALLOWFEN_NO_DIALOGS=1;SDL_AUDIODRIVER=dummy")
+endfunction()
+
 # tallowfen_add_tests(<folder under tests/> LINKS ...)
 # Every *_test.cpp becomes part of test_<folder>; every *_reader_test.cpp part of
 # test_<folder>_reader, labelled "reader" (the sanitizer run executes those).
@@ -40,7 +57,6 @@ function(tallowfen_add_tests folder)
     add_executable(${exe} ${_${kind}})
     target_link_libraries(${exe} PRIVATE tallowfen_testsupport ${ARG_LINKS})
     target_precompile_headers(${exe} REUSE_FROM tallowfen_testsupport)
-    gtest_discover_tests(${exe} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${labels}" ENVIRONMENT "TALLOWFEN_NO_DIALOGS=1;SDL_AUDIODRIVER=dummy")
+    tallowfen_add_whole_program_test(${exe} "${labels}")
   endforeach()
 endfunction()

@@ -43,7 +43,6 @@ scripts/check-headers.sh
 # warning an error. -g1 (line tables, no local variables) is the same code as -g and compiles
 # a third faster; debug a failure in a build of your own.
 timed build scripts/build.sh
+# Every test program runs whole, its tests shuffled with a fixed seed that it prints (a test
+# that only passes after, or before, another one fails); each play run is a test of its own.
 (cd build && timed tests xvfb-run -a ctest -j"$(nproc)" --no-tests=error --output-on-failure)
-# Then every test program once more as a whole, shuffled with a fixed seed that it prints: a
-# test that only passes after (or before) another one fails here.
-timed shuffled-tests xvfb-run -a scripts/shuffled-tests.sh build

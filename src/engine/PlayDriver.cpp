@@ -439,7 +439,7 @@ std::string savePicture(View& view, const std::string& fileName) {
         rgb[i * 3 + 1] = capture.pixels[i * 4 + 1];
         rgb[i * 3 + 2] = capture.pixels[i * 4];
     }
-    if (!writePngFile(driver->folder + "/" + fileName, rgb.data(), capture.width, capture.height))
+    if (!writePngFile(driver->folder + "/" + fileName, rgb.data(), capture.width, capture.height, PngEffort::Fastest))
         return "the picture could not be written";
     return "";
 }

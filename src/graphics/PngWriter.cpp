@@ -22,7 +22,7 @@ void onPngWarning(png_structp, png_const_charp) {}
 
 } // namespace
 
-bool encodePng(std::vector<uint8_t>& out, const uint8_t* rgb, int width, int height) {
+bool encodePng(std::vector<uint8_t>& out, const uint8_t* rgb, int width, int height, PngEffort effort) {
     out.clear();
     if (!rgb || width <= 0 || height <= 0) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
@@ -40,6 +40,7 @@ bool encodePng(std::vector<uint8_t>& out, const uint8_t* rgb, int width, int hei
     png_set_write_fn(png, &out, appendBytes, flushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (effort == PngEffort::Fastest) png_set_compression_level(png, 1);
     png_write_info(png, info);
     const size_t stride = static_cast<size_t>(width) * 3;
     for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rgb + static_cast<size_t>(y) * stride));
@@ -48,8 +49,8 @@ bool encodePng(std::vector<uint8_t>& out, const uint8_t* rgb, int width, int hei
     return true;
 }
 
-bool writePngFile(const std::string& path, const uint8_t* rgb, int width, int height) {
+bool writePngFile(const std::string& path, const uint8_t* rgb, int width, int height, PngEffort effort) {
     std::vector<uint8_t> bytes;
-    if (!encodePng(bytes, rgb, width, height)) return false;
+    if (!encodePng(bytes, rgb, width, height, effort)) return false;
     return platform::safeWriteFile(path, bytes.data(), bytes.size());
 }

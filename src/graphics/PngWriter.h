@@ -5,8 +5,14 @@
 #include <string>
 #include <vector>
 
+// How hard zlib works: the smallest file (what a map's files keep), or the fastest write at
+// some 20 % more bytes (the play driver's pictures, hundreds of full frames a test run).
+enum class PngEffort { Smallest, Fastest };
+
 // Rows top to bottom, 3 bytes per pixel (red, green, blue). False on a bad size or an
 // encoder error.
-bool encodePng(std::vector<uint8_t>& out, const uint8_t* rgb, int width, int height);
+bool encodePng(std::vector<uint8_t>& out, const uint8_t* rgb, int width, int height,
+               PngEffort effort = PngEffort::Smallest);
 // Encodes and writes the file through the safe write (the old file stays on failure).
-bool writePngFile(const std::string& path, const uint8_t* rgb, int width, int height);
+bool writePngFile(const std::string& path, const uint8_t* rgb, int width, int height,
+                  PngEffort effort = PngEffort::Smallest);
