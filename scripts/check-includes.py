@@ -8,7 +8,9 @@ batch's own command (flags, definitions, the precompiled header every file of th
 compiles with), several at once. A file that fails is named with the compiler's error lines,
 and the check fails.
 
-Which files: those of the batches built in this folder (their object file exists) that
+Which files: those of the batches of the test programs, benchmarks and tools built in this
+folder (their object file exists; the game's libraries are checked by their file-by-file
+build) that
 changed against the base commit, committed or not, and every file of a batch that included a
 header that changed (the batch's dependencies as Ninja recorded them). The base is
 TALLOWFEN_INCLUDE_BASE when set ("all" checks every file); else the commit where HEAD left
@@ -26,6 +28,7 @@ import sys
 from concurrent.futures import ThreadPoolExecutor
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+LIBRARIES = os.path.join(SOURCE, "src") + os.sep
 
 
 def git(*args):
@@ -88,6 +91,11 @@ def main():
             continue  # not built in this folder (BUILD_TARGETS)
         with open(entry["file"]) as f:
             files = re.findall(r'^#include "([^"]+\.(?:cpp|cc|cxx))"', f.read(), re.M)
+        # The game's libraries: the normal build (the play command's) compiles them file by
+        # file, which checks their includes; a build that batches them (the sanitizer build's)
+        # needs no second check.
+        if all(os.path.abspath(f).startswith(LIBRARIES) for f in files):
+            continue
         # The batch's own command, its output and dependency file left out.
         kept, skip = [], 0
         for i, argument in enumerate(arguments):

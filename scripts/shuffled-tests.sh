@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs every test program of a build once more as a whole, one process each, in a shuffled
-# order with a fixed seed: a test that passes alone under ctest but depends on what ran
-# before it in the same process fails here. The play program (the real game, run by
-# `ctest -L '^play$'`) is left out. Run it from inside `xvfb-run -a`, as scripts/test.sh does.
+# Runs every test program of a build as a whole, one process each, in a shuffled order with a
+# seed chosen at run time: the run ctest makes of each program (with the seed the build was
+# configured with, TALLOWFEN_SHUFFLE_SEED in CMake), outside ctest, to try other orders. The
+# play program (the real game, run by `ctest -L '^play$'`) is left out. Run it from inside
+# `xvfb-run -a`.
 #   scripts/shuffled-tests.sh [build folder]       (default build)
 # Environment: TALLOWFEN_SHUFFLE_SEED (default below) repeats or varies the order;
 # TALLOWFEN_SHUFFLE_JOBS programs at once (default nproc); TALLOWFEN_SHUFFLE_LIMIT the seconds

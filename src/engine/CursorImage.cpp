@@ -12,7 +12,6 @@ bool fail(std::string* error, const char* text) {
     return false;
 }
 
-constexpr uint32_t kDirectoryBytes = 6;
 constexpr uint32_t kEntryBytes = 16;
 constexpr uint32_t kInfoHeaderBytes = 40;
 constexpr int kMaxSide = 256;
