@@ -16,13 +16,17 @@ source scripts/timed.sh
 if [[ "${1:-}" == "--asan" ]]; then
   # Only the reader test programs (and what they link) are built here, with clang at -O1 -g1:
   # under the sanitizers clang compiles in 40% of GCC's CPU, and -O1 in 40% of -O2 -g
-  # (scripts/README.md); -g1 keeps file and line in the sanitizer's stack traces.
+  # (scripts/README.md); -g1 keeps file and line in the sanitizer's stack traces. The
+  # libraries compile in batches of up to 64 files (most a batch each: the parsing they share
+  # is done once), the test programs' own code at -O0 as in the normal build; together a
+  # fifth less CPU, and the readers' tests run as fast (the code under test keeps -O1).
   # Every warning is an error here too, as in the normal build.
   if [[ ! -f build-asan/build.ninja ]]; then
     scripts/install-deps.sh
     timed asan-configure cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DTALLOWFEN_SANITIZE=ON -DTALLOWFEN_UNITY=ON -DTALLOWFEN_UNITY_LIBRARIES=ON \
+      -DTALLOWFEN_UNITY_BATCH=64 -DTALLOWFEN_TEST_FLAGS=-O0 \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
       -DTALLOWFEN_WARNINGS_AS_ERRORS=ON
   fi

@@ -14,9 +14,9 @@
 
 namespace {
 
+using viewpixels::kHalfPi;
 using viewpixels::safeSize;
 
-constexpr float kHalfPi = 1.5707963705062866f;
 constexpr float kPi = 3.1415927410125732f;
 
 } // namespace

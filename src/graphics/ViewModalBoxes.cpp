@@ -25,13 +25,13 @@
 
 namespace {
 
+using viewpixels::kWhite;
 using viewpixels::safeSize;
 
 constexpr int32_t kSectionShowError = 63;  // view_showerror
 using keys::kEnter;
 using keys::kControl;
 using keys::kEscape;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kButtonColour = 0xFFD6CDBCu;
 constexpr const char* kButtonSound = "click2";
 

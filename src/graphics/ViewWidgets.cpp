@@ -19,11 +19,11 @@
 
 namespace {
 
+using viewpixels::kHalfPi;
+using viewpixels::kWhite;
 using viewpixels::safeSize;
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kBlack = 0xFF000000u;
-constexpr float kHalfPi = 1.5707963705062866f;
 // The most parts one frame's tooltip keeps clear of (the minimap and its buttons take one).
 constexpr size_t kMostTooltipClearParts = 4;
 

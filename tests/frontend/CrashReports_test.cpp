@@ -145,8 +145,12 @@ protected:
         testsupport::writeFile(folder + "/report.txt", summary);
         testsupport::writeFile(folder + "/" + kLog, kLogText);
         for (const auto& [name, bytes] : slotFiles) testsupport::writeFile(folder + "/" + name, bytes);
-        fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(age));
+        setAge(folder, age);
         return folder;
+    }
+    // The folder's time `age` hours back: the reports are offered oldest first by it.
+    static void setAge(const std::string& folder, int age) {
+        fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(age));
     }
     // Frames until the box (or the sending) ends; then the script is dropped.
     void answerAndRun() {
@@ -390,6 +394,9 @@ TEST_F(CrashReportsTest, TheBoxNamesEveryFileItSendsAndNoLinkIsSent) {
     fs::create_hard_link(secret, newer + "/hard.txt");
     fs::remove(older + "/report.txt");
     fs::create_symlink(secret, older + "/report.txt");
+    // Those changes moved both folders' times, which give the reports' order: their ages again.
+    setAge(older, 2);
+    setAge(newer, 1);
     // A third, newest report no longer fits the box: it waits for a later start.
     const std::string newest = makeReport("2026_3_10 8_0_0", 0, {});
 
