@@ -163,8 +163,9 @@ TEST(PlayRun, TheDemoWorldAfterALongWhileEveryPageFitsABowIsSoldAndMarraIsThere)
     playtest::PlayRun run;
     run.script = kScripts + "world.play";
     run.name = "world";
-    // About five minutes on an idle machine (the yard's fight and the rest after it some 50 s).
-    run.secondsAllowed = 540;
+    // About four minutes alone on two idle cores, five and a half beside the other tests
+    // (the yard's fight and the rest after it some 50 s): as much room as the quest's run.
+    run.secondsAllowed = 800;
     const playtest::PlayResult r = playtest::runPlay(run);
     ASSERT_TRUE(r.exited) << describe(r);
     EXPECT_EQ(r.exitCode, 0) << describe(r);
