@@ -16,7 +16,9 @@ endfunction()
 
 # The order a test program's tests run in under ctest: shuffled with this seed, which the
 # program prints ("Randomizing tests' orders with a seed of ..."); set it to repeat another.
-set(TALLOWFEN_SHUFFLE_SEED 20261213 CACHE STRING "Seed of the test programs' shuffled order under ctest")
+# GoogleTest's seeds run from 1 to 99999 (a larger one is folded into that range, and the
+# program prints the folded one): 61415 is the order the runs had before as 20261213.
+set(TALLOWFEN_SHUFFLE_SEED 61415 CACHE STRING "Seed of the test programs' shuffled order under ctest")
 
 # tallowfen_add_whole_program_test(<test program> <labels>)
 # One ctest test per test program: the whole program in one process, its tests in a

@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$(cd "${1:-build}" && pwd)
-seed=${TALLOWFEN_SHUFFLE_SEED:-20261213}
+seed=${TALLOWFEN_SHUFFLE_SEED:-61415}
 jobs=${TALLOWFEN_SHUFFLE_JOBS:-$(nproc)}
 limit=${TALLOWFEN_SHUFFLE_LIMIT:-900}
 export SDL_AUDIODRIVER=dummy TALLOWFEN_NO_DIALOGS=1

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-// How hard zlib works: the smallest file (what a map's files keep), or the fastest write at
-// some 20 % more bytes (the play driver's pictures, hundreds of full frames a test run).
+// How hard zlib works: the smallest file (what a map's files keep), or the fastest write,
+// its file a seventh to half again larger on the game's frames (the play driver's pictures,
+// hundreds of full frames a test run).
 enum class PngEffort { Smallest, Fastest };
 
 // Rows top to bottom, 3 bytes per pixel (red, green, blue). False on a bad size or an
