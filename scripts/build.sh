@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures (once) and builds build/ with Ninja. Used by play.sh and test.sh, so the play
 # command, the test command and CI build one configuration, the project's own:
+#   - clang (the sanitizer build's compiler too): the test programs compile in half of GCC's
+#     CPU, the libraries in nine tenths (scripts/README.md);
 #   - the game's libraries and the game file by file, at -O2 -g1 (a file that misses an
 #     include fails here, as it would in any build of the game);
 #   - the test programs, benchmarks and tools in unity batches (TALLOWFEN_UNITY), the test
@@ -29,6 +31,7 @@ export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_fi
 dir=${BUILD_DIR:-build}
 if [[ ! -f "$dir/build.ninja" ]]; then
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
     -DTALLOWFEN_UNITY=ON -DTALLOWFEN_TEST_FLAGS=-O0 -DTALLOWFEN_WARNINGS_AS_ERRORS=ON "$@"
 fi
@@ -53,7 +56,7 @@ build() {
 }
 
 # The diagnostics of the output with their lines: GCC's source line and caret ("  12 | ..."),
-# clang's, lld's ">>> referenced by", CMake's indented text. $1: "errors" for compiler, linker
+# clang's (the line as it stands, then the caret), lld's ">>> referenced by", CMake's indented text. $1: "errors" for compiler, linker
 # and CMake errors, "warnings" for warnings made errors ("[-Werror=...]", "[-Werror,...]").
 diagnostics() {
   awk -v want="$1" '
@@ -63,11 +66,17 @@ diagnostics() {
       return line ~ /(^|: )(fatal )?error:/ || line ~ /undefined reference/ || line ~ /^CMake Error/ ||
              line ~ /^collect2: error/
     }
-    starts($0) { print; keep = 1; next }
-    keep && ($0 ~ /^ *[0-9]* *\| / || $0 ~ /^ *\|/ || $0 ~ /^>>> / || $0 ~ /^  [^ ]/ || $0 ~ /^ +\^/) {
-      print; next
+    starts($0) { print; keep = 1; source = 1; next }
+    # clang prints the source line as it stands in the file, so the line straight after a
+    # diagnostic is its source unless it begins something else.
+    keep && source && $0 !~ /^[^ ]+:[0-9]+:[0-9]+: / &&
+      $0 !~ /^(In file included from |FAILED: |ninja: |\[[0-9]+\/[0-9]+\] |[0-9]+ (errors?|warnings?) generated)/ {
+      print; source = 0; next
     }
-    { keep = 0 }
+    keep && ($0 ~ /^ *[0-9]* *\| / || $0 ~ /^ *\|/ || $0 ~ /^>>> / || $0 ~ /^  [^ ]/ || $0 ~ /^ +~*\^/) {
+      print; source = 0; next
+    }
+    { keep = 0; source = 0 }
   ' "$output"
 }
 

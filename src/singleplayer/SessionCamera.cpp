@@ -37,7 +37,6 @@ constexpr double kBaseHeight = 32.0;
 constexpr double kConversationHeightCap = 23.0;
 constexpr double kInventoryHeightCap = 20.0;
 constexpr double kTiltKeySpeedFactor = 150.0;
-constexpr double kEnemyZoomRange = 10.0;
 
 // One easing step toward the goal that never passes it.
 double stepToward(double value, double goal, double step) {

@@ -117,7 +117,7 @@ settings > "$work/settings.txt"
 # An undeclared function in a test file: named with its lines, no second build.
 writeB "undeclaredInThisTest();"
 if run "undeclared function"; then fail "a call of an undeclared function built"; fi
-grep -q "B_test.cpp:4:[0-9]*: error: .undeclaredInThisTest. was not declared" "$work/out.txt" ||
+grep -q "B_test.cpp:4:[0-9]*: error: use of undeclared identifier .undeclaredInThisTest." "$work/out.txt" ||
   fail "the summary does not name the error with its file and line"
 sed -n '/^build.sh: the build of .* failed on these errors/,$p' "$work/out.txt" | grep -q "undeclaredInThisTest();" ||
   fail "the summary does not show the error's source line"
@@ -135,7 +135,9 @@ settings | diff "$work/settings.txt" - || fail "the folder's configuration chang
 # A test file that misses an include: A_test.cpp, before it in the batch, includes <map>.
 writeC "" "ownC" "std::map<int, int> counts{{1, 2}};"
 if run "missing include"; then fail "a test file that misses an include built"; fi
-grep -q "C_test.cpp:[0-9]*:[0-9]*: error: .*map" "$work/out.txt" || fail "the missing include is not named"
+grep -q "C_test.cpp:[0-9]*:[0-9]*: error: " "$work/out.txt" || fail "the missing include is not named"
+sed -n '/^build.sh: the build of .* failed on these errors/,$p' "$work/out.txt" | grep -q "std::map<int, int> counts" ||
+  fail "the summary does not show the line that misses the include"
 settings | diff "$work/settings.txt" - || fail "the folder's configuration changed after the missing include"
 
 echo "build_sh_test: passed"
