@@ -56,8 +56,9 @@ build() {
 }
 
 # The diagnostics of the output with their lines: GCC's source line and caret ("  12 | ..."),
-# clang's (the line as it stands, then the caret), lld's ">>> referenced by", CMake's indented text. $1: "errors" for compiler, linker
-# and CMake errors, "warnings" for warnings made errors ("[-Werror=...]", "[-Werror,...]").
+# clang's (the line as it stands, then the caret), lld's ">>> referenced by", CMake's indented
+# text. $1: "errors" for compiler, linker and CMake errors, "warnings" for warnings made errors
+# ("[-Werror=...]", "[-Werror,...]").
 diagnostics() {
   awk -v want="$1" '
     function starts(line) {
