@@ -2,7 +2,9 @@
 # Globs the folder's sources (not recursive), so adding a file needs no edit here.
 # PRIVATE_LINKS: libraries only the folder's .cpp files include; their compile flags and
 # include folders stay off everything that links the game (CGAL's -frounding-math would
-# otherwise reach every test program).
+# otherwise reach every test program). Each file compiles with the library's precompiled
+# header of standard headers (cmake/LibraryHeaders.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/LibraryHeaders.cmake)
 function(tallowfen_add_library name)
   cmake_parse_arguments(ARG "" "DIR" "LINKS;PRIVATE_LINKS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
@@ -12,6 +14,11 @@ function(tallowfen_add_library name)
   add_library(${name} STATIC ${_src})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+  if("box2d::box2d" IN_LIST ARG_LINKS)
+    tallowfen_library_precompiled_headers(${name} box2d)
+  else()
+    tallowfen_library_precompiled_headers(${name})
+  endif()
 endfunction()
 
 # The order a test program's tests run in under ctest: shuffled with this seed, which the

@@ -3,12 +3,14 @@
 # command, the test command and CI build one configuration, the project's own:
 #   - clang (the sanitizer build's compiler too): the test programs compile in half of GCC's
 #     CPU, the libraries in nine tenths (scripts/README.md);
-#   - the game's libraries and the game file by file, at -O2 -g1 (a file that misses an
-#     include fails here, as it would in any build of the game);
+#   - the game's libraries and the game file by file, at -O2 -g1, each library's files with
+#     its precompiled header of standard headers (cmake/LibraryHeaders.cmake);
 #   - the test programs, benchmarks and tools in unity batches (TALLOWFEN_UNITY), the test
-#     programs at -O0 (scripts/README.md has the costs); then each file of a batch that
-#     changed is compiled on its own (-fsyntax-only, scripts/check-includes.py), so a file
-#     that misses an include fails here too, as a game file does;
+#     programs at -O0 (scripts/README.md has the costs);
+#   - then each file of a batch or a library that changed is compiled on its own
+#     (-fsyntax-only, scripts/check-includes.py; a library file without its precompiled
+#     header), so a file that misses an include fails here, whatever its batch or the
+#     precompiled header brought;
 #   - every warning an error (TALLOWFEN_WARNINGS_AS_ERRORS): the build stays free of them.
 #   BUILD_DIR      the build folder (default build)
 #   BUILD_TARGETS  only these targets (default everything)

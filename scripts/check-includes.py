@@ -1,18 +1,23 @@
 #!/usr/bin/env python3
-"""Checks that the files compiled in unity batches include what they use.
+"""Checks that the files compiled in unity batches, or with a precompiled header of standard
+headers, include what they use.
 
 A unity batch compiles its .cpp files as one, so a file that misses an include still compiles
-when a file before it in the batch brought the header. scripts/build.sh runs this after a
-build that passed: each file to check is compiled on its own with -fsyntax-only and its
+when a file before it in the batch brought the header; a game library's file compiles with the
+library's precompiled header (cmake/LibraryHeaders.cmake), so one that uses <vector> without
+including it still compiles. scripts/build.sh runs this after a build that passed: each file
+to check is compiled on its own with -fsyntax-only, several at once: a batch's file with its
 batch's own command (flags, definitions, the precompiled header every file of the target
-compiles with), several at once. A file that fails is named with the compiler's error lines,
-and the check fails.
+compiles with: GoogleTest's, for the test programs), a library's file with its own command
+less the precompiled header. A file that fails is named with the compiler's error lines, and
+the check fails.
 
-Which files: those of the batches of the test programs, benchmarks and tools built in this
-folder (their object file exists; the game's libraries are checked by their file-by-file
-build) that
-changed against the base commit, committed or not, and every file of a batch that included a
-header that changed (the batch's dependencies as Ninja recorded them). The base is
+Which files: those of the batches of the test programs, benchmarks and tools, and the game's
+library files compiled file by file with a precompiled header, built in this folder (their
+object file exists; a batch of the game's libraries, the sanitizer build's, is left to the
+normal build's check) that changed against the base commit, committed or not, and every
+file of a batch, or library file, that included a header that changed (the dependencies as
+Ninja recorded them). The base is
 TALLOWFEN_INCLUDE_BASE when set ("all" checks every file); else the commit where HEAD left
 origin/main (or main); on that commit itself, HEAD's first parent, so CI on the main branch
 checks what the last merge brought. Without git or a base, every file is checked.
@@ -73,6 +78,27 @@ def batch_dependencies(build, objects):
     return deps
 
 
+def own_command(arguments, drop_precompiled_header):
+    """The command less its output, dependency file and source file; with
+    drop_precompiled_header, less the precompiled header too (the -Xclang pairs that read it)."""
+    kept, skip = [], 0
+    for i, argument in enumerate(arguments):
+        if skip:
+            skip -= 1
+        elif argument in ("-o", "-MT", "-MF", "-c"):
+            skip = 1
+        elif argument in ("-MD", "-MMD"):
+            pass
+        elif (drop_precompiled_header and argument == "-Xclang" and i + 3 < len(arguments)
+              and arguments[i + 1] in ("-include-pch", "-include") and arguments[i + 2] == "-Xclang"):
+            skip = 3
+        elif drop_precompiled_header and argument == "-include" and "cmake_pch" in arguments[i + 1]:
+            skip = 1
+        else:
+            kept.append(argument)
+    return kept
+
+
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
     database = os.path.join(build, "compile_commands.json")
@@ -81,33 +107,28 @@ def main():
         return 1
     with open(database) as f:
         commands = json.load(f)
-    batches = []  # (object, command without its output, files of the batch)
+    batches = []  # (object, directory, command without its output, files compiled in it)
     for entry in commands:
-        if not re.search(r"/Unity/unity_\d+_cxx\.cxx$", entry["file"]):
+        batch = re.search(r"/Unity/unity_\d+_cxx\.cxx$", entry["file"])
+        library = not batch and os.path.abspath(entry["file"]).startswith(LIBRARIES)
+        if not batch and not library:
             continue
         arguments = shlex.split(entry["command"])
+        if library and not any("cmake_pch" in argument for argument in arguments):
+            continue  # compiled on its own, with nothing before its own includes
         output = arguments[arguments.index("-o") + 1]
         if not os.path.exists(os.path.join(entry["directory"], output)):
             continue  # not built in this folder (BUILD_TARGETS)
-        with open(entry["file"]) as f:
-            files = re.findall(r'^#include "([^"]+\.(?:cpp|cc|cxx))"', f.read(), re.M)
-        # The game's libraries: the normal build (the play command's) compiles them file by
-        # file, which checks their includes; a build that batches them (the sanitizer build's)
-        # needs no second check.
-        if all(os.path.abspath(f).startswith(LIBRARIES) for f in files):
-            continue
-        # The batch's own command, its output and dependency file left out.
-        kept, skip = [], 0
-        for i, argument in enumerate(arguments):
-            if skip:
-                skip -= 1
-            elif argument in ("-o", "-MT", "-MF", "-c"):
-                skip = 1
-            elif argument in ("-MD", "-MMD"):
-                pass
-            else:
-                kept.append(argument)
-        batches.append((output, entry["directory"], kept, files))
+        if batch:
+            with open(entry["file"]) as f:
+                files = re.findall(r'^#include "([^"]+\.(?:cpp|cc|cxx))"', f.read(), re.M)
+            # A batch of the game's libraries (the sanitizer build's): the normal build checks
+            # those files one by one.
+            if all(os.path.abspath(f).startswith(LIBRARIES) for f in files):
+                continue
+        else:
+            files = [os.path.abspath(entry["file"])]
+        batches.append((output, entry["directory"], own_command(arguments, library), files))
     if not batches:
         return 0
 
@@ -123,8 +144,8 @@ def main():
             to_check += [(directory, command, f) for f in files if whole or f in changed]
     if not to_check:
         return 0
-    print(f"check-includes: {len(to_check)} file(s) of unity batches, each compiled on its own "
-          f"({'every file' if changed is None else 'changed against the base'})", flush=True)
+    print(f"check-includes: {len(to_check)} file(s) of unity batches or precompiled headers, each compiled on "
+          f"its own ({'every file' if changed is None else 'changed against the base'})", flush=True)
 
     def check(item):
         directory, command, path = item
@@ -137,7 +158,8 @@ def main():
             if code != 0:
                 failed += 1
                 print(f"check-includes: {os.path.relpath(path, SOURCE)} does not compile on its own "
-                      f"(it relies on an include of another file of its unity batch?):", flush=True)
+                      f"(it relies on an include of another file of its unity batch, or of the "
+                      f"precompiled header?):", flush=True)
                 sys.stdout.write(text)
     if failed:
         print(f"check-includes: {failed} file(s) do not compile on their own; include what they use", flush=True)
