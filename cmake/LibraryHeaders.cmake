@@ -15,19 +15,20 @@ set(TALLOWFEN_LIBRARY_PCH_HEADERS
   <algorithm> <functional> <memory> <utility> <optional> <limits> <atomic> <mutex> <chrono>
   <filesystem> <system_error> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>)
 
-# tallowfen_library_precompiled_headers(<target> [box2d])
+# tallowfen_library_precompiled_headers(<target> [<libraries it links>...])
 # The precompiled header of a C++ library target of more than one source (a single file gains
-# nothing: the header costs about as much to make as the file it would save); with box2d, the
-# Box2D header too (the targets that link Box2D).
+# nothing: the header costs about as much to make as the file it would save); the Box2D header
+# too when the target links Box2D.
 function(tallowfen_library_precompiled_headers target)
   get_target_property(_sources ${target} SOURCES)
   list(LENGTH _sources _count)
-  list(FILTER _sources INCLUDE REGEX "\\.c$")
-  if(NOT TALLOWFEN_LIBRARY_PCH OR _count LESS 2 OR _sources)
+  set(_c_sources ${_sources})
+  list(FILTER _c_sources INCLUDE REGEX "\\.c$")
+  if(NOT TALLOWFEN_LIBRARY_PCH OR _count LESS 2 OR _c_sources)
     return()
   endif()
   set(_headers ${TALLOWFEN_LIBRARY_PCH_HEADERS})
-  if("box2d" IN_LIST ARGN)
+  if("box2d::box2d" IN_LIST ARGN)
     list(APPEND _headers <box2d/box2d.h>)
   endif()
   target_precompile_headers(${target} PRIVATE ${_headers})

@@ -14,11 +14,7 @@ function(tallowfen_add_library name)
   add_library(${name} STATIC ${_src})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
-  if("box2d::box2d" IN_LIST ARG_LINKS)
-    tallowfen_library_precompiled_headers(${name} box2d)
-  else()
-    tallowfen_library_precompiled_headers(${name})
-  endif()
+  tallowfen_library_precompiled_headers(${name} ${ARG_LINKS})
 endfunction()
 
 # The order a test program's tests run in under ctest: shuffled with this seed, which the

@@ -19,14 +19,16 @@ if [[ "${1:-}" == "--asan" ]]; then
   # (scripts/README.md); -g1 keeps file and line in the sanitizer's stack traces. The
   # libraries compile in batches of up to 64 files (most a batch each: the parsing they share
   # is done once), the test programs' own code at -O0 as in the normal build; together a
-  # fifth less CPU, and the readers' tests run as fast (the code under test keeps -O1).
+  # fifth less CPU, and the readers' tests run as fast (the code under test keeps -O1). No
+  # precompiled header for the libraries: a batch parses the standard headers once anyway,
+  # and making the header cost the build a seventh more CPU (scripts/README.md).
   # Every warning is an error here too, as in the normal build.
   if [[ ! -f build-asan/build.ninja ]]; then
     scripts/install-deps.sh
     timed asan-configure cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DTALLOWFEN_SANITIZE=ON -DTALLOWFEN_UNITY=ON -DTALLOWFEN_UNITY_LIBRARIES=ON \
-      -DTALLOWFEN_UNITY_BATCH=64 -DTALLOWFEN_TEST_FLAGS=-O0 \
+      -DTALLOWFEN_UNITY_BATCH=64 -DTALLOWFEN_TEST_FLAGS=-O0 -DTALLOWFEN_LIBRARY_PCH=OFF \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
       -DTALLOWFEN_WARNINGS_AS_ERRORS=ON
   fi
