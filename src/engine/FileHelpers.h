@@ -25,22 +25,23 @@ void deleteFilesInFolder(const std::string& folder);
 bool copyFile(const std::string& source, const std::string& target);
 
 // Unpacks every entry of the archive into `folder` (created, one level; it may exist and
-// hold files). Every entry name, and what already lies on its way under the folder (no
-// link, no file where a folder is needed), is checked before anything is written; the
-// entries go to a staging folder that is moved into place only when every entry was
-// written. A refused or damaged archive gives false with the reason in `error` (when
-// given) and leaves the folder as it was. An entry that unpacks to more bytes than it
-// declares is refused the moment it passes that size; the whole archive may unpack to at
-// most 4 GiB. Progress, when given, grows by 1/n per entry. `stop`, when given, is read
-// between entries and after every written piece of an entry (at most 64 KiB): once set, the
-// extraction gives false with the error "stopped" and leaves the folder as it was. The
-// staged files are synced once, before they move into place. A write refused for lack of
-// room is no damaged archive: the error names the disk ("the disk holding <the folder's
-// parent> is full") and `diskFull`, when given, is set. A failure that lies with the place
-// and not with the archive (no archive file at its path, a folder or file that cannot be
-// made or written, the unpacked folder that cannot move into place, a full disk) sets
-// `placeFailed`, when given: the archive itself may be sound. Never logs: it runs on worker
-// threads.
+// hold files). Every entry name, the entries among themselves (no name both a file and a
+// folder, no entry below a file of the archive: such a clash is the archive's fault), and
+// what already lies on its way under the folder (no link, no file where a folder is
+// needed), is checked before anything is written; the entries go to a staging folder that
+// is moved into place only when every entry was written. A refused or damaged archive gives
+// false with the reason in `error` (when given) and leaves the folder as it was. An entry
+// that unpacks to more bytes than it declares is refused the moment it passes that size;
+// the whole archive may unpack to at most 4 GiB. Progress, when given, grows by 1/n per
+// entry. `stop`, when given, is read between entries and after every written piece of an
+// entry (at most 64 KiB): once set, the extraction gives false with the error "stopped" and
+// leaves the folder as it was. The staged files are synced once, before they move into
+// place. A write refused for lack of room is no damaged archive: the error names the disk
+// ("the disk holding <the folder's parent> is full") and `diskFull`, when given, is set. A
+// failure that lies with the place and not with the archive (no archive file at its path, a
+// folder or file that cannot be made or written, the unpacked folder that cannot move into
+// place, a full disk) sets `placeFailed`, when given: the archive itself may be sound.
+// Never logs: it runs on worker threads.
 bool extractZip(std::atomic<float>* progress, const std::string& archivePath, const std::string& folder,
     std::string* error = nullptr, const std::atomic<bool>* stop = nullptr, bool* diskFull = nullptr,
     bool* placeFailed = nullptr);

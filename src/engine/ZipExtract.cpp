@@ -1,4 +1,5 @@
 // extractZip: unpacking an archive into a folder without ever writing outside it.
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -54,6 +55,60 @@ bool staysInside(const fs::path& base, const fs::path& target) {
         return false;
     const auto first = relative.begin();
     return first != relative.end() && *first != ".." && *first != ".";
+}
+
+// Path order in which everything below a path comes right after it: "/" sorts before every
+// other byte, so "a", "a/b", "a/c", "a-b" (plain byte order would put "a-b" before "a/b").
+bool pathBefore(const std::string& a, const std::string& b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (a[i] == b[i])
+            continue;
+        if (a[i] == '/')
+            return true;
+        if (b[i] == '/')
+            return false;
+        return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    }
+    return a.size() < b.size();
+}
+
+// The archive's own entries clash when one path is both a file and a folder, or an entry lies
+// below a file of the archive: no file system could hold them all, so it is the archive's
+// fault, found from the entry list alone before anything is written. A file named twice is no
+// clash (the later one is kept). False with the clash in `text` when there is one.
+bool entriesFit(const std::vector<PlannedEntry>& plan, std::string& text) {
+    std::vector<const PlannedEntry*> order;
+    order.reserve(plan.size());
+    for (const PlannedEntry& entry : plan)
+        order.push_back(&entry);
+    // Equal paths: files before folders, each kind in the archive's order.
+    std::sort(order.begin(), order.end(), [](const PlannedEntry* x, const PlannedEntry* y) {
+        if (pathBefore(x->relative, y->relative))
+            return true;
+        if (pathBefore(y->relative, x->relative))
+            return false;
+        if (x->isFolder != y->isFolder)
+            return !x->isFolder;
+        return x->index < y->index;
+    });
+    // A file's folder twin or the first entry below it comes right after the file in this order.
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        const PlannedEntry& file = *order[i - 1];
+        const PlannedEntry& next = *order[i];
+        if (file.isFolder)
+            continue;
+        if (next.relative == file.relative && next.isFolder) {
+            text = "archive entries clash: " + file.name + " is a file and " + next.name + " a folder";
+            return false;
+        }
+        if (next.relative.size() > file.relative.size() && next.relative[file.relative.size()] == '/' &&
+            next.relative.compare(0, file.relative.size(), file.relative) == 0) {
+            text = "archive entries clash: " + next.name + " lies below the file " + file.name;
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -136,6 +191,10 @@ bool extractZip(std::atomic<float>* progress, const std::string& archivePath, co
             return refuse(error, "archive unpacks to more than 4 GiB");
         plan.push_back(std::move(entry));
     }
+    // Entries that cannot all be unpacked side by side are the archive's fault, whatever the
+    // file system would say when they are written.
+    if (std::string clash; !entriesFit(plan, clash))
+        return refuse(error, clash);
 
     // Everything is unpacked into a fresh staging folder and moved into place only when
     // every entry was written; any refusal on the way removes the staging folder, so a

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/FileHelpers.h"
 #include "engine/PathSanitizer.h"
@@ -178,6 +179,17 @@ TEST_F(ExtractZipTest, DamagedArchivesGiveFalse) {
 
     std::string flipped = good;
     flipped[40] = static_cast<char>(flipped[40] ^ 0x5A); // inside the first entry's data
+    // Sound archives whose own entries clash (a name ending in "/" is a folder).
+    const auto clashing = [&](const std::vector<std::string>& names) {
+        testsupport::ZipWriter clash;
+        clash.addFile("a.txt", "first");
+        for (const std::string& name : names) {
+            if (name.back() == '/') clash.addFolder(name);
+            else clash.addFile(name, "bytes");
+        }
+        EXPECT_TRUE(clash.save(root + "/clash.zip"));
+        return testsupport::readFile(root + "/clash.zip");
+    };
     const struct {
         const char* label;
         std::string bytes;
@@ -187,6 +199,10 @@ TEST_F(ExtractZipTest, DamagedArchivesGiveFalse) {
         {"cut in half", good.substr(0, good.size() / 2)},
         {"cut before the end record", good.substr(0, good.size() - 10)},
         {"damaged data", flipped},
+        {"a file below a file", clashing({"a", "a/b"})},
+        {"a file where a folder is", clashing({"a/", "a"})},
+        {"a folder where a file is", clashing({"a", "a/"})},
+        {"a file where files are below", clashing({"x/y/z", "x/y"})},
     };
     for (const auto& c : cases) {
         testsupport::writeFile(root + "/bad.zip", c.bytes);
@@ -198,6 +214,9 @@ TEST_F(ExtractZipTest, DamagedArchivesGiveFalse) {
         EXPECT_FALSE(placeFailed) << c.label << ": the archive's own fault";
         EXPECT_FALSE(fs::exists(root + "/out/a.txt")) << c.label;
         EXPECT_FALSE(fs::exists(root + "/out/a.txt.tmp")) << c.label;
+        EXPECT_FALSE(fs::exists(root + "/out")) << c.label;
+        for (const auto& left : fs::directory_iterator(root))
+            EXPECT_NE(left.path().filename().string().rfind(".out", 0), 0u) << c.label << ": " << left.path();
     }
     EXPECT_FALSE(extractZip(nullptr, root + "/missing.zip", root + "/out"));
 }

@@ -797,6 +797,70 @@ TEST_F(ModInstallerTest, AFailureOfTheUnpacksPlaceIsNoDamagedPackage) {
     }
 }
 
+// A package whose own entries clash (one name both a file and a folder, or a file where another
+// entry needs a folder) is damaged, at every try and whatever the disk says, and leaves nothing
+// behind; a sound package that a file put in its place blocks is the place's failure.
+TEST_F(ModInstallerTest, APackageWhoseOwnEntriesClashIsDamagedAtEveryTry) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> entries; // besides "script/installed.txt"; a name ending in "/" is a folder
+        const char* inTheWay;             // a file made at this path of "<id>.staging" once downloaded (or none)
+        ModInstallFailure failure;
+        const char* cause;
+    };
+    const std::vector<Case> cases = {
+        {"a file a and a file a/b", {"a", "a/b"}, nullptr, kInstallFailureUnpack,
+         "the package could not be unpacked: archive entries clash: "},
+        {"a folder a/ and a file a", {"a/", "a"}, nullptr, kInstallFailureUnpack,
+         "the package could not be unpacked: archive entries clash: "},
+        {"a file a and a folder a/", {"a", "a/"}, nullptr, kInstallFailureUnpack,
+         "the package could not be unpacked: archive entries clash: "},
+        {"a file a/b and after it a file a", {"a/b", "a"}, nullptr, kInstallFailureUnpack,
+         "the package could not be unpacked: archive entries clash: "},
+        {"a file in the place where a/b needs a folder", {"a/b"}, "a", kInstallFailureSave,
+         "unpacking the package into "},
+    };
+    startInstaller();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ZipWriter writer;
+        writer.addFile("script/installed.txt", "x");
+        for (const std::string& entry : c.entries) {
+            if (entry.back() == '/') writer.addFolder(entry);
+            else writer.addFile(entry, "the bytes of " + entry);
+        }
+        const std::string folder = testsupport::makeTempFolder("package-");
+        ASSERT_TRUE(writer.save(folder + "/p.zip"));
+        const std::string package = testsupport::readFile(folder + "/p.zip");
+        fs::remove_all(folder);
+        server.setRoutes({{"/pkg/clash.zip", WebRoute(200, package)}});
+        if (c.inTheWay != nullptr)
+            stepAction() = [this, inTheWay = std::string(c.inTheWay)](const std::string& step) {
+                if (step != "ModInstaller::downloaded 7") return;
+                fs::create_directories(base + "/7.staging");
+                testsupport::writeFile(base + "/7.staging/" + inTheWay, "in the way");
+            };
+        const testsupport::FolderSnapshot before = baseWithoutDiscarded();
+        ModInfo& mod = record(7, "pkg/clash.zip", int32_t(package.size()), 2000);
+        // The entry's "Click to retry" queues the same package again: it ends the same way.
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE("attempt " + std::to_string(attempt));
+            install(mod, false);
+            EXPECT_TRUE(mod.error);
+            EXPECT_EQ(mod.installFailure.load(), c.failure);
+            const std::vector<std::string> lines = installer->takeLogLines();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(c.cause), std::string::npos) << lines[0];
+            if (c.failure == kInstallFailureSave) EXPECT_EQ(lines[0].find("damaged"), std::string::npos) << lines[0];
+            EXPECT_FALSE(mod.isInstalled);
+            ASSERT_TRUE(waitForStep("ModInstaller::discarded removed"));
+            EXPECT_EQ(baseWithoutDiscarded(), before);
+            EXPECT_FALSE(fs::exists(base + "/7"));
+        }
+        stepAction() = nullptr;
+    }
+}
+
 // While another running game installs a mod (it holds the mod's lock), this game's start leaves
 // every name of that mod alone and its own attempt at the same mod waits; a killed run's names
 // of another mod, its lock file among them, go at the start.
