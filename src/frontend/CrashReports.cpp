@@ -93,26 +93,38 @@ bool readReport(std::shared_ptr<const platform::FolderHandle> folder, const fs::
     return true;
 }
 
-// "a, b and c": every name.
-std::string nameList(const std::vector<std::string>& names) {
+// The files of the save slot a report holds: every file but its summary and its log.
+std::vector<std::string> slotFilesOf(const CrashReportFolder& report) {
+    std::vector<std::string> slotFiles;
+    for (const std::string& name : report.files)
+        if (name != "report.txt" && name != report.logFile) slotFiles.push_back(name);
+    return slotFiles;
+}
+
+// "a, b and c": the first `mostNamed` names, the others counted ("a, b and 60 more files";
+// "62 files" when none is named).
+std::string nameList(const std::vector<std::string>& names, std::size_t mostNamed) {
+    const std::size_t named = std::min(mostNamed, names.size());
+    std::vector<std::string> parts(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(named));
+    const std::size_t others = names.size() - parts.size();
+    if (others > 0)
+        parts.push_back(std::to_string(others) + (parts.empty() ? "" : " more") + (others == 1 ? " file" : " files"));
     std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
-        text += names[i];
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) text += i + 1 == parts.size() ? " and " : ", ";
+        text += parts[i];
     }
     return text;
 }
 
-// What a report holds, every file named.
-std::string contents(const CrashReportFolder& report) {
-    std::vector<std::string> slotFiles;
-    for (const std::string& name : report.files)
-        if (name != "report.txt" && name != report.logFile) slotFiles.push_back(name);
+// What a report holds: the first `mostNamed` files of its save slot named, the others counted.
+std::string contents(const CrashReportFolder& report, std::size_t mostNamed) {
+    const std::vector<std::string> slotFiles = slotFilesOf(report);
     const bool hasSummary = std::find(report.files.begin(), report.files.end(), "report.txt") != report.files.end();
     std::string text = hasSummary ? "the crash's summary (report.txt)" : "no summary";
     if (!report.logFile.empty()) text += ", the game's log (" + report.logFile + ")";
     if (slotFiles.empty()) text += " and no save slot files";
-    else text += " and the files of the save slot in use (" + nameList(slotFiles) + ")";
+    else text += " and the files of the save slot in use (" + nameList(slotFiles, mostNamed) + ")";
     return text;
 }
 
@@ -128,20 +140,21 @@ std::string hostOf(const std::string& base) {
     return base.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-// The question about the reports that can be sent: every report and every file named.
-std::string boxText(const std::vector<CrashReportFolder>& reports, const std::string& root, const std::string& base,
-                    const std::string& blocker) {
+// The question about the reports that can be sent: every report named, and of each the
+// first `mostFiles` files of its save slot (the others counted).
+std::string boxText(const std::vector<CrashReportFolder>& reports, std::size_t mostFiles, const std::string& root,
+                    const std::string& base, const std::string& blocker) {
     std::string text;
     if (reports.size() == 1) {
         const CrashReportFolder& report = reports.front();
         text = "Tallowfen stopped unexpectedly during an earlier run (" + whenOf(report) +
-               "). A report of it was kept on this computer in " + report.path + ". It holds " + contents(report) +
-               ".\n\n";
+               "). A report of it was kept on this computer in " + report.path + ". It holds " +
+               contents(report, mostFiles) + ".\n\n";
     } else {
         text = "Tallowfen stopped unexpectedly in " + std::to_string(reports.size()) +
                " earlier runs. Reports of them were kept on this computer in " + root + ":\n";
         for (const CrashReportFolder& report : reports)
-            text += "- " + report.name + " (" + whenOf(report) + "): " + contents(report) + ".\n";
+            text += "- " + report.name + " (" + whenOf(report) + "): " + contents(report, mostFiles) + ".\n";
         text += "\n";
     }
     const char* it = reports.size() == 1 ? "it" : "them";
@@ -279,20 +292,52 @@ std::string waitingLine(std::size_t waiting, const char* which) {
            (waiting == 1 ? " waits" : " wait") + " for a later start.)";
 }
 
-// Keeps the oldest of `reports` whose question (`textOf` those, with the line that counts
-// the others) shows whole in the window with its buttons, at least one; answers its text.
-// The others wait for a later start, as those past the box's bounds do.
-template <typename TextOf>
-std::string keepThoseTheWindowShows(View& view, std::vector<CrashReportFolder>& reports, std::size_t waitingBeyond,
-                                    const std::string& yesLabel, const std::string& noLabel, const TextOf& textOf) {
-    std::size_t named = reports.size();
-    std::string text = textOf(named, waitingBeyond);
-    while (named > 1 && !view.questionBoxShowsWhole("Tallowfen crashed", text, yesLabel, noLabel)) {
-        --named;
-        text = textOf(named, waitingBeyond + reports.size() - named);
+// How much of the reports a box names: the first `reports` of them, and of each at most
+// `files` files of its save slot (the others counted).
+struct Naming {
+    std::size_t reports = 0;
+    std::size_t files = kMostCrashReportFiles;
+};
+
+// The box's text, and whether it shows whole in the window with its buttons.
+struct BoxShown {
+    std::string text;
+    bool whole = false;
+};
+
+// Names less of the reports than `naming` does: one report fewer, down to the oldest alone;
+// then, where the box names the files (`namesFiles`), one of that report's files fewer
+// named, down to none (all counted). False when nothing more can be left out.
+bool nameLess(Naming& naming, const std::vector<CrashReportFolder>& reports, bool namesFiles) {
+    if (naming.reports > 1) {
+        --naming.reports;
+        return true;
     }
-    reports.resize(named);
-    return text;
+    if (!namesFiles || reports.empty()) return false;
+    naming.files = std::min(naming.files, slotFilesOf(reports.front()).size());
+    if (naming.files == 0) return false;
+    --naming.files;
+    return true;
+}
+
+// Names of `reports` as much as lets their question (`textOf` a naming and the count of the
+// reports that wait) show whole in the window with its buttons, at least the oldest report:
+// the reports past those named wait for a later start, as those past the box's bounds do,
+// and a report's files past those named are counted. Answers the text, and whether even the
+// least naming still does not show whole (a window too small).
+template <typename TextOf>
+BoxShown keepWhatTheWindowShows(View& view, std::vector<CrashReportFolder>& reports, std::size_t waitingBeyond,
+                                bool namesFiles, const std::string& yesLabel, const std::string& noLabel,
+                                const TextOf& textOf) {
+    Naming naming;
+    naming.reports = reports.size();
+    BoxShown shown;
+    shown.text = textOf(naming, waitingBeyond);
+    while (!(shown.whole = view.questionBoxShowsWhole("Tallowfen crashed", shown.text, yesLabel, noLabel)) &&
+           nameLess(naming, reports, namesFiles))
+        shown.text = textOf(naming, waitingBeyond + reports.size() - naming.reports);
+    reports.resize(naming.reports);
+    return shown;
 }
 
 // The reports that can never be sent: named with the reason (those the window shows, the
@@ -300,11 +345,13 @@ std::string keepThoseTheWindowShows(View& view, std::vector<CrashReportFolder>& 
 // "Delete" button deletes). Answers how many it named; none when the box had no answer.
 std::size_t askAboutUnsendable(View& view, std::vector<CrashReportFolder> unsendable, const std::string& root) {
     GameLog& log = getGameLog();
-    const std::string text = keepThoseTheWindowShows(
-        view, unsendable, 0, "Delete", "Keep", [&](std::size_t named, std::size_t waiting) {
-            const std::vector<CrashReportFolder> shown(unsendable.begin(), unsendable.begin() + static_cast<std::ptrdiff_t>(named));
-            return unsendableText(shown, root) + waitingLine(waiting, " that cannot be sent");
-        });
+    const std::string text = keepWhatTheWindowShows(
+        view, unsendable, 0, /*namesFiles=*/false, "Delete", "Keep",
+        [&](const Naming& naming, std::size_t waiting) {
+            const auto end = unsendable.begin() + static_cast<std::ptrdiff_t>(naming.reports);
+            return unsendableText(std::vector<CrashReportFolder>(unsendable.begin(), end), root) +
+                   waitingLine(waiting, " that cannot be sent");
+        }).text;
     bool answered = false;
     const bool remove = view.questionBox("Tallowfen crashed", text, "Delete", "Keep", &answered,
                                          /*enterAnswersYes=*/false);
@@ -387,13 +434,18 @@ void askAndSend(View& view, std::vector<CrashReportFolder> reports, const std::s
     const std::string base = platform::webServerBase(platform::workingFolder());
     const std::string blocker = whyCrashReportsCannotBeSent(base);
     const std::string yesLabel = blocker.empty() ? "Send" : "Keep for later";
-    const std::string text = keepThoseTheWindowShows(
-        view, reports, waiting, yesLabel, "Don't send", [&](std::size_t named, std::size_t waitingThen) {
-            const std::vector<CrashReportFolder> shown(reports.begin(), reports.begin() + static_cast<std::ptrdiff_t>(named));
-            return boxText(shown, root, base, blocker) + waitingLine(waitingThen, "");
+    const BoxShown box = keepWhatTheWindowShows(
+        view, reports, waiting, /*namesFiles=*/true, yesLabel, "Don't send",
+        [&](const Naming& naming, std::size_t waitingThen) {
+            const auto end = reports.begin() + static_cast<std::ptrdiff_t>(naming.reports);
+            return boxText(std::vector<CrashReportFolder>(reports.begin(), end), naming.files, root, base, blocker) +
+                   waitingLine(waitingThen, "");
         });
     bool answered = false;
-    const bool yes = view.questionBox("Tallowfen crashed", text, yesLabel, "Don't send", &answered);
+    // Enter answers "Send" only to a question the window shows whole; in a window too small
+    // for it only the button sends.
+    const bool yes = view.questionBox("Tallowfen crashed", box.text, yesLabel, "Don't send", &answered,
+                                      /*enterAnswersYes=*/box.whole);
     view.clearKeys();
     view.clearMouseButtons();
     if (!answered) {

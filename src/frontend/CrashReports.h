@@ -2,7 +2,8 @@
 // Crash reports with the player's consent. The crash hook (platform/CrashHook.h) leaves each
 // report in a folder of its own under "<documents>/Tallowfen/crash_reports/". At the next
 // start, before the launcher, `offerCrashReports` shows the reports not yet decided on in
-// one box that names every report and every file it would send, "Send" and "Don't send".
+// one box that names each report and the files it would send (as many as the window shows
+// whole with the question, the others counted), "Send" and "Don't send".
 // "Send" posts each report as one multipart form to the web server's error-report path
 // ("tallowfen_data/error2/") through the HTTP layer, on a worker, while the window shows
 // "Sending..." and keeps pumping; Esc or closing the window cancels it. Only an https
@@ -53,8 +54,8 @@ struct CrashReportFolder {
 extern const char* const kCrashReportDecisionFile;
 // A start offers at most this many reports, the oldest first; the rest wait their turn.
 constexpr std::size_t kMostOfferedCrashReports = 20;
-// The box names every file it would send, and names at most this many in all (a report
-// that alone holds more can never be sent); reports past that wait for a later start.
+// The box tells of every file it would send, at most this many in all (a report that alone
+// holds more can never be sent); reports past that wait for a later start.
 constexpr std::size_t kMostNamedCrashReportFiles = 64;
 constexpr std::size_t kMostCrashReportFiles = kMostNamedCrashReportFiles;
 // A report larger than this (its files together) can never be sent.

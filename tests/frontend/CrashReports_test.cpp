@@ -812,6 +812,132 @@ TEST_F(CrashReportsTest, EachBoxShowsWholeHoweverManyReportsWait) {
     EXPECT_EQ(undecidedCrashReports(reports_).size(), kMostOfferedCrashReports - named);
 }
 
+// A report whose save slot held many files, alone or the oldest of 20 such: its box names
+// the first of the slot's files and counts the others, so the question, the host it names
+// and both buttons show whole in the 1280 x 720 window at the usual and the largest text
+// size (the layout check). The files named are the report's first; Enter, the box's default,
+// answers "Send" to the question shown, and every file of the report is sent all the same.
+TEST_F(CrashReportsTest, AReportOfManyFilesShowsItsQuestionWholeAndSendsEveryFile) {
+    std::string host = server.base().substr(server.base().find("://") + 3);
+    host = host.substr(0, host.find('/'));
+    const std::string question = "Send it to Tallowfen's makers (" + host +
+                                 ") to help them mend the fault? Nothing is sent unless you choose \"Send\".";
+    // The player's file and 61 maps with the long names a mod may give them, longer than the
+    // report's folder, so the box is as wide as one and names one a line: with the summary
+    // and the log, as many files as a report can send.
+    std::map<std::string, std::string> slot = {{kSlotFile, kSlotBytes}};
+    for (int i = 0; i < 61; ++i)
+        slot["the_old_causeway_over_the_drowned_reeds_where_the_lantern_men_walk_at_night_" + std::to_string(10 + i) +
+             ".map"] = "map " + std::to_string(i);
+    ASSERT_EQ(slot.size() + 2, kMostCrashReportFiles);
+    std::vector<std::string> slotNames;
+    for (const auto& [name, bytes] : slot) slotNames.push_back(name);
+    const std::string opening = "the files of the save slot in use (";
+
+    struct Case {
+        const char* name;
+        int reports;
+        double textSize;
+    };
+    const Case cases[] = {
+        {"one report", 1, 0.5},
+        {"20 reports", 20, 0.5},
+        {"one report, the largest text", 1, 1.0},
+        {"20 reports, the largest text", 20, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(reports_);
+        std::vector<std::string> folders;
+        for (int i = 0; i < c.reports; ++i)
+            folders.push_back(makeReport("2026_3_9 7_5_" + std::to_string(10 + i), 100 - i, slot));
+        getOptions().fontScale = c.textSize;
+        view->loadFonts();
+        const std::size_t before = reportRequests().size();
+        std::vector<std::string> named;
+        std::size_t counted = 0;
+        idle();
+        check([&] {
+            EXPECT_TRUE(drewBoxContaining("Tallowfen stopped unexpectedly during an earlier run (2026_3_9 7_5_10, "
+                                          "SIGSEGV)."));
+            EXPECT_TRUE(drewBoxContaining(question));
+            EXPECT_TRUE(shows("Send"));
+            EXPECT_TRUE(shows("Don't send"));
+            EXPECT_EQ(layoutFaultsOfLastFrame(), "");
+            for (const View::ClickRegion& r : view->lastFrameClickRegions())
+                EXPECT_TRUE(r.x1 >= 0 && r.y1 >= 0 && r.x2 <= 1280 && r.y2 <= 720) << r.label << " lies outside";
+            if (c.reports > 1)
+                EXPECT_TRUE(drewBoxContaining(question + "\n(" + std::to_string(c.reports - 1) +
+                                              " more reports wait for a later start.)"));
+            // The slot's files as the box tells of them: "a, b and 59 more files".
+            for (const std::string& t : texts) {
+                const std::size_t from = t.find(opening);
+                if (t.find(question) == std::string::npos || from == std::string::npos) continue;
+                std::string list = t.substr(from + opening.size());
+                list = list.substr(0, list.find(')'));
+                const std::size_t more = list.rfind(" more files");
+                EXPECT_NE(more, std::string::npos) << list;
+                if (more == std::string::npos) continue;
+                const std::size_t number = list.rfind(' ', more - 1) + 1;
+                counted = std::stoul(list.substr(number, more - number));
+                list = list.substr(0, number - std::string(" and ").size());
+                for (std::size_t at = 0; at < list.size();) {
+                    const std::size_t end = list.find(", ", at);
+                    named.push_back(list.substr(at, end == std::string::npos ? std::string::npos : end - at));
+                    at = end == std::string::npos ? list.size() : end + 2;
+                }
+            }
+        });
+        key(keys::kEnter);
+        answerAndRun();
+
+        // The first files named, the others counted.
+        EXPECT_GE(named.size(), 1u);
+        EXPECT_EQ(named.size() + counted, slotNames.size());
+        const auto firstNames = slotNames.begin() + static_cast<std::ptrdiff_t>(named.size());
+        EXPECT_EQ(named, std::vector<std::string>(slotNames.begin(), firstNames));
+        // Every file of the report shown went, none of the others'.
+        const std::vector<testsupport::WebRequest> sent = reportRequests();
+        ASSERT_EQ(sent.size(), before + 1);
+        const std::map<std::string, std::string> files = filesOf(sent.back());
+        EXPECT_EQ(files.size(), kMostCrashReportFiles);
+        for (const auto& [name, bytes] : slot)
+            EXPECT_EQ(files.count(name) ? files.at(name) : std::string("(not sent)"), bytes) << name;
+        EXPECT_EQ(files.count(kLog), 1u);
+        EXPECT_EQ(files.count("report.txt"), 1u);
+        EXPECT_EQ(fieldOf(sent.back(), "report"), "2026_3_9 7_5_10");
+        for (std::size_t i = 0; i < folders.size(); ++i) EXPECT_EQ(decisionOf(folders[i]), i == 0 ? "sent\n" : "none");
+    }
+}
+
+// Enter answers "Send" only to a question the window shows whole: in a window too small for
+// even the least of the box, Enter answers as Esc does and nothing is sent; in the window the
+// game is laid out for it sends.
+TEST_F(CrashReportsTest, EnterSendsOnlyAQuestionTheWindowShowsWhole) {
+    struct Case {
+        int width, height;
+        bool sent;
+    };
+    for (const Case c : {Case{400, 60, false}, Case{1280, 720, true}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        fs::remove_all(reports_);
+        const std::string folder = makeReport("2026_3_9 7_5_30", 1, {{kSlotFile, kSlotBytes}, {kMapFile, kMapBytes}});
+        view->setScreenSizeForTests(c.width, c.height);
+        view->loadFonts();
+        const std::size_t before = reportRequests().size();
+        idle();
+        check([&] {
+            EXPECT_TRUE(shows("Send"));
+            // The least the box names: the oldest report, its slot's files counted.
+            EXPECT_EQ(drewBoxContaining("the files of the save slot in use (2 files)"), !c.sent);
+        });
+        key(keys::kEnter);
+        answerAndRun();
+        EXPECT_EQ(reportRequests().size(), before + (c.sent ? 1 : 0));
+        EXPECT_EQ(decisionOf(folder), c.sent ? "sent\n" : "declined\n");
+    }
+}
+
 TEST(CrashReportAddress, OnlyHttpsOrTheLoopbackHostItselfTakesReports) {
     for (const char* yes : {"https://tallowfen.example/", "HTTPS://host:8443/x", "http://127.0.0.1:8000/",
                             "http://localhost/", "http://[::1]:99/"})
