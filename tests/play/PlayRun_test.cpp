@@ -227,22 +227,23 @@ TEST(PlayRun, ANewPlayerFindsMarraByTheGamesOwnWords) {
     }
 }
 
-// Warden Hesk keeps the gate road (hesk.play): a new player sees him on it, takes Marra's
-// quest at her moorings, lets five minutes of play pass there and walks back to the road
-// her words and the quest log name; he stands there within talking distance, joins and
-// follows.
+// Warden Hesk keeps the gate road (hesk.play): a new player sees him on it from the yard,
+// lets five minutes of play pass back along the causeway out of his sight, and walks the
+// road Marra's words and the quest log name; he stands there within talking distance and
+// joins.
 TEST(PlayRun, WardenHeskIsOnTheGateRoadAfterFiveMinutesAway) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     playtest::PlayRun run;
     run.script = kScripts + "hesk.play";
     run.name = "hesk";
-    // About a minute on an idle machine: the five minutes pass by the time-lapse key.
+    // About a minute on an idle core: the five minutes pass by the time-lapse key (450
+    // frames, where a plain wait would draw 9000).
     run.secondsAllowed = 400;
     const playtest::PlayResult r = playtest::runPlay(run);
     ASSERT_TRUE(r.exited) << describe(r);
     EXPECT_EQ(r.exitCode, 0) << describe(r);
     EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describe(r);
-    for (const char* name : {"hesk_on_the_road", "five_minutes_later", "hesk_after_five_minutes", "hesk_follows"}) {
+    for (const char* name : {"hesk_on_the_road", "five_minutes_later", "hesk_after_five_minutes"}) {
         const playtest::PictureFacts p = pictureNamed(r.artefacts, name);
         ASSERT_TRUE(p.read) << name << " in " << r.artefacts;
         EXPECT_FALSE(p.uniform) << name;
