@@ -1,7 +1,7 @@
 // The real program played from scripts under the play driver: the road of a new game
 // (road.play), the demo world played for a while (world.play), Marra's quest played to its
 // end by a new character (quest.play), Marra found by the game's own words (newcomer.play),
-// a new user's first start
+// Warden Hesk still on the gate road after five minutes away (hesk.play), a new user's first start
 // through to the editor (editor.play), the feedback form against the loopback web server
 // (feedback.play), a first start
 // without options, and the driver's own failure paths. Each run keeps its pictures and logs
@@ -221,6 +221,29 @@ TEST(PlayRun, ANewPlayerFindsMarraByTheGamesOwnWords) {
     EXPECT_EQ(r.exitCode, 0) << describe(r);
     EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describe(r);
     for (const char* name : {"notice", "pell_points", "signpost", "marra_asks", "quest_log"}) {
+        const playtest::PictureFacts p = pictureNamed(r.artefacts, name);
+        ASSERT_TRUE(p.read) << name << " in " << r.artefacts;
+        EXPECT_FALSE(p.uniform) << name;
+    }
+}
+
+// Warden Hesk keeps the gate road (hesk.play): a new player sees him on it from the yard,
+// lets five minutes of play pass back along the causeway out of his sight, and walks the
+// road Marra's words and the quest log name; he stands there within talking distance and
+// joins.
+TEST(PlayRun, WardenHeskIsOnTheGateRoadAfterFiveMinutesAway) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    playtest::PlayRun run;
+    run.script = kScripts + "hesk.play";
+    run.name = "hesk";
+    // About a minute on an idle core: the five minutes pass by the time-lapse key (450
+    // frames, where a plain wait would draw 9000).
+    run.secondsAllowed = 400;
+    const playtest::PlayResult r = playtest::runPlay(run);
+    ASSERT_TRUE(r.exited) << describe(r);
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describe(r);
+    for (const char* name : {"hesk_on_the_road", "five_minutes_later", "hesk_after_five_minutes"}) {
         const playtest::PictureFacts p = pictureNamed(r.artefacts, name);
         ASSERT_TRUE(p.read) << name << " in " << r.artefacts;
         EXPECT_FALSE(p.uniform) << name;

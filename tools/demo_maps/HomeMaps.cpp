@@ -9,8 +9,8 @@
 //   the gravel track that leaves the causeway west of him, south-west down the bank to the
 //   mooring posts. A signpost stands where the track leaves the causeway, and the wardens'
 //   notice says the same on its first page.
-// - Marra and Tobin rest at their places between visitors (their races' idle), so a player
-//   who comes back late still finds them.
+// - Marra, Tobin and Warden Hesk rest at their places between visitors (their races' idle),
+//   so a player who comes back late still finds them; Hesk on the gate road until he joins.
 // - Tobin the Chandler trades from his pack (a Reed Bow and arrows among it) and from the goods on his table (his own
 //   items on the ground), and has coin enough to buy what a Bog Hound drops. He is a
 //   Fenfolk Trader: he rests at his stall and keeps out of fights, so he stays there.
