@@ -398,7 +398,11 @@ float entryPicture(ModScreen& screen, View& view, const Layout& l, const ModInfo
     if (standIn) picture = standIn;
     const float pw = view.getImageWidth(picture) * l.scale, ph = view.getImageHeight(picture) * l.scale;
     const float pictureLeft = box.right - l.dx(4.0f) - pw;
-    view.drawImage(pictureLeft, (box.top + box.bottom - ph) / 2, picture, false, l.scale, 0.0f);
+    {
+        // Shown for what it shows: the layout check holds every text of the page off it.
+        DrawRoleScope shown(view, GuiDrawRole::Picture);
+        view.drawImage(pictureLeft, (box.top + box.bottom - ph) / 2, picture, false, l.scale, 0.0f);
+    }
     if (standIn) standIn->release();
     return pictureLeft;
 }
