@@ -692,6 +692,15 @@ protected:
             if (item.command.kind == GuiDrawKind::Text && item.command.text == text) return item.command.outlineColor;
         return 0;
     }
+    // The texts drawn in the colour, in drawing order, joined by blanks (a state line in its
+    // rows).
+    std::string textsIn(uint32_t colour) const {
+        std::string joined;
+        for (const guilayout::FrameItem& item : view->lastFrameDrawList())
+            if (item.command.kind == GuiDrawKind::Text && item.command.outlineColor == colour)
+                joined += (joined.empty() ? "" : " ") + item.command.text;
+        return joined;
+    }
     int32_t lastId = 100;
 };
 
@@ -798,7 +807,7 @@ TEST_F(BrowserTest, AFailedUpdateSaysItFailed) {
     idle();
     click("Recently Updated");
     check([this] {
-        EXPECT_EQ(colourOf("Update Error: the old version could not be replaced. Click to Play"), 0xFFFFAAAAu);
+        EXPECT_EQ(textsIn(0xFFFFAAAAu), "Update Error: the old version could not be replaced. Click to Play");
         EXPECT_FALSE(drew("Installed, Click to Play"));
         EXPECT_EQ(std::count(regions.begin(), regions.end(), std::string("Update this mod!")), 1);
     });
