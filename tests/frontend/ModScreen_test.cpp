@@ -1336,6 +1336,41 @@ TEST_F(BrowserTest, AShortNameBesideAWidePictureStaysWholeAndItsDateMovesToTheSt
     EXPECT_TRUE(run());
 }
 
+// Every failure's line, of a failed update and of a failed installation, beside the
+// 240-pixel picture: its rows keep to the text column, clear of the picture, the date and the
+// name (the layout check), and they hold the whole line, what a click does on the last row.
+TEST_F(BrowserTest, EveryFailuresLineKeepsToTheTextColumnBesideAWidePicture) {
+    const ModInstallFailure failures[] = {kInstallFailureRecord, kInstallFailureDownload, kInstallFailureSave,
+                                          kInstallFailureUnpack, kInstallFailureNotAMod, kInstallFailureReplace,
+                                          kInstallFailureDiskFull, kInstallFailureNone};
+    for (const bool update : {true, false}) {
+        for (const ModInstallFailure failure : failures) {
+            SCOPED_TRACE(std::string(update ? "update" : "installation") + ", failure " + std::to_string(failure));
+            makeLauncher();
+            ModInfo* mod = add({"Mended Weir", 1700000000, 0, 0, update, 0});
+            mod->installedDate = update ? 1600000000 : 0;
+            mod->error = true;
+            mod->installFailure = failure;
+            std::filesystem::create_directories(root_ + "/images");
+            mod->picturePath = root_ + "/images/" + std::to_string(mod->id) + ".jpg";
+            testsupport::writeFile(mod->picturePath, testsupport::halvesJpeg(240, 120, {150, 150, 160}, {40, 160, 50}));
+            idle();
+            click("Recently Updated");
+            for (int i = 0; i < 3; ++i) check([this] { waitForPictures(); });
+            check([this, update] {
+                EXPECT_EQ(layoutFaultsOfLastFrame(), "");
+                const std::string line = textsIn(0xFFFFAAAAu);
+                EXPECT_EQ(line.rfind(update ? "Update Error: " : "Installation Error: ", 0), 0u) << line;
+                const std::string action = update ? " Click to Play" : " Click to retry.";
+                ASSERT_GE(line.size(), action.size()) << line;
+                EXPECT_EQ(line.substr(line.size() - action.size()), action) << line;
+                EXPECT_EQ(line.find("..."), std::string::npos) << line;
+            });
+            EXPECT_TRUE(run());
+        }
+    }
+}
+
 // All Mods with news, a featured mod and more mods than the window holds, scrolled by the
 // Down key from its top to its end: at every frame the page passes the layout check (of an
 // entry or news the scroll has moved partly out of the window only the lines wholly inside
