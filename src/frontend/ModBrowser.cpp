@@ -398,57 +398,135 @@ float entryPicture(ModScreen& screen, View& view, const Layout& l, const ModInfo
     if (standIn) picture = standIn;
     const float pw = view.getImageWidth(picture) * l.scale, ph = view.getImageHeight(picture) * l.scale;
     const float pictureLeft = box.right - l.dx(4.0f) - pw;
-    view.drawImage(pictureLeft, (box.top + box.bottom - ph) / 2, picture, false, l.scale, 0.0f);
+    {
+        // Shown for what it shows: the layout check holds every text of the page off it.
+        DrawRoleScope shown(view, GuiDrawRole::Picture);
+        view.drawImage(pictureLeft, (box.top + box.bottom - ph) / 2, picture, false, l.scale, 0.0f);
+    }
     if (standIn) standIn->release();
     return pictureLeft;
 }
 
-// The name, the date, the description and the state line left of the picture.
+// The state line's rows, at most `most`, in a column `width` wide whose last row leaves room
+// for what stands at its right end (`lastWidth`), top row first: the whole line where it
+// fits in one row; else broken after its last sentence (what happened, then what a click
+// does) where the two halves fit two rows; else wrapped at its words, the last row's tail
+// put in a row of its own where it needs the room. Where that takes more rows, what a click
+// does keeps the last row and what happened is shortened with "..." before it. `whole`
+// tells that no row was shortened (the log keeps a failure's whole cause).
+struct StateRows {
+    std::vector<std::string> rows;
+    bool whole = true;
+};
+
+StateRows stateRows(View& view, const std::string& text, float width, float lastWidth, std::size_t most) {
+    const auto fits = [&](const std::string& row, float within) {
+        return view.getTextWidth(row, launcher::kSmallFont) <= within;
+    };
+    if (fits(text, lastWidth)) return {{text}, true};
+    const std::size_t sentence = text.rfind(". ");
+    const std::string head = sentence == std::string::npos ? text : text.substr(0, sentence + 1);
+    const std::string tail = sentence == std::string::npos ? std::string() : text.substr(sentence + 2);
+    if (most >= 2 && !tail.empty() && fits(head, width) && fits(tail, lastWidth)) return {{head, tail}, true};
+    StateRows wrapped;
+    std::string row;
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t space = std::min(text.find(' ', at), text.size());
+        const std::string word = text.substr(at, space - at);
+        const std::string longer = row.empty() ? word : row + " " + word;
+        if (row.empty() || fits(longer, width)) {
+            row = longer;
+        } else {
+            wrapped.rows.push_back(row);
+            row = word;
+        }
+        at = space + 1;
+    }
+    wrapped.rows.push_back(row);
+    const std::string last = wrapped.rows.back();
+    if (!fits(last, lastWidth)) {
+        for (std::size_t space = last.find(' '); space != std::string::npos; space = last.find(' ', space + 1)) {
+            if (!fits(last.substr(space + 1), lastWidth)) continue;
+            wrapped.rows.back() = last.substr(0, space);
+            wrapped.rows.push_back(last.substr(space + 1));
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < wrapped.rows.size(); ++i)
+        wrapped.whole = wrapped.whole && fits(wrapped.rows[i], i + 1 < wrapped.rows.size() ? width : lastWidth);
+    if (wrapped.whole && wrapped.rows.size() <= most) return wrapped;
+    if (most < 2 || tail.empty()) return {{view.fitText(text, launcher::kSmallFont, lastWidth)}, false};
+    StateRows shortened = stateRows(view, head, width, width, most - 1);
+    shortened.rows.push_back(view.fitText(tail, launcher::kSmallFont, lastWidth));
+    shortened.whole = shortened.whole && fits(tail, lastWidth);
+    return shortened;
+}
+
+// The name, the date, the description and the state line left of the picture, all inside
+// the text column that ends 13 pixels short of the picture.
 void entryTexts(ModScreen& screen, View& view, const Layout& l, const ModInfo& mod, const EntryBox& box,
                 float pictureLeft) {
     // The name stops short of the date (or the picture). Where the date would cut the name,
-    // the date moves to the right end of the state line (when both fit there), so a wide
-    // picture leaves the name whole; a name too long even then is cut.
+    // the date moves to the right end of the state line's last row (when the state line
+    // stays whole beside it), so a wide picture leaves the name whole; a name too long even
+    // then is cut. The state line runs up from the bottom in as many rows as it takes: two,
+    // or three where the description still fits above them; the description ends above it.
     const float nameLeft = box.bodyLeft + l.dx(40.0f);
     const float textRight = pictureLeft - l.dx(13.0f);
     const bool nameShown = inWindow(box.top + l.dy(3.0f), box.top + l.dy(4.0f) + view.getFontHeight(kDisplayFont));
-    // The state line ends above the next entry's type icon, which rises into the gap
-    // between the entries.
-    const float stateTop = box.bottom - l.dy(kIconRise - kEntryGap) - l.py(1.0f) - view.getFontHeight(launcher::kSmallFont);
-    const bool stateShown = inWindow(stateTop, stateTop + view.getFontHeight(launcher::kSmallFont));
+    // Below the name where our face's name line is taller than its 29 pixels.
+    const float descTop =
+        std::max(box.top + l.dy(32.0f), box.top + l.dy(3.0f) + view.getFontHeight(kDisplayFont) + l.py(2.0f));
+    const float descLeft = box.bodyLeft + l.dx(15.0f), descRight = pictureLeft - l.dx(25.0f);
+    // The state line's last row ends above the next entry's type icon, which rises into the
+    // gap between the entries.
+    const float rowHeight = view.getFontHeight(launcher::kSmallFont);
+    const float stateTop = box.bottom - l.dy(kIconRise - kEntryGap) - l.py(1.0f) - rowHeight;
+    const float descBottom =
+        descTop + (mod.isOwnMod || mod.description.empty()
+                       ? view.getFontHeight(kBodyFont)
+                       : view.getTextHeight(mod.description, kBodyFont, descRight - descLeft));
+    const std::size_t most = descBottom <= stateTop - 2.0f * rowHeight ? 3 : 2;
     const auto [text, colour] = stateLine(mod, mod.installing && screen.installer && screen.installer->waitsOffline(&mod));
     const float stateLeft = box.bodyLeft + l.dx(15.0f);
+    StateRows state = stateRows(view, text, textRight - stateLeft, textRight - stateLeft, most);
     float nameRight = textRight;
     if (mod.date >= 1) {
         const std::string date = dateText(mod);
         const float dateLeft = textRight - view.getTextWidth(date, kBodyFont);
         const bool nameFitsBeside = view.getTextWidth(mod.name, kDisplayFont) <= dateLeft - l.dx(10.0f) - nameLeft;
-        const bool fitsOnStateLine = stateLeft + view.getTextWidth(text, launcher::kSmallFont) + l.dx(10.0f) <= dateLeft;
-        if (nameFitsBeside || !fitsOnStateLine) {
+        const float stateDateLeft = textRight - view.getTextWidth(date, launcher::kSmallFont);
+        StateRows beside;
+        if (!nameFitsBeside)
+            beside = stateRows(view, text, textRight - stateLeft, stateDateLeft - l.dx(10.0f) - stateLeft, most);
+        if (nameFitsBeside || !beside.whole) {
             if (nameShown)
                 view.drawText(dateLeft, box.top + l.dy(4.0f), date, kBodyFont, false, false, launcher::kTextColour, 0);
             nameRight = dateLeft - l.dx(10.0f);
-        } else if (stateShown) {
-            const float stateDateLeft = textRight - view.getTextWidth(date, launcher::kSmallFont);
-            view.drawText(stateDateLeft, stateTop, date, launcher::kSmallFont, false, false, launcher::kTextColour, 0);
+        } else {
+            state = std::move(beside);
+            if (inWindow(stateTop, stateTop + rowHeight))
+                view.drawText(stateDateLeft, stateTop, date, launcher::kSmallFont, false, false, launcher::kTextColour,
+                              0);
         }
     }
     if (nameShown)
         view.drawText(nameLeft, box.top + l.dy(3.0f), view.fitText(mod.name, kDisplayFont, nameRight - nameLeft),
                       kDisplayFont, false, false, launcher::kTextColour, 0);
-    // Below the name where our face's name line is taller than its 29 pixels.
-    const float descTop =
-        std::max(box.top + l.dy(32.0f), box.top + l.dy(3.0f) + view.getFontHeight(kDisplayFont) + l.py(2.0f));
+    const float stateRowsTop = stateTop - rowHeight * float(state.rows.size() - 1);
     // An own mod's description is its folder: one long word that no wrapping breaks, so
     // it is shortened to the line it has.
-    const float descLeft = box.bodyLeft + l.dx(15.0f), descRight = pictureLeft - l.dx(25.0f);
     if (mod.isOwnMod && inWindow(descTop, descTop + view.getFontHeight(kBodyFont)))
         view.drawText(descLeft, descTop, view.fitText(mod.description, kBodyFont, descRight - descLeft), kBodyFont, false,
                       false, launcher::kQuietTextColour, 0);
-    else if (!mod.isOwnMod && inWindow(descTop, stateTop))
-        view.drawTextBox(descLeft, descTop, descRight, stateTop, mod.description, kBodyFont,
+    else if (!mod.isOwnMod && inWindow(descTop, stateRowsTop))
+        view.drawTextBox(descLeft, descTop, descRight, stateRowsTop, mod.description, kBodyFont,
                          launcher::kQuietTextColour);
-    if (stateShown) view.drawText(stateLeft, stateTop, text, launcher::kSmallFont, false, false, colour, 0);
+    for (std::size_t i = 0; i < state.rows.size(); ++i) {
+        const float rowTop = stateRowsTop + rowHeight * float(i);
+        if (inWindow(rowTop, rowTop + rowHeight))
+            view.drawText(stateLeft, rowTop, state.rows[i], launcher::kSmallFont, false, false, colour, 0);
+    }
 }
 
 // The entry's frame (outlined gold when installed, blue while installing, white under the

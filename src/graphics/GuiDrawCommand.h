@@ -24,9 +24,10 @@ enum class GuiDrawKind : int {
 // the screen, z 0.
 // Why a command lies where it may meet other texts, for the layout check
 // (GuiLayoutCheck.h): a page's own drawing, a shadow under its own text, a tooltip over
-// the page, or a message or notice on the page that no window may be opened over (the
-// corner's quest notice and messages).
-enum class GuiDrawRole : uint8_t { Page = 0, Shadow = 1, Tooltip = 2, Message = 3 };
+// the page, a message or notice on the page that no window may be opened over (the
+// corner's quest notice and messages), or a picture shown for what it shows, that no text
+// of its page lies on (a mod's picture in the browser's list).
+enum class GuiDrawRole : uint8_t { Page = 0, Shadow = 1, Tooltip = 2, Message = 3, Picture = 4 };
 
 struct GuiVertex {
     float x = 0.0f, y = 0.0f, z = 0.0f;

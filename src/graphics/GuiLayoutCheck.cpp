@@ -160,7 +160,8 @@ int sheetOf(GuiDrawRole role) {
     case GuiDrawRole::Shadow: return 1;
     case GuiDrawRole::Tooltip: return 2;
     case GuiDrawRole::Page:
-    case GuiDrawRole::Message: break;
+    case GuiDrawRole::Message:
+    case GuiDrawRole::Picture: break;
     }
     return 0;
 }
@@ -566,6 +567,21 @@ public:
         }
     }
 
+    // A picture shown for what it shows (GuiDrawRole::Picture) holds no text of its layer
+    // and sheet on any part of it: a text drawn after it over it (unless a panel or picture
+    // drawn between them hides it there, a window opened over the page) or under it.
+    void checkOverShownPicture() {
+        for (size_t i = 0; i < frame_.items.size(); ++i) {
+            const FrameItem& other = frame_.items[i];
+            const Shape& s = drawn_.shapes[i];
+            if (i == item.index || other.command.role != GuiDrawRole::Picture || !s.present || !s.isPicture) continue;
+            if (other.layer != entry.layer || sheetOf(c.role) != 0 || !overlaps(s.rect, zone_)) continue;
+            if (i < item.index && hiddenBetween(i)) continue;
+            report(FaultKind::OverPicture, describeShape(s));
+            return;
+        }
+    }
+
     // A message or notice is never under a window opened later, in its layer or a higher
     // one, in part or whole; only a see-through veil over all of it (a darkened screen)
     // and a tooltip may lie over it.
@@ -765,6 +781,7 @@ std::string Fault::describe() const {
     case FaultKind::RuleThrough: what = "line through"; break;
     case FaultKind::TooltipOver: what = "tooltip over what it keeps clear of"; break;
     case FaultKind::OverIcon: what = "over an icon or button"; break;
+    case FaultKind::OverPicture: what = "over a shown picture"; break;
     }
     std::string line = what + ": \"" + shortText(text) + "\" " + describeRect(rect);
     if (kind == FaultKind::Overprint) {
@@ -828,6 +845,7 @@ std::vector<Fault> checkFrame(const Frame& frame, const TextMeasure& measure) {
         const Shape* under = judge.checkPanel();
         if (!judge.checkCoveredByControl()) judge.checkMessageUnderWindow();
         judge.checkOverIcon();
+        judge.checkOverShownPicture();
         const bool underTooltip = judge.checkUnderTooltip();
         judge.checkOverprint();
         const bool ruled = judge.checkDrawnLines();

@@ -19,6 +19,10 @@
 //     frame that holds all the letters too is part of that control (a number on a button
 //     over the corner of its icon); an icon a panel or picture drawn between them hides is
 //     not seen;
+//   - over a shown picture: its letters lie on part of a picture shown for what it shows
+//     (GuiDrawRole::Picture, a mod's picture in the browser), of any size, drawn before or
+//     after it in its layer; a panel or picture drawn between the picture and the text that
+//     hides the picture there (a window opened over the page) lets it be;
 //   - overprint: it overlaps another text of the same layer;
 //   - line through: a line, rule or border runs through or under its glyphs (the rows of its
 //     line box between the leading above its capitals and below its descenders): a drawn
@@ -92,7 +96,7 @@ struct Frame {
 using TextMeasure = std::function<TextExtent(const GuiDrawCommand&)>;
 
 enum class FaultKind {
-    OutsideWindow, CutByBox, PastPanel, Covered, Overprint, LowContrast, RuleThrough, TooltipOver, OverIcon
+    OutsideWindow, CutByBox, PastPanel, Covered, Overprint, LowContrast, RuleThrough, TooltipOver, OverIcon, OverPicture
 };
 
 struct Fault {

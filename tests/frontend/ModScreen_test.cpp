@@ -692,6 +692,15 @@ protected:
             if (item.command.kind == GuiDrawKind::Text && item.command.text == text) return item.command.outlineColor;
         return 0;
     }
+    // The texts drawn in the colour, in drawing order, joined by blanks (a state line in its
+    // rows).
+    std::string textsIn(uint32_t colour) const {
+        std::string joined;
+        for (const guilayout::FrameItem& item : view->lastFrameDrawList())
+            if (item.command.kind == GuiDrawKind::Text && item.command.outlineColor == colour)
+                joined += (joined.empty() ? "" : " ") + item.command.text;
+        return joined;
+    }
     int32_t lastId = 100;
 };
 
@@ -798,7 +807,7 @@ TEST_F(BrowserTest, AFailedUpdateSaysItFailed) {
     idle();
     click("Recently Updated");
     check([this] {
-        EXPECT_EQ(colourOf("Update Error: the old version could not be replaced. Click to Play"), 0xFFFFAAAAu);
+        EXPECT_EQ(textsIn(0xFFFFAAAAu), "Update Error: the old version could not be replaced. Click to Play");
         EXPECT_FALSE(drew("Installed, Click to Play"));
         EXPECT_EQ(std::count(regions.begin(), regions.end(), std::string("Update this mod!")), 1);
     });
@@ -1325,6 +1334,41 @@ TEST_F(BrowserTest, AShortNameBesideAWidePictureStaysWholeAndItsDateMovesToTheSt
         EXPECT_EQ(layoutFaultsOfLastFrame(), "");
     });
     EXPECT_TRUE(run());
+}
+
+// Every failure's line, of a failed update and of a failed installation, beside the
+// 240-pixel picture: its rows keep to the text column, clear of the picture, the date and the
+// name (the layout check), and they hold the whole line, what a click does on the last row.
+TEST_F(BrowserTest, EveryFailuresLineKeepsToTheTextColumnBesideAWidePicture) {
+    const ModInstallFailure failures[] = {kInstallFailureRecord, kInstallFailureDownload, kInstallFailureSave,
+                                          kInstallFailureUnpack, kInstallFailureNotAMod, kInstallFailureReplace,
+                                          kInstallFailureDiskFull, kInstallFailureNone};
+    for (const bool update : {true, false}) {
+        for (const ModInstallFailure failure : failures) {
+            SCOPED_TRACE(std::string(update ? "update" : "installation") + ", failure " + std::to_string(failure));
+            makeLauncher();
+            ModInfo* mod = add({"Mended Weir", 1700000000, 0, 0, update, 0});
+            mod->installedDate = update ? 1600000000 : 0;
+            mod->error = true;
+            mod->installFailure = failure;
+            std::filesystem::create_directories(root_ + "/images");
+            mod->picturePath = root_ + "/images/" + std::to_string(mod->id) + ".jpg";
+            testsupport::writeFile(mod->picturePath, testsupport::halvesJpeg(240, 120, {150, 150, 160}, {40, 160, 50}));
+            idle();
+            click("Recently Updated");
+            for (int i = 0; i < 3; ++i) check([this] { waitForPictures(); });
+            check([this, update] {
+                EXPECT_EQ(layoutFaultsOfLastFrame(), "");
+                const std::string line = textsIn(0xFFFFAAAAu);
+                EXPECT_EQ(line.rfind(update ? "Update Error: " : "Installation Error: ", 0), 0u) << line;
+                const std::string action = update ? " Click to Play" : " Click to retry.";
+                ASSERT_GE(line.size(), action.size()) << line;
+                EXPECT_EQ(line.substr(line.size() - action.size()), action) << line;
+                EXPECT_EQ(line.find("..."), std::string::npos) << line;
+            });
+            EXPECT_TRUE(run());
+        }
+    }
 }
 
 // All Mods with news, a featured mod and more mods than the window holds, scrolled by the

@@ -379,6 +379,36 @@ const Case kCases[] = {
      },
      {},
      {}},
+    {"a mod's state line running onto its picture, and a text the picture is drawn over",
+     [](FrameBuilder& f) {
+         f.rect(0, 0, 1000, 500, 0xFF383838u);
+         f.role = GuiDrawRole::Picture;
+         f.image(600, 20, 840, 147);
+         f.role = GuiDrawRole::Page;
+         f.text(200, 120, "Update Error: the package is damaged. Click to Play");
+         f.text(700, 300, "Marsh Lights");
+         f.role = GuiDrawRole::Picture;
+         f.image(600, 280, 840, 407);
+     },
+     {FaultKind::OverPicture, FaultKind::OverPicture},
+     {{"Update Error: the package is damaged. Click to Play", "a picture at 600,20 size 240x127"},
+      {"Marsh Lights", "a picture at 600,280 size 240x127"}}},
+    {"texts beside a mod's picture, a window opened over it, a tooltip and a higher layer on it",
+     [](FrameBuilder& f) {
+         f.rect(0, 0, 1000, 500, 0xFF383838u);
+         f.role = GuiDrawRole::Picture;
+         f.image(600, 20, 840, 147);
+         f.role = GuiDrawRole::Page;
+         f.text(200, 120, "Update Error:").text(440, 20, "14.11.2023");
+         f.rect(500, 50, 900, 100, 0xFF2A251Eu).text(620, 60, "Version");
+         f.role = GuiDrawRole::Tooltip;
+         f.rect(700, 110, 900, 140, kBlack).text(705, 115, "Click");
+         f.role = GuiDrawRole::Page;
+         f.layer = 1;
+         f.text(620, 30, "Remove mod?");
+     },
+     {},
+     {}},
     {"a page laid out well",
      [](FrameBuilder& f) {
          f.rect(0, 0, 1000, 500, kBlack).rect(100, 100, 500, 300, 0xFF2A251Eu);

@@ -4,6 +4,7 @@
 // logs in build/test-artefacts/play/<name>/.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -114,9 +115,12 @@ TEST(LauncherPages, AllModsScrollsToItsLastEntryAndTypedTextAndTooltipsAreReadab
 
 // A server that turned hostile since the last start: the update it offers has a package
 // whose signature does not verify, its mod list is an error page, one listed mod's package is
-// missing. The launcher keeps the mods of the last good list (on screen and in "mods.txt"),
-// says the list could not be read and logs why, stops offering the refused update, and its
-// failed installation's line is readable plain and under the mouse (hostile.play).
+// missing and the update of an installed one is random bytes. The launcher keeps the mods of
+// the last good list (on screen and in "mods.txt"), says the list could not be read and logs
+// why, stops offering the refused update, its failed installation's line is readable plain
+// and under the mouse, and the failed update's line, the date and the name stay in the
+// entry's text column, clear of its picture and of each other, at the normal and the largest
+// text size (hostile.play).
 TEST(LauncherPages, AHostileServerLeavesTheLastGoodListAndSaysWhatFailed) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     testsupport::TestWebServer server;
@@ -126,21 +130,34 @@ TEST(LauncherPages, AHostileServerLeavesTheLastGoodListAndSaysWhatFailed) {
     ASSERT_TRUE(platform::makeSigningKeyPair(keys));
     const std::string folder = testsupport::makeTempFolder("hostile-play-");
     const std::string package = "PK\x03\x04 an update package";
+    std::string randomBytes(2048, '\0');
+    uint32_t seed = 76;
+    for (char& byte : randomBytes) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<char>(seed >> 24);
+    }
     testsupport::writeFile(folder + "/other.bin", package + " of other bytes");
     const std::string signature = platform::signFileWithPrefix(keys.secretKey, "Tallowfen update 99.000\n", folder + "/other.bin");
     ASSERT_FALSE(signature.empty());
+    // Mod 7 is installed in an older version, with its picture stored; its update is 2048
+    // random bytes, as long as the list says.
     const std::string good =
-        modRecord(7, "Marsh Lights", 1700000000, false) +
+        "<mod><id>7</id><name>Mended Weir</name><modder>Reedwright</modder><type>mod</type>"
+        "<desc>Lanterns drift over the reeds at night.</desc><date>1700000000</date><likes>4</likes>"
+        "<downloads>17</downloads><filesize>2048</filesize><file>" +
+        server.base() + "pkg/7.zip?id=7</file></mod>\n"
         "<mod><id>8</id><name>Reed Barrow</name><modder>Reedwright</modder><type>mod</type>"
         "<desc>A barrow under the reeds.</desc><date>1700100000</date><filesize>2048</filesize><file>" +
         server.base() + "pkg/8.zip?id=8</file></mod>\n";
     server.setRoutes({{"/tallowfen_data/mods/",
                        testsupport::WebRoute(200, "<html><body><h1>Service unavailable</h1></body></html>")},
                       {"/pkg/8.zip", testsupport::WebRoute(404, "")},
+                      {"/pkg/7.zip", testsupport::WebRoute(200, randomBytes)},
                       {"/pkg/update.zip", testsupport::WebRoute(200, package)},
                       {"/tallowfenupdate/1006_vendara.txt",
                        testsupport::WebRoute(200, "99.0\n" + server.base() + "pkg/update.zip\n" + signature + "\n")}});
     std::string cached;
+    const std::string picture = testsupport::halvesJpeg(240, 120, {150, 150, 160}, {40, 160, 50});
     playtest::PlayRun run;
     run.script = kScripts + "hostile.play";
     run.name = "hostile";
@@ -162,6 +179,11 @@ TEST(LauncherPages, AHostileServerLeavesTheLastGoodListAndSaysWhatFailed) {
         testsupport::writeFile(options, text);
         std::filesystem::create_directories(home + "/.local/share/Tallowfen");
         testsupport::writeFile(home + "/.local/share/Tallowfen/mods.txt", good);
+        std::filesystem::create_directories(home + "/.local/share/Tallowfen/7/script");
+        testsupport::writeFile(home + "/.local/share/Tallowfen/7/script/installed.txt", "x");
+        testsupport::writeFile(home + "/.local/share/Tallowfen/7/version.txt", "1600000000");
+        std::filesystem::create_directories(home + "/.local/share/Tallowfen/images");
+        testsupport::writeFile(home + "/.local/share/Tallowfen/images/7.jpg", picture);
     };
     run.afterRun = [&](const std::string&, const std::string& home) {
         cached = testsupport::readFile(home + "/.local/share/Tallowfen/mods.txt");
