@@ -252,6 +252,7 @@ std::string installFailureText(int32_t failure) {
     case kInstallFailureNotAMod: return "the package is no mod";
     case kInstallFailureReplace: return "the old version could not be replaced";
     case kInstallFailureDiskFull: return "the disk is full";
+    case kInstallFailureInTheWay: return "a file is in the way";
     default: return "see the log";
     }
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -109,8 +110,12 @@ std::pair<ModInstallFailure, std::string> downloadFailure(const PackageDownload&
     return {kInstallFailureSave, "the package could not be saved as " + download};
 }
 
-bool allDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+// Whether the text is a mod id as the installer writes it into its names (std::to_string of
+// an id above 0): "7", never "007" or "+7", so a name of another spelling is nobody's side name.
+bool isIdText(const std::string& text) {
+    if (text.empty() || text.size() > 10 || text[0] == '0') return false;
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    return std::stoll(text) <= INT32_MAX;
 }
 
 // Where the trees the installer no longer needs wait for their removal ("<base>/discarded").
@@ -165,7 +170,7 @@ std::string sideNameId(const std::string& name) {
     const std::size_t dot = name.find('.', hidden ? 1 : 0);
     if (dot == std::string::npos) return {};
     const std::string idText = name.substr(hidden ? 1 : 0, dot - (hidden ? 1 : 0));
-    if (!allDigits(idText)) return {};
+    if (!isIdText(idText)) return {};
     const std::string rest = name.substr(dot);
     if (hidden) return rest.rfind(".staging.unpack-", 0) == 0 ? idText : std::string();
     if (rest == ".download" || rest == ".staging" || rest == ".aside" || rest == ".lock") return idText;
@@ -176,9 +181,10 @@ std::string sideNameId(const std::string& name) {
 // Left-overs of an earlier run: the side names above, the safe write's temporary files of a
 // package, and the unpacking folders beside a staging folder. The names of a mod that a
 // running installation holds (another game's: it holds the mod's lock) stay; those of a
-// killed run go, taken under the lock. Where the file system keeps no locks nothing can tell
-// a running installation from a killed one, so everything stays (each attempt still tidies
-// its own mod's names first).
+// killed run go, taken under the lock (its lock file too: it holds the installer's mark). A
+// "<id>.lock" without that mark is someone else's file: it stays, and so does every name of
+// that id. Where the file system keeps no locks nothing can tell a running installation from
+// a killed one, so everything stays (each attempt still tidies its own mod's names first).
 void tidyLeftovers(const std::string& base) {
     std::error_code ec;
     std::vector<std::string> names;
@@ -374,6 +380,12 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
         if (taken == platform::LockFile::Taken::Yes || taken == platform::LockFile::Taken::Unsupported) break;
         if (taken == platform::LockFile::Taken::Failed) {
             fail(mod, job.id, kInstallFailureSave, lockError);
+            return job.id;
+        }
+        // A file of someone else's at the lock's name stays; the entry says something is in
+        // the way, the log names it.
+        if (taken == platform::LockFile::Taken::InTheWay) {
+            fail(mod, job.id, kInstallFailureInTheWay, lockError + " (move it away to install the mod)");
             return job.id;
         }
         reportStepWith([&idText] { return "ModInstaller::waits for " + idText; });

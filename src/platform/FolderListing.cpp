@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <string>
 #include <utility>
 
 namespace platform {
@@ -15,6 +16,7 @@ namespace platform {
 namespace {
 
 std::atomic<bool> locksUnsupportedForTests{false};
+std::atomic<bool> birthTimesUnknownForTests{false};
 
 } // namespace
 
@@ -63,6 +65,51 @@ EntryLock lockEntry(int fd) {
     if (cause == EOPNOTSUPP) return EntryLock::Unsupported;
 #endif
     return EntryLock::Failed;
+}
+
+std::string entryIdentity(int fd, bool birthTimeNeeded) {
+    struct statx info {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &info) != 0) return {};
+    std::string identity = "device " + std::to_string(info.stx_dev_major) + ":" + std::to_string(info.stx_dev_minor) +
+                           ", entry " + std::to_string(info.stx_ino);
+    const bool birthKnown = !birthTimesUnknownForTests.load() && (info.stx_mask & STATX_BTIME) != 0 &&
+                            (info.stx_btime.tv_sec != 0 || info.stx_btime.tv_nsec != 0);
+    if (!birthKnown) return birthTimeNeeded ? std::string() : identity;
+    return identity + ", born " + std::to_string(info.stx_btime.tv_sec) + " s " +
+           std::to_string(info.stx_btime.tv_nsec) + " ns";
+}
+
+bool writeWholeText(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool holdsExactly(int fd, const std::string& text) {
+    if (text.empty()) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1 ||
+        info.st_size != static_cast<off_t>(text.size()))
+        return false;
+    // One byte more than expected is asked for: a file grown meanwhile does not pass.
+    std::string read(text.size() + 1, '\0');
+    std::size_t got = 0;
+    while (got < read.size()) {
+        const ssize_t n = ::pread(fd, &read[got], read.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got == text.size() && read.compare(0, got, text) == 0;
+}
+
+void setBirthTimesUnknownForTests(bool unknown) {
+    birthTimesUnknownForTests = unknown;
 }
 
 void setFileLocksUnsupportedForTests(bool unsupported) {

@@ -1,9 +1,10 @@
 #pragma once
 // What the platform's folder walkers share: the listing of an open folder, whether a name
-// still is an entry opened before, and the lock that tells a file or folder a running
-// program uses from what a killed one left. Used inside src/platform only (SafeWrite,
-// TempFiles, FolderHandle, FolderExchange, zip/StagingFolder, LockFile); everything above speaks of
-// folders through those.
+// still is an entry opened before, the lock that tells a file or folder a running program
+// uses from what a killed one left, and the stamp that tells what the program made from a
+// person's file or copy. Used inside src/platform only (SafeWrite, TempFiles, FolderHandle,
+// FolderExchange, zip/StagingFolder, LockFile); everything above speaks of folders through
+// those.
 
 #include <string>
 #include <vector>
@@ -40,6 +41,25 @@ enum class EntryLock {
     Failed,      // any other refusal
 };
 EntryLock lockEntry(int fd);
+
+// What names the open file or folder `fd` as no other entry is named, for a stamp written
+// into what the program makes: "device <major>:<minor>, entry <number>, born <s> s <ns> ns".
+// The numbers alone do not tell a copy from the original (a file system may hand a freed
+// entry number to the next entry made); the birth time is set when an entry is made, and a
+// copy never carries it. Where the file system keeps no birth time (statx answers none, or 0;
+// setBirthTimesUnknownForTests) the answer is empty when `birthTimeNeeded`, else it names the
+// numbers alone ("device <major>:<minor>, entry <number>"). Empty when the entry cannot be
+// looked at.
+std::string entryIdentity(int fd, bool birthTimeNeeded);
+// Writes every byte of `text` at the open file's current place; false when the disk takes fewer.
+bool writeWholeText(int fd, const std::string& text);
+// Whether the open file is a regular file of this user's with one name (no second link to
+// it) and holds exactly `text` (read from its start), nothing more; false for an empty `text`.
+bool holdsExactly(int fd, const std::string& text);
+
+// Test hook (declared for the tests in TempFiles.h): while set, entryIdentity takes every
+// file system to keep no birth times.
+void setBirthTimesUnknownForTests(bool unknown);
 
 // Test hook: while set, every lockEntry answers Unsupported, as a file system without
 // locks (some network and FUSE mounts) answers.

@@ -1,11 +1,16 @@
 #pragma once
-// A lock file that marks work under way across running programs: the file at a path, made
-// when missing (never through a link at the name), locked (flock) for the object's life.
-// Another object, in this program or another, that asks for the same path learns that the
-// work is taken and leaves it alone. Letting go removes the file while the lock is still
-// held, and a lock is counted only while the path still names the locked file, so two
-// holders never meet even when one lets go as the other takes it. One object per lock, used
-// by one thread.
+// A lock file that marks work under way across running programs: the file at a path, locked
+// (flock) for the object's life. Another object, in this program or another, that asks for
+// the same path learns that the work is taken and leaves it alone. The file is ours by the
+// mark written into it, which names that very file (entryIdentity: its device and entry
+// numbers and, where the file system keeps it, its birth time): it gets its name only once
+// marked and locked (made unnamed first), so nobody finds it unmarked. Only a marked file is
+// ever taken or removed: a file of anyone else's at the name (a person's "7.lock", a copy of
+// one of ours) stays untouched, and the answer says it is in the way. A marked file nobody
+// holds is what a killed holder left: it is taken. Letting go removes the file while the lock
+// is still held, and a lock is counted only while the path still names the locked file, so
+// two holders never meet even when one lets go as the other takes it. Nothing is followed
+// through a link at the name. One object per lock, used by one thread.
 #include <string>
 
 namespace platform {
@@ -16,6 +21,7 @@ public:
         Yes,         // held by this object until it lets go
         ByAnother,   // another holder (in any program) has it
         Unsupported, // the file system keeps no locks: nothing is held, nobody can be told
+        InTheWay,    // a file without our mark stands at the name: it stays, nothing is held
         Failed,      // the file could not be made or opened (`error` says why)
     };
 
@@ -24,10 +30,11 @@ public:
     LockFile(const LockFile&) = delete;
     LockFile& operator=(const LockFile&) = delete;
 
-    // Tries once, without waiting. An object holding a lock lets it go first.
+    // Tries once, without waiting. An object holding a lock lets it go first. `error` says why
+    // for Failed and InTheWay.
     Taken take(const std::string& path, std::string* error = nullptr);
-    // Removes the file (while it still is the locked one) and lets the lock go; nothing when
-    // none is held.
+    // Removes the file (while it still is the locked one and holds its mark) and lets the lock
+    // go; nothing when none is held.
     void release();
     bool held() const { return fd_ >= 0; }
 

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -17,8 +16,6 @@
 namespace platform {
 
 namespace {
-
-std::atomic<bool> birthTimesUnknownForTests{false};
 
 // The parent folder and the last name of a path.
 std::pair<std::string, std::string> splitFolderPath(std::string path) {
@@ -41,20 +38,12 @@ std::vector<std::string> entriesOfTempFolder(int folderFd) {
 // does not.
 const char* const kStampName = ".tallowfen-folder";
 
-// The open folder's device and entry numbers and its birth time. The numbers alone do not
-// tell a copy from the original: a copy put back once the original went may be given the
-// original's entry number (ext4 hands a freed number to the next folder made). The birth
-// time is set when a folder is made and a copy never carries it. Empty where the file system
-// keeps no birth time (statx answers none, or 0): then nothing tells the folder from a copy,
-// and it is neither stamped nor ever taken.
+// The stamp of the open folder: its identity with its birth time (entryIdentity), which a
+// copy never carries. Empty where the file system keeps no birth time: then nothing tells
+// the folder from a copy, and it is neither stamped nor ever taken.
 std::string stampText(int folderFd) {
-    if (birthTimesUnknownForTests.load()) return {};
-    struct statx info {};
-    if (::statx(folderFd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &info) != 0) return {};
-    if ((info.stx_mask & STATX_BTIME) == 0 || (info.stx_btime.tv_sec == 0 && info.stx_btime.tv_nsec == 0)) return {};
-    return "Tallowfen made this folder for itself: device " + std::to_string(info.stx_dev_major) + ":" +
-           std::to_string(info.stx_dev_minor) + ", entry " + std::to_string(info.stx_ino) + ", born " +
-           std::to_string(info.stx_btime.tv_sec) + " s " + std::to_string(info.stx_btime.tv_nsec) + " ns\n";
+    const std::string identity = entryIdentity(folderFd, true);
+    return identity.empty() ? std::string() : "Tallowfen made this folder for itself: " + identity + "\n";
 }
 
 // Writes the stamp into the open folder (none where the file system keeps no birth times);
@@ -64,15 +53,9 @@ bool writeStamp(int folderFd) {
     if (text.empty()) return true;
     const int fd = ::openat(folderFd, kStampName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
-        done += static_cast<std::size_t>(written);
-    }
+    const bool written = writeWholeText(fd, text);
     const bool closed = ::close(fd) == 0;
-    if (done == text.size() && closed) return true;
+    if (written && closed) return true;
     ::unlinkat(folderFd, kStampName, 0);
     return false;
 }
@@ -84,19 +67,9 @@ bool holdsOwnStamp(int folderFd) {
     if (expected.empty()) return false;
     const int fd = ::openat(folderFd, kStampName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat info {};
-    bool ours = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-                info.st_nlink == 1 && info.st_size == static_cast<off_t>(expected.size());
-    std::string text(expected.size() + 1, '\0');
-    std::size_t got = 0;
-    while (ours && got < text.size()) {
-        const ssize_t n = ::read(fd, &text[got], text.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
+    const bool ours = holdsExactly(fd, expected);
     ::close(fd);
-    return ours && got == expected.size() && text.compare(0, got, expected) == 0;
+    return ours;
 }
 
 // Removes everything inside the open folder; links are removed, never followed.
@@ -306,10 +279,6 @@ bool makeOwnerExecutable(const std::string& path) {
     if (ok) ok = ::fchmod(fd, (info.st_mode & 07777) | S_IRUSR | S_IXUSR) == 0;
     ::close(fd);
     return ok;
-}
-
-void setBirthTimesUnknownForTests(bool unknown) {
-    birthTimesUnknownForTests = unknown;
 }
 
 } // namespace platform

@@ -673,12 +673,58 @@ TEST_F(ModInstallerTest, TheLeftOversOfAnEarlierRunGoWhenTheInstallerStarts) {
     testsupport::writeFile(base + "/9/script/installed.txt", "new");
     testsupport::writeFile(base + "/mods.txt", "<mod/>");
     testsupport::writeFile(base + "/notes.download", "not ours");
-    testsupport::writeFile(base + "/7.lock", ""); // the killed run's lock file
+    ASSERT_TRUE(testsupport::leaveKilledLock(base + "/7.lock")); // the killed run's lock file
     startInstaller();
     // An old tree set aside goes back where nothing took its place.
     EXPECT_EQ(baseEntries(), (std::set<std::string>{"8", "9", "discarded", "images", "mods.txt", "notes.download"}));
     EXPECT_EQ(testsupport::readFile(base + "/8/script/installed.txt"), "x");
     EXPECT_EQ(testsupport::readFile(base + "/9/script/installed.txt"), "new");
+}
+
+// A person's files named like the installer's locks are theirs: no start takes or removes
+// them, nor an install of mod 7, which says a file is in its way while "7.lock" stands there
+// and installs once it was moved away. A name spelled as no id is written ("007", "08")
+// belongs to no mod, with or without a lock name beside it.
+TEST_F(ModInstallerTest, APersonsFilesAtLockNamesSurviveStartsAndAnInstall) {
+    const std::map<std::string, std::string> persons = {
+        {"9.lock", "the ninth chapter"},
+        {"007.lock", "a licence to lock"},
+        {"007.download", "a person's download"},
+        {"08.download", "a person's eighth download"},
+        {"12.lock", ""},
+        {"7.lock", "my notes on the seventh mod"},
+    };
+    for (const auto& [name, bytes] : persons) testsupport::writeFile(base + "/" + name, bytes);
+    const testsupport::FolderSnapshot before = testsupport::snapshotFolder(base);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        installer.reset();
+        startInstaller();
+        EXPECT_EQ(baseWithoutDiscarded(), before);
+    }
+
+    const std::string one = zipOf(kVersionOne);
+    server.setRoutes({{"/pkg/one.zip", WebRoute(200, one)}});
+    ModInfo& mod = record(7, "pkg/one.zip", int32_t(one.size()), 1000);
+    install(mod, false);
+    EXPECT_TRUE(mod.error);
+    EXPECT_FALSE(mod.isInstalled);
+    EXPECT_EQ(mod.installFailure.load(), kInstallFailureInTheWay);
+    const std::vector<std::string> lines = installer->takeLogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(base + "/7.lock is a file the game did not make"), std::string::npos) << lines[0];
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(baseWithoutDiscarded(), before);
+
+    // Moved away, the file no longer stands in the way; the person's other files stay.
+    fs::rename(base + "/7.lock", dataHome + "/7.lock");
+    install(mod, false);
+    EXPECT_FALSE(mod.error) << testing::PrintToString(installer->takeLogLines());
+    EXPECT_TRUE(mod.isInstalled);
+    EXPECT_EQ(testsupport::readFile(dataHome + "/7.lock"), persons.at("7.lock"));
+    for (const auto& [name, bytes] : persons)
+        if (name != "7.lock") EXPECT_EQ(testsupport::readFile(base + "/" + name), bytes) << name;
+    EXPECT_FALSE(fs::exists(base + "/7.lock"));
 }
 
 // A second game starting while the first downloads a package: its installer's tidy leaves
@@ -870,7 +916,7 @@ TEST_F(ModInstallerTest, TheNamesOfAModAnotherGameInstallsAreLeftAlone) {
     fs::create_directories(base + "/7.aside/script");
     testsupport::writeFile(base + "/7.download", "the other game's package");
     testsupport::writeFile(base + "/8.download", "a killed run's package");
-    testsupport::writeFile(base + "/8.lock", "");
+    ASSERT_TRUE(testsupport::leaveKilledLock(base + "/8.lock"));
     fs::create_directories(base + "/.8.staging.unpack-x9y8z7");
     platform::LockFile otherGame;
     ASSERT_EQ(otherGame.take(base + "/7.lock"), platform::LockFile::Taken::Yes);

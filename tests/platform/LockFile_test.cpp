@@ -1,10 +1,13 @@
 // A lock file marking work under way: one holder at a time, in any program; letting go removes
-// the file, and the next taker holds a lock of its own; nothing is taken through a link.
+// the file, and the next taker holds a lock of its own; nothing is taken through a link, and a
+// file without the lock's own mark is never taken or removed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/FolderListing.h"
 #include "platform/LockFile.h"
 #include "support/TempFolder.h"
 
@@ -43,10 +46,64 @@ TEST_F(LockFileTest, OneHolderAtATimeAndLettingGoRemovesTheFile) {
         EXPECT_EQ(scoped.take(folder + "/8.lock"), Taken::Yes);
     }
     EXPECT_FALSE(fs::exists(folder + "/8.lock")) << "the end of the object lets go";
-    // A file a killed holder left is no lock: it is taken.
-    testsupport::writeFile(folder + "/9.lock", "");
+    // The lock file a killed holder left holds no lock: it is taken, and goes when let go.
+    ASSERT_TRUE(testsupport::leaveKilledLock(folder + "/9.lock"));
+    ASSERT_TRUE(fs::is_regular_file(folder + "/9.lock"));
     platform::LockFile afterAKill;
     EXPECT_EQ(afterAKill.take(folder + "/9.lock"), Taken::Yes);
+    afterAKill.release();
+    EXPECT_FALSE(fs::exists(folder + "/9.lock"));
+}
+
+// A file at the name that the lock did not make and mark (a person's, empty or not, or a copy
+// of a lock file of ours, mark and all) is in the way: never taken or removed, neither where
+// the file system keeps locks nor where it keeps none; the answer says why.
+TEST_F(LockFileTest, AFileWithoutTheMarkIsInTheWayAndStays) {
+    // The bytes of a real lock file, copied while it was held.
+    std::string copiedMark;
+    {
+        platform::LockFile ours;
+        ASSERT_EQ(ours.take(folder + "/ours.lock"), Taken::Yes);
+        copiedMark = testsupport::readFile(folder + "/ours.lock");
+    }
+    EXPECT_FALSE(copiedMark.empty());
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"a person's notes", "my notes on the seventh mod"},
+        {"an empty file", ""},
+        {"a copy of a lock file", copiedMark},
+    };
+    struct LocksBack {
+        ~LocksBack() { platform::setFileLocksUnsupportedForTests(false); }
+    } locksBack;
+    for (const bool locksKept : {true, false}) {
+        platform::setFileLocksUnsupportedForTests(!locksKept);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (locksKept ? "" : ", no locks kept"));
+            const std::string path = folder + "/7.lock";
+            testsupport::writeFile(path, c.bytes);
+            platform::LockFile lock;
+            std::string error;
+            const Taken taken = lock.take(path, &error);
+            EXPECT_FALSE(lock.held());
+            if (locksKept) {
+                EXPECT_EQ(taken, Taken::InTheWay);
+                EXPECT_NE(error.find(path), std::string::npos) << error;
+            } else {
+                EXPECT_EQ(taken, Taken::Unsupported);
+            }
+            lock.release();
+            EXPECT_TRUE(fs::is_regular_file(path));
+            EXPECT_EQ(testsupport::readFile(path), c.bytes);
+        }
+    }
+    // Where no locks are kept nothing is left at a free name either.
+    platform::LockFile unlocked;
+    EXPECT_EQ(unlocked.take(folder + "/8.lock"), Taken::Unsupported);
+    EXPECT_FALSE(fs::exists(folder + "/8.lock"));
 }
 
 // A link or a folder at the name is never taken or followed, and stays as it was.

@@ -9,10 +9,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/LockFile.h"
 #include "platform/SafeWrite.h"
 
 namespace testsupport {
@@ -88,6 +91,20 @@ std::string leaveKilledSafeWrite(const std::string& path, const std::string& byt
     if (temporary.empty()) throw std::runtime_error("the safe write made no temporary file beside " + path);
     writeFile(temporary, bytes);
     return temporary;
+}
+
+bool leaveKilledLock(const std::string& path) {
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        platform::LockFile lock;
+        if (lock.take(path) != platform::LockFile::Taken::Yes) ::_exit(1);
+        ::raise(SIGKILL);
+        ::_exit(2);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return false;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 } // namespace testsupport

@@ -25,5 +25,9 @@ void releasePipeReaders(const std::string& path);
 // `bytes` at the temporary name platform::safeWriteFile itself picked for that write
 // ("<path>.tallowfen-write-<six letters>.tmp"; the folder must exist). Answers the file's path.
 std::string leaveKilledSafeWrite(const std::string& path, const std::string& bytes);
+// What a program killed while it holds the platform::LockFile at `path` leaves: its lock file,
+// which nobody holds any more (a child process takes the lock and is killed). True when the
+// child took the lock and was killed holding it.
+bool leaveKilledLock(const std::string& path);
 
 } // namespace testsupport
