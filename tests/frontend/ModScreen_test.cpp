@@ -1342,7 +1342,7 @@ TEST_F(BrowserTest, AShortNameBesideAWidePictureStaysWholeAndItsDateMovesToTheSt
 TEST_F(BrowserTest, EveryFailuresLineKeepsToTheTextColumnBesideAWidePicture) {
     const ModInstallFailure failures[] = {kInstallFailureRecord, kInstallFailureDownload, kInstallFailureSave,
                                           kInstallFailureUnpack, kInstallFailureNotAMod, kInstallFailureReplace,
-                                          kInstallFailureDiskFull, kInstallFailureNone};
+                                          kInstallFailureDiskFull, kInstallFailureInTheWay, kInstallFailureNone};
     for (const bool update : {true, false}) {
         for (const ModInstallFailure failure : failures) {
             SCOPED_TRACE(std::string(update ? "update" : "installation") + ", failure " + std::to_string(failure));
