@@ -5,10 +5,13 @@
 # Only standard headers and Box2D go in: they never change within a build, and no project
 # header is read before a file's own includes.
 #
-# What the header hides, a file that uses <vector> without including it, the build still
-# catches: scripts/check-includes.py compiles each library file that changed (and each one
-# that includes a changed header) on its own without the precompiled header, after every
-# build that passed.
+# What the header hides, a file that uses <vector> without including it, the build catches
+# only in the run that checks the file: scripts/check-includes.py compiles each library file
+# that changed against its base (and each one that includes a changed header) on its own
+# without the precompiled header, after every build that passed. On main the base is the
+# newest commit's parent, so a file that came in an older commit is not checked again, nor is
+# any file in a clone without a base (shallow); every file on its own would cost CI more than
+# it has (scripts/README.md).
 option(TALLOWFEN_LIBRARY_PCH "Compile the game's libraries with a precompiled header of standard headers" ON)
 set(TALLOWFEN_LIBRARY_PCH_HEADERS
   <string> <string_view> <vector> <array> <map> <set> <unordered_map> <unordered_set> <deque>

@@ -7,10 +7,12 @@
 #     its precompiled header of standard headers (cmake/LibraryHeaders.cmake);
 #   - the test programs, benchmarks and tools in unity batches (TALLOWFEN_UNITY), the test
 #     programs at -O0 (scripts/README.md has the costs);
-#   - then each file of a batch or a library that changed is compiled on its own
+#   - then each file of a batch or a library that changed against the check's base (on
+#     main the newest commit's parent; none in a shallow clone) is compiled on its own
 #     (-fsyntax-only, scripts/check-includes.py; a library file without its precompiled
-#     header), so a file that misses an include fails here, whatever its batch or the
-#     precompiled header brought;
+#     header), so such a file that misses an include fails here, whatever its batch or the
+#     precompiled header brought; on main, one that came in an older commit is not
+#     checked again;
 #   - every warning an error (TALLOWFEN_WARNINGS_AS_ERRORS): the build stays free of them.
 #   BUILD_DIR      the build folder (default build)
 #   BUILD_TARGETS  only these targets (default everything)
@@ -126,8 +128,9 @@ report() {
   fi
 }
 
-# A build that passed: the files of the unity batches each compiled on their own, those that
-# changed (scripts/check-includes.py says which): a file that misses an include fails here.
+# A build that passed: the files of the unity batches and the libraries each compiled on their
+# own, those that changed (scripts/check-includes.py says which): such a file that misses an
+# include fails here.
 check_includes() {
   if scripts/check-includes.py "$dir" 2>&1 | tee "$output"; then
     return 0

@@ -17,10 +17,13 @@ library files compiled file by file with a precompiled header, built in this fol
 object file exists; a batch of the game's libraries, the sanitizer build's, is left to the
 normal build's check) that changed against the base commit, committed or not, and every
 file of a batch, or library file, that included a header that changed (the dependencies as
-Ninja recorded them). The base is
-TALLOWFEN_INCLUDE_BASE when set ("all" checks every file); else the commit where HEAD left
-origin/main (or main); on that commit itself, HEAD's first parent, so CI on the main branch
-checks what the last merge brought. Without git or a base, every file is checked.
+Ninja recorded them). The base is TALLOWFEN_INCLUDE_BASE when set ("all" checks every file);
+else the commit where HEAD left origin/main (or main); on that commit itself, HEAD's first
+parent, so CI on the main branch checks what the newest commit (or merge) brought, and a file
+that came in an older commit of main is not checked again until it, or a header it includes,
+changes. Without a base (no git, no main, a shallow clone without HEAD's parent) no file is
+checked, and the check says so: every file on its own costs more than CI can spare
+(scripts/README.md has the measured cost).
 
     scripts/check-includes.py <build folder>
 """
@@ -42,10 +45,13 @@ def git(*args):
 
 
 def changed_paths():
-    """The changed files (absolute paths), or None for every file."""
+    """The changed files (absolute paths); None for every file (TALLOWFEN_INCLUDE_BASE=all); or a
+    text that says why there is no base to compare with (then no file is checked)."""
     base = os.environ.get("TALLOWFEN_INCLUDE_BASE", "")
-    if base == "all" or git("rev-parse", "--git-dir") is None:
+    if base == "all":
         return None
+    if git("rev-parse", "--git-dir") is None:
+        return "no git repository"
     if not base:
         head = git("rev-parse", "HEAD")
         for branch in ("origin/main", "main"):
@@ -53,15 +59,16 @@ def changed_paths():
             if base:
                 break
         if not base:
-            return None
+            return "no origin/main or main to compare with"
         if base == head:
-            base = git("rev-parse", "HEAD^1")
+            base = git("rev-parse", "--verify", "--quiet", "HEAD^1")
             if not base:
-                return None
+                shallow = git("rev-parse", "--is-shallow-repository") == "true"
+                return "a shallow clone without HEAD's parent" if shallow else "HEAD has no parent"
     names = git("diff", "--name-only", base)
     untracked = git("ls-files", "--others", "--exclude-standard")
     if names is None or untracked is None:
-        return None
+        return f"the base {base} is not in this clone"
     return {os.path.join(SOURCE, n) for n in (names + "\n" + untracked).split("\n") if n}
 
 
@@ -133,6 +140,12 @@ def main():
         return 0
 
     changed = changed_paths()
+    if isinstance(changed, str):
+        # Every file on its own costs more than CI has to spare (scripts/README.md): say
+        # what was not done rather than pay it unasked.
+        print(f"check-includes: no base commit ({changed}): no file compiled on its own; "
+              f"TALLOWFEN_INCLUDE_BASE=<commit> names one, =all checks every file", flush=True)
+        return 0
     to_check = []
     if changed is None:
         to_check = [(d, c, f) for _, d, c, files in batches for f in files]

@@ -30,7 +30,6 @@ constexpr float kPi = 3.14159265358979f;
 constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu/";
 constexpr const char* kSerifBold = "DejaVuSerif-Bold.ttf";
 constexpr const char* kSansBold = "DejaVuSans-Bold.ttf";
-constexpr const char* kSans = "DejaVuSans.ttf";
 
 // ---------------------------------------------------------------- colour and canvas
 

@@ -11,7 +11,11 @@
 #   - a test file that misses an include another file of its batch brings: the build fails
 #     naming it;
 #   - a library file that misses a standard include the precompiled header brings: the build
-#     fails naming it.
+#     fails naming it, uncommitted, and committed on a branch with a later commit on top
+#     (checked against where the branch left main);
+#   - a shallow clone (no parent of HEAD to compare with): no file is compiled on its own and
+#     the check says so; TALLOWFEN_INCLUDE_BASE=all there checks every file.
+# The scratch project is a git repository of two commits on main, as a clone of the game is.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallowfen-build-sh-test.XXXXXX")
@@ -126,7 +130,13 @@ run() {
   return $status
 }
 
+g() { git -C "$proj" -c user.name=fixture -c user.email=fixture@localhost "$@"; }
 clean
+echo "build/" > "$proj/.gitignore"
+g init -q -b main
+g add -A && g commit -qm "the project"
+echo "fixture" > "$proj/README.md"
+g add -A && g commit -qm "a readme"
 run "clean" || fail "the clean project did not build"
 settings > "$work/settings.txt"
 
@@ -164,5 +174,36 @@ if run "library file missing an include"; then fail "a library file that misses 
 grep -q "More.cpp:[0-9]*:[0-9]*: error: " "$work/out.txt" || fail "the library file's missing include is not named"
 grep -q "check-includes: src/More.cpp does not compile on its own" "$work/out.txt" ||
   fail "the check does not name the library file"
+
+# The same file committed on a branch, a later commit on top: the check compares with where
+# the branch left main, so the file is still checked.
+g checkout -qb topic
+g commit -qam "More.cpp without <map>"
+echo "later" >> "$proj/README.md"
+g commit -qam "a later commit"
+if run "library file missing an include, a commit before the branch's last"; then
+  fail "a library file that misses an include, committed before the branch's last commit, built"
+fi
+grep -q "check-includes: src/More.cpp does not compile on its own" "$work/out.txt" ||
+  fail "the check does not name the library file committed before the branch's last commit"
+
+# The branch merged, main cloned shallow: no parent of HEAD to compare with, so the clone
+# compiles no file on its own (every file would cost CI more than it has) and says so;
+# TALLOWFEN_INCLUDE_BASE=all checks them all.
+g checkout -q main && g merge -q --ff-only topic
+clone=$work/shallow
+git clone -q --depth 1 "file://$proj" "$clone"
+status=0
+(cd "$clone" && scripts/build.sh) > "$work/out.txt" 2>&1 || status=$?
+echo "--- build.sh (shallow clone): exit $status"; cat "$work/out.txt"
+[[ $status -eq 0 ]] || fail "the shallow clone's build failed"
+grep -q "check-includes: no base commit (a shallow clone without HEAD's parent): no file compiled on its own" \
+  "$work/out.txt" || fail "the shallow clone's check does not say that it checked no file"
+status=0
+(cd "$clone" && TALLOWFEN_INCLUDE_BASE=all scripts/build.sh) > "$work/out.txt" 2>&1 || status=$?
+echo "--- build.sh (shallow clone, TALLOWFEN_INCLUDE_BASE=all): exit $status"; cat "$work/out.txt"
+[[ $status -ne 0 ]] || fail "the shallow clone's check of every file passed a library file that misses an include"
+grep -q "check-includes: src/More.cpp does not compile on its own" "$work/out.txt" ||
+  fail "the shallow clone's check of every file does not name the library file"
 
 echo "build_sh_test: passed"
