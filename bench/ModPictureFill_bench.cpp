@@ -14,11 +14,19 @@
 // more launcher visit (the list fetched and merged, every stored picture found in place, none
 // fetched). Counters: `visit_ms` and `cpu_ms` (the process's CPU time, the worker and its
 // transfers), each per visit; `pictures` the pictures still stored after the last.
+// BM_ModPictureRefusedVisit, the same visit against two servers in turn, in each iteration:
+// one whose 500 pictures an untimed first visit stored (as above), and one whose 500 pictures
+// the decode-work bound refuses (each a progressive picture of 5600 x 5600 pixels and 64 scans,
+// refused when its ninth scan begins, as the issue's pictures of 100 scans were), which an
+// untimed first visit fetched and refused. Counters per visit: `good_ms`, `refused_ms` and
+// their process CPU `good_cpu_ms`, `refused_cpu_ms`; `ratio` and `cpu_ratio` (refused over
+// good); `refetched` the refused pictures the timed visits asked for again, all together.
 // Needs python3 and curl (the fill's side); skipped without them.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -30,9 +38,15 @@
 #include <thread>
 #include <vector>
 
+// libjpeg's header needs FILE and size_t declared before it.
+#include <jpeglib.h>
+
 #include "engine/ModInfo.h"
 #include "frontend/ModListLoad.h"
+#include "frontend/ModPictures.h"
+#include "graphics/JpegReader.h"
 #include "graphics/JpegWriter.h"
+#include "graphics/TextureDecoder.h"
 
 namespace modpicturefillbench {
 namespace {
@@ -45,6 +59,7 @@ constexpr int kVisitPictures = 500;
 constexpr size_t kPictureBytes = 30000;
 constexpr int kPictureWidth = 240;
 constexpr int kPictureHeight = 127;
+constexpr int kRefusedSide = 5600;
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -91,6 +106,49 @@ std::string pictureFile(int index) {
     return {};
 }
 
+// A grey progressive JPEG of side x side pixels: its DC scan, then one scan for each of the
+// 63 AC coefficients (64 scans), a ramp with some grain. Every scan passes over all of its
+// (side / 8)^2 blocks, so at 5600 x 5600 (490,000 blocks) the decode-work bound
+// (kMaxModPictureBlockPasses) refuses it when the ninth scan begins; the stream and the
+// picture fit the other bounds (kMaxModPictureBytes, the decode memory).
+std::string overWorkPicture(int side) {
+    std::vector<jpeg_scan_info> script;
+    script.push_back({1, {0, 0, 0, 0}, 0, 0, 0, 0});
+    for (int coefficient = 1; coefficient <= 63; ++coefficient) script.push_back({1, {0, 0, 0, 0}, coefficient, coefficient, 0, 0});
+    std::vector<uint8_t> row(static_cast<size_t>(side));
+    uint32_t seed = 12345;
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(side);
+    info.image_height = JDIMENSION(side);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 75, TRUE);
+    info.scan_info = script.data();
+    info.num_scans = int(script.size());
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        const int y = int(info.next_scanline);
+        for (int x = 0; x < side; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            row[size_t(x)] = uint8_t((x + y) * 200 / (2 * side) + int(seed >> 29));
+        }
+        JSAMPROW rows = row.data();
+        jpeg_write_scanlines(&info, &rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::string out(reinterpret_cast<const char*>(buffer), size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return out;
+}
+
 // The test server in a state folder of its own; ended by its "stop" file.
 struct LoopbackServer {
     fs::path state;
@@ -113,6 +171,16 @@ struct LoopbackServer {
     }
     void stop() {
         if (!state.empty()) writeFile(state / "stop", "");
+    }
+    // The requests it took so far for paths that start with `prefix`.
+    size_t requestsFor(const std::string& prefix) const {
+        std::string escaped; // as the server writes a path: every '/' as %2F
+        for (const char c : prefix) escaped += c == '/' ? std::string("%2F") : std::string(1, c);
+        size_t count = 0;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(state / "requests", ec))
+            count += readFile(entry.path()).find("\npath " + escaped) != std::string::npos ? 1 : 0;
+        return count;
     }
 };
 
@@ -137,7 +205,8 @@ double timedFill(double* cpuMs = nullptr) {
 
 // The loopback server serving a list of `count` mods and their pictures, the curl side's
 // config naming the same files, and the worker's data home and server set for the process
-// (put back when it ends).
+// (put back when it ends). `refused`: every picture is one the decode-work bound refuses (one
+// file served at each mod's own address, "refused/<id>.jpg").
 struct PictureScene {
     fs::path root;
     LoopbackServer server;
@@ -145,7 +214,7 @@ struct PictureScene {
     bool started = false;
     std::string failure;
 
-    PictureScene(const std::string& name, int count) : root(fs::temp_directory_path() / name) {
+    PictureScene(const std::string& name, int count, bool refused = false) : root(fs::temp_directory_path() / name) {
         if (std::system("command -v python3 >/dev/null && command -v curl >/dev/null") != 0) {
             failure = "needs python3 and curl";
             return;
@@ -165,17 +234,37 @@ struct PictureScene {
             routes += (routes.size() > 1 ? ",\n" : "") + std::string("\"") + path + "\": {\"status\": 200, \"body_file\": \"" +
                       body.string() + "\"}";
         };
-        for (int i = 1; i <= count; ++i) {
-            const std::string name = std::to_string(i) + ".jpg";
-            const std::string picture = pictureFile(i);
-            if (picture.size() != kPictureBytes) {
-                failure = "no picture of " + std::to_string(kPictureBytes) + " bytes could be made";
+        if (refused) {
+            const std::string heavy = overWorkPicture(kRefusedSide);
+            // Refused as the worker checks a picture, by the work bound and nothing else.
+            DecodedPicture decoded;
+            int errorCode = 0;
+            if (heavy.empty() || heavy.size() >= kMaxModPictureBytes ||
+                decodeJpegFitted(reinterpret_cast<const uint8_t*>(heavy.data()), heavy.size(), 1, 1,
+                                 kMaxModPictureDecodeBytes - heavy.size(), decoded, nullptr, kMaxModPictureBlockPasses,
+                                 &errorCode) != DecodeStatus::Failed ||
+                errorCode != kJpegTooMuchWork) {
+                failure = "no picture the decode-work bound refuses could be made";
                 return;
             }
-            writeFile(root / "bodies" / name, picture);
-            route("/img/" + name, root / "bodies" / name);
+            writeFile(root / "bodies" / "refused.jpg", heavy);
+        }
+        for (int i = 1; i <= count; ++i) {
+            const std::string name = std::to_string(i) + ".jpg";
+            const std::string folder = refused ? "refused/" : "img/";
+            if (refused) {
+                route("/" + folder + name, root / "bodies" / "refused.jpg");
+            } else {
+                const std::string picture = pictureFile(i);
+                if (picture.size() != kPictureBytes) {
+                    failure = "no picture of " + std::to_string(kPictureBytes) + " bytes could be made";
+                    return;
+                }
+                writeFile(root / "bodies" / name, picture);
+                route("/" + folder + name, root / "bodies" / name);
+            }
             list += "<mod><id>" + std::to_string(i) + "</id><name>Mod " + std::to_string(i) + "</name><img>" + server.base +
-                    "img/" + name + "</img><imgDate>1</imgDate></mod>\n";
+                    folder + name + "</img><imgDate>1</imgDate><filesize>1048576</filesize></mod>\n";
             curlConfig += "url = \"" + server.base + "img/" + name + "\"\noutput = \"" + (root / "curl" / name).string() + "\"\n";
         }
         writeFile(root / "bodies" / "list.xml", list);
@@ -188,6 +277,10 @@ struct PictureScene {
 
         if (const char* d = std::getenv("XDG_DATA_HOME")) oldDataHome = d;
         if (const char* s = std::getenv("TALLOWFEN_WEB_SERVER")) oldServer = s;
+        use();
+    }
+    // The worker's next visits go to this scene's data home and server.
+    void use() const {
         setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         setenv("TALLOWFEN_WEB_SERVER", server.base.c_str(), 1);
     }
@@ -279,6 +372,53 @@ void BM_ModPictureVisit(benchmark::State& state) {
     state.counters["pictures"] = static_cast<double>(stored);
 }
 BENCHMARK(BM_ModPictureVisit)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_ModPictureRefusedVisit(benchmark::State& state) {
+    PictureScene good("tallowfen-picture-good-visit-bench", kVisitPictures);
+    PictureScene refused("tallowfen-picture-refused-visit-bench", kVisitPictures, true);
+    if (!good.failure.empty() || !refused.failure.empty()) {
+        state.SkipWithError((good.failure.empty() ? refused.failure : good.failure).c_str());
+        return;
+    }
+    std::error_code ec;
+    // The first visits, untimed: one stores every picture, the other refuses every picture.
+    for (const PictureScene* scene : {&good, &refused}) {
+        scene->use();
+        fs::remove_all(scene->root / "data", ec);
+        fs::create_directories(scene->root / "data");
+        timedFill();
+    }
+    if (good.storedPictures() != size_t(kVisitPictures) || refused.storedPictures() != 0 ||
+        refused.server.requestsFor("/refused/") != size_t(kVisitPictures)) {
+        state.SkipWithError("the first visits did not store, or did not ask for and refuse, every picture");
+        return;
+    }
+    double goodMs = 0, refusedMs = 0, goodCpu = 0, refusedCpu = 0;
+    int visits = 0;
+    for (auto _ : state) {
+        double cpuMs = 0;
+        good.use();
+        goodMs += timedFill(&cpuMs);
+        goodCpu += cpuMs;
+        refused.use();
+        refusedMs += timedFill(&cpuMs);
+        refusedCpu += cpuMs;
+        ++visits;
+    }
+    if (good.storedPictures() != size_t(kVisitPictures) || refused.storedPictures() != 0) {
+        state.SkipWithError("a visit lost a stored picture or stored a refused one");
+        return;
+    }
+    const double perVisit = visits > 0 ? 1.0 / visits : 0.0;
+    state.counters["good_ms"] = goodMs * perVisit;
+    state.counters["refused_ms"] = refusedMs * perVisit;
+    state.counters["good_cpu_ms"] = goodCpu * perVisit;
+    state.counters["refused_cpu_ms"] = refusedCpu * perVisit;
+    state.counters["ratio"] = goodMs > 0 ? refusedMs / goodMs : 0.0;
+    state.counters["cpu_ratio"] = goodCpu > 0 ? refusedCpu / goodCpu : 0.0;
+    state.counters["refetched"] = static_cast<double>(refused.server.requestsFor("/refused/") - size_t(kVisitPictures));
+}
+BENCHMARK(BM_ModPictureRefusedVisit)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 } // namespace modpicturefillbench

@@ -14,6 +14,7 @@
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
 #include "frontend/ModPictures.h"
+#include "graphics/JpegReader.h"
 #include "graphics/TextureDecoder.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
@@ -115,14 +116,29 @@ int32_t pictureFileId(const std::string& name) {
     return id > 0 && id <= std::numeric_limits<int32_t>::max() ? int32_t(id) : -1;
 }
 
+// What the check of a picture's bytes found.
+enum class PictureCheck {
+    Decodes,     // a picture the list can show
+    OverWork,    // a whole stream the decode-work bounds refused (its scans or their block passes)
+    NoPicture,   // anything else (not a JPEG, broken off, too large for the decode memory, cancelled)
+};
+
 // Whether the bytes are a picture the list can show: a JPEG that decodes whole, within the
-// picture cache's decode memory and the pictures' decode work (kMaxModPictureBlockPasses).
-// Decoded at the smallest scale; `cancel` ends it at its next row of blocks.
-bool pictureDecodes(const uint8_t* bytes, std::size_t size, const std::atomic<bool>* cancel) {
-    if (size >= kMaxModPictureDecodeBytes) return false;
+// picture cache's decode memory and the pictures' decode work (kMaxModPictureBlockPasses,
+// kMaxJpegScans). Decoded at the smallest scale; `cancel` ends it at its next row of blocks.
+PictureCheck checkPicture(const uint8_t* bytes, std::size_t size, const std::atomic<bool>* cancel) {
+    if (size >= kMaxModPictureDecodeBytes) return PictureCheck::NoPicture;
     DecodedPicture picture;
-    return decodeJpegFitted(bytes, size, 1, 1, kMaxModPictureDecodeBytes - size, picture, cancel,
-                            kMaxModPictureBlockPasses) == DecodeStatus::Complete;
+    int errorCode = 0;
+    if (decodeJpegFitted(bytes, size, 1, 1, kMaxModPictureDecodeBytes - size, picture, cancel,
+                         kMaxModPictureBlockPasses, &errorCode) == DecodeStatus::Complete)
+        return PictureCheck::Decodes;
+    return errorCode == kJpegTooMuchWork || errorCode == kJpegTooManyScans ? PictureCheck::OverWork
+                                                                           : PictureCheck::NoPicture;
+}
+
+bool pictureDecodes(const uint8_t* bytes, std::size_t size, const std::atomic<bool>* cancel) {
+    return checkPicture(bytes, size, cancel) == PictureCheck::Decodes;
 }
 
 // The record of checked pictures beside them.
@@ -167,6 +183,37 @@ bool parseCheckedLine(const std::string& line, std::string& name, platform::File
     return parseNumber(fields[1], stamp.device) && parseNumber(fields[2], stamp.entry) &&
            parseNumber(fields[3], stamp.size) && parseNumber(fields[4], stamp.writtenNs) &&
            parseNumber(fields[5], stamp.changedNs);
+}
+
+// The record of the pictures the decode-work bounds refused, beside them.
+std::string refusedPicturesPath(const std::string& base) {
+    return base + "/images/refused.txt";
+}
+
+// A number of the list as the record holds it: decimal, in the int32 range.
+bool parseListNumber(const std::string& text, int32_t& value) {
+    int64_t wide = 0;
+    if (!parseNumber(text, wide) || wide < std::numeric_limits<int32_t>::min() ||
+        wide > std::numeric_limits<int32_t>::max())
+        return false;
+    value = int32_t(wide);
+    return true;
+}
+
+// One line of that record: "<id> <imgDate> <filesize> <address>" (the address one the
+// worker asks, so it holds no blank).
+bool parseRefusedLine(const std::string& line, int32_t& id, ModListLoad::ListedPicture& picture) {
+    std::vector<std::string> fields;
+    for (std::size_t at = 0; at <= line.size();) {
+        const std::size_t end = std::min(line.find(' ', at), line.size());
+        fields.push_back(line.substr(at, end - at));
+        at = end + 1;
+    }
+    if (fields.size() != 4 || !parseListNumber(fields[0], id) || id <= 0 || !parseListNumber(fields[1], picture.imgDate) ||
+        !parseListNumber(fields[2], picture.filesize) || !platform::isHttpAddress(fields[3]))
+        return false;
+    picture.address = fields[3];
+    return true;
 }
 
 // Whether any top-level element of the list is a record: one with an id above 0.
@@ -417,6 +464,62 @@ void ModListLoad::writeCheckedPictures(const std::string& base) {
     if (platform::safeWriteFile(checkedPicturesPath(base), text, platform::Durability::Rebuildable)) checkedText_ = text;
 }
 
+void ModListLoad::readRefusedPictures(const std::string& base) {
+    refused_.clear();
+    refusedText_.clear();
+    refusedRecordOurs_ = false;
+    const std::string path = refusedPicturesPath(base);
+    std::vector<uint8_t> bytes;
+    const platform::WholeFileRead read =
+        platform::readWholeFile(path, kMaxRefusedPicturesRecordBytes, bytes, platform::WholeFileLinks::Refused);
+    if (read == platform::WholeFileRead::NotOpened) {
+        // Nothing at the name: the record may be made. A file that could not be opened stays.
+        std::error_code ec;
+        refusedRecordOurs_ = std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found;
+        return;
+    }
+    // Only a record that starts with the worker's mark is read or ever replaced: anything
+    // else at the name (a folder, a link, a file of someone else's) stays as it is, and no
+    // refusal is remembered.
+    const std::string mark = std::string(kRefusedPicturesMark) + "\n";
+    if (read != platform::WholeFileRead::Read || bytes.size() < mark.size() ||
+        std::memcmp(bytes.data(), mark.data(), mark.size()) != 0)
+        return;
+    refusedRecordOurs_ = true;
+    refusedText_.assign(bytes.begin(), bytes.end());
+    // A line that is not whole or not of the record's form names nothing (that picture is
+    // asked for once more).
+    for (std::size_t at = mark.size(); at < refusedText_.size();) {
+        const std::size_t end = refusedText_.find('\n', at);
+        if (end == std::string::npos) break;
+        int32_t id = 0;
+        ListedPicture picture;
+        if (parseRefusedLine(refusedText_.substr(at, end - at), id, picture)) refused_[id] = picture;
+        at = end + 1;
+    }
+}
+
+void ModListLoad::writeRefusedPictures(const std::string& base) {
+    if (!refusedRecordOurs_) return;
+    // Only the mods the last merged list names.
+    std::string text;
+    for (const auto& [id, picture] : refused_) {
+        if (listMerged_ && listedMods_.count(id) == 0) continue;
+        const std::string line = std::to_string(id) + " " + std::to_string(picture.imgDate) + " " +
+                                 std::to_string(picture.filesize) + " " + picture.address + "\n";
+        // A line past the cap is left out (that picture is asked for once more), so the
+        // record is always read whole.
+        if (text.size() + line.size() + std::strlen(kRefusedPicturesMark) + 1 > kMaxRefusedPicturesRecordBytes) continue;
+        text += line;
+    }
+    // No record is made for no refusal; one of ours is kept up to date.
+    if (text.empty() && refusedText_.empty()) return;
+    text = std::string(kRefusedPicturesMark) + "\n" + text;
+    if (text == refusedText_) return;
+    // Lost, it costs one more fetch of each refused picture: no syncs.
+    if (platform::safeWriteFile(refusedPicturesPath(base), text, platform::Durability::Rebuildable)) refusedText_ = text;
+}
+
 bool ModListLoad::pictureWanted(const std::string& path) {
     const std::string name = pictureName(path);
     platform::FileStamp stamp;
@@ -449,9 +552,12 @@ bool ModListLoad::pictureWanted(const std::string& path) {
 
 void ModListLoad::fetchPictures(const std::string& base) {
     readCheckedPictures(base);
+    readRefusedPictures(base);
     for (std::size_t index = 0;; ++index) {
         if (stop) break;
-        std::string img, picturePath;
+        int32_t id = 0;
+        ListedPicture listed;
+        std::string picturePath;
         {
             std::lock_guard<std::mutex> lock(listMutex_);
             if (index >= mods_->size()) break;
@@ -459,10 +565,22 @@ void ModListLoad::fetchPictures(const std::string& base) {
             if (mod.isMainMod || mod.id <= 0) continue;
             // A mod the last list no longer names keeps its record, but gets no picture.
             if (listMerged_ && listedMods_.count(mod.id) == 0) continue;
-            img = mod.img;
+            id = mod.id;
+            listed = {mod.img, mod.imgDate, mod.filesize};
             picturePath = mod.picturePath;
         }
-        if (!platform::isHttpAddress(img) || !pictureWanted(picturePath)) continue;
+        const std::string& img = listed.address;
+        if (!platform::isHttpAddress(img) || !pictureWanted(picturePath)) {
+            refused_.erase(id);
+            continue;
+        }
+        // The very picture the work bounds refused before, as the list names it: the same
+        // bytes would be refused again. Asked for again once its address, date or size changes.
+        const auto refusedBefore = refused_.find(id);
+        if (refusedBefore != refused_.end()) {
+            if (refusedBefore->second == listed) continue;
+            refused_.erase(refusedBefore);
+        }
         std::string picture;
         const platform::HttpAnswer answer = platform::httpGet(
             img,
@@ -475,7 +593,11 @@ void ModListLoad::fetchPictures(const std::string& base) {
         // Only a whole picture that decodes is kept: an error page, random bytes sent with 200
         // or a cut picture never becomes the picture (nor makes room on disk).
         if (!answer.isComplete2xx() || stop) continue;
-        if (!pictureDecodes(reinterpret_cast<const uint8_t*>(picture.data()), picture.size(), &stop)) continue;
+        const PictureCheck check = checkPicture(reinterpret_cast<const uint8_t*>(picture.data()), picture.size(), &stop);
+        // A whole picture over the work bounds is what the server holds at that address, not
+        // a passing error page: remembered, it is not fetched and decoded at every visit.
+        if (check == PictureCheck::OverWork && !stop) refused_[id] = listed;
+        if (check != PictureCheck::Decodes) continue;
         // The pictures on disk stay within their total: the oldest make room.
         const uint64_t bound = pictureDiskBound();
         if (picture.size() > bound) continue;
@@ -502,6 +624,7 @@ void ModListLoad::fetchPictures(const std::string& base) {
         }
     }
     writeCheckedPictures(base);
+    writeRefusedPictures(base);
 }
 
 void ModListLoad::run() {

@@ -6,7 +6,9 @@
 // "mods.txt" (safe write), a picture that decodes within its bounds its file (a stored file
 // that does not decode is removed and fetched again). A picture is checked once, when stored
 // or when first found stored unchecked; "images/checked.txt" names the checked files by their
-// stamps, so later visits only look at each file's stamp. Anything else changes no file and merges
+// stamps, so later visits only look at each file's stamp. A picture the decode-work bounds refuse
+// is named in "images/refused.txt" and not asked for again while the list names it the same
+// way (address, imgDate, filesize). Anything else changes no file and merges
 // nothing, and for the list the log says why and the launcher that it could not be read. Without a web server
 // nothing is requested and the cached list still merges.
 // Stop: the launcher sets the stop flag while it holds the mod-list mutex; the flag also
@@ -59,6 +61,17 @@ constexpr uint64_t kMaxModPictureBlockPasses = uint64_t(4) << 20;
 // not read again; one replaced or written since is checked again. At most this many bytes
 // are read of it (a larger record counts as none: every picture is checked once more).
 constexpr uint64_t kMaxCheckedPicturesRecordBytes = uint64_t(1) << 20;
+// The record of the pictures the decode-work bounds refused (over kMaxModPictureBlockPasses
+// or kMaxJpegScans; a whole answer, so it is what the server holds at that address):
+// "images/refused.txt", its first line this mark, then one line per mod, "<id> <imgDate>
+// <filesize> <address>" as the list named the picture when it was refused. While the list
+// names the mod's picture with the same address, imgDate and filesize it is not asked for
+// again; when one of them changes it is fetched once more. Only a file that starts with the
+// mark is read or replaced (anything else at the name stays, and no refusal is remembered);
+// a line not of the record's form names nothing. At most this many bytes are read of it, and
+// written (lines past it are left out).
+constexpr char kRefusedPicturesMark[] = "Tallowfen refused list pictures 1";
+constexpr uint64_t kMaxRefusedPicturesRecordBytes = uint64_t(1) << 20;
 
 class ModListLoad : public openutils::Thread {
 public:
@@ -93,6 +106,16 @@ public:
     // Set under the mod-list mutex; read by the transfer without it.
     std::atomic<bool> stop{false};
 
+    // A mod's picture as the list names it.
+    struct ListedPicture {
+        std::string address; // "img"
+        int32_t imgDate = 0;
+        int32_t filesize = 0;
+        bool operator==(const ListedPicture& other) const {
+            return address == other.address && imgDate == other.imgDate && filesize == other.filesize;
+        }
+    };
+
 private:
     // The records of one list by id (the main content never counted), so a merge finds a
     // record in log n steps: kept up to date with the list, whose records only ever get
@@ -119,6 +142,11 @@ private:
     // (only when it changed) at its end, naming only the pictures on disk.
     void readCheckedPictures(const std::string& base);
     void writeCheckedPictures(const std::string& base);
+    // The record of refused pictures: read at the start of the picture fetching, written (only
+    // when it changed, and only over a record of ours or nothing) at its end, naming only the
+    // mods the last merged list names.
+    void readRefusedPictures(const std::string& base);
+    void writeRefusedPictures(const std::string& base);
     // The server's list could not be used: why, for the log, and the launcher's line.
     void listNotRead(const std::string& address, const std::string& why);
 
@@ -134,6 +162,9 @@ private:
     uint64_t storedBytes_ = 0;
     std::map<std::string, platform::FileStamp> checked_; // by file name ("<id>.jpg")
     std::string checkedText_;                            // the record as it was read
+    std::map<int32_t, ListedPicture> refused_;           // by mod id
+    std::string refusedText_;                            // the record as it was read ("" none)
+    bool refusedRecordOurs_ = false;                     // nothing or our record at its name
 
     std::mutex& listMutex_;
     // The program's version, taken from ModConfig (the main thread's) when the worker is made.

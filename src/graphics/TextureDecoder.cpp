@@ -243,9 +243,10 @@ void fitPictureSize(int32_t width, int32_t height, int32_t fitWidth, int32_t fit
 
 DecodeStatus decodeJpegFitted(const uint8_t* bytes, size_t size, int32_t fitWidth, int32_t fitHeight,
                               uint64_t maxBytes, DecodedPicture& picture, const std::atomic<bool>* cancel,
-                              uint64_t maxBlockPasses) {
+                              uint64_t maxBlockPasses, int* errorCode) {
     FittedReceiver receiver(fitWidth, fitHeight, maxBytes, cancel, maxBlockPasses);
-    if (readJpegRows(bytes, size, kMaxTextureSide, receiver) != JpegReadStatus::Complete) return DecodeStatus::Failed;
+    if (readJpegRows(bytes, size, kMaxTextureSide, receiver, errorCode) != JpegReadStatus::Complete)
+        return DecodeStatus::Failed;
     const int32_t width = std::min(receiver.fittedWidth, receiver.scaled.width);
     const int32_t height = std::min(receiver.fittedHeight, receiver.scaled.height);
     if (width == receiver.scaled.width && height == receiver.scaled.height) {

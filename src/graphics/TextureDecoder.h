@@ -59,9 +59,11 @@ void fitPictureSize(int32_t width, int32_t height, int32_t fitWidth, int32_t fit
 // the decoder's own buffers would take more than `maxBytes`, and for a stream that broke off.
 // A set `cancel` ends the decode at its next row of blocks (Failed), and so does a scan that
 // would take the blocks passed over past `maxBlockPasses` (JpegRowReceiver; 0: no bound).
+// `errorCode`, when given, receives readJpegRows' error code (kJpegTooMuchWork and
+// kJpegTooManyScans tell a stream refused by the work bounds; 0 also after a cancel).
 DecodeStatus decodeJpegFitted(const uint8_t* bytes, size_t size, int32_t fitWidth, int32_t fitHeight,
                               uint64_t maxBytes, DecodedPicture& picture, const std::atomic<bool>* cancel = nullptr,
-                              uint64_t maxBlockPasses = 0);
+                              uint64_t maxBlockPasses = 0, int* errorCode = nullptr);
 
 // One mip level from the level above, 4 bytes per pixel with the given row pitches. Each
 // destination pixel (x, y) sums the source pixels (2x, 2y), (2x+1, 2y), (2x, 2y+1),

@@ -730,16 +730,35 @@ TEST_F(ModListLoadTest, AStoredPictureIsCheckedOnceNotAtEveryVisit) {
     setJpegProgressHookForTests(nullptr);
 }
 
+namespace {
+
+// The side of a grey picture whose scans go past the decode-work bound: 65,536 blocks a scan.
+constexpr int kHeavySide = 2048;
+
+// The scan at which a kHeavySide picture goes past the bound.
+int scansOverTheWorkBound() {
+    constexpr uint64_t kBlocks = uint64_t(kHeavySide / 8) * uint64_t(kHeavySide / 8);
+    return int(kMaxModPictureBlockPasses / kBlocks) + 1;
+}
+
+// A picture of few bytes that the decode-work bound refuses (made once).
+const std::string& heavyPicture() {
+    static const std::string picture = testsupport::manyScanJpeg(kHeavySide, kHeavySide, scansOverTheWorkBound());
+    return picture;
+}
+
+} // namespace
+
 // A picture whose scans pass over more blocks than the bound allows is no picture the list
 // keeps, however few bytes it takes and though its scans stay within the scan cap: the
 // decoder stops at the scan past the bound. Sent, it is not kept; stored by an older version,
-// it goes and is fetched again. The same picture of fewer scans is kept.
+// it goes and is fetched again (once: the refusal is remembered). The same picture of fewer
+// scans is kept.
 TEST_F(ModListLoadTest, APictureOverTheDecodeWorkBoundIsNotKept) {
-    constexpr int kSide = 2048; // 65,536 blocks a scan
-    constexpr uint64_t kBlocks = uint64_t(kSide / 8) * uint64_t(kSide / 8);
-    const int overScans = int(kMaxModPictureBlockPasses / kBlocks) + 1;
+    constexpr int kSide = kHeavySide;
+    const int overScans = scansOverTheWorkBound();
     ASSERT_LE(overScans, kMaxJpegScans);
-    const std::string heavy = testsupport::manyScanJpeg(kSide, kSide, overScans);
+    const std::string& heavy = heavyPicture();
     const std::string light = testsupport::manyScanJpeg(kSide, kSide, 10);
     ASSERT_LT(heavy.size(), kMaxModPictureBytes);
     setJpegProgressHookForTests(&countDecoderLooks);
@@ -759,9 +778,138 @@ TEST_F(ModListLoadTest, APictureOverTheDecodeWorkBoundIsNotKept) {
     Lists nextVisit;
     nextVisit.run();
     EXPECT_FALSE(fs::exists(base + "/images/5.jpg"));
-    EXPECT_EQ(requestsFor("/img/heavy.jpg"), 2u);
+    EXPECT_EQ(requestsFor("/img/heavy.jpg"), 1u);
     EXPECT_EQ(requestsFor("/img/light.jpg"), 1u);
     setJpegProgressHookForTests(nullptr);
+}
+
+// A picture the decode-work bound refused is remembered as the list names it (address,
+// imgDate, filesize): later visits neither ask for it nor decode anything while the list
+// names it so; a change of any of the three asks for it once more, a picture that then
+// decodes is kept and forgets the refusal, and a mod the list drops leaves the record.
+TEST_F(ModListLoadTest, ARefusedPictureIsNotAskedForAgainWhileTheListNamesItTheSame) {
+    setJpegProgressHookForTests(&countDecoderLooks);
+    servePicture("heavy.jpg", heavyPicture());
+    servePicture("moved.jpg", heavyPicture());
+    const auto heavyMod = [&](const std::string& name, int imgDate, int filesize) {
+        return modRecord(5, "Heavy", pictureFields(name, imgDate) + "<filesize>" + std::to_string(filesize) + "</filesize>");
+    };
+    const auto visit = [&] {
+        decoderLooks = 0;
+        Lists lists;
+        lists.run();
+        return decoderLooks.load();
+    };
+    const std::string record = base + "/images/refused.txt";
+    const std::string mark = std::string(kRefusedPicturesMark) + "\n";
+    serveList(heavyMod("heavy.jpg", 2, 1000) + modRecord(6, "No picture"));
+    EXPECT_GT(visit(), 0);
+    EXPECT_EQ(requestsFor("/img/heavy.jpg"), 1u);
+    EXPECT_EQ(testsupport::readFile(record), mark + "5 2 1000 " + pictureAddress("heavy.jpg") + "\n");
+    EXPECT_EQ(visit(), 0);
+    EXPECT_EQ(visit(), 0);
+    EXPECT_EQ(requestsFor("/img/heavy.jpg"), 1u);
+
+    struct Case {
+        const char* name;
+        std::string list;
+        const char* asked;
+        std::string remembered;
+    };
+    const Case cases[] = {
+        {"a new imgDate", heavyMod("heavy.jpg", 3, 1000), "/img/heavy.jpg", "5 3 1000 " + pictureAddress("heavy.jpg")},
+        {"a new filesize", heavyMod("heavy.jpg", 3, 2000), "/img/heavy.jpg", "5 3 2000 " + pictureAddress("heavy.jpg")},
+        {"a new address", heavyMod("moved.jpg", 3, 2000), "/img/moved.jpg", "5 3 2000 " + pictureAddress("moved.jpg")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        serveList(c.list);
+        const std::size_t before = requestsFor(c.asked);
+        EXPECT_GT(visit(), 0);
+        EXPECT_EQ(requestsFor(c.asked), before + 1);
+        EXPECT_EQ(testsupport::readFile(record), mark + c.remembered + "\n");
+        EXPECT_EQ(visit(), 0);
+        EXPECT_EQ(requestsFor(c.asked), before + 1);
+        EXPECT_FALSE(fs::exists(base + "/images/5.jpg"));
+    }
+
+    // The server mends the picture and says so: it is kept, and the refusal forgotten.
+    servePicture("mended.jpg", pictureOf(30));
+    serveList(heavyMod("mended.jpg", 4, 2000));
+    visit();
+    EXPECT_EQ(testsupport::readFile(base + "/images/5.jpg"), pictureOf(30));
+    EXPECT_EQ(testsupport::readFile(record), mark);
+    // Refused again, then the mod leaves the list: so does its line.
+    serveList(heavyMod("heavy.jpg", 5, 2000));
+    visit();
+    EXPECT_EQ(testsupport::readFile(record), mark + "5 5 2000 " + pictureAddress("heavy.jpg") + "\n");
+    serveList(modRecord(6, "No picture"));
+    visit();
+    EXPECT_EQ(testsupport::readFile(record), mark);
+    setJpegProgressHookForTests(nullptr);
+}
+
+// Only a record of the worker's own (its first line the mark) is read or replaced: a file of
+// someone else's, a folder or a link at its name stays as it was, and the refused picture is
+// then asked for at each visit as before. A line of ours that is not of the record's form
+// names nothing: the picture is asked for once more and the record written anew.
+TEST_F(ModListLoadTest, ARefusedPicturesRecordNotOfOursOrBrokenCostsOnlyAFetch) {
+    servePicture("heavy.jpg", heavyPicture());
+    serveList(modRecord(5, "Heavy", pictureFields("heavy.jpg", 2) + "<filesize>1000</filesize>"));
+    const std::string address = pictureAddress("heavy.jpg");
+    const std::string mark = std::string(kRefusedPicturesMark) + "\n";
+    const std::string good = mark + "5 2 1000 " + address + "\n";
+    const std::string record = base + "/images/refused.txt";
+    struct Case {
+        const char* name;
+        std::string text;  // the file at the record's name ("" a folder or link, see `kind`)
+        const char* kind;  // "file", "folder" or "link" (to a file holding `good`)
+        bool ours;
+    };
+    const Case cases[] = {
+        {"a person's notes", "my notes\n5 2 1000 " + address + "\n", "file", false},
+        {"the mark not first", "\n" + good, "file", false},
+        {"the mark without its line end", std::string(kRefusedPicturesMark), "file", false},
+        {"a record of a later version", std::string(kRefusedPicturesMark) + "0\n5 2 1000 " + address + "\n", "file", false},
+        {"a folder", "", "folder", false},
+        {"a link to a good record", "", "link", false},
+        {"three fields", mark + "5 2 " + address + "\n", "file", true},
+        {"five fields", mark + "5 2 1000 " + address + " x\n", "file", true},
+        {"two blanks", mark + "5 2  1000 " + address + "\n", "file", true},
+        {"no http address", mark + "5 2 1000 ftp://127.0.0.1/heavy.jpg\n", "file", true},
+        {"id 0", mark + "0 2 1000 " + address + "\n", "file", true},
+        {"letters for the date", mark + "5 two 1000 " + address + "\n", "file", true},
+        {"a size past the int range", mark + "5 2 4294968296 " + address + "\n", "file", true},
+        {"a line cut short", mark + "5 2 1000 " + address, "file", true},
+        {"another mod's line", mark + "6 2 1000 " + address + "\n", "file", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(base, ec);
+        fs::create_directories(base + "/images");
+        const std::string kind = c.kind;
+        if (kind == "file") testsupport::writeFile(record, c.text);
+        if (kind == "folder") fs::create_directories(record + "/inside");
+        if (kind == "link") {
+            testsupport::writeFile(base + "/good.txt", good);
+            fs::create_symlink(base + "/good.txt", record);
+        }
+        const std::size_t before = requestsFor("/img/heavy.jpg");
+        for (int i = 0; i < 2; ++i) {
+            Lists lists;
+            lists.run();
+        }
+        EXPECT_EQ(requestsFor("/img/heavy.jpg"), before + (c.ours ? 1 : 2));
+        if (c.ours) EXPECT_EQ(testsupport::readFile(record), good);
+        if (kind == "file" && !c.ours) EXPECT_EQ(testsupport::readFile(record), c.text);
+        if (kind == "folder") EXPECT_TRUE(fs::is_directory(record + "/inside"));
+        if (kind == "link") {
+            EXPECT_TRUE(fs::is_symlink(record));
+            EXPECT_EQ(testsupport::readFile(base + "/good.txt"), good);
+        }
+        EXPECT_FALSE(fs::exists(base + "/images/5.jpg"));
+    }
 }
 
 // One visit to a long list of large pictures (a server's 5,000 entries of up to 16 MiB each
