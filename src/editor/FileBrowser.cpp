@@ -15,10 +15,12 @@
 #include "editor/EditorModalLoop.h"
 #include "editor/EditorPalette.h"
 #include "engine/FileHelpers.h"
+#include "engine/GameLog.h"
 #include "engine/ModConfig.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/View.h"
 #include "platform/SafeWrite.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 
@@ -28,6 +30,9 @@ constexpr float kBrowserEditRight = 620.0f;  // px
 constexpr float kBrowserColumn = 150.0f;     // px
 constexpr float kBrowserFilesLeft = 180.0f;  // px
 constexpr float kBrowserBottom = 0.99f;      // of the screen height
+
+const char* const kLostLetterRefusal =
+    "Error saving file: the name has a letter the game cannot keep (shown as a box). Type the name without it.";
 
 // "/" of a listing becomes "\", as the answers write it.
 std::string browserBackslashes(std::string text) {
@@ -86,7 +91,8 @@ std::string nameTooLongToSave(const std::string& name) {
 
 namespace {
 
-// What the browser shows and has chosen across its passes.
+// What the browser shows and has chosen across its passes. The entries are the names on
+// disk (UTF-8); the buttons and the name box show them as the game's text.
 struct FileBrowserState {
     std::vector<std::string> folders;
     size_t chosenFolder = 0;
@@ -94,7 +100,33 @@ struct FileBrowserState {
     int chosenFile = -1;
     std::string nameText;
     std::string nameShown;  // what the edit box was last given
+    // The last clicked entry as the box was given it and as it is on disk: while the box
+    // still begins with it, those letters stand for the name on disk, whatever it holds.
+    std::string pickedShown;
+    std::string pickedOnDisk;
 };
+
+// The box's name as the file system names it: the clicked entry's own bytes for the part
+// the box took from the click, the UTF-8 of what was typed for the rest. False when a typed
+// letter could not be kept.
+bool nameOnDisk(const FileBrowserState& s, std::string& name) {
+    std::string typed = s.nameText, prefix;
+    if (!s.pickedShown.empty() && typed.compare(0, s.pickedShown.size(), s.pickedShown) == 0) {
+        prefix = s.pickedOnDisk;
+        typed.erase(0, s.pickedShown.size());
+    }
+    std::string rest;
+    if (!platform::typedTextToPath(typed, rest)) return false;
+    name = prefix + rest;
+    return true;
+}
+
+// The text the name box is given for an entry clicked, and what it stands for on disk.
+void pick(FileBrowserState& s, const std::string& onDisk) {
+    s.pickedOnDisk = onDisk;
+    s.pickedShown = platform::pathToShownText(onDisk);
+    s.nameText = s.nameShown = s.pickedShown;
+}
 
 // One pass's layout: the screen and a row of the font in pixels.
 struct FileBrowserLayout {
@@ -104,24 +136,28 @@ struct FileBrowserLayout {
 };
 
 // The name box (save mode), the accept button (not once the browser was cancelled) and
-// Cancel. An accepted name is written to `answer`; true when the browser is done.
+// Cancel. An accepted name is written to `answer` as the file system names it; a name with
+// a typed letter that cannot be kept sets `refused` and the browser stays. True when the
+// browser is done.
 bool showBrowserButtons(View& v, const FileBrowserLayout& p, FileBrowserState& s, const std::string& buttonText,
-                        bool saveMode, std::string& answer, bool& cancelled) {
+                        bool saveMode, std::string& answer, bool& cancelled, bool& refused) {
     const float top = kBrowserMargin;
     float x = kBrowserMargin;
     bool done = false;
     if (saveMode) {
         // The name box has the focus from the start: a name can be typed at once.
         if (v.textEdit(s.nameText, nullptr, x / p.W, top / p.H, kBrowserEditRight / p.W, (top + p.L) / p.H,
-                       s.nameShown, editorpalette::kBlack, true, true, kBrowserFont, 0))
+                       s.nameShown, editorpalette::kBlack, true, true, kBrowserFont, 0, true))
             s.nameShown = s.nameText;
         x = kBrowserEditRight + 10.0f;
     }
     if (browserButton(v, x / p.W, top / p.H, (x + 70.0f) / p.W, (top + p.L) / p.H, buttonText,
                       editorpalette::kButtonFill) &&
         !s.nameText.empty() && s.nameText.back() != '\\' && !cancelled) {
-        answer = s.nameText;
-        done = true;
+        if (nameOnDisk(s, answer))
+            done = true;
+        else
+            refused = true;
     }
     if (browserButton(v, (x + 80.0f) / p.W, top / p.H, (x + 150.0f) / p.W, (top + p.L) / p.H, "Cancel",
                       editorpalette::kButtonFill)) {
@@ -140,11 +176,11 @@ void showBrowserFolders(View& v, const FileBrowserLayout& p, FileBrowserState& s
     for (size_t i = 0; i < s.folders.size(); ++i, y += p.L) {
         const uint32_t fill = i == s.chosenFolder ? editorpalette::kWhite : editorpalette::kButtonFill;
         if (browserButton(v, kBrowserMargin / p.W, y / p.H, (kBrowserMargin + kBrowserColumn) / p.W, (y + p.L) / p.H,
-                          s.folders[i], fill)) {
+                          platform::pathToShownText(s.folders[i]), fill)) {
             s.chosenFolder = i;
             s.files = fileBrowserFiles(folder, s.folders[i], extension);
             s.chosenFile = -1;
-            s.nameText = s.nameShown = s.folders[i] + "\\";
+            pick(s, s.folders[i] + "\\");
         }
     }
 }
@@ -161,9 +197,10 @@ void showBrowserFiles(View& v, const FileBrowserLayout& p, FileBrowserState& s, 
             y = labelTop;
         }
         const uint32_t fill = static_cast<int>(i) == s.chosenFile ? editorpalette::kWhite : editorpalette::kButtonFill;
-        if (browserButton(v, fx / p.W, y / p.H, (fx + kBrowserColumn) / p.W, (y + p.L) / p.H, s.files[i], fill)) {
+        if (browserButton(v, fx / p.W, y / p.H, (fx + kBrowserColumn) / p.W, (y + p.L) / p.H,
+                          platform::pathToShownText(s.files[i]), fill)) {
             s.chosenFile = static_cast<int>(i);
-            s.nameText = s.nameShown = s.folders[s.chosenFolder] + "\\" + s.files[i];
+            pick(s, s.folders[s.chosenFolder] + "\\" + s.files[i]);
         }
     }
 }
@@ -181,8 +218,10 @@ void showFileBrowser(View& v, std::string& answer, const std::string& folder, co
     // Load mode answers only a clicked file, so its text starts as the first entry (a name
     // that is only a folder is never accepted); a save box starts empty, so a typed name is
     // the whole answer.
-    s.nameText = saveMode ? std::string() : s.folders[0] + "\\";
-    s.nameShown = s.nameText;
+    if (saveMode)
+        s.nameText = s.nameShown = std::string();
+    else
+        pick(s, s.folders[0] + "\\");
     bool done = false;
     bool cancelled = false;
 
@@ -199,11 +238,14 @@ void showFileBrowser(View& v, std::string& answer, const std::string& folder, co
         const float H = static_cast<float>(std::max(1, v.height()));
         const FileBrowserLayout p{static_cast<float>(std::max(1, v.width())), H,
                                   v.getFontRowHeight(kBrowserFont) * H + 2.0f};
-        if (showBrowserButtons(v, p, s, buttonText, saveMode, answer, cancelled)) done = true;
+        bool refused = false;
+        if (showBrowserButtons(v, p, s, buttonText, saveMode, answer, cancelled, refused)) done = true;
         const float labelTop = kBrowserMargin + 3.0f * p.L;
         showBrowserFolders(v, p, s, folder, extension, labelTop);
         showBrowserFiles(v, p, s, labelTop);
         loop.endPass(EditorModalLoop::Frame{editorpalette::kGrey, false, false});
+        // Said once the pass is drawn, so the box starts on an empty screen.
+        if (refused) reportError(kLostLetterRefusal, false);
     }
     if (cancelled) answer.clear();
     loop.finish(false);

@@ -14,6 +14,9 @@ class View;
 // without the extension, with "\" between the entry and the file (".\name" for a file of
 // the folder itself), or as typed; empty after Cancel, Esc or closing the window. The
 // answer is a name, never a path: the caller makes a path of it through mapNameToPath.
+// It is the name as the file system holds it (UTF-8): the entries are listed and shown as
+// the letters they hold, and typed text is converted (platform::typedTextToPath); a typed
+// letter the game's text could not hold is refused with a message and the browser stays.
 // In save mode the name box starts empty.
 void showFileBrowser(View& view, std::string& answer, const std::string& folder, const std::string& extension,
                      const std::string& buttonText, bool saveMode);
@@ -27,7 +30,8 @@ std::vector<std::string> fileBrowserFiles(const std::string& folder, const std::
                                           const std::string& extension);
 
 // Empty when a file named in the browser can be written: `name` is the name with its
-// extension ("west\bog.map"), each folder part no longer than a folder name may be and the
+// extension ("west\bog.map") as the browser answers it (UTF-8, so the limits count the bytes
+// written), each folder part no longer than a folder name may be and the
 // file's own name no longer than a safe write takes (platform/SafeWrite.h). Otherwise the
 // message that says which is too long, so a save is refused with its cause before it is tried.
 std::string nameTooLongToSave(const std::string& name);

@@ -9,6 +9,7 @@
 #include "engine/IniFile.h"
 #include "engine/Options.h"
 #include "engine/TextHelpers.h"
+#include "platform/TextEncoding.h"
 #include "platform/UserFolders.h"
 
 namespace {
@@ -231,7 +232,12 @@ std::string ModConfig::getModFilePath(const std::string& path) const {
 
 std::string ModConfig::getModSavePath(const std::string& path) const {
     if (activeMod.isMainMod) return "mainmod/" + path;
-    if (activeMod.isOwnMod) return activeMod.name + "/" + path;
+    if (activeMod.isOwnMod) {
+        // The name is the game's text as typed; its save folder is named with its letters' UTF-8.
+        std::string folder;
+        if (!platform::typedTextToPath(activeMod.name, folder)) folder = activeMod.name;
+        return folder + "/" + path;
+    }
     return intToString(activeMod.id) + "/" + path;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/GameLog.h"
 #include "engine/TextHelpers.h"
 #include "platform/RegistryStore.h"
+#include "platform/TextEncoding.h"
 #include "platform/gl/Desktop.h"
 
 namespace {
@@ -55,7 +56,7 @@ std::vector<ModInfo> parseOwnMods(const std::string& text, float version) {
         mod.isInstalled = true;
         mod.name = parts[i];
         mod.folder = parts[i + 1];
-        mod.description = parts[i + 1];
+        mod.description = platform::pathToShownText(parts[i + 1]);  // the folder's letters
         mod.id = static_cast<int32_t>(std::strtol(parts[i + 2].c_str(), nullptr, 10));
         mod.version = version;
         mods.push_back(std::move(mod));

@@ -12,6 +12,7 @@
 #include "graphics/View.h"
 #include "platform/Process.h"
 #include "platform/RenderDevice.h"
+#include "platform/TextEncoding.h"
 #include "platform/UserFolders.h"
 #include "platform/WebServer.h"
 
@@ -84,7 +85,7 @@ bool promptForFolder(View& view, std::string& folder) {
         // Read before the box takes the keys for its own edit.
         const bool enter = view.isKeyPressed(keys::kEnter), escape = view.isKeyPressed(keys::kEscape);
         view.textEdit(input, nullptr, x1 + l.dx(15.0f), y, x2 - l.dx(15.0f), y + h, shown, kBoxText, true, true,
-                      kBodyFont, 0);
+                      kBodyFont, 0, true);
         const float by = y2 - l.dy(12.0f) - boxHeight(view, l);
         const bool ok = launcher::button(view, "OK", launcher::kColumnFill, kPromptOutline, launcher::kButtonHoverFill,
                                         kBodyFont, x2 - l.dx(230.0f), by, x2 - l.dx(130.0f), y2 - l.dy(12.0f));
@@ -121,13 +122,13 @@ void launcher::createModPage(ModScreen& screen, View& view, float left) {
     view.drawText(x, y, "Mod Name: (This is only visible to you)", kBodyFont, false, false, launcher::kTextColour, 0);
     y += view.getFontHeight(kBodyFont) + l.dy(4.0f);
     if (view.textEdit(screen.modNameInput, nullptr, x, y, x + l.dx(250.0f), y + h, screen.modNameText, kBoxText, true,
-                       false, kBodyFont, 0))
+                       false, kBodyFont, 0, true))
         screen.modNameText = screen.modNameInput;
     y += h + l.dy(15.0f);
 
     y = textBlock(view, l, x, y, kFolderLabel, kBodyFont, launcher::kTextColour) + l.dy(4.0f);
     if (view.textEdit(screen.modFolderInput, nullptr, x, y, x + l.dx(450.0f), y + h, screen.modFolderText, kBoxText,
-                       true, false, kBodyFont, 0))
+                       true, false, kBodyFont, 0, true))
         screen.modFolderText = screen.modFolderInput;
     float bx = x + l.dx(460.0f);
     const float buttonHeight = view.getFontHeight(kDisplayFont) + l.dy(4.0f);
@@ -167,7 +168,7 @@ void launcher::publishPage(ModScreen& screen, View& view, float left) {
     if (screen.zipSize > kPublishSizeLimit)
         y = textBlock(view, l, x, y, kTooLarge, kBodyFont, kStatusColour) + l.dy(15.0f);
     y = textBlock(view, l, x, y,
-                  "1. Your mod has been zipped to " + screen.zipPath +
+                  "1. Your mod has been zipped to " + platform::pathToShownText(screen.zipPath) +
                       "\n2. Log into the Tallowfen mod server and upload your mod for others to download!",
                   kBodyFont, launcher::kTextColour) + l.dy(15.0f);
     const float w = view.getTextWidth("Open server", kDisplayFont) + l.dx(20.0f) + l.px(10.0f);

@@ -17,6 +17,7 @@
 #include "frontend/ModScreen.h"
 #include "platform/AsciiText.h"
 #include "platform/SafeWrite.h"
+#include "platform/TextEncoding.h"
 #include "platform/UserFolders.h"
 #include "platform/WholeFile.h"
 #include "platform/zip/ZipArchiveWriter.h"
@@ -130,6 +131,10 @@ std::string checkNewOwnMod(const std::string& name, const std::string& folder) {
     if (name.size() > ownmods::kLongestName) return "Name is too long!";
     if (name.find('|') != std::string::npos) return "Name cannot contain: |";
     if (ownmods::holdsPathParts(name) || name == ".") return "Name cannot contain: / \\ or ..";
+    // The name becomes the save folder's and the package's: a letter the game's text could
+    // not hold would be missing from them.
+    if (name.find(platform::kLostCharacter) != std::string::npos)
+        return "Name has a letter the game cannot keep (shown as a box)!";
     // Own mods keep their saves under their names, the main content under "mainmod" and a
     // downloaded mod under its id: a name that is one of those would share its saves, and
     // one that is a folder the game keeps for itself would put the saves among its files.
@@ -142,6 +147,9 @@ std::string checkNewOwnMod(const std::string& name, const std::string& folder) {
     if (folder.find('|') != std::string::npos) return "Directory cannot contain: |";
     if (folder.empty()) return "No directory set!";
     if (folder[0] != '/') return "Directory must be absolute, for example /home/me/mods/mod";
+    // Without the letter the path would name another folder (its parent, or a new one).
+    if (folder.find(platform::kLostCharacter) != std::string::npos)
+        return "Directory has a letter the game cannot keep (shown as a box)!";
     return {};
 }
 
@@ -149,13 +157,16 @@ bool createOwnMod(ModScreen& screen) {
     using namespace ownmods;
     screen.createStatusText.clear();
     const std::string name = screen.modNameInput;
-    std::string folder = screen.modFolderInput;
-    const std::string status = checkNewOwnMod(name, folder);
+    std::string typedFolder = screen.modFolderInput;
+    const std::string status = checkNewOwnMod(name, typedFolder);
     if (!status.empty()) {
         screen.createStatusText = status;
         return false;
     }
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    while (typedFolder.size() > 1 && typedFolder.back() == '/') typedFolder.pop_back();
+    // The folder is kept as the file system names it (UTF-8) and shown as typed.
+    std::string folder;
+    if (!platform::typedTextToPath(typedFolder, folder)) return false;  // refused by the checks above
     std::error_code ec;
     const bool hasContent = fs::is_directory(folder, ec) && !fs::is_empty(folder, ec);
     ModInfo mod;
@@ -163,7 +174,7 @@ bool createOwnMod(ModScreen& screen) {
     mod.isInstalled = true;
     mod.name = name;
     mod.folder = folder;
-    mod.description = folder;
+    mod.description = typedFolder;
     mod.version = gameVersion();
     {
         std::lock_guard<std::mutex> lock(screen.modListMutex);
@@ -225,11 +236,14 @@ bool addFolderToZip(platform::ZipArchiveWriter& archive, const std::string& fold
 void zipModForPublishing(const ModInfo& mod, ModScreen& screen) {
     using namespace ownmods;
     const Date date = today();
-    screen.zipPath = publishArchivePath(mod.folder, mod.name, date.year, date.month, date.day);
+    // The name is the game's text; in the archive's file name it is the letters' UTF-8.
+    std::string nameInPath;
+    const bool keptWhole = platform::typedTextToPath(mod.name, nameInPath);
+    screen.zipPath = publishArchivePath(mod.folder, keptWhole ? nameInPath : mod.name, date.year, date.month, date.day);
     screen.zipSize = 0;
     screen.page = kLauncherPublish;
-    // A name that could climb out of the folder packs nothing.
-    if (holdsPathParts(mod.name)) return;
+    // A name that could climb out of the folder, or one missing a letter, packs nothing.
+    if (!keptWhole || holdsPathParts(mod.name)) return;
     ensureInstalledFile(mod);
     std::error_code ec;
     if (!fs::is_directory(mod.folder, ec)) return;

@@ -29,6 +29,8 @@ void ensureInstalledFile(const ModInfo& mod);
 // mod's (the save folder's name replaces what no folder name may hold: "C:x" saves into the
 // folder of "C_x"; singleplayer's saveFolderNameFor), nor a place the game keeps for itself
 // beside the save folders ("crash_reports", "logs", "map_backup", a ".jpg" or ".png" name).
+// Neither may hold platform::kLostCharacter, the stand-in for a typed letter the game's text
+// cannot hold: without it the name or folder would not be the one typed.
 std::string checkNewOwnMod(const std::string& name, const std::string& folder);
 
 // "Create": runs the checks (the message goes to the status text), then registers the

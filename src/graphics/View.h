@@ -551,8 +551,12 @@ public:
     // the focus leaving) with a text that differs from the one last handed out, which is
     // then in `text`. With liveCopy `text` follows every keystroke. No free state: the
     // text is only drawn and the call answers false.
+    // A box whose text becomes a path (namesAPath) keeps the stand-in for a typed or pasted
+    // character the game's text cannot hold (platform::kLostCharacter), so the name can be
+    // refused with its cause; other boxes drop it.
     bool textEdit(std::string& text, bool* hasFocus, float x1, float y1, float x2, float y2,
-                  const std::string& shown, uint32_t colour, bool liveCopy, bool takeFocus, int font, int maxLength);
+                  const std::string& shown, uint32_t colour, bool liveCopy, bool takeFocus, int font, int maxLength,
+                  bool namesAPath = false);
     // The multi-line box (ViewMultilineEdit.cpp), called and known like textEdit, with the
     // shown text as it is: wrapped to the box's width, Enter breaks the line, the arrows,
     // Home and End (with Ctrl: the whole text's ends) and the Page keys move the caret, the
@@ -740,7 +744,7 @@ private:
     // commits.
     bool editBoxCall(std::string& text, bool* hasFocus, float x1, float y1, float x2, float y2,
                      const std::string& display, uint32_t colour, bool liveCopy, bool takeFocus, int font,
-                     int maxLength, bool multiline);
+                     int maxLength, bool multiline, bool namesAPath = false);
     // The modal loop shared by the message and error boxes; errorBox adds the check box.
     bool runBoxLoop(const std::string& title, const std::string& text, bool okOnly, bool errorBox,
                     const std::string& yesLabel = "Yes", const std::string& noLabel = "No",

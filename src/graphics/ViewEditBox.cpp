@@ -8,6 +8,7 @@
 // Commits (Enter, Esc, a right press, the focus leaving) hand the text to the caller.
 // Main thread only.
 #include <algorithm>
+#include <string>
 
 #include "engine/GameLog.h"
 #include "engine/Profiler.h"
@@ -16,6 +17,7 @@
 #include "graphics/View.h"
 #include "graphics/ViewPixels.h"
 #include "platform/Clipboard.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 
@@ -80,9 +82,9 @@ void EditBoxState::scrollToCaret(const GuiFont& fontSlot) {
 
 bool View::textEdit(std::string& text, bool* hasFocus, float fx1, float fy1, float fx2, float fy2,
                     const std::string& shown, uint32_t colour, bool liveCopy, bool takeFocus, int font,
-                    int maxLength) {
+                    int maxLength, bool namesAPath) {
     return editBoxCall(text, hasFocus, fx1, fy1, fx2, fy2, replaceAll(shown, "\n", "  |  "), colour, liveCopy,
-                       takeFocus, font, maxLength, false);
+                       takeFocus, font, maxLength, false, namesAPath);
 }
 
 bool View::textEditMultiline(std::string& text, bool* hasFocus, float fx1, float fy1, float fx2, float fy2,
@@ -94,7 +96,7 @@ bool View::textEditMultiline(std::string& text, bool* hasFocus, float fx1, float
 
 bool View::editBoxCall(std::string& text, bool* hasFocus, float fx1, float fy1, float fx2, float fy2,
                        const std::string& display, uint32_t colour, bool liveCopy, bool takeFocus, int font,
-                       int maxLength, bool multiline) {
+                       int maxLength, bool multiline, bool namesAPath) {
     Profiler& profiler = getProfiler();
     profiler.beginSection(kSectionTextEdit);
     const float W = safeSize(width()), H = safeSize(height());
@@ -161,6 +163,7 @@ bool View::editBoxCall(std::string& text, bool* hasFocus, float fx1, float fy1, 
     EditBoxState& state = editBoxPool[static_cast<size_t>(entry.state)];
     entry.seen = false;
     state.color = colour;
+    state.namesAPath = namesAPath;
     if (state.focus) {
         entry.hadFocus = true;
         if (hasFocus) *hasFocus = true;
@@ -289,7 +292,8 @@ void View::renderEditBox(EditBoxState& s) {
         }
     }
     if (isKeyPressed('V')) {
-        const std::string pasted = platform::getClipboardText();
+        std::string pasted = platform::getClipboardText();
+        if (!s.namesAPath) std::erase(pasted, platform::kLostCharacter);
         if (!pasted.empty()) {
             cutSelection(s.caret, s.text, s.anchor);
             s.caret = std::clamp(s.caret, 0, static_cast<int>(s.text.size()));
@@ -342,7 +346,7 @@ void View::editBoxKey(EditBoxState& s, int key, char character) {
         return;
     }
     const auto c = static_cast<unsigned char>(character);
-    if (!printable(c)) return;
+    if (!printable(c) && !(s.namesAPath && character == platform::kLostCharacter)) return;
     cutSelection(s.caret, s.text, s.anchor);
     s.anchor = -1;
     if (s.maxLength >= 1 && static_cast<int>(s.text.size()) >= s.maxLength) return;

@@ -4,9 +4,24 @@
 
 namespace platform {
 
-// Typed text to the game's text: characters above U+00FF and broken sequences are dropped.
+// Stands in the game's text for a typed or pasted character the text cannot hold (one above
+// U+00FF, or a broken sequence): ASCII's SUBSTITUTE, which no keyboard types. A box whose text
+// becomes a path keeps it (it draws as the font's box for a missing letter), so the name is
+// refused with its cause instead of being written without the letter; other boxes drop it.
+constexpr char kLostCharacter = '\x1A';
+
+// Typed text to the game's text: each character above U+00FF and each broken sequence
+// becomes one kLostCharacter.
 std::string utf8ToLatin1(const std::string& utf8);
-// The game's text back to UTF-8, for text that becomes a path at the file-system call.
+// The game's text back to UTF-8 (the clipboard's text).
 std::string latin1ToUtf8(const std::string& latin1);
+// Typed text (the game's text) that becomes a name or path at a file-system call, as the
+// UTF-8 bytes written: false, with `path` untouched, when it holds a kLostCharacter. Every
+// place where typed text becomes a path goes through here.
+bool typedTextToPath(const std::string& typed, std::string& path);
+// A name or path read from the file system, as the game's text that shows it: UTF-8 as the
+// letters it holds (a kLostCharacter for each the game's text cannot hold); bytes that are
+// not UTF-8 (a name an older version wrote in Latin-1) as they are.
+std::string pathToShownText(const std::string& path);
 
 } // namespace platform

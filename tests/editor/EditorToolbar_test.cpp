@@ -611,6 +611,79 @@ TEST_F(Toolbar, ANameTooLongForAFileSaysSoAndWritesNothing) {
     frame();
 }
 
+// Names typed with letters beyond ASCII, as the window system hands them over (UTF-8):
+// every file and folder is written as the UTF-8 of the letters typed, an existing folder
+// typed with them is the one written into, the length limit counts the UTF-8 bytes written,
+// and a letter the game's text cannot hold is refused with its cause (the browser stays
+// open), writing nothing, so a name never lands in the folder above the one typed.
+TEST_F(Toolbar, TypedNamesAreWrittenAsTheirUtf8OrRefusedWithTheirCause) {
+    const std::string e = "\xC3\xA9";  // "é"
+    const std::string chateau = "xCh\xC3\xA2teau";
+    const std::string castle = "\xD0\x97\xD0\xB0\xD0\xBC\xD0\xBE\xD0\xBA";  // "Замок"
+    const std::string lost =
+        "Error saving file: the name has a letter the game cannot keep (shown as a box). Type the name without it.";
+    const std::string fileTooLong =
+        "Error saving file: the name is too long. A file name can have at most 228 bytes with its extension "
+        "(this one has ";
+    auto times = [](const std::string& text, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += text;
+        return out;
+    };
+    // The modder's folder with a letter beyond ASCII, and a person's file beside it.
+    fs::create_directories(modFolder + "/maps/" + chateau);
+    testsupport::writeFile(modFolder + "/maps/" + chateau + "/keep.map", "mine");
+    testsupport::writeFile(modFolder + "/maps/notes.txt", "a person's notes");
+    struct Case {
+        std::string typed;  // UTF-8
+        std::string file;   // below maps/, when saved
+        std::string error;  // when refused
+    };
+    const Case cases[] = {
+        {"fen", "fen.map", ""},
+        {"Caf" + e, "Caf" + e + ".map", ""},
+        {chateau + "\\bog", chateau + "/bog.map", ""},
+        {castle + "\\fen", "", lost},
+        {"Xx\xF0\x9F\x98\x80Yy", "", lost},
+        {times(e, 112), times(e, 112) + ".map", ""},
+        {times(e, 113), "", fileTooLong + "230)."},
+        {times(e, 114), "", fileTooLong + "232)."},
+        {times(e, 115), "", fileTooLong + "234)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.substr(0, 24) + " (" + std::to_string(c.typed.size()) + " bytes)");
+        editor->mapName = "kept.map";
+        const std::set<std::string> before = filesBelow(root_);
+        shownErrors().clear();
+        answerTyped(c.typed, "save");
+        const auto typedOnly = onPass;
+        // A refused name leaves the browser open: Esc then.
+        onPass = [typedOnly](View& v, int pass) {
+            if (pass == 9) platform::pushKeyEvent(0x1B, true);
+            return typedOnly(v, pass);
+        };
+        clickButton("Save As");
+        std::set<std::string> after = filesBelow(root_);
+        if (c.error.empty()) {
+            EXPECT_TRUE(shownErrors().empty()) << shownErrors().front();
+            EXPECT_EQ(editor->mapName, c.typed + ".map") << "the name as written";
+            EXPECT_TRUE(fs::is_regular_file(modFolder + "/maps/" + c.file));
+            after.erase("mods/mine/maps/" + c.file);
+            EXPECT_EQ(after, before) << "only the file typed is written";
+        } else {
+            EXPECT_EQ(shownErrors(), std::vector<std::string>{c.error});
+            EXPECT_EQ(editor->mapName, "kept.map");
+            EXPECT_EQ(after, before);
+        }
+    }
+    // The modder's folder is the one written into; no second folder of other bytes beside it.
+    std::set<std::string> folders;
+    for (const fs::directory_entry& entry : fs::directory_iterator(modFolder + "/maps"))
+        if (entry.is_directory()) folders.insert(entry.path().filename().string());
+    EXPECT_EQ(folders, std::set<std::string>{chateau});
+    EXPECT_EQ(testsupport::readFile(modFolder + "/maps/notes.txt"), "a person's notes");
+}
+
 TEST_F(Toolbar, AModFolderThatCannotTakeMapsStopsSaveAndTestPlay) {
     // "maps" is a file: neither the folder nor the probe can be made.
     testsupport::writeFile(modFolder + "/maps", "not a folder");

@@ -115,6 +115,37 @@ TEST_F(FileBrowser, SaveModeTakesATypedNameWithoutAClickOnTheBox) {
     EXPECT_EQ(answer, "e2e_home");
 }
 
+// Names on disk show as the letters they hold (one stand-in for each the game's text cannot
+// hold), and a clicked entry is answered as it lies on disk whatever it holds: a name typed
+// after a clicked folder goes into that folder.
+TEST_F(FileBrowser, NamesFromDiskShowTheirLettersAndAreAnsweredAsOnDisk) {
+    const std::string cafe = "Caf\xC3\xA9";
+    const std::string castle = "\xD0\x97\xD0\xB0\xD0\xBC\xD0\xBE\xD0\xBA";  // "Замок"
+    write("mainmod/maps/" + cafe + ".map");
+    write("mainmod/maps/" + castle + "/fen.map");
+    const std::string castleShown(5, '\x1A');
+    const std::string loaded = browse([&](View&, int pass) {
+        if (pass == 2) {
+            EXPECT_NE(region(castleShown), nullptr);
+            click(".");
+        }
+        if (pass == 3) click("Caf\xE9");
+        if (pass == 4) click("load");
+        return true;
+    });
+    EXPECT_EQ(loaded, ".\\" + cafe);
+    passes = 0;
+    const std::string saved = browse(
+        [&](View&, int pass) {
+            if (pass == 2) click(castleShown);
+            if (pass == 4) typeText("mere");
+            if (pass == 6) click("save");
+            return true;
+        },
+        true);
+    EXPECT_EQ(saved, castle + "\\mere");
+}
+
 TEST_F(FileBrowser, EscCancelAndClosingTheWindowAnswerNothing) {
     write("mainmod/maps/home.map");
     struct Case {

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/GameEngine.h"
@@ -37,11 +38,14 @@
 #include "graphics/ScrollBar.h"
 #include "graphics/View.h"
 #include "platform/RegistryStore.h"
+#include "platform/TextEncoding.h"
 #include "platform/UserFolders.h"
+#include "support/FolderSnapshot.h"
 #include "support/PictureFiles.h"
 #include "support/TempFolder.h"
 #include "support/TestMods.h"
 #include "support/TestWebServer.h"
+#include "support/TypedText.h"
 #include "support/Waits.h"
 #include "support/ZipWriter.h"
 
@@ -1670,6 +1674,110 @@ TEST_F(BrowserTest, BrowseAsksForTheFolderAndCreateSaysWhatIsMissing) {
         EXPECT_TRUE(getOptions().ownMods.empty());
     });
     EXPECT_TRUE(run());
+}
+
+// Create New Mod with names and folders typed as the window system hands them over (UTF-8),
+// each on a new launcher: the folder made or imported is the one typed, named with its
+// letters' UTF-8; a letter the game's text cannot hold is refused with its cause, and the
+// folder above the typed one is never taken, written or registered.
+TEST_F(BrowserTest, TypedNamesAndFoldersAreTheLettersTypedOrRefusedWithTheirCause) {
+    namespace fs = std::filesystem;
+    const std::string e = "\xC3\xA9";  // "é"
+    const std::string chateau = root_ + "/mods/xCh\xC3\xA2teau";
+    const std::string castle = "\xD0\x97\xD0\xB0\xD0\xBC\xD0\xBE\xD0\xBA";  // "Замок"
+    const std::string person = root_ + "/omenc3";
+    const std::string lostInName = "Name has a letter the game cannot keep (shown as a box)!";
+    const std::string lostInFolder = "Directory has a letter the game cannot keep (shown as a box)!";
+    struct Restore {
+        std::string exeFolder = getModConfig().exeFolder;
+        ~Restore() {
+            getModConfig().exeFolder = exeFolder;
+            getOptions().ownMods.clear();
+            getOptions().save();
+        }
+    } restore;
+    fs::create_directories(root_ + "/program/data");
+    fs::copy_file(std::string(TALLOWFEN_SOURCE_DIR) + "/data/barebones.zip", root_ + "/program/data/barebones.zip");
+    getModConfig().exeFolder = root_ + "/program/";
+    // The modder's mod in a folder named with a letter beyond ASCII; a person's own files.
+    testsupport::writeFile(chateau + "/script/installed.txt", "theirs");
+    testsupport::writeFile(chateau + "/maps/keep.map", "mine");
+    testsupport::writeFile(person + "/letter.txt", "a person's letter");
+    fs::create_directories(person + "/photos");
+    const testsupport::FolderSnapshot personBefore = testsupport::snapshotFolder(person);
+    const testsupport::FolderSnapshot chateauBefore = testsupport::snapshotFolder(chateau);
+
+    struct Case {
+        std::string name, folder;  // typed, UTF-8
+        std::string status;        // empty: made or imported
+        std::string template_;     // "new": filled from the template; "import": kept as it was
+    };
+    const Case cases[] = {
+        {"Reedwater", root_ + "/mods/reedwater", "", "new"},
+        {"Caf" + e, root_ + "/mods/Caf" + e, "", "new"},
+        {"Ch" + e, chateau, "", "import"},
+        {"Omen", person + "/" + castle, lostInFolder, ""},
+        {castle, root_ + "/mods/castle", lostInName, ""},
+        {"Xx\xF0\x9F\x98\x80Yy", root_ + "/mods/xxyy", lostInName, ""},
+    };
+    // Each text into its box: the box pressed, let go a frame later, then typed into.
+    auto typeInto = [this](int box, const std::string& text) {
+        auto at = std::make_shared<std::pair<int, int>>();
+        steps.push_back([box, at](View& v) {
+            int seen = 0;
+            for (const View::ClickRegion& r : v.lastFrameClickRegions()) {
+                if (r.label != "edit box" || seen++ != box) continue;
+                *at = {(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2};
+                platform::pushMouseMove(at->first, at->second);
+                platform::pushMouseButton(1, true, at->first, at->second);
+                return true;
+            }
+            ADD_FAILURE() << "no edit box " << box;
+            return false;
+        });
+        steps.push_back([at](View&) {
+            platform::pushMouseButton(1, false, at->first, at->second);
+            return true;
+        });
+        steps.push_back([text](View&) {
+            testsupport::pushTypedText(text);
+            return true;
+        });
+        idle();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " in " + c.folder.substr(root_.size()));
+        const size_t modsBefore = getOptions().ownMods.size();
+        makeLauncher();
+        idle();
+        click("Create New Mod");
+        typeInto(0, c.name);
+        typeInto(1, c.folder);
+        click("Create");
+        check([&] {
+            EXPECT_EQ(launcher->createStatusText, c.status);
+            if (!c.status.empty()) EXPECT_TRUE(drew(c.status)) << "the cause is shown";
+        });
+        run();
+        if (!c.status.empty()) {
+            EXPECT_EQ(getOptions().ownMods.size(), modsBefore) << "nothing registered";
+            continue;
+        }
+        ASSERT_EQ(getOptions().ownMods.size(), modsBefore + 1);
+        const ModInfo& mod = getOptions().ownMods.back();
+        EXPECT_EQ(mod.folder, c.folder) << "the folder typed, as the file system names it";
+        EXPECT_EQ(mod.name, platform::utf8ToLatin1(c.name)) << "the name as the game's text";
+        if (c.template_ == "new")
+            EXPECT_TRUE(fs::is_regular_file(c.folder + "/gui/logo.png")) << "filled from the template";
+    }
+    // Nothing but the folders typed below mods/; the modder's mod kept as it was, the
+    // person's folder untouched by the refusal and by every launcher start after it.
+    std::set<std::string> made;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root_ + "/mods"))
+        made.insert(entry.path().filename().string());
+    EXPECT_EQ(made, (std::set<std::string>{"reedwater", "Caf" + e, "xCh\xC3\xA2teau"}));
+    EXPECT_EQ(testsupport::snapshotFolder(chateau), chateauBefore);
+    EXPECT_EQ(testsupport::snapshotFolder(person), personBefore);
 }
 
 // The browser's pages with their entries, news and buttons keep the layout rules at the

@@ -239,12 +239,12 @@ TEST_F(EditBoxTest, ControlShortcutsUseTheClipboard) {
     ctrl(b, 'V');
     EXPECT_EQ(state().text, "hellohello");
     EXPECT_EQ(state().anchor, 0);
-    // The clipboard speaks UTF-8 outside: Latin-1 survives the round trip, characters
-    // beyond it are dropped.
+    // The clipboard speaks UTF-8 outside: Latin-1 survives the round trip, a character
+    // beyond it comes as the stand-in, which a box whose text names no path drops.
     platform::setClipboardText("caf\xE9");
     EXPECT_EQ(platform::getClipboardText(), "caf\xE9");
     platform::setClipboardUtf8ForTests("a\xE2\x82\xAC" "b");  // a, the euro sign, b
-    EXPECT_EQ(platform::getClipboardText(), "ab");
+    EXPECT_EQ(platform::getClipboardText(), "a\x1A" "b");
     ctrl(b, 'A');
     ctrl(b, 'V');
     EXPECT_EQ(state().text, "ab");

@@ -616,7 +616,39 @@ TEST(ViewInput, EveryInjectedVirtualKeyArrivesAsItself) {
 }
 
 TEST(TextEncoding, TypedTextBecomesLatin1AndPathsGoBackToUtf8) {
-    EXPECT_EQ(platform::utf8ToLatin1("a\xC3\xA9" "b\xE2\x82\xAC" "c\xC3"), "a\xE9" "bc");
+    // A character the game's text cannot hold leaves one stand-in, never nothing.
+    EXPECT_EQ(platform::utf8ToLatin1("a\xC3\xA9" "b\xE2\x82\xAC" "c\xC3"), "a\xE9" "b\x1A" "c\x1A");
     EXPECT_EQ(platform::latin1ToUtf8("M\xF6we"), "M\xC3\xB6we");
     EXPECT_EQ(platform::utf8ToLatin1(platform::latin1ToUtf8("\xFF\x80 z")), "\xFF\x80 z");
+}
+
+// Typed text as it becomes a path, and names from disk as they are shown.
+TEST(TextEncoding, TypedNamesBecomeTheirUtf8OrAreRefusedAndDiskNamesShowTheirLetters) {
+    struct Case {
+        const char* typedUtf8;  // what the window system hands over
+        const char* game;       // the game's text
+        const char* path;       // the bytes written; null: refused
+    };
+    const Case cases[] = {
+        {"mods/fen", "mods/fen", "mods/fen"},
+        {"Caf\xC3\xA9", "Caf\xE9", "Caf\xC3\xA9"},
+        {"\xC3\xBF\xC2\xA0", "\xFF\xA0", "\xC3\xBF\xC2\xA0"},
+        {"o/\xD0\x97\xD0\xB0", "o/\x1A\x1A", nullptr},     // Cyrillic: two bytes, above U+00FF
+        {"Xx\xF0\x9F\x98\x80Yy", "Xx\x1AYy", nullptr},      // an emoji
+        {"a\xC1\xA1", "a\x1A", nullptr},                      // an overlong "a"
+        {"\xE2\x82", "\x1A", nullptr},                         // cut short
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typedUtf8);
+        const std::string game = platform::utf8ToLatin1(c.typedUtf8);
+        EXPECT_EQ(game, c.game);
+        std::string path = "untouched";
+        EXPECT_EQ(platform::typedTextToPath(game, path), c.path != nullptr);
+        EXPECT_EQ(path, c.path ? c.path : "untouched");
+    }
+    // From disk: UTF-8 shows its letters; bytes that are not UTF-8 show as they are.
+    EXPECT_EQ(platform::pathToShownText("Caf\xC3\xA9"), "Caf\xE9");
+    EXPECT_EQ(platform::pathToShownText("\xD0\x97ok"), "\x1Aok");
+    EXPECT_EQ(platform::pathToShownText("Caf\xE9"), "Caf\xE9");
+    EXPECT_EQ(platform::pathToShownText("\xED\xA0\x80"), "\xED\xA0\x80");  // a surrogate is not UTF-8
 }

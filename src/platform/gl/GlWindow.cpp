@@ -211,7 +211,8 @@ bool pumpWindowEvents(const std::function<void(const WindowEvent&)>& sink) {
             break;
         case SDL_TEXTINPUT: {
             out.kind = WindowEvent::Kind::Text;
-            // SDL gives UTF-8; the game's text is Latin-1: keep what fits, drop the rest.
+            // SDL gives UTF-8; the game's text is Latin-1: what does not fit comes as a
+            // stand-in (kLostCharacter), so a name typed with it is refused, never cut.
             out.text = utf8ToLatin1(e.text.text);
             if (out.text.empty()) continue;
             break;
