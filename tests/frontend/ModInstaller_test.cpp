@@ -770,6 +770,25 @@ TEST_F(ModInstallerTest, APersonsFilesAtLockNamesSurviveStartsAndAnInstall) {
     }
 }
 
+// An install killed while this game runs leaves its lock and its names: the next attempt at
+// that mod takes the lock over and clears what the killed one left (its unpack folder too, as a
+// start would), then installs.
+TEST_F(ModInstallerTest, AnAttemptClearsWhatAKilledInstallLeftBesideItsLock) {
+    const std::string one = zipOf(kVersionOne);
+    server.setRoutes({{"/pkg/one.zip", WebRoute(200, one)}});
+    startInstaller();
+    ASSERT_TRUE(testsupport::leaveKilledLock(base + "/7.lock"));
+    testsupport::writeFile(base + "/7.download", "part");
+    testsupport::leaveKilledSafeWrite(base + "/7.download", "part");
+    fs::create_directories(base + "/7.staging/maps");
+    fs::create_directories(base + "/.7.staging.unpack-k2j4x9/maps");
+    ModInfo& mod = record(7, "pkg/one.zip", int32_t(one.size()), 1000);
+    install(mod, false);
+    EXPECT_FALSE(mod.error) << testing::PrintToString(installer->takeLogLines());
+    EXPECT_TRUE(mod.isInstalled);
+    EXPECT_EQ(baseEntries(), (std::set<std::string>{"7", "discarded"}));
+}
+
 // A second game starting while the first downloads a package: its installer's tidy leaves
 // the running download's temporary file, and the download completes.
 TEST_F(ModInstallerTest, AStartLeavesTheRunningDownloadOfAnotherGame) {
