@@ -148,9 +148,25 @@ std::string installLockPath(const std::string& base, const std::string& idText) 
     return base + "/" + idText + ".lock";
 }
 
-// The side names of the installation "<base>/<id>" that the installer makes, and where an
-// interrupted exchange left the old tree: an old tree set aside goes back when the place
-// is empty, everything else goes. Only while holding the mod's installation lock.
+// The side names of the installation "<base>/<id>" that an attempt makes, only while it holds
+// the mod's lock, and removes before it lets the lock go.
+constexpr const char* kSideNameEndings[] = {".download", ".staging", ".aside"};
+
+// The first side name of the mod that something stands at (a file, a folder, a link); empty
+// when none does.
+std::string standingSideName(const std::string& base, const std::string& idText) {
+    for (const char* ending : kSideNameEndings) {
+        const std::string path = base + "/" + idText + ending;
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(path, ec))) return path;
+    }
+    return {};
+}
+
+// Removes the side names of the installation "<base>/<id>", and puts back an old tree an
+// interrupted exchange set aside when the place is empty. Only for names that are the
+// installer's: made by the attempt holding the mod's lock, or left by a killed one beside
+// the lock it left.
 void tidySideNames(const std::string& base, const std::string& idText) {
     const std::string target = base + "/" + idText;
     removeTree(target + ".download");
@@ -162,44 +178,45 @@ void tidySideNames(const std::string& base, const std::string& idText) {
     }
 }
 
-// The mod id a name of "<base>" belongs to as one of the installer's side names ("<id>.download",
-// ".staging", ".aside", ".lock", the safe write's "<id>.download.tallowfen-write-*.tmp" and the
-// unpacking folders ".<id>.staging.unpack-*"); empty for any other name.
-std::string sideNameId(const std::string& name) {
-    const bool hidden = !name.empty() && name[0] == '.';
-    const std::size_t dot = name.find('.', hidden ? 1 : 0);
-    if (dot == std::string::npos) return {};
-    const std::string idText = name.substr(hidden ? 1 : 0, dot - (hidden ? 1 : 0));
-    if (!isIdText(idText)) return {};
-    const std::string rest = name.substr(dot);
-    if (hidden) return rest.rfind(".staging.unpack-", 0) == 0 ? idText : std::string();
-    if (rest == ".download" || rest == ".staging" || rest == ".aside" || rest == ".lock") return idText;
-    if (rest.rfind(".download.", 0) == 0 && platform::isSafeWriteTemporaryName(name)) return idText;
-    return {};
+// What a killed attempt at the mod left beside its lock: its side names, its unpacking folders
+// ".<id>.staging.unpack-*" and the safe write's temporary files of its package. Only while
+// holding the lock that killed attempt left (`tookOverLeftLock`).
+void tidyKilledAttempt(const std::string& base, const std::string& idText) {
+    std::error_code ec;
+    std::vector<std::string> unpacking;
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("." + idText + ".staging.unpack-", 0) == 0) unpacking.push_back(name);
+    }
+    for (const std::string& name : unpacking) removeTree(base + "/" + name);
+    tidySideNames(base, idText);
+    platform::removeSafeWriteLeftoversOf(base + "/" + idText + ".download");
 }
 
-// Left-overs of an earlier run: the side names above, the safe write's temporary files of a
-// package, and the unpacking folders beside a staging folder. The names of a mod that a
-// running installation holds (another game's: it holds the mod's lock) stay; those of a
-// killed run go, taken under the lock (its lock file too: it holds the installer's mark). A
-// "<id>.lock" without that mark is someone else's file: it stays, and so does every name of
-// that id. Where the file system keeps no locks nothing can tell a running installation from
-// a killed one, so everything stays (each attempt still tidies its own mod's names first).
+// The mod id of the name of a lock the installer writes ("<id>.lock"); empty for any other.
+std::string lockNameId(const std::string& name) {
+    const std::size_t dot = name.find('.');
+    if (dot == std::string::npos || name.compare(dot, std::string::npos, ".lock") != 0) return {};
+    const std::string idText = name.substr(0, dot);
+    return isIdText(idText) ? idText : std::string();
+}
+
+// Left-overs of an earlier run: what a killed attempt left, only beside the marked lock it
+// left (taken over here; its lock file goes as it is let go). A side name without such a lock
+// is nobody's the installer knows of (a person's, or a running attempt's when the file system
+// keeps no locks): it stays, and an attempt at that mod says it is in the way. The names of a
+// mod that a running installation holds (another game's: it holds the mod's lock) stay, and a
+// "<id>.lock" without the installer's mark is someone else's file: it stays, and so does
+// every name of that id.
 void tidyLeftovers(const std::string& base) {
     std::error_code ec;
-    std::vector<std::string> names;
-    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
-        names.push_back(it->path().filename().string());
     std::set<std::string> ids;
-    for (const std::string& name : names)
-        if (const std::string idText = sideNameId(name); !idText.empty()) ids.insert(idText);
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
+        if (const std::string idText = lockNameId(it->path().filename().string()); !idText.empty()) ids.insert(idText);
     for (const std::string& idText : ids) {
         platform::LockFile held;
-        if (held.take(installLockPath(base, idText)) != platform::LockFile::Taken::Yes) continue;
-        for (const std::string& name : names)
-            if (name.rfind("." + idText + ".staging.unpack-", 0) == 0) removeTree(base + "/" + name);
-        tidySideNames(base, idText);
-        platform::removeSafeWriteLeftoversOf(base + "/" + idText + ".download");
+        if (held.take(installLockPath(base, idText)) != platform::LockFile::Taken::Yes || !held.tookOverLeftLock()) continue;
+        tidyKilledAttempt(base, idText);
     }
 }
 
@@ -391,7 +408,17 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
         reportStepWith([&idText] { return "ModInstaller::waits for " + idText; });
         if (!pause(kQueueCheckMilliseconds)) return job.id; // stopped: the record stays queued
     }
-    tidySideNames(base, idText);
+    // Side names standing now are a killed attempt's only beside the lock it left; beside a
+    // fresh lock, or with none (the file system keeps no locks), they are someone else's: they
+    // stay, and the entry says something is in the way, the log names it.
+    if (held.tookOverLeftLock()) {
+        tidyKilledAttempt(base, idText);
+    } else if (const std::string standing = standingSideName(base, idText); !standing.empty()) {
+        fail(mod, job.id, kInstallFailureInTheWay,
+             standing + " is in the way: nothing shows the game made it, so it is left as it is (move it away to install "
+                        "the mod)");
+        return job.id;
+    }
     const std::string download = target + ".download";
     const std::string staging = target + ".staging";
     const std::string address = job.file + (job.updating ? "&updating=true" : "");

@@ -118,6 +118,7 @@ LockFile::Taken LockFile::take(const std::string& path, std::string* error) {
         if (made == Made::Named) {
             fd_ = fd;
             path_ = path;
+            tookOver_ = false;
             return Taken::Yes;
         }
         if (made == Made::Unsupported) return Taken::Unsupported;
@@ -157,6 +158,7 @@ LockFile::Taken LockFile::take(const std::string& path, std::string* error) {
         }
         fd_ = fd;
         path_ = path;
+        tookOver_ = true;
         return Taken::Yes;
     }
     if (error) *error = "cannot lock " + path + ": its holders kept changing";
@@ -168,6 +170,7 @@ void LockFile::release() {
     if (nameStillIs(AT_FDCWD, path_, fd_) && holdsExactly(fd_, markText(fd_))) ::unlink(path_.c_str());
     ::close(fd_);
     fd_ = -1;
+    tookOver_ = false;
     path_.clear();
 }
 

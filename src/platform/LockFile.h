@@ -7,10 +7,12 @@
 // marked and locked (made unnamed first), so nobody finds it unmarked. Only a marked file is
 // ever taken or removed: a file of anyone else's at the name (a person's "7.lock", a copy of
 // one of ours) stays untouched, and the answer says it is in the way. A marked file nobody
-// holds is what a killed holder left: it is taken. Letting go removes the file while the lock
-// is still held, and a lock is counted only while the path still names the locked file, so
-// two holders never meet even when one lets go as the other takes it. Nothing is followed
-// through a link at the name. One object per lock, used by one thread.
+// holds is what a killed holder left: it is taken, and the taker learns so
+// (`tookOverLeftLock`): only then can what stands beside the lock be the killed holder's
+// work, never after a fresh lock. Letting go removes the file while the lock is still held,
+// and a lock is counted only while the path still names the locked file, so two holders never
+// meet even when one lets go as the other takes it. Nothing is followed through a link at the
+// name. One object per lock, used by one thread.
 #include <string>
 
 namespace platform {
@@ -37,9 +39,13 @@ public:
     // go; nothing when none is held.
     void release();
     bool held() const { return fd_ >= 0; }
+    // True while the lock held is a marked file a killed holder left at the name (taken over),
+    // false when this object made it fresh or holds none.
+    bool tookOverLeftLock() const { return fd_ >= 0 && tookOver_; }
 
 private:
     int fd_ = -1;
+    bool tookOver_ = false;
     std::string path_;
 };
 

@@ -25,6 +25,7 @@
 #include "frontend/ModScreen.h"
 #include "platform/Clock.h"
 #include "platform/FolderExchange.h"
+#include "platform/FolderListing.h"
 #include "platform/LockFile.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
@@ -142,6 +143,7 @@ protected:
         setInstallerWriteLimitForTests(0);
         platform::setStagingWriteFailureForTests(0, 0);
         platform::setFolderEmptyingFailsForTests(false);
+        platform::setFileLocksUnsupportedForTests(false);
         platform::releaseTickCountForTests();
         setExtractWatcherForTests(nullptr);
         setenv("XDG_DATA_HOME", previousDataHome.c_str(), 1);
@@ -494,6 +496,7 @@ TEST_F(ModInstallerTest, TreesOfAKilledRunAreSetAsideAtTheStartAndRemovedAfter) 
     for (int i = 0; i < 300; ++i) testsupport::writeFile(base + "/7.staging/maps/p" + std::to_string(i) + ".map", "x");
     fs::create_directories(base + "/discarded/3.staging.0/script");
     testsupport::writeFile(base + "/discarded/3.staging.0/script/installed.txt", "x");
+    ASSERT_TRUE(testsupport::leaveKilledLock(base + "/7.lock"));
     std::set<std::string> entriesAtReady, setAsideAtReady;
     stepAction() = [&](const std::string& step) {
         if (step != "ModInstaller::ready") return;
@@ -673,7 +676,8 @@ TEST_F(ModInstallerTest, TheLeftOversOfAnEarlierRunGoWhenTheInstallerStarts) {
     testsupport::writeFile(base + "/9/script/installed.txt", "new");
     testsupport::writeFile(base + "/mods.txt", "<mod/>");
     testsupport::writeFile(base + "/notes.download", "not ours");
-    ASSERT_TRUE(testsupport::leaveKilledLock(base + "/7.lock")); // the killed run's lock file
+    // The killed runs' lock files: only beside them are the names theirs.
+    for (const char* lock : {"/7.lock", "/8.lock", "/9.lock"}) ASSERT_TRUE(testsupport::leaveKilledLock(base + lock));
     startInstaller();
     // An old tree set aside goes back where nothing took its place.
     EXPECT_EQ(baseEntries(), (std::set<std::string>{"8", "9", "discarded", "images", "mods.txt", "notes.download"}));
@@ -681,11 +685,14 @@ TEST_F(ModInstallerTest, TheLeftOversOfAnEarlierRunGoWhenTheInstallerStarts) {
     EXPECT_EQ(testsupport::readFile(base + "/9/script/installed.txt"), "new");
 }
 
-// A person's files named like the installer's locks are theirs: no start takes or removes
-// them, nor an install of mod 7, which says a file is in its way while "7.lock" stands there
-// and installs once it was moved away. A name spelled as no id is written ("007", "08")
-// belongs to no mod, with or without a lock name beside it.
+// A person's files named like the installer's locks and side names are theirs: no start
+// takes or removes them, nor an install of mod 7, which says a file is in its way while "7.lock"
+// or "7.download" stands there (the log names it) and installs once each was moved away. A name
+// spelled as no id is written ("007", "08") belongs to no mod, with or without a lock name
+// beside it; side names without a lock a killed install left beside them are nobody's the
+// installer knows of, the same where the file system keeps no locks.
 TEST_F(ModInstallerTest, APersonsFilesAtLockNamesSurviveStartsAndAnInstall) {
+    // A name ending in "/" is a folder holding the bytes in "inside.txt".
     const std::map<std::string, std::string> persons = {
         {"9.lock", "the ninth chapter"},
         {"007.lock", "a licence to lock"},
@@ -693,38 +700,93 @@ TEST_F(ModInstallerTest, APersonsFilesAtLockNamesSurviveStartsAndAnInstall) {
         {"08.download", "a person's eighth download"},
         {"12.lock", ""},
         {"7.lock", "my notes on the seventh mod"},
+        {"3.staging/", "a person's staging notes"},
+        {"3.download", "a person's third download"},
+        {"3.aside/", "a person's set-aside notes"},
+        {".3.staging.unpack-mine/", "a person's unpacked files"},
+        {"7.download", "a person's seventh download"},
     };
-    for (const auto& [name, bytes] : persons) testsupport::writeFile(base + "/" + name, bytes);
-    const testsupport::FolderSnapshot before = testsupport::snapshotFolder(base);
-    for (int start = 0; start < 2; ++start) {
-        SCOPED_TRACE("start " + std::to_string(start + 1));
-        installer.reset();
-        startInstaller();
-        EXPECT_EQ(baseWithoutDiscarded(), before);
-    }
-
+    const auto fileOf = [](const std::string& name) {
+        return name.back() == '/' ? name + "inside.txt" : name;
+    };
+    struct Round {
+        bool locksKept;
+        std::vector<std::string> inTheWay; // the files an install of mod 7 names in turn, each then moved away
+    };
+    const std::vector<Round> rounds = {{true, {"7.lock", "7.download"}}, {false, {"7.download"}}};
     const std::string one = zipOf(kVersionOne);
     server.setRoutes({{"/pkg/one.zip", WebRoute(200, one)}});
-    ModInfo& mod = record(7, "pkg/one.zip", int32_t(one.size()), 1000);
-    install(mod, false);
-    EXPECT_TRUE(mod.error);
-    EXPECT_FALSE(mod.isInstalled);
-    EXPECT_EQ(mod.installFailure.load(), kInstallFailureInTheWay);
-    const std::vector<std::string> lines = installer->takeLogLines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(base + "/7.lock is a file the game did not make"), std::string::npos) << lines[0];
-    EXPECT_TRUE(server.requests().empty());
-    EXPECT_EQ(baseWithoutDiscarded(), before);
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.locksKept ? "locks kept" : "no locks kept");
+        installer.reset();
+        fs::remove_all(base);
+        fs::remove_all(dataHome + "/moved");
+        fs::create_directories(dataHome + "/moved");
+        platform::setFileLocksUnsupportedForTests(!round.locksKept);
+        for (const auto& [name, bytes] : persons) {
+            if (name.back() == '/') fs::create_directories(base + "/" + name);
+            testsupport::writeFile(base + "/" + fileOf(name), bytes);
+        }
+        const testsupport::FolderSnapshot before = testsupport::snapshotFolder(base);
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start + 1));
+            installer.reset();
+            startInstaller();
+            EXPECT_EQ(baseWithoutDiscarded(), before);
+        }
 
-    // Moved away, the file no longer stands in the way; the person's other files stay.
-    fs::rename(base + "/7.lock", dataHome + "/7.lock");
+        ModInfo& mod = record(7, "pkg/one.zip", int32_t(one.size()), 1000);
+        const std::size_t requestsBefore = server.requests().size();
+        for (const std::string& name : round.inTheWay) {
+            SCOPED_TRACE("in the way: " + name);
+            install(mod, false);
+            EXPECT_TRUE(mod.error);
+            EXPECT_FALSE(mod.isInstalled);
+            EXPECT_EQ(mod.installFailure.load(), kInstallFailureInTheWay);
+            const std::vector<std::string> lines = installer->takeLogLines();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(base + "/" + name + " is "), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find("move it away"), std::string::npos) << lines[0];
+            EXPECT_EQ(server.requests().size(), requestsBefore);
+            testsupport::FolderSnapshot stillThere = before;
+            for (const std::string& moved : round.inTheWay) {
+                if (moved == name) break;
+                stillThere.erase(moved);
+            }
+            EXPECT_EQ(baseWithoutDiscarded(), stillThere);
+            // Moved away, the file no longer stands in the way.
+            fs::rename(base + "/" + name, dataHome + "/moved/" + name);
+        }
+        install(mod, false);
+        EXPECT_FALSE(mod.error) << testing::PrintToString(installer->takeLogLines());
+        EXPECT_TRUE(mod.isInstalled);
+        EXPECT_EQ(server.requests().size(), requestsBefore + 1);
+        EXPECT_EQ(testsupport::readFile(base + "/7/maps/first.map"), "the first map");
+        for (const auto& [name, bytes] : persons) {
+            const bool moved = std::count(round.inTheWay.begin(), round.inTheWay.end(), name) != 0;
+            EXPECT_EQ(testsupport::readFile((moved ? dataHome + "/moved/" : base + "/") + fileOf(name)), bytes) << name;
+        }
+        if (round.locksKept) EXPECT_FALSE(fs::exists(base + "/7.lock"));
+    }
+}
+
+// An install killed while this game runs leaves its lock and its names: the next attempt at
+// that mod takes the lock over and clears what the killed one left (its unpack folder too, as a
+// start would), then installs.
+TEST_F(ModInstallerTest, AnAttemptClearsWhatAKilledInstallLeftBesideItsLock) {
+    const std::string one = zipOf(kVersionOne);
+    server.setRoutes({{"/pkg/one.zip", WebRoute(200, one)}});
+    startInstaller();
+    ASSERT_TRUE(testsupport::leaveKilledLock(base + "/7.lock"));
+    testsupport::writeFile(base + "/7.download", "part");
+    testsupport::leaveKilledSafeWrite(base + "/7.download", "part");
+    fs::create_directories(base + "/7.staging/maps");
+    fs::create_directories(base + "/.7.staging.unpack-k2j4x9/maps");
+    ModInfo& mod = record(7, "pkg/one.zip", int32_t(one.size()), 1000);
     install(mod, false);
     EXPECT_FALSE(mod.error) << testing::PrintToString(installer->takeLogLines());
     EXPECT_TRUE(mod.isInstalled);
-    EXPECT_EQ(testsupport::readFile(dataHome + "/7.lock"), persons.at("7.lock"));
-    for (const auto& [name, bytes] : persons)
-        if (name != "7.lock") EXPECT_EQ(testsupport::readFile(base + "/" + name), bytes) << name;
-    EXPECT_FALSE(fs::exists(base + "/7.lock"));
+    EXPECT_EQ(baseEntries(), (std::set<std::string>{"7", "discarded"}));
 }
 
 // A second game starting while the first downloads a package: its installer's tidy leaves

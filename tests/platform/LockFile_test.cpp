@@ -33,6 +33,7 @@ TEST_F(LockFileTest, OneHolderAtATimeAndLettingGoRemovesTheFile) {
     platform::LockFile first, second;
     ASSERT_EQ(first.take(path), Taken::Yes);
     EXPECT_TRUE(first.held());
+    EXPECT_FALSE(first.tookOverLeftLock()) << "a lock made fresh is no killed holder's";
     EXPECT_TRUE(fs::is_regular_file(path));
     EXPECT_EQ(second.take(path), Taken::ByAnother);
     EXPECT_FALSE(second.held());
@@ -46,13 +47,18 @@ TEST_F(LockFileTest, OneHolderAtATimeAndLettingGoRemovesTheFile) {
         EXPECT_EQ(scoped.take(folder + "/8.lock"), Taken::Yes);
     }
     EXPECT_FALSE(fs::exists(folder + "/8.lock")) << "the end of the object lets go";
-    // The lock file a killed holder left holds no lock: it is taken, and goes when let go.
+    // The lock file a killed holder left holds no lock: it is taken, the taker learns it took
+    // over a killed holder's lock, and it goes when let go.
     ASSERT_TRUE(testsupport::leaveKilledLock(folder + "/9.lock"));
     ASSERT_TRUE(fs::is_regular_file(folder + "/9.lock"));
     platform::LockFile afterAKill;
     EXPECT_EQ(afterAKill.take(folder + "/9.lock"), Taken::Yes);
+    EXPECT_TRUE(afterAKill.tookOverLeftLock());
     afterAKill.release();
+    EXPECT_FALSE(afterAKill.tookOverLeftLock());
     EXPECT_FALSE(fs::exists(folder + "/9.lock"));
+    ASSERT_EQ(afterAKill.take(folder + "/9.lock"), Taken::Yes);
+    EXPECT_FALSE(afterAKill.tookOverLeftLock());
 }
 
 // A file at the name that the lock did not make and mark (a person's, empty or not, or a copy
