@@ -144,6 +144,25 @@ std::string saveFolderNameFor(const std::string& modPart) {
     return isPlainFolderName(modPart) ? modPart : sanitisedFolderName(modPart);
 }
 
+namespace singleplayerfolders {
+namespace {
+
+// An own mod whose name has letters beyond ASCII kept its saves under the name's bytes as
+// typed before its save folder took the letters' UTF-8; while only that earlier folder
+// stands in `baseFolder`, it stays the mod's save folder, so no save of it goes missing.
+std::string ownModSaveFolderKept(const std::string& baseFolder, const std::string& folder) {
+    const ModInfo& mod = getModConfig().activeMod;
+    if (!mod.isOwnMod) return folder;
+    const std::string earlier = saveFolderNameFor(mod.name);
+    if (earlier == folder) return folder;
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(baseFolder + folder, ec))) return folder;
+    return fs::is_directory(fs::symlink_status(baseFolder + earlier, ec)) ? earlier : folder;
+}
+
+} // namespace
+} // namespace singleplayerfolders
+
 std::string getSavePathIn(const std::string& baseFolder, const std::string& path) {
     std::string part = getModConfig().getModSavePath("");
     if (!part.empty() && part.back() == '/') part.pop_back();
@@ -151,7 +170,7 @@ std::string getSavePathIn(const std::string& baseFolder, const std::string& path
     if (folder != part)
         getGameLog().writeText("The mod's save folder name is not a plain folder name; using ").writeText(folder).writeText(
             "\n");
-    return baseFolder + folder + "/" + path;
+    return baseFolder + singleplayerfolders::ownModSaveFolderKept(baseFolder, folder) + "/" + path;
 }
 
 bool deleteFilesInSaveFolder(const std::string& folder) {

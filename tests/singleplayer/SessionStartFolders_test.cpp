@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "SessionStartFixture.h"
 #include "engine/ModInfo.h"
@@ -60,7 +63,7 @@ TEST_F(SessionStartFoldersTest, TheModsSaveFolderIsOnePlainName) {
     };
     const Case cases[] = {
         {"My Mod-2_b", "My Mod-2_b"}, // a plain name stays as it is
-        {"Éire!", "Éire!"},
+        {"\xC9ire!", "Éire!"}, // the name as typed (the game's Latin-1), the folder its UTF-8
         {"..", "__"},
         {".", "_"},
         {"", "_"},
@@ -79,6 +82,36 @@ TEST_F(SessionStartFoldersTest, TheModsSaveFolderIsOnePlainName) {
     downloaded.id = 4711;
     getModConfig().initializeMod(downloaded);
     EXPECT_EQ(getUserSavePath(""), base + "4711/");
+}
+
+// An own mod named with letters beyond ASCII saves under its name's UTF-8; saves an earlier
+// build made under the name's bytes as typed ("Caf\xE9") stay its saves while only that
+// folder stands, and a folder of the new name wins once it is there (a file there is no
+// save folder).
+TEST_F(SessionStartFoldersTest, AnOwnModsEarlierSaveFolderStaysItsOwn) {
+    initUserFolder();
+    const std::string base = documents + "/Tallowfen/";
+    useOwnMod("Caf\xE9");
+    struct Case {
+        const char* what;
+        std::vector<std::string> folders;
+        std::string used;
+    };
+    const Case cases[] = {
+        {"no folder yet", {}, "Café"},
+        {"only the earlier folder", {"Caf\xE9/slot2"}, "Caf\xE9"},
+        {"both", {"Caf\xE9/slot2", "Café/slot2"}, "Café"},
+        {"a file at the new name", {"Caf\xE9/slot2"}, "Caf\xE9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(base + "Caf\xE9", ec);
+        fs::remove_all(base + "Café", ec);
+        for (const std::string& folder : c.folders) fs::create_directories(base + folder);
+        if (std::string(c.what) == "a file at the new name") testsupport::writeFile(base + "Café", "a person's file");
+        EXPECT_EQ(getSaveSlotFolder(2), base + c.used + "/slot2/");
+    }
 }
 
 TEST_F(SessionStartFoldersTest, HostileModNamesWriteAndDeleteOnlyInsideTheUserFolder) {
