@@ -38,15 +38,13 @@
 #include <thread>
 #include <vector>
 
-// libjpeg's header needs FILE and size_t declared before it.
-#include <jpeglib.h>
-
 #include "engine/ModInfo.h"
 #include "frontend/ModListLoad.h"
 #include "frontend/ModPictures.h"
 #include "graphics/JpegReader.h"
 #include "graphics/JpegWriter.h"
 #include "graphics/TextureDecoder.h"
+#include "support/PictureFiles.h"
 
 namespace modpicturefillbench {
 namespace {
@@ -107,46 +105,12 @@ std::string pictureFile(int index) {
 }
 
 // A grey progressive JPEG of side x side pixels: its DC scan, then one scan for each of the
-// 63 AC coefficients (64 scans), a ramp with some grain. Every scan passes over all of its
-// (side / 8)^2 blocks, so at 5600 x 5600 (490,000 blocks) the decode-work bound
-// (kMaxModPictureBlockPasses) refuses it when the ninth scan begins; the stream and the
-// picture fit the other bounds (kMaxModPictureBytes, the decode memory).
+// 63 AC coefficients (64 scans). Every scan passes over all of its (side / 8)^2 blocks, so at
+// 5600 x 5600 (490,000 blocks) the decode-work bound (kMaxModPictureBlockPasses) refuses it
+// when the ninth scan begins; the stream and the picture fit the other bounds
+// (kMaxModPictureBytes, the decode memory).
 std::string overWorkPicture(int side) {
-    std::vector<jpeg_scan_info> script;
-    script.push_back({1, {0, 0, 0, 0}, 0, 0, 0, 0});
-    for (int coefficient = 1; coefficient <= 63; ++coefficient) script.push_back({1, {0, 0, 0, 0}, coefficient, coefficient, 0, 0});
-    std::vector<uint8_t> row(static_cast<size_t>(side));
-    uint32_t seed = 12345;
-    jpeg_compress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(side);
-    info.image_height = JDIMENSION(side);
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 75, TRUE);
-    info.scan_info = script.data();
-    info.num_scans = int(script.size());
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        const int y = int(info.next_scanline);
-        for (int x = 0; x < side; ++x) {
-            seed = seed * 1103515245u + 12345u;
-            row[size_t(x)] = uint8_t((x + y) * 200 / (2 * side) + int(seed >> 29));
-        }
-        JSAMPROW rows = row.data();
-        jpeg_write_scanlines(&info, &rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::string out(reinterpret_cast<const char*>(buffer), size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return out;
+    return testsupport::manyScanJpeg(side, side, 64);
 }
 
 // The test server in a state folder of its own; ended by its "stop" file.
