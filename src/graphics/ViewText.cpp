@@ -386,7 +386,9 @@ bool View::makeTextTexture(const GuiDrawCommand& c, TextTexture& out) {
             }
         }
     };
-    forEachGlyph([&](const GuiGlyph& g, int originX, int originY) { plotGlyph(g, originX + padLeft, originY + padTop); });
+    forEachGlyph([&](const GuiGlyph& g, int originX, int originY) {
+        plotGlyph(g, originX + padLeft, originY + padTop);
+    });
 
     platform::LockedRect locked;
     result = device->lockTexture(texture, 0, locked, 0);
