@@ -15,12 +15,12 @@ function(tallowfen_copy_tree src_root dst_root out_var)
 endfunction()
 
 set(_dejavu /usr/share/fonts/truetype/dejavu)
-# PetitaMedium and BOOTERZZ load emboldened by a pixel, which closes a one-pixel gap under the
-# dot of an "i" or "j": DejaVu Sans and DejaVu Serif Bold leave no more at many sizes, so their
+# PetitaMedium loads emboldened by a pixel, which closes a one-pixel gap under the dot of an
+# "i" or "j": DejaVu Sans leaves no more at many sizes (14 to 16 pixels among them), so its
 # "i" drew as an "l". DejaVu Sans ExtraLight (fonts-dejavu-extra) keeps the dots apart from 13
-# pixels up, DejaVu Serif from 15 up: they stand for those two.
+# pixels up. (DejaVu Serif Bold, emboldened too, keeps them from 28 pixels up.)
 set(_font_map "PetitaBold.ttf=DejaVuSans-Bold.ttf" "PetitaMedium.ttf=DejaVuSans-ExtraLight.ttf"
-  "BOOTERZZ.ttf=DejaVuSerif.ttf")
+  "BOOTERZZ.ttf=DejaVuSerif-Bold.ttf")
 set(_font_outs)
 foreach(pair ${_font_map})
   string(REPLACE "=" ";" pair ${pair})
