@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -200,108 +201,117 @@ TEST(GlyphPixels, EveryLetterOfEverySlotIsDrawnAsFreeTypeRendersIt) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     testsupport::KeepWindowOptions keep;
     const double savedTextSize = getOptions().fontScale;
-    testsupport::useSmallRealWindow();
-    getOptions().screenWidth = 1280;
-    getOptions().screenHeight = 720;
-    View view;
-    ASSERT_TRUE(view.ready);
-    theView = &view;
-    ASSERT_EQ(view.width(), 1280);
-    ASSERT_EQ(view.height(), 720);
     FreeTypeGlyphs freeType;
-    const int cell = 64, perRow = 1280 / cell - 1;
+    // The play tests' window, and one whose sides are odd (a borderless window over a work
+    // area of odd size): the window's middle then lies between two pixels.
+    const struct {
+        int width, height;
+    } windows[] = {{1280, 720}, {1279, 719}};
+    for (const auto& window : windows) {
+        testsupport::useSmallRealWindow();
+        getOptions().screenWidth = window.width;
+        getOptions().screenHeight = window.height;
+        View view;
+        ASSERT_TRUE(view.ready);
+        theView = &view;
+        const std::unique_ptr<View, void (*)(View*)> clearTheView(&view, [](View*) { theView = nullptr; });
+        ASSERT_EQ(view.width(), window.width);
+        ASSERT_EQ(view.height(), window.height);
+        const int cell = 64, perRow = window.width / cell - 1;
 
-    for (double textSize : {0.5, 1.0}) {
-        getOptions().fontScale = textSize;
-        view.loadFonts();
-        for (const GlyphSlot& s : kGlyphSlots) {
-            const int size = sizeOf(s, view.getFontScale());
-            SCOPED_TRACE("text size " + std::to_string(textSize) + ", slot " + std::to_string(s.slot) + " (" + s.file +
-                         ") at " + std::to_string(size) + " px");
-            const GuiFont& font = view.fontForTests(s.slot);
-            ASSERT_TRUE(font.isLoaded());
-            EXPECT_EQ(font.pixelSize, size);
-            const std::map<char, GlyphPicture> expected =
-                freeType.render(getModConfig().getExePath(s.file), size, s.embolden, s.hinting);
-            ASSERT_EQ(expected.size(), kGlyphLetters.size());
+        for (double textSize : {0.5, 1.0}) {
+            getOptions().fontScale = textSize;
+            view.loadFonts();
+            for (const GlyphSlot& s : kGlyphSlots) {
+                const int size = sizeOf(s, view.getFontScale());
+                SCOPED_TRACE(std::to_string(window.width) + " x " + std::to_string(window.height) + ", text size " +
+                             std::to_string(textSize) + ", slot " + std::to_string(s.slot) + " (" + s.file + ") at " +
+                             std::to_string(size) + " px");
+                const GuiFont& font = view.fontForTests(s.slot);
+                ASSERT_TRUE(font.isLoaded());
+                EXPECT_EQ(font.pixelSize, size);
+                const std::map<char, GlyphPicture> expected =
+                    freeType.render(getModConfig().getExePath(s.file), size, s.embolden, s.hinting);
+                ASSERT_EQ(expected.size(), kGlyphLetters.size());
 
-            // Each character alone in its cell: the pen at the cell's left, the line's top a
-            // third down it.
-            view.drawRect(0.0f, 0.0f, 1.0f, 1.0f, 0xFF000000u, 0xFF000000u);
-            for (size_t i = 0; i < kGlyphLetters.size(); ++i) {
-                const int px = cell / 2 + static_cast<int>(i % perRow) * cell;
-                const int py = cell / 3 + static_cast<int>(i / perRow) * cell * 2;
-                view.drawText((px + 0.25f) / 1280.0f, (py + 0.25f) / 720.0f, std::string(1, kGlyphLetters[i]), s.slot,
-                              false, false, 0xFFFFFFFFu, 0);
-            }
-            view.drawSceneFrame(0.016f);
-            std::vector<uint32_t> argb;
-            int w = 0, h = 0;
-            ASSERT_TRUE(view.device->readPresentedFrame(argb, w, h));
-            ASSERT_EQ(w, 1280);
-            ASSERT_EQ(h, 720);
-            auto shown = [&](int x, int y) {
-                if (x < 0 || y < 0 || x >= w || y >= h) return -1;
-                return static_cast<int>(argb[static_cast<size_t>(y) * w + x] & 0xFF);
-            };
-
-            // Each glyph's cell, its bitmap's place from the pen moved by (dx, dy): the shape
-            // drawn there and how many of its pixels differ from FreeType's coverage (nothing
-            // drawn around the bitmap).
-            const int margin = 6;
-            auto compare = [&](size_t i, int dx, int dy, GlyphPicture* got, std::string* first) {
-                const char c = kGlyphLetters[i];
-                const GlyphPicture& want = expected.at(c);
-                const int penX = cell / 2 + static_cast<int>(i % perRow) * cell + dx;
-                const int baseY = cell / 3 + static_cast<int>(i / perRow) * cell * 2 + font.ascender + dy;
-                GlyphPicture cellPicture;
-                cellPicture.left = want.left - margin;
-                cellPicture.top = want.top - margin;
-                cellPicture.width = want.width + 2 * margin;
-                cellPicture.rows = want.rows + 2 * margin;
-                int wrong = 0;
-                for (int y = 0; y < cellPicture.rows; ++y)
-                    for (int x = 0; x < cellPicture.width; ++x) {
-                        const int bx = x - margin, by = y - margin;
-                        const bool inside = bx >= 0 && by >= 0 && bx < want.width && by < want.rows;
-                        const int wanted = inside ? drawnOverBlack(want.at(bx, by)) : 0;
-                        const int value = shown(penX + cellPicture.left + x, baseY + cellPicture.top + y);
-                        cellPicture.values.push_back(value);
-                        if (std::abs(value - wanted) > 3 && wrong++ == 0 && first)
-                            *first = "at (" + std::to_string(bx) + ", " + std::to_string(by) + ") of the bitmap: " +
-                                     std::to_string(value) + " for " + std::to_string(wanted);
-                    }
-                if (got) *got = std::move(cellPicture);
-                return wrong;
-            };
-            // The whole text lies where its pen says, give or take the one pixel the quad's
-            // corners are set off by: one offset for every character of the slot.
-            int bestDx = 0, bestDy = 0, bestWrong = -1;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    int wrong = 0;
-                    for (size_t i = 0; i < kGlyphLetters.size(); ++i) wrong += compare(i, dx, dy, nullptr, nullptr);
-                    if (bestWrong < 0 || wrong < bestWrong) {
-                        bestWrong = wrong;
-                        bestDx = dx;
-                        bestDy = dy;
-                    }
+                // Each character alone in its cell: the pen at the cell's left, the line's top a
+                // third down it.
+                view.drawRect(0.0f, 0.0f, 1.0f, 1.0f, 0xFF000000u, 0xFF000000u);
+                for (size_t i = 0; i < kGlyphLetters.size(); ++i) {
+                    const int px = cell / 2 + static_cast<int>(i % perRow) * cell;
+                    const int py = cell / 3 + static_cast<int>(i / perRow) * cell * 2;
+                    view.drawText((px + 0.25f) / static_cast<float>(window.width),
+                                  (py + 0.25f) / static_cast<float>(window.height), std::string(1, kGlyphLetters[i]),
+                                  s.slot, false, false, 0xFFFFFFFFu, 0);
                 }
-            std::map<char, GlyphPicture> drawn;
-            for (size_t i = 0; i < kGlyphLetters.size(); ++i) {
-                const char c = kGlyphLetters[i];
-                std::string first;
-                const int wrong = compare(i, bestDx, bestDy, &drawn[c], &first);
-                EXPECT_EQ(wrong, 0) << "'" << c << "' differs from FreeType's rendering in " << wrong
-                                    << " pixels, first " << first << " (the text moved by " << bestDx << ", "
-                                    << bestDy << ")";
+                view.drawSceneFrame(0.016f);
+                std::vector<uint32_t> argb;
+                int w = 0, h = 0;
+                ASSERT_TRUE(view.device->readPresentedFrame(argb, w, h));
+                ASSERT_EQ(w, window.width);
+                ASSERT_EQ(h, window.height);
+                auto shown = [&](int x, int y) {
+                    if (x < 0 || y < 0 || x >= w || y >= h) return -1;
+                    return static_cast<int>(argb[static_cast<size_t>(y) * w + x] & 0xFF);
+                };
+
+                // Each glyph's cell, its bitmap's place from the pen moved by (dx, dy): the shape
+                // drawn there and how many of its pixels differ from FreeType's coverage (nothing
+                // drawn around the bitmap).
+                const int margin = 6;
+                auto compare = [&](size_t i, int dx, int dy, GlyphPicture* got, std::string* first) {
+                    const char c = kGlyphLetters[i];
+                    const GlyphPicture& want = expected.at(c);
+                    const int penX = cell / 2 + static_cast<int>(i % perRow) * cell + dx;
+                    const int baseY = cell / 3 + static_cast<int>(i / perRow) * cell * 2 + font.ascender + dy;
+                    GlyphPicture cellPicture;
+                    cellPicture.left = want.left - margin;
+                    cellPicture.top = want.top - margin;
+                    cellPicture.width = want.width + 2 * margin;
+                    cellPicture.rows = want.rows + 2 * margin;
+                    int wrong = 0;
+                    for (int y = 0; y < cellPicture.rows; ++y)
+                        for (int x = 0; x < cellPicture.width; ++x) {
+                            const int bx = x - margin, by = y - margin;
+                            const bool inside = bx >= 0 && by >= 0 && bx < want.width && by < want.rows;
+                            const int wanted = inside ? drawnOverBlack(want.at(bx, by)) : 0;
+                            const int value = shown(penX + cellPicture.left + x, baseY + cellPicture.top + y);
+                            cellPicture.values.push_back(value);
+                            if (std::abs(value - wanted) > 3 && wrong++ == 0 && first)
+                                *first = "at (" + std::to_string(bx) + ", " + std::to_string(by) + ") of the bitmap: " +
+                                         std::to_string(value) + " for " + std::to_string(wanted);
+                        }
+                    if (got) *got = std::move(cellPicture);
+                    return wrong;
+                };
+                // The whole text lies where its pen says, give or take the one pixel the quad's
+                // corners are set off by: one offset for every character of the slot.
+                int bestDx = 0, bestDy = 0, bestWrong = -1;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        int wrong = 0;
+                        for (size_t i = 0; i < kGlyphLetters.size(); ++i) wrong += compare(i, dx, dy, nullptr, nullptr);
+                        if (bestWrong < 0 || wrong < bestWrong) {
+                            bestWrong = wrong;
+                            bestDx = dx;
+                            bestDy = dy;
+                        }
+                    }
+                std::map<char, GlyphPicture> drawn;
+                for (size_t i = 0; i < kGlyphLetters.size(); ++i) {
+                    const char c = kGlyphLetters[i];
+                    std::string first;
+                    const int wrong = compare(i, bestDx, bestDy, &drawn[c], &first);
+                    EXPECT_EQ(wrong, 0) << "'" << c << "' differs from FreeType's rendering in " << wrong
+                                        << " pixels, first " << first << " (the text moved by " << bestDx << ", "
+                                        << bestDy << ")";
+                }
+                EXPECT_TRUE(dotStandsApart(drawn.at('i'), 160, 64)) << "i";
+                EXPECT_TRUE(dotStandsApart(drawn.at('j'), 160, 64)) << "j";
+                EXPECT_EQ(sameLooking(drawn, 8), "");
             }
-            EXPECT_TRUE(dotStandsApart(drawn.at('i'), 160, 64)) << "i";
-            EXPECT_TRUE(dotStandsApart(drawn.at('j'), 160, 64)) << "j";
-            EXPECT_EQ(sameLooking(drawn, 8), "");
         }
     }
-    theView = nullptr;
     getOptions().fontScale = savedTextSize;
 }
 
