@@ -1,5 +1,5 @@
 # Lays out the runnable program folder build/game/: the executable beside data/, ui/ and
-# mainmod/. Files are copied when they change; fonts come from Debian's DejaVu package.
+# mainmod/. Files are copied when they change; fonts come from Debian's DejaVu packages.
 set(TALLOWFEN_GAME_DIR ${PROJECT_BINARY_DIR}/game)
 
 function(tallowfen_copy_tree src_root dst_root out_var)
@@ -15,7 +15,11 @@ function(tallowfen_copy_tree src_root dst_root out_var)
 endfunction()
 
 set(_dejavu /usr/share/fonts/truetype/dejavu)
-set(_font_map "PetitaBold.ttf=DejaVuSans-Bold.ttf" "PetitaMedium.ttf=DejaVuSans.ttf"
+# PetitaMedium loads emboldened by a pixel, which closes a one-pixel gap under the dot of an
+# "i" or "j": DejaVu Sans leaves no more at many sizes (14 to 16 pixels among them), so its
+# "i" drew as an "l". DejaVu Sans ExtraLight (fonts-dejavu-extra) keeps the dots apart from 13
+# pixels up. (DejaVu Serif Bold, emboldened too, keeps them from 28 pixels up.)
+set(_font_map "PetitaBold.ttf=DejaVuSans-Bold.ttf" "PetitaMedium.ttf=DejaVuSans-ExtraLight.ttf"
   "BOOTERZZ.ttf=DejaVuSerif-Bold.ttf")
 set(_font_outs)
 foreach(pair ${_font_map})
@@ -29,7 +33,8 @@ foreach(pair ${_font_map})
 endforeach()
 
 # The fonts' licence lies beside them: which game font is which DejaVu face, then Debian's
-# copyright file of the package (the Bitstream Vera licence and the DejaVu changes).
+# copyright file of fonts-dejavu-core (the Bitstream Vera licence and the DejaVu changes;
+# fonts-dejavu-extra's is the same file).
 set(_font_names)
 foreach(pair ${_font_map})
   string(REPLACE "=" " is " pair ${pair})

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri
-  libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev fonts-dejavu-core libbox2d-dev libcgal-dev
+  libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libbox2d-dev libcgal-dev
   libtinyxml-dev libsimpleini-dev libboost-filesystem-dev libvorbis-dev libcurl4-openssl-dev
   libzip-dev libsodium-dev zipcmp zipmerge ziptool libboost-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   xfonts-base xdotool x11-utils mesa-utils clang libclang-rt-14-dev

@@ -366,9 +366,10 @@ void View::applyGuiTransform() {
     const float w = safeSize(width()), h = safeSize(height());
     device->setSamplerState(0, SamplerState::AddressU, platform::rs(TextureAddress::Clamp));
     device->setSamplerState(0, SamplerState::AddressV, platform::rs(TextureAddress::Clamp));
-    device->setTransform(platform::TransformKind::World,
-                         vmath::translation(static_cast<float>(-(width() / 2)), static_cast<float>(-(height() / 2)),
-                                            0.0f));
+    // The window's exact middle: halves cut to whole pixels put every GUI pixel half a pixel
+    // off on a side of odd length (a borderless window over an odd work area), where each
+    // texel of a text or picture drawn pixel for pixel then blends with its neighbour.
+    device->setTransform(platform::TransformKind::World, vmath::translation(-w * 0.5f, -h * 0.5f, 0.0f));
     device->setTransform(platform::TransformKind::View, vmath::identity());
     device->setTransform(platform::TransformKind::Projection, vmath::scaling(2.0f / w, 2.0f / h, 0.1f));
     device->setRenderState(platform::RenderState::ZEnable, 0);

@@ -4,7 +4,8 @@
 // also per wrap width). A Text command is drawn from one texture holding the whole string,
 // made on first use (coverage ORed into a BGRA image in main memory, uploaded as one level)
 // and kept while it keeps being drawn (a line's texture holds the glyphs that hang below the
-// line too); strings unused for 500 frames are freed. Only bytes
+// line too, and any ink a glyph puts left or right of the text's advances); strings unused
+// for 500 frames are freed. Only bytes
 // 0..127 are measured and drawn; 128..255 are skipped without advancing. A slot whose file
 // failed to load measures 0 and draws nothing. Main thread only.
 #include <algorithm>
@@ -309,7 +310,39 @@ bool View::makeTextTexture(const GuiDrawCommand& c, TextTexture& out) {
         bottom = static_cast<int>((c.points[1].y - c.points[0].y) * h);
     }
     if (right - left <= 0 || bottom - top <= 0) return false;
-    const int textureWidth = std::min(static_cast<int>(nextPowerOfTwo(static_cast<uint32_t>(right - left))),
+    // Every glyph's pixels at their places from the rectangle's top-left corner (the pen at
+    // the left edge, the first line's top at the top edge).
+    auto forEachGlyph = [&](auto visit) {
+        auto visitWord = [&](std::string_view word, int64_t pen, int lineTop) {
+            for (char ch : word) {
+                const GuiGlyph* g = font.glyph(static_cast<unsigned char>(ch));
+                if (!g) continue;
+                visit(*g, static_cast<int>(pen >> 16), lineTop + font.ascender);
+                pen += g->advance;
+            }
+        };
+        if (singleLine) {
+            visitWord(c.text, 0, 0);
+        } else {
+            const int64_t limit =
+                static_cast<int64_t>(static_cast<double>(c.points[1].x - c.points[0].x) * w * 65536.0 + 100);
+            layoutWrapped(font, c.text, limit, visitWord);
+        }
+    };
+    // A glyph's ink may reach past its advance: a "J" or "j" left of its pen, an "f" or a "K"
+    // right of its next pen. The texture holds all of it, so every glyph is drawn whole.
+    int inkLeft = 0, inkTop = 0, inkRight = 0;
+    forEachGlyph([&](const GuiGlyph& g, int originX, int originY) {
+        if (g.width <= 0 || g.rows <= 0) return;
+        inkLeft = std::min(inkLeft, originX + g.left);
+        inkTop = std::min(inkTop, originY - g.top);
+        inkRight = std::max(inkRight, originX + g.left + g.width);
+    });
+    const int padLeft = -inkLeft, padTop = -inkTop;
+    const int padRight = std::max(0, inkRight - (right - left));
+    left -= padLeft;
+    top -= padTop;
+    const int textureWidth = std::min(static_cast<int>(nextPowerOfTwo(static_cast<uint32_t>(right - left + padRight))),
                                       std::max(1, maxTextureWidth));
     const int textureHeight = std::min(static_cast<int>(nextPowerOfTwo(static_cast<uint32_t>(bottom - top))),
                                        std::max(1, maxTextureHeight));
@@ -353,20 +386,9 @@ bool View::makeTextTexture(const GuiDrawCommand& c, TextTexture& out) {
             }
         }
     };
-    auto plotWord = [&](std::string_view word, int64_t pen, int lineTop) {
-        for (char ch : word) {
-            const GuiGlyph* g = font.glyph(static_cast<unsigned char>(ch));
-            if (!g) continue;
-            plotGlyph(*g, static_cast<int>(pen >> 16), lineTop + font.ascender);
-            pen += g->advance;
-        }
-    };
-    if (singleLine) {
-        plotWord(c.text, 0, 0);
-    } else {
-        const int64_t limit = static_cast<int64_t>(static_cast<double>(c.points[1].x - c.points[0].x) * w * 65536.0 + 100);
-        layoutWrapped(font, c.text, limit, plotWord);
-    }
+    forEachGlyph([&](const GuiGlyph& g, int originX, int originY) {
+        plotGlyph(g, originX + padLeft, originY + padTop);
+    });
 
     platform::LockedRect locked;
     result = device->lockTexture(texture, 0, locked, 0);

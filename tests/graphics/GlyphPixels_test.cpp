@@ -1,0 +1,318 @@
+// Every letter and digit of every font slot drawn alone through the real view under the test
+// display, at the normal and the largest text size in the play tests' 1280 x 720 window, and
+// compared with FreeType's own rendering of the slot's face at the slot's size: each glyph
+// lands whole where its bitmap says (bright coverage over a black panel, nothing beside
+// it), the dots of "i" and "j" stand apart from their stems, and no two characters draw the
+// same picture. Also the same rules on FreeType's glyphs of each slot at every size the
+// text-size slider gives in the windows the game offers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_OUTLINE_H
+
+#include "engine/ModConfig.h"
+#include "engine/Options.h"
+#include "graphics/GuiFont.h"
+#include "graphics/View.h"
+#include "support/SmallRealWindow.h"
+
+namespace {
+
+// The slots as the fonts' table gives them: file, size in pixels at font scale 1, whether
+// the font scale sizes it, emboldening and hinting.
+struct GlyphSlot {
+    int slot;
+    const char* file;
+    float size;
+    bool scaled;
+    bool embolden;
+    bool hinting;
+};
+constexpr GlyphSlot kGlyphSlots[] = {
+    {0, "ui/PetitaBold.ttf", 12, false, false, true},  {1, "ui/BOOTERZZ.ttf", 30, false, true, false},
+    {2, "ui/PetitaMedium.ttf", 14, false, true, false}, {3, "ui/PetitaMedium.ttf", 14, true, true, false},
+    {4, "ui/BOOTERZZ.ttf", 35, true, true, false},     {5, "ui/BOOTERZZ.ttf", 30, true, true, false},
+    {6, "ui/PetitaBold.ttf", 12, true, false, true},
+};
+
+const std::string kGlyphLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// One character's picture: coverage rows and where its top-left pixel lies from the pen on
+// the baseline (y down).
+struct GlyphPicture {
+    int left = 0, top = 0, width = 0, rows = 0;
+    std::vector<int> values;
+    int at(int x, int y) const { return values[static_cast<size_t>(y) * width + x]; }
+    bool operator==(const GlyphPicture& o) const {
+        return left == o.left && top == o.top && width == o.width && rows == o.rows && values == o.values;
+    }
+};
+
+// FreeType's rendering of a face's characters at a size, loaded, emboldened and turned into
+// 8-bit bitmaps the way the slots' table says.
+class FreeTypeGlyphs {
+public:
+    FreeTypeGlyphs() { FT_Init_FreeType(&library_); }
+    ~FreeTypeGlyphs() {
+        if (library_) FT_Done_FreeType(library_);
+    }
+    FreeTypeGlyphs(const FreeTypeGlyphs&) = delete;
+    FreeTypeGlyphs& operator=(const FreeTypeGlyphs&) = delete;
+
+    // The characters' pictures (top counted down from the baseline as -bitmap top); empty
+    // when the face cannot be opened.
+    std::map<char, GlyphPicture> render(const std::string& path, int size, bool embolden, bool hinting) {
+        std::map<char, GlyphPicture> out;
+        FT_Face face = nullptr;
+        if (!library_ || FT_New_Face(library_, path.c_str(), 0, &face) != 0) return out;
+        FT_Set_Char_Size(face, size * 64, size * 64, 72, 72);
+        for (char c : kGlyphLetters) {
+            if (FT_Load_Glyph(face, FT_Get_Char_Index(face, static_cast<FT_ULong>(c)),
+                              hinting ? FT_LOAD_DEFAULT : FT_LOAD_NO_AUTOHINT) != 0)
+                continue;
+            if (embolden) FT_Outline_Embolden(&face->glyph->outline, 64);
+            FT_Glyph glyph = nullptr;
+            if (FT_Get_Glyph(face->glyph, &glyph) != 0) continue;
+            if (FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+                const auto* bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
+                const FT_Bitmap& bitmap = bitmapGlyph->bitmap;
+                GlyphPicture& p = out[c];
+                p.left = bitmapGlyph->left;
+                p.top = -bitmapGlyph->top;
+                p.width = static_cast<int>(bitmap.width);
+                p.rows = static_cast<int>(bitmap.rows);
+                for (int y = 0; y < p.rows; ++y)
+                    for (int x = 0; x < p.width; ++x) p.values.push_back(bitmap.buffer[y * bitmap.pitch + x]);
+            }
+            FT_Done_Glyph(glyph);
+        }
+        FT_Done_Face(face);
+        return out;
+    }
+
+private:
+    FT_Library library_ = nullptr;
+};
+
+// The picture cut to its ink (values above `floor`), so blank rows and columns around it
+// do not tell two characters apart.
+GlyphPicture inkOf(const GlyphPicture& p, int floor) {
+    int x0 = p.width, y0 = p.rows, x1 = -1, y1 = -1;
+    for (int y = 0; y < p.rows; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (p.at(x, y) > floor) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    GlyphPicture out;
+    if (x1 < 0) return out;
+    out.left = p.left + x0;
+    out.top = p.top + y0;
+    out.width = x1 - x0 + 1;
+    out.rows = y1 - y0 + 1;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) out.values.push_back(p.at(x, y));
+    return out;
+}
+
+// Whether the dot on top of a picture stands apart from the stem below it: going down, ink
+// (a row reaching `ink`), then a row that stays at or below `gap`, then ink again.
+bool dotStandsApart(const GlyphPicture& p, int ink, int gap) {
+    int phase = 0;
+    for (int y = 0; y < p.rows; ++y) {
+        int peak = 0;
+        for (int x = 0; x < p.width; ++x) peak = std::max(peak, p.at(x, y));
+        if (phase == 0 && peak >= ink) phase = 1;
+        else if (phase == 1 && peak <= gap) phase = 2;
+        else if (phase == 2 && peak >= ink) return true;
+    }
+    return false;
+}
+
+// The characters of one slot that draw the same picture, as "a=b" pairs.
+std::string sameLooking(const std::map<char, GlyphPicture>& pictures, int floor) {
+    std::string same;
+    std::map<char, GlyphPicture> inks;
+    for (const auto& [c, p] : pictures) inks[c] = inkOf(p, floor);
+    for (auto a = inks.begin(); a != inks.end(); ++a)
+        for (auto b = std::next(a); b != inks.end(); ++b)
+            if (a->second == b->second) same += std::string(1, a->first) + "=" + b->first + " ";
+    return same;
+}
+
+int sizeOf(const GlyphSlot& s, float fontScale) {
+    return std::max(1, static_cast<int>(s.scaled ? fontScale * s.size : s.size));
+}
+
+// The glyphs the slots load at every size the text-size slider gives in the windows the game
+// offers and the tests' window: no two letters alike, and the dots of "i" and "j" apart from
+// their stems, from the sizes named below up. The pixel PetitaMedium and BOOTERZZ are
+// emboldened by fills the gap under the dot below 13 pixels in every sans face tried, and
+// below 28 in DejaVu Serif Bold: only slots 3, 4 and 5 get there, below the slider's middle.
+TEST(GlyphPixels, EverySlotKeepsItsLettersApartAtEveryTextSize) {
+    FreeTypeGlyphs freeType;
+    const struct {
+        int width, height;
+    } windows[] = {{1280, 720}, {1024, 768}, {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}};
+    for (const GlyphSlot& s : kGlyphSlots) {
+        const int dotsApartFrom = std::string(s.file) == "ui/PetitaMedium.ttf" ? 13
+                                  : std::string(s.file) == "ui/BOOTERZZ.ttf"   ? 28
+                                                                                : 1;
+        std::vector<int> sizes;
+        for (const auto& w : windows)
+            for (int position = 0; position <= 101; ++position) {
+                const int size = sizeOf(s, View::fontScaleFor(w.width, w.height, position * 0.01));
+                if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
+            }
+        const std::string path = getModConfig().getExePath(s.file);
+        for (int size : sizes) {
+            SCOPED_TRACE("slot " + std::to_string(s.slot) + " (" + s.file + ") at " + std::to_string(size) + " px");
+            const std::map<char, GlyphPicture> pictures = freeType.render(path, size, s.embolden, s.hinting);
+            ASSERT_EQ(pictures.size(), kGlyphLetters.size()) << path;
+            if (size >= dotsApartFrom) {
+                EXPECT_TRUE(dotStandsApart(pictures.at('i'), 160, 64)) << "i";
+                EXPECT_TRUE(dotStandsApart(pictures.at('j'), 160, 64)) << "j";
+            }
+            EXPECT_EQ(sameLooking(pictures, 0), "");
+        }
+    }
+}
+
+// The bright coverage table of the text drawer (a white text takes it), then white over
+// black blended by the coverage as alpha.
+int drawnOverBlack(int coverage) {
+    const double f = coverage / 256.0;
+    const int bright = static_cast<int>((std::sqrt(f) + f) * 0.5 * 255);
+    return bright * bright / 255;
+}
+
+TEST(GlyphPixels, EveryLetterOfEverySlotIsDrawnAsFreeTypeRendersIt) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    testsupport::KeepWindowOptions keep;
+    const double savedTextSize = getOptions().fontScale;
+    FreeTypeGlyphs freeType;
+    // The play tests' window, and one whose sides are odd (a borderless window over a work
+    // area of odd size): the window's middle then lies between two pixels.
+    const struct {
+        int width, height;
+    } windows[] = {{1280, 720}, {1279, 719}};
+    for (const auto& window : windows) {
+        testsupport::useSmallRealWindow();
+        getOptions().screenWidth = window.width;
+        getOptions().screenHeight = window.height;
+        View view;
+        ASSERT_TRUE(view.ready);
+        theView = &view;
+        const std::unique_ptr<View, void (*)(View*)> clearTheView(&view, [](View*) { theView = nullptr; });
+        ASSERT_EQ(view.width(), window.width);
+        ASSERT_EQ(view.height(), window.height);
+        const int cell = 64, perRow = window.width / cell - 1;
+
+        for (double textSize : {0.5, 1.0}) {
+            getOptions().fontScale = textSize;
+            view.loadFonts();
+            for (const GlyphSlot& s : kGlyphSlots) {
+                const int size = sizeOf(s, view.getFontScale());
+                SCOPED_TRACE(std::to_string(window.width) + " x " + std::to_string(window.height) + ", text size " +
+                             std::to_string(textSize) + ", slot " + std::to_string(s.slot) + " (" + s.file + ") at " +
+                             std::to_string(size) + " px");
+                const GuiFont& font = view.fontForTests(s.slot);
+                ASSERT_TRUE(font.isLoaded());
+                EXPECT_EQ(font.pixelSize, size);
+                const std::map<char, GlyphPicture> expected =
+                    freeType.render(getModConfig().getExePath(s.file), size, s.embolden, s.hinting);
+                ASSERT_EQ(expected.size(), kGlyphLetters.size());
+
+                // Each character alone in its cell: the pen at the cell's left, the line's top a
+                // third down it.
+                view.drawRect(0.0f, 0.0f, 1.0f, 1.0f, 0xFF000000u, 0xFF000000u);
+                for (size_t i = 0; i < kGlyphLetters.size(); ++i) {
+                    const int px = cell / 2 + static_cast<int>(i % perRow) * cell;
+                    const int py = cell / 3 + static_cast<int>(i / perRow) * cell * 2;
+                    view.drawText((px + 0.25f) / static_cast<float>(window.width),
+                                  (py + 0.25f) / static_cast<float>(window.height), std::string(1, kGlyphLetters[i]),
+                                  s.slot, false, false, 0xFFFFFFFFu, 0);
+                }
+                view.drawSceneFrame(0.016f);
+                std::vector<uint32_t> argb;
+                int w = 0, h = 0;
+                ASSERT_TRUE(view.device->readPresentedFrame(argb, w, h));
+                ASSERT_EQ(w, window.width);
+                ASSERT_EQ(h, window.height);
+                auto shown = [&](int x, int y) {
+                    if (x < 0 || y < 0 || x >= w || y >= h) return -1;
+                    return static_cast<int>(argb[static_cast<size_t>(y) * w + x] & 0xFF);
+                };
+
+                // Each glyph's cell, its bitmap's place from the pen moved by (dx, dy): the shape
+                // drawn there and how many of its pixels differ from FreeType's coverage (nothing
+                // drawn around the bitmap).
+                const int margin = 6;
+                auto compare = [&](size_t i, int dx, int dy, GlyphPicture* got, std::string* first) {
+                    const char c = kGlyphLetters[i];
+                    const GlyphPicture& want = expected.at(c);
+                    const int penX = cell / 2 + static_cast<int>(i % perRow) * cell + dx;
+                    const int baseY = cell / 3 + static_cast<int>(i / perRow) * cell * 2 + font.ascender + dy;
+                    GlyphPicture cellPicture;
+                    cellPicture.left = want.left - margin;
+                    cellPicture.top = want.top - margin;
+                    cellPicture.width = want.width + 2 * margin;
+                    cellPicture.rows = want.rows + 2 * margin;
+                    int wrong = 0;
+                    for (int y = 0; y < cellPicture.rows; ++y)
+                        for (int x = 0; x < cellPicture.width; ++x) {
+                            const int bx = x - margin, by = y - margin;
+                            const bool inside = bx >= 0 && by >= 0 && bx < want.width && by < want.rows;
+                            const int wanted = inside ? drawnOverBlack(want.at(bx, by)) : 0;
+                            const int value = shown(penX + cellPicture.left + x, baseY + cellPicture.top + y);
+                            cellPicture.values.push_back(value);
+                            if (std::abs(value - wanted) > 3 && wrong++ == 0 && first)
+                                *first = "at (" + std::to_string(bx) + ", " + std::to_string(by) + ") of the bitmap: " +
+                                         std::to_string(value) + " for " + std::to_string(wanted);
+                        }
+                    if (got) *got = std::move(cellPicture);
+                    return wrong;
+                };
+                // The whole text lies where its pen says, give or take the one pixel the quad's
+                // corners are set off by: one offset for every character of the slot.
+                int bestDx = 0, bestDy = 0, bestWrong = -1;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        int wrong = 0;
+                        for (size_t i = 0; i < kGlyphLetters.size(); ++i) wrong += compare(i, dx, dy, nullptr, nullptr);
+                        if (bestWrong < 0 || wrong < bestWrong) {
+                            bestWrong = wrong;
+                            bestDx = dx;
+                            bestDy = dy;
+                        }
+                    }
+                std::map<char, GlyphPicture> drawn;
+                for (size_t i = 0; i < kGlyphLetters.size(); ++i) {
+                    const char c = kGlyphLetters[i];
+                    std::string first;
+                    const int wrong = compare(i, bestDx, bestDy, &drawn[c], &first);
+                    EXPECT_EQ(wrong, 0) << "'" << c << "' differs from FreeType's rendering in " << wrong
+                                        << " pixels, first " << first << " (the text moved by " << bestDx << ", "
+                                        << bestDy << ")";
+                }
+                EXPECT_TRUE(dotStandsApart(drawn.at('i'), 160, 64)) << "i";
+                EXPECT_TRUE(dotStandsApart(drawn.at('j'), 160, 64)) << "j";
+                EXPECT_EQ(sameLooking(drawn, 8), "");
+            }
+        }
+    }
+    getOptions().fontScale = savedTextSize;
+}
+
+} // namespace
