@@ -442,8 +442,6 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
         tidySideNames(base, idText);
         return job.id;
     }
-    const bool newDownload = !job.updating && got.answer.status >= 200 && got.answer.status <= 299; // counted at the end
-
     std::string unpackError;
     bool diskFull = false;
     bool placeFailed = false;
@@ -473,7 +471,8 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
         else
             fail(mod, job.id, kInstallFailureNotAMod, "the package holds no script/installed.txt, so it is no mod");
     }
-    if (newDownload && mod.installFailure != kInstallFailureUnpack) ++mod.downloads; // a damaged package is none
+    // A new download counts at the attempt's end: a damaged package is none.
+    if (!job.updating && got.answer.status / 100 == 2 && mod.installFailure != kInstallFailureUnpack) ++mod.downloads;
     tidySideNames(base, idText);
     return job.id;
 }
