@@ -7,8 +7,8 @@
 // that does not decode is removed and fetched again). A picture is checked once, when stored
 // or when first found stored unchecked; "images/checked.txt" names the checked files by their
 // stamps, so later visits only look at each file's stamp. A picture the decode bounds (work,
-// memory) refuse is named in "images/refused.txt" and not asked for again while the list names it the same
-// way (address, imgDate, filesize). Anything else changes no file and merges
+// memory) refuse is named in "images/refused.txt" and not asked for again while the list
+// names it the same way (address, imgDate, filesize). Anything else changes no file and merges
 // nothing, and for the list the log says why and the launcher that it could not be read. Without a web server
 // nothing is requested and the cached list still merges.
 // Stop: the launcher sets the stop flag while it holds the mod-list mutex; the flag also
@@ -70,8 +70,8 @@ constexpr uint64_t kMaxCheckedPicturesRecordBytes = uint64_t(1) << 20;
 // again; when one of them changes it is fetched once more. A regular file of one name at its
 // name is the worker's own: one that does not start with the mark is damaged, names nothing
 // and is rewritten; anything else at the name (a folder, a link, a pipe) stays, and no refusal
-// is remembered. A line not of the record's form names nothing. At most this many bytes are read of it, and
-// written (lines past it are left out).
+// is remembered. A line not of the record's form names nothing. At most this many bytes are
+// read of it, and written (lines past it are left out).
 constexpr char kRefusedPicturesMark[] = "Tallowfen refused list pictures 1";
 constexpr uint64_t kMaxRefusedPicturesRecordBytes = uint64_t(1) << 20;
 
