@@ -169,14 +169,14 @@ std::string View::fitBoxWords(const std::string& text) {
     if ((script_ && script_->onMessageBox) || boxesHeadless()) return text;
     // A word and the padding after it within the box's widest text (measureBox).
     const float padX = getFontScale() * 10 / safeSize(width());
-    const float widestWord = widestBoxText(padX) - padX;
+    const float widestShown = widestBoxText(padX) - padX;
     std::string fitted;
     fitted.reserve(text.size());
     size_t at = 0;
     while (at < text.size()) {
         const size_t end = std::min(text.find_first_of(" \n\t", at), text.size());
         const std::string word = text.substr(at, end - at);
-        if (getTextWidth(word, kReadingFont) <= widestWord) {
+        if (getTextWidth(word, kReadingFont) <= widestShown) {
             fitted += word;
         } else {
             // fitText measures its heads from the longest down: it starts from the shortest head
@@ -184,9 +184,9 @@ std::string View::fitBoxWords(const std::string& text) {
             size_t fits = 0, tooWide = word.size();
             while (tooWide - fits > 1) {
                 const size_t middle = fits + (tooWide - fits) / 2;
-                (getTextWidth(word.substr(0, middle), kReadingFont) <= widestWord ? fits : tooWide) = middle;
+                (getTextWidth(word.substr(0, middle), kReadingFont) <= widestShown ? fits : tooWide) = middle;
             }
-            fitted += fitText(word.substr(0, tooWide), kReadingFont, widestWord);
+            fitted += fitText(word.substr(0, tooWide), kReadingFont, widestShown);
         }
         if (end < text.size()) fitted += text[end];
         at = end + 1;
