@@ -323,8 +323,10 @@ bool nameLess(Naming& naming, const std::vector<CrashReportFolder>& reports, boo
 // Names of `reports` as much as lets their question (`textOf` a naming and the count of the
 // reports that wait) show whole in the window with its buttons, at least the oldest report:
 // the reports past those named wait for a later start, as those past the box's bounds do,
-// and a report's files past those named are counted. Answers the text, and whether even the
-// least naming still does not show whole (a window too small).
+// and a report's files past those named are counted. A word too wide for the box (a long
+// file name, a reason without blanks) is shortened with "..." in the text shown; the report
+// sent stays whole. Answers the text, and whether even the least naming still does not show
+// whole (a window too small).
 template <typename TextOf>
 BoxShown keepWhatTheWindowShows(View& view, std::vector<CrashReportFolder>& reports, std::size_t waitingBeyond,
                                 bool namesFiles, const std::string& yesLabel, const std::string& noLabel,
@@ -332,10 +334,10 @@ BoxShown keepWhatTheWindowShows(View& view, std::vector<CrashReportFolder>& repo
     Naming naming;
     naming.reports = reports.size();
     BoxShown shown;
-    shown.text = textOf(naming, waitingBeyond);
+    shown.text = view.fitBoxWords(textOf(naming, waitingBeyond));
     while (!(shown.whole = view.questionBoxShowsWhole("Tallowfen crashed", shown.text, yesLabel, noLabel)) &&
            nameLess(naming, reports, namesFiles))
-        shown.text = textOf(naming, waitingBeyond + reports.size() - naming.reports);
+        shown.text = view.fitBoxWords(textOf(naming, waitingBeyond + reports.size() - naming.reports));
     reports.resize(naming.reports);
     return shown;
 }
@@ -423,8 +425,8 @@ void sendReports(View& view, const std::vector<CrashReportFolder>& reports, cons
     // The player who stopped the sending, or closed the window, is not told what they did.
     if (!failures.empty() && how == Sending::Finished)
         view.messageBox("Crash report",
-                        "The crash report could not be sent: " + failures +
-                            ". It stays on this computer and is offered again at a later start.",
+                        view.fitBoxWords("The crash report could not be sent: " + failures +
+                                         ". It stays on this computer and is offered again at a later start."),
                         true);
 }
 

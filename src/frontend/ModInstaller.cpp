@@ -220,6 +220,20 @@ void tidyLeftovers(const std::string& base) {
     }
 }
 
+// The package unpacked into `staging` (extractZip, its flags as there). The installer writes
+// "version.txt" there itself: a package whose own entries make that name a folder clashes
+// with it, which is the package's fault, as entries that clash among themselves are: false
+// with the clash in `error`, `placeFailed` and `diskFull` clear.
+bool unpackPackage(const std::string& download, const std::string& staging, std::string* error,
+                   const std::atomic<bool>* stop, bool* diskFull, bool* placeFailed) {
+    if (!extractZip(nullptr, download, staging, error, stop, diskFull, placeFailed)) return false;
+    std::error_code ec;
+    const fs::file_type type = fs::symlink_status(staging + "/version.txt", ec).type();
+    if (ec || type == fs::file_type::not_found || type == fs::file_type::regular) return true;
+    *error = "its entries make version.txt a folder, where the installer writes the mod's version.txt";
+    return false;
+}
+
 // The first line's number of "script/reqversion.txt", or the program's version.
 float requiredVersion(const std::string& folder, float programVersion) {
     std::string line;
@@ -428,8 +442,6 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
         tidySideNames(base, idText);
         return job.id;
     }
-    if (!job.updating && got.answer.status >= 200 && got.answer.status <= 299) ++mod.downloads;
-
     std::string unpackError;
     bool diskFull = false;
     bool placeFailed = false;
@@ -437,7 +449,7 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
     if (!got.written) {
         const auto [kind, cause] = downloadFailure(got, job, address, download);
         fail(mod, job.id, kind, cause);
-    } else if (!extractZip(nullptr, download, staging, &unpackError, &stop, &diskFull, &placeFailed) || stop) {
+    } else if (!unpackPackage(download, staging, &unpackError, &stop, &diskFull, &placeFailed) || stop) {
         // The unpacking watches the stop flag too: Exit leaves the old installation whole.
         if (stop) {
             tidySideNames(base, idText);
@@ -459,6 +471,8 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
         else
             fail(mod, job.id, kInstallFailureNotAMod, "the package holds no script/installed.txt, so it is no mod");
     }
+    // A new download counts at the attempt's end: a damaged package is none.
+    if (!job.updating && got.answer.status / 100 == 2 && mod.installFailure != kInstallFailureUnpack) ++mod.downloads;
     tidySideNames(base, idText);
     return job.id;
 }

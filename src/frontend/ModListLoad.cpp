@@ -119,22 +119,24 @@ int32_t pictureFileId(const std::string& name) {
 // What the check of a picture's bytes found.
 enum class PictureCheck {
     Decodes,     // a picture the list can show
-    OverWork,    // a whole stream the decode-work bounds refused (its scans or their block passes)
-    NoPicture,   // anything else (not a JPEG, broken off, too large for the decode memory, cancelled)
+    OverBounds,  // a whole stream a decode bound refused: its scans or their block passes, its
+                 // size (the decode memory, the largest side)
+    NoPicture,   // anything else (not a JPEG, broken off, damaged, cancelled)
 };
 
 // Whether the bytes are a picture the list can show: a JPEG that decodes whole, within the
 // picture cache's decode memory and the pictures' decode work (kMaxModPictureBlockPasses,
 // kMaxJpegScans). Decoded at the smallest scale; `cancel` ends it at its next row of blocks.
 PictureCheck checkPicture(const uint8_t* bytes, std::size_t size, const std::atomic<bool>* cancel) {
-    if (size >= kMaxModPictureDecodeBytes) return PictureCheck::NoPicture;
+    if (size >= kMaxModPictureDecodeBytes) return PictureCheck::OverBounds;
     DecodedPicture picture;
     int errorCode = 0;
     if (decodeJpegFitted(bytes, size, 1, 1, kMaxModPictureDecodeBytes - size, picture, cancel,
                          kMaxModPictureBlockPasses, &errorCode) == DecodeStatus::Complete)
         return PictureCheck::Decodes;
-    return errorCode == kJpegTooMuchWork || errorCode == kJpegTooManyScans ? PictureCheck::OverWork
-                                                                           : PictureCheck::NoPicture;
+    return errorCode == kJpegTooMuchWork || errorCode == kJpegTooManyScans || errorCode == kJpegTooLarge
+               ? PictureCheck::OverBounds
+               : PictureCheck::NoPicture;
 }
 
 bool pictureDecodes(const uint8_t* bytes, std::size_t size, const std::atomic<bool>* cancel) {
@@ -185,7 +187,7 @@ bool parseCheckedLine(const std::string& line, std::string& name, platform::File
            parseNumber(fields[5], stamp.changedNs);
 }
 
-// The record of the pictures the decode-work bounds refused, beside them.
+// The record of the pictures the decode bounds refused, beside them.
 std::string refusedPicturesPath(const std::string& base) {
     return base + "/images/refused.txt";
 }
@@ -468,6 +470,7 @@ void ModListLoad::readRefusedPictures(const std::string& base) {
     refused_.clear();
     refusedText_.clear();
     refusedRecordOurs_ = false;
+    refusedRecordDamaged_ = false;
     const std::string path = refusedPicturesPath(base);
     std::vector<uint8_t> bytes;
     const platform::WholeFileRead read =
@@ -478,14 +481,21 @@ void ModListLoad::readRefusedPictures(const std::string& base) {
         refusedRecordOurs_ = std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found;
         return;
     }
-    // Only a record that starts with the worker's mark is read or ever replaced: anything
-    // else at the name (a folder, a link, a file of someone else's) stays as it is, and no
+    // The record is the worker's own file in its own folder: a regular file of one name at
+    // it is ours, whatever it holds. Anything else at the name (a folder, a link, a pipe, a
+    // file that also has another name, one that could not be read) stays as it is, and no
     // refusal is remembered.
+    if (read != platform::WholeFileRead::Read && read != platform::WholeFileRead::TooLarge) return;
+    refusedRecordOurs_ = true;
+    // A record that does not start with the mark (empty, cut in its first line, other
+    // bytes, larger than the worker ever writes) is damaged: it names nothing and is
+    // rewritten at this visit's end.
     const std::string mark = std::string(kRefusedPicturesMark) + "\n";
     if (read != platform::WholeFileRead::Read || bytes.size() < mark.size() ||
-        std::memcmp(bytes.data(), mark.data(), mark.size()) != 0)
+        std::memcmp(bytes.data(), mark.data(), mark.size()) != 0) {
+        refusedRecordDamaged_ = true;
         return;
-    refusedRecordOurs_ = true;
+    }
     refusedText_.assign(bytes.begin(), bytes.end());
     // A line that is not whole or not of the record's form names nothing (that picture is
     // asked for once more).
@@ -512,12 +522,15 @@ void ModListLoad::writeRefusedPictures(const std::string& base) {
         if (text.size() + line.size() + std::strlen(kRefusedPicturesMark) + 1 > kMaxRefusedPicturesRecordBytes) continue;
         text += line;
     }
-    // No record is made for no refusal; one of ours is kept up to date.
-    if (text.empty() && refusedText_.empty()) return;
+    // No record is made for no refusal; one of ours is kept up to date, a damaged one rewritten.
+    if (text.empty() && refusedText_.empty() && !refusedRecordDamaged_) return;
     text = std::string(kRefusedPicturesMark) + "\n" + text;
     if (text == refusedText_) return;
     // Lost, it costs one more fetch of each refused picture: no syncs.
-    if (platform::safeWriteFile(refusedPicturesPath(base), text, platform::Durability::Rebuildable)) refusedText_ = text;
+    if (platform::safeWriteFile(refusedPicturesPath(base), text, platform::Durability::Rebuildable)) {
+        refusedText_ = text;
+        refusedRecordDamaged_ = false;
+    }
 }
 
 bool ModListLoad::pictureWanted(const std::string& path) {
@@ -574,7 +587,7 @@ void ModListLoad::fetchPictures(const std::string& base) {
             refused_.erase(id);
             continue;
         }
-        // The very picture the work bounds refused before, as the list names it: the same
+        // The very picture the decode bounds refused before, as the list names it: the same
         // bytes would be refused again. Asked for again once its address, date or size changes.
         const auto refusedBefore = refused_.find(id);
         if (refusedBefore != refused_.end()) {
@@ -594,9 +607,10 @@ void ModListLoad::fetchPictures(const std::string& base) {
         // or a cut picture never becomes the picture (nor makes room on disk).
         if (!answer.isComplete2xx() || stop) continue;
         const PictureCheck check = checkPicture(reinterpret_cast<const uint8_t*>(picture.data()), picture.size(), &stop);
-        // A whole picture over the work bounds is what the server holds at that address, not
-        // a passing error page: remembered, it is not fetched and decoded at every visit.
-        if (check == PictureCheck::OverWork && !stop) refused_[id] = listed;
+        // A whole picture over a decode bound (work or memory) is what the server holds at
+        // that address, not a passing error page: remembered, it is not fetched and decoded at
+        // every visit.
+        if (check == PictureCheck::OverBounds && !stop) refused_[id] = listed;
         if (check != PictureCheck::Decodes) continue;
         // The pictures on disk stay within their total: the oldest make room.
         const uint64_t bound = pictureDiskBound();

@@ -6,9 +6,9 @@
 // "mods.txt" (safe write), a picture that decodes within its bounds its file (a stored file
 // that does not decode is removed and fetched again). A picture is checked once, when stored
 // or when first found stored unchecked; "images/checked.txt" names the checked files by their
-// stamps, so later visits only look at each file's stamp. A picture the decode-work bounds refuse
-// is named in "images/refused.txt" and not asked for again while the list names it the same
-// way (address, imgDate, filesize). Anything else changes no file and merges
+// stamps, so later visits only look at each file's stamp. A picture the decode bounds (work,
+// memory) refuse is named in "images/refused.txt" and not asked for again while the list
+// names it the same way (address, imgDate, filesize). Anything else changes no file and merges
 // nothing, and for the list the log says why and the launcher that it could not be read. Without a web server
 // nothing is requested and the cached list still merges.
 // Stop: the launcher sets the stop flag while it holds the mod-list mutex; the flag also
@@ -61,15 +61,17 @@ constexpr uint64_t kMaxModPictureBlockPasses = uint64_t(4) << 20;
 // not read again; one replaced or written since is checked again. At most this many bytes
 // are read of it (a larger record counts as none: every picture is checked once more).
 constexpr uint64_t kMaxCheckedPicturesRecordBytes = uint64_t(1) << 20;
-// The record of the pictures the decode-work bounds refused (over kMaxModPictureBlockPasses
-// or kMaxJpegScans; a whole answer, so it is what the server holds at that address):
+// The record of the pictures the decode bounds refused (over kMaxModPictureBlockPasses or
+// kMaxJpegScans, or too large for the decode memory or the largest side; a whole answer, so it
+// is what the server holds at that address):
 // "images/refused.txt", its first line this mark, then one line per mod, "<id> <imgDate>
 // <filesize> <address>" as the list named the picture when it was refused. While the list
 // names the mod's picture with the same address, imgDate and filesize it is not asked for
-// again; when one of them changes it is fetched once more. Only a file that starts with the
-// mark is read or replaced (anything else at the name stays, and no refusal is remembered);
-// a line not of the record's form names nothing. At most this many bytes are read of it, and
-// written (lines past it are left out).
+// again; when one of them changes it is fetched once more. A regular file of one name at its
+// name is the worker's own: one that does not start with the mark is damaged, names nothing
+// and is rewritten; anything else at the name (a folder, a link, a pipe) stays, and no refusal
+// is remembered. A line not of the record's form names nothing. At most this many bytes are
+// read of it, and written (lines past it are left out).
 constexpr char kRefusedPicturesMark[] = "Tallowfen refused list pictures 1";
 constexpr uint64_t kMaxRefusedPicturesRecordBytes = uint64_t(1) << 20;
 
@@ -143,8 +145,8 @@ private:
     void readCheckedPictures(const std::string& base);
     void writeCheckedPictures(const std::string& base);
     // The record of refused pictures: read at the start of the picture fetching, written (only
-    // when it changed, and only over a record of ours or nothing) at its end, naming only the
-    // mods the last merged list names.
+    // when it changed or was found damaged, and only over a regular file of ours or nothing) at
+    // its end, naming only the mods the last merged list names.
     void readRefusedPictures(const std::string& base);
     void writeRefusedPictures(const std::string& base);
     // The server's list could not be used: why, for the log, and the launcher's line.
@@ -165,6 +167,7 @@ private:
     std::map<int32_t, ListedPicture> refused_;           // by mod id
     std::string refusedText_;                            // the record as it was read ("" none)
     bool refusedRecordOurs_ = false;                     // nothing or our record at its name
+    bool refusedRecordDamaged_ = false;                  // ours, but not of the record's form
 
     std::mutex& listMutex_;
     // The program's version, taken from ModConfig (the main thread's) when the worker is made.

@@ -133,6 +133,10 @@ JpegReadStatus readJpegRows(const uint8_t* bytes, size_t size, int32_t maxSide, 
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width == 0 || info.image_height == 0 ||
         info.image_width > JDIMENSION(maxSide) || info.image_height > JDIMENSION(maxSide) ||
         blockCount(info) > uint64_t(size) * 8) {
+        // A side past the limit is the reader's bound, not a damaged stream.
+        if (errorCode && info.image_width > 0 && info.image_height > 0 &&
+            (info.image_width > JDIMENSION(maxSide) || info.image_height > JDIMENSION(maxSide)))
+            *errorCode = kJpegTooLarge;
         jpeg_destroy_decompress(&info);
         delete row;
         delete rgbRow;
@@ -149,6 +153,7 @@ JpegReadStatus readJpegRows(const uint8_t* bytes, size_t size, int32_t maxSide, 
     const bool buffered = info.progressive_mode || info.comps_in_scan < info.num_components;
     const uint64_t decoderBytes = buffered ? blockCount(info) * 128 : 0;
     if (!receiver.start(int32_t(info.output_width), int32_t(info.output_height), decoderBytes)) {
+        if (errorCode) *errorCode = kJpegTooLarge;
         jpeg_destroy_decompress(&info);
         delete row;
         delete rgbRow;

@@ -49,6 +49,10 @@ constexpr int kJpegTooManyScans = -1;
 // The error code of a decode ended because its scans would pass over more blocks than the
 // receiver's `maxBlockPasses` allows.
 constexpr int kJpegTooMuchWork = -2;
+// The error code of a decode refused for the picture's size before anything was decoded: a
+// side above the reader's `maxSide`, or a picture the receiver refused (its bytes and the
+// decoder's over the receiver's bound).
+constexpr int kJpegTooLarge = -3;
 
 // Receives a picture row by row.
 class JpegRowReceiver {
@@ -77,7 +81,8 @@ public:
 // Decodes the stream into the receiver. Partial when the receiver was started and the
 // stream broke off; Failed when it was not started. `errorCode`, when given, receives
 // libjpeg's message code of a fatal error, kJpegTooManyScans for a stream over the scan cap,
-// kJpegTooMuchWork for one over the receiver's block passes, 0 otherwise (also for a decode the receiver cancelled).
+// kJpegTooMuchWork for one over the receiver's block passes, kJpegTooLarge for a picture
+// too large for `maxSide` or the receiver, 0 otherwise (also for a decode the receiver cancelled).
 JpegReadStatus readJpegRows(const uint8_t* bytes, size_t size, int32_t maxSide, JpegRowReceiver& receiver,
                             int* errorCode = nullptr);
 

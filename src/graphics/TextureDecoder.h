@@ -60,7 +60,8 @@ void fitPictureSize(int32_t width, int32_t height, int32_t fitWidth, int32_t fit
 // A set `cancel` ends the decode at its next row of blocks (Failed), and so does a scan that
 // would take the blocks passed over past `maxBlockPasses` (JpegRowReceiver; 0: no bound).
 // `errorCode`, when given, receives readJpegRows' error code (kJpegTooMuchWork and
-// kJpegTooManyScans tell a stream refused by the work bounds; 0 also after a cancel).
+// kJpegTooManyScans tell a stream refused by the work bounds, kJpegTooLarge one refused
+// for its size, `maxBytes` or the largest side; 0 also after a cancel).
 DecodeStatus decodeJpegFitted(const uint8_t* bytes, size_t size, int32_t fitWidth, int32_t fitHeight,
                               uint64_t maxBytes, DecodedPicture& picture, const std::atomic<bool>* cancel = nullptr,
                               uint64_t maxBlockPasses = 0, int* errorCode = nullptr);

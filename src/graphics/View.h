@@ -303,6 +303,11 @@ public:
     // answered without being drawn. A caller with a list to name can name fewer.
     bool questionBoxShowsWhole(const std::string& caption, const std::string& text, const std::string& yesLabel,
                                const std::string& noLabel);
+    // The text with each word (a run between blanks and line ends) too wide for a message or
+    // question box shortened with "..." (fitText), the rest as it was: the box grows to its
+    // widest word only as far as the window leaves room, and a wider word would run past the
+    // box and the window. A box answered without being drawn keeps the whole text.
+    std::string fitBoxWords(const std::string& text);
     // The modal boxes answer at once instead of running their loop: no window, dialogs
     // off, or a scripted view without runModalBoxes. The game's own modal questions ask
     // it too.

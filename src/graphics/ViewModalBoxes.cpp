@@ -43,6 +43,11 @@ struct BoxLayout {
     bool whole = false;  // the text uncut above the button row, the box inside the window
 };
 
+// The widest a box's text may be: the window less the box's frame and padding.
+float widestBoxText(float padX) {
+    return 1.0f - 6 * padX;
+}
+
 // The widest word of the text in the reading font: a word is never broken, so the box is at
 // least that wide (a folder's path in a crash report, say).
 float widestWord(View& view, const std::string& text) {
@@ -77,7 +82,7 @@ BoxLayout measureBox(View& view, const std::string& title, const std::string& te
     b.padY = s * 10 / H;
     b.fh5 = view.getFontHeight(kDisplayFont);
     const float widest = std::max(widestWord(view, text) + b.padX, rowW);
-    b.textW = std::max(s * 340 / W, std::min(widest, 1.0f - 6 * b.padX));
+    b.textW = std::max(s * 340 / W, std::min(widest, widestBoxText(b.padX)));
     const float contentW = std::max(b.textW, view.getTextWidth(title, kDisplayFont));
     const float boxW = contentW + 2 * b.padX;
     const float textH = view.getTextHeight(text, kReadingFont, b.textW);
@@ -158,6 +163,35 @@ bool View::questionBoxShowsWhole(const std::string& caption, const std::string& 
     // A box answered without being drawn has nothing to show.
     if ((script_ && script_->onMessageBox) || boxesHeadless()) return true;
     return measureBox(*this, caption, text, questionRowWidth(*this, yesLabel, noLabel)).whole;
+}
+
+std::string View::fitBoxWords(const std::string& text) {
+    if ((script_ && script_->onMessageBox) || boxesHeadless()) return text;
+    // A word and the padding after it within the box's widest text (measureBox).
+    const float padX = getFontScale() * 10 / safeSize(width());
+    const float widestShown = widestBoxText(padX) - padX;
+    std::string fitted;
+    fitted.reserve(text.size());
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find_first_of(" \n\t", at), text.size());
+        const std::string word = text.substr(at, end - at);
+        if (getTextWidth(word, kReadingFont) <= widestShown) {
+            fitted += word;
+        } else {
+            // fitText measures its heads from the longest down: it starts from the shortest head
+            // that is already too wide (found by halves), so a long word costs a few measures.
+            size_t fits = 0, tooWide = word.size();
+            while (tooWide - fits > 1) {
+                const size_t middle = fits + (tooWide - fits) / 2;
+                (getTextWidth(word.substr(0, middle), kReadingFont) <= widestShown ? fits : tooWide) = middle;
+            }
+            fitted += fitText(word.substr(0, tooWide), kReadingFont, widestShown);
+        }
+        if (end < text.size()) fitted += text[end];
+        at = end + 1;
+    }
+    return fitted;
 }
 
 void View::showMessage(const std::string& title, const std::string& text) {

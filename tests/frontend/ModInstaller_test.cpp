@@ -906,8 +906,9 @@ TEST_F(ModInstallerTest, AFailureOfTheUnpacksPlaceIsNoDamagedPackage) {
 }
 
 // A package whose own entries clash (one name both a file and a folder, or a file where another
-// entry needs a folder) is damaged, at every try and whatever the disk says, and leaves nothing
-// behind; a sound package that a file put in its place blocks is the place's failure.
+// entry needs a folder), or clash with the "version.txt" the installer writes, is damaged, at
+// every try and whatever the disk says, counts no download and leaves nothing behind; a sound
+// package that a file put in its place blocks is the place's failure.
 TEST_F(ModInstallerTest, APackageWhoseOwnEntriesClashIsDamagedAtEveryTry) {
     struct Case {
         const char* name;
@@ -925,6 +926,12 @@ TEST_F(ModInstallerTest, APackageWhoseOwnEntriesClashIsDamagedAtEveryTry) {
          "the package could not be unpacked: archive entries clash: "},
         {"a file a/b and after it a file a", {"a/b", "a"}, nullptr, kInstallFailureUnpack,
          "the package could not be unpacked: archive entries clash: "},
+        // "version.txt" is the installer's own name in the mod's folder: entries that make it
+        // a folder clash with what the installer writes.
+        {"a folder version.txt/", {"version.txt/"}, nullptr, kInstallFailureUnpack,
+         "the package could not be unpacked: its entries make version.txt a folder"},
+        {"a file version.txt/v", {"version.txt/v"}, nullptr, kInstallFailureUnpack,
+         "the package could not be unpacked: its entries make version.txt a folder"},
         {"a file in the place where a/b needs a folder", {"a/b"}, "a", kInstallFailureSave,
          "unpacking the package into "},
     };
@@ -960,6 +967,8 @@ TEST_F(ModInstallerTest, APackageWhoseOwnEntriesClashIsDamagedAtEveryTry) {
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_NE(lines[0].find(c.cause), std::string::npos) << lines[0];
             if (c.failure == kInstallFailureSave) EXPECT_EQ(lines[0].find("damaged"), std::string::npos) << lines[0];
+            // A damaged package is no download; a sound one the place refused was downloaded.
+            EXPECT_EQ(mod.downloads.load(), c.failure == kInstallFailureUnpack ? 40 : 40 + attempt);
             EXPECT_FALSE(mod.isInstalled);
             ASSERT_TRUE(waitForStep("ModInstaller::discarded removed"));
             EXPECT_EQ(baseWithoutDiscarded(), before);

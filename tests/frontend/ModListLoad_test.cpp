@@ -17,8 +17,10 @@
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
 #include "frontend/ModListLoad.h"
+#include "frontend/ModPictures.h"
 #include "frontend/ModScreen.h"
 #include "graphics/JpegReader.h"
+#include "graphics/TextureDecoder.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
 #include "platform/net/Http.h"
@@ -849,30 +851,36 @@ TEST_F(ModListLoadTest, ARefusedPictureIsNotAskedForAgainWhileTheListNamesItTheS
     setJpegProgressHookForTests(nullptr);
 }
 
-// Only a record of the worker's own (its first line the mark) is read or replaced: a file of
-// someone else's, a folder or a link at its name stays as it was, and the refused picture is
-// then asked for at each visit as before. A line of ours that is not of the record's form
-// names nothing: the picture is asked for once more and the record written anew.
-TEST_F(ModListLoadTest, ARefusedPicturesRecordNotOfOursOrBrokenCostsOnlyAFetch) {
+// The record is the worker's own file in its own folder: a regular file at its name that is
+// damaged (empty, cut in its first line, other bytes, too large) names nothing, and the visit
+// that finds it asks for the refused picture once more and writes the record anew, so the
+// next visit asks for nothing; a line of the record that is not of its form names nothing
+// likewise. A folder, a link, a pipe or a file with a second name at the record's name stays
+// as it was, and the refused picture is then asked for at each visit as before.
+TEST_F(ModListLoadTest, ADamagedRefusedPicturesRecordIsWrittenAnewAndAnythingElseAtItsNameStays) {
     servePicture("heavy.jpg", heavyPicture());
     serveList(modRecord(5, "Heavy", pictureFields("heavy.jpg", 2) + "<filesize>1000</filesize>"));
     const std::string address = pictureAddress("heavy.jpg");
     const std::string mark = std::string(kRefusedPicturesMark) + "\n";
     const std::string good = mark + "5 2 1000 " + address + "\n";
     const std::string record = base + "/images/refused.txt";
+    std::string otherBytes;
+    for (int i = 0; i < 300; ++i) otherBytes += char((i * 37 + 11) & 0xff);
     struct Case {
         const char* name;
-        std::string text;  // the file at the record's name ("" a folder or link, see `kind`)
-        const char* kind;  // "file", "folder" or "link" (to a file holding `good`)
+        std::string text;  // the file at the record's name (kind "file")
+        const char* kind;  // "file", "folder", "link" or "hard link" (to a file holding `good`), "pipe"
         bool ours;
     };
     const Case cases[] = {
-        {"a person's notes", "my notes\n5 2 1000 " + address + "\n", "file", false},
-        {"the mark not first", "\n" + good, "file", false},
-        {"the mark without its line end", std::string(kRefusedPicturesMark), "file", false},
-        {"a record of a later version", std::string(kRefusedPicturesMark) + "0\n5 2 1000 " + address + "\n", "file", false},
-        {"a folder", "", "folder", false},
-        {"a link to a good record", "", "link", false},
+        {"empty", "", "file", true},
+        {"cut in its first line", std::string(kRefusedPicturesMark).substr(0, 12), "file", true},
+        {"the mark without its line end", std::string(kRefusedPicturesMark), "file", true},
+        {"other bytes", otherBytes, "file", true},
+        {"notes", "my notes\n5 2 1000 " + address + "\n", "file", true},
+        {"the mark not first", "\n" + good, "file", true},
+        {"a record of a later version", std::string(kRefusedPicturesMark) + "0\n5 2 1000 " + address + "\n", "file", true},
+        {"larger than the record is ever written", good + std::string(kMaxRefusedPicturesRecordBytes, '#'), "file", true},
         {"three fields", mark + "5 2 " + address + "\n", "file", true},
         {"five fields", mark + "5 2 1000 " + address + " x\n", "file", true},
         {"two blanks", mark + "5 2  1000 " + address + "\n", "file", true},
@@ -882,6 +890,10 @@ TEST_F(ModListLoadTest, ARefusedPicturesRecordNotOfOursOrBrokenCostsOnlyAFetch) 
         {"a size past the int range", mark + "5 2 4294968296 " + address + "\n", "file", true},
         {"a line cut short", mark + "5 2 1000 " + address, "file", true},
         {"another mod's line", mark + "6 2 1000 " + address + "\n", "file", true},
+        {"a folder", "", "folder", false},
+        {"a link to a good record", "", "link", false},
+        {"a second name of a good record", "", "hard link", false},
+        {"a pipe", "", "pipe", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -891,25 +903,68 @@ TEST_F(ModListLoadTest, ARefusedPicturesRecordNotOfOursOrBrokenCostsOnlyAFetch) 
         const std::string kind = c.kind;
         if (kind == "file") testsupport::writeFile(record, c.text);
         if (kind == "folder") fs::create_directories(record + "/inside");
-        if (kind == "link") {
+        if (kind == "link" || kind == "hard link") {
             testsupport::writeFile(base + "/good.txt", good);
-            fs::create_symlink(base + "/good.txt", record);
+            if (kind == "link") fs::create_symlink(base + "/good.txt", record);
+            else fs::create_hard_link(base + "/good.txt", record);
         }
+        if (kind == "pipe") ASSERT_TRUE(testsupport::makeFifo(record));
         const std::size_t before = requestsFor("/img/heavy.jpg");
-        for (int i = 0; i < 2; ++i) {
+        for (int visit = 1; visit <= 2; ++visit) {
+            SCOPED_TRACE("visit " + std::to_string(visit));
             Lists lists;
             lists.run();
+            // Ours: asked for once more at the visit that finds the record damaged, never after.
+            EXPECT_EQ(requestsFor("/img/heavy.jpg"), before + (c.ours ? 1 : std::size_t(visit)));
+            if (c.ours) EXPECT_EQ(testsupport::readFile(record), good);
         }
-        EXPECT_EQ(requestsFor("/img/heavy.jpg"), before + (c.ours ? 1 : 2));
-        if (c.ours) EXPECT_EQ(testsupport::readFile(record), good);
         if (kind == "file" && !c.ours) EXPECT_EQ(testsupport::readFile(record), c.text);
-        if (kind == "folder") EXPECT_TRUE(fs::is_directory(record + "/inside"));
-        if (kind == "link") {
-            EXPECT_TRUE(fs::is_symlink(record));
-            EXPECT_EQ(testsupport::readFile(base + "/good.txt"), good);
+        if (kind == "folder") {
+            EXPECT_TRUE(fs::is_directory(record + "/inside"));
+            EXPECT_EQ(std::distance(fs::directory_iterator(record), fs::directory_iterator()), 1);
         }
+        if (kind == "link") EXPECT_TRUE(fs::is_symlink(record));
+        if (kind == "link" || kind == "hard link") {
+            EXPECT_EQ(testsupport::readFile(base + "/good.txt"), good);
+            EXPECT_EQ(fs::hard_link_count(base + "/good.txt"), kind == "link" ? 1u : 2u);
+        }
+        if (kind == "pipe") EXPECT_EQ(fs::symlink_status(record).type(), fs::file_type::fifo);
         EXPECT_FALSE(fs::exists(base + "/images/5.jpg"));
     }
+}
+
+// A picture too large for the decode memory (a progressive picture keeps every coefficient
+// while it is decoded: 5600 x 5600 in colour takes about 90 MiB) is refused by that bound,
+// not by the work bounds: whole, it is what the server holds, so it is remembered as those
+// are and not asked for at later visits while the list names it the same.
+TEST_F(ModListLoadTest, APictureOverTheDecodeMemoryIsNotAskedForAgain) {
+    const std::string large = testsupport::progressiveColourJpeg(5600, 5600);
+    ASSERT_LT(large.size(), kMaxModPictureBytes);
+    {
+        // The very bound that refuses it: its size, before any of its scans is read.
+        decoderLooks = 0;
+        setJpegProgressHookForTests(&countDecoderLooks);
+        DecodedPicture picture;
+        int errorCode = 0;
+        EXPECT_EQ(decodeJpegFitted(reinterpret_cast<const uint8_t*>(large.data()), large.size(), 1, 1,
+                                   kMaxModPictureDecodeBytes - large.size(), picture, nullptr,
+                                   kMaxModPictureBlockPasses, &errorCode),
+                  DecodeStatus::Failed);
+        EXPECT_EQ(errorCode, kJpegTooLarge);
+        EXPECT_EQ(decoderLooks.load(), 0);
+        setJpegProgressHookForTests(nullptr);
+    }
+    servePicture("large.jpg", large);
+    serveList(modRecord(5, "Large", pictureFields("large.jpg", 2) + "<filesize>3000</filesize>"));
+    for (int visit = 1; visit <= 3; ++visit) {
+        SCOPED_TRACE("visit " + std::to_string(visit));
+        Lists lists;
+        lists.run();
+        EXPECT_EQ(requestsFor("/img/large.jpg"), 1u);
+        EXPECT_FALSE(fs::exists(base + "/images/5.jpg"));
+    }
+    EXPECT_EQ(testsupport::readFile(base + "/images/refused.txt"),
+              std::string(kRefusedPicturesMark) + "\n5 2 3000 " + pictureAddress("large.jpg") + "\n");
 }
 
 // One visit to a long list of large pictures (a server's 5,000 entries of up to 16 MiB each

@@ -149,6 +149,40 @@ std::string manyScanJpeg(int width, int height, int scans) {
     return longer + out.substr(scanEnds.back());
 }
 
+std::string progressiveColourJpeg(int width, int height) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(size_t(width) * 3);
+    while (info.next_scanline < info.image_height) {
+        const int y = int(info.next_scanline);
+        for (int x = 0; x < width; ++x) {
+            row[size_t(x) * 3 + 0] = uint8_t(x * 255 / width);
+            row[size_t(x) * 3 + 1] = uint8_t(y * 255 / height);
+            row[size_t(x) * 3 + 2] = uint8_t((x + y) * 255 / (width + height));
+        }
+        JSAMPROW rowPointer = row.data();
+        jpeg_write_scanlines(&info, &rowPointer, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::string out(reinterpret_cast<const char*>(buffer), size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return out;
+}
+
 std::string solidPng(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     PngPicture picture;
     picture.width = width;

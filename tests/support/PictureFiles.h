@@ -36,6 +36,11 @@ std::string encodeJpegPicture(int width, int height, int components, const std::
 // first did), so thousands of scans stay a small file.
 std::string manyScanJpeg(int width, int height, int scans);
 
+// A progressive RGB JPEG as encoders write one (libjpeg's own progression, colour halved on
+// both sides), of smooth colour ramps, width x height; made row by row, so a large one takes
+// no picture's worth of samples.
+std::string progressiveColourJpeg(int width, int height);
+
 // An 8-bit RGBA PNG of one colour (r, g, b, a).
 std::string solidPng(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 
