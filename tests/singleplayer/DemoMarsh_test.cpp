@@ -671,5 +671,84 @@ TEST_F(DemoMarshTest, EveryDemoMapKeepsThePlayerOnItsDrawnGround) {
     EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
 }
 
+// No bridge of a demo map lets the player off onto water that holds them. On a bridge the
+// water's edge does not stop a walker (the bridge carries them over it), so once off the
+// planks over deep water the edge holds the walker in the water. On every map the player,
+// put down in the middle of each bridge, walks with the walk keys in each of the eight
+// directions for four seconds (frames of the play clock, keys through the window's events);
+// at no frame may it stand on blocked floor and on no bridge. The Eelmarsh's jetty is walked.
+TEST_F(DemoMarshTest, NoBridgeOfADemoMapLetsThePlayerOffOntoWaterThatHoldsThem) {
+    using namespace edges;
+    Options& options = getOptions();
+    const auto savedKeys = options.keyBindings;
+    options.keyBindings[kBindWalkUp] = 'W';
+    options.keyBindings[kBindWalkDown] = 'S';
+    options.keyBindings[kBindWalkLeft] = 'A';
+    options.keyBindings[kBindWalkRight] = 'D';
+    const auto key = [&](KeyBindingAction action, bool down) {
+        platform::pushKeyEvent(options.keyBindings[static_cast<size_t>(action)], down);
+    };
+    struct Direction {
+        const char* name;
+        std::vector<KeyBindingAction> keys;
+    };
+    const Direction directions[] = {{"up", {kBindWalkUp}},
+                                    {"up and right", {kBindWalkUp, kBindWalkRight}},
+                                    {"right", {kBindWalkRight}},
+                                    {"down and right", {kBindWalkDown, kBindWalkRight}},
+                                    {"down", {kBindWalkDown}},
+                                    {"down and left", {kBindWalkDown, kBindWalkLeft}},
+                                    {"left", {kBindWalkLeft}},
+                                    {"up and left", {kBindWalkUp, kBindWalkLeft}}};
+    std::vector<std::string> held, bridgesWalked;
+    bool first = true;
+    for (const char* map : {"home.map", "eelmarsh.map", "sedgehollow.map", "drownedabbey.map"}) {
+        SCOPED_TRACE(map);
+        if (!first) {
+            World::stopWorld();
+            testsupport::freshSession();
+            getSinglePlayer().loadHudIcons();
+        }
+        first = false;
+        play(map);
+        std::vector<std::pair<std::string, std::pair<float, float>>> bridges;
+        for (const Actor* actor : currentWorld->actors)
+            if (actor && actor->type == ActorTerrain && actor->isBridge() && !actor->isHidden())
+                bridges.push_back({actor->name, {actor->x, actor->y}});
+        for (const auto& [name, middle] : bridges) {
+            bridgesWalked.push_back(std::string(map) + " " + name);
+            for (const Direction& direction : directions) {
+                Actor* p = player();
+                ASSERT_NE(p, nullptr);
+                p->setVariable(VarHealth, p->getMaxHealth());
+                p->setPosition(middle.first, middle.second);
+                session().focusX = middle.first;
+                session().focusY = middle.second;
+                frames(2);
+                for (KeyBindingAction k : direction.keys) key(k, true);
+                bool caught = false;
+                for (int i = 0; i < 120 && !caught; ++i) {
+                    ASSERT_TRUE(view_->pumpMessages());
+                    engine_->frame(kPlayFrame);
+                    view_->endInputFrame();
+                    p = player();
+                    ASSERT_NE(p, nullptr);
+                    if (currentWorld->isFloorBlockedAt(p->x, p->y) && p->standingOnId == -1) {
+                        caught = true;
+                        held.push_back(std::string(map) + " " + name + ", walking " + direction.name + ": held at " +
+                                       std::to_string(p->x) + ", " + std::to_string(p->y));
+                    }
+                }
+                for (KeyBindingAction k : direction.keys) key(k, false);
+                frames(2);
+            }
+        }
+    }
+    options.keyBindings = savedKeys;
+    EXPECT_NE(std::find(bridgesWalked.begin(), bridgesWalked.end(), "eelmarsh.map Landing jetty"), bridgesWalked.end());
+    EXPECT_EQ(held, std::vector<std::string>{});
+    EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
+}
+
 } // namespace
 } // namespace demomarsh

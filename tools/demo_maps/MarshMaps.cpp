@@ -186,6 +186,24 @@ DemoMap eelmarsh() {
         jetty.y = 6.0f;
         jetty.outline = {{-5.0f, -1.2f}, {5.0f, -1.2f}, {5.0f, 1.2f}, {-5.0f, 1.2f}};
         placeTerrain(world, jetty);
+        // Its rails, along both sides from the bank out and across its end, just outside
+        // the planks. On a bridge the water's edge does not stop a walker, so without them a
+        // walker would step off the planks onto the Eel Water and be held there by its
+        // edge; a walker beside a rail stands clear of the planks, so the edge stops them.
+        TerrainPiece rail;
+        rail.form = TerrainForm::Wall;
+        rail.height = 0.9f;
+        rail.picture = "props/willow_trunk.png";
+        rail.elevation = jetty.elevation;
+        rail.x = jetty.x;
+        rail.y = jetty.y;
+        rail.name = "Jetty rail";
+        rail.outline = {{-3.0f, 1.2f}, {5.3f, 1.2f}, {5.3f, 1.5f}, {-3.0f, 1.5f}};
+        placeTerrain(world, rail);
+        rail.outline = {{-3.0f, -1.5f}, {5.3f, -1.5f}, {5.3f, -1.2f}, {-3.0f, -1.2f}};
+        placeTerrain(world, rail);
+        rail.outline = {{5.0f, -1.2f}, {5.3f, -1.2f}, {5.3f, 1.2f}, {5.0f, 1.2f}};
+        placeTerrain(world, rail);
         placeLight(world, 31.0f, 6.0f, 255, 210, 140, 7.0f, 2.5f).setName("Landing lantern");
         placeLight(world, -44.0f, 0.0f, 255, 210, 140, 6.0f, 2.5f).setName("Gate lantern");
 
