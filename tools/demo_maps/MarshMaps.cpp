@@ -145,10 +145,11 @@ DemoMap eelmarsh() {
         // hand with a knife (and Warden Hesk, whom Marra sends along) can take all three: one
         // where the hounds' reeds meet the causeway's bank (the pair comes out for whoever
         // takes it; nobody outruns a hound, but a pair is a fight a new hand wins), one at the
-        // foot of the archers' rise beside the track, just inside their sight, one in the
-        // herons' pool.
+        // foot of the archers' rise beside the track, just inside their sight (they see 7
+        // units, no farther than the screen shows: it lies 6.7 from the western archer), one
+        // in the herons' pool.
         item(world, map, kBasket, 1, 1.0f, -9.0f);
-        item(world, map, kBasket, 1, 17.5f, -15.0f);
+        item(world, map, kBasket, 1, 18.0f, -22.0f);
         item(world, map, kBasket, 1, -12.0f, 11.0f);
 
         // Bog Hounds: a pair lying up in the reeds behind the first trap, and the pack beyond
