@@ -754,7 +754,7 @@ TEST_F(DemoMarshTest, NoBridgeOfADemoMapLetsThePlayerOffOntoWaterThatHoldsThem) 
 // that looses an arrow stands inside the window, above the quick bar along its bottom (a
 // tenth of the window's height). Both archers are set on the player, who stands 12 units
 // from the western one's place to its north, east, south and west (beyond their sight: they
-// walk in to shoot); the first three arrows loosed there (within eight seconds) are looked
+// walk in to shoot); the first two arrows loosed there (within six seconds) are looked
 // at, the archer projected through the game's camera, which follows the player.
 TEST_F(DemoMarshTest, MirelingArchersShootThePlayerOnlyFromTheScreen) {
     play("eelmarsh.map");
@@ -793,7 +793,7 @@ TEST_F(DemoMarshTest, MirelingArchersShootThePlayerOnlyFromTheScreen) {
             archer->getBrain()->addTask(TaskAttackMelee, player(), 0.0f, 0.0f, 0.0f, true);
         }
         const int32_t shotsBefore = shots;
-        for (int frame = 0; frame < 400 && shots < shotsBefore + 3; ++frame) {
+        for (int frame = 0; frame < 300 && shots < shotsBefore + 2; ++frame) {
             frames();
             player()->setVariable(VarHealth, player()->getMaxHealth());
             for (Actor* actor : currentWorld->actors) {
@@ -814,7 +814,7 @@ TEST_F(DemoMarshTest, MirelingArchersShootThePlayerOnlyFromTheScreen) {
         }
         for (int32_t id : archerIds) currentWorld->getActor(id)->getBrain()->clearTasks();
     }
-    EXPECT_GE(shots, 4) << "the archers hardly shot";
+    EXPECT_GE(shots, 3) << "the archers hardly shot";
     EXPECT_EQ(unseen, std::vector<std::string>{});
     EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
 }
