@@ -252,9 +252,9 @@ TEST(PlayRun, WardenHeskIsOnTheGateRoadAfterFiveMinutesAway) {
 }
 
 // Three things a new player met on the demo world (landing.play): the wardens' notice says
-// where Tobin the Chandler trades and he is found there by its words; the player who takes
-// the second basket below the Mirelings' rise loses no health by the small pond south of the
-// fork, where an archer below the window's edge shot the player; the mouse held past the jetty's east end stops the player at its rail, and held on the
+// where Tobin the Chandler trades and he is found there by its words; the player who walks
+// up to the Mirelings' rise and back loses no health by the small pond south of the fork,
+// where an archer below the window's edge shot the player; the mouse held past the jetty's east end stops the player at its rail, and held on the
 // bank west of the water walks the player back out within a few seconds.
 TEST(PlayRun, TobinIsFoundByTheNoticeTheArchersShootFromTheScreenAndTheJettyKeepsThePlayer) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
