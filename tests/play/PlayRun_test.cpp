@@ -1,7 +1,8 @@
 // The real program played from scripts under the play driver: the road of a new game
 // (road.play), the demo world played for a while (world.play), Marra's quest played to its
 // end by a new character (quest.play), Marra found by the game's own words (newcomer.play),
-// Warden Hesk still on the gate road after five minutes away (hesk.play), a new user's first start
+// Warden Hesk still on the gate road after five minutes away (hesk.play), where Tobin trades
+// said by the notice, no unseen archer and the jetty's rails (landing.play), a new user's first start
 // through to the editor (editor.play), the feedback form against the loopback web server
 // (feedback.play), a first start
 // without options, and the driver's own failure paths. Each run keeps its pictures and logs
@@ -244,6 +245,28 @@ TEST(PlayRun, WardenHeskIsOnTheGateRoadAfterFiveMinutesAway) {
     EXPECT_EQ(r.exitCode, 0) << describe(r);
     EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describe(r);
     for (const char* name : {"hesk_on_the_road", "five_minutes_later", "hesk_after_five_minutes"}) {
+        const playtest::PictureFacts p = pictureNamed(r.artefacts, name);
+        ASSERT_TRUE(p.read) << name << " in " << r.artefacts;
+        EXPECT_FALSE(p.uniform) << name;
+    }
+}
+
+// Three things a new player met on the demo world (landing.play): the wardens' notice says
+// where Tobin the Chandler trades; the player who walks
+// up to the Mirelings' rise and back loses no health by the small pond south of the fork,
+// where an archer below the window's edge shot the player; the mouse held past the jetty's east end stops the player at its rail, and held on the
+// bank west of the water walks the player back out within a few seconds.
+TEST(PlayRun, TheNoticeSaysWhereTobinTradesNoArcherShootsUnseenAndTheJettyKeepsThePlayer) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    playtest::PlayRun run;
+    run.script = kScripts + "landing.play";
+    run.name = "landing";
+    run.secondsAllowed = 400;
+    const playtest::PlayResult r = playtest::runPlay(run);
+    ASSERT_TRUE(r.exited) << describe(r);
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describe(r);
+    for (const char* name : {"where_tobin_trades", "by_the_small_pond", "jetty_end", "back_on_the_bank"}) {
         const playtest::PictureFacts p = pictureNamed(r.artefacts, name);
         ASSERT_TRUE(p.read) << name << " in " << r.artefacts;
         EXPECT_FALSE(p.uniform) << name;

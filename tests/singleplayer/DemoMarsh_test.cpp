@@ -671,5 +671,153 @@ TEST_F(DemoMarshTest, EveryDemoMapKeepsThePlayerOnItsDrawnGround) {
     EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
 }
 
+// No bridge of a demo map lets the player off onto water that holds them. On a bridge the
+// water's edge does not stop a walker (the bridge carries them over it), so once off the
+// planks over deep water the edge holds the walker in the water. On every map the player,
+// put down in the middle of each bridge, walks with the walk keys in each of the eight
+// directions for four seconds (frames of the play clock, keys through the window's events);
+// at no frame may it stand on blocked floor and on no bridge. The Eelmarsh's jetty is walked.
+TEST_F(DemoMarshTest, NoBridgeOfADemoMapLetsThePlayerOffOntoWaterThatHoldsThem) {
+    using namespace edges;
+    Options& options = getOptions();
+    const auto savedKeys = options.keyBindings;
+    options.keyBindings[kBindWalkUp] = 'W';
+    options.keyBindings[kBindWalkDown] = 'S';
+    options.keyBindings[kBindWalkLeft] = 'A';
+    options.keyBindings[kBindWalkRight] = 'D';
+    const auto key = [&](KeyBindingAction action, bool down) {
+        platform::pushKeyEvent(options.keyBindings[static_cast<size_t>(action)], down);
+    };
+    struct Direction {
+        const char* name;
+        std::vector<KeyBindingAction> keys;
+    };
+    const Direction directions[] = {{"up", {kBindWalkUp}},
+                                    {"up and right", {kBindWalkUp, kBindWalkRight}},
+                                    {"right", {kBindWalkRight}},
+                                    {"down and right", {kBindWalkDown, kBindWalkRight}},
+                                    {"down", {kBindWalkDown}},
+                                    {"down and left", {kBindWalkDown, kBindWalkLeft}},
+                                    {"left", {kBindWalkLeft}},
+                                    {"up and left", {kBindWalkUp, kBindWalkLeft}}};
+    std::vector<std::string> held, bridgesWalked;
+    bool first = true;
+    for (const char* map : {"home.map", "eelmarsh.map", "sedgehollow.map", "drownedabbey.map"}) {
+        SCOPED_TRACE(map);
+        if (!first) {
+            World::stopWorld();
+            testsupport::freshSession();
+            getSinglePlayer().loadHudIcons();
+        }
+        first = false;
+        play(map);
+        std::vector<std::pair<std::string, std::pair<float, float>>> bridges;
+        for (const Actor* actor : currentWorld->actors)
+            if (actor && actor->type == ActorTerrain && actor->isBridge() && !actor->isHidden())
+                bridges.push_back({actor->name, {actor->x, actor->y}});
+        for (const auto& [name, middle] : bridges) {
+            bridgesWalked.push_back(std::string(map) + " " + name);
+            for (const Direction& direction : directions) {
+                Actor* p = player();
+                ASSERT_NE(p, nullptr);
+                p->setVariable(VarHealth, p->getMaxHealth());
+                p->setPosition(middle.first, middle.second);
+                session().focusX = middle.first;
+                session().focusY = middle.second;
+                frames(2);
+                for (KeyBindingAction k : direction.keys) key(k, true);
+                bool caught = false;
+                for (int i = 0; i < 120 && !caught; ++i) {
+                    ASSERT_TRUE(view_->pumpMessages());
+                    engine_->frame(kPlayFrame);
+                    view_->endInputFrame();
+                    p = player();
+                    ASSERT_NE(p, nullptr);
+                    if (currentWorld->isFloorBlockedAt(p->x, p->y) && p->standingOnId == -1) {
+                        caught = true;
+                        held.push_back(std::string(map) + " " + name + ", walking " + direction.name + ": held at " +
+                                       std::to_string(p->x) + ", " + std::to_string(p->y));
+                    }
+                }
+                for (KeyBindingAction k : direction.keys) key(k, false);
+                frames(2);
+            }
+        }
+    }
+    options.keyBindings = savedKeys;
+    EXPECT_NE(std::find(bridgesWalked.begin(), bridgesWalked.end(), "eelmarsh.map Landing jetty"), bridgesWalked.end());
+    EXPECT_EQ(held, std::vector<std::string>{});
+    EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
+}
+
+// The Mireling archers shoot at the player only from where the player sees them: an archer
+// that looses an arrow stands inside the window, above the quick bar along its bottom (a
+// tenth of the window's height). Both archers are set on the player, who stands 12 units
+// from the western one's place to its north, east, south and west (beyond their sight: they
+// walk in to shoot); the first two arrows loosed there (within six seconds) are looked
+// at, the archer projected through the game's camera, which follows the player.
+TEST_F(DemoMarshTest, MirelingArchersShootThePlayerOnlyFromTheScreen) {
+    play("eelmarsh.map");
+    const std::vector<Actor*> archers = botsOf("Mireling");
+    ASSERT_EQ(archers.size(), 2u);
+    std::vector<int32_t> archerIds;
+    std::vector<std::pair<float, float>> posts;
+    for (const Actor* archer : archers) {
+        archerIds.push_back(archer->id);
+        posts.push_back({archer->x, archer->y});
+    }
+    std::vector<std::string> unseen;
+    int32_t shots = 0;
+    const std::pair<float, float> sides[] = {{0.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, -1.0f}, {-1.0f, 0.0f}};
+    for (const auto& [dx, dy] : sides) {
+        const float x = posts[0].first + 12.0f * dx, y = posts[0].second + 12.0f * dy;
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        for (size_t i = 0; i < archerIds.size(); ++i) {
+            Actor* archer = currentWorld->getActor(archerIds[i]);
+            ASSERT_NE(archer, nullptr);
+            archer->setPosition(posts[i].first, posts[i].second);
+            archer->setVariable(VarHealth, archer->getMaxHealth());
+        }
+        Actor* you = player();
+        you->setPosition(x, y);
+        you->setVariable(VarHealth, you->getMaxHealth());
+        session().focusX = x;
+        session().focusY = y;
+        frames(30); // the camera settles over the player
+        std::set<int32_t> seenArrows;
+        for (const Actor* actor : currentWorld->actors)
+            if (actor && actor->firedProjectile) seenArrows.insert(actor->id);
+        for (int32_t id : archerIds) {
+            Actor* archer = currentWorld->getActor(id);
+            ASSERT_NE(archer->getBrain(), nullptr);
+            archer->getBrain()->addTask(TaskAttackMelee, player(), 0.0f, 0.0f, 0.0f, true);
+        }
+        const int32_t shotsBefore = shots;
+        for (int frame = 0; frame < 300 && shots < shotsBefore + 2; ++frame) {
+            frames();
+            player()->setVariable(VarHealth, player()->getMaxHealth());
+            for (Actor* actor : currentWorld->actors) {
+                if (!actor || !actor->firedProjectile || !seenArrows.insert(actor->id).second) continue;
+                const int32_t shooterId = static_cast<int32_t>(actor->getVariable(VarShooterId));
+                Actor* shooter = currentWorld->getActor(shooterId);
+                if (!shooter || std::find(archerIds.begin(), archerIds.end(), shooterId) == archerIds.end()) continue;
+                ++shots;
+                int px = 0, py = 0;
+                view_->worldToPixel(vmath::Vector3{shooter->x, shooter->y, shooter->getElevation()}, px, py);
+                const int w = view_->width(), h = view_->height();
+                if (px < 0 || px >= w || py < 0 || py >= h - h / 10)
+                    unseen.push_back("an arrow from " + std::to_string(shooter->x) + ", " + std::to_string(shooter->y) +
+                                     " at pixel " + std::to_string(px) + ", " + std::to_string(py) + " of " +
+                                     std::to_string(w) + " x " + std::to_string(h) + ", the player at " +
+                                     std::to_string(player()->x) + ", " + std::to_string(player()->y));
+            }
+        }
+        for (int32_t id : archerIds) currentWorld->getActor(id)->getBrain()->clearTasks();
+    }
+    EXPECT_GE(shots, 3) << "the archers hardly shot";
+    EXPECT_EQ(unseen, std::vector<std::string>{});
+    EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
+}
+
 } // namespace
 } // namespace demomarsh

@@ -449,7 +449,8 @@ TEST_F(MarshMapsTest, TheEelmarshHoldsItsPeopleTrapsWaysAndScenery) {
     ASSERT_EQ(landingScripts.size(), 1u);
     EXPECT_NE(landingScripts[0].find("openArea(\"Eelmarsh Landing\""), std::string::npos);
 
-    // Scenery: the hut's walls under its roof, the jetty as a bridge, the hummock a bump.
+    // Scenery: the hut's walls under its roof, the jetty as a bridge with its three rails, the
+    // hummock a bump.
     int32_t walls = 0, roofs = 0, bridges = 0, bumps = 0;
     for (const Actor* actor : world_->actors) {
         if (!actor || actor->type != ActorTerrain) continue;
@@ -464,7 +465,7 @@ TEST_F(MarshMapsTest, TheEelmarshHoldsItsPeopleTrapsWaysAndScenery) {
         else if (form == 2) ++walls;
         else if (form == 1) ++bumps;
     }
-    EXPECT_EQ(walls, 5);
+    EXPECT_EQ(walls, 8);
     EXPECT_EQ(roofs, 1);
     EXPECT_EQ(bridges, 1);
     EXPECT_EQ(bumps, 1);

@@ -145,10 +145,11 @@ DemoMap eelmarsh() {
         // hand with a knife (and Warden Hesk, whom Marra sends along) can take all three: one
         // where the hounds' reeds meet the causeway's bank (the pair comes out for whoever
         // takes it; nobody outruns a hound, but a pair is a fight a new hand wins), one at the
-        // foot of the archers' rise beside the track, just inside their sight, one in the
-        // herons' pool.
+        // foot of the archers' rise beside the track, just inside their sight (they see 7
+        // units, no farther than the screen shows: it lies 6.7 from the western archer), one
+        // in the herons' pool.
         item(world, map, kBasket, 1, 1.0f, -9.0f);
-        item(world, map, kBasket, 1, 17.5f, -15.0f);
+        item(world, map, kBasket, 1, 18.0f, -22.0f);
         item(world, map, kBasket, 1, -12.0f, 11.0f);
 
         // Bog Hounds: a pair lying up in the reeds behind the first trap, and the pack beyond
@@ -186,6 +187,24 @@ DemoMap eelmarsh() {
         jetty.y = 6.0f;
         jetty.outline = {{-5.0f, -1.2f}, {5.0f, -1.2f}, {5.0f, 1.2f}, {-5.0f, 1.2f}};
         placeTerrain(world, jetty);
+        // Its rails, along both sides from the bank out and across its end, just outside
+        // the planks. On a bridge the water's edge does not stop a walker, so without them a
+        // walker would step off the planks onto the Eel Water and be held there by its
+        // edge; a walker beside a rail stands clear of the planks, so the edge stops them.
+        TerrainPiece rail;
+        rail.form = TerrainForm::Wall;
+        rail.height = 0.9f;
+        rail.picture = "props/willow_trunk.png";
+        rail.elevation = jetty.elevation;
+        rail.x = jetty.x;
+        rail.y = jetty.y;
+        rail.name = "Jetty rail";
+        rail.outline = {{-3.0f, 1.2f}, {5.3f, 1.2f}, {5.3f, 1.5f}, {-3.0f, 1.5f}};
+        placeTerrain(world, rail);
+        rail.outline = {{-3.0f, -1.5f}, {5.3f, -1.5f}, {5.3f, -1.2f}, {-3.0f, -1.2f}};
+        placeTerrain(world, rail);
+        rail.outline = {{5.0f, -1.2f}, {5.3f, -1.2f}, {5.3f, 1.2f}, {5.0f, 1.2f}};
+        placeTerrain(world, rail);
         placeLight(world, 31.0f, 6.0f, 255, 210, 140, 7.0f, 2.5f).setName("Landing lantern");
         placeLight(world, -44.0f, 0.0f, 255, 210, 140, 6.0f, 2.5f).setName("Gate lantern");
 
