@@ -519,7 +519,10 @@ void entryTexts(ModScreen& screen, View& view, const Layout& l, const ModInfo& m
     // the date moves to the right end of the state line's last row (when the state line
     // stays whole beside it), so a wide picture leaves the name whole; a name too long even
     // then is cut. The state line runs up from the bottom in as many rows as it takes: two,
-    // or three where the description still fits above them; the description ends above it.
+    // or three where the description still fits above them, or more for a line that does not
+    // fit those (what stood in an installation's way), down to the description's first line
+    // (and that too where the date beside it would cut the name); the description ends above
+    // it.
     const float nameLeft = box.bodyLeft + l.dx(40.0f);
     const float textRight = pictureLeft - l.dx(13.0f);
     const bool nameShown = inWindow(box.top + l.dy(3.0f), box.top + l.dy(4.0f) + view.getFontHeight(kDisplayFont));
@@ -543,8 +546,13 @@ void entryTexts(ModScreen& screen, View& view, const Layout& l, const ModInfo& m
         const bool nameFitsBeside = view.getTextWidth(mod.name, kDisplayFont) <= dateLeft - l.dx(10.0f) - nameLeft;
         const float stateDateLeft = textRight - view.getTextWidth(date, launcher::kSmallFont);
         StateRows beside;
-        if (!nameFitsBeside)
-            beside = stateRows(view, text, textRight - stateLeft, stateDateLeft - l.dx(10.0f) - stateLeft, most);
+        const float besideWidth = stateDateLeft - l.dx(10.0f) - stateLeft;
+        if (!nameFitsBeside) beside = stateRows(view, text, textRight - stateLeft, besideWidth, most);
+        // A line that took the description's rows already takes its first line too, so that
+        // the date beside its last row leaves the name whole.
+        const std::size_t allRows = std::size_t(std::floor((stateTop - descTop) / rowHeight)) + 1;
+        if (!nameFitsBeside && !beside.whole && most > 3 && allRows > most)
+            beside = stateRows(view, text, textRight - stateLeft, besideWidth, allRows);
         if (nameFitsBeside || !beside.whole) {
             if (nameShown)
                 view.drawText(dateLeft, box.top + l.dy(4.0f), date, kBodyFont, false, false, launcher::kTextColour, 0);
@@ -565,7 +573,7 @@ void entryTexts(ModScreen& screen, View& view, const Layout& l, const ModInfo& m
     if (mod.isOwnMod && inWindow(descTop, descTop + view.getFontHeight(kBodyFont)))
         view.drawText(descLeft, descTop, view.fitText(mod.description, kBodyFont, descRight - descLeft), kBodyFont, false,
                       false, launcher::kQuietTextColour, 0);
-    else if (!mod.isOwnMod && inWindow(descTop, stateRowsTop))
+    else if (!mod.isOwnMod && inWindow(descTop, stateRowsTop) && stateRowsTop >= descTop + view.getFontHeight(kBodyFont))
         view.drawTextBox(descLeft, descTop, descRight, stateRowsTop, mod.description, kBodyFont,
                          launcher::kQuietTextColour);
     for (std::size_t i = 0; i < state.rows.size(); ++i) {

@@ -204,7 +204,8 @@ TEST(LauncherPages, AHostileServerLeavesTheLastGoodListAndSaysWhatFailed) {
 }
 
 // A player's files where the installer makes its own (inway.play): a person's file, a link and
-// a named pipe at mods' lock names, a folder at one with a person's download beside it. Every
+// a named pipe at mods' lock names, a folder at one with a person's download beside it (that
+// entry beside a picture as wide as its box). Every
 // install the player starts says on its entry what stands in its way and where, at the normal
 // and the largest text size, all in the entry's text column (the layout check); nothing is
 // fetched, and every one of those files stays as it was.
@@ -255,6 +256,9 @@ TEST(LauncherPages, WhatStandsInAnInstallsWayIsNamedOnItsEntry) {
         ASSERT_TRUE(testsupport::makeFifo(base + "/11.lock"));
         testsupport::writeFile(base + "/12.lock/inside.txt", "a person's file");
         testsupport::writeFile(base + "/12.download", "a person's download");
+        // The entry naming two beside a picture as wide as its box: the narrowest column.
+        testsupport::writeFile(base + "/images/12.jpg",
+                               testsupport::halvesJpeg(240, 120, {150, 150, 160}, {40, 160, 50}));
     };
     run.afterRun = [&](const std::string&, const std::string& home) {
         for (const auto& [name, what] : testsupport::snapshotFolder(home + "/.local/share/Tallowfen"))
