@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Why the last installation of a record failed (ModInfo::installFailure).
 enum ModInstallFailure : int32_t {
@@ -20,7 +21,7 @@ enum ModInstallFailure : int32_t {
     kInstallFailureNotAMod = 5,  // the package lacks "script/installed.txt"
     kInstallFailureReplace = 6,  // the installed folder could not be replaced
     kInstallFailureDiskFull = 7, // the disk had no room for the unpacked files
-    kInstallFailureInTheWay = 8, // a file the game did not make stands at the mod's lock name
+    kInstallFailureInTheWay = 8, // something the game did not make stands at the mod's lock or side names
 };
 
 struct ModInfo {
@@ -38,6 +39,10 @@ struct ModInfo {
     std::atomic<bool> error{false}; // the last installation failed
     std::atomic<int32_t> installFailure{0}; // why it failed: a ModInstallFailure value
     std::atomic<float> progress{0.0f}; // download progress 0 to 1
+    // What stood in the way of the last installation (kInstallFailureInTheWay): the names in
+    // the folder of the mod's folder, each as the file system spells it. Written by the
+    // installer and read by the page under the mod-list mutex.
+    std::vector<std::string> inTheWay;
     std::string folder;        // the mod's folder, no trailing separator
     std::string picturePath;   // the local picture file
     std::string name;          // display name; an own mod's save folder name
@@ -70,6 +75,7 @@ inline ModInfo& ModInfo::operator=(const ModInfo& other) {
     error = other.error.load();
     installFailure = other.installFailure.load();
     progress = other.progress.load();
+    inTheWay = other.inTheWay;
     folder = other.folder;
     picturePath = other.picturePath;
     name = other.name;

@@ -3,6 +3,7 @@
 // popular and the player's own mods), each mod as one entry with its picture, texts,
 // counters, state line and buttons, and the likes handed to the like sender one at a time.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -27,6 +28,7 @@
 #include "graphics/ScrollBar.h"
 #include "graphics/View.h"
 #include "platform/Process.h"
+#include "platform/TextEncoding.h"
 #include "platform/WebServer.h"
 #include "platform/UserFolders.h"
 
@@ -242,9 +244,23 @@ float scrollShift(ModScreen& screen, View& view, const Layout& l, std::size_t re
     return float(bar.getPosition()) / l.h;
 }
 
+// What stood in the way of the last installation: every name, and the folder they stand in
+// (the one the mod's folder stands in, "~/" for the home folder), as the file system spells
+// them.
+std::string inTheWayText(const ModInfo& mod) {
+    if (mod.inTheWay.empty()) return "a file is in the way";
+    std::string names;
+    for (std::size_t i = 0; i < mod.inTheWay.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == mod.inTheWay.size() ? " and " : ", ") + mod.inTheWay[i];
+    const std::size_t slash = mod.folder.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : mod.folder.substr(0, slash);
+    return platform::pathToShownText(names + " in " + platform::pathFromHome(folder)) +
+           (mod.inTheWay.size() == 1 ? " is" : " are") + " in the way";
+}
+
 // What went wrong with the last installation, in a few words (the log has the cause).
-std::string installFailureText(int32_t failure) {
-    switch (failure) {
+std::string installFailureText(const ModInfo& mod) {
+    switch (mod.installFailure) {
     case kInstallFailureRecord: return "the mod list's entry is unusable";
     case kInstallFailureDownload: return "download failed";
     case kInstallFailureSave: return "the files could not be written";
@@ -252,7 +268,7 @@ std::string installFailureText(int32_t failure) {
     case kInstallFailureNotAMod: return "the package is no mod";
     case kInstallFailureReplace: return "the old version could not be replaced";
     case kInstallFailureDiskFull: return "the disk is full";
-    case kInstallFailureInTheWay: return "a file is in the way";
+    case kInstallFailureInTheWay: return inTheWayText(mod);
     default: return "see the log";
     }
 }
@@ -266,11 +282,11 @@ std::pair<std::string, uint32_t> stateLine(const ModInfo& mod, bool waitsOffline
         // A failed update left the installed version as it was: it still plays, and the line
         // says the update failed ("Update this mod!" tries again).
         if (mod.error && gameReaches(mod))
-            return {"Update Error: " + installFailureText(mod.installFailure) + ". Click to Play", kRed};
+            return {"Update Error: " + installFailureText(mod) + ". Click to Play", kRed};
         if (gameReaches(mod)) return {"Installed, Click to Play", kGold};
         return {"Requires at least game version " + versionToString(mod.version), kRed};
     }
-    if (mod.error) return {"Installation Error: " + installFailureText(mod.installFailure) + ". Click to retry.", kRed};
+    if (mod.error) return {"Installation Error: " + installFailureText(mod) + ". Click to retry.", kRed};
     return {"Click to Install (" + std::to_string(mod.filesize / (1024 * 1024)) + " MB)", kGreen};
 }
 
@@ -411,7 +427,8 @@ float entryPicture(ModScreen& screen, View& view, const Layout& l, const ModInfo
 // The state line's rows, at most `most`, in a column `width` wide whose last row leaves room
 // for what stands at its right end (`lastWidth`), top row first: the whole line where it
 // fits in one row; else broken after its last sentence (what happened, then what a click
-// does) where the two halves fit two rows; else wrapped at its words, the last row's tail
+// does) where the two halves fit two rows; else wrapped at its words (a word wider than a
+// row, a folder's path, after its slashes), the last row's tail
 // put in a row of its own where it needs the room. Where that takes more rows, what a click
 // does keeps the last row and what happened is shortened with "..." before it. `whole`
 // tells that no row was shortened (the log keeps a failure's whole cause).
@@ -434,12 +451,22 @@ StateRows stateRows(View& view, const std::string& text, float width, float last
     for (std::size_t at = 0; at <= text.size();) {
         const std::size_t space = std::min(text.find(' ', at), text.size());
         const std::string word = text.substr(at, space - at);
-        const std::string longer = row.empty() ? word : row + " " + word;
-        if (row.empty() || fits(longer, width)) {
-            row = longer;
-        } else {
-            wrapped.rows.push_back(row);
-            row = word;
+        // A word wider than the row (a folder's path) breaks after its slashes.
+        std::vector<std::string> pieces;
+        for (std::size_t from = 0; from < word.size() || pieces.empty();) {
+            const std::size_t slash = fits(word, width) ? std::string::npos : word.find('/', from + 1);
+            const std::size_t end = slash == std::string::npos ? word.size() : slash + 1;
+            pieces.push_back(word.substr(from, end - from));
+            from = end;
+        }
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const std::string longer = row.empty() ? pieces[i] : row + (i == 0 ? " " : "") + pieces[i];
+            if (row.empty() || fits(longer, width)) {
+                row = longer;
+            } else {
+                wrapped.rows.push_back(row);
+                row = pieces[i];
+            }
         }
         at = space + 1;
     }
@@ -463,6 +490,27 @@ StateRows stateRows(View& view, const std::string& text, float width, float last
     return shortened;
 }
 
+// The state line's rows in a column `width` wide, the description `descWidth` wide above it,
+// both in `height` above the line's last row: three rows where the whole description fits
+// above them, else two; a line that does not fit those whole (what stood in an
+// installation's way, named with its folder) takes the rows the description leaves down to
+// its first line. `most` the rows the line was given.
+StateRows rowsBelowDescription(View& view, const ModInfo& mod, const std::string& text, float width, float descWidth,
+                               float height, std::size_t& most) {
+    const float rowHeight = view.getFontHeight(launcher::kSmallFont);
+    const float bodyLine = view.getFontHeight(kBodyFont);
+    const float description = mod.isOwnMod || mod.description.empty()
+                                  ? bodyLine
+                                  : view.getTextHeight(mod.description, kBodyFont, descWidth);
+    most = description <= height - 2.0f * rowHeight ? 3 : 2;
+    StateRows state = stateRows(view, text, width, width, most);
+    const float firstLine = mod.description.empty() ? 0.0f : bodyLine;
+    const float room = std::floor((height - firstLine) / rowHeight) + 1.0f;
+    if (state.whole || room <= float(most)) return state;
+    most = std::size_t(room);
+    return stateRows(view, text, width, width, most);
+}
+
 // The name, the date, the description and the state line left of the picture, all inside
 // the text column that ends 13 pixels short of the picture.
 void entryTexts(ModScreen& screen, View& view, const Layout& l, const ModInfo& mod, const EntryBox& box,
@@ -471,7 +519,10 @@ void entryTexts(ModScreen& screen, View& view, const Layout& l, const ModInfo& m
     // the date moves to the right end of the state line's last row (when the state line
     // stays whole beside it), so a wide picture leaves the name whole; a name too long even
     // then is cut. The state line runs up from the bottom in as many rows as it takes: two,
-    // or three where the description still fits above them; the description ends above it.
+    // or three where the description still fits above them, or more for a line that does not
+    // fit those (what stood in an installation's way), down to the description's first line
+    // (and that too where the date beside it would cut the name); the description ends above
+    // it.
     const float nameLeft = box.bodyLeft + l.dx(40.0f);
     const float textRight = pictureLeft - l.dx(13.0f);
     const bool nameShown = inWindow(box.top + l.dy(3.0f), box.top + l.dy(4.0f) + view.getFontHeight(kDisplayFont));
@@ -483,14 +534,11 @@ void entryTexts(ModScreen& screen, View& view, const Layout& l, const ModInfo& m
     // gap between the entries.
     const float rowHeight = view.getFontHeight(launcher::kSmallFont);
     const float stateTop = box.bottom - l.dy(kIconRise - kEntryGap) - l.py(1.0f) - rowHeight;
-    const float descBottom =
-        descTop + (mod.isOwnMod || mod.description.empty()
-                       ? view.getFontHeight(kBodyFont)
-                       : view.getTextHeight(mod.description, kBodyFont, descRight - descLeft));
-    const std::size_t most = descBottom <= stateTop - 2.0f * rowHeight ? 3 : 2;
     const auto [text, colour] = stateLine(mod, mod.installing && screen.installer && screen.installer->waitsOffline(&mod));
     const float stateLeft = box.bodyLeft + l.dx(15.0f);
-    StateRows state = stateRows(view, text, textRight - stateLeft, textRight - stateLeft, most);
+    std::size_t most = 0;
+    StateRows state = rowsBelowDescription(view, mod, text, textRight - stateLeft, descRight - descLeft,
+                                           stateTop - descTop, most);
     float nameRight = textRight;
     if (mod.date >= 1) {
         const std::string date = dateText(mod);
@@ -498,8 +546,13 @@ void entryTexts(ModScreen& screen, View& view, const Layout& l, const ModInfo& m
         const bool nameFitsBeside = view.getTextWidth(mod.name, kDisplayFont) <= dateLeft - l.dx(10.0f) - nameLeft;
         const float stateDateLeft = textRight - view.getTextWidth(date, launcher::kSmallFont);
         StateRows beside;
-        if (!nameFitsBeside)
-            beside = stateRows(view, text, textRight - stateLeft, stateDateLeft - l.dx(10.0f) - stateLeft, most);
+        const float besideWidth = stateDateLeft - l.dx(10.0f) - stateLeft;
+        if (!nameFitsBeside) beside = stateRows(view, text, textRight - stateLeft, besideWidth, most);
+        // A line that took the description's rows already takes its first line too, so that
+        // the date beside its last row leaves the name whole.
+        const std::size_t allRows = std::size_t(std::floor((stateTop - descTop) / rowHeight)) + 1;
+        if (!nameFitsBeside && !beside.whole && most > 3 && allRows > most)
+            beside = stateRows(view, text, textRight - stateLeft, besideWidth, allRows);
         if (nameFitsBeside || !beside.whole) {
             if (nameShown)
                 view.drawText(dateLeft, box.top + l.dy(4.0f), date, kBodyFont, false, false, launcher::kTextColour, 0);
@@ -520,7 +573,7 @@ void entryTexts(ModScreen& screen, View& view, const Layout& l, const ModInfo& m
     if (mod.isOwnMod && inWindow(descTop, descTop + view.getFontHeight(kBodyFont)))
         view.drawText(descLeft, descTop, view.fitText(mod.description, kBodyFont, descRight - descLeft), kBodyFont, false,
                       false, launcher::kQuietTextColour, 0);
-    else if (!mod.isOwnMod && inWindow(descTop, stateRowsTop))
+    else if (!mod.isOwnMod && inWindow(descTop, stateRowsTop) && stateRowsTop >= descTop + view.getFontHeight(kBodyFont))
         view.drawTextBox(descLeft, descTop, descRight, stateRowsTop, mod.description, kBodyFont,
                          launcher::kQuietTextColour);
     for (std::size_t i = 0; i < state.rows.size(); ++i) {

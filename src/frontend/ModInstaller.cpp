@@ -152,15 +152,16 @@ std::string installLockPath(const std::string& base, const std::string& idText) 
 // the mod's lock, and removes before it lets the lock go.
 constexpr const char* kSideNameEndings[] = {".download", ".staging", ".aside"};
 
-// The first side name of the mod that something stands at (a file, a folder, a link); empty
-// when none does.
-std::string standingSideName(const std::string& base, const std::string& idText) {
+// The side names of the mod that something stands at (a file, a folder, a link), in the
+// order above.
+std::vector<std::string> standingSideNames(const std::string& base, const std::string& idText) {
+    std::vector<std::string> standing;
     for (const char* ending : kSideNameEndings) {
-        const std::string path = base + "/" + idText + ending;
+        const std::string name = idText + ending;
         std::error_code ec;
-        if (fs::exists(fs::symlink_status(path, ec))) return path;
+        if (fs::exists(fs::symlink_status(base + "/" + name, ec))) standing.push_back(name);
     }
-    return {};
+    return standing;
 }
 
 // Removes the side names of the installation "<base>/<id>", and puts back an old tree an
@@ -193,6 +194,19 @@ void tidyKilledAttempt(const std::string& base, const std::string& idText) {
     platform::removeSafeWriteLeftoversOf(base + "/" + idText + ".download");
 }
 
+// Whose the names standing beside the mod's lock are: the one rule for the start's tidy and
+// every attempt. Beside the marked lock a killed attempt left, which `held` took over
+// (`tookOverLeftLock`), they are that attempt's: cleared here, nothing is in the way.
+// Otherwise (a lock made fresh, none the file system keeps, or something other than a lock
+// of ours at the lock's name, `held` holding nothing) whatever stands at a side name is
+// someone else's: it stays, and the answer names it (in "<base>"), to say it is in the way.
+std::vector<std::string> clearBesideLock(const platform::LockFile& held, const std::string& base,
+                                         const std::string& idText) {
+    if (!held.tookOverLeftLock()) return standingSideNames(base, idText);
+    tidyKilledAttempt(base, idText);
+    return {};
+}
+
 // The mod id of the name of a lock the installer writes ("<id>.lock"); empty for any other.
 std::string lockNameId(const std::string& name) {
     const std::size_t dot = name.find('.');
@@ -205,9 +219,9 @@ std::string lockNameId(const std::string& name) {
 // left (taken over here; its lock file goes as it is let go). A side name without such a lock
 // is nobody's the installer knows of (a person's, or a running attempt's when the file system
 // keeps no locks): it stays, and an attempt at that mod says it is in the way. The names of a
-// mod that a running installation holds (another game's: it holds the mod's lock) stay, and a
-// "<id>.lock" without the installer's mark is someone else's file: it stays, and so does
-// every name of that id.
+// mod that a running installation holds (another game's: it holds the mod's lock) stay, and
+// anything at "<id>.lock" other than the installer's marked lock (`platform::LockFile`) is
+// someone else's: it stays, and so does every name of that id.
 void tidyLeftovers(const std::string& base) {
     std::error_code ec;
     std::set<std::string> ids;
@@ -215,8 +229,8 @@ void tidyLeftovers(const std::string& base) {
         if (const std::string idText = lockNameId(it->path().filename().string()); !idText.empty()) ids.insert(idText);
     for (const std::string& idText : ids) {
         platform::LockFile held;
-        if (held.take(installLockPath(base, idText)) != platform::LockFile::Taken::Yes || !held.tookOverLeftLock()) continue;
-        tidyKilledAttempt(base, idText);
+        if (held.take(installLockPath(base, idText)) == platform::LockFile::Taken::Yes)
+            clearBesideLock(held, base, idText);
     }
 }
 
@@ -403,36 +417,9 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
         return job.id;
     }
     // The mod's lock, held to the end of the attempt: no other game's start or attempt takes
-    // what this one makes. While another running game installs the mod, this attempt waits.
+    // what this one makes.
     platform::LockFile held;
-    for (;;) {
-        std::string lockError;
-        const platform::LockFile::Taken taken = held.take(installLockPath(base, idText), &lockError);
-        if (taken == platform::LockFile::Taken::Yes || taken == platform::LockFile::Taken::Unsupported) break;
-        if (taken == platform::LockFile::Taken::Failed) {
-            fail(mod, job.id, kInstallFailureSave, lockError);
-            return job.id;
-        }
-        // A file of someone else's at the lock's name stays; the entry says something is in
-        // the way, the log names it.
-        if (taken == platform::LockFile::Taken::InTheWay) {
-            fail(mod, job.id, kInstallFailureInTheWay, lockError + " (move it away to install the mod)");
-            return job.id;
-        }
-        reportStepWith([&idText] { return "ModInstaller::waits for " + idText; });
-        if (!pause(kQueueCheckMilliseconds)) return job.id; // stopped: the record stays queued
-    }
-    // Side names standing now are a killed attempt's only beside the lock it left; beside a
-    // fresh lock, or with none (the file system keeps no locks), they are someone else's: they
-    // stay, and the entry says something is in the way, the log names it.
-    if (held.tookOverLeftLock()) {
-        tidyKilledAttempt(base, idText);
-    } else if (const std::string standing = standingSideName(base, idText); !standing.empty()) {
-        fail(mod, job.id, kInstallFailureInTheWay,
-             standing + " is in the way: nothing shows the game made it, so it is left as it is (move it away to install "
-                        "the mod)");
-        return job.id;
-    }
+    if (!lockForAttempt(mod, job.id, base, held)) return job.id;
     const std::string download = target + ".download";
     const std::string staging = target + ".staging";
     const std::string address = job.file + (job.updating ? "&updating=true" : "");
@@ -477,7 +464,46 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
     return job.id;
 }
 
-void ModInstaller::fail(ModInfo& mod, int32_t id, ModInstallFailure kind, const std::string& cause) {
+bool ModInstaller::lockForAttempt(ModInfo& mod, int32_t id, const std::string& base, platform::LockFile& held) {
+    using namespace modinstaller;
+    const std::string idText = std::to_string(id);
+    std::string lockError;
+    platform::LockFile::Taken taken;
+    // While another running game installs the mod, this attempt waits.
+    while ((taken = held.take(installLockPath(base, idText), &lockError)) == platform::LockFile::Taken::ByAnother) {
+        reportStepWith([&idText] { return "ModInstaller::waits for " + idText; });
+        if (!pause(kQueueCheckMilliseconds)) return false; // stopped: the record stays queued
+    }
+    if (taken == platform::LockFile::Taken::Failed) {
+        fail(mod, id, kInstallFailureSave, lockError);
+        return false;
+    }
+    // Whatever is someone else's at the lock's name or a side name stays; the entry names
+    // every one of them in the way, the log says what each is.
+    std::vector<std::string> inTheWay, causes;
+    if (taken == platform::LockFile::Taken::InTheWay) {
+        inTheWay.push_back(idText + ".lock");
+        causes.push_back(lockError);
+    }
+    for (const std::string& name : clearBesideLock(held, base, idText)) {
+        inTheWay.push_back(name);
+        causes.push_back(base + "/" + name + " is in the way: nothing shows the game made it, so it is left as it is");
+    }
+    if (inTheWay.empty()) return true;
+    std::string cause;
+    for (const std::string& one : causes) cause += (cause.empty() ? "" : "; ") + one;
+    fail(mod, id, kInstallFailureInTheWay,
+         cause + (inTheWay.size() == 1 ? " (move it away" : " (move them away") + " to install the mod)", inTheWay);
+    return false;
+}
+
+void ModInstaller::fail(ModInfo& mod, int32_t id, ModInstallFailure kind, const std::string& cause,
+                        const std::vector<std::string>& inTheWay) {
+    {
+        std::unique_lock<std::mutex> listLock;
+        if (modListMutex_) listLock = std::unique_lock<std::mutex>(*modListMutex_);
+        mod.inTheWay = inTheWay;
+    }
     mod.installFailure = kind;
     mod.error = true;
     note("Mod installer: mod " + std::to_string(id) + " was not installed: " + cause + "\n");

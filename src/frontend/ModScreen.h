@@ -26,6 +26,9 @@ class LoadedTexture;
 class ModPictureCache;
 class ScrollBar;
 class View;
+namespace platform {
+class LockFile;
+}
 
 // The installer: downloads and installs the queued mods one at a time, also while a game
 // runs (ModInstaller.cpp). A package goes to "<base>/<id>.download" (a whole 2xx answer of
@@ -87,8 +90,16 @@ private:
     // one), entry by entry, until done, stopped, or a record can be fetched.
     void removeDiscarded(const std::string& base);
 
-    // Records the failure on the record and a log line with its cause.
-    void fail(ModInfo& mod, int32_t id, ModInstallFailure kind, const std::string& cause);
+    // Takes the mod's lock for an attempt (`held`), waiting while another running game holds
+    // it, and clears what a killed attempt left beside it; false when the attempt goes no
+    // further: stopped (the record stays queued), or failed (the lock could not be made, or
+    // something of someone else's stands at the lock's name or a side name: the record names
+    // every one, the log says what each is).
+    bool lockForAttempt(ModInfo& mod, int32_t id, const std::string& base, platform::LockFile& held);
+    // Records the failure on the record (with what stood in the way, under the mod-list
+    // mutex) and a log line with its cause.
+    void fail(ModInfo& mod, int32_t id, ModInstallFailure kind, const std::string& cause,
+              const std::vector<std::string>& inTheWay = {});
     // Keeps a line for the log (`takeLogLines`).
     void note(const std::string& line);
 

@@ -67,16 +67,45 @@ EntryLock lockEntry(int fd) {
     return EntryLock::Failed;
 }
 
-std::string entryIdentity(int fd, bool birthTimeNeeded) {
+namespace {
+
+// The entry number and, where the file system keeps it, the birth time of the open entry;
+// false when it cannot be looked at.
+struct EntryNumbers {
     struct statx info {};
-    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &info) != 0) return {};
+    bool birthKnown = false;
+};
+
+bool entryNumbers(int fd, EntryNumbers& out) {
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &out.info) != 0) return false;
+    out.birthKnown = !birthTimesUnknownForTests.load() && (out.info.stx_mask & STATX_BTIME) != 0 &&
+                     (out.info.stx_btime.tv_sec != 0 || out.info.stx_btime.tv_nsec != 0);
+    return true;
+}
+
+std::string bornText(const struct statx& info) {
+    return ", born " + std::to_string(info.stx_btime.tv_sec) + " s " + std::to_string(info.stx_btime.tv_nsec) + " ns";
+}
+
+} // namespace
+
+std::string entryIdentity(int fd, bool birthTimeNeeded) {
+    EntryNumbers numbers;
+    if (!entryNumbers(fd, numbers)) return {};
+    const struct statx& info = numbers.info;
     std::string identity = "device " + std::to_string(info.stx_dev_major) + ":" + std::to_string(info.stx_dev_minor) +
                            ", entry " + std::to_string(info.stx_ino);
-    const bool birthKnown = !birthTimesUnknownForTests.load() && (info.stx_mask & STATX_BTIME) != 0 &&
-                            (info.stx_btime.tv_sec != 0 || info.stx_btime.tv_nsec != 0);
-    if (!birthKnown) return birthTimeNeeded ? std::string() : identity;
-    return identity + ", born " + std::to_string(info.stx_btime.tv_sec) + " s " +
-           std::to_string(info.stx_btime.tv_nsec) + " ns";
+    if (!numbers.birthKnown) return birthTimeNeeded ? std::string() : identity;
+    return identity + bornText(info);
+}
+
+std::string identityInFolder(int fd, bool* birthKnown) {
+    EntryNumbers numbers;
+    if (birthKnown) *birthKnown = false;
+    if (!entryNumbers(fd, numbers)) return {};
+    if (birthKnown) *birthKnown = numbers.birthKnown;
+    const std::string entry = "entry " + std::to_string(numbers.info.stx_ino);
+    return numbers.birthKnown ? entry + bornText(numbers.info) : entry;
 }
 
 bool writeWholeText(int fd, const std::string& text) {
@@ -91,9 +120,14 @@ bool writeWholeText(int fd, const std::string& text) {
 }
 
 bool holdsExactly(int fd, const std::string& text) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && info.st_nlink == 1 && holdsTextOfOurs(fd, text);
+}
+
+bool holdsTextOfOurs(int fd, const std::string& text) {
     if (text.empty()) return false;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1 ||
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
         info.st_size != static_cast<off_t>(text.size()))
         return false;
     // One byte more than expected is asked for: a file grown meanwhile does not pass.

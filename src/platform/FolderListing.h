@@ -51,11 +51,19 @@ EntryLock lockEntry(int fd);
 // numbers alone ("device <major>:<minor>, entry <number>"). Empty when the entry cannot be
 // looked at.
 std::string entryIdentity(int fd, bool birthTimeNeeded);
+// What names the open entry `fd` in the folder it stands in, and stays with it there when
+// the file system is mounted again (which may give it another device number, so that is left
+// out): "entry <number>, born <s> s <ns> ns". Where the file system keeps no birth time the
+// answer is "entry <number>" alone, which a copy made at a reused entry number shares:
+// `birthKnown` (when given) says which. Empty when the entry cannot be looked at.
+std::string identityInFolder(int fd, bool* birthKnown);
 // Writes every byte of `text` at the open file's current place; false when the disk takes fewer.
 bool writeWholeText(int fd, const std::string& text);
 // Whether the open file is a regular file of this user's with one name (no second link to
 // it) and holds exactly `text` (read from its start), nothing more; false for an empty `text`.
 bool holdsExactly(int fd, const std::string& text);
+// The same, however many names the file has.
+bool holdsTextOfOurs(int fd, const std::string& text);
 
 // Test hook (declared for the tests in TempFiles.h): while set, entryIdentity takes every
 // file system to keep no birth times.

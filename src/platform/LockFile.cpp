@@ -13,16 +13,37 @@ namespace platform {
 
 namespace {
 
-// The mark a lock file holds, naming that very file; empty when the file cannot be looked at.
-std::string markText(int fd) {
-    const std::string identity = entryIdentity(fd, false);
-    return identity.empty() ? std::string() : "Tallowfen made this lock file for itself: " + identity + "\n";
+std::string nameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool markFile(int fd) {
-    const std::string text = markText(fd);
+// The mark a lock file at `path` holds: its name and what stays with that very file in its
+// folder (identityInFolder: its entry number and birth time, never the device number, which
+// another mount of the same file system changes); empty when the file cannot be looked at.
+std::string markText(int fd, const std::string& path, bool* birthKnown) {
+    const std::string identity = identityInFolder(fd, birthKnown);
+    if (identity.empty()) return {};
+    return "Tallowfen made this lock file for itself as \"" + nameOf(path) + "\": " + identity + "\n";
+}
+
+bool markFile(int fd, const std::string& path) {
+    const std::string text = markText(fd, path, nullptr);
     return !text.empty() && writeWholeText(fd, text);
 }
+
+} // namespace
+
+LockFile::Mark LockFile::markOf(int fd, const std::string& path) {
+    bool birthKnown = false;
+    const std::string expected = markText(fd, path, &birthKnown);
+    // However many names the file has: a second one given to it elsewhere does not make it
+    // any less ours at its own name, and at any other name its mark names another.
+    if (!holdsTextOfOurs(fd, expected)) return Mark::None;
+    return birthKnown ? Mark::Ours : Mark::OursUnproven;
+}
+
+namespace {
 
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -61,7 +82,7 @@ Made makeLockFile(const std::string& path, int& fdOut, std::string* error) {
             ::close(fd);
             return Made::Unsupported;
         }
-        if (lock != EntryLock::Taken || !markFile(fd)) {
+        if (lock != EntryLock::Taken || !markFile(fd, path)) {
             if (error) *error = "cannot lock or mark a lock file for " + path + ": " + std::strerror(errno);
             ::close(fd);
             return Made::Failed;
@@ -81,7 +102,7 @@ Made makeLockFile(const std::string& path, int& fdOut, std::string* error) {
         if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
         return Made::Failed;
     }
-    const bool marked = markFile(fd);
+    const bool marked = markFile(fd, path);
     const EntryLock lock = marked ? lockEntry(fd) : EntryLock::Failed;
     if (lock == EntryLock::Taken) {
         fdOut = fd;
@@ -100,6 +121,15 @@ Made makeLockFile(const std::string& path, int& fdOut, std::string* error) {
     if (lock == EntryLock::Unsupported) return Made::Unsupported;
     if (error) *error = "cannot lock or mark " + path + ": " + std::strerror(cause);
     return Made::Failed;
+}
+
+// What a kind of entry other than a regular file is called in a message.
+std::string kindOf(mode_t mode) {
+    if (S_ISLNK(mode)) return "a link";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a device file";
 }
 
 } // namespace
@@ -123,51 +153,86 @@ LockFile::Taken LockFile::take(const std::string& path, std::string* error) {
         }
         if (made == Made::Unsupported) return Taken::Unsupported;
         if (made == Made::Failed) return Taken::Failed;
-        // Something stands at the name: a holder's lock, a killed holder's, or a file in the way.
-        fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            if (errno == ENOENT) continue; // let go meanwhile
-            if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
-            return Taken::Failed;
-        }
-        struct stat info {};
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-            ::close(fd);
-            if (error) *error = path + " is no regular file";
-            return Taken::Failed;
-        }
-        const EntryLock lock = lockEntry(fd);
-        if (lock != EntryLock::Taken) {
-            const int code = errno;
-            ::close(fd);
-            if (lock == EntryLock::Held) return Taken::ByAnother;
-            if (lock == EntryLock::Unsupported) return Taken::Unsupported;
-            if (error) *error = "cannot lock " + path + ": " + std::strerror(code);
-            return Taken::Failed;
-        }
-        if (!nameStillIs(AT_FDCWD, path, fd)) {
-            ::close(fd);
-            continue;
-        }
-        // Only a file holding its own mark is a lock (one a killed holder left, taken now); any
-        // other file at the name is someone else's and stays as it is.
-        if (!holdsExactly(fd, markText(fd))) {
-            ::close(fd);
-            if (error) *error = path + " is a file the game did not make; it is left as it is";
-            return Taken::InTheWay;
-        }
-        fd_ = fd;
-        path_ = path;
-        tookOver_ = true;
-        return Taken::Yes;
+        // Something stands at the name: a holder's lock, a killed holder's, or something in the way.
+        bool changed = false;
+        const Taken taken = takeStanding(path, changed, error);
+        if (!changed) return taken;
     }
     if (error) *error = "cannot lock " + path + ": its holders kept changing";
     return Taken::Failed;
 }
 
+LockFile::Taken LockFile::takeStanding(const std::string& path, bool& changed, std::string* error) {
+    changed = false;
+    // Only a regular file can be a lock of ours: a link, a folder, a pipe or anything else at
+    // the name is in the way, never opened or followed.
+    struct stat named {};
+    if (::fstatat(AT_FDCWD, path.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+        changed = errno == ENOENT; // let go meanwhile
+        if (error && !changed) *error = "cannot look at " + path + ": " + std::strerror(errno);
+        return Taken::Failed;
+    }
+    if (!S_ISREG(named.st_mode)) {
+        if (error) *error = path + " is " + kindOf(named.st_mode) + ", which the game did not make; it is left as it is";
+        return Taken::InTheWay;
+    }
+    // Read-only is enough to lock and read it, and a file of ours is never unreadable to us.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int cause = errno;
+        if (cause == EACCES || cause == EPERM) {
+            if (error) *error = path + " is a file the game did not make (it cannot read it); it is left as it is";
+            return Taken::InTheWay;
+        }
+        // Gone, or something other than a file put there since it was looked at: once more.
+        changed = cause == ENOENT || cause == ELOOP || cause == EISDIR || cause == ENXIO;
+        if (error && !changed) *error = "cannot open " + path + ": " + std::strerror(cause);
+        return Taken::Failed;
+    }
+    struct stat open {};
+    if (::fstat(fd, &open) != 0 || !S_ISREG(open.st_mode)) {
+        ::close(fd);
+        changed = true;
+        return Taken::Failed;
+    }
+    const EntryLock lock = lockEntry(fd);
+    if (lock != EntryLock::Taken) {
+        const int cause = errno;
+        ::close(fd);
+        if (lock == EntryLock::Held) return Taken::ByAnother;
+        if (lock == EntryLock::Unsupported) return Taken::Unsupported;
+        if (error) *error = "cannot lock " + path + ": " + std::strerror(cause);
+        return Taken::Failed;
+    }
+    if (!nameStillIs(AT_FDCWD, path, fd)) {
+        ::close(fd);
+        changed = true;
+        return Taken::Failed;
+    }
+    // Nobody holds it: only a file holding its own mark is a lock (one a killed holder left,
+    // taken over now); any other file at the name is someone else's and stays as it is.
+    const Mark mark = markOf(fd, path);
+    if (mark != Mark::Ours) {
+        ::close(fd);
+        if (error)
+            *error = path + (mark == Mark::None
+                                 ? " is a file the game did not make; it is left as it is"
+                                 : " may be a lock a stopped install left, but this file system keeps no birth times, "
+                                   "so nothing tells it from a copy; it is left as it is");
+        return Taken::InTheWay;
+    }
+    fd_ = fd;
+    path_ = path;
+    tookOver_ = true;
+    return Taken::Yes;
+}
+
 void LockFile::release() {
     if (fd_ < 0) return;
-    if (nameStillIs(AT_FDCWD, path_, fd_) && holdsExactly(fd_, markText(fd_))) ::unlink(path_.c_str());
+    // The file this object holds goes while its name still is it and it holds its mark,
+    // whatever other names someone gave it meanwhile (they stay, naming a file nobody
+    // takes at another name).
+    if (nameStillIs(AT_FDCWD, path_, fd_) && markOf(fd_, path_) != Mark::None) ::unlink(path_.c_str());
     ::close(fd_);
     fd_ = -1;
     tookOver_ = false;

@@ -56,6 +56,15 @@ std::optional<std::string> documentsFolder() { return xdgFolder("XDG_DOCUMENTS_D
 std::optional<std::string> localAppDataFolder() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
 std::optional<std::string> configFolder() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
 
+std::string pathFromHome(const std::string& path) {
+    std::optional<std::string> home = absoluteVariable("HOME");
+    if (!home) return path;
+    while (home->size() > 1 && home->back() == '/') home->pop_back();
+    if (*home == "/" || path.compare(0, home->size(), *home) != 0) return path;
+    if (path.size() == home->size()) return "~";
+    return path[home->size()] == '/' ? "~" + path.substr(home->size()) : path;
+}
+
 std::string tempFolder() {
     if (auto folder = absoluteVariable("TMPDIR")) return *folder;
     return "/tmp";

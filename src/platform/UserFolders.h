@@ -19,6 +19,9 @@ std::optional<std::string> documentsFolder();
 std::optional<std::string> localAppDataFolder();
 // $XDG_CONFIG_HOME, else $HOME/.config; nothing when neither is set.
 std::optional<std::string> configFolder();
+// The path as a person reads it: one in $HOME (an absolute path) as "~/<the rest>", $HOME
+// itself as "~"; any other as it is.
+std::string pathFromHome(const std::string& path);
 // $TMPDIR, else "/tmp".
 std::string tempFolder();
 

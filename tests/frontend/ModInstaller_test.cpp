@@ -686,11 +686,11 @@ TEST_F(ModInstallerTest, TheLeftOversOfAnEarlierRunGoWhenTheInstallerStarts) {
 }
 
 // A person's files named like the installer's locks and side names are theirs: no start
-// takes or removes them, nor an install of mod 7, which says a file is in its way while "7.lock"
-// or "7.download" stands there (the log names it) and installs once each was moved away. A name
-// spelled as no id is written ("007", "08") belongs to no mod, with or without a lock name
-// beside it; side names without a lock a killed install left beside them are nobody's the
-// installer knows of, the same where the file system keeps no locks.
+// takes or removes them, nor an install of mod 7, which says they are in its way while "7.lock"
+// and "7.download" stand there (the record and the log name both) and installs once they were
+// moved away. A name spelled as no id is written ("007", "08") belongs to no mod, with or
+// without a lock name beside it; side names without a lock a killed install left beside them
+// are nobody's the installer knows of, the same where the file system keeps no locks.
 TEST_F(ModInstallerTest, APersonsFilesAtLockNamesSurviveStartsAndAnInstall) {
     // A name ending in "/" is a folder holding the bytes in "inside.txt".
     const std::map<std::string, std::string> persons = {
@@ -711,7 +711,7 @@ TEST_F(ModInstallerTest, APersonsFilesAtLockNamesSurviveStartsAndAnInstall) {
     };
     struct Round {
         bool locksKept;
-        std::vector<std::string> inTheWay; // the files an install of mod 7 names in turn, each then moved away
+        std::vector<std::string> inTheWay; // what an install of mod 7 names, then all moved away
     };
     const std::vector<Round> rounds = {{true, {"7.lock", "7.download"}}, {false, {"7.download"}}};
     const std::string one = zipOf(kVersionOne);
@@ -737,26 +737,20 @@ TEST_F(ModInstallerTest, APersonsFilesAtLockNamesSurviveStartsAndAnInstall) {
 
         ModInfo& mod = record(7, "pkg/one.zip", int32_t(one.size()), 1000);
         const std::size_t requestsBefore = server.requests().size();
-        for (const std::string& name : round.inTheWay) {
-            SCOPED_TRACE("in the way: " + name);
-            install(mod, false);
-            EXPECT_TRUE(mod.error);
-            EXPECT_FALSE(mod.isInstalled);
-            EXPECT_EQ(mod.installFailure.load(), kInstallFailureInTheWay);
-            const std::vector<std::string> lines = installer->takeLogLines();
-            ASSERT_EQ(lines.size(), 1u);
-            EXPECT_NE(lines[0].find(base + "/" + name + " is "), std::string::npos) << lines[0];
-            EXPECT_NE(lines[0].find("move it away"), std::string::npos) << lines[0];
-            EXPECT_EQ(server.requests().size(), requestsBefore);
-            testsupport::FolderSnapshot stillThere = before;
-            for (const std::string& moved : round.inTheWay) {
-                if (moved == name) break;
-                stillThere.erase(moved);
-            }
-            EXPECT_EQ(baseWithoutDiscarded(), stillThere);
-            // Moved away, the file no longer stands in the way.
-            fs::rename(base + "/" + name, dataHome + "/moved/" + name);
-        }
+        install(mod, false);
+        EXPECT_TRUE(mod.error);
+        EXPECT_FALSE(mod.isInstalled);
+        EXPECT_EQ(mod.installFailure.load(), kInstallFailureInTheWay);
+        EXPECT_EQ(mod.inTheWay, round.inTheWay);
+        const std::vector<std::string> lines = installer->takeLogLines();
+        ASSERT_EQ(lines.size(), 1u);
+        for (const std::string& name : round.inTheWay)
+            EXPECT_NE(lines[0].find(base + "/" + name + " is "), std::string::npos) << name << ": " << lines[0];
+        EXPECT_NE(lines[0].find("move "), std::string::npos) << lines[0];
+        EXPECT_EQ(server.requests().size(), requestsBefore);
+        EXPECT_EQ(baseWithoutDiscarded(), before);
+        // Moved away, nothing stands in the way.
+        for (const std::string& name : round.inTheWay) fs::rename(base + "/" + name, dataHome + "/moved/" + name);
         install(mod, false);
         EXPECT_FALSE(mod.error) << testing::PrintToString(installer->takeLogLines());
         EXPECT_TRUE(mod.isInstalled);
@@ -768,6 +762,121 @@ TEST_F(ModInstallerTest, APersonsFilesAtLockNamesSurviveStartsAndAnInstall) {
         }
         if (round.locksKept) EXPECT_FALSE(fs::exists(base + "/7.lock"));
     }
+}
+
+// Everything that stands in an install's way is named on the record at once, whatever it is:
+// at the lock's name a person's file, a link, a named pipe, a folder, or a lock a killed
+// install left where the file system keeps no birth times (nothing tells it from a copy made
+// at a reused entry number); at a side name a person's file or folder beside a fresh lock.
+// The log says what each is. No attempt (a retry too) and no start takes, opens or removes
+// any of it; nothing is fetched.
+TEST_F(ModInstallerTest, EverythingInTheWayIsNamedOnTheRecordAndStays) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& base)> make;
+        std::vector<std::string> inTheWay;
+        std::vector<std::string> said; // in the log, after "<base>/"
+        bool birthTimesKnown = true;
+    };
+    const std::vector<Case> cases = {
+        {"a person's 7.lock", [](const std::string& b) { testsupport::writeFile(b + "/7.lock", "my notes"); },
+         {"7.lock"}, {"7.lock is a file the game did not make"}},
+        {"a link at 7.lock",
+         [](const std::string& b) {
+             testsupport::writeFile(b + "/notes.txt", "a person's notes");
+             fs::create_symlink(b + "/notes.txt", b + "/7.lock");
+         },
+         {"7.lock"}, {"7.lock is a link"}},
+        {"a named pipe at 7.lock", [](const std::string& b) { ASSERT_TRUE(testsupport::makeFifo(b + "/7.lock")); },
+         {"7.lock"}, {"7.lock is a named pipe"}},
+        {"a folder at 7.lock",
+         [](const std::string& b) { testsupport::writeFile(b + "/7.lock/inside.txt", "a person's file"); },
+         {"7.lock"}, {"7.lock is a folder"}},
+        {"a person's 7.download", [](const std::string& b) { testsupport::writeFile(b + "/7.download", "mine"); },
+         {"7.download"}, {"7.download is in the way"}},
+        {"a folder at 7.lock and every side name",
+         [](const std::string& b) {
+             fs::create_directories(b + "/7.lock");
+             testsupport::writeFile(b + "/7.download", "mine");
+             testsupport::writeFile(b + "/7.staging/inside.txt", "mine too");
+             fs::create_directories(b + "/7.aside");
+         },
+         {"7.lock", "7.download", "7.staging", "7.aside"},
+         {"7.lock is a folder", "7.download is in the way", "7.staging is in the way", "7.aside is in the way"}},
+        {"a killed install's lock without birth times, a person's 7.download beside it",
+         [](const std::string& b) {
+             ASSERT_TRUE(testsupport::leaveKilledLock(b + "/7.lock"));
+             testsupport::writeFile(b + "/7.download", "a person's download");
+         },
+         {"7.lock", "7.download"}, {"7.lock may be a lock", "7.download is in the way"}, false},
+    };
+    const std::string one = zipOf(kVersionOne);
+    server.setRoutes({{"/pkg/one.zip", WebRoute(200, one)}});
+    struct BirthTimesBack {
+        ~BirthTimesBack() { platform::setBirthTimesUnknownForTests(false); }
+    } birthTimesBack;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        installer.reset();
+        fs::remove_all(base);
+        fs::create_directories(base);
+        platform::setBirthTimesUnknownForTests(!c.birthTimesKnown);
+        c.make(base);
+        const testsupport::FolderSnapshot before = testsupport::snapshotFolder(base);
+        const std::size_t requestsBefore = server.requests().size();
+        startInstaller();
+        EXPECT_EQ(baseWithoutDiscarded(), before) << "the start took something";
+        ModInfo& mod = record(7, "pkg/one.zip", int32_t(one.size()), 1000);
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE("attempt " + std::to_string(attempt));
+            install(mod, false);
+            EXPECT_TRUE(mod.error);
+            EXPECT_FALSE(mod.isInstalled);
+            EXPECT_EQ(mod.installFailure.load(), kInstallFailureInTheWay);
+            {
+                std::lock_guard<std::mutex> lock(listMutex);
+                EXPECT_EQ(mod.inTheWay, c.inTheWay);
+            }
+            const std::vector<std::string> lines = installer->takeLogLines();
+            ASSERT_EQ(lines.size(), 1u);
+            for (const std::string& said : c.said)
+                EXPECT_NE(lines[0].find(base + "/" + said), std::string::npos) << said << ": " << lines[0];
+            EXPECT_EQ(baseWithoutDiscarded(), before);
+        }
+        EXPECT_EQ(server.requests().size(), requestsBefore);
+    }
+}
+
+// A second name someone gives the lock while an install runs (a hard link) keeps no mod out:
+// the lock's own name goes as the install ends, the person's name stays, and the next install
+// of that mod and of another go through.
+TEST_F(ModInstallerTest, AHardLinkMadeToTheLockDuringAnInstallKeepsNoModOut) {
+    const std::string one = zipOf(kVersionOne);
+    const std::string two = zipOf(kVersionTwo);
+    server.setRoutes({{"/pkg/one.zip", WebRoute(200, one)}, {"/pkg/two.zip", WebRoute(200, two)}});
+    startInstaller();
+    stepAction() = [this](const std::string& step) {
+        if (step == "ModInstaller::downloaded 7" && !fs::exists(dataHome + "/kept.lock"))
+            fs::create_hard_link(base + "/7.lock", dataHome + "/kept.lock");
+    };
+    ModInfo& mod = record(7, "pkg/one.zip", int32_t(one.size()), 1000);
+    install(mod, false);
+    stepAction() = nullptr;
+    EXPECT_FALSE(mod.error) << testing::PrintToString(installer->takeLogLines());
+    ASSERT_TRUE(fs::is_regular_file(dataHome + "/kept.lock")) << "the link was not made during the install";
+    EXPECT_FALSE(fs::exists(base + "/7.lock"));
+    {
+        std::lock_guard<std::mutex> lock(listMutex);
+        mod.file = server.base() + "pkg/two.zip?id=7";
+        mod.filesize = int32_t(two.size());
+        mod.date = 2000;
+    }
+    install(mod, true);
+    EXPECT_FALSE(mod.error) << testing::PrintToString(installer->takeLogLines());
+    EXPECT_EQ(mod.installedDate.load(), 2000);
+    EXPECT_EQ(testsupport::readFile(base + "/7/maps/second.map"), "the second map");
+    EXPECT_EQ(baseEntries(), (std::set<std::string>{"7", "discarded"}));
+    EXPECT_TRUE(fs::is_regular_file(dataHome + "/kept.lock"));
 }
 
 // An install killed while this game runs leaves its lock and its names: the next attempt at

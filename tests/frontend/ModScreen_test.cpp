@@ -1375,6 +1375,65 @@ TEST_F(BrowserTest, EveryFailuresLineKeepsToTheTextColumnBesideAWidePicture) {
     }
 }
 
+// What stood in an installation's way, named on its entry: every name and the folder they
+// stand in (a player's data folder, "~" for the home folder; a folder elsewhere whole), whole
+// in the text column beside the 240-pixel picture, clear of the picture, the date and the
+// name (the layout check), what a click does on the last row, for a failed installation and
+// a failed update. (This window's largest text size is its normal one; inway.play plays the
+// largest where it is larger.)
+TEST_F(BrowserTest, WhatStandsInTheWayIsNamedWholeOnTheEntry) {
+    struct Case {
+        const char* folder;
+        std::vector<std::string> names;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {"/home/marguerite-fenwick/.local/share/Tallowfen", {"7.lock"},
+         "7.lock in ~/.local/share/Tallowfen is in the way"},
+        {"/home/marguerite-fenwick/.local/share/Tallowfen", {"7.download"},
+         "7.download in ~/.local/share/Tallowfen is in the way"},
+        {"/home/marguerite-fenwick/.local/share/Tallowfen", {"7.lock", "7.download", "7.staging", "7.aside"},
+         "7.lock, 7.download, 7.staging and 7.aside in ~/.local/share/Tallowfen are in the way"},
+        {"/srv/games/Tallowfen", {"7.lock", "7.download"},
+         "7.lock and 7.download in /srv/games/Tallowfen are in the way"},
+    };
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", "/home/marguerite-fenwick", 1);
+    const auto withoutBlanks = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+        return text;
+    };
+    for (const bool update : {true, false}) {
+        for (const Case& c : cases) {
+            const std::string expected = update ? "Update Error: " + std::string(c.said) + ". Click to Play"
+                                                : "Installation Error: " + std::string(c.said) + ". Click to retry.";
+            SCOPED_TRACE(expected);
+            makeLauncher();
+            ModInfo* mod = add({"Mended Weir", 1700000000, 0, 0, update, 0});
+            mod->folder = std::string(c.folder) + "/" + std::to_string(mod->id);
+            mod->installedDate = update ? 1600000000 : 0;
+            mod->error = true;
+            mod->installFailure = kInstallFailureInTheWay;
+            mod->inTheWay = c.names;
+            std::filesystem::create_directories(root_ + "/images");
+            mod->picturePath = root_ + "/images/" + std::to_string(mod->id) + ".jpg";
+            testsupport::writeFile(mod->picturePath, testsupport::halvesJpeg(240, 120, {150, 150, 160}, {40, 160, 50}));
+            idle();
+            click("Recently Updated");
+            for (int i = 0; i < 3; ++i) check([this] { waitForPictures(); });
+            check([&] {
+                EXPECT_EQ(layoutFaultsOfLastFrame(), "");
+                const std::string line = textsIn(0xFFFFAAAAu);
+                // The rows joined by blanks: a path broken after a slash gains one.
+                EXPECT_EQ(withoutBlanks(line), withoutBlanks(expected)) << line;
+                EXPECT_EQ(line.find("..."), std::string::npos) << line;
+            });
+            EXPECT_TRUE(run());
+        }
+    }
+    setenv("HOME", savedHome.c_str(), 1);
+}
+
 // All Mods with news, a featured mod and more mods than the window holds, scrolled by the
 // Down key from its top to its end: at every frame the page passes the layout check (of an
 // entry or news the scroll has moved partly out of the window only the lines wholly inside

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 
 #include "platform/UpdateSignature.h"
+#include "support/FolderSnapshot.h"
 #include "support/PictureFiles.h"
 #include "support/PlayRunner.h"
 #include "support/TempFolder.h"
@@ -199,6 +201,76 @@ TEST(LauncherPages, AHostileServerLeavesTheLastGoodListAndSaysWhatFailed) {
     EXPECT_NE(r.log.find("Updater: package signature does not verify"), std::string::npos) << r.log;
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
+}
+
+// A player's files where the installer makes its own (inway.play): a person's file, a link and
+// a named pipe at mods' lock names, a folder at one with a person's download beside it (that
+// entry beside a picture as wide as its box). Every
+// install the player starts says on its entry what stands in its way and where, at the normal
+// and the largest text size, all in the entry's text column (the layout check); nothing is
+// fetched, and every one of those files stays as it was.
+TEST(LauncherPages, WhatStandsInAnInstallsWayIsNamedOnItsEntry) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    testsupport::TestWebServer server;
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    std::string list;
+    const std::pair<int, const char*> mods[] = {
+        {9, "Heron Causeway"}, {10, "Willow Ferry"}, {11, "Drowned Bell"}, {12, "Mire Lantern"}};
+    for (const auto& [id, name] : mods) {
+        const std::string idText = std::to_string(id);
+        list += "<mod><id>" + idText + "</id><name>" + name +
+                "</name><modder>Reedwright</modder><type>mod</type><desc>A path over the fen.</desc><date>" +
+                std::to_string(1700000000 + id * 1000) + "</date><filesize>2048</filesize><file>" + server.base() +
+                "pkg/" + idText + ".zip?id=" + idText + "</file></mod>\n";
+    }
+    server.setRoutes({{"/tallowfen_data/mods/", testsupport::WebRoute(200, list)}});
+    const std::map<std::string, std::string> expected = {
+        {"9.lock", "file:my notes on the ninth mod"},
+        {"10.lock", "link:notes.txt"},
+        {"11.lock", "pipe"},
+        {"12.lock", "folder"},
+        {"12.lock/inside.txt", "file:a person's file"},
+        {"12.download", "file:a person's download"},
+        {"notes.txt", "file:a person's notes"},
+    };
+    std::map<std::string, std::string> after;
+    playtest::PlayRun run;
+    run.script = kScripts + "inway.play";
+    run.name = "inway";
+    run.secondsAllowed = 240;
+    run.prepareGame = [&](const std::string& game) {
+        testsupport::writeFile(game + "/data/webserver.txt", server.base() + "\n");
+    };
+    run.prepareHome = [&](const std::string& home) {
+        const std::string options = home + "/.config/Tallowfen/Software_Tallowfen.reg";
+        std::string text = testsupport::readFile(options);
+        const size_t at = text.find("modsEnabled=0");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 13, "modsEnabled=1");
+        testsupport::writeFile(options, text);
+        const std::string base = home + "/.local/share/Tallowfen";
+        testsupport::writeFile(base + "/9.lock", "my notes on the ninth mod");
+        testsupport::writeFile(base + "/notes.txt", "a person's notes");
+        std::filesystem::create_symlink("notes.txt", base + "/10.lock");
+        ASSERT_TRUE(testsupport::makeFifo(base + "/11.lock"));
+        testsupport::writeFile(base + "/12.lock/inside.txt", "a person's file");
+        testsupport::writeFile(base + "/12.download", "a person's download");
+        // The entry naming two beside a picture as wide as its box: the narrowest column.
+        testsupport::writeFile(base + "/images/12.jpg",
+                               testsupport::halvesJpeg(240, 120, {150, 150, 160}, {40, 160, 50}));
+    };
+    run.afterRun = [&](const std::string&, const std::string& home) {
+        for (const auto& [name, what] : testsupport::snapshotFolder(home + "/.local/share/Tallowfen"))
+            if (expected.count(name)) after[name] = what;
+    };
+    const playtest::PlayResult r = playtest::runPlay(run);
+    ASSERT_TRUE(r.exited) << describeRun(r);
+    EXPECT_EQ(r.exitCode, 0) << describeRun(r);
+    EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describeRun(r);
+    EXPECT_EQ(after, expected);
+    for (const auto& request : server.requests())
+        EXPECT_EQ(request.path.find("/pkg/"), std::string::npos) << "fetched " << request.path;
 }
 
 // The text size's slider dragged to its end: the options page, the title with its logo, a

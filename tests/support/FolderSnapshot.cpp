@@ -21,6 +21,8 @@ FolderSnapshot snapshotFolder(const std::string& folder) {
             snapshot[relative] = "link:" + fs::read_symlink(path, error).string();
         else if (fs::is_directory(status))
             snapshot[relative] = "folder";
+        else if (fs::is_fifo(status))
+            snapshot[relative] = "pipe"; // never opened: a reader would wait for a writer
         else
             snapshot[relative] = "file:" + readFile(path.string());
     }

@@ -1,7 +1,7 @@
 #pragma once
 // A folder tree captured byte for byte, links not followed: for every entry below the
 // folder its relative path and what it is ("file:" and the bytes, "folder", "link:" and
-// the link's text). Two snapshots compare equal when nothing below changed.
+// the link's text, "pipe" for a named pipe, never opened). Two snapshots compare equal when nothing below changed.
 #include <map>
 #include <string>
 
