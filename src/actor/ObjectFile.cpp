@@ -21,6 +21,7 @@
 #include "engine/MathHelpers.h"
 #include "engine/TextHelpers.h"
 #include "platform/SafeWrite.h"
+#include "platform/TextEncoding.h"
 #include "script/ActorSelectorText.h"
 #include "script/ScriptDefinitions.h"
 #include "world/World.h"
@@ -60,7 +61,7 @@ void abandonGroup(World* world, std::vector<int32_t>& ids, const std::string& pa
     for (int32_t id : ids)
         if (Actor* actor = world->getActor(id)) world->removeActor(actor);
     ids.clear();
-    if (report) reportError("Damaged object file: " + path, false);
+    if (report) reportError("Damaged object file: " + platform::pathToShownText(path), false);
 }
 
 // The table is full up to its ceiling: the group made so far goes, with a log line (the
@@ -82,7 +83,7 @@ void placeMember(Actor* actor, double x, double y, float dx, float dy, float ang
 bool saveObjectFile(const std::string& path, const std::vector<Actor*>& actors) {
     if (actors.size() > kMaxGroupActors) {
         // The count is stored in 16 bits: a larger group would load only in part.
-        reportError("Could not save object file: " + path + " (a group holds at most " +
+        reportError("Could not save object file: " + platform::pathToShownText(path) + " (a group holds at most " +
                         std::to_string(kMaxGroupActors) + " actors, this one " + std::to_string(actors.size()) + ")",
                     false);
         return false;
@@ -115,7 +116,7 @@ bool saveObjectFile(const std::string& path, const std::vector<Actor*>& actors) 
             return file.write(&length, sizeof length) && file.write(content.data(), content.bytesUsed());
         });
     }
-    if (!written) reportError("Could not save object file: " + path, false);
+    if (!written) reportError("Could not save object file: " + platform::pathToShownText(path), false);
     return written;
 }
 

@@ -16,6 +16,7 @@
 #include "graphics/KeyCodes.h"
 #include "graphics/View.h"
 #include "platform/SafeWrite.h"
+#include "platform/TextEncoding.h"
 #include "platform/UserFolders.h"
 #include "platform/WholeFile.h"
 #include "world/MapPaths.h"
@@ -235,11 +236,7 @@ void DialogueEditor::saveButton() {
     if (answer.empty()) return;
     std::string path;
     if (!dialogueFileOf(answer, path)) {
-        reportError("Error saving file: " + answer, false);
-        return;
-    }
-    if (const std::string tooLong = nameTooLongToSave(answer + ".dia"); !tooLong.empty()) {
-        reportError(tooLong, false);
+        reportError("Error saving file: " + platform::pathToShownText(answer), false);
         return;
     }
     // A name with a sub-folder gets its folder.
@@ -268,7 +265,7 @@ bool DialogueEditor::saveToFile(const std::string& path) {
     if (!bot_) return false;
     const std::vector<uint8_t> bytes = dialogueFileBytes(*bot_);
     if (!platform::safeWriteFile(path, bytes.data(), bytes.size())) {
-        reportError("Error saving file: " + path, false);
+        reportError("Error saving file: " + platform::pathToShownText(path), false);
         return false;
     }
     return true;

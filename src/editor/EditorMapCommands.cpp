@@ -24,6 +24,7 @@
 #include "engine/RandomGenerator.h"
 #include "graphics/View.h"
 #include "platform/SafeWrite.h"
+#include "platform/TextEncoding.h"
 #include "platform/UserFolders.h"
 #include "platform/WholeFile.h"
 #include "script/ScriptActivationType.h"
@@ -228,18 +229,15 @@ void Editor::saveMapAs() {
     const std::string name = answer + ".map";
     std::string path;
     if (!modFileOf("maps/", name, path)) {
-        reportError("Error saving file: " + answer, false);
+        reportError("Error saving file: " + platform::pathToShownText(answer), false);
         return;
     }
-    if (const std::string tooLong = nameTooLongToSave(name); !tooLong.empty()) {
-        reportError(tooLong, false);
-        return;
-    }
+    // A name too long to write was refused by the browser, which stayed open.
     mapName = name;
     if (!canSaveMaps(false)) return;
     prepareWorldForSave();
     makeParentFolder(path);
-    if (!saveWorld(world, path, true, nullptr)) reportError("Error saving file: " + path, false);
+    if (!saveWorld(world, path, true, nullptr)) reportError("Error saving file: " + platform::pathToShownText(path), false);
 }
 
 void Editor::saveMap() {
@@ -249,7 +247,7 @@ void Editor::saveMap() {
     }
     std::string path;
     if (!modFileOf("maps/", mapName, path)) {
-        reportError("Error saving file: " + mapName, false);
+        reportError("Error saving file: " + platform::pathToShownText(mapName), false);
         return;
     }
     if (const std::string tooLong = nameTooLongToSave(mapName); !tooLong.empty()) {
@@ -259,7 +257,7 @@ void Editor::saveMap() {
     if (!canSaveMaps(false)) return;
     prepareWorldForSave();
     makeParentFolder(path);
-    if (!saveWorld(world, path, true, nullptr)) reportError("Error saving file: " + path, false);
+    if (!saveWorld(world, path, true, nullptr)) reportError("Error saving file: " + platform::pathToShownText(path), false);
 }
 
 void Editor::loadMapFromBrowser() {
@@ -269,14 +267,14 @@ void Editor::loadMapFromBrowser() {
     const std::string name = answer + ".map";
     std::string path;
     if (!modFileOf("maps/", name, path)) {
-        reportError("Couldn't load file " + answer, false);
+        reportError("Couldn't load file " + platform::pathToShownText(answer), false);
         return;
     }
     World* open = world;
     if (!open) return;
     std::vector<uint8_t> bytes;
     if (platform::readWholeFile(path, platform::kMaxMapFileBytes, bytes) != platform::WholeFileRead::Read) {
-        reportError("Couldn't load file " + path, false);
+        reportError("Couldn't load file " + platform::pathToShownText(path), false);
         return;
     }
     deselectAll();
@@ -325,7 +323,7 @@ bool Editor::prepareTestPlay() {
     if (!modFileOf("maps/", copyName, path)) return false;  // the default name always passes
     prepareWorldForSave();
     if (!saveWorld(world, path, false, nullptr)) {
-        reportError("Error saving file: " + path, false);
+        reportError("Error saving file: " + platform::pathToShownText(path), false);
         return false;
     }
     deselectAll();
@@ -345,7 +343,7 @@ void Editor::importObjectFile() {
     if (answer.empty()) return;
     std::string relative;
     if (!mapNameToPath("objects/", answer + ".ob2", relative)) {
-        reportError("Couldn't load file " + answer, false);
+        reportError("Couldn't load file " + platform::pathToShownText(answer), false);
         return;
     }
     clearPreloadedObjFiles();
@@ -354,7 +352,7 @@ void Editor::importObjectFile() {
     const std::vector<int32_t> ids = WorldCreateActorsFromFile(world, relative, x, y);
     if (ids.empty()) {
         // Nothing was made: no group and no undo record of nothing.
-        reportError("Couldn't load file " + relative, false);
+        reportError("Couldn't load file " + platform::pathToShownText(relative), false);
         deselectAll();
         return;
     }
@@ -376,11 +374,7 @@ void Editor::exportObjectFile() {
     if (answer.empty()) return;
     std::string path;
     if (!modFileOf("objects/", answer + ".ob2", path)) {
-        reportError("Error saving file: " + answer, false);
-        return;
-    }
-    if (const std::string tooLong = nameTooLongToSave(answer + ".ob2"); !tooLong.empty()) {
-        reportError(tooLong, false);
+        reportError("Error saving file: " + platform::pathToShownText(answer), false);
         return;
     }
     ModConfig& config = getModConfig();

@@ -136,11 +136,13 @@ struct FileBrowserLayout {
 };
 
 // The name box (save mode), the accept button (not once the browser was cancelled) and
-// Cancel. An accepted name is written to `answer` as the file system names it; a name with
-// a typed letter that cannot be kept sets `refused` and the browser stays. True when the
+// Cancel. An accepted name is written to `answer` as the file system names it. A name to
+// save that cannot be written (a typed letter that cannot be kept, a name too long) sets
+// `refusal` to what is said and the browser stays with the name as typed. True when the
 // browser is done.
 bool showBrowserButtons(View& v, const FileBrowserLayout& p, FileBrowserState& s, const std::string& buttonText,
-                        bool saveMode, std::string& answer, bool& cancelled, bool& refused) {
+                        bool saveMode, const std::string& extension, std::string& answer, bool& cancelled,
+                        std::string& refusal) {
     const float top = kBrowserMargin;
     float x = kBrowserMargin;
     bool done = false;
@@ -154,10 +156,15 @@ bool showBrowserButtons(View& v, const FileBrowserLayout& p, FileBrowserState& s
     if (browserButton(v, x / p.W, top / p.H, (x + 70.0f) / p.W, (top + p.L) / p.H, buttonText,
                       editorpalette::kButtonFill) &&
         !s.nameText.empty() && s.nameText.back() != '\\' && !cancelled) {
-        if (nameOnDisk(s, answer))
+        std::string name;
+        if (!nameOnDisk(s, name))
+            refusal = kLostLetterRefusal;
+        else if (saveMode)
+            refusal = nameTooLongToSave(name + "." + extension);
+        if (refusal.empty()) {
+            answer = name;
             done = true;
-        else
-            refused = true;
+        }
     }
     if (browserButton(v, (x + 80.0f) / p.W, top / p.H, (x + 150.0f) / p.W, (top + p.L) / p.H, "Cancel",
                       editorpalette::kButtonFill)) {
@@ -238,14 +245,18 @@ void showFileBrowser(View& v, std::string& answer, const std::string& folder, co
         const float H = static_cast<float>(std::max(1, v.height()));
         const FileBrowserLayout p{static_cast<float>(std::max(1, v.width())), H,
                                   v.getFontRowHeight(kBrowserFont) * H + 2.0f};
-        bool refused = false;
-        if (showBrowserButtons(v, p, s, buttonText, saveMode, answer, cancelled, refused)) done = true;
+        std::string refusal;
+        if (showBrowserButtons(v, p, s, buttonText, saveMode, extension, answer, cancelled, refusal)) done = true;
         const float labelTop = kBrowserMargin + 3.0f * p.L;
         showBrowserFolders(v, p, s, folder, extension, labelTop);
         showBrowserFiles(v, p, s, labelTop);
         loop.endPass(EditorModalLoop::Frame{editorpalette::kGrey, false, false});
-        // Said once the pass is drawn, so the box starts on an empty screen.
-        if (refused) reportError(kLostLetterRefusal, false);
+        if (!refusal.empty()) {
+            // The box is made anew after the message's frames: it is given the name as typed.
+            s.nameShown = s.nameText;
+            // Said once the pass is drawn, so the box starts on an empty screen.
+            reportError(refusal, false);
+        }
     }
     if (cancelled) answer.clear();
     loop.finish(false);

@@ -15,9 +15,11 @@ class View;
 // the folder itself), or as typed; empty after Cancel, Esc or closing the window. The
 // answer is a name, never a path: the caller makes a path of it through mapNameToPath.
 // It is the name as the file system holds it (UTF-8): the entries are listed and shown as
-// the letters they hold, and typed text is converted (platform::typedTextToPath); a typed
-// letter the game's text could not hold is refused with a message and the browser stays.
-// In save mode the name box starts empty.
+// the letters they hold, and typed text is converted (platform::typedTextToPath). A name
+// the browser cannot answer (a typed letter the game's text could not hold; in save mode a
+// name too long to write with the extension, nameTooLongToSave) is refused with its message
+// and the browser stays, with the name in the box as typed. In save mode the name box
+// starts empty.
 void showFileBrowser(View& view, std::string& answer, const std::string& folder, const std::string& extension,
                      const std::string& buttonText, bool saveMode);
 

@@ -130,12 +130,6 @@ void runFloorExchange(View& v, const FloorExchange& exchange, World& world) {
     if (answer.empty()) return;
     std::string relative;
     if (!mapNameToPath(folder + "/", answer + ".bmp", relative)) return;
-    if (exchange.save) {
-        if (const std::string tooLong = nameTooLongToSave(answer + ".bmp"); !tooLong.empty()) {
-            reportError(tooLong, false);
-            return;
-        }
-    }
     const std::string path = getModConfig().getModFilePath(relative);
     if (exchange.save) {
         // A typed name may name a sub-folder.

@@ -18,6 +18,7 @@
 #include "graphics/KeyCodes.h"
 #include "graphics/LoadedTexture.h"
 #include "graphics/View.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 
@@ -102,10 +103,12 @@ float showImageFolderButtons(View& v, const std::vector<ImageFolderEntry>& entri
             y = kImageColumnY / H;
         }
         const ImageFolderEntry& entry = entries[i];
-        const std::string label = v.fitText(entry.name, kImageFont, (kImageColumnWidth - 4.0f) / W);
+        // A folder's name from disk shows as the letters it holds.
+        const std::string label =
+            v.fitText(platform::pathToShownText(entry.name), kImageFont, (kImageColumnWidth - 4.0f) / W);
         if (v.textButton(columnX / W, y, (columnX + kImageColumnWidth) / W, y + buttonHeight, label, kImageFont,
                          false, entry.fromMod ? editorpalette::kButtonFill : kImageMainFill, true, false,
-                         editorpalette::kBlack, entry.path, editorpalette::kBlack)) {
+                         editorpalette::kBlack, platform::pathToShownText(entry.path), editorpalette::kBlack)) {
             selected = i;
             scroll = 0.0f;
         }
@@ -129,7 +132,10 @@ bool showImageTiles(View& v, const std::vector<std::string>& files, const std::s
             ty += kImageRowStep;
         }
         if (ty + scrollPx > H) break;
-        if (!search.empty() && toLowerCase(path).find(search) == std::string::npos) continue;
+        // The search and the tooltip go by the letters the path holds (its folders may be
+        // named beyond ASCII); a click answers the path as it lies on disk.
+        const std::string shown = platform::pathToShownText(path);
+        if (!search.empty() && toLowerCase(shown).find(search) == std::string::npos) continue;
         float tileWidth = kImageTile;
         const float top = ty + scrollPx;
         if (top + kImageTile > 0.0f) {
@@ -143,7 +149,7 @@ bool showImageTiles(View& v, const std::vector<std::string>& files, const std::s
                 if (texture && texture->getD3DTexture(false) && texture->height > 0)
                     tileWidth = kImageTile * static_cast<float>(texture->width) / static_cast<float>(texture->height);
                 clicked = v.imageButton(tx / W, top / H, (tx + tileWidth) / W, (top + kImageTile) / H, texture,
-                                        nullptr, path, false, false);
+                                        nullptr, shown, false, false);
             }
             if (clicked) {
                 result = path;

@@ -22,6 +22,7 @@
 #include "graphics/KeyCodes.h"
 #include "graphics/View.h"
 #include "platform/Clipboard.h"
+#include "platform/TextEncoding.h"
 #include "platform/UserFolders.h"
 #include "platform/VectorMath.h"
 #include "sound/SoundEngine.h"
@@ -210,7 +211,7 @@ bool renderMapPicture(View& view, const std::string& mapName) {
         written = view.createMinimap(path);
     }
     view.showMessage(kRenderMapTitle,
-                     written ? "The map picture was saved to " + path : "The map picture could not be saved.");
+                     written ? "The map picture was saved to " + platform::pathToShownText(path) : "The map picture could not be saved.");
     return written;
 }
 

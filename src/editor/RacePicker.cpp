@@ -19,6 +19,7 @@
 #include "engine/TextHelpers.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/View.h"
+#include "platform/TextEncoding.h"
 #include "platform/UserFolders.h"
 
 namespace {
@@ -77,7 +78,7 @@ std::string ownRacesFile() {
     const size_t cut = own.find_last_of('/');
     if (cut != std::string::npos && cut > 0) platform::createFolders(own.substr(0, cut));
     if (!source.empty() && !copyFile(source, own)) {
-        reportError("Error saving file: " + own, false);
+        reportError("Error saving file: " + platform::pathToShownText(own), false);
         return std::string();
     }
     config.buildFileIndex();
@@ -186,7 +187,7 @@ bool editRaceCells(View& v, float W, Race& race, float rowTop, float rowBottom) 
         if (!file.empty() &&
             !writeIniInt(file, race.name, cell.key,
                          static_cast<int32_t>(std::clamp(*cell.value, -2147483648.0f, 2147483520.0f))))
-            reportError("Error saving file: " + file, false);
+            reportError("Error saving file: " + platform::pathToShownText(file), false);
     }
     return edited;
 }

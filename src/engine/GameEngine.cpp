@@ -25,6 +25,7 @@
 #include "graphics/View.h"
 #include "platform/Clock.h"
 #include "platform/CrashHook.h"
+#include "platform/TextEncoding.h"
 #include "script/ScriptCatalogue.h"
 #include "script/ScriptDefinitions.h"
 #include "singleplayer/SinglePlayer.h"
@@ -393,7 +394,7 @@ void GameEngine::startEditor(const std::string& mapName) {
         } else {
             std::error_code missing;
             if (path.empty() || !std::filesystem::is_regular_file(path, missing))
-                reportError("Couldn't load file " + (path.empty() ? mapName : path), false);
+                reportError("Couldn't load file " + platform::pathToShownText(path.empty() ? mapName : path), false);
         }
         World::resetAllAnimations(currentWorld);
         editor->resetCamera();

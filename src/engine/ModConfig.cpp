@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "engine/FileHelpers.h"
 #include "engine/GameLog.h"
@@ -198,6 +199,12 @@ std::string ModConfig::resolvePath(const std::string& path) {
     std::string normalised = forwardSlashes(path);
     normalised = replaceAll(normalised, "//", "/");
     normalised = replaceAll(normalised, "./", "");
+    // A name in the game's text is first the file named with its letters' UTF-8.
+    for (const std::string& name : platform::diskNamesOfText(normalised)) {
+        if (name == normalised) break;
+        const auto it = fileIndex.find(name);
+        if (it != fileIndex.end() && !it->second.empty()) return it->second;
+    }
     const std::string& found = fileIndex[normalised];
     if (!found.empty()) return found;
     return "mainmod/" + normalised;
@@ -215,9 +222,27 @@ std::string ModConfig::contentFilePath(const std::string& path) const {
             || inside.compare(0, folder.size(), folder) != 0 || inside[folder.size()] != '/')
             return std::string();
     }
-    if (isFile(slashed)) return slashed;
-    const auto it = foldedFiles_.find(toLowerCase(slashed));
-    if (it != foldedFiles_.end() && isFile(it->second)) return it->second;
+    // What follows the content folder is a name in the game's text: the file named with its
+    // letters' UTF-8 first, then the one an older version named with its Latin-1 bytes. The
+    // folder is named as on disk already.
+    const std::string root = contentRoot(slashed);
+    std::vector<std::string> candidates;
+    for (const std::string& name : platform::diskNamesOfText(slashed.substr(root.size())))
+        candidates.push_back(root + name);
+    for (const std::string& candidate : candidates)
+        if (isFile(candidate)) return candidate;
+    for (const std::string& candidate : candidates) {
+        const auto it = foldedFiles_.find(toLowerCase(candidate));
+        if (it != foldedFiles_.end() && isFile(it->second)) return it->second;
+    }
+    return std::string();
+}
+
+std::string ModConfig::contentRoot(const std::string& slashed) const {
+    std::string folder = forwardSlashes(activeMod.folder);
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    for (const std::string& root : {std::string("mainmod/"), folder})
+        if (!root.empty() && slashed.compare(0, root.size(), root) == 0) return root;
     return std::string();
 }
 

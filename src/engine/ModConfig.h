@@ -3,7 +3,9 @@
 // "Setting"), its last save slot, the program's folder and the file index through which
 // every content path resolves (the mod's file first, then the main content "mainmod/").
 // Every open of a content file goes through contentFilePath()/openContentFile(), which
-// also finds files whose names differ only in letter case (content made on Windows).
+// also finds files whose names differ only in letter case (content made on Windows), and
+// answers a name in the game's text (Latin-1) with the file named with its letters' UTF-8
+// or, from an older version, with its Latin-1 bytes.
 // Main thread only.
 #include <cstdint>
 #include <cstdio>
@@ -87,12 +89,17 @@ public:
     // content's files of the same relative path.
     void buildFileIndex();
     // The path of the file that serves a content path: the indexed file, else "mainmod/"
-    // and the normalised path (whether or not it exists).
+    // and the normalised path (whether or not it exists). A path in the game's text
+    // (Latin-1: a name typed in the editor, or read from a map or script) is first the
+    // file named with its letters' UTF-8, then the one named with its bytes
+    // (platform::diskNamesOfText); a path that is UTF-8 already is only itself.
     std::string resolvePath(const std::string& path);
 
     // The file to open for `path` (usually a resolved path): separators become "/"; the
     // exact file when it exists; else, under "mainmod/" or the active mod's folder, the
-    // indexed file whose path matches ignoring ASCII case. Empty (missing) when nothing
+    // indexed file whose path matches ignoring ASCII case. What follows "mainmod/" or the
+    // mod's folder is read as resolvePath reads a path: the UTF-8 of its letters, then its
+    // bytes, each exact before either ignoring case. Empty (missing) when nothing
     // matches, when the path holds a ".." component, or when it is absolute and does not
     // lie inside the active mod's folder.
     std::string contentFilePath(const std::string& path) const;
@@ -113,6 +120,9 @@ public:
 
 private:
     void addListing(const std::string& folder, std::size_t prefixLength);
+    // The content folder a slashed path begins with ("mainmod/" or the active mod's folder
+    // with its "/"), as the path spells it; empty when neither.
+    std::string contentRoot(const std::string& slashed) const;
 
     // Lower-cased listed path (with "/") -> the listed path, for the letter-case fallback.
     std::unordered_map<std::string, std::string> foldedFiles_;

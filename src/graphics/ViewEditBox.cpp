@@ -292,8 +292,7 @@ void View::renderEditBox(EditBoxState& s) {
         }
     }
     if (isKeyPressed('V')) {
-        std::string pasted = platform::getClipboardText();
-        if (!s.namesAPath) std::erase(pasted, platform::kLostCharacter);
+        const std::string pasted = platform::getClipboardText(s.namesAPath);
         if (!pasted.empty()) {
             cutSelection(s.caret, s.text, s.anchor);
             s.caret = std::clamp(s.caret, 0, static_cast<int>(s.text.size()));

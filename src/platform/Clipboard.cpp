@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/TextEncoding.h"
 
@@ -28,12 +29,15 @@ std::string& localClipboard() {
 
 } // namespace
 
-std::string getClipboardText() {
-    if (!clipboardReady()) return localClipboard();
-    char* text = SDL_GetClipboardText();
-    if (!text) return {};
-    std::string out = utf8ToLatin1(text);
-    SDL_free(text);
+std::string getClipboardText(bool forAPath) {
+    std::string out;
+    if (!clipboardReady()) {
+        out = localClipboard();
+    } else if (char* text = SDL_GetClipboardText()) {
+        out = utf8ToLatin1(text);
+        SDL_free(text);
+    }
+    if (!forAPath) std::erase(out, kLostCharacter);
     return out;
 }
 

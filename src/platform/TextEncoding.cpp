@@ -87,4 +87,10 @@ bool typedTextToPath(const std::string& typed, std::string& path) {
     return true;
 }
 
+std::vector<std::string> diskNamesOfText(const std::string& name) {
+    std::string utf8;
+    if (isUtf8(name) || !typedTextToPath(name, utf8)) return {name};
+    return {utf8, name};
+}
+
 } // namespace platform

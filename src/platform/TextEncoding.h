@@ -1,6 +1,7 @@
 #pragma once
 // The game's text is 8-bit Latin-1; the file system and the window system speak UTF-8.
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -23,5 +24,11 @@ bool typedTextToPath(const std::string& typed, std::string& path);
 // letters it holds (a kLostCharacter for each the game's text cannot hold); bytes that are
 // not UTF-8 (a name an older version wrote in Latin-1) as they are.
 std::string pathToShownText(const std::string& path);
+// The names on disk a name in the game's text may stand for, in the order they are tried:
+// the UTF-8 of its letters (as typedTextToPath writes it), then its bytes as they are (a
+// name an older version wrote in Latin-1). A name that is UTF-8 already (ASCII, or one read
+// from disk and handed on) is only itself, never converted twice; so is one holding a
+// kLostCharacter. The content lookup (engine/ModConfig) opens names through here.
+std::vector<std::string> diskNamesOfText(const std::string& name);
 
 } // namespace platform

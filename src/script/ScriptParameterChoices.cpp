@@ -1,6 +1,7 @@
 #include "script/ScriptParameterChoices.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "content/GlobalFlag.h"
@@ -12,6 +13,7 @@
 #include "content/Side.h"
 #include "content/SoundDefinition.h"
 #include "engine/TextHelpers.h"
+#include "platform/TextEncoding.h"
 #include "script/ScriptActivationType.h"
 
 namespace {
@@ -119,12 +121,18 @@ void addParticles(std::vector<ScriptParameterChoice>& choices) {
     for (const ParticleType* type : types) choices.push_back({type->name, ""});
 }
 
+// The cached object files by the names a script gives them: their letters in the game's
+// text (a file cached under its name on disk and again under the name a script gave it is
+// offered once).
 void addObjectFiles(std::vector<ScriptParameterChoice>& choices) {
+    const size_t first = choices.size();
     for (const auto& entry : preloadedObjFiles) {
-        std::string name = replaceAll(entry->name, "objects/", "");
+        std::string name = replaceAll(platform::pathToShownText(entry->name), "objects/", "");
         name = replaceAll(name, "objects\\", "");
         name = replaceAll(name, ".ob2", "");
-        choices.push_back({name, ""});
+        const bool offered = std::any_of(choices.begin() + static_cast<std::ptrdiff_t>(first), choices.end(),
+                                         [&](const ScriptParameterChoice& c) { return c.value == name; });
+        if (!offered) choices.push_back({name, ""});
     }
 }
 

@@ -39,6 +39,7 @@
 #include "gui/FerrowsGUI.h"
 #include "platform/Clock.h"
 #include "platform/SafeWrite.h"
+#include "platform/TextEncoding.h"
 #include "platform/UserFolders.h"
 #include "singleplayer/SinglePlayer.h"
 #include "sound/SoundEngine.h"
@@ -64,7 +65,7 @@ void showProgress(View* view, const std::string& text, int percent) {
 // The retry box of the start's writes; true for Yes. Without a view nobody can answer: No.
 bool askRetry(View* view, const std::string& path) {
     if (!view) return false;
-    return view->messageBox("Error", "Error saving file " + path + "\nDisk may be full, or not writeable.\nRetry?",
+    return view->messageBox("Error", "Error saving file " + platform::pathToShownText(path) + "\nDisk may be full, or not writeable.\nRetry?",
                             false);
 }
 

@@ -21,6 +21,7 @@
 
 #include "content/Terrain.h"
 #include "engine/GameLog.h"
+#include "platform/TextEncoding.h"
 #include "terrain/BmpImage.h"
 #include "terrain/FloorSceneNode.h"
 
@@ -41,7 +42,7 @@ void FloorSceneNode::exportHeightmap(const std::string& path) {
         }
     BmpImage image;
     image.createFromPixels(size, size, pixels.data());
-    if (!image.save(path)) reportError("Unable to save the heightmap to " + path + ".", false);
+    if (!image.save(path)) reportError("Unable to save the heightmap to " + platform::pathToShownText(path) + ".", false);
 }
 
 void FloorSceneNode::importHeightmap(const std::string& path) {
@@ -83,7 +84,7 @@ void FloorSceneNode::exportTextureMap(const std::string& path) {
         }
     BmpImage image;
     image.createFromPixels(size, size, pixels.data());
-    if (!image.save(path)) reportError("Unable to save the texture map to " + path + ".", false);
+    if (!image.save(path)) reportError("Unable to save the texture map to " + platform::pathToShownText(path) + ".", false);
 }
 
 void FloorSceneNode::importTextureMap(const std::string& path) {

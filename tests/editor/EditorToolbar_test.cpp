@@ -221,6 +221,14 @@ protected:
             return true;
         };
     }
+    // Esc in that pass of the browser's script: a refused name leaves the browser open.
+    void escapeInPass(int escapePass) {
+        const auto script = onPass;
+        onPass = [script, escapePass](View& v, int pass) {
+            if (pass == escapePass) platform::pushKeyEvent(0x1B, true);
+            return script(v, pass);
+        };
+    }
     // The browser's passes: the listed file clicked, then `button`.
     void answerListed(const std::string& file, const std::string& button) {
         onPass = [this, file, button](View&, int pass) {
@@ -574,6 +582,7 @@ TEST_F(Toolbar, ANameTooLongForAFileSaysSoAndWritesNothing) {
         const std::set<std::string> before = filesBelow(root_);
         shownErrors().clear();
         answerTyped(c.typed, "save");
+        escapeInPass(9);
         clickButton("Save As");
         if (c.error.empty()) {
             EXPECT_TRUE(shownErrors().empty()) << shownErrors().front();
@@ -603,6 +612,7 @@ TEST_F(Toolbar, ANameTooLongForAFileSaysSoAndWritesNothing) {
     frame();
     shownErrors().clear();
     answerTyped(std::string(225, 'e'), "save");
+    escapeInPass(9);
     clickButton("Export");
     EXPECT_EQ(shownErrors(), std::vector<std::string>{fileTooLong + "229)."});
     EXPECT_FALSE(fs::exists(modFolder + "/objects/" + std::string(225, 'e') + ".ob2"));
@@ -682,6 +692,79 @@ TEST_F(Toolbar, TypedNamesAreWrittenAsTheirUtf8OrRefusedWithTheirCause) {
         if (entry.is_directory()) folders.insert(entry.path().filename().string());
     EXPECT_EQ(folders, std::set<std::string>{chateau});
     EXPECT_EQ(testsupport::readFile(modFolder + "/maps/notes.txt"), "a person's notes");
+}
+
+// A Save As the browser refuses (a name too long to write, a letter the game cannot keep)
+// says why and leaves the browser open with the name in its box as typed: one Backspace
+// mends it and the map is saved under the name.
+TEST_F(Toolbar, ARefusedSaveAsKeepsTheBrowserOpenWithTheNameAsTyped) {
+    const std::string lost =
+        "Error saving file: the name has a letter the game cannot keep (shown as a box). Type the name without it.";
+    const std::string fileTooLong =
+        "Error saving file: the name is too long. A file name can have at most 228 bytes with its extension "
+        "(this one has 229).";
+    struct Case {
+        std::string typed;      // UTF-8, as the window system hands it over
+        std::string error;
+        std::string boxText;    // the box after the message (the game's text)
+        std::string saved;      // below maps/, after one Backspace
+    };
+    const Case cases[] = {
+        {std::string(225, 'a'), fileTooLong, std::string(225, 'a'), std::string(224, 'a') + ".map"},
+        {"Caf\xC3\xA9X\xE2\x82\xAC", lost, "Caf\xE9X\x1A", "Caf\xC3\xA9X.map"},
+    };
+    // The message box runs frames of its own, in which the browser draws no name box (two
+    // passes of the GUI without it retire a box).
+    errorhooks::setErrorBoxHandler([](const std::string& message) {
+        shownErrors().push_back(message);
+        for (int frame = 0; frame < 2; ++frame) {
+            theView->device->beginScene();
+            theView->renderGui();
+            theView->device->endScene();
+        }
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.substr(0, 12));
+        editor->mapName = "kept.map";
+        shownErrors().clear();
+        answerTyped(c.typed, "save");
+        const auto typedOnly = onPass;
+        std::string boxAfter;
+        onPass = [&, typedOnly](View& v, int pass) {
+            if (pass == 10) {
+                for (const EditBoxEntry& entry : view_->editBoxEntries)
+                    boxAfter = view_->editBoxPool[static_cast<size_t>(entry.state)].text;
+                platform::pushKeyEvent(kBackspace, true);
+                platform::pushKeyEvent(kBackspace, false);
+            }
+            if (pass == 12) {
+                const View::ClickRegion* accept = region("save");
+                if (accept) clickAt((accept->x1 + accept->x2) / 2, (accept->y1 + accept->y2) / 2);
+            }
+            if (pass == 20) platform::pushKeyEvent(0x1B, true);  // not reached once saved
+            return typedOnly(v, pass);
+        };
+        clickButton("Save As");
+        EXPECT_EQ(shownErrors(), std::vector<std::string>{c.error});
+        EXPECT_EQ(boxAfter, c.boxText) << "the box after the message";
+        EXPECT_TRUE(fs::is_regular_file(modFolder + "/maps/" + c.saved));
+        EXPECT_EQ(editor->mapName, c.saved);
+    }
+}
+
+// A save that fails names the file in its message with the letters typed, not the UTF-8
+// bytes it has on disk; the folder in the way is left as it was.
+TEST_F(Toolbar, AFailedSaveNamesTheFileWithItsLetters) {
+    const std::string onDisk = modFolder + "/maps/Caf\xC3\xA9.map";
+    testsupport::writeFile(onDisk + "/keep", "old");
+    editor->mapName = "kept.map";
+    answerTyped("Caf\xC3\xA9", "save");
+    clickButton("Save As");
+    EXPECT_EQ(shownErrors(), std::vector<std::string>{"Error saving file: " + modFolder + "/maps/Caf\xE9.map"});
+    EXPECT_EQ(testsupport::readFile(onDisk + "/keep"), "old");
+    shownErrors().clear();
+    clickButton("Save");
+    EXPECT_EQ(shownErrors(), std::vector<std::string>{"Error saving file: " + modFolder + "/maps/Caf\xE9.map"});
 }
 
 TEST_F(Toolbar, AModFolderThatCannotTakeMapsStopsSaveAndTestPlay) {

@@ -389,6 +389,8 @@ TEST_F(FloorEditor, ASavedNameTooLongForAFileSaysSoAndWritesNothing) {
         }
         if (pass == 3) typeText(std::string(225, 'h'));
         if (pass == 4) click("save");
+        // The refused name leaves the browser open; Esc leaves it.
+        if (pass == 7) pressKey(pickertest::kEscapeKey);
         return true;
     };
     clickWidget("Save heightmap to BMP");

@@ -114,6 +114,29 @@ TEST_F(ImagePicker, ModFoldersAreGreyMainOnesBlueAndTheScreenPassesTheLayoutChec
     EXPECT_EQ(clear, 0xFF404040u);
 }
 
+// A folder named beyond ASCII on disk (UTF-8) shows its letters on its button and in its
+// tiles' tooltips, a search typed with them finds it, and a tile clicked is answered as the
+// file lies on disk.
+TEST_F(ImagePicker, AFolderNamedBeyondAsciiShowsItsLetters) {
+    picture("mainmod/graphics/terrain/Caf\xC3\xA9/moss.png");
+    bool lettersShown = false, bytesShown = true;
+    std::vector<std::string> shown;
+    const std::string answer = run("graphics\\terrain", "", false, [&](View&, int pass) {
+        if (pass == 2) {
+            lettersShown = !regions("Caf\xE9").empty();
+            bytesShown = !regions("Caf\xC3\xA9").empty();
+            shown = tiles();
+            click("Caf\xE9");
+        }
+        if (pass == 4) click("graphics\\terrain\\Caf\xE9\\moss.png");
+        return true;
+    });
+    EXPECT_TRUE(lettersShown);
+    EXPECT_FALSE(bytesShown);
+    EXPECT_EQ(shown, (std::vector<std::string>{"graphics\\terrain\\Caf\xE9\\moss.png"}));
+    EXPECT_EQ(answer, "graphics\\terrain\\Caf\xC3\xA9\\moss.png");
+}
+
 TEST_F(ImagePicker, EndsWithTheClickedTileOrTheCurrentFile) {
     picture("mainmod/graphics/portraits/fen.png");
     picture("mainmod/graphics/portraits/heron.png");

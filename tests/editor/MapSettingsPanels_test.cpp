@@ -22,6 +22,7 @@
 #include "engine/ProgramStart.h"
 #include "PanelFixture.h"
 #include "platform/Clipboard.h"
+#include "platform/TextEncoding.h"
 #include "sound/SoundEngine.h"
 #include "support/SoundsForTests.h"
 
@@ -276,6 +277,16 @@ TEST_F(MapSettingsTest, RenderingWritesA1024PngAndTellsWhereOrFailsLeavingNoFile
     EXPECT_EQ((header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23], 1024);
     EXPECT_NE(getGameLog().text().find("Render map to clipboard: The map picture was saved to " + path),
               std::string::npos);
+
+    // A map the editor saved under a name beyond ASCII (its UTF-8 on disk): the message
+    // names the file with its letters.
+    std::string cafe;
+    ASSERT_TRUE(mapPicturePath("Caf\xC3\xA9.map", cafe));
+    EXPECT_TRUE(renderMapPicture(*view, "Caf\xC3\xA9.map"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(cafe));
+    EXPECT_NE(getGameLog().text().find("The map picture was saved to " + platform::pathToShownText(cafe)),
+              std::string::npos);
+    EXPECT_EQ(getGameLog().text().find("Caf\xC3\xA9_minimap.png"), std::string::npos);
 
     // A folder where the picture should go: nothing written, the failure told.
     std::string blocked;

@@ -8,6 +8,7 @@
 
 #include "ScriptEditorFixture.h"
 #include "content/GlobalFlag.h"
+#include "content/ObjectCache.h"
 #include "engine/TextHelpers.h"
 #include "script/ScriptParameterChoices.h"
 
@@ -603,6 +604,31 @@ TEST_F(ScriptParameterChoiceList, BoolItemAndRaceValuesHaveNoListAndDelClosesIt)
     press("Del", 0);
     EXPECT_FALSE(window.parameterChoiceOpen());
     EXPECT_FALSE(shows("money"));
+}
+
+// The object chooser offers the object files by the letters their names hold: one cached
+// as the content load lists it (its UTF-8 name on disk), one an older version named in
+// Latin-1, and one cached again under the name a script gave it, offered once. A click
+// writes the name in the game's text, which the content lookup opens.
+TEST_F(ScriptParameterChoiceList, ObjectFilesAreOfferedAsTheLettersTheirNamesHold) {
+    const std::string noObjects(4, '\0');  // a length field of 0: an object file of nothing
+    write("mainmod/objects/Caf\xC3\xA9.ob2", noObjects);
+    write("mainmod/objects/Old\xE9.ob2", noObjects);
+    getModConfig().buildFileIndex();
+    clearPreloadedObjFiles();
+    for (const char* cached : {"objects/Caf\xC3\xA9.ob2", "objects/Old\xE9.ob2", "objects/Caf\xE9.ob2"})
+        ASSERT_NE(getPreloadedObjFile(cached, false), nullptr) << cached;
+    script().actions = {element(action("spawnObject"), {"xyz"})};
+    openWindow();
+    typeInto("xyz", "", 0, false);
+    ASSERT_TRUE(window.parameterChoiceOpen());
+    EXPECT_EQ(window.parameterChoiceKind(), "objectfile");
+    EXPECT_EQ(regions("Caf\xE9").size(), 1u);
+    EXPECT_TRUE(shows("Old\xE9"));
+    EXPECT_FALSE(shows("Caf\xC3\xA9"));
+    press("Caf\xE9");
+    EXPECT_EQ(script().actions[0].parameters[0].text, "Caf\xE9");
+    clearPreloadedObjFiles();
 }
 
 } // namespace

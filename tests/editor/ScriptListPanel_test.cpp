@@ -19,6 +19,7 @@
 #include "engine/ByteStream.h"
 #include "engine/ModConfig.h"
 #include "platform/Clipboard.h"
+#include "platform/TextEncoding.h"
 #include "script/ScriptActivationType.h"
 #include "script/ScriptDefinitions.h"
 #include "script/ScriptTextForm.h"
@@ -274,6 +275,40 @@ TEST_F(ScriptList, ImportTextAppendsWhatParsesAsANeverScriptRunningUnlimited) {
         EXPECT_EQ(imported.runLimit, -1);
         EXPECT_EQ(scriptToText(imported), scriptToText(parseScriptText(clipboard)));
     }
+}
+
+// Text another program put on the clipboard with a character the game's text cannot hold
+// ("\xE2\x82\xAC", the euro sign): the import drops it, as every text that names no path
+// does, so no stand-in lands in the script (and the map saved with it).
+TEST_F(ScriptList, ImportTextDropsACharacterTheGamesTextCannotHold) {
+    loadDefinitions();
+    // Beside them action 9 "travelToMap", whose first parameter is a text.
+    testsupport::writeFile(root_ + "/data/map_script_actions.dat",
+                           "5\nmoveToActor\nMoves the target.\nactor\n; ------\n"
+                           "0\nactor\n0\nactorSelector\nThe actor.\n"
+                           "0\nother\n0\nactorSelector\nAnother actor.\nendParameters\n"
+                           "9\ntravelToMap\nTravels.\nworld\n; ------\n"
+                           "1\nmap\n\n\nThe map.\n0\nentryPoint\n0\n\nThe entry.\n"
+                           "0\nignoreCombat\n0\nBool\nOn.\n0\noption\n0\nBool\nOn.\nendParameters\n");
+    getScriptDefinitions().load();
+    MapScript source = scriptListSample("source", kActivationStart);
+    ScriptComponent travel;
+    travel.definitionId = 9;  // travelToMap
+    travel.parameters = {{0, "Caf\xE9X"}, {1, "0"}, {1, "0"}, {1, "0"}};
+    source.actions = {travel};
+    std::string text = platform::latin1ToUtf8(scriptToText(source));
+    const size_t x = text.find("Caf\xC3\xA9X");
+    ASSERT_NE(x, std::string::npos) << text;
+    text.replace(x + 5, 1, "\xE2\x82\xAC");
+    scripts().clear();
+    platform::setClipboardUtf8ForTests(text);
+    step();
+    clickOn("Import text");
+    ASSERT_EQ(scripts().size(), 1u);
+    ASSERT_EQ(scripts()[0].actions.size(), 1u);
+    ASSERT_FALSE(scripts()[0].actions[0].parameters.empty());
+    EXPECT_EQ(scripts()[0].actions[0].parameters[0].text, "Caf\xE9");
+    EXPECT_EQ(scriptToText(scripts()[0]).find(platform::kLostCharacter), std::string::npos);
 }
 
 // ---- the rows ----

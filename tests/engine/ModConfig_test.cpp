@@ -170,6 +170,51 @@ TEST_F(ModConfigTest, WrongCaseOpensTheMainContentsFileNeverTheMods) {
     EXPECT_EQ(config.contentFilePath(config.getModFilePath("SCRIPT\\New.ini")), modFolder + "/script/new.ini");
 }
 
+// A name in the game's text (Latin-1: typed in the editor, read from a map or script) is
+// the file named with its letters' UTF-8, as the editor now writes it, else the one an
+// older version wrote with the Latin-1 bytes; both there: the UTF-8 one. A name read from
+// disk is itself, the mod's own folder (named in UTF-8) is never converted twice, letter
+// case is ignored as before, and a stand-in letter names nothing.
+TEST_F(ModConfigTest, ANameInTheGamesTextIsTheFileOfItsLettersOrTheOneAnOlderVersionWrote) {
+    ModInfo mod = downloadedMod();
+    mod.isOwnMod = true;
+    mod.folder = root + "/mods/M\xC3\xB6we";
+    modFolder = mod.folder;
+    modFile("maps/Caf\xC3\xA9.map", "utf8");
+    modFile("maps/Old\xE9.map", "latin1");
+    modFile("maps/Tw\xE9.map", "latin1");
+    modFile("maps/Tw\xC3\xA9.map", "utf8");
+    file("mainmod/maps/Main\xC3\xA9.map", "main");
+    config.initializeMod(mod);
+    config.buildFileIndex();
+    struct Case {
+        std::string name;  // as a script or the editor gives it
+        std::string file;  // the file opened, empty: missing
+    };
+    const std::string maps = modFolder + "/maps/";
+    const Case cases[] = {
+        {"maps/Caf\xE9.map", maps + "Caf\xC3\xA9.map"},
+        {"maps\\Caf\xE9.map", maps + "Caf\xC3\xA9.map"},
+        {"maps/Old\xE9.map", maps + "Old\xE9.map"},
+        {"maps/Tw\xE9.map", maps + "Tw\xC3\xA9.map"},
+        {"maps/Caf\xC3\xA9.map", maps + "Caf\xC3\xA9.map"},  // read from disk
+        {"MAPS/main\xE9.map", "mainmod/maps/Main\xC3\xA9.map"},
+        {"maps/Caf\x1A.map", ""},
+        {"maps/Caf\xC9.map", ""},  // only ASCII letters ignore their case
+        {"maps/Nowhere\xE9.map", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(config.contentFilePath(config.resolvePath(c.name)), c.file);
+    }
+    // A writer's path into the mod (its folder as on disk, the rest in the game's text).
+    EXPECT_EQ(config.contentFilePath(config.getModFilePath("maps/Caf\xE9.map")), maps + "Caf\xC3\xA9.map");
+    EXPECT_EQ(config.contentFilePath(config.getModFilePath("MAPS/old\xE9.map")), maps + "Old\xE9.map");
+    std::FILE* opened = config.openContentFile(config.resolvePath("maps/Tw\xE9.map"));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(readAll(opened), "utf8");
+}
+
 TEST_F(ModConfigTest, ParentStepsAreMissingAndTildeOrLeadingSlashMeanNothing) {
     makeContent();
     file("x", "outside");

@@ -240,11 +240,13 @@ TEST_F(EditBoxTest, ControlShortcutsUseTheClipboard) {
     EXPECT_EQ(state().text, "hellohello");
     EXPECT_EQ(state().anchor, 0);
     // The clipboard speaks UTF-8 outside: Latin-1 survives the round trip, a character
-    // beyond it comes as the stand-in, which a box whose text names no path drops.
+    // beyond it comes as the stand-in only for text that becomes a path; the text of a box
+    // whose text names no path is without it.
     platform::setClipboardText("caf\xE9");
     EXPECT_EQ(platform::getClipboardText(), "caf\xE9");
     platform::setClipboardUtf8ForTests("a\xE2\x82\xAC" "b");  // a, the euro sign, b
-    EXPECT_EQ(platform::getClipboardText(), "a\x1A" "b");
+    EXPECT_EQ(platform::getClipboardText(true), "a\x1A" "b");
+    EXPECT_EQ(platform::getClipboardText(), "ab");
     ctrl(b, 'A');
     ctrl(b, 'V');
     EXPECT_EQ(state().text, "ab");

@@ -389,6 +389,24 @@ TEST_F(SpawnObjectTest, AClimbingNameOpensNothingOutsideTheContentFolders) {
     EXPECT_EQ(made(before).size(), 1u);
 }
 
+// A script names the object file in the game's text, as typed in the script editor: the
+// file named with its letters' UTF-8 (as the editor's Export writes it) is made, and still
+// the one an older version named with its Latin-1 bytes.
+TEST_F(SpawnObjectTest, AnObjectNamedInTheGamesTextIsTheFileOfItsLettersOrItsOlderName) {
+    Actor* member = make(51, ActorObject);
+    ASSERT_TRUE(saveObjectFile(root_ + "/mainmod/objects/Caf\xC3\xA9.ob2", {member}));
+    ASSERT_TRUE(saveObjectFile(root_ + "/mainmod/objects/Old\xE9.ob2", {member}));
+    world_->removeActor(member);
+    world_release_scheduled_actors();
+    getModConfig().buildFileIndex();
+    Actor* target = placed(1, ActorObject, 0.0f, 0.0f);
+    for (const char* name : {"Caf\xE9", "Old\xE9", "Caf\xE9.ob2"}) {
+        const std::vector<Actor*> before = snapshot();
+        action(3, target, {text(name), num(0.0), num(2.0), num(0.0)});
+        EXPECT_EQ(made(before).size(), 1u) << name;
+    }
+}
+
 TEST_F(SpawnObjectTest, AFullActorTableMakesNothing) {
     Actor* target = placed(1, ActorObject, 0.0f, 0.0f);
     make(World::kMaxActorId, ActorObject);

@@ -21,6 +21,9 @@
 #include "graphics/KeyCodes.h"
 #include "graphics/scene/SpriteSceneNode.h"
 #include "script/ScriptActivationType.h"
+#include "script/ScriptCatalogue.h"
+#include "script/ScriptDefinitions.h"
+#include "script/ScriptDispatch.h"
 #include "sound/MusicController.h"
 #include "sound/SoundEngine.h"
 #include "support/SoundsForTests.h"
@@ -121,6 +124,62 @@ TEST_F(SessionUpdate, TheLastOfTwoMapRequestsIsLoadedWithItsLogLineAndAutosave) 
     clearRecordedSteps();
     session().update(0.016f);
     EXPECT_TRUE(notedStartingWith("startSinglePlayerGame").empty());
+}
+
+// A script's travel names the map in the game's text, as typed in the script editor
+// ("Caf\xE9"): it loads the map the editor's Save As wrote with that name's UTF-8, and still
+// the one an older version wrote with its Latin-1 bytes; with both there, the UTF-8 one.
+// Through the real script action (an EnterMap script of an actor) and the session's start.
+TEST_F(SessionUpdate, AScriptsTravelLoadsTheMapOfItsLettersOrTheOneAnOlderVersionNamed) {
+    struct Case {
+        std::string typed;               // the script's map parameter
+        std::vector<std::string> files;  // written below "mainmod/maps/"
+        std::string loaded;
+    };
+    const Case cases[] = {
+        {"Caf\xE9", {"Caf\xC3\xA9.map"}, "Caf\xC3\xA9.map"},
+        {"Old\xE9", {"Old\xE9.map"}, "Old\xE9.map"},
+        {"Tw\xE9", {"Tw\xE9.map", "Tw\xC3\xA9.map"}, "Tw\xC3\xA9.map"},
+        {"m\xF6WE", {"M\xC3\xB6we.map"}, "M\xC3\xB6we.map"},
+    };
+    // The shipped definitions and the real actions, as the engine has them; taken away again
+    // at the end (the definitions read from the test's program folder, which has none).
+    struct Catalogue {
+        Catalogue() {
+            ModConfig& config = getModConfig();
+            const std::string exeFolder = config.exeFolder;
+            config.exeFolder = std::string(TALLOWFEN_SOURCE_DIR) + "/";
+            getScriptDefinitions().load();
+            config.exeFolder = exeFolder;
+            installScriptCatalogue();
+        }
+        ~Catalogue() {
+            clearScriptHandlers();
+            getScriptDefinitions().load();
+        }
+    } catalogue;
+    int32_t signId = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        for (const std::string& file : c.files) shipMap(file);
+        Actor* sign = placed(signId++, ActorObject, 5.0f, 5.0f);
+        ScriptComponent travel;
+        travel.definitionId = 9;  // travelToMap: map, entry point, ignore combat, option
+        travel.parameters = {{0, c.typed}, {1, "0"}, {1, "1"}, {1, "0"}};
+        MapScript script = enterMapScript(1);
+        script.actions = {travel};
+        sign->mapScripts = {script};
+        session().enterMapScriptsPending = 1;
+        clearRecordedSteps();
+        for (int frame = 0; frame < 3 && notedStartingWith("startSinglePlayerGame").empty(); ++frame)
+            session().update(0.016f);
+        adoptNewWorld();
+        EXPECT_EQ(notedStartingWith("startSinglePlayerGame"),
+                  std::vector<std::string>{"startSinglePlayerGame " + c.typed + ".map"});
+        ASSERT_NE(currentWorld, nullptr);
+        EXPECT_EQ(currentWorld->mapPath, "mainmod/maps/" + c.loaded);
+        EXPECT_EQ(session().mapName, c.typed + ".map");
+    }
 }
 
 TEST_F(SessionUpdate, AMapChangeWaitsWhileThePlayerIsDeadAndSavesOnlyWhenAllowed) {
