@@ -32,6 +32,24 @@ struct GuiGlyph {
     std::vector<uint8_t> coverage;  // rows x width bytes
 };
 
+// The view's seven font slots in the order they are loaded: the file in the program folder,
+// the size in pixels at font scale 1, whether the player's font scale sizes it, emboldening
+// and hinting.
+struct GuiFontSlot {
+    int slot;
+    const char* file;
+    float size;
+    bool scaled;
+    bool embolden;
+    bool hinting;
+};
+inline constexpr GuiFontSlot kGuiFontSlots[] = {
+    {6, "ui/PetitaBold.ttf", 12, true, false, true},   {0, "ui/PetitaBold.ttf", 12, false, false, true},
+    {1, "ui/BOOTERZZ.ttf", 30, false, true, false},    {2, "ui/PetitaMedium.ttf", 14, false, true, false},
+    {4, "ui/BOOTERZZ.ttf", 35, true, true, false},     {5, "ui/BOOTERZZ.ttf", 30, true, true, false},
+    {3, "ui/PetitaMedium.ttf", 14, true, true, false},
+};
+
 class GuiFont {
 public:
     GuiFont() = default;

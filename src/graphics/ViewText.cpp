@@ -138,22 +138,8 @@ void View::loadFonts() {
     fontScale_ = fontScaleFor(width(), height(), getOptions().fontScale);
     if (!fontLibrary_) fontLibrary_ = std::make_unique<FontLibrary>();
 
-    struct SlotFile {
-        int slot;
-        const char* file;
-        float size;
-        bool scaled;
-        bool embolden;
-        bool hinting;
-    };
-    static const SlotFile kSlots[] = {
-        {6, "ui/PetitaBold.ttf", 12, true, false, true},   {0, "ui/PetitaBold.ttf", 12, false, false, true},
-        {1, "ui/BOOTERZZ.ttf", 30, false, true, false},    {2, "ui/PetitaMedium.ttf", 14, false, true, false},
-        {4, "ui/BOOTERZZ.ttf", 35, true, true, false},     {5, "ui/BOOTERZZ.ttf", 30, true, true, false},
-        {3, "ui/PetitaMedium.ttf", 14, true, true, false},
-    };
     const ModConfig& config = getModConfig();
-    for (const SlotFile& entry : kSlots) {
+    for (const GuiFontSlot& entry : kGuiFontSlots) {
         const int size = std::max(1, static_cast<int>(entry.scaled ? fontScale_ * entry.size : entry.size));
         // Only the program's own folder; never the working folder or a mod.
         const std::string path = config.exeFolder.empty() ? std::string(entry.file) : config.getExePath(entry.file);

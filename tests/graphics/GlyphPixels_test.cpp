@@ -27,22 +27,6 @@
 
 namespace {
 
-// The slots as the fonts' table gives them: file, size in pixels at font scale 1, whether
-// the font scale sizes it, emboldening and hinting.
-struct GlyphSlot {
-    int slot;
-    const char* file;
-    float size;
-    bool scaled;
-    bool embolden;
-    bool hinting;
-};
-constexpr GlyphSlot kGlyphSlots[] = {
-    {0, "ui/PetitaBold.ttf", 12, false, false, true},  {1, "ui/BOOTERZZ.ttf", 30, false, true, false},
-    {2, "ui/PetitaMedium.ttf", 14, false, true, false}, {3, "ui/PetitaMedium.ttf", 14, true, true, false},
-    {4, "ui/BOOTERZZ.ttf", 35, true, true, false},     {5, "ui/BOOTERZZ.ttf", 30, true, true, false},
-    {6, "ui/PetitaBold.ttf", 12, true, false, true},
-};
 
 const std::string kGlyphLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
@@ -151,7 +135,7 @@ std::string sameLooking(const std::map<char, GlyphPicture>& pictures, int floor)
     return same;
 }
 
-int sizeOf(const GlyphSlot& s, float fontScale) {
+int sizeOf(const GuiFontSlot& s, float fontScale) {
     return std::max(1, static_cast<int>(s.scaled ? fontScale * s.size : s.size));
 }
 
@@ -165,7 +149,7 @@ TEST(GlyphPixels, EverySlotKeepsItsLettersApartAtEveryTextSize) {
     const struct {
         int width, height;
     } windows[] = {{1280, 720}, {1024, 768}, {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}};
-    for (const GlyphSlot& s : kGlyphSlots) {
+    for (const GuiFontSlot& s : kGuiFontSlots) {
         const int dotsApartFrom = std::string(s.file) == "ui/PetitaMedium.ttf" ? 13
                                   : std::string(s.file) == "ui/BOOTERZZ.ttf"   ? 28
                                                                                 : 1;
@@ -222,7 +206,7 @@ TEST(GlyphPixels, EveryLetterOfEverySlotIsDrawnAsFreeTypeRendersIt) {
         for (double textSize : {0.5, 1.0}) {
             getOptions().fontScale = textSize;
             view.loadFonts();
-            for (const GlyphSlot& s : kGlyphSlots) {
+            for (const GuiFontSlot& s : kGuiFontSlots) {
                 const int size = sizeOf(s, view.getFontScale());
                 SCOPED_TRACE(std::to_string(window.width) + " x " + std::to_string(window.height) + ", text size " +
                              std::to_string(textSize) + ", slot " + std::to_string(s.slot) + " (" + s.file + ") at " +
