@@ -587,6 +587,28 @@ constexpr Edge kEdges[] = {
     {"west", kBindWalkLeft, {kBindWalkUp, kBindWalkDown}, false, -1.0f},
 };
 
+// The walk keys bound to W, S, A and D while it lives (the bindings before it come back
+// after), pressed and let go through the window's events.
+class WalkKeys {
+public:
+    WalkKeys() : saved_(getOptions().keyBindings) {
+        Options& options = getOptions();
+        options.keyBindings[kBindWalkUp] = 'W';
+        options.keyBindings[kBindWalkDown] = 'S';
+        options.keyBindings[kBindWalkLeft] = 'A';
+        options.keyBindings[kBindWalkRight] = 'D';
+    }
+    ~WalkKeys() { getOptions().keyBindings = saved_; }
+    WalkKeys(const WalkKeys&) = delete;
+    WalkKeys& operator=(const WalkKeys&) = delete;
+    void operator()(KeyBindingAction action, bool down) const {
+        platform::pushKeyEvent(getOptions().keyBindings[static_cast<size_t>(action)], down);
+    }
+
+private:
+    decltype(Options::keyBindings) saved_;
+};
+
 } // namespace edges
 
 // Every demo map a player walks keeps the player on its drawn ground. On each map the
@@ -597,15 +619,7 @@ constexpr Edge kEdges[] = {
 // player comes within half a unit of it), so the walks do reach the edges.
 TEST_F(DemoMarshTest, EveryDemoMapKeepsThePlayerOnItsDrawnGround) {
     using namespace edges;
-    Options& options = getOptions();
-    const auto savedKeys = options.keyBindings;
-    options.keyBindings[kBindWalkUp] = 'W';
-    options.keyBindings[kBindWalkDown] = 'S';
-    options.keyBindings[kBindWalkLeft] = 'A';
-    options.keyBindings[kBindWalkRight] = 'D';
-    const auto key = [&](KeyBindingAction action, bool down) {
-        platform::pushKeyEvent(options.keyBindings[static_cast<size_t>(action)], down);
-    };
+    const WalkKeys key;
     bool first = true;
     for (const char* map : {"home.map", "eelmarsh.map", "sedgehollow.map", "drownedabbey.map"}) {
         SCOPED_TRACE(map);
@@ -667,7 +681,6 @@ TEST_F(DemoMarshTest, EveryDemoMapKeepsThePlayerOnItsDrawnGround) {
                                                         << floor.getChunkLimit() - 1 << " of half size "
                                                         << floor.getHalfSize() << ", the map's size is " << size;
     }
-    options.keyBindings = savedKeys;
     EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
 }
 
@@ -679,15 +692,7 @@ TEST_F(DemoMarshTest, EveryDemoMapKeepsThePlayerOnItsDrawnGround) {
 // at no frame may it stand on blocked floor and on no bridge. The Eelmarsh's jetty is walked.
 TEST_F(DemoMarshTest, NoBridgeOfADemoMapLetsThePlayerOffOntoWaterThatHoldsThem) {
     using namespace edges;
-    Options& options = getOptions();
-    const auto savedKeys = options.keyBindings;
-    options.keyBindings[kBindWalkUp] = 'W';
-    options.keyBindings[kBindWalkDown] = 'S';
-    options.keyBindings[kBindWalkLeft] = 'A';
-    options.keyBindings[kBindWalkRight] = 'D';
-    const auto key = [&](KeyBindingAction action, bool down) {
-        platform::pushKeyEvent(options.keyBindings[static_cast<size_t>(action)], down);
-    };
+    const WalkKeys key;
     struct Direction {
         const char* name;
         std::vector<KeyBindingAction> keys;
@@ -744,7 +749,6 @@ TEST_F(DemoMarshTest, NoBridgeOfADemoMapLetsThePlayerOffOntoWaterThatHoldsThem) 
             }
         }
     }
-    options.keyBindings = savedKeys;
     EXPECT_NE(std::find(bridgesWalked.begin(), bridgesWalked.end(), "eelmarsh.map Landing jetty"), bridgesWalked.end());
     EXPECT_EQ(held, std::vector<std::string>{});
     EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
