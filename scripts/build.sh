@@ -12,7 +12,10 @@
 #     (-fsyntax-only, scripts/check-includes.py; a library file without its precompiled
 #     header), so such a file that misses an include fails here, whatever its batch or the
 #     precompiled header brought; on main, one that came in an older commit is not
-#     checked again;
+#     checked again; a file that passed is not compiled on its own again in that folder
+#     until its object file is built anew, so the builds of one CI run check it once;
+#     TALLOWFEN_INCLUDE_CHECK=off skips the check (the sanitizer build: its files are the
+#     normal build's, checked there);
 #   - every warning an error (TALLOWFEN_WARNINGS_AS_ERRORS): the build stays free of them.
 #   BUILD_DIR      the build folder (default build)
 #   BUILD_TARGETS  only these targets (default everything)
@@ -132,6 +135,10 @@ report() {
 # own, those that changed (scripts/check-includes.py says which): such a file that misses an
 # include fails here.
 check_includes() {
+  if [[ "${TALLOWFEN_INCLUDE_CHECK:-}" == off ]]; then
+    echo "build.sh: the include check is off for this build (TALLOWFEN_INCLUDE_CHECK=off)"
+    return 0
+  fi
   if scripts/check-includes.py "$dir" 2>&1 | tee "$output"; then
     return 0
   fi

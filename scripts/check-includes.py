@@ -25,6 +25,14 @@ changes. Without a base (no git, no main, a shallow clone without HEAD's parent)
 checked, and the check says so: every file on its own costs more than CI can spare
 (scripts/README.md has the measured cost).
 
+Each file is checked once while its object file stands: a file that passed is written to
+include-check-passed.txt in the build folder with its object file's modification time, and a
+later run in that folder (the next build.sh, a build with nothing to do) skips it until that
+object is built again (the file, a header it includes or its command changed). So a CI run,
+whose play command, test command and program smoke test each build the same folder, checks
+each changed file once. The files are compiled by as many compilers at once as this process
+may use cores (its CPU affinity: `taskset -c 0,1` gives two), not as the machine has.
+
     scripts/check-includes.py <build folder>
 """
 import json
@@ -37,6 +45,38 @@ from concurrent.futures import ThreadPoolExecutor
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LIBRARIES = os.path.join(SOURCE, "src") + os.sep
+RECORD = "include-check-passed.txt"
+
+
+def usable_cores():
+    """The cores this process may run on (taskset, a container's limit), not the machine's."""
+    try:
+        return max(1, len(os.sched_getaffinity(0)))
+    except (AttributeError, OSError):
+        return os.cpu_count() or 2
+
+
+def read_passed(build):
+    """The files that passed in this folder: {(object, modification time, source path)}."""
+    passed = set()
+    try:
+        with open(os.path.join(build, RECORD)) as f:
+            for line in f:
+                parts = line.rstrip("\n").split("\t")
+                if len(parts) == 3 and parts[0].isdigit():
+                    passed.add((parts[1], int(parts[0]), parts[2]))
+    except OSError:
+        pass
+    return passed
+
+
+def write_passed(build, passed):
+    """Keeps the record of the files that passed, those whose object still stands as checked."""
+    path = os.path.join(build, RECORD)
+    lines = sorted(f"{stamp}\t{output}\t{source}\n" for output, stamp, source in passed)
+    with open(path + ".tmp", "w") as f:
+        f.writelines(lines)
+    os.replace(path + ".tmp", path)
 
 
 def git(*args):
@@ -135,7 +175,8 @@ def main():
                 continue
         else:
             files = [os.path.abspath(entry["file"])]
-        batches.append((output, entry["directory"], own_command(arguments, library), files))
+        stamp = os.stat(os.path.join(entry["directory"], output)).st_mtime_ns
+        batches.append((output, entry["directory"], own_command(arguments, library), files, stamp))
     if not batches:
         return 0
 
@@ -146,34 +187,45 @@ def main():
         print(f"check-includes: no base commit ({changed}): no file compiled on its own; "
               f"TALLOWFEN_INCLUDE_BASE=<commit> names one, =all checks every file", flush=True)
         return 0
-    to_check = []
+    wanted = []
     if changed is None:
-        to_check = [(d, c, f) for _, d, c, files in batches for f in files]
+        wanted = [(o, s, d, c, f) for o, d, c, files, s in batches for f in files]
     else:
         headers = {p for p in changed if not re.search(r"\.(cpp|cc|cxx)$", p)}
-        deps = batch_dependencies(build, [o for o, _, _, _ in batches]) if headers else {}
-        for output, directory, command, files in batches:
+        deps = batch_dependencies(build, [o for o, _, _, _, _ in batches]) if headers else {}
+        for output, directory, command, files, stamp in batches:
             whole = bool(headers & deps.get(output, set()))
-            to_check += [(directory, command, f) for f in files if whole or f in changed]
+            wanted += [(output, stamp, directory, command, f) for f in files if whole or f in changed]
+    standing = {(o, s) for o, _, _, _, s in batches}
+    passed = {p for p in read_passed(build) if (p[0], p[1]) in standing}
+    to_check = [w for w in wanted if (w[0], w[1], w[4]) not in passed]
     if not to_check:
+        if wanted:
+            print(f"check-includes: the {len(wanted)} file(s) to check passed before in this folder, "
+                  f"unchanged since", flush=True)
         return 0
+    cores = usable_cores()
     print(f"check-includes: {len(to_check)} file(s) of unity batches or precompiled headers, each compiled on "
-          f"its own ({'every file' if changed is None else 'changed against the base'})", flush=True)
+          f"its own ({'every file' if changed is None else 'changed against the base'}), "
+          f"{cores} at once", flush=True)
 
     def check(item):
-        directory, command, path = item
+        output, stamp, directory, command, path = item
         result = subprocess.run([*command, "-fsyntax-only", path], cwd=directory, capture_output=True, text=True)
-        return path, result.returncode, result.stdout + result.stderr
+        return (output, stamp, path), result.returncode, result.stdout + result.stderr
 
     failed = 0
-    with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
-        for path, code, text in pool.map(check, to_check):
-            if code != 0:
+    with ThreadPoolExecutor(max_workers=cores) as pool:
+        for (output, stamp, path), code, text in pool.map(check, to_check):
+            if code == 0:
+                passed.add((output, stamp, path))
+            else:
                 failed += 1
                 print(f"check-includes: {os.path.relpath(path, SOURCE)} does not compile on its own "
                       f"(it relies on an include of another file of its unity batch, or of the "
                       f"precompiled header?):", flush=True)
                 sys.stdout.write(text)
+    write_passed(build, passed)
     if failed:
         print(f"check-includes: {failed} file(s) do not compile on their own; include what they use", flush=True)
         return 1

@@ -33,7 +33,8 @@ if [[ "${1:-}" == "--asan" ]]; then
       -DTALLOWFEN_WARNINGS_AS_ERRORS=ON
   fi
   readers=$(ninja -C build-asan -t targets all | sed -n 's/^\(test_[a-z_]*_reader\): .*/\1/p' | sort -u | tr '\n' ' ')
-  BUILD_DIR=build-asan BUILD_TARGETS="$readers" timed asan-build scripts/build.sh
+  # Its files are the normal build's, whose build checks each changed one on its own.
+  BUILD_DIR=build-asan BUILD_TARGETS="$readers" TALLOWFEN_INCLUDE_CHECK=off timed asan-build scripts/build.sh
   export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   cd build-asan
   timed asan-tests xvfb-run -a ctest -j"$(nproc)" --no-tests=error --output-on-failure -L reader

@@ -126,7 +126,9 @@ std::string readmePlayCommand() {
 // The README's play command as written, from the source folder with a fresh HOME under the
 // test display: it builds (nothing left to do), starts the game on the bundled content,
 // passes the launcher, reaches the title, takes a picture there and leaves by the title's
-// and the launcher's "Exit" with exit code 0.
+// and the launcher's "Exit" with exit code 0. The game is brought up to date first, outside
+// the command's bound, so the bound is the start's, not a rebuild's (a header most files
+// include, changed, costs minutes on two cores).
 TEST(ProgramSmoke, TheReadmePlayCommandReachesTheTitleAndExits) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     const std::string source = TALLOWFEN_SOURCE_DIR;
@@ -136,6 +138,9 @@ TEST(ProgramSmoke, TheReadmePlayCommandReachesTheTitleAndExits) {
     ASSERT_EQ(command, "scripts/play.sh") << "the README's play command changed: update this check";
 
     const std::string folder = testsupport::makeTempFolder("readme-play-");
+    const std::string built = "cd '" + source + "' && BUILD_TARGETS=tallowfen scripts/build.sh >'" + folder +
+                              "/build.txt' 2>&1";
+    ASSERT_EQ(std::system(built.c_str()), 0) << testsupport::readFile(folder + "/build.txt");
     const std::string script = folder + "/title.play";
     testsupport::writeFile(script,
                            "click \"Play Tallowfen!\" timeout 120\n"

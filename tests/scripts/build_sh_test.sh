@@ -14,7 +14,10 @@
 #     fails naming it, uncommitted, and committed on a branch with a later commit on top
 #     (checked against where the branch left main);
 #   - a shallow clone (no parent of HEAD to compare with): no file is compiled on its own and
-#     the check says so; TALLOWFEN_INCLUDE_BASE=all there checks every file.
+#     the check says so; TALLOWFEN_INCLUDE_BASE=all there checks every file;
+#   - a changed file is checked once: the next build of the folder, with nothing to do,
+#     compiles it on its own no more, until a header it includes changes; the check runs as
+#     many compilers as the build may use cores (taskset), not as the machine has.
 # The scratch project is a git repository of two commits on main, as a clone of the game is.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -139,6 +142,30 @@ echo "fixture" > "$proj/README.md"
 g add -A && g commit -qm "a readme"
 run "clean" || fail "the clean project did not build"
 settings > "$work/settings.txt"
+
+# A changed test file is checked once, by as many compilers as the build has cores; the next
+# build of the folder leaves it, until a header it includes changes.
+writeB "(void)gameValue();"
+once() {
+  local status=0
+  (cd "$proj" && taskset -c 0 scripts/build.sh) > "$work/out.txt" 2>&1 || status=$?
+  echo "--- build.sh ($1, one core): exit $status"
+  cat "$work/out.txt"
+  return $status
+}
+once "a changed test file" || fail "a changed test file that includes what it uses did not build"
+grep -q "check-includes: 1 file(s) .* each compiled on its own (changed against the base), 1 at once" "$work/out.txt" ||
+  fail "the changed test file was not checked, or not by one compiler on one core"
+once "nothing to do" || fail "a build with nothing to do failed"
+if grep -q "each compiled on its own" "$work/out.txt"; then fail "a file that passed was checked again"; fi
+grep -q "check-includes: the 1 file(s) to check passed before in this folder" "$work/out.txt" ||
+  fail "the check does not say the changed file passed before"
+echo "int gameValue();" >> "$proj/src/Game.h"
+once "a header changed" || fail "a build after a header changed failed"
+grep -q "check-includes: [0-9]* file(s) .* each compiled on its own" "$work/out.txt" ||
+  fail "the files were not checked again after a header they include changed"
+g checkout -q src/Game.h
+writeB ""
 
 # An undeclared function in a test file: named with its lines, no second build.
 writeB "undeclaredInThisTest();"
