@@ -90,7 +90,8 @@ void GuiFont::emboldenOutline(void* outlineHandle, GuiEmboldening how, unsigned 
     // higher), so it draws as one bright row and not two dim ones.
     const DotOverStem d = dotOverStem(*outline);
     if (d.contour < 0 || d.dotBottom <= d.stemTop) return;
-    const FT_Pos wanted = std::max((clearRowOver(d.stemTop) + 1) * kPixel, (d.dotBottom + kPixel / 2) / kPixel * kPixel);
+    const FT_Pos overClearRow = (clearRowOver(d.stemTop) + 1) * kPixel;
+    const FT_Pos wanted = std::max(overClearRow, (d.dotBottom + kPixel / 2) / kPixel * kPixel);
     const FT_Pos shift = wanted - d.dotBottom;
     if (shift == 0 || shift > kPixel || shift < -kPixel / 2) return;
     const int first = d.contour == 0 ? 0 : outline->contours[d.contour - 1] + 1;
