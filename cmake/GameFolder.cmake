@@ -17,8 +17,9 @@ endfunction()
 set(_dejavu /usr/share/fonts/truetype/dejavu)
 # PetitaMedium loads emboldened by a pixel, which closes a one-pixel gap under the dot of an
 # "i" or "j": DejaVu Sans leaves no more at many sizes (14 to 16 pixels among them), so its
-# "i" drew as an "l". DejaVu Sans ExtraLight (fonts-dejavu-extra) keeps the dots apart from 13
-# pixels up. (DejaVu Serif Bold, emboldened too, keeps them from 28 pixels up.)
+# "i" drew as an "l". DejaVu Sans ExtraLight (fonts-dejavu-extra) keeps the dots apart under
+# the full emboldening from 13 pixels up, DejaVu Serif Bold from 28; below, the loader
+# emboldens those slots across only (GuiFont::emboldeningAt).
 set(_font_map "PetitaBold.ttf=DejaVuSans-Bold.ttf" "PetitaMedium.ttf=DejaVuSans-ExtraLight.ttf"
   "BOOTERZZ.ttf=DejaVuSerif-Bold.ttf")
 set(_font_outs)

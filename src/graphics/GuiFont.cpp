@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -21,6 +22,94 @@ FontLibrary::~FontLibrary() {
 
 GuiFont::~GuiFont() { unload(0); }
 
+namespace {
+
+constexpr FT_Pos kPixel = 64;  // 26.6 fixed point
+
+FT_Pos pixelsUp(FT_Pos at) { return (at + kPixel - 1) / kPixel; }
+
+// The dot of a dotted letter's outline: its contour that stands highest (whose lowest point
+// is highest), that contour's bottom and the top of the others.
+struct DotOverStem {
+    int contour = -1;
+    FT_Pos dotBottom = 0, stemTop = 0;
+};
+DotOverStem dotOverStem(const FT_Outline& outline) {
+    DotOverStem found;
+    if (outline.n_contours < 2) return found;
+    std::vector<FT_Pos> bottom(static_cast<size_t>(outline.n_contours)), top(bottom.size());
+    int first = 0;
+    for (int c = 0; c < outline.n_contours; ++c) {
+        const int last = outline.contours[c];
+        if (first > last || last >= outline.n_points) return found;
+        bottom[c] = top[c] = outline.points[first].y;
+        for (int p = first; p <= last; ++p) {
+            bottom[c] = std::min(bottom[c], outline.points[p].y);
+            top[c] = std::max(top[c], outline.points[p].y);
+        }
+        first = last + 1;
+    }
+    found.contour = 0;
+    for (int c = 1; c < outline.n_contours; ++c)
+        if (bottom[c] > bottom[found.contour]) found.contour = c;
+    found.dotBottom = bottom[found.contour];
+    found.stemTop = -(kPixel << 16);
+    for (int c = 0; c < outline.n_contours; ++c)
+        if (c != found.contour) found.stemTop = std::max(found.stemTop, top[c]);
+    return found;
+}
+
+// The lowest whole row the stem reaches no more than a quarter into: the row to keep clear
+// under the dot.
+FT_Pos clearRowOver(FT_Pos stemTop) { return pixelsUp(std::max<FT_Pos>(0, stemTop - kPixel / 4)); }
+
+// Whether a row stays clear between the dot and the stem: the stem and the dot together reach
+// no more than a quarter into it (it draws at most a quarter bright).
+bool rowClearUnderDot(const DotOverStem& d) {
+    if (d.contour < 0) return true;
+    const FT_Pos row = clearRowOver(d.stemTop);
+    const FT_Pos stemInto = std::max<FT_Pos>(0, d.stemTop - row * kPixel);
+    const FT_Pos dotInto = std::max<FT_Pos>(0, (row + 1) * kPixel - d.dotBottom);
+    return stemInto + dotInto <= kPixel / 4;
+}
+
+FT_Int32 loadFlags(bool hinting) { return hinting ? FT_LOAD_DEFAULT : FT_LOAD_NO_AUTOHINT; }
+
+} // namespace
+
+void GuiFont::emboldenOutline(void* outlineHandle, GuiEmboldening how, unsigned char code) {
+    auto* outline = static_cast<FT_Outline*>(outlineHandle);
+    if (how == GuiEmboldening::None || !outline) return;
+    if (how == GuiEmboldening::Full) {
+        FT_Outline_Embolden(outline, kPixel);
+        return;
+    }
+    FT_Outline_EmboldenXY(outline, kPixel, 0);
+    if (code != 'i' && code != 'j') return;
+    // The dot onto a whole row (its nearest, or the one over the clear row when that is
+    // higher), so it draws as one bright row and not two dim ones.
+    const DotOverStem d = dotOverStem(*outline);
+    if (d.contour < 0 || d.dotBottom <= d.stemTop) return;
+    const FT_Pos overClearRow = (clearRowOver(d.stemTop) + 1) * kPixel;
+    const FT_Pos wanted = std::max(overClearRow, (d.dotBottom + kPixel / 2) / kPixel * kPixel);
+    const FT_Pos shift = wanted - d.dotBottom;
+    if (shift == 0 || shift > kPixel || shift < -kPixel / 2) return;
+    const int first = d.contour == 0 ? 0 : outline->contours[d.contour - 1] + 1;
+    for (int p = first; p <= outline->contours[d.contour]; ++p) outline->points[p].y += shift;
+}
+
+GuiEmboldening GuiFont::emboldeningAt(void* faceHandle, bool hinting) {
+    auto* face = static_cast<FT_Face>(faceHandle);
+    for (const char code : {'i', 'j'}) {
+        if (FT_Load_Glyph(face, FT_Get_Char_Index(face, static_cast<FT_ULong>(code)), loadFlags(hinting)) != 0 ||
+            face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+            continue;
+        FT_Outline_Embolden(&face->glyph->outline, kPixel);
+        if (!rowClearUnderDot(dotOverStem(face->glyph->outline))) return GuiEmboldening::AcrossOnly;
+    }
+    return GuiEmboldening::Full;
+}
+
 bool GuiFont::load(FontLibrary& library, int size, int slot, const std::string& path, int charWidth, bool embolden,
                    bool hinting) {
     (void)slot;
@@ -39,12 +128,14 @@ bool GuiFont::load(FontLibrary& library, int size, int slot, const std::string& 
     }
     face_ = face;
     pixelSize = size;
+    emboldening = embolden ? emboldeningAt(face, hinting) : GuiEmboldening::None;
     for (int code = 0; code < kGlyphCount; ++code) {
         GuiGlyph& g = glyphs[code];
         g = GuiGlyph{};
         g.index = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
-        if (FT_Load_Glyph(face, g.index, hinting ? FT_LOAD_DEFAULT : FT_LOAD_NO_AUTOHINT) != 0) continue;
-        if (embolden && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Embolden(&face->glyph->outline, 64);
+        if (FT_Load_Glyph(face, g.index, loadFlags(hinting)) != 0) continue;
+        if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
+            emboldenOutline(&face->glyph->outline, emboldening, static_cast<unsigned char>(code));
         FT_Glyph copy = nullptr;
         if (FT_Get_Glyph(face->glyph, &copy) != 0) continue;
         if (FT_Glyph_To_Bitmap(&copy, FT_RENDER_MODE_NORMAL, nullptr, 1) != 0) {
@@ -88,4 +179,5 @@ void GuiFont::unload(int slot) {
     face_ = nullptr;
     for (GuiGlyph& g : glyphs) g = GuiGlyph{};
     lineHeight = ascender = ascenderToDescender = 0;
+    emboldening = GuiEmboldening::None;
 }

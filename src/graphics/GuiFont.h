@@ -50,6 +50,12 @@ inline constexpr GuiFontSlot kGuiFontSlots[] = {
     {3, "ui/PetitaMedium.ttf", 14, true, true, false},
 };
 
+// How a slot's glyph outlines are emboldened: not at all; by a pixel both ways; or, at a size
+// where that would fill the row under the dot of "i" or "j" (so "i" reads as "l"), by a pixel
+// across only, with those dots set on a whole row of their own above a clear row (moved by
+// less than a pixel). GuiFont::load decides per slot and size (GuiFont::emboldeningAt).
+enum class GuiEmboldening { None, Full, AcrossOnly };
+
 class GuiFont {
 public:
     GuiFont() = default;
@@ -61,6 +67,12 @@ public:
     // and answers false; the slot stays unloaded.
     bool load(FontLibrary& library, int pixelSize, int slot, const std::string& path, int charWidth, bool embolden,
               bool hinting);
+    // The loader's emboldening of one glyph's outline (an FT_Outline*, the glyph of `code`
+    // loaded at the slot's size), shared with the glyph tests' own rendering.
+    static void emboldenOutline(void* outline, GuiEmboldening how, unsigned char code);
+    // The emboldening an emboldened slot gets at the size its face (an FT_Face) is set to:
+    // Full unless that closes the row under the dot of "i" or "j".
+    static GuiEmboldening emboldeningAt(void* face, bool hinting);
     // Frees the glyphs and the face; nothing happens while unloaded.
     void unload(int slot);
     bool isLoaded() const { return lineHeight > 0; }
@@ -75,6 +87,7 @@ public:
     int ascender = 0;             // pixels from the top of a line to its baseline
     int ascenderToDescender = 0;  // pixels
     int pixelSize = 0;            // the size it was loaded with
+    GuiEmboldening emboldening = GuiEmboldening::None;  // how it was loaded
 
 private:
     void* face_ = nullptr;

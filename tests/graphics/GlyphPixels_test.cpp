@@ -1,12 +1,13 @@
 // Every letter and digit of every font slot drawn alone through the real view under the test
-// display, at the normal and the largest text size in the play tests' 1280 x 720 window, and
-// compared with FreeType's own rendering of the slot's face at the slot's size: each glyph
-// lands whole where its bitmap says (bright coverage over a black panel, nothing beside
-// it), the dots of "i" and "j" stand apart from their stems, and no two characters draw the
-// same picture. Also the same rules on FreeType's glyphs of each slot at every size the
-// text-size slider gives in the windows the game offers.
+// display, at every text size the slider gives in the play tests' 1280 x 720 window and in
+// one of odd sides, and compared with FreeType's own rendering of the slot's face at the
+// slot's size: each glyph lands whole where its bitmap says (bright coverage over a black
+// panel, nothing beside it), the dots of "i" and "j" stand apart from their stems, and no two
+// characters draw the same picture. Also the same rules on the glyphs the slots load at every
+// size the text-size slider gives in the windows the game offers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -41,8 +42,8 @@ struct GlyphPicture {
     }
 };
 
-// FreeType's rendering of a face's characters at a size, loaded, emboldened and turned into
-// 8-bit bitmaps the way the slots' table says.
+// FreeType's rendering of a face's characters at a size, loaded, emboldened (as the slot was,
+// by the loader's own step) and turned into 8-bit bitmaps the way the slots' table says.
 class FreeTypeGlyphs {
 public:
     FreeTypeGlyphs() { FT_Init_FreeType(&library_); }
@@ -54,7 +55,7 @@ public:
 
     // The characters' pictures (top counted down from the baseline as -bitmap top); empty
     // when the face cannot be opened.
-    std::map<char, GlyphPicture> render(const std::string& path, int size, bool embolden, bool hinting) {
+    std::map<char, GlyphPicture> render(const std::string& path, int size, GuiEmboldening emboldening, bool hinting) {
         std::map<char, GlyphPicture> out;
         FT_Face face = nullptr;
         if (!library_ || FT_New_Face(library_, path.c_str(), 0, &face) != 0) return out;
@@ -63,7 +64,7 @@ public:
             if (FT_Load_Glyph(face, FT_Get_Char_Index(face, static_cast<FT_ULong>(c)),
                               hinting ? FT_LOAD_DEFAULT : FT_LOAD_NO_AUTOHINT) != 0)
                 continue;
-            if (embolden) FT_Outline_Embolden(&face->glyph->outline, 64);
+            GuiFont::emboldenOutline(&face->glyph->outline, emboldening, static_cast<unsigned char>(c));
             FT_Glyph glyph = nullptr;
             if (FT_Get_Glyph(face->glyph, &glyph) != 0) continue;
             if (FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
@@ -110,6 +111,11 @@ GlyphPicture inkOf(const GlyphPicture& p, int floor) {
     return out;
 }
 
+// A dot stands apart from its stem when, going down, a row reaching kDotInk (three eighths
+// covered: the dot of the thinnest face at 8 pixels is half a pixel high) comes before a
+// row staying at or below kClearRow (a quarter covered) and ink again.
+constexpr int kDotInk = 96, kClearRow = 64;
+
 // Whether the dot on top of a picture stands apart from the stem below it: going down, ink
 // (a row reaching `ink`), then a row that stays at or below `gap`, then ink again.
 bool dotStandsApart(const GlyphPicture& p, int ink, int gap) {
@@ -139,36 +145,64 @@ int sizeOf(const GuiFontSlot& s, float fontScale) {
     return std::max(1, static_cast<int>(s.scaled ? fontScale * s.size : s.size));
 }
 
+// The sizes a slot takes at every position of the text-size slider in a window.
+std::vector<int> slotSizesIn(const GuiFontSlot& s, int width, int height) {
+    std::vector<int> sizes;
+    for (int position = 0; position <= 100; ++position) {
+        const int size = sizeOf(s, View::fontScaleFor(width, height, position * 0.01));
+        if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
+    }
+    return sizes;
+}
+
+// The letters of a loaded slot as the view draws them from (the glyphs' coverage).
+std::map<char, GlyphPicture> loadedPictures(const GuiFont& font) {
+    std::map<char, GlyphPicture> out;
+    for (char c : kGlyphLetters) {
+        const GuiGlyph* g = font.glyph(static_cast<unsigned char>(c));
+        if (!g) continue;
+        GlyphPicture& p = out[c];
+        p.left = g->left;
+        p.top = -g->top;
+        p.width = g->width;
+        p.rows = g->rows;
+        p.values.assign(g->coverage.begin(), g->coverage.end());
+    }
+    return out;
+}
+
 // The glyphs the slots load at every size the text-size slider gives in the windows the game
-// offers and the tests' window: no two letters alike, and the dots of "i" and "j" apart from
-// their stems, from the sizes named below up. The pixel PetitaMedium and BOOTERZZ are
-// emboldened by fills the gap under the dot below 13 pixels in every sans face tried, and
-// below 28 in DejaVu Serif Bold: only slots 3, 4 and 5 get there, below the slider's middle.
+// offers, the tests' window and one of odd sides: no two letters alike, and the dots of "i"
+// and "j" apart from their stems (so "i", "j" and "l" read apart) at every size.
 TEST(GlyphPixels, EverySlotKeepsItsLettersApartAtEveryTextSize) {
-    FreeTypeGlyphs freeType;
+    FontLibrary library;
     const struct {
         int width, height;
-    } windows[] = {{1280, 720}, {1024, 768}, {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}};
+    } windows[] = {{1280, 720}, {1279, 719}, {1024, 768}, {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}};
     for (const GuiFontSlot& s : kGuiFontSlots) {
-        const int dotsApartFrom = std::string(s.file) == "ui/PetitaMedium.ttf" ? 13
-                                  : std::string(s.file) == "ui/BOOTERZZ.ttf"   ? 28
-                                                                                : 1;
         std::vector<int> sizes;
         for (const auto& w : windows)
-            for (int position = 0; position <= 101; ++position) {
-                const int size = sizeOf(s, View::fontScaleFor(w.width, w.height, position * 0.01));
+            for (int size : slotSizesIn(s, w.width, w.height))
                 if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
-            }
         const std::string path = getModConfig().getExePath(s.file);
         for (int size : sizes) {
             SCOPED_TRACE("slot " + std::to_string(s.slot) + " (" + s.file + ") at " + std::to_string(size) + " px");
-            const std::map<char, GlyphPicture> pictures = freeType.render(path, size, s.embolden, s.hinting);
+            GuiFont font;
+            ASSERT_TRUE(font.load(library, size, s.slot, path, size, s.embolden, s.hinting)) << path;
+            const std::map<char, GlyphPicture> pictures = loadedPictures(font);
             ASSERT_EQ(pictures.size(), kGlyphLetters.size()) << path;
-            if (size >= dotsApartFrom) {
-                EXPECT_TRUE(dotStandsApart(pictures.at('i'), 160, 64)) << "i";
-                EXPECT_TRUE(dotStandsApart(pictures.at('j'), 160, 64)) << "j";
-            }
+            EXPECT_TRUE(dotStandsApart(pictures.at('i'), kDotInk, kClearRow)) << "i";
+            EXPECT_TRUE(dotStandsApart(pictures.at('j'), kDotInk, kClearRow)) << "j";
             EXPECT_EQ(sameLooking(pictures, 0), "");
+        }
+        // At the slider's middle, the normal text size, the emboldened slots keep the full
+        // emboldening, the look they have always had there.
+        for (const auto& w : windows) {
+            const int size = sizeOf(s, View::fontScaleFor(w.width, w.height, 0.5));
+            GuiFont font;
+            ASSERT_TRUE(font.load(library, size, s.slot, path, size, s.embolden, s.hinting)) << path;
+            EXPECT_TRUE(font.emboldening == (s.embolden ? GuiEmboldening::Full : GuiEmboldening::None))
+                << "slot " << s.slot << " at " << size << " px in " << w.width << " x " << w.height;
         }
     }
 }
@@ -203,7 +237,15 @@ TEST(GlyphPixels, EveryLetterOfEverySlotIsDrawnAsFreeTypeRendersIt) {
         ASSERT_EQ(view.height(), window.height);
         const int cell = 64, perRow = window.width / cell - 1;
 
-        for (double textSize : {0.5, 1.0}) {
+        // Every slider position that gives the slots sizes no position before it gave.
+        std::vector<std::vector<int>> sizesSeen;
+        for (int position = 0; position <= 100; ++position) {
+            const double textSize = position * 0.01;
+            std::vector<int> sizes;
+            for (const GuiFontSlot& s : kGuiFontSlots)
+                sizes.push_back(sizeOf(s, View::fontScaleFor(window.width, window.height, textSize)));
+            if (std::find(sizesSeen.begin(), sizesSeen.end(), sizes) != sizesSeen.end()) continue;
+            sizesSeen.push_back(sizes);
             getOptions().fontScale = textSize;
             view.loadFonts();
             for (const GuiFontSlot& s : kGuiFontSlots) {
@@ -215,7 +257,7 @@ TEST(GlyphPixels, EveryLetterOfEverySlotIsDrawnAsFreeTypeRendersIt) {
                 ASSERT_TRUE(font.isLoaded());
                 EXPECT_EQ(font.pixelSize, size);
                 const std::map<char, GlyphPicture> expected =
-                    freeType.render(getModConfig().getExePath(s.file), size, s.embolden, s.hinting);
+                    freeType.render(getModConfig().getExePath(s.file), size, font.emboldening, s.hinting);
                 ASSERT_EQ(expected.size(), kGlyphLetters.size());
 
                 // Each character alone in its cell: the pen at the cell's left, the line's top a
@@ -290,8 +332,8 @@ TEST(GlyphPixels, EveryLetterOfEverySlotIsDrawnAsFreeTypeRendersIt) {
                                         << " pixels, first " << first << " (the text moved by " << bestDx << ", "
                                         << bestDy << ")";
                 }
-                EXPECT_TRUE(dotStandsApart(drawn.at('i'), 160, 64)) << "i";
-                EXPECT_TRUE(dotStandsApart(drawn.at('j'), 160, 64)) << "j";
+                EXPECT_TRUE(dotStandsApart(drawn.at('i'), drawnOverBlack(kDotInk), drawnOverBlack(kClearRow))) << "i";
+                EXPECT_TRUE(dotStandsApart(drawn.at('j'), drawnOverBlack(kDotInk), drawnOverBlack(kClearRow))) << "j";
                 EXPECT_EQ(sameLooking(drawn, 8), "");
             }
         }
