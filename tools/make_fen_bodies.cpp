@@ -1,7 +1,7 @@
 // Writes the main content's bodies and looks: the races' bodies "objects/bots/*.ob2" (body
 // parts with walk, attack, thrust, shoot, stand and death animations), the looks of a bow,
 // a shield and a torch "objects/items/*.ob2", two fen props "objects/props/*.ob2", their
-// pictures "graphics/bodies/*.png" and the OBJ models "models/teapot.obj" and
+// pictures "graphics/bodies/*.png" (with the reed arrow's picture in flight) and the OBJ models "models/teapot.obj" and
 // "models/items/*.obj". The object files go through the game's own object-file writer; the
 // pictures (RGBA PNG, power-of-two sizes) and models are drawn from the formulas below
 // with fixed seeds, so the same files come out every run and nothing outside the output
@@ -318,6 +318,22 @@ std::vector<Picture> pictures() {
     list.push_back({"lantern_glow.png", 64, [=](double u, double v) {
         const double g = std::pow(clamp01(1.0 - std::hypot(u - 0.5, v - 0.5) * 2.0), 2.0);
         return Rgba{1.0 * g, 0.78 * g, 0.45 * g, 1.0};
+    }});
+    // The reed arrow in flight, seen from above, pointing +u like the bodies: a reed shaft,
+    // a flint head and heron-grey fletching, drawn bold so it reads at an arrow's size.
+    list.push_back({"reed_arrow.png", 128, [=](double u, double v) {
+        const double across = std::fabs(v - 0.5);
+        Rgba c = over(clear, surface(Rgba{0.72, 0.60, 0.36, 1}, fine, u * 4.0, v, 0.3),
+                      capsule(u, v, 0.06, 0.5, 0.8, 0.5, 0.028, 0.02));
+        // The fletching: two vanes swept back from the shaft, and the nock.
+        const double vane = clamp01(0.5 - (across - 0.04 - 0.5 * (0.3 - u)) / 0.02) * clamp01((u - 0.04) / 0.02) *
+                            clamp01((0.3 - u) / 0.02);
+        c = over(c, surface(heronGrey, fine, u * 3.0, v * 6.0, 0.35), vane);
+        c = over(c, shade(heronGrey, 0.55), capsule(u, v, 0.06, 0.5, 0.28, 0.5, 0.012, 0.015) * 0.8);
+        // The head: a flint leaf from 0.76 to the tip at 0.97.
+        const double half = 0.085 * clamp01((0.97 - u) / 0.21) * clamp01((u - 0.74) / 0.04 + 0.35);
+        const double head = clamp01(0.5 - (across - half) / 0.015) * (u > 0.74 && u < 0.975 ? 1.0 : 0.0);
+        return over(c, surface(Rgba{0.30, 0.31, 0.33, 1}, fine, u * 2.0, v * 2.0, 0.4), head);
     }});
     return list;
 }

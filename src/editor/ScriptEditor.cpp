@@ -245,19 +245,25 @@ float ScriptEditor::showActivationRow(View& v, float y) {
     using namespace scriptlayout;
     const float px = pixelX(v), py = pixelY(v);
     MapScript& script = *script_;
-    const std::string typeName = getScriptActivationTypeName(script.activationType);
-    v.drawTextLeft(left_ + 10 * px, y + 10 * py, "Activation type: " + typeName, kFont, kBlack);
-    if (v.textButton(left_ + 165 * px, y, left_ + 265 * px, y + 20 * py, "Activation", kFont, false, kButtonFill, true,
-                     false, kBlack, "", kBlack)) {
+    // The button leads the row, where it stays while clicks cycle the types; the label
+    // "Activation type: <name>" follows it whole, however long the name, and the type's help
+    // and fields follow the label.
+    const float buttonRight = left_ + 10 * px + v.getTextWidth("Activation", kFont) + 16 * px;
+    if (v.textButton(left_ + 10 * px, y, buttonRight, y + 20 * py, "Activation", kFont, false, kButtonFill, true, false,
+                     kBlack, "", kBlack)) {
         snapshot();
         // Cycles through all ten types, EnterMap included.
         ++script.activationType;
         if (script.activationType >= 10 || script.activationType < 0) script.activationType = 0;
     }
+    const std::string label = "Activation type: " + getScriptActivationTypeName(script.activationType);
+    const float labelLeft = buttonRight + 6 * px;
+    v.drawTextLeft(labelLeft, y + 10 * py, label, kFont, kBlack);
     const int32_t type = script.activationType;
     const std::string help = type >= 0 && type < 10 ? kActivationHelp[type] : "";
-    v.drawTextLeft(left_ + 270 * px, y + 10 * py, help, kFont, kBlack);
-    float x = left_ + 270 * px + v.getTextWidth(help, kFont) + 20 * px;
+    const float helpLeft = labelLeft + v.getTextWidth(label, kFont) + 10 * px;
+    v.drawTextLeft(helpLeft, y + 10 * py, help, kFont, kBlack);
+    float x = helpLeft + v.getTextWidth(help, kFont) + 20 * px;
     showRunLimitFields(v, y, x);
     if (type == kActivationTimed) showTimedFields(v, y, x);
     return y;

@@ -15,6 +15,7 @@
 #include "graphics/GuiDrawCommand.h"
 #include "graphics/GuiLayoutCheck.h"
 #include "graphics/LoadedTexture.h"
+#include "graphics/TextBreaks.h"
 #include "graphics/KeyCodes.h"
 #include "graphics/View.h"
 #include "graphics/ViewPixels.h"
@@ -49,17 +50,13 @@ float widestBoxText(float padX) {
 }
 
 // The widest word of the text in the reading font: a word is never broken, so the box is at
-// least that wide (a folder's path in a crash report, say).
+// least that wide (a folder's path in a crash report, say). Words as the layout splits them.
 float widestWord(View& view, const std::string& text) {
     float widest = 0.0f;
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t start = text.find_first_not_of(" \n\t", at);
-        if (start == std::string::npos) break;
-        size_t end = text.find_first_of(" \n\t", start);
-        if (end == std::string::npos) end = text.size();
-        widest = std::max(widest, view.getTextWidth(text.substr(start, end - start), kReadingFont));
-        at = end;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = textbreaks::wordEnd(text, at);
+        if (end > at) widest = std::max(widest, view.getTextWidth(text.substr(at, end - at), kReadingFont));
+        at = end + 1;
     }
     return widest;
 }
@@ -174,7 +171,8 @@ std::string View::fitBoxWords(const std::string& text) {
     fitted.reserve(text.size());
     size_t at = 0;
     while (at < text.size()) {
-        const size_t end = std::min(text.find_first_of(" \n\t", at), text.size());
+        // Words as the layout splits them: a tab inside a word is no break there.
+        const size_t end = textbreaks::wordEnd(text, at);
         const std::string word = text.substr(at, end - at);
         if (getTextWidth(word, kReadingFont) <= widestShown) {
             fitted += word;

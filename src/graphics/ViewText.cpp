@@ -20,6 +20,7 @@
 #include "engine/Options.h"
 #include "engine/Profiler.h"
 #include "engine/TextHelpers.h"
+#include "graphics/TextBreaks.h"
 #include "graphics/View.h"
 #include "platform/DirectXErrors.h"
 
@@ -35,24 +36,6 @@ constexpr const char* kFontBox =
     "be low on memory.";
 
 using viewpixels::safeSize;
-
-// The pieces of `text` between delimiters: an empty text has none, and a delimiter at the
-// very end gives no empty last piece (as splitString, without copying).
-template <class Visit>
-void forEachPiece(std::string_view text, char delimiter, Visit visit) {
-    if (text.empty()) return;
-    size_t position = 0;
-    for (;;) {
-        const size_t found = text.find(delimiter, position);
-        if (found == std::string_view::npos) {
-            visit(text.substr(position));
-            return;
-        }
-        visit(text.substr(position, found - position));
-        position = found + 1;
-        if (position >= text.size()) return;
-    }
-}
 
 int64_t advanceOf(const GuiFont& font, unsigned char c) {
     const GuiGlyph* g = font.glyph(c);
@@ -81,18 +64,18 @@ int overhangOf(const GuiFont& font, std::string_view text, bool wholeOnly = fals
     return lowest - font.lineHeight;
 }
 
-// Lays a text out into lines of at most `limit` (16.16 pixels): lines at "\n", words at " ";
-// a word that does not fit starts a new line, unless it is the first word of the text.
-// `place` gets each word with its pen (16.16) and the top of its line (pixels). Answers
-// the height in pixels.
+// Lays a text out into lines of at most `limit` (16.16 pixels): lines at "\n", words at " "
+// (TextBreaks.h, shared with whatever measures the words); a word that does not fit starts
+// a new line, unless it is the first word of the text. `place` gets each word with its pen
+// (16.16) and the top of its line (pixels). Answers the height in pixels.
 template <class Place>
 int layoutWrapped(const GuiFont& font, std::string_view text, int64_t limit, Place place) {
     const int64_t space = advanceOf(font, ' ');
     int y = 0;
     int64_t pen = 0;
     bool first = true;
-    forEachPiece(text, '\n', [&](std::string_view line) {
-        forEachPiece(line, ' ', [&](std::string_view word) {
+    textbreaks::forEachPiece(text, textbreaks::kLineBreak, [&](std::string_view line) {
+        textbreaks::forEachPiece(line, textbreaks::kWordBreak, [&](std::string_view word) {
             const int64_t width = widthOf(font, word);
             if (!first && pen + width > limit) {
                 y += font.lineHeight;

@@ -2,7 +2,8 @@
 // loaded through the game's own loaders, must between them use every definition family,
 // every settings key, every item category, every race role and every quest state. One
 // row per thing; a row names what shows it is in use (rows marked "maps" are found on the
-// maps). The whole table is printed, so a failure shows every missing row at once.
+// maps). The whole table is printed, so a failure shows every missing row at once. Beside it,
+// every picture the content and the maps name is found, so none shows the stand-by picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,12 +12,15 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "actor/Actor.h"
+#include "actor/BodyPart.h"
+#include "actor/ObjectFile.h"
 #include "content/AssetCaches.h"
 #include "content/ContentFixture.h"
 #include "content/GlobalFlag.h"
@@ -37,6 +41,7 @@
 #include "content/Terrain.h"
 #include "engine/IniFile.h"
 #include "engine/ModConfig.h"
+#include "engine/TextHelpers.h"
 #include "script/ScriptDefinitions.h"
 #include "script/ScriptTextForm.h"
 #include "world/World.h"
@@ -498,6 +503,100 @@ TEST_F(DemoCoverageTest, NoFlatPlantIsLargerThanABody) {
             if (!prop.floorProp.empty() && prop.maxSize > smallestBody)
                 tooLarge.push_back(terrain.name + ": " + prop.name);
     EXPECT_EQ(tooLarge, std::vector<std::string>{});
+}
+
+// Every picture the demo names is found through the content lookup the texture store uses
+// (ModConfig::resolvePath, then contentFilePath), so none of our own is ever drawn as the grey
+// stand-by checker square: the item types' icons, shown pages, wielded and ground pictures,
+// and the picture in flight of every ammunition a weapon fires visibly; the object files an
+// item or a race names; the races' death and footprint pictures; every object file's parts
+// and outline edges; and every map's actors' parts as the actors resolve them (with their
+// races' replacements) and each map's minimap picture. An outline's edge is looked for as the
+// scenery looks for it: by its name, then below "graphics/edges/" and "graphics/terrain/".
+TEST_F(DemoCoverageTest, EveryPictureTheContentAndItsMapsNameIsFound) {
+    ASSERT_EQ(reports(), std::vector<std::string>{});
+    ModConfig& config = getModConfig();
+    std::map<std::string, std::set<std::string>> namedBy; // candidates of one picture, any found
+    std::map<std::vector<std::string>, std::set<std::string>> edgesNamedBy;
+    auto picture = [&](const std::string& who, const std::string& path) { namedBy[path].insert(who); };
+    auto parts = [&](const std::string& who, const Actor& actor) {
+        for (BodyPart* part : actor.collectBodyParts()) {
+            if (!part->texturePath.empty()) picture(who, actor.resolveTexturePath(part->texturePath, false));
+            for (const PolygonVertex& vertex : actor.resolveOutlineTextures(part->outline).vertices)
+                if (!vertex.edgeTexture.empty())
+                    edgesNamedBy[{vertex.edgeTexture, "graphics/edges/" + vertex.edgeTexture,
+                                  "graphics/terrain/" + vertex.edgeTexture}]
+                        .insert(who);
+        }
+    };
+
+    size_t ammunition = 0;
+    for (const auto& [id, item] : itemTypes) {
+        const std::string who = "item " + item.sectionName;
+        if (!item.picture.empty()) picture(who, "graphics/items/" + item.picture);
+        for (const std::string* path : {&item.showImage, &item.showImageAlpha, &item.wieldPicture, &item.pictureOnGround})
+            if (!path->empty()) picture(who, *path);
+        for (const std::string* object : {&item.objectFile, &item.ammoHitEffectObject})
+            if (!object->empty()) picture(who, "objects/" + *object + (endsWith(*object, ".ob2") ? "" : ".ob2"));
+        if (!item.projectileVisible) continue;
+        for (int32_t ammoId : item.ammoItemIds)
+            if (const ItemType* ammo = InfoHandler::getItemTypeIgnoringDifficulty(ammoId)) {
+                // The projectile's one part, as the shot dresses it.
+                picture("ammunition " + ammo->sectionName + " of " + item.sectionName, "graphics/" + ammo->ammoPicture);
+                ++ammunition;
+            }
+    }
+    EXPECT_GT(ammunition, 0u);
+    for (const Race& race : raceTable) {
+        if (race.isPlaceholder || race.id <= 0) continue;
+        const std::string who = "race " + race.name;
+        if (!race.objectName.empty()) picture(who, "objects/" + race.objectName + ".ob2");
+        for (const std::string* path : {&race.deathImage, &race.leftFootStepImage, &race.rightFootStepImage})
+            if (!path->empty()) picture(who, *path);
+    }
+
+    size_t objects = 0;
+    for (const auto& entry : fs::recursive_directory_iterator("mainmod/objects")) {
+        if (entry.path().extension() != ".ob2") continue;
+        const std::string path = fs::relative(entry.path(), "mainmod").generic_string();
+        World world(nullptr, false);
+        currentWorld = &world;
+        const std::vector<int32_t> ids = WorldCreateActorsFromFile(&world, path, 0.0, 0.0);
+        EXPECT_FALSE(ids.empty()) << path;
+        for (int32_t id : ids)
+            if (const Actor* actor = world.getActor(id)) parts("object file " + path, *actor);
+        currentWorld = nullptr;
+        ++objects;
+    }
+    EXPECT_GT(objects, 0u);
+
+    std::vector<std::string> maps;
+    for (const auto& entry : fs::directory_iterator("mainmod/maps"))
+        if (entry.path().extension() == ".map") maps.push_back(entry.path().filename().string());
+    std::sort(maps.begin(), maps.end());
+    ASSERT_FALSE(maps.empty());
+    for (const std::string& file : maps) {
+        World world(nullptr, false);
+        currentWorld = &world;
+        EXPECT_TRUE(loadWorld(&world, "mainmod/maps/" + file)) << file;
+        for (const Actor* actor : world.actors)
+            if (actor) parts("map " + file + ", actor " + std::to_string(actor->id), *actor);
+        if (!world.minimapImage.empty()) picture("map " + file + " (minimap)", world.minimapImage);
+        currentWorld = nullptr;
+    }
+
+    auto found = [&](const std::string& path) {
+        const std::string file = config.contentFilePath(config.resolvePath(path));
+        return !file.empty() && fs::is_regular_file(file);
+    };
+    std::vector<std::string> missing;
+    for (const auto& [path, who] : namedBy)
+        if (!found(path)) missing.push_back("\"" + path + "\", named by " + *who.begin());
+    for (const auto& [candidates, who] : edgesNamedBy)
+        if (std::none_of(candidates.begin(), candidates.end(), found))
+            missing.push_back("edge \"" + candidates[0] + "\", named by " + *who.begin());
+    EXPECT_EQ(missing, std::vector<std::string>{});
+    EXPECT_EQ(reports(), std::vector<std::string>{});
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "ScriptEditorFixture.h"
 #include "actor/MapScriptRecord.h"
+#include "engine/Options.h"
 #include "graphics/ScrollBar.h"
 #include "platform/Clipboard.h"
 #include "script/ScriptActivationType.h"
@@ -46,6 +47,34 @@ TEST_F(ScriptEditorWindow, ActivationCyclesThroughAllTenTypesWithTheirHelp) {
     // EnterMap went back to Start; the last step undone gives EnterMap again.
     ASSERT_TRUE(editor->undoLast());
     EXPECT_EQ(owner()->mapScripts[0].activationType, kActivationEnterMap);
+}
+
+// The activation row of each of the ten types, reached by clicks on its button, at the
+// smallest, the normal and the largest text size: the label "Activation type: <name>" shows
+// whole, no button over it (the layout check), and the button stays in one place for every
+// type, so clicks at one spot cycle the types.
+TEST_F(ScriptEditorWindow, TheActivationLabelShowsWholeForEveryTypeAtEveryTextSize) {
+    script().activationType = kActivationStart;
+    openWindow();
+    for (const double textSize : {0.0, 0.5, 1.0}) {
+        SCOPED_TRACE("text size " + std::to_string(textSize));
+        getOptions().fontScale = textSize;
+        view->loadFonts();
+        frame();
+        std::vector<View::ClickRegion> buttons;
+        for (int32_t type = 0; type < 10; ++type) {
+            SCOPED_TRACE("Activation type: " + getScriptActivationTypeName(type));
+            ASSERT_EQ(script().activationType, type);
+            EXPECT_TRUE(frameShows("Activation type: " + getScriptActivationTypeName(type)));
+            EXPECT_EQ(layoutFaults(), "");
+            const std::vector<View::ClickRegion> found = regions("Activation");
+            ASSERT_EQ(found.size(), 1u);
+            buttons.push_back(found[0]);
+            press("Activation");
+        }
+        for (const View::ClickRegion& button : buttons)
+            EXPECT_TRUE(button.x1 == buttons[0].x1 && button.x2 == buttons[0].x2) << button.x1 << " - " << button.x2;
+    }
 }
 
 TEST_F(ScriptEditorWindow, RepeatAndProbabilityFieldsFollowTheirClamps) {

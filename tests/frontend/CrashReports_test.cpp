@@ -133,14 +133,17 @@ protected:
                            [&](const std::string& t) { return t.find(piece) != std::string::npos; });
     }
 
-    // A report folder as the hook leaves one: its mark, "report.txt" naming the log, the log
-    // and the given slot files; `age` orders the folders (larger is older).
-    std::string makeReport(const std::string& stamp, int age, const std::map<std::string, std::string>& slotFiles) {
+    // A report folder as the hook leaves one: its mark, "report.txt" naming the log (and the
+    // crash's reason, when one is given), the log and the given slot files; `age` orders the
+    // folders (larger is older).
+    std::string makeReport(const std::string& stamp, int age, const std::map<std::string, std::string>& slotFiles,
+                           const std::string& reason = "") {
         const std::string folder = reports_ + "/" + stamp;
         fs::create_directories(folder);
         testsupport::writeFile(folder + "/" + platform::kCrashReportMarkFile, platform::kCrashReportMarkText);
         std::string summary = "Tallowfen crash report\nVersion: 1.006\nSubject: Tallowfen 1.006 Error Report\nTime: " +
-                              stamp + "\nSignal: SIGSEGV\nFiles:\n  " + kLog + " (Log File)\n";
+                              stamp + "\nSignal: SIGSEGV\n" + (reason.empty() ? "" : "Reason: " + reason + "\n") +
+                              "Files:\n  " + kLog + " (Log File)\n";
         for (const auto& [name, bytes] : slotFiles) summary += "  " + name + " (" + name + ")\n";
         testsupport::writeFile(folder + "/report.txt", summary);
         testsupport::writeFile(folder + "/" + kLog, kLogText);
@@ -935,6 +938,54 @@ TEST_F(CrashReportsTest, EnterSendsOnlyAQuestionTheWindowShowsWhole) {
         answerAndRun();
         EXPECT_EQ(reportRequests().size(), before + (c.sent ? 1 : 0));
         EXPECT_EQ(decisionOf(folder), c.sent ? "sent\n" : "declined\n");
+    }
+}
+
+// A word of the box wider than the window at the largest text size, in the crash's reason or
+// in a save slot's map name, with a tab or other spacing inside that the layout does not
+// break at: the box shortens it as the layout lays it out, one word, so the box stays whole
+// in the window. With a space inside, the layout breaks it into words that each fit, and
+// nothing is shortened.
+TEST_F(CrashReportsTest, AWideWordIsShortenedAsTheLayoutSplitsItWhateverSpacingItHolds) {
+    struct Case {
+        const char* name;
+        bool inReason; // else in a map name of the save slot
+        char inside;   // between the word's pieces
+        bool shortened;
+    };
+    const Case cases[] = {
+        {"a tab in the reason", true, '\t', true},
+        {"a tab in a map name", false, '\t', true},
+        {"a carriage return in the reason", true, '\r', true},
+        {"a vertical tab in a map name", false, '\v', true},
+        {"a form feed in the reason", true, '\f', true},
+        {"a space in the reason", true, ' ', false},
+        {"a space in a map name", false, ' ', false},
+    };
+    getOptions().fontScale = 1.0;
+    view->loadFonts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(reports_);
+        // Seven pieces of 30 bytes, each narrower than the box, the whole wider than the window
+        // (and the map's file name within the 255 bytes a name may have).
+        std::string word = "lantern";
+        for (int i = 0; i < 7; ++i) word += std::string(1, c.inside) + "the_lantern_men_walk_at_night";
+        std::map<std::string, std::string> slot = {{kSlotFile, kSlotBytes}, {c.inReason ? kMapFile : word + ".map", kMapBytes}};
+        const std::string folder = makeReport("2026_3_9 7_5_40", 1, slot, c.inReason ? "std::runtime_error: " + word : "");
+        ASSERT_TRUE(testsupport::fileExists(folder + "/" + (c.inReason ? kMapFile : word + ".map")));
+        idle();
+        check([&] {
+            EXPECT_TRUE(shows("Send"));
+            EXPECT_TRUE(drewBoxContaining(c.inReason ? word.substr(0, 40) : "save slot in use (" + word.substr(0, 40)));
+            EXPECT_EQ(drewBoxContaining("..."), c.shortened);
+            EXPECT_EQ(layoutFaultsOfLastFrame(), "");
+            for (const View::ClickRegion& r : view->lastFrameClickRegions())
+                EXPECT_TRUE(r.x1 >= 0 && r.y1 >= 0 && r.x2 <= 1280 && r.y2 <= 720) << r.label << " lies outside";
+        });
+        key(keys::kEscape);
+        answerAndRun();
+        EXPECT_EQ(decisionOf(folder), "declined\n");
     }
 }
 
