@@ -234,7 +234,8 @@ public:
     // What Test Play hands to the engine (leaveRequest TestPlay).
     struct TestPlayStart {
         std::string mapFile;     // the copy's name below "maps/"
-        std::string playName;    // the session's map name during the test play
+        std::string playName;    // the editor's name without "./", as on disk; the session knows
+                                 // the map by it as the game's text (platform::diskNameToText)
         std::string editorMap;   // the name the editor takes back afterwards
         int32_t difficulty = 0;
         double x = 0.0;

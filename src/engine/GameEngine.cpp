@@ -267,8 +267,9 @@ void performEditorLeave(GameEngine& engine) {
         const Editor::TestPlayStart start = engine.editor->testPlay;
         start_single_player_game_(&engine, start.mapFile, true, 1, start.editorMap, start.difficulty, 0, start.x,
                                   start.y);
-        // The game knows the map by the editor's name rather than by the copy's.
-        getSinglePlayer().mapName = start.playName;
+        // The game knows the map by the editor's name rather than by the copy's: the name
+        // on disk as the game's text, the name a script's travel types for the map.
+        getSinglePlayer().mapName = platform::diskNameToText(start.playName);
         break;
     }
     case EditorLeave::None: break;

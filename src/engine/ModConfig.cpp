@@ -107,7 +107,7 @@ void ModConfig::loadModSettings() {
     tiltMax = ini.getFloat(kSection, "TiltMax", 0.0f);
     tiltDefault = ini.getFloat(kSection, "TiltDefault", 0.0f);
     worldSize = ini.getFloat(kSection, "worldSize", 120.0f);
-    startMap = ini.getString(kSection, "startMap", "home");
+    startMap = startMapAsText(ini.getString(kSection, "startMap", "home"));
     shopKarma = ini.getString(kSection, "shopKarma", "Karma");
     karmaShopEffect = ini.getFloat(kSection, "karmaShopEffect", 0.0f);
     statScreenGlobalFlags = ini.getStringList(kSection, "statScreenGlobalFlags", {});
@@ -171,6 +171,17 @@ void ModConfig::loadModSettings() {
     getGameLog().writeText("Game engine: Mod settings loaded\n");
 }
 
+std::string ModConfig::startMapAsText(const std::string& written) {
+    // The settings are the game's text, but a modder's editor may have written the name in
+    // UTF-8: then only the name read as UTF-8 names a map, and the map is known by those
+    // letters (as the editor's test play and the script editor's map list give its name).
+    const std::string letters = platform::diskNameToText(written);
+    if (letters == written) return written;
+    const std::string asWritten = contentFilePath(resolvePath("maps/" + written + ".map"));
+    if (!asWritten.empty() && asWritten == contentFilePath(resolvePath("maps/" + letters + ".map"))) return letters;
+    return written;
+}
+
 void ModConfig::addListing(const std::string& folder, std::size_t prefixLength) {
     for (const std::string& listed : listFilesRecursive(folder)) {
         if (listed.size() <= prefixLength) continue;
@@ -199,14 +210,17 @@ std::string ModConfig::resolvePath(const std::string& path) {
     std::string normalised = forwardSlashes(path);
     normalised = replaceAll(normalised, "//", "/");
     normalised = replaceAll(normalised, "./", "");
-    // A name in the game's text is first the file named with its letters' UTF-8.
-    for (const std::string& name : platform::diskNamesOfText(normalised)) {
-        if (name == normalised) break;
-        const auto it = fileIndex.find(name);
-        if (it != fileIndex.end() && !it->second.empty()) return it->second;
+    // A name in the game's text is the file named with its letters' UTF-8, then the one
+    // named with its bytes; the mod's own file of either spelling before the main content's.
+    const std::vector<std::string> names = platform::diskNamesOfText(normalised);
+    for (const bool modOnly : {true, false}) {
+        for (const std::string& name : names) {
+            const auto it = fileIndex.find(name);
+            if (it == fileIndex.end() || it->second.empty()) continue;
+            if (!modOnly || it->second.compare(0, 8, "mainmod/") != 0) return it->second;
+        }
     }
-    const std::string& found = fileIndex[normalised];
-    if (!found.empty()) return found;
+    fileIndex[normalised];  // a miss is kept as an empty entry, which counts as absent
     return "mainmod/" + normalised;
 }
 
@@ -222,9 +236,11 @@ std::string ModConfig::contentFilePath(const std::string& path) const {
             || inside.compare(0, folder.size(), folder) != 0 || inside[folder.size()] != '/')
             return std::string();
     }
-    // What follows the content folder is a name in the game's text: the file named with its
-    // letters' UTF-8 first, then the one an older version named with its Latin-1 bytes. The
-    // folder is named as on disk already.
+    // A path the lookup answered (resolvePath) names its file as on disk: that file.
+    if (isFile(slashed)) return slashed;
+    // Otherwise what follows the content folder is a name in the game's text: the file named
+    // with its letters' UTF-8 first, then the one an older version named with its Latin-1
+    // bytes. The folder is named as on disk already.
     const std::string root = contentRoot(slashed);
     std::vector<std::string> candidates;
     for (const std::string& name : platform::diskNamesOfText(slashed.substr(root.size())))

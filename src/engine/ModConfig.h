@@ -28,7 +28,7 @@ public:
     double defaultGravityX = 0.0;
     double defaultGravityY = 0.0;
     double worldSize = 0.0;
-    std::string startMap; // without ".map"
+    std::string startMap; // without ".map"; the game's text (startMapAsText)
     std::vector<std::string> damageTypeNames; // 20 names once loaded
     std::string shopKarma;
     double karmaShopEffect = 0.0;
@@ -89,17 +89,18 @@ public:
     // content's files of the same relative path.
     void buildFileIndex();
     // The path of the file that serves a content path: the indexed file, else "mainmod/"
-    // and the normalised path (whether or not it exists). A path in the game's text
-    // (Latin-1: a name typed in the editor, or read from a map or script) is first the
-    // file named with its letters' UTF-8, then the one named with its bytes
-    // (platform::diskNamesOfText); a path that is UTF-8 already is only itself.
+    // and the normalised path (whether or not it exists). The path is in the game's text
+    // (Latin-1: a name typed in the editor, or read from a map, script or save): the file
+    // named with its letters' UTF-8, then the one named with its bytes (an earlier version's
+    // Latin-1 name; platform::diskNamesOfText), the mod's own file of either spelling before
+    // the main content's.
     std::string resolvePath(const std::string& path);
 
     // The file to open for `path` (usually a resolved path): separators become "/"; the
-    // exact file when it exists; else, under "mainmod/" or the active mod's folder, the
-    // indexed file whose path matches ignoring ASCII case. What follows "mainmod/" or the
-    // mod's folder is read as resolvePath reads a path: the UTF-8 of its letters, then its
-    // bytes, each exact before either ignoring case. Empty (missing) when nothing
+    // exact file when it exists (a path resolvePath answered names its file as on disk);
+    // else, under "mainmod/" or the active mod's folder, the file of what follows read as
+    // resolvePath reads a path: the UTF-8 of its letters, then its bytes, each exact before
+    // the indexed file whose path matches ignoring ASCII case. Empty (missing) when nothing
     // matches, when the path holds a ".." component, or when it is absolute and does not
     // lie inside the active mod's folder.
     std::string contentFilePath(const std::string& path) const;
@@ -119,6 +120,11 @@ public:
     double getIntelligenceMultiplier() const { return intelligenceMultiplier; }
 
 private:
+    // The start map as the settings give it (without ".map"), as the game's text: the name
+    // as written, unless only its bytes read as UTF-8 name a map (a modder's editor wrote
+    // the settings in UTF-8): then the letters they hold (platform::diskNameToText), the
+    // name a script's travel types for that map. Needs the index built.
+    std::string startMapAsText(const std::string& written);
     void addListing(const std::string& folder, std::size_t prefixLength);
     // The content folder a slashed path begins with ("mainmod/" or the active mod's folder
     // with its "/"), as the path spells it; empty when neither.

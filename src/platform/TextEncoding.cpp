@@ -89,8 +89,13 @@ bool typedTextToPath(const std::string& typed, std::string& path) {
 
 std::vector<std::string> diskNamesOfText(const std::string& name) {
     std::string utf8;
-    if (isUtf8(name) || !typedTextToPath(name, utf8)) return {name};
+    if (!typedTextToPath(name, utf8) || utf8 == name) return {name};
     return {utf8, name};
+}
+
+std::string diskNameToText(const std::string& name) {
+    const std::string letters = pathToShownText(name);
+    return letters.find(kLostCharacter) == std::string::npos ? letters : name;
 }
 
 } // namespace platform

@@ -26,9 +26,19 @@ bool typedTextToPath(const std::string& typed, std::string& path);
 std::string pathToShownText(const std::string& path);
 // The names on disk a name in the game's text may stand for, in the order they are tried:
 // the UTF-8 of its letters (as typedTextToPath writes it), then its bytes as they are (a
-// name an older version wrote in Latin-1). A name that is UTF-8 already (ASCII, or one read
-// from disk and handed on) is only itself, never converted twice; so is one holding a
-// kLostCharacter. The content lookup (engine/ModConfig) opens names through here.
+// name an older version wrote in Latin-1). Latin-1 bytes that happen to be UTF-8 too are
+// letters all the same ("N\xC3\xA9" is "NÃ©" typed: first the file Save As writes for it,
+// only then the one of "Né"). An ASCII name is only itself; so is one holding a
+// kLostCharacter. The content lookup (engine/ModConfig) opens names through here; a name
+// read from disk becomes the game's text where it comes in (diskNameToText), never
+// handed on as its bytes.
 std::vector<std::string> diskNamesOfText(const std::string& name);
+// A name read from the file system that goes on inside the game (a map the editor names,
+// a start map a modder's editor wrote in UTF-8), as the game's text: its letters
+// (pathToShownText), the name a person types for it, when the game's text holds every one;
+// otherwise its bytes as they are, which diskNamesOfText still finds (after the letters
+// read from them), so no letter is lost from the name. Either way diskNamesOfText of the
+// answer names the file.
+std::string diskNameToText(const std::string& name);
 
 } // namespace platform

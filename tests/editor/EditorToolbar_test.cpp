@@ -20,6 +20,7 @@
 #include "editor/Editor.h"
 #include "editor/EditorModalLoop.h"
 #include "engine/ModConfig.h"
+#include "platform/TextEncoding.h"
 #include "engine/ModInfo.h"
 #include "engine/Options.h"
 #include "engine/ProgramStart.h"
@@ -625,7 +626,9 @@ TEST_F(Toolbar, ANameTooLongForAFileSaysSoAndWritesNothing) {
 // every file and folder is written as the UTF-8 of the letters typed, an existing folder
 // typed with them is the one written into, the length limit counts the UTF-8 bytes written,
 // and a letter the game's text cannot hold is refused with its cause (the browser stays
-// open), writing nothing, so a name never lands in the folder above the one typed.
+// open), writing nothing, so a name never lands in the folder above the one typed. A
+// script's travel to the letters typed finds the file written, also when their Latin-1
+// bytes happen to be UTF-8 ("NÃ©").
 TEST_F(Toolbar, TypedNamesAreWrittenAsTheirUtf8OrRefusedWithTheirCause) {
     const std::string e = "\xC3\xA9";  // "é"
     const std::string chateau = "xCh\xC3\xA2teau";
@@ -652,6 +655,9 @@ TEST_F(Toolbar, TypedNamesAreWrittenAsTheirUtf8OrRefusedWithTheirCause) {
     const Case cases[] = {
         {"fen", "fen.map", ""},
         {"Caf" + e, "Caf" + e + ".map", ""},
+        // "N\xC3\xA9" typed ("NÃ©"): its letters' UTF-8, beside the file of "N\xE9" ("Né").
+        {"N\xC3\x83\xC2\xA9", "N\xC3\x83\xC2\xA9.map", ""},
+        {"N" + e, "N" + e + ".map", ""},
         {chateau + "\\bog", chateau + "/bog.map", ""},
         {castle + "\\fen", "", lost},
         {"Xx\xF0\x9F\x98\x80Yy", "", lost},
@@ -680,6 +686,11 @@ TEST_F(Toolbar, TypedNamesAreWrittenAsTheirUtf8OrRefusedWithTheirCause) {
             EXPECT_TRUE(fs::is_regular_file(modFolder + "/maps/" + c.file));
             after.erase("mods/mine/maps/" + c.file);
             EXPECT_EQ(after, before) << "only the file typed is written";
+            // A script's travel to the letters typed finds the file written.
+            ModConfig& config = getModConfig();
+            config.buildFileIndex();
+            const std::string travel = "maps/" + platform::utf8ToLatin1(c.typed) + ".map";
+            EXPECT_EQ(config.contentFilePath(config.resolvePath(travel)), modFolder + "/maps/" + c.file);
         } else {
             EXPECT_EQ(shownErrors(), std::vector<std::string>{c.error});
             EXPECT_EQ(editor->mapName, "kept.map");

@@ -22,7 +22,10 @@
 #include "platform/gl/GlWindow.h"
 #include "engine/ModInfo.h"
 #include "platform/UserFolders.h"
+#include "script/ScriptCatalogue.h"
 #include "script/ScriptDefinitions.h"
+#include "script/ScriptDispatch.h"
+#include "script/ScriptRuntime.h"
 #include "sound/SoundEngine.h"
 #include "support/TempFolder.h"
 #include "support/SoundsForTests.h"
@@ -846,4 +849,105 @@ TEST_F(GameEngineTest, TestPlayStartsAfterTheEditorsFrameAndReturnToEditorBrings
     getOptions().editorRunMap.clear();
     World::stopWorld();
     engine.reset();
+}
+
+// A test play of a map the editor knows by its name on disk (UTF-8): the game knows it by
+// the letters of that name, the name a script types for it, so the map left and travelled
+// back to by the typed name through the script action is the map as the player left it
+// (a barrel smashed in play stays gone), also through a save slot. The Test Play is clicked
+// as a hand clicks it.
+TEST_F(GameEngineTest, ATestPlayedMapIsKnownByItsTypedNameAndComesBackAsLeft) {
+    useStartMaps();
+    ModInfo mod;
+    mod.isOwnMod = true;
+    mod.name = "mine";
+    mod.folder = std::string(std::getenv("HOME")) + "/ownmod-spelling";
+    std::filesystem::remove_all(mod.folder);
+    std::filesystem::create_directories(mod.folder + "/maps");
+    getModConfig().initializeMod(mod);
+    getModConfig().buildFileIndex();
+    getOptions().editorRunMap = "editor_run.map";
+    installScriptCatalogue();
+    ScriptedView script;
+    script.onPump = [](View&) { return true; };
+    useScriptedViewForTests(script);
+    auto engine = makeEngine();
+    engine->startEditor("");
+    ASSERT_NE(engine->editor, nullptr);
+    // The modder's map with a barrel, saved as the browser answers "Caf\xC3\xA9" (the
+    // letters "Caf\xE9" typed).
+    Actor* barrel = engine->editor->world->createActor(ActorObject, true);
+    ASSERT_NE(barrel, nullptr);
+    barrel->setName("barrel");
+    barrel->x = 4.0f;
+    engine->editor->mapName = "Caf\xC3\xA9.map";
+    engine->editor->saveMap();
+    ASSERT_TRUE(std::filesystem::is_regular_file(mod.folder + "/maps/Caf\xC3\xA9.map"));
+
+    theView->setRecordingClickRegions(true);
+    engine->frame(0.016f);
+    theView->endInputFrame();
+    const View::ClickRegion* play = nullptr;
+    for (const View::ClickRegion& r : theView->lastFrameClickRegions())
+        if (r.label == "Test Play") play = &r;
+    ASSERT_NE(play, nullptr);
+    const int x = (play->x1 + play->x2) / 2, y = (play->y1 + play->y2) / 2;
+    platform::pushMouseMove(x, y);
+    platform::pushMouseButton(1, true, x, y);
+    ASSERT_TRUE(theView->pumpMessages());
+    engine->frame(0.016f);
+    theView->endInputFrame();
+    platform::pushMouseButton(1, false, x, y);
+    ASSERT_TRUE(theView->pumpMessages());
+    engine->frame(0.016f);
+    theView->endInputFrame();
+    ASSERT_TRUE(engine->singlePlayerOn);
+    SinglePlayer& session = getSinglePlayer();
+    EXPECT_EQ(session.mapName, "Caf\xE9.map") << "the game knows the map by the letters of its name";
+
+    const auto barrels = [] {
+        int n = 0;
+        for (const Actor* a : currentWorld->actors)
+            if (a && !a->removeRequested && a->getDisplayName(false) == "barrel") ++n;
+        return n;
+    };
+    // The script's travel, the map change on the next frame.
+    const auto travel = [&](const std::string& typed) {
+        ASSERT_NE(currentWorld, nullptr);
+        Actor* target = session.getPlayer();
+        for (Actor* a : currentWorld->actors)
+            if (!target && a && !a->removeRequested) target = a;
+        ASSERT_NE(target, nullptr);
+        const std::vector<ScriptParameter> parameters = {{typed, 0.0}, {"", 0.0}, {"", 1.0}, {"", 0.0}};
+        runScriptAction(target, *currentWorld, 9, parameters, nullptr, nullptr);
+        engine->frame(0.016f);
+        theView->endInputFrame();
+        ASSERT_NE(currentWorld, nullptr);
+        ASSERT_EQ(session.mapName, typed + ".map");
+    };
+    ASSERT_EQ(barrels(), 1);
+    for (Actor* a : currentWorld->actors)
+        if (a && a->getDisplayName(false) == "barrel") currentWorld->removeActor(a);
+    world_release_scheduled_actors();
+    ASSERT_EQ(barrels(), 0);
+
+    ASSERT_NO_FATAL_FAILURE(travel("home"));
+    ASSERT_NO_FATAL_FAILURE(travel("Caf\xE9"));
+    EXPECT_EQ(barrels(), 0) << "the map travelled back to came back as shipped";
+    if (session.getPlayer()) {
+        ASSERT_NO_FATAL_FAILURE(travel("home"));
+        ASSERT_TRUE(SaveGame(&session, 2));
+        ASSERT_TRUE(LoadGame(&session, 2));
+        engine->frame(0.016f);
+        theView->endInputFrame();
+        ASSERT_NO_FATAL_FAILURE(travel("Caf\xE9"));
+        EXPECT_EQ(barrels(), 0) << "through the save slot";
+    } else {
+        ADD_FAILURE() << "the test play has no player to save";
+    }
+    clearScriptHandlers();
+    getOptions().editorRunMap.clear();
+    World::stopWorld();
+    engine.reset();
+    std::filesystem::remove_all(mod.folder);
 }

@@ -112,6 +112,40 @@ TEST_F(ModSettingsTest, TheModsFileReplacesTheMainContentsWhole) {
     EXPECT_EQ(config.manaName, "mana");
 }
 
+// The start map is a name in the game's text, as every name inside the game is, whichever
+// way the modder's editor wrote the settings: a name written in UTF-8 that names its map only
+// so is taken as the letters it holds (the name a script's travel types for that map); the
+// bytes read as Latin-1 letters stay when a file of those letters is there, and so does a
+// name whose letters the game's text cannot hold, or one naming no map.
+TEST_F(ModSettingsTest, TheStartMapIsInTheGamesTextWhicheverWayTheSettingsWereWritten) {
+    modFile("maps/Caf\xC3\xA9.map");
+    file("mainmod/maps/M\xC3\xB6we.map");
+    modFile("maps/N\xC3\x83\xC2\xA9.map");  // "N\xC3\xA9" typed in Save As
+    modFile("maps/Tw\xC3\x83\xC2\xA9.map");
+    modFile("maps/Tw\xC3\xA9.map");
+    modFile("maps/\xD0\x97ok.map");
+    struct Case {
+        std::string written;  // the settings' bytes
+        std::string startMap;
+    };
+    const Case cases[] = {
+        {"Caf\xC3\xA9", "Caf\xE9"},          // UTF-8, the mod's map
+        {"M\xC3\xB6we", "M\xF6we"},          // UTF-8, the main content's map
+        {"Caf\xE9", "Caf\xE9"},               // Latin-1
+        {"N\xC3\xA9", "N\xC3\xA9"},         // Latin-1 letters whose file is there
+        {"Tw\xC3\xA9", "Tw\xC3\xA9"},       // both: the letters, as the lookup reads the name
+        {"\xD0\x97ok", "\xD0\x97ok"},       // beyond the game's text: its bytes
+        {"Gone\xC3\xA9", "Gone\xC3\xA9"},   // no map
+        {"home", "home"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        modFile("script/settings.ini", "[Setting]\nstartMap=" + c.written + "\n");
+        load(downloadedMod());
+        EXPECT_EQ(config.startMap, c.startMap);
+    }
+}
+
 TEST_F(ModSettingsTest, MainContentFileInAnotherLetterCaseIsRead) {
     file("mainmod/Script/Settings.INI", "[Setting]\nworldSize=70\n");
     load(downloadedMod());

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ModConfigFixture.h"
@@ -184,6 +185,10 @@ TEST_F(ModConfigTest, ANameInTheGamesTextIsTheFileOfItsLettersOrTheOneAnOlderVer
     modFile("maps/Old\xE9.map", "latin1");
     modFile("maps/Tw\xE9.map", "latin1");
     modFile("maps/Tw\xC3\xA9.map", "utf8");
+    // "N\xC3\xA9" typed is "N\xC3\x83\xC2\xA9" on disk; "N\xE9" typed is "N\xC3\xA9".
+    modFile("maps/N\xC3\x83\xC2\xA9.map", "typed N-A-tilde-copyright");
+    modFile("maps/N\xC3\xA9.map", "typed N-e-acute");
+    modFile("maps/Only\xC3\x83\xC2\xA9.map", "typed Only-A-tilde-copyright");
     file("mainmod/maps/Main\xC3\xA9.map", "main");
     config.initializeMod(mod);
     config.buildFileIndex();
@@ -197,7 +202,11 @@ TEST_F(ModConfigTest, ANameInTheGamesTextIsTheFileOfItsLettersOrTheOneAnOlderVer
         {"maps\\Caf\xE9.map", maps + "Caf\xC3\xA9.map"},
         {"maps/Old\xE9.map", maps + "Old\xE9.map"},
         {"maps/Tw\xE9.map", maps + "Tw\xC3\xA9.map"},
-        {"maps/Caf\xC3\xA9.map", maps + "Caf\xC3\xA9.map"},  // read from disk
+        // Latin-1 bytes that happen to be UTF-8 are still Latin-1 letters: "NÃ©" is not "Né".
+        {"maps/N\xC3\xA9.map", maps + "N\xC3\x83\xC2\xA9.map"},
+        {"maps/N\xE9.map", maps + "N\xC3\xA9.map"},
+        {"maps/Only\xC3\xA9.map", maps + "Only\xC3\x83\xC2\xA9.map"},
+        {"maps/Caf\xC3\xA9.map", maps + "Caf\xC3\xA9.map"},  // the older version's bytes, else nothing
         {"MAPS/main\xE9.map", "mainmod/maps/Main\xC3\xA9.map"},
         {"maps/Caf\x1A.map", ""},
         {"maps/Caf\xC9.map", ""},  // only ASCII letters ignore their case
@@ -213,6 +222,45 @@ TEST_F(ModConfigTest, ANameInTheGamesTextIsTheFileOfItsLettersOrTheOneAnOlderVer
     std::FILE* opened = config.openContentFile(config.resolvePath("maps/Tw\xE9.map"));
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(readAll(opened), "utf8");
+    const std::pair<const char*, const char*> read[] = {{"maps/N\xE9.map", "typed N-e-acute"},
+                                                        {"maps/N\xC3\xA9.map", "typed N-A-tilde-copyright"}};
+    for (const auto& [name, bytes] : read) {
+        opened = config.openContentFile(config.resolvePath(name));
+        ASSERT_NE(opened, nullptr) << name;
+        EXPECT_EQ(readAll(opened), bytes) << name;
+    }
+}
+
+// The mod's own file comes before the main content's, whichever spelling each has: a file
+// an earlier version named in Latin-1 in the mod is not lost to the main content's file of
+// the same letters in UTF-8. Within one folder the letters' UTF-8 comes first.
+TEST_F(ModConfigTest, TheModsOwnFileOfANameComesFirstWhicheverSpellingEachHas) {
+    struct Case {
+        const char* name;                // the game's text
+        std::vector<std::string> mod;    // below the mod's "maps/"
+        std::vector<std::string> main;   // below "mainmod/maps/"
+        std::string opened;              // "mod:<file>" or "main:<file>"
+    };
+    const Case cases[] = {
+        {"A\xE9", {"A\xE9.map"}, {"A\xC3\xA9.map"}, "mod:A\xE9.map"},
+        {"B\xE9", {"B\xC3\xA9.map"}, {"B\xE9.map"}, "mod:B\xC3\xA9.map"},
+        {"C\xE9", {"C\xE9.map", "C\xC3\xA9.map"}, {"C\xC3\xA9.map"}, "mod:C\xC3\xA9.map"},
+        {"D\xE9", {}, {"D\xE9.map", "D\xC3\xA9.map"}, "main:D\xC3\xA9.map"},
+        {"E\xE9", {}, {"E\xE9.map"}, "main:E\xE9.map"},
+        {"F\xC3\xA9", {"F\xC3\xA9.map"}, {"F\xC3\x83\xC2\xA9.map"}, "mod:F\xC3\xA9.map"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& name : c.mod) modFile("maps/" + name, "mod:" + name);
+        for (const std::string& name : c.main) file("mainmod/maps/" + name, "main:" + name);
+    }
+    config.initializeMod(downloadedMod());
+    config.buildFileIndex();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::FILE* opened = config.openContentFile(config.resolvePath(std::string("maps/") + c.name + ".map"));
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(readAll(opened), c.opened);
+    }
 }
 
 TEST_F(ModConfigTest, ParentStepsAreMissingAndTildeOrLeadingSlashMeanNothing) {

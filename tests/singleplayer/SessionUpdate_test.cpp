@@ -128,7 +128,8 @@ TEST_F(SessionUpdate, TheLastOfTwoMapRequestsIsLoadedWithItsLogLineAndAutosave) 
 
 // A script's travel names the map in the game's text, as typed in the script editor
 // ("Caf\xE9"): it loads the map the editor's Save As wrote with that name's UTF-8, and still
-// the one an older version wrote with its Latin-1 bytes; with both there, the UTF-8 one.
+// the one an older version wrote with its Latin-1 bytes; with both there, the UTF-8 one;
+// also when the name's Latin-1 bytes happen to be UTF-8.
 // Through the real script action (an EnterMap script of an actor) and the session's start.
 TEST_F(SessionUpdate, AScriptsTravelLoadsTheMapOfItsLettersOrTheOneAnOlderVersionNamed) {
     struct Case {
@@ -141,6 +142,11 @@ TEST_F(SessionUpdate, AScriptsTravelLoadsTheMapOfItsLettersOrTheOneAnOlderVersio
         {"Old\xE9", {"Old\xE9.map"}, "Old\xE9.map"},
         {"Tw\xE9", {"Tw\xE9.map", "Tw\xC3\xA9.map"}, "Tw\xC3\xA9.map"},
         {"m\xF6WE", {"M\xC3\xB6we.map"}, "M\xC3\xB6we.map"},
+        // Latin-1 letters whose bytes happen to be UTF-8 are still those letters: "N\xC3\xA9"
+        // typed ("NÃ©") is the file Save As wrote for it, never the one of "N\xE9" ("Né").
+        {"N\xC3\xA9", {"N\xC3\x83\xC2\xA9.map"}, "N\xC3\x83\xC2\xA9.map"},
+        {"N\xE9", {"N\xC3\xA9.map"}, "N\xC3\xA9.map"},
+        {"Only\xC3\xA9", {"Only\xC3\xA9.map", "Only\xC3\x83\xC2\xA9.map"}, "Only\xC3\x83\xC2\xA9.map"},
     };
     // The shipped definitions and the real actions, as the engine has them; taken away again
     // at the end (the definitions read from the test's program folder, which has none).
