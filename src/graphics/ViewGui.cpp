@@ -320,7 +320,10 @@ void View::queueTooltip() {
     if (!tooltip.empty()) {
         const float maxWidth = 280.0f * getFontScale() / w;
         const float tw = std::min(getTextWidth(tooltip, kTooltipFont), maxWidth);
-        const float th = getTextHeight(tooltip, kTooltipFont, tw);
+        // Down to the tails of the last line, which hang below the font's line height: the
+        // text is drawn into its box.
+        const float th = getTextHeight(tooltip, kTooltipFont, tw) + getFontRowHeight(kTooltipFont) -
+                         getFontHeight(kTooltipFont);
         const float padX = kTooltipPad / w, padY = kTooltipPad / h;
         float clearTop = static_cast<float>(mouseY) / h;
         float clearBottom = static_cast<float>(mouseY + kPointerPixels) / h;

@@ -547,13 +547,16 @@ guilayout::TextExtent View::measureTextForLayout(const GuiDrawCommand& c) const 
         widest = std::max(widest, pen + widthOf(font, word));
         if (lineTop != lastTop) lastOverhang = 0;
         lastTop = lineTop;
-        lastOverhang = std::max(lastOverhang, overhangOf(font, word, true));
+        lastOverhang = std::max(lastOverhang, overhangOf(font, word));
     });
-    // The last line's glyphs that hang whole below it are the text's too (a line above
-    // hangs only into the next line).
+    // The last line's glyphs that hang below it are the text's too, a descender's tail as
+    // much as an underscore (a line above hangs only into the next line): the box the text
+    // is drawn into cuts them.
     const int lowest = std::max(height, lastTop + font.lineHeight + lastOverhang);
     extent.ink = {px, py, px + static_cast<float>(widest >> 16), py + static_cast<float>(lowest)};
     extent.boxed = true;
-    extent.box = {px, py, px + (c.points[1].x - c.points[0].x) * w, py + (c.points[1].y - c.points[0].y) * h};
+    // The box as the renderer cuts the text's texture: its height in whole pixels.
+    extent.box = {px, py, px + (c.points[1].x - c.points[0].x) * w,
+                  py + static_cast<float>(static_cast<int>((c.points[1].y - c.points[0].y) * h))};
     return extent;
 }
