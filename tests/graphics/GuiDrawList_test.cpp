@@ -348,7 +348,8 @@ TEST_F(GuiDrawList, RepeatedImageStatesAreSkippedAndReappliedAfterAnImageWithout
 TEST_F(GuiDrawList, TheTooltipStandsClearOfThePointerAndItsControlInsideTheScreen) {
     const std::string text = "A tooltip";
     const float w = view->getTextWidth(text, 3);
-    const float h = view->getTextHeight(text, 3, w);
+    // Its lines and the tails its letters hang below the last one.
+    const float h = view->getTextHeight(text, 3, w) + view->getFontRowHeight(3) - view->getFontHeight(3);
     ASSERT_GT(w, 0.0f);
     struct Case {
         const char* name;
