@@ -2,7 +2,8 @@
 // page size; when the list is shorter than a page the maximum lies below the minimum and
 // the minimum wins. The knob is as long as the visible share of the list (at least half
 // the bar's thickness); with nothing to scroll (maximum at or below the minimum) it lies
-// at the track's start and every mouse action leaves the position at the minimum.
+// at the track's start and every mouse action leaves the position at the minimum. A press
+// belongs to the one part it went down on (ScrollBar::pressedPart) while the button is held.
 #include "graphics/ScrollBar.h"
 
 #include <algorithm>
@@ -106,17 +107,51 @@ void ScrollBar::render() {
         return static_cast<int>(static_cast<double>(range) * pixels / travelPx + minimum + rounding);
     };
 
+    // The arrows: squares as long as the bar is thick beyond each end.
+    struct Square {
+        double left, top, right, bottom;
+        float angle;
+        int step;
+        Part part;
+    };
+    Square squares[2];
+    if (horizontal) {
+        const double r = (y2 - y1) / a;
+        squares[0] = {x1 - r, y1, x1, y2, kHalfPi, -1, Part::Back};
+        squares[1] = {x2, y1, x2 + r, y2, -kHalfPi, 1, Part::Forward};
+    } else {
+        const double r = a * (x2 - x1);
+        squares[0] = {x1, y1 - r, x2, y1, kPi, -1, Part::Back};
+        squares[1] = {x1, y2, x2, y2 + r, 0.0f, 1, Part::Forward};
+    }
+    auto overSquare = [&](const Square& s) {
+        return v.isMouseOver(static_cast<float>(s.left), static_cast<float>(s.top), static_cast<float>(s.right),
+                             static_cast<float>(s.bottom));
+    };
+    const bool overTrack =
+        v.isMouseOver(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2));
+
+    // A press goes to the one part under the pointer (the knob, else an arrow, else the
+    // track, where their edges meet); the part is this bar's until the button goes up.
     double knobStart = knobStartOf();
+    if (v.wasMousePressed()) {
+        pressedPart = overKnob(knobStart)         ? Part::Knob
+                      : overSquare(squares[0])    ? Part::Back
+                      : overSquare(squares[1])    ? Part::Forward
+                      : overTrack                 ? Part::Track
+                                                  : Part::None;
+    } else if (!v.isMouseDown()) {
+        pressedPart = Part::None;
+    }
     if (overKnob(knobStart)) {
         hovered = true;
         if (!dragging && v.wasMousePressed()) {
             dragging = true;
             dragOffset = static_cast<int>(mouse - screen * knobStart);
         }
-    } else if (v.isMouseOver(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
-                             static_cast<float>(y2))) {
+    } else if (overTrack) {
         hovered = true;
-        if (v.isMouseDown()) setPosition(positionAt(mouse - startPx, 0.0));
+        if (v.isMouseDown() && pressedPart == Part::Track) setPosition(positionAt(mouse - startPx, 0.0));
     }
 
     const int notches = v.inputEnabled ? static_cast<int>(v.wheel) : 0;
@@ -151,22 +186,6 @@ void ScrollBar::render() {
                    static_cast<float>(knobStart + k), knobOutline, 0xFF635849u);
     }
 
-    // The arrows: squares as long as the bar is thick beyond each end.
-    struct Square {
-        double left, top, right, bottom;
-        float angle;
-        int step;
-    };
-    Square squares[2];
-    if (horizontal) {
-        const double r = (y2 - y1) / a;
-        squares[0] = {x1 - r, y1, x1, y2, kHalfPi, -1};
-        squares[1] = {x2, y1, x2 + r, y2, -kHalfPi, 1};
-    } else {
-        const double r = a * (x2 - x1);
-        squares[0] = {x1, y1 - r, x2, y1, kPi, -1};
-        squares[1] = {x1, y2, x2, y2 + r, 0.0f, 1};
-    }
     for (const Square& s : squares) {
         const float l = static_cast<float>(s.left), t = static_cast<float>(s.top);
         const float r = static_cast<float>(s.right), b = static_cast<float>(s.bottom);
@@ -177,7 +196,7 @@ void ScrollBar::render() {
         if (over) hovered = true;
         v.drawRect(l, t, r, b, over ? 0xFFFFFFFFu : 0xFF746B5Bu, 0xFF463E32u);
         v.drawImage((l + r) / 2, (t + b) / 2, arrowTexture, true, 0.9f, s.angle);
-        if (over && v.wasMousePressed()) setPosition(position + s.step);
+        if (over && v.wasMousePressed() && pressedPart == s.part) setPosition(position + s.step);
     }
 }
 

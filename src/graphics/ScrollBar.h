@@ -48,4 +48,11 @@ public:
     std::function<void(int)> onChange;
     LoadedTexture* arrowTexture = nullptr;
     bool hovered = false;
+    // The part of this bar the held left button went down on (none: the press began
+    // elsewhere). Only that part answers the button while it is held, so a bar that moves
+    // under a held pointer (its page laid out again at another text size) takes no press
+    // that began on something else: an arrow's press is one step, and only a press on the
+    // track moves the knob to the pointer.
+    enum class Part { None, Knob, Track, Back, Forward };
+    Part pressedPart = Part::None;
 };

@@ -320,7 +320,10 @@ void View::queueTooltip() {
     if (!tooltip.empty()) {
         const float maxWidth = 280.0f * getFontScale() / w;
         const float tw = std::min(getTextWidth(tooltip, kTooltipFont), maxWidth);
-        const float th = getTextHeight(tooltip, kTooltipFont, tw);
+        // Down to the tails of the last line, which hang below the font's line height: the
+        // text is drawn into its box.
+        const float th = getTextHeight(tooltip, kTooltipFont, tw) + getFontRowHeight(kTooltipFont) -
+                         getFontHeight(kTooltipFont);
         const float padX = kTooltipPad / w, padY = kTooltipPad / h;
         float clearTop = static_cast<float>(mouseY) / h;
         float clearBottom = static_cast<float>(mouseY + kPointerPixels) / h;
@@ -447,19 +450,29 @@ void setColours(GuiColorVertex* vertices, int count, uint32_t colour) {
 
 } // namespace
 
+// A rectangle holds the pixels its clicks answer (viewpixels::pixelSpan): the fill's edges
+// lie half a pixel outside the first and last pixel centres of each side, so no
+// rasteriser's tie rule decides an edge pixel, and the outline runs through the centres of
+// the outermost pixels.
 void View::renderRect(const GuiDrawCommand& c) {
     if (!device) return;
-    const float w = safeSize(width()), h = safeSize(height());
-    const float left = c.points[0].x, top = c.points[0].y, right = c.points[1].x, bottom = c.points[1].y;
-    colorVertices_[0] = colourVertex(left, top, w, h, c.color);
-    colorVertices_[1] = colourVertex(right, top, w, h, c.color);
-    colorVertices_[2] = colourVertex(right, bottom, w, h, c.color);
-    colorVertices_[3] = colourVertex(left, bottom, w, h, c.color);
-    colorVertices_[4] = colorVertices_[0];
+    const viewpixels::PixelSpan across = viewpixels::pixelSpan(c.points[0].x, c.points[1].x, width());
+    const viewpixels::PixelSpan down = viewpixels::pixelSpan(c.points[0].y, c.points[1].y, height());
+    if (across.last < across.first || down.last < down.first) return;
     if (!guiCall(device->setFVF(kColorFvf), __LINE__, false)) return;
     if (!guiCall(device->setTexture(0, {}), __LINE__, false)) return;
     setColorBlendStates(*device);
+    // Vertices y up from the bottom, where row r's centre lies at H - r.
+    const float h = safeSize(height());
+    const auto corners = [this](float left, float top, float right, float bottom, uint32_t colour) {
+        const float xs[4] = {left, right, right, left}, ys[4] = {top, top, bottom, bottom};
+        for (int i = 0; i < 4; ++i) colorVertices_[i] = {xs[i], ys[i], 0.0f, colour};
+        colorVertices_[4] = colorVertices_[0];
+    };
+    const float firstX = static_cast<float>(across.first), lastX = static_cast<float>(across.last);
+    const float firstY = h - static_cast<float>(down.first), lastY = h - static_cast<float>(down.last);
     if (c.color != 0) {
+        corners(firstX - 0.5f, firstY + 0.5f, lastX + 0.5f, lastY - 0.5f, c.color);
         if (!guiCall(device->drawIndexedPrimitiveUP(platform::PrimitiveType::TriangleList, 0, 4, 2, indices_,
                                                     platform::IndexFormat::Index16, colorVertices_,
                                                     sizeof(GuiColorVertex)),
@@ -467,7 +480,7 @@ void View::renderRect(const GuiDrawCommand& c) {
             return;
     }
     if (c.outlineColor != 0) {
-        setColours(colorVertices_, 5, c.outlineColor);
+        corners(firstX, firstY, lastX, lastY, c.outlineColor);
         guiCall(device->drawPrimitiveUP(platform::PrimitiveType::LineStrip, 4, colorVertices_, sizeof(GuiColorVertex)),
                 __LINE__, true);
     }

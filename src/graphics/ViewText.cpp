@@ -526,17 +526,23 @@ guilayout::TextExtent View::measureTextForLayout(const GuiDrawCommand& c) const 
     const int64_t limit = static_cast<int64_t>(static_cast<double>(c.points[1].x - c.points[0].x) * w * 65536.0 + 100);
     int64_t widest = 0;
     int lastTop = -1, lastOverhang = 0;  // the last line with words, and how far they hang below it
+    // A tooltip's or info box's text is its box's whole content, drawn to the box's edge:
+    // there the tails of the last line's letters (a descender's as much as an underscore)
+    // must lie inside the box too.
+    const bool everyTail = c.role == GuiDrawRole::Tooltip;
     const int height = layoutWrapped(font, c.text, limit, [&](std::string_view word, int64_t pen, int lineTop) {
         widest = std::max(widest, pen + widthOf(font, word));
         if (lineTop != lastTop) lastOverhang = 0;
         lastTop = lineTop;
-        lastOverhang = std::max(lastOverhang, overhangOf(font, word, true));
+        lastOverhang = std::max(lastOverhang, overhangOf(font, word, !everyTail));
     });
     // The last line's glyphs that hang whole below it are the text's too (a line above
     // hangs only into the next line).
     const int lowest = std::max(height, lastTop + font.lineHeight + lastOverhang);
     extent.ink = {px, py, px + static_cast<float>(widest >> 16), py + static_cast<float>(lowest)};
     extent.boxed = true;
-    extent.box = {px, py, px + (c.points[1].x - c.points[0].x) * w, py + (c.points[1].y - c.points[0].y) * h};
+    // The box in the whole rows the renderer gives the text (makeTextTexture).
+    extent.box = {px, py, px + (c.points[1].x - c.points[0].x) * w,
+                  py + static_cast<float>(static_cast<int>((c.points[1].y - c.points[0].y) * h))};
     return extent;
 }

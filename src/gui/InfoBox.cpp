@@ -64,7 +64,10 @@ void drawInfoBox(const std::string& title, const std::string& text, float x, flo
     // The body starts three pads below the title, or below the title's line where the
     // title's font is taller than that.
     const float titleGap = std::max(3.0f * padY, view.getFontHeight(kDisplayFont)) - 3.0f * padY;
-    const float h = view.getTextHeight(shownText, kReadingFont, w) + 2.0f * padY + warningHeight + titleGap;
+    // The body's box reaches down to the tails of its last line (the letters' descenders
+    // hang below the line height the font's metrics give): its text is drawn into the box.
+    const float tails = view.getFontRowHeight(kReadingFont) - view.getFontHeight(kReadingFont);
+    const float h = view.getTextHeight(shownText, kReadingFont, w) + tails + 2.0f * padY + warningHeight + titleGap;
 
     if (x + w > 1.0f - infobox::kRightMargin * pxW) x = 1.0f - w - infobox::kRightMargin * pxW;
     if (!below) y -= h + padY;

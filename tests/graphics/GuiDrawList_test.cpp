@@ -174,13 +174,19 @@ TEST_F(GuiDrawList, EachKindDrawsItsPrimitivesAtTruncatedPixels) {
         std::vector<ExpectedDraw> draws;
     };
     const Case cases[] = {
+        // A rectangle holds the pixels its clicks answer: columns 103 (102.4) to 307 (307.2),
+        // rows 154 (153.6) to 307 (307.2) from the top, so 614 to 461 up from the bottom. The
+        // fill's edges lie half a pixel outside them, the outline on their centres.
         {"rect fill and outline",
          [](View& v) { v.drawRect(0.3f, 0.4f, 0.1f, 0.2f, 0xFF00FF00u, 0x80FF0000u); },
-         {{PrimitiveType::TriangleList, 2, true, {{px(0.1f), py(0.2f)}, {px(0.3f), py(0.2f)}, {px(0.3f), py(0.4f)}, {px(0.1f), py(0.4f)}}, 0x80FF0000u},
-          {PrimitiveType::LineStrip, 4, false, {{px(0.1f), py(0.2f)}, {px(0.3f), py(0.2f)}, {px(0.3f), py(0.4f)}, {px(0.1f), py(0.4f)}, {px(0.1f), py(0.2f)}}, 0xFF00FF00u}}},
+         {{PrimitiveType::TriangleList, 2, true, {{102.5f, 614.5f}, {307.5f, 614.5f}, {307.5f, 460.5f}, {102.5f, 460.5f}}, 0x80FF0000u},
+          {PrimitiveType::LineStrip, 4, false, {{103.0f, 614.0f}, {307.0f, 614.0f}, {307.0f, 461.0f}, {103.0f, 461.0f}, {103.0f, 614.0f}}, 0xFF00FF00u}}},
         {"rect outline only",
          [](View& v) { v.drawRect(0.1f, 0.2f, 0.3f, 0.4f, 0xFF00FF00u, 0); },
-         {{PrimitiveType::LineStrip, 4, false, {{px(0.1f), py(0.2f)}}, 0xFF00FF00u}}},
+         {{PrimitiveType::LineStrip, 4, false, {{103.0f, 614.0f}}, 0xFF00FF00u}}},
+        {"rect between two pixel centres",
+         [](View& v) { v.drawRect(0.1f, 0.2f, 0.1003f, 0.2004f, 0xFF00FF00u, 0x80FF0000u); },
+         {}},
         {"triangle fill and outline",
          [](View& v) { v.drawTriangle(0.5f, 0.5f, 0.25f, 0.75f, 0.25f, 0.25f, 0xFF0000FFu, 0x500000FFu); },
          {{PrimitiveType::TriangleList, 1, true, {{px(0.5f), py(0.5f)}, {px(0.25f), py(0.75f)}, {px(0.25f), py(0.25f)}}, 0x500000FFu},
@@ -342,7 +348,8 @@ TEST_F(GuiDrawList, RepeatedImageStatesAreSkippedAndReappliedAfterAnImageWithout
 TEST_F(GuiDrawList, TheTooltipStandsClearOfThePointerAndItsControlInsideTheScreen) {
     const std::string text = "A tooltip";
     const float w = view->getTextWidth(text, 3);
-    const float h = view->getTextHeight(text, 3, w);
+    // Its lines and the tails its letters hang below the last one.
+    const float h = view->getTextHeight(text, 3, w) + view->getFontRowHeight(3) - view->getFontHeight(3);
     ASSERT_GT(w, 0.0f);
     struct Case {
         const char* name;
@@ -373,15 +380,16 @@ TEST_F(GuiDrawList, TheTooltipStandsClearOfThePointerAndItsControlInsideTheScree
         frame();
         ASSERT_EQ(device->draws().size(), 4u);
         EXPECT_EQ(device->draws()[0].diffuse(0), 0xFF123456u);
-        // Drawn at whole pixels: within one of where it is placed.
+        // Drawn on whole pixels, the fill's edges half a pixel outside their centres: within
+        // one and a half of where it is placed.
         const platform::RecordedDraw& box = device->draws()[1];
         EXPECT_EQ(box.diffuse(0), 0xFF000000u);
-        EXPECT_NEAR(box.position(0).x, px(c.left - 4 / W), 1.0f);
-        EXPECT_NEAR(box.position(0).y, py(c.top - 4 / H), 1.0f);
-        EXPECT_NEAR(box.position(2).x, px(c.left + w + 4 / W), 1.0f);
-        EXPECT_NEAR(box.position(2).y, py(c.top + h + 4 / H), 1.0f);
-        EXPECT_GE(box.position(2).y, 0.0f);
-        EXPECT_LE(box.position(2).x, W);
+        EXPECT_NEAR(box.position(0).x, px(c.left - 4 / W), 1.5f);
+        EXPECT_NEAR(box.position(0).y, py(c.top - 4 / H), 1.5f);
+        EXPECT_NEAR(box.position(2).x, px(c.left + w + 4 / W), 1.5f);
+        EXPECT_NEAR(box.position(2).y, py(c.top + h + 4 / H), 1.5f);
+        EXPECT_GE(box.position(2).y, -0.5f);
+        EXPECT_LE(box.position(2).x, W + 0.5f);
     }
     // A long text wraps at 280 pixels times the font scale.
     view->setMouseForTests(10, 300);

@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "support/SmallRealWindow.h"
 #include "engine/Options.h"
@@ -75,6 +78,76 @@ TEST(GuiPixels, RectangleImageLineAndTextReachTheScreen) {
     theView = nullptr;
     getOptions().screenWidth = 0;
     getOptions().screenHeight = 0;
+}
+
+// Every rectangle is drawn on the pixels where it is clicked (View::isMouseOver, edges
+// included), in even- and odd-sized windows alike, filled and filled and framed (the
+// frame on the outermost clickable pixels only). Sides at whole pixels and between
+// two, as a rectangle about the window's middle lies in an odd-sized one. (The test
+// display is 1280 x 1024: the odd sizes stay inside it.)
+TEST(GuiPixels, RectanglesAreDrawnOnThePixelsWhereTheyAreClicked) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    testsupport::KeepWindowOptions keep;
+    const struct {
+        int width, height;
+    } windows[] = {{1280, 720}, {1279, 719}, {1023, 767}, {1024, 767}};
+    const struct {
+        float x1, y1, x2, y2;
+    } rects[] = {{0.1f, 0.1f, 0.2f, 0.2f}, {0.5f, 0.5f, 0.625f, 0.5625f}, {0.3333f, 0.41f, 0.4567f, 0.52f},
+                 {0.25f, 0.75f, 0.2503f, 0.7507f}};
+    const struct {
+        const char* name;
+        uint32_t outline, fill;
+    } looks[] = {{"filled", 0, 0xFFFF0000u}, {"filled and framed", 0xFF00FF00u, 0xFFFF0000u}};
+    for (const auto& window : windows) {
+        testsupport::useSmallRealWindow();
+        getOptions().screenWidth = window.width;
+        getOptions().screenHeight = window.height;
+        View view;
+        ASSERT_TRUE(view.ready);
+        theView = &view;
+        const std::unique_ptr<View, void (*)(View*)> clearTheView(&view, [](View*) { theView = nullptr; });
+        ASSERT_EQ(view.width(), window.width);
+        ASSERT_EQ(view.height(), window.height);
+        for (const auto& look : looks) {
+            for (const auto& r : rects) {
+                view.drawRect(0.0f, 0.0f, 1.0f, 1.0f, 0, 0xFF000000u);
+                view.drawRect(r.x1, r.y1, r.x2, r.y2, look.outline, look.fill);
+                view.drawSceneFrame(0.016f);
+                std::vector<uint32_t> argb;
+                int w = 0, h = 0;
+                ASSERT_TRUE(view.device->readPresentedFrame(argb, w, h));
+                ASSERT_EQ(w, window.width);
+                const int left = static_cast<int>(r.x1 * w) - 3, right = static_cast<int>(r.x2 * w) + 3;
+                const int top = static_cast<int>(r.y1 * h) - 3, bottom = static_cast<int>(r.y2 * h) + 3;
+                auto clickable = [&](int x, int y) {
+                    view.setMouseForTests(x, y);
+                    return view.isMouseOver(r.x1, r.y1, r.x2, r.y2);
+                };
+                std::string wrong;
+                int drawnCount = 0, clickableCount = 0;
+                for (int y = top; y <= bottom; ++y)
+                    for (int x = left; x <= right; ++x) {
+                        const uint32_t pixel = argb[static_cast<size_t>(y) * w + x] & 0xFFFFFFu;
+                        const bool inside = clickable(x, y);
+                        const bool edge = inside && (!clickable(x - 1, y) || !clickable(x + 1, y) ||
+                                                     !clickable(x, y - 1) || !clickable(x, y + 1));
+                        const bool drawn = pixel != 0;
+                        // The frame's colour only on the outermost pixels (which of the four
+                        // corners its line takes is the rasteriser's: the fill holds them).
+                        const bool framed = look.outline != 0 && pixel == (look.outline & 0xFFFFFFu);
+                        drawnCount += drawn;
+                        clickableCount += inside;
+                        if ((drawn != inside || (framed && !edge)) && wrong.size() < 400)
+                            wrong += " (" + std::to_string(x) + "," + std::to_string(y) +
+                                     (framed ? " framed)" : drawn ? " drawn)" : " not drawn)");
+                    }
+                EXPECT_EQ(wrong, "") << window.width << " x " << window.height << ", " << look.name << " rectangle ("
+                                     << r.x1 << ", " << r.y1 << ") - (" << r.x2 << ", " << r.y2 << "): " << drawnCount
+                                     << " pixels drawn, " << clickableCount << " clickable";
+            }
+        }
+    }
 }
 
 // The OK box drawn by the game over a cleared scene, answered by Esc after its first frame.

@@ -311,12 +311,14 @@ TEST_F(ModalBoxes, LoadingScreensLogPresentOneFrameAndClearTheInput) {
         ASSERT_EQ(bar.size(), 1u);
         ASSERT_EQ(fill.size(), 1u);
         EXPECT_EQ(bar[0].right - bar[0].left, 256);
+        // The frame runs through its pixels' centres, a fill's edges lie half a pixel
+        // outside its own.
         if (percent == 0) {
-            EXPECT_EQ(fill[0].right - fill[0].left, 1);  // a sliver
+            EXPECT_EQ(fill[0].right - fill[0].left, 2);  // a sliver: the frame's column and one inside
         }
         if (percent == 100) {
-            EXPECT_EQ(fill[0].left, bar[0].left + 1);
-            EXPECT_EQ(fill[0].right, bar[0].right - 1);  // one pixel inside
+            EXPECT_EQ(fill[0].left, bar[0].left + 0.5f);
+            EXPECT_EQ(fill[0].right, bar[0].right - 0.5f);  // one pixel inside
         }
     }
     EXPECT_EQ(device->presentCount() - presents, 2);

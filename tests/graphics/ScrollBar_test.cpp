@@ -165,6 +165,53 @@ TEST_F(ScrollBarTest, ArrowsStepOncePerPressAndStopAtTheEnds) {
     EXPECT_EQ(bar->getPosition(), 90);
 }
 
+// A bar whose page is laid out again while the button is held (the text size it sets
+// moves it) may come to lie under the pointer: only the part the press went down on answers
+// it. An arrow's press is one step, however long it is held over the track that moved under
+// it; a press that began beside the bar (a button's old place) moves nothing.
+TEST_F(ScrollBarTest, APressBelongsToThePartItWentDownOnWhileTheBarMovesUnderIt) {
+    const int x = 930;
+    struct Case {
+        const char* name;
+        float pressAt;  // fraction of the screen's height, the bar at its first place
+        int expected;
+    };
+    auto bar = makeBar(100, 10, 0, 40);
+    const float downArrow = static_cast<float>(bar->y2) + 0.01f;
+    const Case cases[] = {
+        {"the down arrow", downArrow, 41},
+        {"below the bar", static_cast<float>(bar->y2) + 0.05f, 40},
+    };
+    const double top = bar->y1, bottom = bar->y2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar->setPosition(40);
+        bar->y1 = top;
+        bar->y2 = bottom;
+        changes.clear();
+        const int y = static_cast<int>(c.pressAt * kBarScreenH);
+        pushLeft(true, x, y);
+        scriptedFrame(nullptr);
+        // The page laid out again: the bar a tenth of the screen lower, its track under the
+        // held pointer, for a few frames before the button goes up.
+        bar->y1 = top + 0.1;
+        bar->y2 = bottom + 0.1;
+        for (int frame = 0; frame < 3; ++frame) scriptedFrame(nullptr);
+        pushLeft(false, x, y);
+        scriptedFrame(nullptr);
+        EXPECT_EQ(bar->getPosition(), c.expected);
+        EXPECT_LE(changes.size(), 1u);
+    }
+    // Pressed on the track itself, the knob still follows the held pointer there.
+    bar->setPosition(0);
+    const int middle = static_cast<int>((top + bottom) / 2 * kBarScreenH) + 40;
+    pushLeft(true, x, middle);
+    scriptedFrame(nullptr);
+    pushLeft(false, x, middle);
+    scriptedFrame(nullptr);
+    EXPECT_GT(bar->getPosition(), 40);
+}
+
 TEST_F(ScrollBarTest, TheFirstBarDrawnTakesTheWholeWheel) {
     auto first = makeBar(100, 10);
     auto second = std::make_unique<ScrollBar>(view.get(), false, 0, 10, 0, 100, 0.1, 0.1, 0.12, 0.9, nullptr);

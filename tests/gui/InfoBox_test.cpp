@@ -24,6 +24,8 @@ protected:
     float pxH() const { return view->getFontScale() / 768.0f; }
     // How far the body moves down for a title line taller than three pads.
     float titleGap() const { return std::max(30.0f * pxH(), view->getFontHeight(kDisplayFont)) - 30.0f * pxH(); }
+    // The body's box reaches the tails its letters hang below its last line.
+    float tails() const { return view->getFontRowHeight(kReadingFont) - view->getFontHeight(kReadingFont); }
 
     QueuedBox draw(const std::string& title, const std::string& text, float x, float y, bool below,
                    const std::string& warning = "") {
@@ -105,7 +107,7 @@ TEST_F(InfoBoxTest, WidthFromTheCappedTextOrTheWiderTitle) {
         // The body wraps at the inner width, down to the box's lower pad.
         const GuiDrawCommand& body = box.texts[1];
         EXPECT_NEAR(body.points[1].x - body.points[0].x, c.innerWidth, 1e-5);
-        const float h = view->getTextHeight(c.text, kReadingFont, c.innerWidth) + 20.0f * pxH() + titleGap();
+        const float h = view->getTextHeight(c.text, kReadingFont, c.innerWidth) + tails() + 20.0f * pxH() + titleGap();
         EXPECT_NEAR(box.rect.points[1].y - box.rect.points[0].y, h + 20.0f * pxH(), 1e-5);
         EXPECT_NEAR(body.points[1].y, box.rect.points[1].y, 1e-5);
     }
@@ -115,7 +117,7 @@ TEST_F(InfoBoxTest, PlacementBesideThePointAndOnTheScreen) {
     const std::string text = "Restores some health.";
     const float w = std::max(view->getTextWidth(text, kReadingFont), view->getTextWidth("Potion", kDisplayFont)) +
                     10.0f * pxW();
-    const float h = view->getTextHeight(text, kReadingFont, w) + 20.0f * pxH() + titleGap();
+    const float h = view->getTextHeight(text, kReadingFont, w) + tails() + 20.0f * pxH() + titleGap();
     const float padX = 10.0f * pxW(), padY = 10.0f * pxH();
     struct Case {
         const char* name;
