@@ -75,6 +75,28 @@ bool rowClearUnderDot(const DotOverStem& d) {
 
 FT_Int32 loadFlags(bool hinting) { return hinting ? FT_LOAD_DEFAULT : FT_LOAD_NO_AUTOHINT; }
 
+// How many rows the ink of a line of running text spans, from the top of its tallest letter
+// (or digit, or round bracket) to the end of its deepest tail; 0 when none has ink.
+int lineInkRows(const std::array<GuiGlyph, GuiFont::kGlyphCount>& glyphs) {
+    int top = 0, bottom = 0;
+    bool any = false;
+    for (int code = 0; code < GuiFont::kGlyphCount; ++code) {
+        const bool runningText = (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') ||
+                                 (code >= '0' && code <= '9') || code == '(' || code == ')';
+        const GuiGlyph& g = glyphs[static_cast<size_t>(code)];
+        if (!runningText || !g.loaded) continue;
+        for (int row = 0; row < g.rows; ++row) {
+            const uint8_t* line = g.coverage.data() + static_cast<size_t>(row) * g.width;
+            if (std::none_of(line, line + g.width, [](uint8_t v) { return v > 0; })) continue;
+            const int y = row - g.top;  // from the baseline, down
+            top = any ? std::min(top, y) : y;
+            bottom = any ? std::max(bottom, y) : y;
+            any = true;
+        }
+    }
+    return any ? bottom - top + 1 : 0;
+}
+
 } // namespace
 
 void GuiFont::emboldenOutline(void* outlineHandle, GuiEmboldening how, unsigned char code) {
@@ -163,6 +185,12 @@ bool GuiFont::load(FontLibrary& library, int size, int slot, const std::string& 
     ascenderToDescender = static_cast<int>((metrics.ascender - metrics.descender) / 64);
     ascender = static_cast<int>(metrics.ascender / 64);
     lineHeight = static_cast<int>(metrics.height / 64);
+    // Wrapped lines lie one line height apart. At some sizes the face's line height leaves no
+    // clear row between the tails of one line ("g", "y") and the ascenders, capitals and dots of
+    // the next (the hinting's rounding, or the row the emboldening adds above and below, is
+    // not in the face's metrics): there it grows by the rows missing.
+    const int inkRows = lineInkRows(glyphs);
+    if (lineHeight > 0 && inkRows > 0) lineHeight = std::max(lineHeight, inkRows + 1);
     if (lineHeight <= 0) {
         // A face without usable metrics cannot lay out lines.
         unload(slot);

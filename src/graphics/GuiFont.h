@@ -83,7 +83,10 @@ public:
 
     static constexpr int kGlyphCount = 128;
     std::array<GuiGlyph, kGlyphCount> glyphs;
-    int lineHeight = 0;           // pixels; 0 while unloaded
+    // Pixels; 0 while unloaded. The face's line height, or at a size where that would let
+    // the tails of one wrapped line touch the letters of the next, the rows that keep one
+    // clear row between them.
+    int lineHeight = 0;
     int ascender = 0;             // pixels from the top of a line to its baseline
     int ascenderToDescender = 0;  // pixels
     int pixelSize = 0;            // the size it was loaded with

@@ -3,7 +3,8 @@
 // one of odd sides, and compared with FreeType's own rendering of the slot's face at the
 // slot's size: each glyph lands whole where its bitmap says (bright coverage over a black
 // panel, nothing beside it), the dots of "i" and "j" stand apart from their stems, and no two
-// characters draw the same picture. Also the same rules on the glyphs the slots load at every
+// characters draw the same picture; and wrapped lines keep a clear row between the tails of
+// one and the letters of the next. Also the same rules on the glyphs the slots load at every
 // size the text-size slider gives in the windows the game offers.
 #include <gtest/gtest.h>
 
@@ -171,17 +172,55 @@ std::map<char, GlyphPicture> loadedPictures(const GuiFont& font) {
     return out;
 }
 
+// The windows the game offers: the tests' window, one of odd sides and the usual screens.
+constexpr struct {
+    int width, height;
+} kOfferedWindows[] = {{1280, 720}, {1279, 719}, {1024, 768}, {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}};
+
+// The characters a line of running text is made of, whose ink two wrapped lines keep a clear
+// row between: the tails of "g", "j", "p", "q", "y" and the brackets over the capitals, the
+// ascenders of "b", "d", "l" and the dots of "i" and "j" of the line below.
+const std::string kLineLetters = kGlyphLetters + "()";
+
+// The rows a slot's characters put ink on (any coverage), from the baseline (y down): the
+// highest and the lowest, and the characters that reach them.
+struct InkRows {
+    int top = 0, bottom = -1;
+    char highest = 0, lowest = 0;
+};
+InkRows inkRowsOf(const GuiFont& font, const std::string& characters) {
+    InkRows ink;
+    bool any = false;
+    for (char c : characters) {
+        const GuiGlyph* g = font.glyph(static_cast<unsigned char>(c));
+        if (!g) continue;
+        for (int row = 0; row < g->rows; ++row) {
+            bool inked = false;
+            for (int x = 0; x < g->width; ++x) inked = inked || g->coverage[static_cast<size_t>(row) * g->width + x] > 0;
+            if (!inked) continue;
+            const int y = row - g->top;
+            if (!any || y < ink.top) {
+                ink.top = y;
+                ink.highest = c;
+            }
+            if (!any || y > ink.bottom) {
+                ink.bottom = y;
+                ink.lowest = c;
+            }
+            any = true;
+        }
+    }
+    return ink;
+}
+
 // The glyphs the slots load at every size the text-size slider gives in the windows the game
 // offers, the tests' window and one of odd sides: no two letters alike, and the dots of "i"
 // and "j" apart from their stems (so "i", "j" and "l" read apart) at every size.
 TEST(GlyphPixels, EverySlotKeepsItsLettersApartAtEveryTextSize) {
     FontLibrary library;
-    const struct {
-        int width, height;
-    } windows[] = {{1280, 720}, {1279, 719}, {1024, 768}, {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}};
     for (const GuiFontSlot& s : kGuiFontSlots) {
         std::vector<int> sizes;
-        for (const auto& w : windows)
+        for (const auto& w : kOfferedWindows)
             for (int size : slotSizesIn(s, w.width, w.height))
                 if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
         const std::string path = getModConfig().getExePath(s.file);
@@ -197,12 +236,37 @@ TEST(GlyphPixels, EverySlotKeepsItsLettersApartAtEveryTextSize) {
         }
         // At the slider's middle, the normal text size, the emboldened slots keep the full
         // emboldening, the look they have always had there.
-        for (const auto& w : windows) {
+        for (const auto& w : kOfferedWindows) {
             const int size = sizeOf(s, View::fontScaleFor(w.width, w.height, 0.5));
             GuiFont font;
             ASSERT_TRUE(font.load(library, size, s.slot, path, size, s.embolden, s.hinting)) << path;
             EXPECT_TRUE(font.emboldening == (s.embolden ? GuiEmboldening::Full : GuiEmboldening::None))
                 << "slot " << s.slot << " at " << size << " px in " << w.width << " x " << w.height;
+        }
+    }
+}
+
+// Wrapped lines one line height apart at every size the slider gives in the windows the game
+// offers: between the lowest ink of a line (the tail of a "g" or a "y") and the highest of the
+// next (a capital, the ascender of an "l", the dot of an "i") at least one row stays clear, so
+// the lines never touch.
+TEST(GlyphPixels, EverySlotKeepsAClearRowBetweenWrappedLinesAtEveryTextSize) {
+    FontLibrary library;
+    for (const GuiFontSlot& s : kGuiFontSlots) {
+        std::vector<int> sizes;
+        for (const auto& w : kOfferedWindows)
+            for (int size : slotSizesIn(s, w.width, w.height))
+                if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
+        const std::string path = getModConfig().getExePath(s.file);
+        for (int size : sizes) {
+            GuiFont font;
+            ASSERT_TRUE(font.load(library, size, s.slot, path, size, s.embolden, s.hinting)) << path;
+            const InkRows ink = inkRowsOf(font, kLineLetters);
+            const int clearRows = font.lineHeight - (ink.bottom - ink.top + 1);
+            EXPECT_GE(clearRows, 1) << "slot " << s.slot << " (" << s.file << ") at " << size << " px: the line height "
+                                    << font.lineHeight << " leaves " << clearRows << " clear rows between '"
+                                    << ink.lowest << "' (down to row " << ink.bottom << " under the baseline) and '"
+                                    << ink.highest << "' of the next line (from row " << -ink.top << " above it)";
         }
     }
 }
@@ -335,6 +399,86 @@ TEST(GlyphPixels, EveryLetterOfEverySlotIsDrawnAsFreeTypeRendersIt) {
                 EXPECT_TRUE(dotStandsApart(drawn.at('i'), drawnOverBlack(kDotInk), drawnOverBlack(kClearRow))) << "i";
                 EXPECT_TRUE(dotStandsApart(drawn.at('j'), drawnOverBlack(kDotInk), drawnOverBlack(kClearRow))) << "j";
                 EXPECT_EQ(sameLooking(drawn, 8), "");
+            }
+        }
+    }
+    getOptions().fontScale = savedTextSize;
+}
+
+// A wrapped text of every slot drawn through the real view at every text size the slider gives
+// in the play tests' window and in one of odd sides, as a tooltip draws its text into its box:
+// between two lines' baselines (each line holding the tails of "g", "j", "p", "q", "y" and the
+// capitals, ascenders and dots the next line reaches up with) at least one row of the text's
+// width stays black.
+TEST(GlyphPixels, WrappedLinesAreDrawnWithAClearRowBetweenThem) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    testsupport::KeepWindowOptions keep;
+    const double savedTextSize = getOptions().fontScale;
+    const std::string line = "bdfhkltgjpqyQJT()ij0";
+    const int lines = 3;
+    std::string text;
+    for (int i = 0; i < lines; ++i) text += (i ? "\n" : "") + line;
+    const struct {
+        int width, height;
+    } windows[] = {{1280, 720}, {1279, 719}};
+    for (const auto& window : windows) {
+        testsupport::useSmallRealWindow();
+        getOptions().screenWidth = window.width;
+        getOptions().screenHeight = window.height;
+        View view;
+        ASSERT_TRUE(view.ready);
+        theView = &view;
+        const std::unique_ptr<View, void (*)(View*)> clearTheView(&view, [](View*) { theView = nullptr; });
+        ASSERT_EQ(view.width(), window.width);
+        ASSERT_EQ(view.height(), window.height);
+        std::vector<std::vector<int>> sizesSeen;
+        for (int position = 0; position <= 100; ++position) {
+            const double textSize = position * 0.01;
+            std::vector<int> sizes;
+            for (const GuiFontSlot& s : kGuiFontSlots)
+                sizes.push_back(sizeOf(s, View::fontScaleFor(window.width, window.height, textSize)));
+            if (std::find(sizesSeen.begin(), sizesSeen.end(), sizes) != sizesSeen.end()) continue;
+            sizesSeen.push_back(sizes);
+            getOptions().fontScale = textSize;
+            view.loadFonts();
+            for (const GuiFontSlot& s : kGuiFontSlots) {
+                const GuiFont& font = view.fontForTests(s.slot);
+                ASSERT_TRUE(font.isLoaded());
+                SCOPED_TRACE(std::to_string(window.width) + " x " + std::to_string(window.height) + ", text size " +
+                             std::to_string(textSize) + ", slot " + std::to_string(s.slot) + " (" + s.file + ") at " +
+                             std::to_string(font.pixelSize) + " px, line height " + std::to_string(font.lineHeight));
+                const int left = 40, top = 60;
+                const int textWidth = static_cast<int>(view.getTextWidth(line, s.slot) * window.width);
+                ASSERT_LT(left + textWidth + 8, window.width);
+                const float x1 = (left + 0.25f) / window.width, y1 = (top + 0.25f) / window.height;
+                const float x2 = x1 + (textWidth + 4.0f) / window.width;
+                const float y2 = y1 + view.getTextHeight(text, s.slot, x2 - x1) + 8.0f / window.height;
+                ASSERT_NEAR(view.getTextHeight(text, s.slot, x2 - x1) * window.height,
+                            static_cast<float>(lines * font.lineHeight), 0.01f)
+                    << "the text wraps into its " << lines << " lines";
+                view.drawRect(0.0f, 0.0f, 1.0f, 1.0f, 0xFF000000u, 0xFF000000u);
+                view.drawTextBox(x1, y1, x2, y2, text, s.slot, 0xFFFFFFFFu);
+                view.drawSceneFrame(0.016f);
+                std::vector<uint32_t> argb;
+                int w = 0, h = 0;
+                ASSERT_TRUE(view.device->readPresentedFrame(argb, w, h));
+                ASSERT_EQ(w, window.width);
+                ASSERT_EQ(h, window.height);
+                auto rowBlack = [&](int y) {
+                    for (int x = std::max(0, left - 8); x < std::min(w, left + textWidth + 16); ++x)
+                        if ((argb[static_cast<size_t>(y) * w + x] & 0xFFFFFFu) != 0) return false;
+                    return true;
+                };
+                // From the row over a line's baseline (ink of every letter) to the one over the
+                // next line's baseline, the quad's pixel of offset either way allowed.
+                for (int next = 1; next < lines; ++next) {
+                    const int from = top + (next - 1) * font.lineHeight + font.ascender - 1;
+                    const int to = top + next * font.lineHeight + font.ascender - 1;
+                    int blank = 0;
+                    for (int y = from; y <= to; ++y) blank += rowBlack(y) ? 1 : 0;
+                    EXPECT_GE(blank, 1) << "no black row between line " << next << " and line " << next + 1
+                                        << " (rows " << from << " to " << to << ")";
+                }
             }
         }
     }
