@@ -319,9 +319,14 @@ std::vector<Picture> pictures() {
         const double g = std::pow(clamp01(1.0 - std::hypot(u - 0.5, v - 0.5) * 2.0), 2.0);
         return Rgba{1.0 * g, 0.78 * g, 0.45 * g, 1.0};
     }});
-    // The reed arrow in flight, seen from above, pointing +u like the bodies: a reed shaft,
-    // a flint head and heron-grey fletching, drawn bold so it reads at an arrow's size.
-    list.push_back({"reed_arrow.png", 128, [=](double u, double v) {
+    // The reed arrow in flight, seen from above: a reed shaft, a flint head and heron-grey
+    // fletching, drawn bold so it reads at an arrow's size. Unlike the bodies it points up
+    // the picture (-v), the way a projectile is turned: its picture's top leads along its
+    // flight. Below, u runs along the arrow from the picture's bottom to the tip at its top
+    // and v across it.
+    list.push_back({"reed_arrow.png", 128, [=](double x, double y) {
+        const double u = 1.0 - y;
+        const double v = x;
         const double across = std::fabs(v - 0.5);
         Rgba c = over(clear, surface(Rgba{0.72, 0.60, 0.36, 1}, fine, u * 4.0, v, 0.3),
                       capsule(u, v, 0.06, 0.5, 0.8, 0.5, 0.028, 0.02));

@@ -42,8 +42,10 @@
 #include "engine/IniFile.h"
 #include "engine/ModConfig.h"
 #include "engine/TextHelpers.h"
+#include "graphics/TextureDecoder.h"
 #include "script/ScriptDefinitions.h"
 #include "script/ScriptTextForm.h"
+#include "support/TempFolder.h"
 #include "world/World.h"
 
 namespace democoverage {
@@ -597,6 +599,47 @@ TEST_F(DemoCoverageTest, EveryPictureTheContentAndItsMapsNameIsFound) {
             missing.push_back("edge \"" + candidates[0] + "\", named by " + *who.begin());
     EXPECT_EQ(missing, std::vector<std::string>{});
     EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
+// A shot is turned so that its picture's top leads along its flight (the projectile's angle
+// is its heading less a quarter turn, as a bot's is). So every picture in flight of an
+// ammunition a weapon fires visibly lies up its picture: its drawn pixels at least twice as
+// tall as they are wide. An arrow drawn across its picture flies sideways.
+TEST_F(DemoCoverageTest, EveryPictureInFlightLiesAlongTheFlight) {
+    ASSERT_EQ(reports(), std::vector<std::string>{});
+    ModConfig& config = getModConfig();
+    std::set<std::string> pictures;
+    for (const auto& [id, item] : itemTypes) {
+        if (!item.projectileVisible) continue;
+        for (int32_t ammoId : item.ammoItemIds)
+            if (const ItemType* ammo = InfoHandler::getItemTypeIgnoringDifficulty(ammoId))
+                if (!ammo->ammoPicture.empty()) pictures.insert("graphics/" + ammo->ammoPicture);
+    }
+    ASSERT_FALSE(pictures.empty());
+    for (const std::string& path : pictures) {
+        SCOPED_TRACE(path);
+        const std::string file = config.contentFilePath(config.resolvePath(path));
+        ASSERT_FALSE(file.empty());
+        const std::string bytes = testsupport::readFile(file);
+        DecodedPicture picture;
+        ASSERT_EQ(decodePngTexture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), picture),
+                  DecodeStatus::Complete);
+        auto alpha = [&](int32_t x, int32_t y) {
+            return picture.bgra[(static_cast<size_t>(y) * static_cast<size_t>(picture.width) + static_cast<size_t>(x)) * 4 + 3];
+        };
+        int32_t left = picture.width, right = -1, top = picture.height, bottom = -1;
+        for (int32_t y = 0; y < picture.height; ++y)
+            for (int32_t x = 0; x < picture.width; ++x)
+                if (alpha(x, y) > 127) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, left) << "nothing drawn";
+        EXPECT_GE(bottom - top + 1, 2 * (right - left + 1))
+            << "drawn " << right - left + 1 << " wide and " << bottom - top + 1 << " tall";
+    }
 }
 
 } // namespace
