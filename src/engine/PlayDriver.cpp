@@ -245,6 +245,27 @@ std::string parseWheelArguments(Command& command, std::vector<Token>& args) {
     return "";
 }
 
+// click-again [<n>]: 1 to 200 clicks (one unless told)
+std::string parseClickAgainArguments(Command& command, std::vector<Token>& args) {
+    double clicks = 1.0;
+    if (args.size() > 1 || (args.size() == 1 && (!parseNumber(args[0].text, clicks) || clicks != std::floor(clicks) ||
+                                                 clicks < 1.0 || clicks > 200.0)))
+        return "click-again needs a whole number of clicks from 1 to 200";
+    command.steps = static_cast<int>(clicks);
+    return "";
+}
+
+// move-by <dx> <dy>: whole pixels, each within 1000
+std::string parseMoveByArguments(Command& command, std::vector<Token>& args) {
+    double dx = 0.0, dy = 0.0;
+    if (args.size() != 2 || !parseNumber(args[0].text, dx) || !parseNumber(args[1].text, dy) ||
+        dx != std::floor(dx) || dy != std::floor(dy) || std::fabs(dx) > 1000.0 || std::fabs(dy) > 1000.0)
+        return "move-by needs two whole numbers of pixels from -1000 to 1000";
+    command.x = static_cast<float>(dx);
+    command.y = static_cast<float>(dy);
+    return "";
+}
+
 // key <key> [with <held>], tap <key>, hold <key> <seconds>; a key may be written Shift+<key>.
 std::string parseKeyArguments(Command& command, std::vector<Token>& args) {
     using Kind = Command::Kind;
@@ -398,6 +419,7 @@ struct Driver {
     int detours = 0;
     float stillX = 0.0f, stillY = 0.0f;  // expect-still: where the player stood at its start
     int wheelLeft = 0;                    // wheel: notches still to send, one a pump
+    int clicksLeft = 0;                   // click-again: clicks still to make
     WalkWay walkWay;                      // walk-to's way through the path graph
     std::map<std::string, Carried> remembered;  // remember: what the player carried, by name
 };
@@ -901,6 +923,41 @@ Turn runPoint(View& view, const Command& command, std::string& reason) {
     return awaitAnswer(view, 1);
 }
 
+// click-again: the button goes down where the mouse stands and up three frames later, three
+// frames before the next click, as a person clicks again and again on one spot; the mouse
+// does not move, whatever is drawn there now.
+Turn runClickAgain(View& view, const Command& command, std::string&) {
+    constexpr uint64_t kFramesEach = 3;
+    if (driver->phase == 0) {
+        holdWalkKeys(0);
+        noteWalkStart();
+        driver->clicksLeft = command.steps;
+        driver->phase = 1;
+    }
+    if (driver->phase != 1 && view.guiPassCount() < driver->settleFrom + kFramesEach) {
+        if (outOfTime(driver->settleTick, driver->settleWall, command.timeout))
+            fail(view, "no frame was drawn after the input");
+        return Turn::Again;
+    }
+    if (driver->phase == 3) {
+        if (--driver->clicksLeft == 0) return Turn::Done;
+        driver->phase = 1;
+    }
+    const bool down = driver->phase == 1;
+    platform::pushMouseButton(1, down, view.mouseX, view.mouseY);
+    return awaitAnswer(view, down ? 2 : 3);
+}
+
+// move-by: the mouse moves that many pixels from where it stands (a spot off a target's
+// middle, for click-again).
+Turn runMoveBy(View& view, const Command& command, std::string&) {
+    if (driver->phase != 0) return settled(view, command);
+    driver->clickX = view.mouseX + static_cast<int>(command.x);
+    driver->clickY = view.mouseY + static_cast<int>(command.y);
+    platform::pushMouseMove(driver->clickX, driver->clickY);
+    return awaitAnswer(view, 1);
+}
+
 // press and release: the mouse moves to the target, then the left button goes down or up.
 Turn runPressOrRelease(View& view, const Command& command, std::string& reason) {
     const bool press = command.kind == Command::Kind::Press;
@@ -1264,6 +1321,8 @@ constexpr PlayCommand kPlayCommands[] = {
     {"tap", Command::Kind::Tap, false, parseKeyArguments, runTap},
     {"key-down", Command::Kind::KeyDown, false, parseKeyArguments, runKeyDownOrUp},
     {"key-up", Command::Kind::KeyUp, false, parseKeyArguments, runKeyDownOrUp},
+    {"click-again", Command::Kind::ClickAgain, false, parseClickAgainArguments, runClickAgain},
+    {"move-by", Command::Kind::MoveBy, false, parseMoveByArguments, runMoveBy},
     {"press", Command::Kind::Press, true, parseClickTarget, runPressOrRelease},
     {"release", Command::Kind::Release, true, parseClickTarget, runPressOrRelease},
     {"press-walk", Command::Kind::PressWalk, true, parseNearPoint, runPressWalk},

@@ -32,6 +32,13 @@
 //                                  (a picture of what shows while a key is held); "Shift+"
 //                                  puts Shift down first
 //   key-up <key>                   the key held by key-down goes up ("Shift+": Shift last)
+//   move-by <dx> <dy>              the mouse moves that many pixels (each within 1000) from
+//                                  where it stands, no button pressed (a spot off a target's
+//                                  middle)
+//   click-again [<n>]              n clicks (default 1) where the mouse stands, as a person
+//                                  clicks again and again on one spot: the button down, up
+//                                  three frames later, the next three frames after that;
+//                                  the mouse does not move, whatever is drawn there now
 //   press <target>                 the left button goes down over a click target (a label,
 //                                  actor "<name>" [<n>] or ground <x> <y>) and stays down
 //   release <target>               the mouse moves over the target and the button goes up
@@ -139,7 +146,7 @@ struct Command {
         Click, Key, Hold, Type, WaitLog, Expect, ExpectMoved, ExpectFile, ExpectShown, ExpectMessage, ExpectCentred, WalkTo,
         Picture, Mark, Wait, Quit, Tap, Press, Release, PressWalk, Wheel, ExpectNear, ExpectStill, ExpectDrawn,
         ExpectNotDrawn, CheckLayout, Remember, ExpectRemembered, ExpectWhole, ExpectError, Point, KeyDown, KeyUp,
-        ExpectText, ExpectNoText, ExpectTextHeight
+        ExpectText, ExpectNoText, ExpectTextHeight, ClickAgain, MoveBy
     };
     enum class Target { Label, Actor, Ground };
     Kind kind = Kind::Quit;
@@ -153,10 +160,10 @@ struct Command {
     std::string until;       // click ... until "<condition>"
     std::string untilShown;  // click ... until-shown "<label>"
     int index = 1;           // among equal labels or names, from 1
-    float x = 0.0f, y = 0.0f;  // click ground, walk-to, press-walk, expect-near
+    float x = 0.0f, y = 0.0f;  // click ground, walk-to, press-walk, expect-near; move-by: pixels
     float within = 1.5f;     // walk-to, press-walk, expect-near, expect-still, expect-remembered
     double seconds = 0.0;    // hold, wait, expect-still
-    int steps = 0;           // wheel
+    int steps = 0;           // wheel; click-again: the clicks
     int pixels = 0;          // expect-text-height
     double timeout = 20.0;   // seconds
 };

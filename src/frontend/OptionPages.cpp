@@ -11,7 +11,9 @@
 // registered with the view in draw layer 2, and let go (releaseOptionSliders) whichever
 // way the page is left. Layout is in scaled pixels (the view's font scale) around the
 // screen centre, as on every menu page; the bars themselves are sized in plain pixels.
-// Main thread only.
+// While the page is open the text-size bar keeps the place it was made at and the page is
+// laid out from it, so a text size set on the page moves the rows around that bar, never
+// the bar under the pointer. Main thread only.
 #include "frontend/GameMenu.h"
 
 #include <algorithm>
@@ -98,10 +100,12 @@ struct SettingRow {
 
 // Makes the row's bar when it is missing (registered in layer 2) and keeps its top on the
 // row: it spans from 80 pixels left of the centre to 150 right of it, 30 pixels high, its
-// bottom 30 scaled pixels below the row's top.
+// bottom 30 scaled pixels below the row's top. The text-size bar keeps the bottom it was
+// made with (the page is laid out from it, see optionsPage).
 ScrollBar* placeBar(View& v, GameMenu& menu, const SettingRow& row, float rowTop, int position) {
     ScrollBar*& bar = menu.*row.bar;
-    const double bottom = rowTop + down(v, 30.0f);
+    double bottom = rowTop + down(v, 30.0f);
+    if (bar && row.bar == &GameMenu::textSizeBar) bottom = bar->y2;
     const double top = bottom - plainDown(v, 30.0f);
     if (!bar) {
         bar = new ScrollBar(&v, true, position, row.pageSize, row.minimum, row.entries, 0.5 - plainAcross(v, 80.0f), top,
@@ -205,7 +209,12 @@ void optionsPage(GameMenu& menu) {
     if (!theView) return;
     View& v = *theView;
     Options& options = getOptions();
+    // The page opens with its rows under the menu column's first row. While it stays open it
+    // hangs from the text-size bar, which keeps the place it was made at: the text size it
+    // sets moves every row (they are in scaled pixels), and a bar that moved would leave
+    // the pointer that clicks its arrow again and again, or come to lie where "Back" was.
     float y = firstRow(v);
+    if (menu.textSizeBar) y = static_cast<float>(menu.textSizeBar->y2) - down(v, 70.0f);
     if (backButton(v, y) || takeEscape(v)) {
         menu.page = menu.inGame ? PauseMain : TitleMain;
         menu.releaseOptionSliders();

@@ -173,10 +173,13 @@ TEST(PlayDriverScript, ReadsTapsPressesTheWheelAndTheStandingAndDrawingChecks) {
         "expect-still 3\n"
         "expect-still 1.5 within 0.2\n"
         "expect-drawn \"gui/minimap.png\"\n"
-        "expect-not-drawn \"gui/minimap.png\" timeout 3\n");
+        "expect-not-drawn \"gui/minimap.png\" timeout 3\n"
+        "click-again\n"
+        "click-again 100\n"
+        "move-by 0 -12\n");
     ASSERT_EQ(script.errorLine, 0) << script.error;
     const std::vector<Command>& c = script.commands;
-    ASSERT_EQ(c.size(), 12u);
+    ASSERT_EQ(c.size(), 15u);
     EXPECT_EQ(c[0].kind, Command::Kind::Tap);
     EXPECT_EQ(c[0].text, "OpenMap");
     EXPECT_EQ(c[1].kind, Command::Kind::Press);
@@ -207,6 +210,12 @@ TEST(PlayDriverScript, ReadsTapsPressesTheWheelAndTheStandingAndDrawingChecks) {
     EXPECT_EQ(c[10].text, "gui/minimap.png");
     EXPECT_EQ(c[11].kind, Command::Kind::ExpectNotDrawn);
     EXPECT_EQ(c[11].timeout, 3.0);
+    EXPECT_EQ(c[12].kind, Command::Kind::ClickAgain);
+    EXPECT_EQ(c[12].steps, 1);
+    EXPECT_EQ(c[13].steps, 100);
+    EXPECT_EQ(c[14].kind, Command::Kind::MoveBy);
+    EXPECT_EQ(c[14].x, 0.0f);
+    EXPECT_EQ(c[14].y, -12.0f);
 }
 
 TEST(PlayDriverScript, ReadsTheTextExpectations) {
@@ -393,6 +402,14 @@ TEST(PlayDriverScript, ABadLineStopsTheScriptWithItsNumberAndReason) {
         {"wheel 0", "whole number of steps"},
         {"wheel 1.5", "whole number of steps"},
         {"wheel 21", "whole number of steps"},
+        {"click-again 0", "whole number of clicks"},
+        {"click-again 2.5", "whole number of clicks"},
+        {"click-again 201", "whole number of clicks"},
+        {"click-again 2 3", "whole number of clicks"},
+        {"click-again 2 timeout 3", "does not wait"},
+        {"move-by 3", "two whole numbers of pixels"},
+        {"move-by 0.5 2", "two whole numbers of pixels"},
+        {"move-by 0 1001", "two whole numbers of pixels"},
         {"expect-near 1", "two coordinates"},
         {"expect-still", "seconds from 0 to 60"},
         {"expect-still 0", "seconds from 0 to 60"},

@@ -392,11 +392,14 @@ TEST_F(OptionPagesTest, FontsAreRebuiltOnlyWhenTheTextSizeChanges) {
     EXPECT_NEAR(view->getFontScale(), 1.0f - 0.3f * 0.7f, 1e-5);
     EXPECT_EQ(view->fontForTests(5).pixelSize, static_cast<int>(view->getFontScale() * 30));
 
-    // "Reset" (its place follows the smaller scale): 0.5 and the fonts of 0.5 again.
+    // "Reset" (across, its place follows the smaller scale; down, it stays on the text-size
+    // bar, which keeps the place the page opened with at scale 1): 0.5 and the fonts of 0.5
+    // again.
     menuFrame(renderOptionsPage);
     const float s = view->getFontScale();
     const int resetX = static_cast<int>(1024 * (0.5f + 150.0f / 1024 + 40.0f * s / 1024));
-    const int rowTop = static_cast<int>(768 * (0.5f - 60.0f * s / 768));
+    const int rowTop = static_cast<int>(768 * (0.5f - 60.0f / 768));
+    EXPECT_EQ(static_cast<int>(768 * bar->y2), rowTop + 30);
     click(renderOptionsPage, resetX, rowTop + 20);
     EXPECT_EQ(getOptions().fontScale, 0.5);
     EXPECT_FLOAT_EQ(view->getFontScale(), 1.0f);

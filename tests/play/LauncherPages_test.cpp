@@ -286,10 +286,18 @@ TEST(LauncherPages, EveryScreenFitsTheWindowAtTheLargestTextSize) {
     run.script = kScripts + "textsize.play";
     run.name = "textsize";
     run.secondsAllowed = 300;
+    // The text size the 100 clicks on the slider's arrow left, from the smallest: one step a
+    // click, none from the click where "Back" stood, and the reading speed below untouched.
+    std::string options;
+    run.afterRun = [&](const std::string&, const std::string& home) {
+        options = testsupport::readFile(home + "/.config/Tallowfen/Software_Tallowfen.reg");
+    };
     const playtest::PlayResult r = playtest::runPlay(run);
     ASSERT_TRUE(r.exited) << describeRun(r);
     EXPECT_EQ(r.exitCode, 0) << describeRun(r);
     EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describeRun(r);
+    EXPECT_NE(options.find("fontScale=100\n"), std::string::npos) << options;
+    EXPECT_NE(options.find("readingSpeed=115\n"), std::string::npos) << options;
 }
 
 } // namespace launcherpages
