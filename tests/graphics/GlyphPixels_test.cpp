@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -290,13 +289,9 @@ TEST(GlyphPixels, EveryLetterOfEverySlotIsDrawnAsFreeTypeRendersIt) {
         int width, height;
     } windows[] = {{1280, 720}, {1279, 719}};
     for (const auto& window : windows) {
-        testsupport::useSmallRealWindow();
-        getOptions().screenWidth = window.width;
-        getOptions().screenHeight = window.height;
-        View view;
+        testsupport::RealViewOfSize real(window.width, window.height);
+        View& view = real.view;
         ASSERT_TRUE(view.ready);
-        theView = &view;
-        const std::unique_ptr<View, void (*)(View*)> clearTheView(&view, [](View*) { theView = nullptr; });
         ASSERT_EQ(view.width(), window.width);
         ASSERT_EQ(view.height(), window.height);
         const int cell = 64, perRow = window.width / cell - 1;
@@ -422,13 +417,9 @@ TEST(GlyphPixels, WrappedLinesAreDrawnWithAClearRowBetweenThem) {
         int width, height;
     } windows[] = {{1280, 720}, {1279, 719}};
     for (const auto& window : windows) {
-        testsupport::useSmallRealWindow();
-        getOptions().screenWidth = window.width;
-        getOptions().screenHeight = window.height;
-        View view;
+        testsupport::RealViewOfSize real(window.width, window.height);
+        View& view = real.view;
         ASSERT_TRUE(view.ready);
-        theView = &view;
-        const std::unique_ptr<View, void (*)(View*)> clearTheView(&view, [](View*) { theView = nullptr; });
         ASSERT_EQ(view.width(), window.width);
         ASSERT_EQ(view.height(), window.height);
         std::vector<std::vector<int>> sizesSeen;

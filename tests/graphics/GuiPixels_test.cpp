@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,13 +99,9 @@ TEST(GuiPixels, RectanglesAreDrawnOnThePixelsWhereTheyAreClicked) {
         uint32_t outline, fill;
     } looks[] = {{"filled", 0, 0xFFFF0000u}, {"filled and framed", 0xFF00FF00u, 0xFFFF0000u}};
     for (const auto& window : windows) {
-        testsupport::useSmallRealWindow();
-        getOptions().screenWidth = window.width;
-        getOptions().screenHeight = window.height;
-        View view;
+        testsupport::RealViewOfSize real(window.width, window.height);
+        View& view = real.view;
         ASSERT_TRUE(view.ready);
-        theView = &view;
-        const std::unique_ptr<View, void (*)(View*)> clearTheView(&view, [](View*) { theView = nullptr; });
         ASSERT_EQ(view.width(), window.width);
         ASSERT_EQ(view.height(), window.height);
         for (const auto& look : looks) {

@@ -34,6 +34,24 @@ struct KeepWindowOptions {
     }
 };
 
+// The real view in a window of the given size (useSmallRealWindow's settings otherwise) as
+// theView, cleared again however the test ends. Keep the window's options with
+// KeepWindowOptions around it.
+struct RealWindowOfSize {
+    RealWindowOfSize(int width, int height) {
+        useSmallRealWindow();
+        getOptions().screenWidth = width;
+        getOptions().screenHeight = height;
+    }
+};
+struct RealViewOfSize : private RealWindowOfSize {
+    View view;
+    RealViewOfSize(int width, int height) : RealWindowOfSize(width, height) { theView = &view; }
+    ~RealViewOfSize() { theView = nullptr; }
+    RealViewOfSize(const RealViewOfSize&) = delete;
+    RealViewOfSize& operator=(const RealViewOfSize&) = delete;
+};
+
 // The GUI pixel tests' stage, made after useSmallRealWindow: the real view as theView and,
 // once it is ready, a World of size 120 as the current world. Both go, the world first,
 // however the test ends.
