@@ -80,6 +80,27 @@ void enterTitle(GameEngine& engine) {
     clearRecordedSteps();
 }
 
+// The editor's "Test Play" clicked by a hand: the press in one frame, the release in the next.
+void clickTestPlay(GameEngine& engine) {
+    theView->setRecordingClickRegions(true);
+    engine.frame(0.016f);
+    theView->endInputFrame();
+    const View::ClickRegion* play = nullptr;
+    for (const View::ClickRegion& r : theView->lastFrameClickRegions())
+        if (r.label == "Test Play") play = &r;
+    ASSERT_NE(play, nullptr);
+    const int x = (play->x1 + play->x2) / 2, y = (play->y1 + play->y2) / 2;
+    platform::pushMouseMove(x, y);
+    platform::pushMouseButton(1, true, x, y);
+    ASSERT_TRUE(theView->pumpMessages());
+    engine.frame(0.016f);
+    theView->endInputFrame();
+    platform::pushMouseButton(1, false, x, y);
+    ASSERT_TRUE(theView->pumpMessages());
+    engine.frame(0.016f);
+    theView->endInputFrame();
+}
+
 } // namespace
 
 TEST_F(GameEngineTest, RunShowsLoadingTextsInOrderAndReachesTheTitle) {
@@ -687,23 +708,7 @@ TEST_F(GameEngineTest, AFailedReturnFromTestPlaySaysSoAndTheNextSaveLeavesTheMap
         ASSERT_FALSE(saved.empty());
 
         // Test Play by a hand's click: the press in one frame, the release in the next.
-        theView->setRecordingClickRegions(true);
-        engine->frame(0.016f);
-        theView->endInputFrame();
-        const View::ClickRegion* play = nullptr;
-        for (const View::ClickRegion& r : theView->lastFrameClickRegions())
-            if (r.label == "Test Play") play = &r;
-        ASSERT_NE(play, nullptr);
-        const int x = (play->x1 + play->x2) / 2, y = (play->y1 + play->y2) / 2;
-        platform::pushMouseMove(x, y);
-        platform::pushMouseButton(1, true, x, y);
-        ASSERT_TRUE(theView->pumpMessages());
-        engine->frame(0.016f);
-        theView->endInputFrame();
-        platform::pushMouseButton(1, false, x, y);
-        ASSERT_TRUE(theView->pumpMessages());
-        engine->frame(0.016f);
-        theView->endInputFrame();
+        ASSERT_NO_FATAL_FAILURE(clickTestPlay(*engine));
         ASSERT_EQ(engine->editor, nullptr);
         ASSERT_TRUE(engine->singlePlayerOn);
         ASSERT_EQ(engine->editorMapName, "fen.map");
@@ -884,23 +889,7 @@ TEST_F(GameEngineTest, ATestPlayedMapIsKnownByItsTypedNameAndComesBackAsLeft) {
     engine->editor->saveMap();
     ASSERT_TRUE(std::filesystem::is_regular_file(mod.folder + "/maps/Caf\xC3\xA9.map"));
 
-    theView->setRecordingClickRegions(true);
-    engine->frame(0.016f);
-    theView->endInputFrame();
-    const View::ClickRegion* play = nullptr;
-    for (const View::ClickRegion& r : theView->lastFrameClickRegions())
-        if (r.label == "Test Play") play = &r;
-    ASSERT_NE(play, nullptr);
-    const int x = (play->x1 + play->x2) / 2, y = (play->y1 + play->y2) / 2;
-    platform::pushMouseMove(x, y);
-    platform::pushMouseButton(1, true, x, y);
-    ASSERT_TRUE(theView->pumpMessages());
-    engine->frame(0.016f);
-    theView->endInputFrame();
-    platform::pushMouseButton(1, false, x, y);
-    ASSERT_TRUE(theView->pumpMessages());
-    engine->frame(0.016f);
-    theView->endInputFrame();
+    ASSERT_NO_FATAL_FAILURE(clickTestPlay(*engine));
     ASSERT_TRUE(engine->singlePlayerOn);
     SinglePlayer& session = getSinglePlayer();
     EXPECT_EQ(session.mapName, "Caf\xE9.map") << "the game knows the map by the letters of its name";
