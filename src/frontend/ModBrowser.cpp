@@ -672,14 +672,19 @@ void entryTexts(ModScreen& screen, View& view, const Layout& l, const ModInfo& m
         StateRows beside;
         const float besideWidth = stateDateLeft - l.dx(10.0f) - stateLeft;
         if (!nameFitsBeside) beside = stateRows(view, text, textRight - stateLeft, besideWidth, most);
+        // The date beside the line's last row where the line keeps as much there: whole, or
+        // with its folder shortened where it is so without the date too; never cut.
+        const auto keepsBeside = [&state](const StateRows& rows) {
+            return rows.kept == Kept::Whole || (rows.kept == Kept::FolderShortened && state.kept != Kept::Whole);
+        };
         // A line that took the description's rows already takes its first line too, so that
         // the date beside its last row leaves the name whole; not for a name that the date
         // leaves cut all the same.
         const std::size_t allRows = std::size_t(std::floor((stateTop - descTop) / rowHeight)) + 1;
         const bool nameFitsAlone = view.getTextWidth(mod.name, kDisplayFont) <= textRight - nameLeft;
-        if (!nameFitsBeside && nameFitsAlone && beside.kept > state.kept && most > 3 && allRows > most)
+        if (!nameFitsBeside && nameFitsAlone && !keepsBeside(beside) && most > 3 && allRows > most)
             beside = stateRows(view, text, textRight - stateLeft, besideWidth, allRows);
-        if (nameFitsBeside || beside.kept > state.kept) {
+        if (nameFitsBeside || !keepsBeside(beside)) {
             if (nameShown)
                 view.drawText(dateLeft, box.top + l.dy(4.0f), date, kBodyFont, false, false, launcher::kTextColour, 0);
             nameRight = dateLeft - l.dx(10.0f);
