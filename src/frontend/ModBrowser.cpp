@@ -271,7 +271,8 @@ StateText inTheWayText(const ModInfo& mod) {
     if (mod.inTheWay.empty()) return plainText("a file is in the way");
     std::string names;
     for (std::size_t i = 0; i < mod.inTheWay.size(); ++i)
-        names += (i == 0 ? "" : i + 1 == mod.inTheWay.size() ? " and " : ", ") + platform::pathToShownText(mod.inTheWay[i]);
+        names += (i == 0 ? "" : i + 1 == mod.inTheWay.size() ? " and " : ", ") +
+                 platform::pathToShownText(mod.inTheWay[i]);
     const std::size_t slash = mod.folder.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : mod.folder.substr(0, slash);
     const std::string shown = platform::pathToShownText(platform::pathFromHome(folder));
@@ -545,7 +546,9 @@ std::string middleShortened(View& view, const std::string& path, float maxWidth)
         front += (more - evened) / 2;
         return path.substr(0, front) + "..." + path.substr(path.size() - back);
     };
-    const auto fits = [&](std::size_t more) { return view.getTextWidth(shown(more), launcher::kSmallFont) <= maxWidth; };
+    const auto fits = [&](std::size_t more) {
+        return view.getTextWidth(shown(more), launcher::kSmallFont) <= maxWidth;
+    };
     if (!fits(0)) return {};
     // The most letters that fit, at least one left out.
     std::size_t low = 0, high = path.size() - firstPart - lastPart - 1;
@@ -587,8 +590,8 @@ StateRows stateRows(View& view, const StateText& line, float width, float lastWi
             if (shortened.empty()) break;
             const std::string shorter =
                 text.substr(0, line.folderAt) + shortened + text.substr(line.folderAt + line.folderSize);
-            if (std::vector<std::string> rows = evenRows(view, linePieces(shorter), width, lastWidth, most); !rows.empty())
-                return {std::move(rows), Kept::FolderShortened};
+            std::vector<std::string> rows = evenRows(view, linePieces(shorter), width, lastWidth, most);
+            if (!rows.empty()) return {std::move(rows), Kept::FolderShortened};
         }
     }
     if (most < 2 || tail.empty()) return {{view.fitText(text, launcher::kSmallFont, lastWidth)}, Kept::Cut};

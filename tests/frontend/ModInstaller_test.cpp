@@ -931,7 +931,8 @@ TEST_F(ModInstallerTest, WithoutBirthTimesWhatAKilledInstallLeftIsNamedUntilMove
         for (const auto& [named, toMove] : c.attempts) {
             SCOPED_TRACE("naming " + testing::PrintToString(named));
             install(mod, false);
-            EXPECT_EQ(mod.installFailure.load(), kInstallFailureInTheWay) << testing::PrintToString(installer->takeLogLines());
+            EXPECT_EQ(mod.installFailure.load(), kInstallFailureInTheWay)
+                << testing::PrintToString(installer->takeLogLines());
             EXPECT_FALSE(mod.isInstalled);
             std::vector<std::string> onTheEntry;
             {

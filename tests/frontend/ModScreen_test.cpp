@@ -1535,12 +1535,16 @@ TEST_F(BrowserAt720Test, AnInstallsWayIsNamedWholeInEvenRowsWithTheFolder) {
                     ASSERT_GE(joined.size(), withoutBlanks(before).size() + withoutBlanks(after).size());
                     ASSERT_EQ(joined.substr(joined.size() - withoutBlanks(after).size()), withoutBlanks(after))
                         << testing::PrintToString(rows);
-                    for (const std::string& name : c.names)
-                        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
-                                                [&](const std::string& row) { return row.find(name) != std::string::npos; }))
+                    for (const std::string& name : c.names) {
+                        const auto holdsName = [&](const std::string& row) {
+                            return row.find(name) != std::string::npos;
+                        };
+                        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), holdsName))
                             << name << " is not whole in a row: " << testing::PrintToString(rows);
-                    const std::string shown = joined.substr(
-                        withoutBlanks(before).size(), joined.size() - withoutBlanks(before).size() - withoutBlanks(after).size());
+                    }
+                    const std::size_t beforeSize = withoutBlanks(before).size();
+                    const std::size_t afterSize = withoutBlanks(after).size();
+                    const std::string shown = joined.substr(beforeSize, joined.size() - beforeSize - afterSize);
                     const std::size_t dots = shown.find("...");
                     if (dots == std::string::npos) {
                         EXPECT_EQ(shown, folder);

@@ -296,7 +296,8 @@ TEST(LauncherPages, WhatStandsInAnInstallsWayUnderAWideDataFolderIsNamedOnItsEnt
                 "pkg/" + idText + ".zip?id=" + idText + "</file></mod>\n";
     }
     server.setRoutes({{"/tallowfen_data/mods/", testsupport::WebRoute(200, list)}});
-    const std::string dataFolder = "Reedwrights-Archive-of-the-Drowned-Causeway-Lanterns-Bells-and-Ferries-of-the-Fen/share";
+    const std::string dataFolder =
+        "Reedwrights-Archive-of-the-Drowned-Causeway-Lanterns-Bells-and-Ferries-of-the-Fen/share";
     const std::map<std::string, std::string> expected = {
         {"9.lock", "file:my notes on the ninth mod"},
         {".9.staging.unpack-k2j4x9", "folder"},
