@@ -264,8 +264,8 @@ LockFile::Taken LockFile::takeStanding(const std::string& path, bool& changed, s
                 *error = path + " is a file the game did not make; it is left as it is";
             else if (mark == Mark::Earlier)
                 *error = path + " may be a lock an earlier version of the game left when an install was stopped "
-                                "(it holds that version's mark, which does not show it is this file); it is left as "
-                                "it is, and can be removed while no game is installing the mod";
+                                "(it holds that version's mark); it is left as it is, and can be removed while no "
+                                "game is installing the mod";
             else
                 *error = path + " may be a lock a stopped install left, but this file system keeps no birth times, "
                                 "so nothing tells it from a copy; it is left as it is";
