@@ -244,50 +244,75 @@ float scrollShift(ModScreen& screen, View& view, const Layout& l, std::size_t re
     return float(bar.getPosition()) / l.h;
 }
 
+// A state line's text, and where in it the folder stands that it names (`folderAt`, npos for
+// none): the one part of a line that may be shortened in its middle, so that every name
+// beside it stays whole.
+struct StateText {
+    std::string text;
+    std::size_t folderAt = std::string::npos;
+    std::size_t folderSize = 0;
+};
+
+StateText plainText(std::string text) {
+    return {std::move(text), std::string::npos, 0};
+}
+
+// `before`, the line, then `after`, the folder's place moved along.
+StateText between(const std::string& before, StateText line, const std::string& after) {
+    line.text = before + line.text + after;
+    if (line.folderAt != std::string::npos) line.folderAt += before.size();
+    return line;
+}
+
 // What stood in the way of the last installation: every name, and the folder they stand in
 // (the one the mod's folder stands in, "~/" for the home folder), as the file system spells
 // them.
-std::string inTheWayText(const ModInfo& mod) {
-    if (mod.inTheWay.empty()) return "a file is in the way";
+StateText inTheWayText(const ModInfo& mod) {
+    if (mod.inTheWay.empty()) return plainText("a file is in the way");
     std::string names;
     for (std::size_t i = 0; i < mod.inTheWay.size(); ++i)
-        names += (i == 0 ? "" : i + 1 == mod.inTheWay.size() ? " and " : ", ") + mod.inTheWay[i];
+        names += (i == 0 ? "" : i + 1 == mod.inTheWay.size() ? " and " : ", ") +
+                 platform::pathToShownText(mod.inTheWay[i]);
     const std::size_t slash = mod.folder.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : mod.folder.substr(0, slash);
-    return platform::pathToShownText(names + " in " + platform::pathFromHome(folder)) +
-           (mod.inTheWay.size() == 1 ? " is" : " are") + " in the way";
+    const std::string shown = platform::pathToShownText(platform::pathFromHome(folder));
+    StateText line;
+    line.text = names + " in " + shown + (mod.inTheWay.size() == 1 ? " is" : " are") + " in the way";
+    line.folderAt = names.size() + 4;
+    line.folderSize = shown.size();
+    return line;
 }
 
 // What went wrong with the last installation, in a few words (the log has the cause).
-std::string installFailureText(const ModInfo& mod) {
+StateText installFailureText(const ModInfo& mod) {
     switch (mod.installFailure) {
-    case kInstallFailureRecord: return "the mod list's entry is unusable";
-    case kInstallFailureDownload: return "download failed";
-    case kInstallFailureSave: return "the files could not be written";
-    case kInstallFailureUnpack: return "the package is damaged";
-    case kInstallFailureNotAMod: return "the package is no mod";
-    case kInstallFailureReplace: return "the old version could not be replaced";
-    case kInstallFailureDiskFull: return "the disk is full";
+    case kInstallFailureRecord: return plainText("the mod list's entry is unusable");
+    case kInstallFailureDownload: return plainText("download failed");
+    case kInstallFailureSave: return plainText("the files could not be written");
+    case kInstallFailureUnpack: return plainText("the package is damaged");
+    case kInstallFailureNotAMod: return plainText("the package is no mod");
+    case kInstallFailureReplace: return plainText("the old version could not be replaced");
+    case kInstallFailureDiskFull: return plainText("the disk is full");
     case kInstallFailureInTheWay: return inTheWayText(mod);
-    default: return "see the log";
+    default: return plainText("see the log");
     }
 }
 
 // The state line of an entry: its text and colour, the first row that holds.
-std::pair<std::string, uint32_t> stateLine(const ModInfo& mod, bool waitsOffline) {
-    if (mod.isOwnMod) return {"Click to edit", kGreen};
-    if (mod.installing && waitsOffline) return {"Online services are off", kRed};
-    if (mod.installing) return {"Installing: " + std::to_string(int(mod.progress * 100.0f)) + "%", kGreen};
+std::pair<StateText, uint32_t> stateLine(const ModInfo& mod, bool waitsOffline) {
+    if (mod.isOwnMod) return {plainText("Click to edit"), kGreen};
+    if (mod.installing && waitsOffline) return {plainText("Online services are off"), kRed};
+    if (mod.installing) return {plainText("Installing: " + std::to_string(int(mod.progress * 100.0f)) + "%"), kGreen};
     if (mod.isInstalled) {
         // A failed update left the installed version as it was: it still plays, and the line
         // says the update failed ("Update this mod!" tries again).
         if (mod.error && gameReaches(mod))
-            return {"Update Error: " + installFailureText(mod) + ". Click to Play", kRed};
-        if (gameReaches(mod)) return {"Installed, Click to Play", kGold};
-        return {"Requires at least game version " + versionToString(mod.version), kRed};
+            return {between("Update Error: ", installFailureText(mod), ". Click to Play"), kRed};
+        if (gameReaches(mod)) return {plainText("Installed, Click to Play"), kGold};
+        return {plainText("Requires at least game version " + versionToString(mod.version)), kRed};
     }
-    if (mod.error) return {"Installation Error: " + installFailureText(mod) + ". Click to retry.", kRed};
-    return {"Click to Install (" + std::to_string(mod.filesize / (1024 * 1024)) + " MB)", kGreen};
+    if (mod.error) return {between("Installation Error: ", installFailureText(mod), ". Click to retry."), kRed};
+    return {plainText("Click to Install (" + std::to_string(mod.filesize / (1024 * 1024)) + " MB)"), kGreen};
 }
 
 void playOrInstall(ModScreen& screen, View& view, ModInfo& mod) {
@@ -424,69 +449,159 @@ float entryPicture(ModScreen& screen, View& view, const Layout& l, const ModInfo
     return pictureLeft;
 }
 
-// The state line's rows, at most `most`, in a column `width` wide whose last row leaves room
-// for what stands at its right end (`lastWidth`), top row first: the whole line where it
-// fits in one row; else broken after its last sentence (what happened, then what a click
-// does) where the two halves fit two rows; else wrapped at its words (a word wider than a
-// row, a folder's path, after its slashes), the last row's tail
-// put in a row of its own where it needs the room. Where that takes more rows, what a click
-// does keeps the last row and what happened is shortened with "..." before it. `whole`
-// tells that no row was shortened (the log keeps a failure's whole cause).
+// How much of the state line its rows hold: all of it; every word, the folder it names
+// shortened in its middle; or less (a row cut at its end with "...").
+enum class Kept { Whole, FolderShortened, Cut };
+
+// The state line's rows, top row first, and how much of the line they hold.
 struct StateRows {
     std::vector<std::string> rows;
-    bool whole = true;
+    Kept kept = Kept::Whole;
 };
 
-StateRows stateRows(View& view, const std::string& text, float width, float lastWidth, std::size_t most) {
-    const auto fits = [&](const std::string& row, float within) {
-        return view.getTextWidth(row, launcher::kSmallFont) <= within;
-    };
-    if (fits(text, lastWidth)) return {{text}, true};
-    const std::size_t sentence = text.rfind(". ");
-    const std::string head = sentence == std::string::npos ? text : text.substr(0, sentence + 1);
-    const std::string tail = sentence == std::string::npos ? std::string() : text.substr(sentence + 2);
-    if (most >= 2 && !tail.empty() && fits(head, width) && fits(tail, lastWidth)) return {{head, tail}, true};
-    StateRows wrapped;
-    std::string row;
+// A piece of a line that a row may end after: a word, or a part of a path broken after its
+// slash (`glued` to the piece before it, without a blank).
+struct LinePiece {
+    std::string text;
+    bool glued = false;
+};
+
+std::vector<LinePiece> linePieces(const std::string& text) {
+    std::vector<LinePiece> pieces;
     for (std::size_t at = 0; at <= text.size();) {
         const std::size_t space = std::min(text.find(' ', at), text.size());
         const std::string word = text.substr(at, space - at);
-        // A word wider than the row (a folder's path) breaks after its slashes.
-        std::vector<std::string> pieces;
-        for (std::size_t from = 0; from < word.size() || pieces.empty();) {
-            const std::size_t slash = fits(word, width) ? std::string::npos : word.find('/', from + 1);
+        for (std::size_t from = 0;;) {
+            const std::size_t slash = word.find('/', from + 1);
             const std::size_t end = slash == std::string::npos ? word.size() : slash + 1;
-            pieces.push_back(word.substr(from, end - from));
+            pieces.push_back({word.substr(from, end - from), from > 0});
             from = end;
-        }
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            const std::string longer = row.empty() ? pieces[i] : row + (i == 0 ? " " : "") + pieces[i];
-            if (row.empty() || fits(longer, width)) {
-                row = longer;
-            } else {
-                wrapped.rows.push_back(row);
-                row = pieces[i];
-            }
+            if (from >= word.size()) break;
         }
         at = space + 1;
     }
-    wrapped.rows.push_back(row);
-    const std::string last = wrapped.rows.back();
-    if (!fits(last, lastWidth)) {
-        for (std::size_t space = last.find(' '); space != std::string::npos; space = last.find(' ', space + 1)) {
-            if (!fits(last.substr(space + 1), lastWidth)) continue;
-            wrapped.rows.back() = last.substr(0, space);
-            wrapped.rows.push_back(last.substr(space + 1));
-            break;
+    return pieces;
+}
+
+// The pieces in the fewest rows `width` wide, the last `lastWidth` (no wider), at most `most`;
+// of those the most even: the least sum of every row's squared room left (a break inside a
+// path counting as a third of a row left), so that no row holds a word alone where the words
+// could share the rows. Empty when they do not fit.
+std::vector<std::string> evenRows(View& view, const std::vector<LinePiece>& pieces, float width, float lastWidth,
+                                  std::size_t most) {
+    struct Best {
+        std::size_t rows = SIZE_MAX;
+        float cost = 0.0f;
+        std::size_t from = 0;
+    };
+    const std::size_t count = pieces.size();
+    std::vector<Best> best(count + 1);
+    best[0].rows = 0;
+    const float pathBreak = (width / 3.0f) * (width / 3.0f);
+    for (std::size_t from = 0; from < count; ++from) {
+        if (best[from].rows >= most) continue;
+        std::string row;
+        for (std::size_t to = from + 1; to <= count; ++to) {
+            const LinePiece& piece = pieces[to - 1];
+            row += (to - 1 == from || piece.glued ? "" : " ") + piece.text;
+            const float rowWidth = view.getTextWidth(row, launcher::kSmallFont);
+            if (rowWidth > std::max(width, lastWidth)) break;
+            const bool last = to == count;
+            const float within = last ? lastWidth : width;
+            if (rowWidth > within) continue;
+            float cost = best[from].cost + (within - rowWidth) * (within - rowWidth);
+            if (!last && pieces[to].glued) cost += pathBreak;
+            const std::size_t rows = best[from].rows + 1;
+            if (rows < best[to].rows || (rows == best[to].rows && cost < best[to].cost)) best[to] = {rows, cost, from};
         }
     }
-    for (std::size_t i = 0; i < wrapped.rows.size(); ++i)
-        wrapped.whole = wrapped.whole && fits(wrapped.rows[i], i + 1 < wrapped.rows.size() ? width : lastWidth);
-    if (wrapped.whole && wrapped.rows.size() <= most) return wrapped;
-    if (most < 2 || tail.empty()) return {{view.fitText(text, launcher::kSmallFont, lastWidth)}, false};
-    StateRows shortened = stateRows(view, head, width, width, most - 1);
+    if (best[count].rows > most) return {};
+    std::vector<std::string> rows;
+    for (std::size_t to = count; to > 0; to = best[to].from) {
+        std::string row;
+        for (std::size_t i = best[to].from; i < to; ++i)
+            row += (i == best[to].from || pieces[i].glued ? "" : " ") + pieces[i].text;
+        rows.push_back(row);
+    }
+    std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+// The path with its middle left out for "...", as much of its start and its end kept as fits
+// `maxWidth`: first its last part (from the last slash) and its first (to the first slash
+// after its first letter), then more of the shorter of the two, of both by turns once they are
+// as long ("~/.local/share/...ongfolder/Tallowfen"). Empty where not even those two parts fit.
+std::string middleShortened(View& view, const std::string& path, float maxWidth) {
+    const std::size_t lastSlash = path.find_last_of('/');
+    const std::size_t lastPart = lastSlash == std::string::npos ? 0 : path.size() - lastSlash;
+    const std::size_t firstSlash = path.find('/', 1);
+    const std::size_t firstPart = firstSlash == std::string::npos ? 0 : firstSlash + 1;
+    if (firstPart + lastPart >= path.size()) return {};
+    // The path with `more` letters kept beyond the two parts.
+    const auto shown = [&](std::size_t more) {
+        std::size_t front = firstPart, back = lastPart;
+        const std::size_t evened = std::min(more, front > back ? front - back : back - front);
+        (front > back ? back : front) += evened;
+        back += (more - evened + 1) / 2;
+        front += (more - evened) / 2;
+        return path.substr(0, front) + "..." + path.substr(path.size() - back);
+    };
+    const auto fits = [&](std::size_t more) {
+        return view.getTextWidth(shown(more), launcher::kSmallFont) <= maxWidth;
+    };
+    if (!fits(0)) return {};
+    // The most letters that fit, at least one left out.
+    std::size_t low = 0, high = path.size() - firstPart - lastPart - 1;
+    while (low < high) {
+        const std::size_t middle = (low + high + 1) / 2;
+        if (fits(middle)) low = middle;
+        else high = middle - 1;
+    }
+    return shown(low);
+}
+
+// The state line's rows, at most `most`, in a column `width` wide whose last row leaves room
+// for what stands at its right end (`lastWidth`), top row first: the whole line where it
+// fits in one row; else broken after its last sentence (what happened, then what a click
+// does) where the two halves fit two rows; else wrapped at its words (a folder's path also
+// after its slashes) in the fewest rows, as evenly as they go (evenRows). Where the whole
+// line takes more rows, the folder it names is shortened in its middle, no more than it
+// must, so every name stays; where that is not enough either, what a click does keeps the
+// last row and what happened is shortened with "..." at its end. `kept` tells how much of
+// the line the rows hold (the log keeps a failure's whole cause).
+StateRows stateRows(View& view, const StateText& line, float width, float lastWidth, std::size_t most) {
+    const std::string& text = line.text;
+    const auto fits = [&](const std::string& row, float within) {
+        return view.getTextWidth(row, launcher::kSmallFont) <= within;
+    };
+    if (fits(text, lastWidth)) return {{text}, Kept::Whole};
+    const std::size_t sentence = text.rfind(". ");
+    const std::string head = sentence == std::string::npos ? text : text.substr(0, sentence + 1);
+    const std::string tail = sentence == std::string::npos ? std::string() : text.substr(sentence + 2);
+    if (most >= 2 && !tail.empty() && fits(head, width) && fits(tail, lastWidth)) return {{head, tail}, Kept::Whole};
+    if (std::vector<std::string> rows = evenRows(view, linePieces(text), width, lastWidth, most); !rows.empty())
+        return {std::move(rows), Kept::Whole};
+    if (line.folderAt != std::string::npos && line.folderSize > 0) {
+        const std::string folder = text.substr(line.folderAt, line.folderSize);
+        const float folderWidth = view.getTextWidth(folder, launcher::kSmallFont);
+        const float dots = view.getTextWidth("...", launcher::kSmallFont);
+        for (float within = std::min(folderWidth * 0.9f, width); within > dots; within *= 0.85f) {
+            const std::string shortened = middleShortened(view, folder, within);
+            if (shortened.empty()) break;
+            const std::string shorter =
+                text.substr(0, line.folderAt) + shortened + text.substr(line.folderAt + line.folderSize);
+            std::vector<std::string> rows = evenRows(view, linePieces(shorter), width, lastWidth, most);
+            if (!rows.empty()) return {std::move(rows), Kept::FolderShortened};
+        }
+    }
+    if (most < 2 || tail.empty()) return {{view.fitText(text, launcher::kSmallFont, lastWidth)}, Kept::Cut};
+    StateText headLine = line;
+    headLine.text = head;
+    if (line.folderAt != std::string::npos && line.folderAt + line.folderSize > head.size())
+        headLine.folderAt = std::string::npos;
+    StateRows shortened = stateRows(view, headLine, width, width, most - 1);
     shortened.rows.push_back(view.fitText(tail, launcher::kSmallFont, lastWidth));
-    shortened.whole = shortened.whole && fits(tail, lastWidth);
+    if (!fits(tail, lastWidth)) shortened.kept = Kept::Cut;
     return shortened;
 }
 
@@ -494,8 +609,9 @@ StateRows stateRows(View& view, const std::string& text, float width, float last
 // both in `height` above the line's last row: three rows where the whole description fits
 // above them, else two; a line that does not fit those whole (what stood in an
 // installation's way, named with its folder) takes the rows the description leaves down to
-// its first line. `most` the rows the line was given.
-StateRows rowsBelowDescription(View& view, const ModInfo& mod, const std::string& text, float width, float descWidth,
+// its first line, and that line too only where a name or the folder's ends would be cut
+// otherwise. `most` the rows the line was given.
+StateRows rowsBelowDescription(View& view, const ModInfo& mod, const StateText& text, float width, float descWidth,
                                float height, std::size_t& most) {
     const float rowHeight = view.getFontHeight(launcher::kSmallFont);
     const float bodyLine = view.getFontHeight(kBodyFont);
@@ -506,9 +622,20 @@ StateRows rowsBelowDescription(View& view, const ModInfo& mod, const std::string
     StateRows state = stateRows(view, text, width, width, most);
     const float firstLine = mod.description.empty() ? 0.0f : bodyLine;
     const float room = std::floor((height - firstLine) / rowHeight) + 1.0f;
-    if (state.whole || room <= float(most)) return state;
-    most = std::size_t(room);
-    return stateRows(view, text, width, width, most);
+    if (state.kept == Kept::Whole) return state;
+    if (room > float(most)) {
+        most = std::size_t(room);
+        state = stateRows(view, text, width, width, most);
+    }
+    const float allRows = std::floor(height / rowHeight) + 1.0f;
+    if (state.kept == Kept::Cut && allRows > float(most)) {
+        StateRows more = stateRows(view, text, width, width, std::size_t(allRows));
+        if (more.kept != Kept::Cut) {
+            most = std::size_t(allRows);
+            return more;
+        }
+    }
+    return state;
 }
 
 // The name, the date, the description and the state line left of the picture, all inside
@@ -548,12 +675,19 @@ void entryTexts(ModScreen& screen, View& view, const Layout& l, const ModInfo& m
         StateRows beside;
         const float besideWidth = stateDateLeft - l.dx(10.0f) - stateLeft;
         if (!nameFitsBeside) beside = stateRows(view, text, textRight - stateLeft, besideWidth, most);
+        // The date beside the line's last row where the line keeps as much there: whole, or
+        // with its folder shortened where it is so without the date too; never cut.
+        const auto keepsBeside = [&state](const StateRows& rows) {
+            return rows.kept == Kept::Whole || (rows.kept == Kept::FolderShortened && state.kept != Kept::Whole);
+        };
         // A line that took the description's rows already takes its first line too, so that
-        // the date beside its last row leaves the name whole.
+        // the date beside its last row leaves the name whole; not for a name that the date
+        // leaves cut all the same.
         const std::size_t allRows = std::size_t(std::floor((stateTop - descTop) / rowHeight)) + 1;
-        if (!nameFitsBeside && !beside.whole && most > 3 && allRows > most)
+        const bool nameFitsAlone = view.getTextWidth(mod.name, kDisplayFont) <= textRight - nameLeft;
+        if (!nameFitsBeside && nameFitsAlone && !keepsBeside(beside) && most > 3 && allRows > most)
             beside = stateRows(view, text, textRight - stateLeft, besideWidth, allRows);
-        if (nameFitsBeside || !beside.whole) {
+        if (nameFitsBeside || !keepsBeside(beside)) {
             if (nameShown)
                 view.drawText(dateLeft, box.top + l.dy(4.0f), date, kBodyFont, false, false, launcher::kTextColour, 0);
             nameRight = dateLeft - l.dx(10.0f);

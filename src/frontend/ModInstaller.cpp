@@ -152,8 +152,27 @@ std::string installLockPath(const std::string& base, const std::string& idText) 
 // the mod's lock, and removes before it lets the lock go.
 constexpr const char* kSideNameEndings[] = {".download", ".staging", ".aside"};
 
+// Whether the name is one of the mod's unpacking folders beside its side names
+// (".<id>.staging.unpack-*", extractZip's staging for "<id>.staging"): plain folders without a
+// stamp, the installer's only by the lock of the attempt that made them.
+bool isUnpackingName(const std::string& name, const std::string& idText) {
+    return name.rfind("." + idText + ".staging.unpack-", 0) == 0;
+}
+
+// The mod's unpacking folders standing in "<base>" (anything at such a name), sorted.
+std::vector<std::string> unpackingNames(const std::string& base, const std::string& idText) {
+    std::error_code ec;
+    std::vector<std::string> unpacking;
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
+        if (const std::string name = it->path().filename().string(); isUnpackingName(name, idText))
+            unpacking.push_back(name);
+    std::sort(unpacking.begin(), unpacking.end());
+    return unpacking;
+}
+
 // The side names of the mod that something stands at (a file, a folder, a link), in the
-// order above.
+// order above, then its unpacking folders: everything of the mod's names that only the lock
+// of the attempt that made it tells as the installer's.
 std::vector<std::string> standingSideNames(const std::string& base, const std::string& idText) {
     std::vector<std::string> standing;
     for (const char* ending : kSideNameEndings) {
@@ -161,6 +180,7 @@ std::vector<std::string> standingSideNames(const std::string& base, const std::s
         std::error_code ec;
         if (fs::exists(fs::symlink_status(base + "/" + name, ec))) standing.push_back(name);
     }
+    for (std::string& name : unpackingNames(base, idText)) standing.push_back(std::move(name));
     return standing;
 }
 
@@ -179,29 +199,27 @@ void tidySideNames(const std::string& base, const std::string& idText) {
     }
 }
 
-// What a killed attempt at the mod left beside its lock: its side names, its unpacking folders
-// ".<id>.staging.unpack-*" and the safe write's temporary files of its package. Only while
-// holding the lock that killed attempt left (`tookOverLeftLock`).
+// What a killed attempt at the mod left beside its lock: its side names and its unpacking
+// folders ".<id>.staging.unpack-*". Only while holding the lock that killed attempt left
+// (`tookOverLeftLock`).
 void tidyKilledAttempt(const std::string& base, const std::string& idText) {
-    std::error_code ec;
-    std::vector<std::string> unpacking;
-    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind("." + idText + ".staging.unpack-", 0) == 0) unpacking.push_back(name);
-    }
-    for (const std::string& name : unpacking) removeTree(base + "/" + name);
+    for (const std::string& name : unpackingNames(base, idText)) removeTree(base + "/" + name);
     tidySideNames(base, idText);
-    platform::removeSafeWriteLeftoversOf(base + "/" + idText + ".download");
 }
 
 // Whose the names standing beside the mod's lock are: the one rule for the start's tidy and
 // every attempt. Beside the marked lock a killed attempt left, which `held` took over
 // (`tookOverLeftLock`), they are that attempt's: cleared here, nothing is in the way.
 // Otherwise (a lock made fresh, none the file system keeps, or something other than a lock
-// of ours at the lock's name, `held` holding nothing) whatever stands at a side name is
-// someone else's: it stays, and the answer names it (in "<base>"), to say it is in the way.
+// of ours at the lock's name, `held` holding nothing) whatever stands at a side name or an
+// unpacking folder's name is someone else's as far as anything shows: it stays, and the
+// answer names it (in "<base>"), to say it is in the way. The safe write's temporary files of
+// the package are its own by their tag and its lock (`removeSafeWriteLeftoversOf` takes only
+// those no running write holds): they go whenever the mod's lock is held, fresh or taken
+// over, so a killed download's stays for no longer than the lock in its way.
 std::vector<std::string> clearBesideLock(const platform::LockFile& held, const std::string& base,
                                          const std::string& idText) {
+    if (held.held()) platform::removeSafeWriteLeftoversOf(base + "/" + idText + ".download");
     if (!held.tookOverLeftLock()) return standingSideNames(base, idText);
     tidyKilledAttempt(base, idText);
     return {};

@@ -32,6 +32,51 @@ bool markFile(int fd, const std::string& path) {
     return !text.empty() && writeWholeText(fd, text);
 }
 
+// Reads the decimal number at `at` in `text`, moving `at` past it; false when none stands there.
+bool readNumber(const std::string& text, std::size_t& at, unsigned long long& number) {
+    const std::size_t start = at;
+    number = 0;
+    while (at < text.size() && at - start < 20 && text[at] >= '0' && text[at] <= '9')
+        number = number * 10 + static_cast<unsigned long long>(text[at++] - '0');
+    return at > start && at - start < 20;
+}
+
+bool readText(const std::string& text, std::size_t& at, const char* expected) {
+    const std::size_t length = std::strlen(expected);
+    if (text.compare(at, length, expected) != 0) return false;
+    at += length;
+    return true;
+}
+
+// Whether the open file holds the mark the lock files of earlier versions of the game held,
+// naming this very entry: "Tallowfen made this lock file for itself: device <major>:<minor>,
+// entry <number>[, born <s> s <ns> ns]" and a line end, nothing more. That mark named the
+// device number, which another mount changes, and not the file's name: nothing proves such a
+// file ours, it only tells what the file may be.
+bool holdsEarlierMark(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 || info.st_size > 200) return false;
+    std::string text(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::pread(fd, &text[got], text.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<std::size_t>(n);
+    }
+    std::size_t at = 0;
+    unsigned long long number = 0, entry = 0;
+    if (!readText(text, at, "Tallowfen made this lock file for itself: device ") || !readNumber(text, at, number) ||
+        !readText(text, at, ":") || !readNumber(text, at, number) || !readText(text, at, ", entry ") ||
+        !readNumber(text, at, entry) || entry != static_cast<unsigned long long>(info.st_ino))
+        return false;
+    if (readText(text, at, ", born ") &&
+        !(readNumber(text, at, number) && readText(text, at, " s ") && readNumber(text, at, number) &&
+          readText(text, at, " ns")))
+        return false;
+    return at + 1 == text.size() && text[at] == '\n';
+}
+
 } // namespace
 
 LockFile::Mark LockFile::markOf(int fd, const std::string& path) {
@@ -39,7 +84,7 @@ LockFile::Mark LockFile::markOf(int fd, const std::string& path) {
     const std::string expected = markText(fd, path, &birthKnown);
     // However many names the file has: a second one given to it elsewhere does not make it
     // any less ours at its own name, and at any other name its mark names another.
-    if (!holdsTextOfOurs(fd, expected)) return Mark::None;
+    if (!holdsTextOfOurs(fd, expected)) return holdsEarlierMark(fd) ? Mark::Earlier : Mark::None;
     return birthKnown ? Mark::Ours : Mark::OursUnproven;
 }
 
@@ -214,11 +259,17 @@ LockFile::Taken LockFile::takeStanding(const std::string& path, bool& changed, s
     const Mark mark = markOf(fd, path);
     if (mark != Mark::Ours) {
         ::close(fd);
-        if (error)
-            *error = path + (mark == Mark::None
-                                 ? " is a file the game did not make; it is left as it is"
-                                 : " may be a lock a stopped install left, but this file system keeps no birth times, "
-                                   "so nothing tells it from a copy; it is left as it is");
+        if (error) {
+            if (mark == Mark::None)
+                *error = path + " is a file the game did not make; it is left as it is";
+            else if (mark == Mark::Earlier)
+                *error = path + " may be a lock an earlier version of the game left when an install was stopped "
+                                "(it holds that version's mark); it is left as it is, and can be removed while no "
+                                "game is installing the mod";
+            else
+                *error = path + " may be a lock a stopped install left, but this file system keeps no birth times, "
+                                "so nothing tells it from a copy; it is left as it is";
+        }
         return Taken::InTheWay;
     }
     fd_ = fd;
@@ -232,7 +283,8 @@ void LockFile::release() {
     // The file this object holds goes while its name still is it and it holds its mark,
     // whatever other names someone gave it meanwhile (they stay, naming a file nobody
     // takes at another name).
-    if (nameStillIs(AT_FDCWD, path_, fd_) && markOf(fd_, path_) != Mark::None) ::unlink(path_.c_str());
+    const Mark mark = nameStillIs(AT_FDCWD, path_, fd_) ? markOf(fd_, path_) : Mark::None;
+    if (mark == Mark::Ours || mark == Mark::OursUnproven) ::unlink(path_.c_str());
     ::close(fd_);
     fd_ = -1;
     tookOver_ = false;

@@ -29,7 +29,8 @@ public:
         Unsupported, // the file system keeps no locks: nothing is held, nobody can be told
         InTheWay,    // anything but a marked lock nobody holds stands at the name (a file without our
                      // mark, a link, a folder, a pipe; a marked one where no birth time tells it
-                     // from a copy): it stays, nothing is held
+                     // from a copy; one an earlier version of the game marked, which `error` names
+                     // as what it may be): it stays, nothing is held
         Failed,      // the file could not be made or opened (`error` says why)
     };
 
@@ -52,8 +53,10 @@ public:
 private:
     // Whose the open regular file at `path` is: a lock of ours (its own mark, naming it there),
     // one of ours that nothing tells from a copy (the file system keeps no birth times: it is
-    // never taken over), or nobody's the lock knows (no mark of that very file at that name).
-    enum class Mark { Ours, OursUnproven, None };
+    // never taken over), one holding the mark earlier versions of the game wrote of that entry
+    // (naming its device number, not its name: never taken over, only said), or nobody's the
+    // lock knows (no mark of that very file at that name).
+    enum class Mark { Ours, OursUnproven, Earlier, None };
     static Mark markOf(int fd, const std::string& path);
     // The file standing at `path`, taken when it is a lock a killed holder left; `changed`
     // when the name changed meanwhile (look again).

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -52,13 +53,29 @@ Steps& steps() {
     return s;
 }
 // Run on the reporting thread before a step is noted: a test that must see the folders as
-// they are at the moment of a step (set before the installer starts, cleared after it goes).
-std::function<void(const std::string&)>& stepAction() {
-    static std::function<void(const std::string&)> action;
-    return action;
+// they are at the moment of a step. The installer's thread keeps reporting while the test
+// sets or clears it, so it is read and run under a shared lock and changed (setStepAction)
+// under the exclusive one: once set, no report still runs the action before (an action may
+// start a second installer whose thread reports meanwhile, so reports share the lock).
+struct StepAction {
+    std::shared_mutex mutex;
+    std::function<void(const std::string&)> action;
+};
+StepAction& stepAction() {
+    static StepAction a;
+    return a;
+}
+void setStepAction(std::function<void(const std::string&)> action) {
+    StepAction& a = stepAction();
+    std::unique_lock<std::shared_mutex> lock(a.mutex);
+    a.action = std::move(action);
 }
 void noteStep(const std::string& step) {
-    if (stepAction()) stepAction()(step);
+    {
+        StepAction& a = stepAction();
+        std::shared_lock<std::shared_mutex> lock(a.mutex);
+        if (a.action) a.action(step);
+    }
     Steps& s = steps();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.seen.push_back(step);
@@ -67,7 +84,8 @@ void noteStep(const std::string& step) {
 // The longest a test waits for a step. A step that does not come fails the wait (and every
 // later wait of the test at once), so a broken installer fails its tests instead of hanging.
 constexpr std::chrono::seconds kStepBound{20};
-bool stepWaitTimedOut = false; // this test's: set when a wait ran out, cleared by SetUp
+// This test's: set when a wait ran out (a wait may run on an installer's thread), cleared by SetUp.
+std::atomic<bool> stepWaitTimedOut{false};
 
 // How a wait treats a reported failure ("... failed" steps): it ends the wait as a failure
 // (the step waited for will not come), or it is passed over (a retry is expected).
@@ -137,7 +155,7 @@ protected:
     void TearDown() override {
         installer.reset();
         stephooks::setStepObserver(nullptr);
-        stepAction() = nullptr;
+        setStepAction(nullptr);
         // Every seam a test turns on goes off here too: an assertion that failed between a
         // test's set and reset must not leave it on for the tests after it.
         setInstallerWriteLimitForTests(0);
@@ -470,13 +488,13 @@ TEST_F(ModInstallerTest, AnUpdateSetsTheOldTreeAsideAtOnceAndTheIdleInstallerRem
     // The folders the moment the attempt ends, seen on the installer's thread.
     std::set<std::string> entriesAtAttempt;
     std::vector<testsupport::FolderSnapshot> setAside;
-    stepAction() = [&](const std::string& step) {
+    setStepAction([&](const std::string& step) {
         if (step != "ModInstaller::attempt 7") return;
         entriesAtAttempt = baseEntries();
         if (fs::is_directory(base + "/discarded"))
             for (const std::string& name : entriesOf(base + "/discarded"))
                 setAside.push_back(testsupport::snapshotFolder(base + "/discarded/" + name));
-    };
+    });
     startInstaller();
     install(mod, true);
     EXPECT_TRUE(mod.isInstalled);
@@ -498,11 +516,11 @@ TEST_F(ModInstallerTest, TreesOfAKilledRunAreSetAsideAtTheStartAndRemovedAfter) 
     testsupport::writeFile(base + "/discarded/3.staging.0/script/installed.txt", "x");
     ASSERT_TRUE(testsupport::leaveKilledLock(base + "/7.lock"));
     std::set<std::string> entriesAtReady, setAsideAtReady;
-    stepAction() = [&](const std::string& step) {
+    setStepAction([&](const std::string& step) {
         if (step != "ModInstaller::ready") return;
         entriesAtReady = baseEntries();
         setAsideAtReady = entriesOf(base + "/discarded");
-    };
+    });
     startInstaller();
     EXPECT_EQ(entriesAtReady, std::set<std::string>{"discarded"});
     ASSERT_EQ(setAsideAtReady.size(), 2u);
@@ -809,6 +827,14 @@ TEST_F(ModInstallerTest, EverythingInTheWayIsNamedOnTheRecordAndStays) {
              testsupport::writeFile(b + "/7.download", "a person's download");
          },
          {"7.lock", "7.download"}, {"7.lock may be a lock", "7.download is in the way"}, false},
+        {"an earlier version's killed lock",
+         [](const std::string& b) { ASSERT_TRUE(testsupport::leaveEarlierVersionsLock(b + "/7.lock")); },
+         {"7.lock"},
+         {"7.lock may be a lock an earlier version of the game left"}},
+        {"a person's folder at an unpacking folder's name",
+         [](const std::string& b) { testsupport::writeFile(b + "/.7.staging.unpack-notes/mine.txt", "mine"); },
+         {".7.staging.unpack-notes"},
+         {".7.staging.unpack-notes is in the way"}},
     };
     const std::string one = zipOf(kVersionOne);
     server.setRoutes({{"/pkg/one.zip", WebRoute(200, one)}});
@@ -847,6 +873,94 @@ TEST_F(ModInstallerTest, EverythingInTheWayIsNamedOnTheRecordAndStays) {
     }
 }
 
+// Where the file system keeps no birth times nothing proves a killed install's lock its own, so
+// nothing beside it is either: what it left stays and is named on the entry, its unpacking
+// folder (every file unpacked so far) with its lock and download. Once the player moves the
+// lock and the download, the next install, under a lock of its own, still names the unpacking
+// folder (a plain folder: only the killed install's lock told it as ours), and installs once
+// that is moved too. A killed download's temporary file (the safe write's own by its tag and
+// its lock) goes with the first install that holds the lock. Nothing the player moved, and
+// nothing else of theirs, is touched.
+TEST_F(ModInstallerTest, WithoutBirthTimesWhatAKilledInstallLeftIsNamedUntilMoved) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& base)> make;
+        // At each attempt: what the entry names, and what of it the player then moves away.
+        struct Attempt {
+            std::vector<std::string> named, moved;
+        };
+        std::vector<Attempt> attempts;
+    };
+    const std::vector<Case> cases = {
+        {"killed while unpacking",
+         [](const std::string& b) {
+             ASSERT_TRUE(testsupport::leaveKilledLock(b + "/7.lock"));
+             testsupport::writeFile(b + "/7.download", "the whole package");
+             testsupport::writeFile(b + "/.7.staging.unpack-k2j4x9/maps/first.map", "the first map");
+             testsupport::writeFile(b + "/.7.staging.unpack-k2j4x9/script/installed.txt", "x");
+         },
+         {{{"7.lock", "7.download", ".7.staging.unpack-k2j4x9"}, {"7.lock", "7.download"}},
+          {{".7.staging.unpack-k2j4x9"}, {".7.staging.unpack-k2j4x9"}}}},
+        {"killed while downloading",
+         [](const std::string& b) {
+             ASSERT_TRUE(testsupport::leaveKilledLock(b + "/7.lock"));
+             testsupport::leaveKilledSafeWrite(b + "/7.download", "part of the pack");
+         },
+         {{{"7.lock"}, {"7.lock"}}}},
+    };
+    const std::string one = zipOf(kVersionOne);
+    server.setRoutes({{"/pkg/one.zip", WebRoute(200, one)}});
+    struct BirthTimesBack {
+        ~BirthTimesBack() { platform::setBirthTimesUnknownForTests(false); }
+    } birthTimesBack;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        installer.reset();
+        fs::remove_all(base);
+        fs::remove_all(dataHome + "/moved");
+        fs::create_directories(base);
+        fs::create_directories(dataHome + "/moved");
+        platform::setBirthTimesUnknownForTests(true);
+        c.make(base);
+        testsupport::writeFile(base + "/notes.txt", "a person's notes");
+        const testsupport::FolderSnapshot before = testsupport::snapshotFolder(base);
+        startInstaller();
+        EXPECT_EQ(baseWithoutDiscarded(), before) << "the start took something";
+        ModInfo& mod = record(7, "pkg/one.zip", int32_t(one.size()), 1000);
+        testsupport::FolderSnapshot moved;
+        for (const auto& [named, toMove] : c.attempts) {
+            SCOPED_TRACE("naming " + testing::PrintToString(named));
+            install(mod, false);
+            EXPECT_EQ(mod.installFailure.load(), kInstallFailureInTheWay)
+                << testing::PrintToString(installer->takeLogLines());
+            EXPECT_FALSE(mod.isInstalled);
+            std::vector<std::string> onTheEntry;
+            {
+                std::lock_guard<std::mutex> lock(listMutex);
+                onTheEntry = mod.inTheWay;
+            }
+            EXPECT_EQ(onTheEntry, named);
+            // The player moves them out of the folder.
+            for (const std::string& name : toMove) {
+                for (const auto& [path, what] : testsupport::snapshotFolder(base))
+                    if (path == name || path.rfind(name + "/", 0) == 0) moved[path] = what;
+                std::error_code ec;
+                fs::rename(base + "/" + name, dataHome + "/moved/" + name, ec);
+                EXPECT_FALSE(ec) << "moving " << name << ": " << ec.message();
+            }
+        }
+        install(mod, false);
+        EXPECT_FALSE(mod.error) << testing::PrintToString(installer->takeLogLines());
+        EXPECT_TRUE(mod.isInstalled);
+        std::set<std::string> left = baseEntries();
+        left.erase("discarded");
+        EXPECT_EQ(left, (std::set<std::string>{"7", "notes.txt"}));
+        EXPECT_EQ(testsupport::readFile(base + "/notes.txt"), "a person's notes");
+        EXPECT_EQ(testsupport::snapshotFolder(dataHome + "/moved"), moved) << "something the player moved was touched";
+        platform::setBirthTimesUnknownForTests(false);
+    }
+}
+
 // A second name someone gives the lock while an install runs (a hard link) keeps no mod out:
 // the lock's own name goes as the install ends, the person's name stays, and the next install
 // of that mod and of another go through.
@@ -855,13 +969,13 @@ TEST_F(ModInstallerTest, AHardLinkMadeToTheLockDuringAnInstallKeepsNoModOut) {
     const std::string two = zipOf(kVersionTwo);
     server.setRoutes({{"/pkg/one.zip", WebRoute(200, one)}, {"/pkg/two.zip", WebRoute(200, two)}});
     startInstaller();
-    stepAction() = [this](const std::string& step) {
+    setStepAction([this](const std::string& step) {
         if (step == "ModInstaller::downloaded 7" && !fs::exists(dataHome + "/kept.lock"))
             fs::create_hard_link(base + "/7.lock", dataHome + "/kept.lock");
-    };
+    });
     ModInfo& mod = record(7, "pkg/one.zip", int32_t(one.size()), 1000);
     install(mod, false);
-    stepAction() = nullptr;
+    setStepAction(nullptr);
     EXPECT_FALSE(mod.error) << testing::PrintToString(installer->takeLogLines());
     ASSERT_TRUE(fs::is_regular_file(dataHome + "/kept.lock")) << "the link was not made during the install";
     EXPECT_FALSE(fs::exists(base + "/7.lock"));
@@ -946,12 +1060,12 @@ TEST_F(ModInstallerTest, ASecondGamesStartNeverBreaksARunningUpdate) {
         secondToStart = second.get();
         if (whileUnpacking) setExtractWatcherForTests(&startTheSecondGameWhileUnpacking);
         else
-            stepAction() = [](const std::string& step) {
+            setStepAction([](const std::string& step) {
                 if (step == "ModInstaller::downloaded 7") startTheSecondGame();
-            };
+            });
         install(mod, true);
         setExtractWatcherForTests(nullptr);
-        stepAction() = nullptr;
+        setStepAction(nullptr);
         EXPECT_TRUE(secondReady.load()) << "the second game did not start at that moment";
         EXPECT_FALSE(mod.error) << testing::PrintToString(installer->takeLogLines());
         EXPECT_EQ(mod.installedDate.load(), 2000);
@@ -992,12 +1106,12 @@ TEST_F(ModInstallerTest, AFailureOfTheUnpacksPlaceIsNoDamagedPackage) {
         mod.installedDate = 1000;
         platform::setStagingWriteFailureForTests(c.writeError, c.writeError ? 10 : 0);
         if (c.packageVanishes)
-            stepAction() = [this](const std::string& step) {
+            setStepAction([this](const std::string& step) {
                 if (step == "ModInstaller::downloaded 7") fs::remove(base + "/7.download");
-            };
+            });
         install(mod, true);
         platform::setStagingWriteFailureForTests(0, 0);
-        stepAction() = nullptr;
+        setStepAction(nullptr);
         EXPECT_TRUE(mod.error);
         EXPECT_EQ(mod.installFailure.load(), c.failure);
         const std::vector<std::string> lines = installer->takeLogLines();
@@ -1059,11 +1173,11 @@ TEST_F(ModInstallerTest, APackageWhoseOwnEntriesClashIsDamagedAtEveryTry) {
         fs::remove_all(folder);
         server.setRoutes({{"/pkg/clash.zip", WebRoute(200, package)}});
         if (c.inTheWay != nullptr)
-            stepAction() = [this, inTheWay = std::string(c.inTheWay)](const std::string& step) {
+            setStepAction([this, inTheWay = std::string(c.inTheWay)](const std::string& step) {
                 if (step != "ModInstaller::downloaded 7") return;
                 fs::create_directories(base + "/7.staging");
                 testsupport::writeFile(base + "/7.staging/" + inTheWay, "in the way");
-            };
+            });
         const testsupport::FolderSnapshot before = baseWithoutDiscarded();
         ModInfo& mod = record(7, "pkg/clash.zip", int32_t(package.size()), 2000);
         // The entry's "Click to retry" queues the same package again: it ends the same way.
@@ -1083,7 +1197,7 @@ TEST_F(ModInstallerTest, APackageWhoseOwnEntriesClashIsDamagedAtEveryTry) {
             EXPECT_EQ(baseWithoutDiscarded(), before);
             EXPECT_FALSE(fs::exists(base + "/7"));
         }
-        stepAction() = nullptr;
+        setStepAction(nullptr);
     }
 }
 

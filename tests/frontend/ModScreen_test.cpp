@@ -1434,6 +1434,140 @@ TEST_F(BrowserTest, WhatStandsInTheWayIsNamedWholeOnTheEntry) {
     setenv("HOME", savedHome.c_str(), 1);
 }
 
+// The browser in the play driver's window (1280 x 720), where the largest text size draws
+// larger than the normal one (in the 1024 x 768 window both are the same).
+class BrowserAt720Test : public BrowserTest {
+protected:
+    void adjustScript(ScriptedView& script) override {
+        BrowserTest::adjustScript(script);
+        getOptions().screenWidth = 1280;
+        getOptions().screenHeight = 720;
+    }
+    // The state line's rows of the last frame, top row first.
+    std::vector<std::string> stateRowsDrawn() const {
+        std::vector<std::string> rows;
+        for (const guilayout::FrameItem& item : view->lastFrameDrawList())
+            if (item.command.kind == GuiDrawKind::Text && item.command.outlineColor == 0xFFFFAAAAu)
+                rows.push_back(item.command.text);
+        return rows;
+    }
+};
+
+// What stood in an installation's way on entries with short and long names, beside the
+// 240-pixel picture and a small one, under the usual data folder and under one whose path
+// holds a part wider than the text column, at the normal and the largest text size: every row
+// in the text column, clear of the picture, the date and the name (the layout check); every
+// name whole and the folder there, whole or shortened in its middle (its start, "...", its
+// end with the data folder's own name); what a click does at the end; no row holding one short
+// word alone; and the description's first line above the line where the entry has room.
+TEST_F(BrowserAt720Test, AnInstallsWayIsNamedWholeInEvenRowsWithTheFolder) {
+    const std::string usual = "/home/marguerite-fenwick/.local/share/Tallowfen";
+    const std::string wide =
+        "/home/marguerite-fenwick/Reedwrights-Archive-of-the-Drowned-Causeway-Lanterns-and-Bells/Tallowfen";
+    const std::string shortName = "Mire Lantern", longName = "The Lanterns of the Drowned Causeway at Midnight";
+    const std::vector<std::string> two = {"7.lock", "7.download"};
+    const std::vector<std::string> all = {"7.lock", "7.download", "7.staging", "7.aside", ".7.staging.unpack-k2j4x9"};
+    struct Case {
+        std::string name;
+        bool widePicture;
+        std::vector<std::string> names;
+        std::string folder;
+        bool descriptionShown; // else only where the line takes four rows or fewer
+    };
+    const std::vector<Case> cases = {
+        {shortName, true, {"7.lock"}, usual, true},
+        {shortName, true, two, usual, true},
+        {shortName, false, all, usual, true},
+        {longName, true, two, usual, true},
+        {shortName, true, two, wide, true},
+        {shortName, false, {"7.lock"}, wide, true},
+        // Five rows for the installation: no room for the description's first line.
+        {longName, true, {"7.lock", "7.download", ".7.staging.unpack-k2j4x9"}, wide, false},
+    };
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", "/home/marguerite-fenwick", 1);
+    const auto withoutBlanks = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+        return text;
+    };
+    for (const double textSize : {0.5, 1.0}) {
+        for (const bool update : {false, true}) {
+            for (const Case& c : cases) {
+                std::string names;
+                for (std::size_t i = 0; i < c.names.size(); ++i)
+                    names += (i == 0 ? "" : i + 1 == c.names.size() ? " and " : ", ") + c.names[i];
+                const std::string folder = "~" + c.folder.substr(std::string("/home/marguerite-fenwick").size());
+                const std::string before = (update ? "Update Error: " : "Installation Error: ") + names + " in ";
+                const std::string after = (c.names.size() == 1 ? " is" : " are") + std::string(" in the way.") +
+                                          (update ? " Click to Play" : " Click to retry.");
+                SCOPED_TRACE(before + folder + after + (c.widePicture ? ", beside the wide picture" : "") +
+                             (textSize > 0.5 ? ", the largest text size" : ""));
+                makeLauncher();
+                getOptions().fontScale = textSize;
+                view->loadFonts();
+                ModInfo* mod = add({c.name.c_str(), 1700000000, 0, 0, update, 0});
+                mod->folder = c.folder + "/" + std::to_string(mod->id);
+                mod->installedDate = update ? 1600000000 : 0;
+                mod->error = true;
+                mod->installFailure = kInstallFailureInTheWay;
+                mod->inTheWay = c.names;
+                mod->description = "A path over the fen.";
+                std::filesystem::create_directories(root_ + "/images");
+                mod->picturePath = root_ + "/images/" + std::to_string(mod->id) + ".jpg";
+                testsupport::writeFile(mod->picturePath,
+                                       c.widePicture ? testsupport::halvesJpeg(240, 120, {150, 150, 160}, {40, 160, 50})
+                                                     : testsupport::halvesJpeg(64, 64, {150, 150, 160}, {40, 160, 50}));
+                idle();
+                click("Recently Updated");
+                for (int i = 0; i < 3; ++i) check([this] { waitForPictures(); });
+                check([&] {
+                    EXPECT_EQ(layoutFaultsOfLastFrame(), "");
+                    const std::vector<std::string> rows = stateRowsDrawn();
+                    std::string line;
+                    for (const std::string& row : rows) {
+                        line += (line.empty() ? "" : " ") + row;
+                        EXPECT_FALSE(row.size() <= 4 && row.find(' ') == std::string::npos)
+                            << "a row holds \"" << row << "\" alone: " << testing::PrintToString(rows);
+                    }
+                    // The rows joined without blanks (a path broken after a slash gains one).
+                    const std::string joined = withoutBlanks(line);
+                    ASSERT_EQ(joined.rfind(withoutBlanks(before), 0), 0u) << testing::PrintToString(rows);
+                    ASSERT_GE(joined.size(), withoutBlanks(before).size() + withoutBlanks(after).size());
+                    ASSERT_EQ(joined.substr(joined.size() - withoutBlanks(after).size()), withoutBlanks(after))
+                        << testing::PrintToString(rows);
+                    for (const std::string& name : c.names) {
+                        const auto holdsName = [&](const std::string& row) {
+                            return row.find(name) != std::string::npos;
+                        };
+                        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), holdsName))
+                            << name << " is not whole in a row: " << testing::PrintToString(rows);
+                    }
+                    const std::size_t beforeSize = withoutBlanks(before).size();
+                    const std::size_t afterSize = withoutBlanks(after).size();
+                    const std::string shown = joined.substr(beforeSize, joined.size() - beforeSize - afterSize);
+                    const std::size_t dots = shown.find("...");
+                    if (dots == std::string::npos) {
+                        EXPECT_EQ(shown, folder);
+                    } else {
+                        // Its start and its end, the data folder's own name whole.
+                        EXPECT_GE(dots, 2u) << shown;
+                        EXPECT_EQ(folder.rfind(shown.substr(0, dots), 0), 0u) << shown;
+                        const std::string end = shown.substr(dots + 3);
+                        EXPECT_GE(end.size(), std::string("/Tallowfen").size()) << shown;
+                        EXPECT_EQ(folder.substr(folder.size() - std::min(end.size(), folder.size())), end) << shown;
+                        EXPECT_EQ(shown.find("...", dots + 3), std::string::npos) << shown;
+                    }
+                    // The entry holds the description's first line above four rows.
+                    if (c.descriptionShown || rows.size() <= 4)
+                        EXPECT_TRUE(drew("A path over the fen.")) << testing::PrintToString(rows);
+                });
+                EXPECT_TRUE(run());
+            }
+        }
+    }
+    setenv("HOME", savedHome.c_str(), 1);
+}
+
 // All Mods with news, a featured mod and more mods than the window holds, scrolled by the
 // Down key from its top to its end: at every frame the page passes the layout check (of an
 // entry or news the scroll has moved partly out of the window only the lines wholly inside

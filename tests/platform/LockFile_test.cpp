@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,71 @@ TEST_F(LockFileTest, WithoutBirthTimesNoLeftLockIsTakenOver) {
     EXPECT_FALSE(fresh.tookOverLeftLock());
     fresh.release();
     EXPECT_FALSE(fs::exists(folder + "/8.lock"));
+}
+
+// A lock an earlier version of the game left when its install was killed (its mark named the
+// file's device and entry numbers, its birth time where known, and no name) is in the way and
+// stays, never taken over: the answer says what it may be and that it can be removed while no
+// install runs. A file whose earlier mark names another entry (a copy), or holds more than the
+// mark, is said to be a file the game did not make.
+TEST_F(LockFileTest, AnEarlierVersionsLockIsSaidToBeOneAndStays) {
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string& path)> make;
+        bool birthTimesKnown;
+        const char* said; // after the path
+    };
+    const char* const earlier = " may be a lock an earlier version of the game left";
+    const char* const notMade = " is a file the game did not make";
+    const std::vector<Case> cases = {
+        {"its mark with the birth time", [](const std::string& p) { return testsupport::leaveEarlierVersionsLock(p); },
+         true, earlier},
+        {"its mark without a birth time",
+         [](const std::string& p) { return testsupport::leaveEarlierVersionsLock(p); }, false, earlier},
+        {"its mark, the file system mounted again since",
+         [](const std::string& p) { return testsupport::leaveEarlierVersionsLock(p, "259:7"); }, true, earlier},
+        {"a copy of one (another entry)",
+         [this](const std::string& p) {
+             if (!testsupport::leaveEarlierVersionsLock(folder + "/other.lock")) return false;
+             testsupport::writeFile(p, testsupport::readFile(folder + "/other.lock"));
+             return true;
+         },
+         true, notMade},
+        {"its mark with a person's line after it",
+         [](const std::string& p) {
+             if (!testsupport::leaveEarlierVersionsLock(p)) return false;
+             // Written in place: the entry stays the one the mark names.
+             testsupport::writeFile(p, testsupport::readFile(p) + "my notes\n");
+             return true;
+         },
+         true, notMade},
+    };
+    struct BirthTimesBack {
+        ~BirthTimesBack() { platform::setBirthTimesUnknownForTests(false); }
+    } birthTimesBack;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/7.lock";
+        fs::remove(path);
+        platform::setBirthTimesUnknownForTests(!c.birthTimesKnown);
+        ASSERT_TRUE(c.make(path));
+        const std::string bytes = testsupport::readFile(path);
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE("attempt " + std::to_string(attempt));
+            platform::LockFile lock;
+            std::string error;
+            EXPECT_EQ(lock.take(path, &error), Taken::InTheWay);
+            EXPECT_FALSE(lock.held());
+            EXPECT_NE(error.find(path + c.said), std::string::npos) << error;
+            if (c.said == earlier) {
+                EXPECT_NE(error.find("can be removed while no game is installing the mod"), std::string::npos) << error;
+                EXPECT_EQ(error.find("did not make"), std::string::npos) << error;
+            }
+            lock.release();
+            EXPECT_EQ(testsupport::readFile(path), bytes);
+        }
+        platform::setBirthTimesUnknownForTests(false);
+    }
 }
 
 // What the child below answers.

@@ -273,6 +273,79 @@ TEST(LauncherPages, WhatStandsInAnInstallsWayIsNamedOnItsEntry) {
         EXPECT_EQ(request.path.find("/pkg/"), std::string::npos) << "fetched " << request.path;
 }
 
+// The same under a data folder whose path holds a part wider than an entry's text column
+// (inwayfolder.play): a person's file at a lock name with a folder at an unpack folder's name
+// beside it, one beside a picture as wide as its box, and a folder at a lock name with a
+// person's download beside it on an entry with a long name beside such a picture. Every
+// install the player starts names every name and the folder (shortened in its middle where it
+// must be) on its entry, at the normal and the largest text size, through the layout check;
+// nothing is fetched, and every one of those files stays as it was.
+TEST(LauncherPages, WhatStandsInAnInstallsWayUnderAWideDataFolderIsNamedOnItsEntry) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    testsupport::TestWebServer server;
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    std::string list;
+    const std::pair<int, const char*> mods[] = {
+        {9, "Heron Causeway"}, {10, "Mire Lantern"}, {12, "The Lanterns of the Drowned Causeway at Midnight"}};
+    for (const auto& [id, name] : mods) {
+        const std::string idText = std::to_string(id);
+        list += "<mod><id>" + idText + "</id><name>" + name +
+                "</name><modder>Reedwright</modder><type>mod</type><desc>A path over the fen.</desc><date>" +
+                std::to_string(1700000000 + id * 1000) + "</date><filesize>2048</filesize><file>" + server.base() +
+                "pkg/" + idText + ".zip?id=" + idText + "</file></mod>\n";
+    }
+    server.setRoutes({{"/tallowfen_data/mods/", testsupport::WebRoute(200, list)}});
+    const std::string dataFolder =
+        "Reedwrights-Archive-of-the-Drowned-Causeway-Lanterns-Bells-and-Ferries-of-the-Fen/share";
+    const std::map<std::string, std::string> expected = {
+        {"9.lock", "file:my notes on the ninth mod"},
+        {".9.staging.unpack-k2j4x9", "folder"},
+        {".9.staging.unpack-k2j4x9/maps", "folder"},
+        {".9.staging.unpack-k2j4x9/maps/first.map", "file:the first map"},
+        {"10.lock", "file:my notes on the tenth mod"},
+        {"12.lock", "folder"},
+        {"12.lock/inside.txt", "file:a person's file"},
+        {"12.download", "file:a person's download"},
+    };
+    std::map<std::string, std::string> after;
+    playtest::PlayRun run;
+    run.script = kScripts + "inwayfolder.play";
+    run.name = "inwayfolder";
+    run.secondsAllowed = 240;
+    run.dataFolder = dataFolder;
+    run.prepareGame = [&](const std::string& game) {
+        testsupport::writeFile(game + "/data/webserver.txt", server.base() + "\n");
+    };
+    run.prepareHome = [&](const std::string& home) {
+        const std::string options = home + "/.config/Tallowfen/Software_Tallowfen.reg";
+        std::string text = testsupport::readFile(options);
+        const size_t at = text.find("modsEnabled=0");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 13, "modsEnabled=1");
+        testsupport::writeFile(options, text);
+        const std::string base = home + "/" + dataFolder + "/Tallowfen";
+        testsupport::writeFile(base + "/9.lock", "my notes on the ninth mod");
+        testsupport::writeFile(base + "/.9.staging.unpack-k2j4x9/maps/first.map", "the first map");
+        testsupport::writeFile(base + "/10.lock", "my notes on the tenth mod");
+        testsupport::writeFile(base + "/12.lock/inside.txt", "a person's file");
+        testsupport::writeFile(base + "/12.download", "a person's download");
+        for (const char* picture : {"/images/10.jpg", "/images/12.jpg"})
+            testsupport::writeFile(base + picture, testsupport::halvesJpeg(240, 120, {150, 150, 160}, {40, 160, 50}));
+    };
+    run.afterRun = [&](const std::string&, const std::string& home) {
+        for (const auto& [name, what] : testsupport::snapshotFolder(home + "/" + dataFolder + "/Tallowfen"))
+            if (expected.count(name)) after[name] = what;
+    };
+    const playtest::PlayResult r = playtest::runPlay(run);
+    ASSERT_TRUE(r.exited) << describeRun(r);
+    EXPECT_EQ(r.exitCode, 0) << describeRun(r);
+    EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describeRun(r);
+    EXPECT_EQ(after, expected);
+    for (const auto& request : server.requests())
+        EXPECT_EQ(request.path.find("/pkg/"), std::string::npos) << "fetched " << request.path;
+}
+
 // The text size's slider dragged to its end: the options page, the title with its logo, a
 // new game's difficulty tip and inventory over the quick bar, the chandler's wares with an
 // item's tip and the buying question, the quick load's question, the level-up window's

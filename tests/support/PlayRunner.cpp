@@ -88,7 +88,7 @@ PlayResult runPlay(const PlayRun& run) {
         if (!startsWithAny(*e, dropped)) env.emplace_back(*e);
     env.push_back("HOME=" + home);
     env.push_back("XDG_CONFIG_HOME=" + home + "/.config");
-    env.push_back("XDG_DATA_HOME=" + home + "/.local/share");
+    env.push_back("XDG_DATA_HOME=" + home + "/" + run.dataFolder);
     env.push_back("XDG_DOCUMENTS_DIR=" + home + "/Documents");
     env.push_back("XDG_CACHE_HOME=" + home + "/.cache");
     env.push_back("TMPDIR=" + root);

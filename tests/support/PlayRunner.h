@@ -43,6 +43,8 @@ struct PlayRun {
     // the temporary HOME, before both are removed.
     std::function<void(const std::string& gameFolder, const std::string& home)> afterRun;
     int secondsAllowed = 240;
+    // The data folder (XDG_DATA_HOME) inside the fresh HOME.
+    std::string dataFolder = ".local/share";
 };
 
 // The folder build/test-artefacts/play/<name> (emptied first).

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/FolderListing.h"
 #include "platform/LockFile.h"
 #include "platform/SafeWrite.h"
 
@@ -105,6 +106,20 @@ bool leaveKilledLock(const std::string& path) {
     int status = 0;
     if (::waitpid(child, &status, 0) != child) return false;
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+bool leaveEarlierVersionsLock(const std::string& path, const std::string& device) {
+    writeFile(path, "");
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string identity = platform::entryIdentity(fd, false);
+    // "device <major>:<minor>, entry ...": the device's numbers replaced when asked.
+    const std::size_t comma = identity.find(',');
+    if (!device.empty() && comma != std::string::npos) identity = "device " + device + identity.substr(comma);
+    const std::string mark = "Tallowfen made this lock file for itself: " + identity + "\n";
+    const bool written = !identity.empty() && platform::writeWholeText(fd, mark);
+    ::close(fd);
+    return written;
 }
 
 } // namespace testsupport

@@ -29,5 +29,11 @@ std::string leaveKilledSafeWrite(const std::string& path, const std::string& byt
 // which nobody holds any more (a child process takes the lock and is killed). True when the
 // child took the lock and was killed holding it.
 bool leaveKilledLock(const std::string& path);
+// What an earlier version of the game killed while it held the lock at `path` left: a file
+// holding the mark that version wrote of that very file ("Tallowfen made this lock file for
+// itself: device <major>:<minor>, entry <number>", its birth time after it where the file
+// system keeps one), with `device` in place of the file's own device numbers when given (as
+// after the file system was mounted again). True when the file was written.
+bool leaveEarlierVersionsLock(const std::string& path, const std::string& device = {});
 
 } // namespace testsupport
