@@ -176,6 +176,15 @@ constexpr struct {
     int width, height;
 } kOfferedWindows[] = {{1280, 720}, {1279, 719}, {1024, 768}, {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}};
 
+// The sizes a slot takes at every slider position in every window the game offers, once each.
+std::vector<int> offeredSlotSizes(const GuiFontSlot& s) {
+    std::vector<int> sizes;
+    for (const auto& w : kOfferedWindows)
+        for (int size : slotSizesIn(s, w.width, w.height))
+            if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
+    return sizes;
+}
+
 // The characters a line of running text is made of, whose ink two wrapped lines keep a clear
 // row between: the tails of "g", "j", "p", "q", "y" and the brackets over the capitals, the
 // ascenders of "b", "d", "l" and the dots of "i" and "j" of the line below.
@@ -218,10 +227,7 @@ InkRows inkRowsOf(const GuiFont& font, const std::string& characters) {
 TEST(GlyphPixels, EverySlotKeepsItsLettersApartAtEveryTextSize) {
     FontLibrary library;
     for (const GuiFontSlot& s : kGuiFontSlots) {
-        std::vector<int> sizes;
-        for (const auto& w : kOfferedWindows)
-            for (int size : slotSizesIn(s, w.width, w.height))
-                if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
+        const std::vector<int> sizes = offeredSlotSizes(s);
         const std::string path = getModConfig().getExePath(s.file);
         for (int size : sizes) {
             SCOPED_TRACE("slot " + std::to_string(s.slot) + " (" + s.file + ") at " + std::to_string(size) + " px");
@@ -252,10 +258,7 @@ TEST(GlyphPixels, EverySlotKeepsItsLettersApartAtEveryTextSize) {
 TEST(GlyphPixels, EverySlotKeepsAClearRowBetweenWrappedLinesAtEveryTextSize) {
     FontLibrary library;
     for (const GuiFontSlot& s : kGuiFontSlots) {
-        std::vector<int> sizes;
-        for (const auto& w : kOfferedWindows)
-            for (int size : slotSizesIn(s, w.width, w.height))
-                if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
+        const std::vector<int> sizes = offeredSlotSizes(s);
         const std::string path = getModConfig().getExePath(s.file);
         for (int size : sizes) {
             GuiFont font;

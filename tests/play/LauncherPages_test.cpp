@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/UpdateSignature.h"
 #include "support/FolderSnapshot.h"
@@ -26,6 +27,19 @@ const std::string kScripts = std::string(TALLOWFEN_SOURCE_DIR) + "/tests/play/";
 std::string describeRun(const playtest::PlayResult& r) {
     return "exit " + std::to_string(r.exitCode) + (r.exited ? "" : " (did not end by itself)") + "\nstderr:\n" +
            r.errors + "\nartefacts: " + r.artefacts;
+}
+
+// The new user's options the play runner writes, with each value turned to another
+// ("modsEnabled=0" to "modsEnabled=1").
+void changeOptions(const std::string& home, const std::vector<std::pair<std::string, std::string>>& changes) {
+    const std::string options = home + "/.config/Tallowfen/Software_Tallowfen.reg";
+    std::string text = testsupport::readFile(options);
+    for (const auto& [from, to] : changes) {
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    testsupport::writeFile(options, text);
 }
 
 // One record of the mod list as the server writes it; `picture` the address of its picture.
@@ -170,15 +184,8 @@ TEST(LauncherPages, AHostileServerLeavesTheLastGoodListAndSaysWhatFailed) {
     };
     // The last start read a good list; mods and the update check are on.
     run.prepareHome = [&](const std::string& home) {
-        const std::string options = home + "/.config/Tallowfen/Software_Tallowfen.reg";
-        std::string text = testsupport::readFile(options);
-        for (const auto& [from, to] : {std::pair<std::string, std::string>{"disableUpdater=1", "disableUpdater=0"},
-                                       {"modsEnabled=0", "modsEnabled=1"}}) {
-            const size_t at = text.find(from);
-            ASSERT_NE(at, std::string::npos) << from;
-            text.replace(at, from.size(), to);
-        }
-        testsupport::writeFile(options, text);
+        ASSERT_NO_FATAL_FAILURE(
+            changeOptions(home, {{"disableUpdater=1", "disableUpdater=0"}, {"modsEnabled=0", "modsEnabled=1"}}));
         std::filesystem::create_directories(home + "/.local/share/Tallowfen");
         testsupport::writeFile(home + "/.local/share/Tallowfen/mods.txt", good);
         std::filesystem::create_directories(home + "/.local/share/Tallowfen/7/script");
@@ -243,12 +250,7 @@ TEST(LauncherPages, WhatStandsInAnInstallsWayIsNamedOnItsEntry) {
         testsupport::writeFile(game + "/data/webserver.txt", server.base() + "\n");
     };
     run.prepareHome = [&](const std::string& home) {
-        const std::string options = home + "/.config/Tallowfen/Software_Tallowfen.reg";
-        std::string text = testsupport::readFile(options);
-        const size_t at = text.find("modsEnabled=0");
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, 13, "modsEnabled=1");
-        testsupport::writeFile(options, text);
+        ASSERT_NO_FATAL_FAILURE(changeOptions(home, {{"modsEnabled=0", "modsEnabled=1"}}));
         const std::string base = home + "/.local/share/Tallowfen";
         testsupport::writeFile(base + "/9.lock", "my notes on the ninth mod");
         testsupport::writeFile(base + "/notes.txt", "a person's notes");
@@ -318,12 +320,7 @@ TEST(LauncherPages, WhatStandsInAnInstallsWayUnderAWideDataFolderIsNamedOnItsEnt
         testsupport::writeFile(game + "/data/webserver.txt", server.base() + "\n");
     };
     run.prepareHome = [&](const std::string& home) {
-        const std::string options = home + "/.config/Tallowfen/Software_Tallowfen.reg";
-        std::string text = testsupport::readFile(options);
-        const size_t at = text.find("modsEnabled=0");
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, 13, "modsEnabled=1");
-        testsupport::writeFile(options, text);
+        ASSERT_NO_FATAL_FAILURE(changeOptions(home, {{"modsEnabled=0", "modsEnabled=1"}}));
         const std::string base = home + "/" + dataFolder + "/Tallowfen";
         testsupport::writeFile(base + "/9.lock", "my notes on the ninth mod");
         testsupport::writeFile(base + "/.9.staging.unpack-k2j4x9/maps/first.map", "the first map");
