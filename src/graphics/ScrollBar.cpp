@@ -3,7 +3,8 @@
 // the minimum wins. The knob is as long as the visible share of the list (at least half
 // the bar's thickness); with nothing to scroll (maximum at or below the minimum) it lies
 // at the track's start and every mouse action leaves the position at the minimum. A press
-// belongs to the one part it went down on (ScrollBar::pressedPart) while the button is held.
+// belongs to the one part it went down on (ScrollBar::pressedPart) while the button is held,
+// and to the one bar drawn on top at the press point where bars overlap.
 #include "graphics/ScrollBar.h"
 
 #include <algorithm>
@@ -132,10 +133,12 @@ void ScrollBar::render() {
         v.isMouseOver(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2));
 
     // A press goes to the one part under the pointer (the knob, else an arrow, else the
-    // track, where their edges meet); the part is this bar's until the button goes up.
+    // track, where their edges meet); the part is this bar's until the button goes up. A
+    // press where another bar is drawn over this one is that bar's alone.
     double knobStart = knobStartOf();
     if (v.wasMousePressed()) {
-        pressedPart = overKnob(knobStart)         ? Part::Knob
+        pressedPart = v.isScrollBarCoveredAtMouse(this) ? Part::None
+                      : overKnob(knobStart)         ? Part::Knob
                       : overSquare(squares[0])    ? Part::Back
                       : overSquare(squares[1])    ? Part::Forward
                       : overTrack                 ? Part::Track
@@ -145,7 +148,7 @@ void ScrollBar::render() {
     }
     if (overKnob(knobStart)) {
         hovered = true;
-        if (!dragging && v.wasMousePressed()) {
+        if (!dragging && v.wasMousePressed() && pressedPart == Part::Knob) {
             dragging = true;
             dragOffset = static_cast<int>(mouse - screen * knobStart);
         }
@@ -198,6 +201,35 @@ void ScrollBar::render() {
         v.drawImage((l + r) / 2, (t + b) / 2, arrowTexture, true, 0.9f, s.angle);
         if (over && v.wasMousePressed() && pressedPart == s.part) setPosition(position + s.step);
     }
+}
+
+bool ScrollBar::isUnderMouse() const {
+    if (!view) return false;
+    const double a = view->getAspect();
+    double left = x1, top = y1, right = x2, bottom = y2;
+    if (horizontal) {
+        left -= (y2 - y1) / a;
+        right += (y2 - y1) / a;
+    } else {
+        top -= a * (x2 - x1);
+        bottom += a * (x2 - x1);
+    }
+    return view->isMouseOver(static_cast<float>(left), static_cast<float>(top), static_cast<float>(right),
+                             static_cast<float>(bottom));
+}
+
+bool View::isScrollBarCoveredAtMouse(const ScrollBar* bar) const {
+    // The layers are drawn in turn, and in one layer the bars in registration order.
+    const auto at = std::find(scrollBars.begin(), scrollBars.end(), bar);
+    if (at == scrollBars.end()) return false;
+    for (const ScrollBar* other : scrollBars) {
+        if (other == bar) continue;
+        const bool drawnLater = other->layer > bar->layer ||
+                                (other->layer == bar->layer &&
+                                 std::find(at + 1, scrollBars.end(), other) != scrollBars.end());
+        if (drawnLater && other->isUnderMouse()) return true;
+    }
+    return false;
 }
 
 void View::addScrollBar(ScrollBar* bar, int layer) {

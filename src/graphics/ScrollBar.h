@@ -30,6 +30,8 @@ public:
     // The mouse was over the bar's arrows, track or knob, or the knob was dragged, in the
     // last drawing.
     bool isHovered() const { return hovered; }
+    // The mouse is over the bar with its arrows, in its current place.
+    bool isUnderMouse() const;
     // Draws the bar into the current draw layer and handles its input (View::renderGui).
     void render();
 
@@ -52,7 +54,8 @@ public:
     // elsewhere). Only that part answers the button while it is held, so a bar that moves
     // under a held pointer (its page laid out again at another text size) takes no press
     // that began on something else: an arrow's press is one step, and only a press on the
-    // track moves the knob to the pointer.
+    // track moves the knob to the pointer. Where bars overlap, a press belongs to the one
+    // drawn on top there (View::isScrollBarCoveredAtMouse); the bars under it take none.
     enum class Part { None, Knob, Track, Back, Forward };
     Part pressedPart = Part::None;
 };

@@ -589,6 +589,9 @@ public:
     // ---- scroll bars (ScrollBar.cpp) ----
     void addScrollBar(ScrollBar* bar, int layer);
     void removeScrollBar(ScrollBar* bar);
+    // Another registered bar drawn over this one (in a later layer, or registered later in
+    // the same layer) lies under the mouse: a press there is that bar's.
+    bool isScrollBarCoveredAtMouse(const ScrollBar* bar) const;
     std::vector<ScrollBar*> scrollBars;  // in registration order
     // The right mouse button went up in this input frame.
     bool isRightButtonReleased() const;

@@ -212,6 +212,80 @@ TEST_F(ScrollBarTest, APressBelongsToThePartItWentDownOnWhileTheBarMovesUnderIt)
     EXPECT_GT(bar->getPosition(), 40);
 }
 
+// Two bars registered with the view where they overlap (a page laid out at a small text
+// size): one press acts on one bar only, the one drawn on top at the press point (a later
+// layer, else the later registered in one layer), and that bar alone while the button is
+// held; where the lower bar is not covered it takes the press itself. The wheel still goes
+// to the first bar drawn, once.
+TEST_F(ScrollBarTest, APressOverTwoBarsBelongsToTheOneDrawnOnTop) {
+    // Horizontal bars from x 0.3 to 0.7: the upper one 0.40 - 0.44 high, the lower one
+    // 0.42 - 0.46, each with its right arrow at the same x.
+    auto barAt = [this](double top, std::vector<int>& log) {
+        return std::make_unique<ScrollBar>(view.get(), true, 50, 1, 0, 100, 0.3, top, 0.7, top + 0.04,
+                                           [&log](int p) { log.push_back(p); });
+    };
+    std::vector<int> upperLog, lowerLog;
+    auto upper = barAt(0.40, upperLog);
+    auto lower = barAt(0.42, lowerLog);
+    const int arrowX = static_cast<int>((upper->x2 + 0.005) * 1024.0);
+    const auto pixelY = [](double y) { return static_cast<int>(y * kBarScreenH); };
+    struct Case {
+        const char* name;
+        int upperLayer, lowerLayer;  // registered upper first
+        double pressAt;              // screen height fraction, on both right arrows' column
+        int upperSteps, lowerSteps;
+    };
+    const Case cases[] = {
+        {"overlap, one layer: the later registered", 2, 2, 0.43, 0, 1},
+        {"overlap, the upper in a later layer", 2, 1, 0.43, 1, 0},
+        {"the upper bar alone", 2, 2, 0.41, 1, 0},
+        {"the lower bar where it is not covered", 1, 2, 0.45, 0, 1},
+        {"the lower bar where it is not covered, upper later layer", 2, 1, 0.45, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->scrollBars.clear();
+        view->addScrollBar(upper.get(), c.upperLayer);
+        view->addScrollBar(lower.get(), c.lowerLayer);
+        upper->setPosition(50);
+        lower->setPosition(50);
+        upperLog.clear();
+        lowerLog.clear();
+        // Pressed and held for a few frames, the pointer moving onto both tracks' overlap.
+        pushLeft(true, arrowX, pixelY(c.pressAt));
+        scriptedFrame(nullptr);
+        platform::pushMouseMove(static_cast<int>(0.5 * 1024.0), pixelY(0.43));
+        for (int frame = 0; frame < 3; ++frame) scriptedFrame(nullptr);
+        pushLeft(false, static_cast<int>(0.5 * 1024.0), pixelY(0.43));
+        scriptedFrame(nullptr);
+        EXPECT_EQ(upper->getPosition(), 50 + c.upperSteps);
+        EXPECT_EQ(lower->getPosition(), 50 + c.lowerSteps);
+        EXPECT_LE(upperLog.size() + lowerLog.size(), 1u);
+    }
+    // The knob of the covered bar, pressed in the overlap: the top bar's track takes it and
+    // its knob jumps under the pointer; the covered knob does not start a drag.
+    view->scrollBars.clear();
+    view->addScrollBar(upper.get(), 2);
+    view->addScrollBar(lower.get(), 2);
+    upper->setPosition(0);
+    lower->setPosition(100);
+    const int knobX = static_cast<int>((upper->x1 + 0.005) * 1024.0);
+    pushLeft(true, knobX, pixelY(0.43));
+    scriptedFrame(nullptr);
+    EXPECT_FALSE(upper->dragging);
+    pushLeft(false, knobX, pixelY(0.43));
+    scriptedFrame(nullptr);
+    EXPECT_EQ(upper->getPosition(), 0);
+    const int jumped = lower->getPosition();
+    EXPECT_LT(jumped, 10);
+    // The wheel over both: the first bar drawn alone, once.
+    view->setMouseForTests(arrowX, pixelY(0.43));
+    platform::pushWheel(-2);
+    scriptedFrame(nullptr);
+    EXPECT_EQ(upper->getPosition(), 2);
+    EXPECT_EQ(lower->getPosition(), jumped);
+}
+
 TEST_F(ScrollBarTest, TheFirstBarDrawnTakesTheWholeWheel) {
     auto first = makeBar(100, 10);
     auto second = std::make_unique<ScrollBar>(view.get(), false, 0, 10, 0, 100, 0.1, 0.1, 0.12, 0.9, nullptr);

@@ -357,7 +357,9 @@ TEST(LauncherPages, EveryScreenFitsTheWindowAtTheLargestTextSize) {
     run.name = "textsize";
     run.secondsAllowed = 300;
     // The text size the 100 clicks on the slider's arrow left, from the smallest: one step a
-    // click, none from the click where "Back" stood, and the reading speed below untouched.
+    // click, none from the click where "Back" stood, and the reading speed below back at
+    // 115 (its bar, drawn over the arrow's foot at the smallest, takes the clicks there and
+    // is reset).
     std::string options;
     run.afterRun = [&](const std::string&, const std::string& home) {
         options = testsupport::readFile(home + "/.config/Tallowfen/Software_Tallowfen.reg");
