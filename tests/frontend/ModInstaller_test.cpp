@@ -838,9 +838,7 @@ TEST_F(ModInstallerTest, EverythingInTheWayIsNamedOnTheRecordAndStays) {
     };
     const std::string one = zipOf(kVersionOne);
     server.setRoutes({{"/pkg/one.zip", WebRoute(200, one)}});
-    struct BirthTimesBack {
-        ~BirthTimesBack() { platform::setBirthTimesUnknownForTests(false); }
-    } birthTimesBack;
+    testsupport::BirthTimesBack birthTimesBack;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         installer.reset();
@@ -910,9 +908,7 @@ TEST_F(ModInstallerTest, WithoutBirthTimesWhatAKilledInstallLeftIsNamedUntilMove
     };
     const std::string one = zipOf(kVersionOne);
     server.setRoutes({{"/pkg/one.zip", WebRoute(200, one)}});
-    struct BirthTimesBack {
-        ~BirthTimesBack() { platform::setBirthTimesUnknownForTests(false); }
-    } birthTimesBack;
+    testsupport::BirthTimesBack birthTimesBack;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         installer.reset();

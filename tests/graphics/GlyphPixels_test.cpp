@@ -176,6 +176,13 @@ constexpr struct {
     int width, height;
 } kOfferedWindows[] = {{1280, 720}, {1279, 719}, {1024, 768}, {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}};
 
+// The windows the glyphs are drawn in through the real view: the play tests' window, and one
+// whose sides are odd (a borderless window over a work area of odd size), whose middle then
+// lies between two pixels.
+constexpr struct {
+    int width, height;
+} kDrawnWindows[] = {{1280, 720}, {1279, 719}};
+
 // The sizes a slot takes at every slider position in every window the game offers, once each.
 std::vector<int> offeredSlotSizes(const GuiFontSlot& s) {
     std::vector<int> sizes;
@@ -286,12 +293,7 @@ TEST(GlyphPixels, EveryLetterOfEverySlotIsDrawnAsFreeTypeRendersIt) {
     testsupport::KeepWindowOptions keep;
     const double savedTextSize = getOptions().fontScale;
     FreeTypeGlyphs freeType;
-    // The play tests' window, and one whose sides are odd (a borderless window over a work
-    // area of odd size): the window's middle then lies between two pixels.
-    const struct {
-        int width, height;
-    } windows[] = {{1280, 720}, {1279, 719}};
-    for (const auto& window : windows) {
+    for (const auto& window : kDrawnWindows) {
         testsupport::RealViewOfSize real(window.width, window.height);
         View& view = real.view;
         ASSERT_TRUE(view.ready);
@@ -416,10 +418,7 @@ TEST(GlyphPixels, WrappedLinesAreDrawnWithAClearRowBetweenThem) {
     const int lines = 3;
     std::string text;
     for (int i = 0; i < lines; ++i) text += (i ? "\n" : "") + line;
-    const struct {
-        int width, height;
-    } windows[] = {{1280, 720}, {1279, 719}};
-    for (const auto& window : windows) {
+    for (const auto& window : kDrawnWindows) {
         testsupport::RealViewOfSize real(window.width, window.height);
         View& view = real.view;
         ASSERT_TRUE(view.ready);

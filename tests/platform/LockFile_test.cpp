@@ -200,9 +200,7 @@ TEST_F(LockFileTest, ASecondNameGivenToALockKeepsNothingOut) {
 // copy made at a reused entry number: it is never taken over, it is in the way and stays. A
 // lock made there fresh still works and goes as it is let go.
 TEST_F(LockFileTest, WithoutBirthTimesNoLeftLockIsTakenOver) {
-    struct BirthTimesBack {
-        ~BirthTimesBack() { platform::setBirthTimesUnknownForTests(false); }
-    } birthTimesBack;
+    testsupport::BirthTimesBack birthTimesBack;
     platform::setBirthTimesUnknownForTests(true);
     const std::string path = folder + "/7.lock";
     ASSERT_TRUE(testsupport::leaveKilledLock(path));
@@ -260,9 +258,7 @@ TEST_F(LockFileTest, AnEarlierVersionsLockIsSaidToBeOneAndStays) {
          },
          true, notMade},
     };
-    struct BirthTimesBack {
-        ~BirthTimesBack() { platform::setBirthTimesUnknownForTests(false); }
-    } birthTimesBack;
+    testsupport::BirthTimesBack birthTimesBack;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder + "/7.lock";

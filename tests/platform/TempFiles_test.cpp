@@ -112,9 +112,7 @@ TEST(TempFilesWithoutBirthTimes, NoSweepTakesAFolder) {
     const std::string folder = testsupport::makeTempFolder("tempfiles-nobirth-");
     const std::string prefix = "Tallowfen-package-";
     platform::setBirthTimesUnknownForTests(true);
-    struct BirthTimesBack {
-        ~BirthTimesBack() { platform::setBirthTimesUnknownForTests(false); }
-    } birthTimesBack;
+    testsupport::BirthTimesBack birthTimesBack;
     std::string letGo;
     {
         platform::UniqueTempFile killed;

@@ -18,6 +18,7 @@
 #include "platform/FolderListing.h"
 #include "platform/LockFile.h"
 #include "platform/SafeWrite.h"
+#include "platform/TempFiles.h"
 
 namespace testsupport {
 
@@ -121,5 +122,7 @@ bool leaveEarlierVersionsLock(const std::string& path, const std::string& device
     ::close(fd);
     return written;
 }
+
+BirthTimesBack::~BirthTimesBack() { platform::setBirthTimesUnknownForTests(false); }
 
 } // namespace testsupport

@@ -36,4 +36,13 @@ bool leaveKilledLock(const std::string& path);
 // after the file system was mounted again). True when the file was written.
 bool leaveEarlierVersionsLock(const std::string& path, const std::string& device = {});
 
+// Puts the file systems' birth times back to known when it goes, however a test ends (for
+// tests that make them unknown with platform::setBirthTimesUnknownForTests).
+struct BirthTimesBack {
+    BirthTimesBack() = default;
+    ~BirthTimesBack();
+    BirthTimesBack(const BirthTimesBack&) = delete;
+    BirthTimesBack& operator=(const BirthTimesBack&) = delete;
+};
+
 } // namespace testsupport
