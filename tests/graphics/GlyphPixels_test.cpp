@@ -176,6 +176,23 @@ constexpr struct {
     int width, height;
 } kOfferedWindows[] = {{1280, 720}, {1279, 719}, {1024, 768}, {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}};
 
+// The text sizes (slider position x 0.01) at which the slots, together, take sizes in a window
+// that no smaller position gave them.
+std::vector<double> textSizesGivingNewSlotSizes(int width, int height) {
+    std::vector<std::vector<int>> sizesSeen;
+    std::vector<double> textSizes;
+    for (int position = 0; position <= 100; ++position) {
+        const double textSize = position * 0.01;
+        std::vector<int> sizes;
+        for (const GuiFontSlot& s : kGuiFontSlots)
+            sizes.push_back(sizeOf(s, View::fontScaleFor(width, height, textSize)));
+        if (std::find(sizesSeen.begin(), sizesSeen.end(), sizes) != sizesSeen.end()) continue;
+        sizesSeen.push_back(sizes);
+        textSizes.push_back(textSize);
+    }
+    return textSizes;
+}
+
 // The windows the glyphs are drawn in through the real view: the play tests' window, and one
 // whose sides are odd (a borderless window over a work area of odd size), whose middle then
 // lies between two pixels.
@@ -302,14 +319,7 @@ TEST(GlyphPixels, EveryLetterOfEverySlotIsDrawnAsFreeTypeRendersIt) {
         const int cell = 64, perRow = window.width / cell - 1;
 
         // Every slider position that gives the slots sizes no position before it gave.
-        std::vector<std::vector<int>> sizesSeen;
-        for (int position = 0; position <= 100; ++position) {
-            const double textSize = position * 0.01;
-            std::vector<int> sizes;
-            for (const GuiFontSlot& s : kGuiFontSlots)
-                sizes.push_back(sizeOf(s, View::fontScaleFor(window.width, window.height, textSize)));
-            if (std::find(sizesSeen.begin(), sizesSeen.end(), sizes) != sizesSeen.end()) continue;
-            sizesSeen.push_back(sizes);
+        for (const double textSize : textSizesGivingNewSlotSizes(window.width, window.height)) {
             getOptions().fontScale = textSize;
             view.loadFonts();
             for (const GuiFontSlot& s : kGuiFontSlots) {
@@ -424,14 +434,7 @@ TEST(GlyphPixels, WrappedLinesAreDrawnWithAClearRowBetweenThem) {
         ASSERT_TRUE(view.ready);
         ASSERT_EQ(view.width(), window.width);
         ASSERT_EQ(view.height(), window.height);
-        std::vector<std::vector<int>> sizesSeen;
-        for (int position = 0; position <= 100; ++position) {
-            const double textSize = position * 0.01;
-            std::vector<int> sizes;
-            for (const GuiFontSlot& s : kGuiFontSlots)
-                sizes.push_back(sizeOf(s, View::fontScaleFor(window.width, window.height, textSize)));
-            if (std::find(sizesSeen.begin(), sizesSeen.end(), sizes) != sizesSeen.end()) continue;
-            sizesSeen.push_back(sizes);
+        for (const double textSize : textSizesGivingNewSlotSizes(window.width, window.height)) {
             getOptions().fontScale = textSize;
             view.loadFonts();
             for (const GuiFontSlot& s : kGuiFontSlots) {
