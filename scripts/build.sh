@@ -13,7 +13,8 @@
 #     header), so such a file that misses an include fails here, whatever its batch or the
 #     precompiled header brought; on main, one that came in an older commit is not
 #     checked again; a file that passed is not compiled on its own again in that folder
-#     until its object file is built anew, so the builds of one CI run check it once;
+#     while it, the headers it includes and its command are as they were when it passed
+#     (their contents, not their times), so the builds of one CI run check it once;
 #     TALLOWFEN_INCLUDE_CHECK=off skips the check (the sanitizer build: its files are the
 #     normal build's, checked there);
 #   - every warning an error (TALLOWFEN_WARNINGS_AS_ERRORS): the build stays free of them.

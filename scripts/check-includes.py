@@ -25,16 +25,20 @@ changes. Without a base (no git, no main, a shallow clone without HEAD's parent)
 checked, and the check says so: every file on its own costs more than CI can spare
 (scripts/README.md has the measured cost).
 
-Each file is checked once while its object file stands: a file that passed is written to
-include-check-passed.txt in the build folder with its object file's modification time, and a
-later run in that folder (the next build.sh, a build with nothing to do) skips it until that
-object is built again (the file, a header it includes or its command changed). So a CI run,
-whose play command, test command and program smoke test each build the same folder, checks
-each changed file once. The files are compiled by as many compilers at once as this process
+Each file is checked once as it stands: a file that passed is written to
+include-check-passed.txt in the build folder with a digest of what was checked (its command,
+its contents and the contents of every header its object includes, as Ninja recorded them),
+and a later run in that folder (the next build.sh, a build with nothing to do) skips it while
+that digest holds. Contents, not file times: a header edited with its time set back (cp -p,
+rsync -a, tar), which Ninja does not build again, and a file changed since it passed whose
+object a partial build (BUILD_TARGETS) left, are checked again. So a CI run, whose play
+command, test command and program smoke test each build the same folder, checks each changed
+file once; the digest reads each header once per run. The files are compiled by as many compilers at once as this process
 may use cores (its CPU affinity: `taskset -c 0,1` gives two), not as the machine has.
 
     scripts/check-includes.py <build folder>
 """
+import hashlib
 import json
 import os
 import re
@@ -57,23 +61,24 @@ def usable_cores():
 
 
 def read_passed(build):
-    """The files that passed in this folder: {(object, modification time, source path)}."""
-    passed = set()
+    """The files that passed in this folder: {(object, source path): digest of what was checked}.
+    A line of an older record (an object's time in place of the digest) matches no digest."""
+    passed = {}
     try:
         with open(os.path.join(build, RECORD)) as f:
             for line in f:
                 parts = line.rstrip("\n").split("\t")
-                if len(parts) == 3 and parts[0].isdigit():
-                    passed.add((parts[1], int(parts[0]), parts[2]))
+                if len(parts) == 3:
+                    passed[(parts[1], parts[2])] = parts[0]
     except OSError:
         pass
     return passed
 
 
 def write_passed(build, passed):
-    """Keeps the record of the files that passed, those whose object still stands as checked."""
+    """Keeps the record of the files that passed, those that still stand as checked."""
     path = os.path.join(build, RECORD)
-    lines = sorted(f"{stamp}\t{output}\t{source}\n" for output, stamp, source in passed)
+    lines = sorted(f"{digest}\t{output}\t{source}\n" for (output, source), digest in passed.items())
     with open(path + ".tmp", "w") as f:
         f.writelines(lines)
     os.replace(path + ".tmp", path)
@@ -123,6 +128,44 @@ def batch_dependencies(build, objects):
         elif line.strip() and current is not None:
             deps[current].add(os.path.normpath(os.path.join(build, line.strip())))
     return deps
+
+
+class Contents:
+    """Digests of files' contents, each file read once per run ("missing" for one that is gone)."""
+
+    def __init__(self):
+        self.known = {}
+
+    def of(self, path):
+        digest = self.known.get(path)
+        if digest is None:
+            h = hashlib.blake2b(digest_size=16)
+            try:
+                with open(path, "rb") as f:
+                    for block in iter(lambda: f.read(1 << 20), b""):
+                        h.update(block)
+                digest = h.hexdigest()
+            except OSError:
+                digest = "missing"
+            self.known[path] = digest
+        return digest
+
+
+def checked_digest(contents, command, headers, path):
+    """What a check of `path` rests on: its command, its contents and each header's (by path)."""
+    h = hashlib.blake2b(digest_size=16)
+    h.update("\0".join(command).encode())
+    h.update(b"\1" + os.fsencode(path) + b"\0" + contents.of(path).encode())
+    h.update(b"\1" + headers.encode())
+    return h.hexdigest()
+
+
+def headers_digest(contents, headers):
+    """One digest of the headers an object includes: each path and its contents."""
+    h = hashlib.blake2b(digest_size=16)
+    for header in sorted(headers):
+        h.update(os.fsencode(header) + b"\0" + contents.of(header).encode() + b"\n")
+    return h.hexdigest()
 
 
 def own_command(arguments, drop_precompiled_header):
@@ -175,8 +218,7 @@ def main():
                 continue
         else:
             files = [os.path.abspath(entry["file"])]
-        stamp = os.stat(os.path.join(entry["directory"], output)).st_mtime_ns
-        batches.append((output, entry["directory"], own_command(arguments, library), files, stamp))
+        batches.append((output, entry["directory"], own_command(arguments, library), files))
     if not batches:
         return 0
 
@@ -187,18 +229,30 @@ def main():
         print(f"check-includes: no base commit ({changed}): no file compiled on its own; "
               f"TALLOWFEN_INCLUDE_BASE=<commit> names one, =all checks every file", flush=True)
         return 0
-    wanted = []
+    wanted = []  # (object, directory, command, file)
+    deps = {}
     if changed is None:
-        wanted = [(o, s, d, c, f) for o, d, c, files, s in batches for f in files]
+        wanted = [(o, d, c, f) for o, d, c, files in batches for f in files]
     else:
         headers = {p for p in changed if not re.search(r"\.(cpp|cc|cxx)$", p)}
-        deps = batch_dependencies(build, [o for o, _, _, _, _ in batches]) if headers else {}
-        for output, directory, command, files, stamp in batches:
+        deps = batch_dependencies(build, [o for o, _, _, _ in batches]) if headers else {}
+        for output, directory, command, files in batches:
             whole = bool(headers & deps.get(output, set()))
-            wanted += [(output, stamp, directory, command, f) for f in files if whole or f in changed]
-    standing = {(o, s) for o, _, _, _, s in batches}
-    passed = {p for p in read_passed(build) if (p[0], p[1]) in standing}
-    to_check = [w for w in wanted if (w[0], w[1], w[4]) not in passed]
+            wanted += [(output, directory, command, f) for f in files if whole or f in changed]
+    unread = sorted({o for o, _, _, _ in wanted} - deps.keys())
+    if unread:
+        deps.update(batch_dependencies(build, unread))
+    # What each wanted file's check rests on, read from the files as they are now.
+    contents, object_headers, digested = Contents(), {}, []
+    for output, directory, command, path in wanted:
+        if output not in object_headers:
+            object_headers[output] = headers_digest(contents, deps.get(output, set()))
+        digest = checked_digest(contents, command, object_headers[output], path)
+        digested.append((output, digest, directory, command, path))
+    standing = {(o, f) for o, _, _, files in batches for f in files}
+    passed = {key: digest for key, digest in read_passed(build).items() if key in standing}
+    to_check = [w for w in digested if passed.get((w[0], w[4])) != w[1]]
+    wanted = digested
     if not to_check:
         if wanted:
             print(f"check-includes: the {len(wanted)} file(s) to check passed before in this folder, "
@@ -210,15 +264,15 @@ def main():
           f"{cores} at once", flush=True)
 
     def check(item):
-        output, stamp, directory, command, path = item
+        output, digest, directory, command, path = item
         result = subprocess.run([*command, "-fsyntax-only", path], cwd=directory, capture_output=True, text=True)
-        return (output, stamp, path), result.returncode, result.stdout + result.stderr
+        return (output, digest, path), result.returncode, result.stdout + result.stderr
 
     failed = 0
     with ThreadPoolExecutor(max_workers=cores) as pool:
-        for (output, stamp, path), code, text in pool.map(check, to_check):
+        for (output, digest, path), code, text in pool.map(check, to_check):
             if code == 0:
-                passed.add((output, stamp, path))
+                passed[(output, path)] = digest  # what it passed as now, in place of any older entry
             else:
                 failed += 1
                 print(f"check-includes: {os.path.relpath(path, SOURCE)} does not compile on its own "

@@ -21,6 +21,7 @@
 #include "engine/ModConfig.h"
 #include "engine/Profiler.h"
 #include "engine/StepHook.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 
@@ -32,17 +33,19 @@ constexpr int32_t kSectionLoadInfo = 185;
 // folder itself, then in each of its subfolders at any depth. The folders listed are the
 // main content's (the file index holds files, not folders), so a file only the active mod
 // has is read on first request instead; each path is resolved again by the cache, so a
-// file both have is read from the mod.
+// file both have is read from the mod. The paths are the game's text (each turned from its
+// bytes on disk where it is listed, platform::diskNameToText), so the cache knows a file by
+// the name a script gives it.
 std::vector<std::string> listPreloadPaths(const std::string& folder, const std::string& pattern) {
     ModConfig& config = getModConfig();
     std::vector<std::string> paths;
     for (const std::string& name : listFolder(config.resolvePath(folder) + "/" + pattern)) {
-        paths.push_back(folder + "/" + name);
+        paths.push_back(platform::diskNameToText(folder + "/" + name));
     }
     for (const std::string& sub : listSubfolders(config.resolvePath(folder), "*", true)) {
         const std::string subFolder = folder + "/" + sub;
         for (const std::string& name : listFolder(config.resolvePath(subFolder) + "/" + pattern)) {
-            paths.push_back(subFolder + "/" + name);
+            paths.push_back(platform::diskNameToText(subFolder + "/" + name));
         }
     }
     return paths;

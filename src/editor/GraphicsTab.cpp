@@ -24,6 +24,7 @@
 #include "engine/Polygon.h"
 #include "graphics/View.h"
 #include "graphics/scene/LayeringSceneNode.h"
+#include "platform/TextEncoding.h"
 #include "platform/VectorMath.h"
 #include "world/MapPaths.h"
 
@@ -393,7 +394,9 @@ void showModelRows(const GraphicsFrame& f, BodyPart& part, float x0, float& y0) 
         if (!name.empty() && mapNameToPath("models/", name, checked)) {
             if (name.rfind(".\\", 0) == 0) name.erase(0, 2);
             f.undo(0.0f);
-            part.modelPath = name + ".obj";
+            // The browser answers the name as it lies on disk; the part keeps the game's text,
+            // which the content lookup opens the file by.
+            part.modelPath = platform::diskNameToText(name) + ".obj";
             actor_update_body_part(f.actor, &part);
         }
     }

@@ -60,13 +60,21 @@ void scanImageTree(std::vector<ImageFolderEntry>& entries, const std::string& fo
 
 void scanImageFolder(std::vector<ImageFolderEntry>& entries, const std::string& folderFilePath,
                      const std::string& prefix, const std::string& folderPath, bool fromMod) {
+    // The names come from disk: each file's becomes the game's text here, the whole content
+    // path at once, so that the lookup (diskNamesOfText) finds the file by it whatever
+    // encoding its folders and its own name were written in; what the picker shows is the
+    // letters the names hold.
     ImageFolderEntry entry;
-    for (const char* pattern : {"/*.png", "/*.jpg"})
-        for (const std::string& name : listFolder(folderFilePath + pattern)) entry.files.push_back(prefix + "\\" + name);
+    for (const char* pattern : {"/*.png", "/*.jpg"}) {
+        for (const std::string& name : listFolder(folderFilePath + pattern)) {
+            entry.files.push_back(platform::diskNameToText(prefix + "\\" + name));
+            entry.shown.push_back(platform::pathToShownText(prefix + "\\" + name));
+        }
+    }
     if (entry.files.empty()) return;
-    entry.name = imageFolderName(folderPath);
+    entry.name = platform::pathToShownText(imageFolderName(folderPath));
     entry.fromMod = fromMod;
-    entry.path = folderPath;
+    entry.path = platform::pathToShownText(folderPath);
     entries.push_back(std::move(entry));
 }
 
@@ -77,9 +85,14 @@ std::vector<ImageFolderEntry> scanImageFolders(const std::vector<std::string>& f
         if (!getModConfig().activeMod.isMainMod) scanImageTree(entries, folder, true);
         scanImageTree(entries, folder, false);
     }
-    for (size_t i = 1; i < entries.size(); ++i)
+    for (size_t i = 1; i < entries.size(); ++i) {
         entries[0].files.insert(entries[0].files.end(), entries[i].files.begin(), entries[i].files.end());
-    if (emptyChoice) entries[0].files.emplace_back();
+        entries[0].shown.insert(entries[0].shown.end(), entries[i].shown.begin(), entries[i].shown.end());
+    }
+    if (emptyChoice) {
+        entries[0].files.emplace_back();
+        entries[0].shown.emplace_back();
+    }
     return entries;
 }
 
@@ -103,12 +116,10 @@ float showImageFolderButtons(View& v, const std::vector<ImageFolderEntry>& entri
             y = kImageColumnY / H;
         }
         const ImageFolderEntry& entry = entries[i];
-        // A folder's name from disk shows as the letters it holds.
-        const std::string label =
-            v.fitText(platform::pathToShownText(entry.name), kImageFont, (kImageColumnWidth - 4.0f) / W);
+        const std::string label = v.fitText(entry.name, kImageFont, (kImageColumnWidth - 4.0f) / W);
         if (v.textButton(columnX / W, y, (columnX + kImageColumnWidth) / W, y + buttonHeight, label, kImageFont,
                          false, entry.fromMod ? editorpalette::kButtonFill : kImageMainFill, true, false,
-                         editorpalette::kBlack, platform::pathToShownText(entry.path), editorpalette::kBlack)) {
+                         editorpalette::kBlack, entry.path, editorpalette::kBlack)) {
             selected = i;
             scroll = 0.0f;
         }
@@ -120,21 +131,22 @@ float showImageFolderButtons(View& v, const std::vector<ImageFolderEntry>& entri
 // The tiles of the folder's images that match the search, in rows from areaX; only the tiles
 // on the screen look their pictures up (kept in `held`). True, with `result`, when a tile
 // was clicked.
-bool showImageTiles(View& v, const std::vector<std::string>& files, const std::string& search, float areaX,
-                    float scroll, std::map<std::string, LoadedTexture*>& held, std::string& result) {
+bool showImageTiles(View& v, const ImageFolderEntry& entry, const std::string& search, float areaX, float scroll,
+                    std::map<std::string, LoadedTexture*>& held, std::string& result) {
     const float W = static_cast<float>(std::max(1, v.width())), H = static_cast<float>(std::max(1, v.height()));
     const float scrollPx = scroll * H;
     bool done = false;
     float tx = areaX, ty = kImageTileTop;  // px
-    for (const std::string& path : files) {
+    for (size_t i = 0; i < entry.files.size(); ++i) {
+        const std::string& path = entry.files[i];
+        const std::string& shown = entry.shown[i];
         if (tx + kImageTile > W) {
             tx = areaX;
             ty += kImageRowStep;
         }
         if (ty + scrollPx > H) break;
-        // The search and the tooltip go by the letters the path holds (its folders may be
-        // named beyond ASCII); a click answers the path as it lies on disk.
-        const std::string shown = platform::pathToShownText(path);
+        // The search and the tooltip go by the letters the path holds; the answer is the path
+        // as the game's text, which the lookup opens the picture by.
         if (!search.empty() && toLowerCase(shown).find(search) == std::string::npos) continue;
         float tileWidth = kImageTile;
         const float top = ty + scrollPx;
@@ -190,7 +202,7 @@ std::string runImagePicker(View& v, const std::vector<std::string>& folders, con
                        true, false, kImageFont, 0))
             searchShown = toLowerCase(search);
         search = toLowerCase(search);
-        if (showImageTiles(v, entries[selected].files, search, areaX, scroll, held, result)) done = true;
+        if (showImageTiles(v, entries[selected], search, areaX, scroll, held, result)) done = true;
         loop.endPass(EditorModalLoop::Frame{kImageClear, false, false});
     }
     for (auto& [path, texture] : held)

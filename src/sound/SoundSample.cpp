@@ -15,6 +15,7 @@
 #include "engine/Profiler.h"
 #include "sound/OggDecoderThread.h"
 #include "sound/SoundProfilerSections.h"
+#include "platform/TextEncoding.h"
 #include "platform/WholeFile.h"
 
 namespace soundsample {
@@ -42,9 +43,11 @@ void reportUnreferencedFiles() {
     for (const std::string& folder : folders) {
         const std::string pattern = config.getModFilePath(folder.empty() ? "sound/*.ogg" : "sound/" + folder + "/*.ogg");
         for (const std::string& name : listFolder(pattern)) {
-            const std::string candidate = slashes(config.resolvePath("sound/" + folder + "/" + name));
+            // A name from disk becomes the game's text here; the lookup finds the file by it.
+            const std::string listed = platform::diskNameToText(folder + "/" + name);
+            const std::string candidate = slashes(config.resolvePath("sound/" + listed));
             if (std::find(referenced.begin(), referenced.end(), candidate) == referenced.end())
-                list += folder + "/" + name + "\n";
+                list += listed + "\n";
         }
     }
     if (!list.empty()) reportError("Unreferenced sound files:\n" + list, false);

@@ -2,6 +2,7 @@
 // own-mod rule for reports, and the bundled main content.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -181,6 +182,43 @@ TEST_F(LoadInfoTest, ObjectFilesArePreloadedFromTheMainFoldersAndReadFromTheMod)
 
     load_info(); // starts the caches from nothing again
     EXPECT_EQ(preloadedObjFiles.size(), 2u);
+}
+
+// Object files and models named beyond ASCII, in UTF-8 (as the editor writes names) or in
+// Latin-1 (an older version's): preloaded under the game's text, the name a script or a
+// body part gives them, so that name finds the preloaded entry and reads nothing again.
+TEST_F(LoadInfoTest, FilesNamedBeyondAsciiArePreloadedUnderTheGamesText) {
+    const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3/1\n";
+    struct Case {
+        const char* onDisk;
+        const char* asText;
+        bool model;
+    };
+    const Case cases[] = {
+        {"objects/Caf\xC3\xA9.ob2", "objects/Caf\xE9.ob2", false},
+        {"objects/old/m\xFCll.ob2", "objects/old/m\xFCll.ob2", false},
+        {"objects/\xC3\x85s/hut.ob2", "objects/\xC5s/hut.ob2", false},
+        {"models/r\xC3\xA9\x64.obj", "models/r\xE9\x64.obj", true},
+        {"models/s\xF6ng.obj", "models/s\xF6ng.obj", true},
+    };
+    for (const Case& c : cases) writeMain(c.onDisk, c.model ? obj : objectFile("hut"));
+    activateMod(false);
+    load_info();
+    std::vector<std::string> objects, models;
+    for (const auto& entry : preloadedObjFiles) objects.push_back(entry->name);
+    for (const auto& entry : preloadedModels) models.push_back(entry->name);
+    const size_t objectCount = preloadedObjFiles.size(), modelCount = preloadedModels.size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asText);
+        const std::vector<std::string>& names = c.model ? models : objects;
+        EXPECT_NE(std::find(names.begin(), names.end(), c.asText), names.end());
+        if (c.model) EXPECT_NE(getPreloadedModelFile(c.asText, true), nullptr);
+        else EXPECT_NE(getPreloadedObjFile(c.asText, true), nullptr);
+    }
+    EXPECT_EQ(preloadedObjFiles.size(), objectCount);
+    EXPECT_EQ(preloadedModels.size(), modelCount);
+    EXPECT_EQ(objectCount, 3u);
+    EXPECT_EQ(modelCount, 2u);
 }
 
 TEST_F(LoadInfoTest, DataErrorsAreReportedOnlyUnderTheOwnModRule) {

@@ -5,16 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ObjectPanelFixture.h"
+#include "PanelFixture.h"
 #include "actor/BodyPart.h"
+#include "content/ObjectCache.h"
+#include "engine/ModConfig.h"
 #include "editor/GraphicsTab.h"
 #include "graphics/GuiLayoutCheck.h"
 #include "support/LayoutFaults.h"
+#include "support/PictureFiles.h"
 #include "graphics/scene/LayeringSceneNode.h"
 
 namespace editortest {
@@ -463,6 +468,67 @@ TEST_F(GraphicsTab, EveryKindOfPartPassesTheLayoutCheck) {
         EXPECT_EQ(layoutFaults(), "");
         clearWorld();
     }
+}
+
+// "select model" through the file browser the map maker clicks in: a model whose name holds
+// a letter beyond ASCII, written in UTF-8 (as the editor writes names) or in Latin-1 (an
+// older version's), is shown and kept as the game's text, and the kept name opens the file.
+class GraphicsTabModelPicker : public paneltest::PanelFixture {};
+
+TEST_F(GraphicsTabModelPicker, AChosenModelIsKeptAsTheGamesTextAndOpensItsFile) {
+    const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3/1\n";
+    struct Case {
+        const char* name;
+        const char* onDisk;
+    };
+    const Case cases[] = {{"UTF-8", "Caf\xC3\xA9"}, {"Latin-1", "Caf\xE9"}};
+    int32_t id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root + "/mainmod/models");
+        write(std::string("mainmod/models/") + c.onDisk + ".obj", obj);
+        write("mainmod/graphics/object/a.png", testsupport::solidPng(4, 4, 200, 100, 50, 255));
+        getModConfig().buildFileIndex();
+        clearPreloadedModels();
+
+        Actor* thing = world->createActorInSlot(++id, ActorObject);
+        BodyPartRecord record;
+        record.id = 0;
+        record.parentId = -1;
+        record.texturePath = "graphics/object/a.png";
+        ASSERT_NE(actor_add_body_part(thing, record), nullptr);
+        editor->objectPanel.tab = ObjectPanel::kTabGraphics;
+        editor->selectActor(thing);
+        frame();
+        clickWidget("a.png");
+        clickWidget("model");
+        BodyPart* p = editor->objectPanel.graphicsTab.selectedPart;
+        ASSERT_NE(p, nullptr);
+        bool listedAsText = false;
+        onPass = [&](View&, int pass) {
+            if (pass == 2) click(".");
+            if (pass == 3) {
+                listedAsText = region("Caf\xE9") != nullptr;
+                click("Caf\xE9");
+            }
+            if (pass == 4) click("load");
+            return true;
+        };
+        clickWidget("select model");
+        onPass = nullptr;
+        EXPECT_TRUE(listedAsText);
+        EXPECT_EQ(p->modelPath, "Caf\xE9.obj");
+        ModConfig& config = getModConfig();
+        EXPECT_EQ(config.contentFilePath(config.resolvePath("models/" + p->modelPath)),
+                  std::string("mainmod/models/") + c.onDisk + ".obj");
+        const PreloadedModel* model = getPreloadedModelFile("models/" + p->modelPath, true);
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->indices.size(), 3u);
+        editor->deselectAll();
+        world->removeAllActors();
+        frame();
+    }
+    clearPreloadedModels();
 }
 
 }  // namespace

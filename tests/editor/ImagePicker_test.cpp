@@ -3,12 +3,14 @@
 // a folder of thousands of images loads only the tiles on the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "editor/ImagePicker.h"
 #include "graphics/LoadedTexture.h"
 #include "PickerFixture.h"
 #include "engine/TextHelpers.h"
+#include "platform/TextEncoding.h"
 #include "support/PictureFiles.h"
 
 namespace {
@@ -114,27 +116,73 @@ TEST_F(ImagePicker, ModFoldersAreGreyMainOnesBlueAndTheScreenPassesTheLayoutChec
     EXPECT_EQ(clear, 0xFF404040u);
 }
 
-// A folder named beyond ASCII on disk (UTF-8) shows its letters on its button and in its
-// tiles' tooltips, a search typed with them finds it, and a tile clicked is answered as the
-// file lies on disk.
-TEST_F(ImagePicker, AFolderNamedBeyondAsciiShowsItsLetters) {
-    picture("mainmod/graphics/terrain/Caf\xC3\xA9/moss.png");
-    bool lettersShown = false, bytesShown = true;
-    std::vector<std::string> shown;
-    const std::string answer = run("graphics\\terrain", "", false, [&](View&, int pass) {
-        if (pass == 2) {
-            lettersShown = !regions("Caf\xE9").empty();
-            bytesShown = !regions("Caf\xC3\xA9").empty();
-            shown = tiles();
-            click("Caf\xE9");
-        }
-        if (pass == 4) click("graphics\\terrain\\Caf\xE9\\moss.png");
-        return true;
-    });
-    EXPECT_TRUE(lettersShown);
-    EXPECT_FALSE(bytesShown);
-    EXPECT_EQ(shown, (std::vector<std::string>{"graphics\\terrain\\Caf\xE9\\moss.png"}));
-    EXPECT_EQ(answer, "graphics\\terrain\\Caf\xC3\xA9\\moss.png");
+// Names beyond ASCII on disk, of a folder or of a picture, written in UTF-8 (as the editor
+// writes names) or in Latin-1 (an older version's): the folder's button, the tiles' tooltips
+// and a search typed with the letters go by the letters the names hold, the answer is the
+// game's text, and the answer opens the picture through the content lookup. A letter the
+// game's text cannot hold shows as a box; the answer keeps the name's bytes, which the
+// lookup still finds.
+TEST_F(ImagePicker, NamesBeyondAsciiAreAnsweredAsTheGamesTextThatOpensThePicture) {
+    struct Case {
+        const char* name;
+        const char* start;   // the picker's start folder, one per case
+        const char* onDisk;  // below the start folder
+        const char* button;  // the folder button to click
+        const char* tile;    // the tile's tooltip
+        const char* search;  // typed into the search box (the game's text)
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"a folder in UTF-8", "graphics\\u", "Caf\xC3\xA9/moss.png", "Caf\xE9", "graphics\\u\\Caf\xE9\\moss.png",
+         "caf\xE9\\moss", "graphics\\u\\Caf\xE9\\moss.png"},
+        {"a folder in Latin-1", "graphics\\l", "Caf\xE9/moss.png", "Caf\xE9", "graphics\\l\\Caf\xE9\\moss.png",
+         "caf\xE9\\moss", "graphics\\l\\Caf\xE9\\moss.png"},
+        {"a picture in UTF-8", "graphics\\v", "m\xC3\xBCll.png", "v", "graphics\\v\\m\xFCll.png", "m\xFCll",
+         "graphics\\v\\m\xFCll.png"},
+        {"a picture in Latin-1", "graphics\\m", "m\xFCll.png", "m", "graphics\\m\\m\xFCll.png", "m\xFCll",
+         "graphics\\m\\m\xFCll.png"},
+        {"both in UTF-8", "graphics\\w", "\xC3\x85s/m\xC3\xBCll.png", "\xC5s", "graphics\\w\\\xC5s\\m\xFCll.png",
+         "\xC5s\\m\xFCll", "graphics\\w\\\xC5s\\m\xFCll.png"},
+        {"a folder beyond Latin-1", "graphics\\z", "\xD0\x97/moss.png", "\x1A", "graphics\\z\\\x1A\\moss.png",
+         "moss", "graphics\\z\\\xD0\x97\\moss.png"},
+    };
+    for (const Case& c : cases) {
+        std::string folder = std::string("mainmod/") + c.start;
+        std::replace(folder.begin(), folder.end(), '\\', '/');
+        picture(folder + "/" + c.onDisk);
+    }
+    getModConfig().buildFileIndex();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        passes = 0;
+        bool buttonShown = false;
+        std::vector<std::string> shown, found;
+        const std::string answer = run(c.start, "", false, [&](View&, int pass) {
+            if (pass == 2) {
+                buttonShown = !regions(c.button).empty();
+                click(c.button);
+            }
+            if (pass == 4) {
+                shown = tiles();
+                clickAt(100, 9);
+            }
+            if (pass == 5) typeText(platform::latin1ToUtf8(c.search));
+            if (pass == 6) pressKey(0x0D);
+            if (pass == 8) {
+                found = tiles();
+                click(c.tile);
+            }
+            return true;
+        });
+        EXPECT_TRUE(buttonShown);
+        EXPECT_EQ(shown, std::vector<std::string>{c.tile});
+        EXPECT_EQ(found, std::vector<std::string>{c.tile});
+        EXPECT_EQ(answer, c.answer);
+        ModConfig& config = getModConfig();
+        std::string file = std::string("mainmod/") + c.start + "/" + c.onDisk;
+        std::replace(file.begin(), file.end(), '\\', '/');
+        EXPECT_EQ(config.contentFilePath(config.resolvePath(answer)), file);
+    }
 }
 
 TEST_F(ImagePicker, EndsWithTheClickedTileOrTheCurrentFile) {

@@ -16,8 +16,11 @@
 #   - a shallow clone (no parent of HEAD to compare with): no file is compiled on its own and
 #     the check says so; TALLOWFEN_INCLUDE_BASE=all there checks every file;
 #   - a changed file is checked once: the next build of the folder, with nothing to do,
-#     compiles it on its own no more, until a header it includes changes; the check runs as
-#     many compilers as the build may use cores (taskset), not as the machine has.
+#     compiles it on its own no more, until a header it includes changes (every file that
+#     includes it is checked again, also when the header's time was set back and Ninja builds
+#     nothing); a file changed since it passed is checked again after a partial build that
+#     left its program; the check runs as many compilers as the build may use cores
+#     (taskset), not as the machine has.
 # The scratch project is a git repository of two commits on main, as a clone of the game is.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -160,11 +163,45 @@ once "nothing to do" || fail "a build with nothing to do failed"
 if grep -q "each compiled on its own" "$work/out.txt"; then fail "a file that passed was checked again"; fi
 grep -q "check-includes: the 1 file(s) to check passed before in this folder" "$work/out.txt" ||
   fail "the check does not say the changed file passed before"
+# Every file that includes Game.h: the library's two and the test batch's four (the batch's
+# files are checked together, as its recorded headers are the batch's).
 echo "int gameValue();" >> "$proj/src/Game.h"
 once "a header changed" || fail "a build after a header changed failed"
-grep -q "check-includes: [0-9]* file(s) .* each compiled on its own" "$work/out.txt" ||
-  fail "the files were not checked again after a header they include changed"
+grep -q "check-includes: 6 file(s) .* each compiled on its own" "$work/out.txt" ||
+  fail "the 6 files that include the header were not checked again after it changed"
+
+# A header edited with its time set back (cp -p, rsync -a, tar): Ninja builds nothing, and the
+# files that include it are checked again all the same; B_test.cpp, which includes it alone,
+# misses the <string> it now needs.
+cp "$proj/src/Game.h" "$work/Game.h"
+echo "inline unsigned long nameLength(const std::string& name) { return name.size(); }" >> "$work/Game.h"
+touch -r "$proj/tests/Main.cpp" "$work/Game.h"
+cp -p "$work/Game.h" "$proj/src/Game.h"
+if once "a header edited with its time set back"; then
+  fail "a header edited with its time set back passed the include check"
+fi
+grep -q "ninja: no work to do" "$work/out.txt" || fail "the header set back in time was built after all"
+grep -q "check-includes: tests/B_test.cpp does not compile on its own" "$work/out.txt" ||
+  fail "the check does not name the test file the header set back in time broke"
+if grep -q "passed before in this folder" "$work/out.txt"; then
+  fail "the files of a header set back in time are said to have passed before"
+fi
 g checkout -q src/Game.h
+once "the header as committed" || fail "a build with the header as committed failed"
+
+# A partial build that leaves the test program (BUILD_TARGETS): a test file changed since it
+# passed is checked again, not said to have passed before; this one misses <map>, which
+# A_test.cpp brings in the batch.
+writeB "std::map<int, int> counts{{1, 2}}; (void)counts;"
+status=0
+(cd "$proj" && BUILD_TARGETS=game taskset -c 0 scripts/build.sh) > "$work/out.txt" 2>&1 || status=$?
+echo "--- build.sh (the library alone after a test file changed, one core): exit $status"; cat "$work/out.txt"
+[[ $status -ne 0 ]] || fail "a test file changed since it passed, left by a partial build, passed the include check"
+grep -q "check-includes: tests/B_test.cpp does not compile on its own" "$work/out.txt" ||
+  fail "the check does not name the test file changed since it passed"
+if grep -q "passed before in this folder" "$work/out.txt"; then
+  fail "a test file changed since it passed is said to have passed before"
+fi
 writeB ""
 
 # An undeclared function in a test file: named with its lines, no second build.

@@ -138,6 +138,36 @@ TEST_F(SampleLoading, UnreferencedFilesOnlyUnderTheOwnModRule) {
     EXPECT_EQ(reports()[0], "Unreferenced sound files:\n/extra.ogg\nbirds/deep.ogg\n");
 }
 
+// Names beyond ASCII, in UTF-8 (as the editor writes names) or in Latin-1 (an older
+// version's): the report names each unreferenced file as the game's text, and a file a
+// definition names by its letters counts as referenced whichever encoding its name has.
+TEST_F(SampleLoading, UnreferencedFilesAreNamedAsTheGamesText) {
+    const std::string ogg = asText(sineOgg(0.2));
+    activateMod(true);
+    struct Case {
+        const char* onDisk;
+        const char* referencedAs;  // the definition's name for it; "" for none
+        const char* reported;      // the report's line; "" for none
+    };
+    const Case cases[] = {
+        {"sound/Caf\xC3\xA9.ogg", "", "/Caf\xE9.ogg"},
+        {"sound/r\xC3\xA9\x64.ogg", "sound/r\xE9\x64.ogg", ""},
+        {"sound/birds/m\xFCll.ogg", "", "birds/m\xFCll.ogg"},
+        {"sound/birds/s\xF6ng.ogg", "sound/birds/s\xF6ng.ogg", ""},
+        {"sound/\xC3\x85s/old.ogg", "", "\xC5s/old.ogg"},
+    };
+    for (const Case& c : cases) modSound(c.onDisk, ogg);
+    std::string expected = "Unreferenced sound files:\n";
+    for (const Case& c : cases) {
+        if (*c.referencedAs) define(c.referencedAs, {c.referencedAs});
+        if (*c.reported) expected += std::string(c.reported) + "\n";
+    }
+    loadSoundSamples(samples);
+    EXPECT_EQ(samples.size(), 2u);
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_EQ(reports()[0], expected);
+}
+
 TEST(VorbisCallbacks, MemorySourceTable) {
     const std::vector<uint8_t> bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     struct Case {
