@@ -73,6 +73,27 @@ bool rowClearUnderDot(const DotOverStem& d) {
     return stemInto + dotInto <= kPixel / 4;
 }
 
+// A pixel of emboldening across and none in height. FreeType's emboldening moves every corner
+// of the outline along the bisector of its two edges, each axis by its own strength; asked for
+// no height, a corner keeps only the across part of its move. The stems, whose corners move
+// straight across, grow by the pixel, but the corners where a slanted stroke meets a stem or
+// another at a sharp angle (the middle strokes of "M", "N", "W") move mostly in height, so
+// those strokes keep their thin line and fade beside the stems ("M" reads as "H", "N" as
+// "ll"). Here the outline is stretched kStretch times in height, where every stroke but the
+// flat ones stands nearly upright, emboldened by a pixel both ways and brought back: every
+// stroke, upright or slanted, grows by a pixel across, as the stems do, and the top edges rise
+// by 1/kStretch of a pixel, which the way back drops, so the rows of the letters' tops and
+// bottoms stay as they were.
+void emboldenAcross(FT_Outline& outline) {
+    constexpr FT_Pos kStretch = 128;
+    for (int p = 0; p < outline.n_points; ++p) outline.points[p].y *= kStretch;
+    FT_Outline_Embolden(&outline, kPixel);
+    for (int p = 0; p < outline.n_points; ++p) {
+        const FT_Pos y = outline.points[p].y;
+        outline.points[p].y = y >= 0 ? y / kStretch : -((-y + kStretch - 1) / kStretch);
+    }
+}
+
 FT_Int32 loadFlags(bool hinting) { return hinting ? FT_LOAD_DEFAULT : FT_LOAD_NO_AUTOHINT; }
 
 // How many rows the ink of a line of running text spans, from the top of its tallest letter
@@ -106,7 +127,7 @@ void GuiFont::emboldenOutline(void* outlineHandle, GuiEmboldening how, unsigned 
         FT_Outline_Embolden(outline, kPixel);
         return;
     }
-    FT_Outline_EmboldenXY(outline, kPixel, 0);
+    emboldenAcross(*outline);
     if (code != 'i' && code != 'j') return;
     // The dot onto a whole row (its nearest, or the one over the clear row when that is
     // higher), so it draws as one bright row and not two dim ones.

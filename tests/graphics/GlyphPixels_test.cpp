@@ -2,7 +2,8 @@
 // display, at every text size the slider gives in the play tests' 1280 x 720 window and in
 // one of odd sides, and compared with FreeType's own rendering of the slot's face at the
 // slot's size: each glyph lands whole where its bitmap says (bright coverage over a black
-// panel, nothing beside it), the dots of "i" and "j" stand apart from their stems, and no two
+// panel, nothing beside it), the dots of "i" and "j" stand apart from their stems, "M" and "N"
+// keep their middle strokes as bright as strokes (so they read apart from "H"), and no two
 // characters draw the same picture; and wrapped lines keep a clear row between the tails of
 // one and the letters of the next. Also the same rules on the glyphs the slots load at every
 // size the text-size slider gives in the windows the game offers.
@@ -130,6 +131,63 @@ bool dotStandsApart(const GlyphPicture& p, int ink, int gap) {
     return false;
 }
 
+// Letters that differ from another only in their middle strokes, and that other letter: with
+// those strokes faded beside the stems "Marra" reads as "Harra" and "No" as "llo".
+constexpr struct {
+    char letter, without;
+} kMiddleStrokeLetters[] = {{'M', 'H'}, {'N', 'H'}};
+
+// The rows of a letter's picture that put a stroke between its stems: ink reaching three
+// quarters of the letter's brightest in the columns between its stems. The stems are as wide
+// as those of `stems`, the letter without middle strokes ("H", whose stems end where the
+// columns clear in half of its rows or more begin; the letter itself may be wider, as "M" is).
+// Pictures are cut to their ink above `clear`; `shown` turns coverage into the picture's values
+// (coverage itself, or as the text drawer shows it over black).
+int middleStrokeRows(const GlyphPicture& picture, const GlyphPicture& stems, int clear, int (*shown)(int)) {
+    const GlyphPicture ink = inkOf(picture, shown(clear)), stemInk = inkOf(stems, shown(clear));
+    auto clearColumn = [&](int x) {
+        int clearRows = 0;
+        for (int y = 0; y < stemInk.rows; ++y) clearRows += stemInk.at(x, y) <= shown(clear) ? 1 : 0;
+        return clearRows * 2 >= stemInk.rows;
+    };
+    int from = 0, to = stemInk.width;
+    while (from < to && clearColumn(from)) ++from;
+    while (from < to && !clearColumn(from)) ++from;
+    while (to > from && clearColumn(to - 1)) --to;
+    while (to > from && !clearColumn(to - 1)) --to;
+    const int right = ink.width - (stemInk.width - to);
+    int brightest = 0, peak = 0;
+    for (int v : ink.values) peak = std::max(peak, v);
+    while (brightest < 255 && shown(brightest + 1) <= peak) ++brightest;
+    int rows = 0;
+    for (int y = 0; y < ink.rows; ++y) {
+        int middle = 0;
+        for (int x = from; x < right; ++x) middle = std::max(middle, ink.at(x, y));
+        rows += middle > 0 && middle >= shown(brightest * 3 / 4) ? 1 : 0;
+    }
+    return rows;
+}
+
+// The letters of kMiddleStrokeLetters whose middle strokes do not stand out from the letter
+// without them (no more rows with a stroke between the stems than that letter's crossbar
+// gives), as "'M' reads as 'H' (...)" entries.
+std::string fadedMiddleStrokes(const std::map<char, GlyphPicture>& pictures, int clear, int (*shown)(int)) {
+    std::string faded;
+    for (const auto& pair : kMiddleStrokeLetters) {
+        const GlyphPicture& letter = pictures.at(pair.letter);
+        const GlyphPicture& without = pictures.at(pair.without);
+        const int letterRows = middleStrokeRows(letter, without, clear, shown);
+        const int withoutRows = middleStrokeRows(without, without, clear, shown);
+        if (letterRows <= withoutRows)
+            faded += std::string("'") + pair.letter + "' reads as '" + pair.without + "' (a stroke between the stems on " +
+                     std::to_string(letterRows) + " rows, '" + pair.without + "' on " + std::to_string(withoutRows) +
+                     ") ";
+    }
+    return faded;
+}
+
+int coverageAsIs(int coverage) { return coverage; }
+
 // The characters of one slot that draw the same picture, as "a=b" pairs.
 std::string sameLooking(const std::map<char, GlyphPicture>& pictures, int floor) {
     std::string same;
@@ -246,8 +304,9 @@ InkRows inkRowsOf(const GuiFont& font, const std::string& characters) {
 }
 
 // The glyphs the slots load at every size the text-size slider gives in the windows the game
-// offers, the tests' window and one of odd sides: no two letters alike, and the dots of "i"
-// and "j" apart from their stems (so "i", "j" and "l" read apart) at every size.
+// offers, the tests' window and one of odd sides: no two letters alike, the dots of "i" and
+// "j" apart from their stems (so "i", "j" and "l" read apart), and the middle strokes of "M"
+// and "N" as bright as strokes between their stems (so they read apart from "H") at every size.
 TEST(GlyphPixels, EverySlotKeepsItsLettersApartAtEveryTextSize) {
     FontLibrary library;
     for (const GuiFontSlot& s : kGuiFontSlots) {
@@ -261,6 +320,7 @@ TEST(GlyphPixels, EverySlotKeepsItsLettersApartAtEveryTextSize) {
             ASSERT_EQ(pictures.size(), kGlyphLetters.size()) << path;
             EXPECT_TRUE(dotStandsApart(pictures.at('i'), kDotInk, kClearRow)) << "i";
             EXPECT_TRUE(dotStandsApart(pictures.at('j'), kDotInk, kClearRow)) << "j";
+            EXPECT_EQ(fadedMiddleStrokes(pictures, kClearRow, coverageAsIs), "");
             EXPECT_EQ(sameLooking(pictures, 0), "");
         }
         // At the slider's middle, the normal text size, the emboldened slots keep the full
@@ -408,6 +468,7 @@ TEST(GlyphPixels, EveryLetterOfEverySlotIsDrawnAsFreeTypeRendersIt) {
                 }
                 EXPECT_TRUE(dotStandsApart(drawn.at('i'), drawnOverBlack(kDotInk), drawnOverBlack(kClearRow))) << "i";
                 EXPECT_TRUE(dotStandsApart(drawn.at('j'), drawnOverBlack(kDotInk), drawnOverBlack(kClearRow))) << "j";
+                EXPECT_EQ(fadedMiddleStrokes(drawn, kClearRow, drawnOverBlack), "");
                 EXPECT_EQ(sameLooking(drawn, 8), "");
             }
         }
