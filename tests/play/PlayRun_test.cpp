@@ -155,8 +155,9 @@ TEST(PlayRun, TheRoadOfANewGameFromTheTitleToAQuickLoadAndBackOut) {
 // tab, every page of the Causeway Notice, the yard's Bog Hound fought under the willows (the
 // player in sight under a willow's crown, and the health back with the food after the
 // bites), a bow and arrows bought from the chandler and the
-// bow taken in hand, Sedge Hollow's Mireling Skulker shot with it (it falls, an arrow is
-// gone), the way home from the Eelmarsh arriving by the East Gate, half an hour of the
+// bow taken in hand, Sedge Hollow's Mireling Skulker attacked from beyond the player's sight
+// (the player stands, keeps the attack and looses nothing) and shot from within it (it falls,
+// an arrow is gone), the way home from the Eelmarsh arriving by the East Gate, half an hour of the
 // game's clock run by the time-lapse key, and Marra found and talked to after all that.
 // Played once: each step waits for what it needs, so the first play passes.
 TEST(PlayRun, TheDemoWorldAfterALongWhileEveryPageFitsABowIsSoldAndMarraIsThere) {

@@ -8,7 +8,8 @@
 // through Tallowfen's east gate and back; Marra's quest runs from her first line to the
 // reward across both maps; the far places start their quests and see them done; and on
 // every map a player walks, the walk keys against its edges never take the player off the
-// drawn floor.
+// drawn floor; and a player with a bow told to attack shoots a creature within its sight
+// and stands, keeping the attack, while it is farther off.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "actor/Inventory.h"
 #include "combat/ActorReduceHealth.h"
 #include "combat/Brain.h"
+#include "combat/ScriptItems.h"
 #include "content/ItemType.h"
 #include "content/LoadInfo.h"
 #include "content/MainMapLocation.h"
@@ -820,6 +822,74 @@ TEST_F(DemoMarshTest, MirelingArchersShootThePlayerOnlyFromTheScreen) {
     }
     EXPECT_GE(shots, 3) << "the archers hardly shot";
     EXPECT_EQ(unseen, std::vector<std::string>{});
+    EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
+}
+
+// The player with the Reed Bow and fourteen arrows told to attack (what a press on a hostile
+// bot gives the player's brain): the Mireling Skulker on Sedge Hollow, the first Bog Hound on
+// the Eelmarsh. A player with a ranged weapon does not walk to its target, and its blow needs
+// the target in its sight: no farther than its race sees (12 units, where the window shows
+// more: 13 units off is some 380 pixels across it or 450 up or down), the line free of tall
+// walls and objects. Beyond it the player stands, keeps the attack (the "Cancel Combat"
+// button) and looses nothing; within it the first arrow leaves once the aim is held
+// (firstAimTime). Cases: the skulker from the east at 13 units (beyond) and at 10; the hound
+// from the causeway's bank above the hounds' reeds (12.5 units) and from the first trap's
+// place (7.8).
+TEST_F(DemoMarshTest, APlayerWithABowShootsWhatItAttacksWithinItsSightAndWaitsBeyondIt) {
+    struct Case {
+        const char* map;
+        const char* race;   // the target: the first of that race on the map
+        float x, y;         // where the player stands
+        int firstArrow;     // the frame the first arrow is in flight, -1 none in 10 s
+    };
+    const Case cases[] = {
+        {"sedgehollow.map", "Mireling Skulker", 7.0f, 12.0f, -1},
+        {"sedgehollow.map", "Mireling Skulker", 4.0f, 12.0f, 20},
+        {"eelmarsh.map", "Bog Hound", -5.0f, -1.5f, -1},
+        {"eelmarsh.map", "Bog Hound", 1.0f, -9.0f, 20},
+    };
+    std::vector<int> firstArrows;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.map) + " " + c.race + " from " + std::to_string(c.x) + ", " + std::to_string(c.y));
+        play(c.map);
+        const std::vector<Actor*> targets = botsOf(c.race);
+        ASSERT_FALSE(targets.empty());
+        const int32_t targetId = targets.front()->id;
+        const int32_t bow = InfoHandler::getItemTypeIdByName("Weapons|Reed Bow");
+        const int32_t arrow = InfoHandler::getItemTypeIdByName("Ammo|Reed Arrow");
+        ASSERT_GE(ActorGiveItem(player(), bow, 1, -1, false, false, -1, 1.0, 0.0), 0);
+        ASSERT_GE(ActorGiveItem(player(), arrow, 14, -1, false, false, -1, 14.0, 0.0), 0);
+        ScriptItemsActivateItem(player(), player()->findItemSlot(bow), false, false, true);
+        ASSERT_NE(player()->getWieldedWeapon(false), nullptr);
+        player()->setPosition(c.x, c.y);
+        session().focusX = c.x;
+        session().focusY = c.y;
+        frames(30); // the camera settles over the player
+        Actor* target = currentWorld->getActor(targetId);
+        ASSERT_NE(target, nullptr);
+        player()->getBrain()->clearTasks();
+        player()->getBrain()->addTask(TaskAttackSingleHit, target, target->x, target->y, 0.0f, false);
+        const float startX = player()->x, startY = player()->y;
+        const auto playerArrowFlying = [&] {
+            for (const Actor* actor : currentWorld->actors)
+                if (actor && actor->firedProjectile && actor->getVariable(VarShooterId) == player()->id) return true;
+            return false;
+        };
+        const int took = framesUntil(500, playerArrowFlying);
+        firstArrows.push_back(took);
+        if (took < 0) {
+            EXPECT_EQ(player()->countItems(arrow), 14);
+            EXPECT_LT(std::hypot(player()->x - startX, player()->y - startY), 0.05f) << "the player walked";
+            EXPECT_TRUE(player()->getBrain()->hasLiveAttackTask(false)) << "the attack ended";
+            EXPECT_EQ(player()->getBrain()->getAttackTargetId(), targetId);
+        } else {
+            EXPECT_EQ(player()->countItems(arrow), 13);
+        }
+        World::stopWorld();
+    }
+    std::vector<int> expected;
+    for (const Case& c : cases) expected.push_back(c.firstArrow);
+    EXPECT_EQ(firstArrows, expected);
     EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
 }
 
