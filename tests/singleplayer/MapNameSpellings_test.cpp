@@ -169,12 +169,11 @@ TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
         {"a start map in a sub folder", "[Setting]\nstartMap=sub/deep\n", "sub/deep.map", "sub/deep", false},
         {"a script's travel to a sub folder", "[Setting]\nstartMap=ridge\n", "sub/deep.map", "sub/deep", true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    // One way played through; a failed step ends the way, not the table.
+    const auto play = [&](const Case& c, const std::string& mapFile) {
         World::stopWorld();
         std::error_code ec;
         fs::remove_all(documents + "/Tallowfen", ec);
-        const std::string mapFile = root_ + "/mainmod/maps/" + c.onDisk;
         fs::create_directories(fs::path(mapFile).parent_path());
         if (c.onDisk != kFenOnDisk) ASSERT_NO_FATAL_FAILURE(makeMap(c.onDisk, fillFen));
         if (c.besideCafeTilde) ASSERT_NO_FATAL_FAILURE(makeMap(kCafeTilde, fillFen));
@@ -227,7 +226,12 @@ TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
             ASSERT_NO_FATAL_FAILURE(travel("Caf\xC3\xA9"));
             expectAsLeft("the map named in its bytes through the slot", carried);
         }
-
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string mapFile = root_ + "/mainmod/maps/" + c.onDisk;
+        play(c, mapFile);
+        std::error_code ec;
         World::stopWorld();
         if (c.onDisk != kFenOnDisk) fs::remove(mapFile, ec);
         if (c.besideCafeTilde) fs::remove(root_ + "/mainmod/maps/" + kCafeTilde, ec);
@@ -280,7 +284,8 @@ TEST_F(MapNameSpellingsTest, ASlotAnEarlierVersionSavedLoadsWithItsMapCopies) {
     const std::string slot = getSaveSlotFolder(kMapSlot);
     // The earlier version's names of the copies: the typed name's Latin-1 bytes, and a
     // copy of the fen as shipped under its typed name, left from a visit before.
-    fs::rename(slot + "Old\xC3\xA9.map", slot + "Old\xE9.map");
+    std::error_code ec;
+    fs::rename(slot + "Old\xC3\xA9.map", slot + "Old\xE9.map", ec);
     fs::copy_file(root_ + "/mainmod/maps/" + kFenOnDisk, slot + "Caf\xE9.map");
     for (const std::string& copy : {kFenOnDisk, std::string("Old\xE9.map"), std::string("ridge.map")})
         ASSERT_TRUE(fs::is_regular_file(slot + copy)) << copy << " is the copy's name in a slot";
