@@ -268,8 +268,11 @@ void performEditorLeave(GameEngine& engine) {
         start_single_player_game_(&engine, start.mapFile, true, 1, start.editorMap, start.difficulty, 0, start.x,
                                   start.y);
         // The game knows the map by the editor's name rather than by the copy's: the name
-        // on disk as the game's text, the name a script's travel types for the map.
-        getSinglePlayer().mapName = platform::diskNameToText(start.playName);
+        // on disk as the game's text, the name a script's travel types for the map; and the
+        // map left keeps its copy as the editor's map file, which a travel to it finds.
+        SinglePlayer& session = getSinglePlayer();
+        session.mapName = platform::diskNameToText(start.playName);
+        session.mapCopyName = mapCopyNameOf(session.mapName);
         break;
     }
     case EditorLeave::None: break;

@@ -9,6 +9,7 @@
 #include "engine/GameLog.h"
 #include "engine/IniFile.h"
 #include "engine/Options.h"
+#include "engine/PathSanitizer.h"
 #include "engine/TextHelpers.h"
 #include "platform/TextEncoding.h"
 #include "platform/UserFolders.h"
@@ -171,16 +172,7 @@ void ModConfig::loadModSettings() {
     getGameLog().writeText("Game engine: Mod settings loaded\n");
 }
 
-std::string ModConfig::startMapAsText(const std::string& written) {
-    // The settings are the game's text, but a modder's editor may have written the name in
-    // UTF-8: then only the name read as UTF-8 names a map, and the map is known by those
-    // letters (as the editor's test play and the script editor's map list give its name).
-    const std::string letters = platform::diskNameToText(written);
-    if (letters == written) return written;
-    const std::string asWritten = contentFilePath(resolvePath("maps/" + written + ".map"));
-    if (!asWritten.empty() && asWritten == contentFilePath(resolvePath("maps/" + letters + ".map"))) return letters;
-    return written;
-}
+std::string ModConfig::startMapAsText(const std::string& written) { return platform::diskNameToText(written); }
 
 void ModConfig::addListing(const std::string& folder, std::size_t prefixLength) {
     for (const std::string& listed : listFilesRecursive(folder)) {
@@ -260,6 +252,21 @@ std::string ModConfig::contentRoot(const std::string& slashed) const {
     for (const std::string& root : {std::string("mainmod/"), folder})
         if (!root.empty() && slashed.compare(0, root.size(), root) == 0) return root;
     return std::string();
+}
+
+bool ModConfig::findMap(const std::string& name, std::string& file, std::string& read) {
+    std::string relative;
+    if (!isSafeRelativePath(name, &relative) || relative.empty()) return false;
+    const std::string found = contentFilePath(resolvePath("maps/" + relative));
+    if (found.empty()) return false;
+    // What follows the content folder is "maps/" (in any letter case, as the case lookup
+    // found it) and the map's own name; a path of another shape keeps the name asked for.
+    const std::string inRoot = found.substr(contentRoot(found).size());
+    const std::size_t slash = inRoot.find('/');
+    const bool inMaps = slash != std::string::npos && equalsIgnoreCase(inRoot.substr(0, slash), "maps");
+    file = found;
+    read = inMaps ? platform::diskNameToText(inRoot.substr(slash + 1)) : relative;
+    return true;
 }
 
 std::FILE* ModConfig::openContentFile(const std::string& path) const {

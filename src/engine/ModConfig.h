@@ -106,6 +106,14 @@ public:
     std::string contentFilePath(const std::string& path) const;
     // Opens contentFilePath(path) for reading in binary mode; null when missing.
     std::FILE* openContentFile(const std::string& path) const;
+    // The map the content lookup opens for a map name (relative to "maps/", with ".map";
+    // the game's text): `file`, the file as on disk (contentFilePath of the resolved
+    // "maps/<name>"), and `read`, that file's name relative to its "maps/" folder as the
+    // game's text (platform::diskNameToText): the one name of the map whatever spelling led
+    // to it ("Caf\xE9.map" for the file "Caf\xC3\xA9.map" reached as "Caf\xE9.map" or as
+    // "Caf\xC3\xA9.map"; "home.map" for "Home.map" when the file is "home.map"). False, both
+    // untouched, when no map of that name exists or the name is no safe relative name.
+    bool findMap(const std::string& name, std::string& file, std::string& read);
 
     std::string getModFilePath(const std::string& path) const;  // folder, "/", path
     std::string getModSavePath(const std::string& path) const;  // the mod's save folder part, path
@@ -120,11 +128,12 @@ public:
     double getIntelligenceMultiplier() const { return intelligenceMultiplier; }
 
 private:
-    // The start map as the settings give it (without ".map"), as the game's text: the name
-    // as written, unless only its bytes read as UTF-8 name a map (a modder's editor wrote
-    // the settings in UTF-8): then the letters they hold (platform::diskNameToText), the
-    // name a script's travel types for that map. Needs the index built.
-    std::string startMapAsText(const std::string& written);
+    // The start map as the settings give it (without ".map"), as the game's text: a name a
+    // modder's editor wrote in UTF-8 (nothing in the game writes this key) is the letters
+    // it holds (platform::diskNameToText), the name a script's travel types for that map;
+    // other bytes are the name as written. Whatever files exist when the settings are read:
+    // the map is found when the game starts on it.
+    static std::string startMapAsText(const std::string& written);
     void addListing(const std::string& folder, std::size_t prefixLength);
     // The content folder a slashed path begins with ("mainmod/" or the active mod's folder
     // with its "/"), as the path spells it; empty when neither.

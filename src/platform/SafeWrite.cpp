@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -21,7 +22,16 @@ namespace platform {
 namespace {
 
 std::atomic<bool> failAllWrites{false};
+std::atomic<int> failAllWritesWith{0};
 std::atomic<uint64_t> syncsMade{0};
+// The system's error number of this thread's last safe write that failed (0: none known).
+thread_local int lastFailure = 0;
+
+// The write fails here: its cause is the error number the system gave (errno at the call).
+bool failedWith(int errorNumber) {
+    lastFailure = errorNumber;
+    return false;
+}
 
 int syncDescriptor(int fd) {
     syncsMade.fetch_add(1, std::memory_order_relaxed);
@@ -162,8 +172,18 @@ int removeSafeWriteLeftoversOf(const std::string& path) {
     return removeLeftovers(folder, name, 0);
 }
 
-void setSafeWritesFailForTests(bool fail) {
+void setSafeWritesFailForTests(bool fail, int errorNumber) {
+    failAllWritesWith = fail ? errorNumber : 0;
     failAllWrites = fail;
+}
+
+int lastSafeWriteError() {
+    return lastFailure;
+}
+
+std::string writeFailureCause(int errorNumber) {
+    if (errorNumber == 0 || errorNumber == ENOSPC || errorNumber == EDQUOT) return std::string();
+    return std::generic_category().message(errorNumber);
 }
 
 uint64_t safeWriteSyncsForTests() {
@@ -176,7 +196,9 @@ namespace {
 bool safeWriteRelative(int baseFd, const std::string& path, const std::function<bool(FileWriter&)>& writer,
                        Durability durability) {
     const bool sync = durability == Durability::Synced;
-    if (path.empty() || path.back() == '/' || failAllWrites) return false;
+    lastFailure = 0;
+    if (failAllWrites) return failedWith(failAllWritesWith);
+    if (path.empty() || path.back() == '/') return false;
     const auto slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -185,7 +207,7 @@ bool safeWriteRelative(int baseFd, const std::string& path, const std::function<
     // Everything below happens relative to the target's folder, opened once, so both names
     // stay in the same folder whatever happens to the path meanwhile.
     const int folderFd = ::openat(baseFd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0) return false;
+    if (folderFd < 0) return failedWith(errno);
 
     // A fresh file of our own, locked until it is renamed or removed: the lock stays on a
     // second descriptor of the same open file, so the first can be closed (and its error
@@ -194,12 +216,13 @@ bool safeWriteRelative(int baseFd, const std::string& path, const std::function<
     const int fd = createLockedTemporary(folderFd, name, temp);
     const int lockFd = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
     if (lockFd < 0) {
+        const int cause = errno;
         if (fd >= 0) {
             if (nameStillIs(folderFd, temp, fd)) ::unlinkat(folderFd, temp.c_str(), 0);
             ::close(fd);
         }
         ::close(folderFd);
-        return false;
+        return failedWith(cause);
     }
     // Every way out below removes the temporary file before the lock goes: the file itself,
     // while its name still is it (whatever took the name meanwhile is not ours).
@@ -218,14 +241,19 @@ bool safeWriteRelative(int baseFd, const std::string& path, const std::function<
         giveUp();
         throw;
     }
-    if (ok && sync) ok = syncDescriptor(fd) == 0;
-    if (::close(fd) != 0) ok = false;
+    int cause = out.errorNumber();
+    const auto failHere = [&] {
+        ok = false;
+        cause = errno;
+    };
+    if (ok && sync && syncDescriptor(fd) != 0) failHere();
+    if (::close(fd) != 0 && ok) failHere();
     // The rename replaces whatever entry has the target's name (a link is replaced, not
     // followed); a folder there makes it fail.
-    if (ok) ok = ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) == 0;
+    if (ok && ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0) failHere();
     if (!ok) {
         giveUp();
-        return false;
+        return failedWith(cause);
     }
     ::close(lockFd);
     // Syncs the folder so the rename itself survives a power cut; a failure here does not

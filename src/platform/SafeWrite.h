@@ -76,9 +76,19 @@ int removeSafeWriteLeftovers(const std::string& folder, bool recursive = false);
 // ("<path>.tallowfen-write-<six letters>.tmp").
 int removeSafeWriteLeftoversOf(const std::string& path);
 
+// The system's error number (ENOSPC: the disk is full; EACCES: not writeable; ENOENT: no
+// such folder) of the last safe write of this thread that failed, for the message that
+// names the cause; 0 when it failed without one (a writer that gave up, the test hook below).
+int lastSafeWriteError();
+// A failed write's cause in the system's words ("Permission denied", "No such file or
+// directory") for a message; empty for a full disk (ENOSPC, EDQUOT) and for an unknown
+// cause (0), where the message's own words for a full disk stand.
+std::string writeFailureCause(int errorNumber);
+
 // Test hook: while set, every safe write fails before anything is made (a way to make a
-// write fail when tests run as root and file modes do not count).
-void setSafeWritesFailForTests(bool fail);
+// write fail when tests run as root and file modes do not count), with `errorNumber` as its
+// cause (lastSafeWriteError; 0: none known).
+void setSafeWritesFailForTests(bool fail, int errorNumber = 0);
 // Test hook: the syncs (of a file or of its folder) the safe writes of this process made.
 uint64_t safeWriteSyncsForTests();
 

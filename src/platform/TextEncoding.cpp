@@ -87,6 +87,8 @@ bool typedTextToPath(const std::string& typed, std::string& path) {
     return true;
 }
 
+// The second name is tried even when its bytes are a UTF-8 name of other letters: an older
+// version's Latin-1 file of the typed name must stay found (see the header).
 std::vector<std::string> diskNamesOfText(const std::string& name) {
     std::string utf8;
     if (!typedTextToPath(name, utf8) || utf8 == name) return {name};

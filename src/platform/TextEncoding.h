@@ -32,6 +32,10 @@ std::string pathToShownText(const std::string& path);
 // kLostCharacter. The content lookup (engine/ModConfig) opens names through here; a name
 // read from disk becomes the game's text where it comes in (diskNameToText), never
 // handed on as its bytes.
+// Kept as it is on purpose: a typed name whose Latin-1 bytes are also a UTF-8 name
+// ("CafÃ©" while no map of that name exists) finds the other name's file ("Café"'s). An
+// older version's Latin-1 file and a newer UTF-8 file can have the same bytes, and the
+// lookup must keep finding the older version's file; the two cannot be told apart by name.
 std::vector<std::string> diskNamesOfText(const std::string& name);
 // A name read from the file system that goes on inside the game (a map the editor names,
 // a start map a modder's editor wrote in UTF-8), as the game's text: its letters

@@ -5,10 +5,18 @@
 // costs the previous save. Loading checks the slot's player file whole before anything is
 // touched, copies the slot into "tempsave.new/" and swaps it with "tempsave/" the same way,
 // then restarts the game on the saved map at the saved point. A slot missing beside its
-// ".old" (a swap cut short) is restored before the next save or load. Main thread only.
+// ".old" (a swap cut short) is restored before the next save or load. A map's copy is named
+// by the map file it was read from (world/MapPaths.h: mapCopyPath), a map of a sub folder of
+// "maps/" in that sub folder; a load names every copy so, an earlier version's too. A failed
+// step's message gives the system's cause, and speaks of a full disk only for one (or
+// when the cause is not known). Main thread only.
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 #include <system_error>
 
 #include "engine/FileHelpers.h"
@@ -16,10 +24,13 @@
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
+#include "engine/PathSanitizer.h"
 #include "engine/Profiler.h"
+#include "engine/TextHelpers.h"
 #include "graphics/MinimapImage.h"
 #include "graphics/View.h"
 #include "gui/FerrowsGUI.h"
+#include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
 #include "platform/WholeFile.h"
 #include "singleplayer/PlayerFile.h"
@@ -68,9 +79,13 @@ void removeAll(const std::string& path) {
     fs::remove_all(path, ec);
 }
 
+// The system's error number of the step that failed last (0: not known), for its message.
+int stepFailure = 0;
+
 bool renameFolder(const std::string& from, const std::string& to) {
     std::error_code ec;
     fs::rename(from, to, ec);
+    if (ec) stepFailure = ec.value();
     return !ec;
 }
 
@@ -88,6 +103,24 @@ void recoverFolder(const std::string& folder, const char* temporarySuffix) {
         }
     }
     removeAll(path + temporarySuffix);
+}
+
+// A write step's answer; a failed one gives the safe write's cause.
+bool written(bool ok) {
+    if (!ok) stepFailure = platform::lastSafeWriteError();
+    return ok;
+}
+
+// A message for a failed step: the cause in the system's words in place of the words for a
+// full disk, which stand for a full disk and an unknown cause.
+std::string withCause(const std::string& text) {
+    const std::string cause = platform::writeFailureCause(stepFailure);
+    const std::string fullDisk = "Check that the disk is not full.";
+    const std::size_t at = text.find(fullDisk);
+    if (cause.empty() || at == std::string::npos) return text;
+    std::string shown = text;
+    shown.replace(at, fullDisk.size(), cause + ".");
+    return shown;
 }
 
 // Replaces `folder` with the complete `fresh` folder: the folder becomes ".old", the fresh
@@ -109,30 +142,85 @@ bool swapInto(const std::string& folder, const std::string& fresh) {
 // Runs a step until it works or the player gives up; false when the player answered No.
 template <class Step>
 bool withRetry(Step step) {
-    while (!step())
-        if (!theView || !theView->messageBox("Error", kSaveRetryText, false)) return false;
-    return true;
-}
-
-// A link in a save folder: never followed by a save or a load.
-bool isLink(const std::string& path) {
-    std::error_code ec;
-    return fs::is_symlink(fs::symlink_status(path, ec));
-}
-
-// The regular files with plain names in a folder, sorted; links and subfolders are left out.
-std::vector<std::string> plainFiles(const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::file_status status = it->symlink_status(ec);
-        if (ec || !fs::is_regular_file(status)) continue;
-        const std::string name = it->path().filename().string();
-        if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos) continue;
-        names.push_back(name);
+    for (;;) {
+        stepFailure = 0;
+        if (step()) return true;
+        if (!theView || !theView->messageBox("Error", withCause(kSaveRetryText), false)) return false;
     }
+}
+
+// The folder that holds a file, made when missing (a map of a sub folder of "maps/" has
+// its copies in that sub folder).
+bool makeFolderOf(const std::string& file) {
+    const std::string folder = fs::path(file).parent_path().string();
+    return folder.empty() || platform::createFolders(folder);
+}
+
+constexpr int kMostFolderLevels = 16;
+
+bool isMapFileName(const std::string& name) { return endsWith(toLowerCase(name), ".map"); }
+
+// The regular files below a folder by their paths relative to it ("player.dat",
+// "sub/deep.map"); with `mapsOnly` only map files. Links are left out and never followed
+// (what one points to is no part of this game); at most 16 folders deep.
+void addFilesBelow(const std::string& folder, const std::string& prefix, bool mapsOnly, int levelsLeft,
+                   std::vector<std::string>& names) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder + prefix, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code statusError;
+        const fs::file_status status = it->symlink_status(statusError);
+        const std::string name = it->path().filename().string();
+        if (statusError || name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos) continue;
+        if (fs::is_directory(status)) {
+            if (levelsLeft > 0) addFilesBelow(folder, prefix + name + "/", mapsOnly, levelsLeft - 1, names);
+        } else if (fs::is_regular_file(status) && (!mapsOnly || isMapFileName(name))) {
+            names.push_back(prefix + name);
+        }
+    }
+}
+
+// The same, sorted by byte value.
+std::vector<std::string> filesBelow(const std::string& folder, bool mapsOnly) {
+    std::vector<std::string> names;
+    addFilesBelow(folder, "", mapsOnly, kMostFolderLevels, names);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// A file of a slot and the path it takes in "tempsave.new/".
+struct SlotFile {
+    std::string from;
+    std::string to;
+};
+
+// Where each file of a slot goes in `staging`: a map's copy under the name of the map file
+// its name finds (mapCopyNameOf of the name as the game's text), the rule this version
+// names its copies by, which also finds the copies an earlier version named with the
+// name's bytes as the game knew them (the Latin-1 of a typed name, the UTF-8 of a test
+// play's map); the player file and anything else as it lies. Two copies of one map (an
+// earlier version's two spellings): the copy of the map the slot was saved on
+// (`savedMap`), else the one already named by the rule, else the first by name.
+std::vector<SlotFile> slotFilesInto(const std::string& folder, const std::string& staging,
+                                    const std::string& savedMap) {
+    std::string liveCopy;
+    if (!isSafeRelativePath(savedMap, &liveCopy)) liveCopy.clear();
+    std::vector<std::pair<int, SlotFile>> ranked;
+    for (const std::string& name : filesBelow(folder, false)) {
+        std::string to = staging + name;
+        int rank = 1;
+        if (isMapFileName(name)) {
+            std::string keyed;
+            if (mapCopyPath(staging, mapCopyNameOf(mapCopyNameOnDisk(name)), keyed)) to = keyed;
+            rank = name == liveCopy ? 0 : (to == staging + name ? 1 : 2);
+        }
+        ranked.push_back({rank, SlotFile{folder + name, to}});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<SlotFile> files;
+    std::set<std::string> taken;
+    for (const auto& [rank, file] : ranked)
+        if (taken.insert(file.to).second) files.push_back(file);
+    return files;
 }
 
 // Step one of a load: the view is taken again, the user folder is asked of the system
@@ -163,20 +251,21 @@ bool SaveGame(SinglePlayer* session, int32_t slot) {
     };
     if (!withRetry([&] { return platform::createFolders(bare(staging)); })) return giveUp();
 
-    if (!withRetry([&] { return SavePlayerData(session, staging + "player.dat"); })) return giveUp();
+    if (!withRetry([&] { return written(SavePlayerData(session, staging + "player.dat")); })) return giveUp();
     const std::string copies = getUserSavePath("tempsave/");
-    // The maps themselves only: a link in "tempsave/" is left out, as a load leaves out the
-    // links of a slot (what it points to is no part of this game).
-    for (const std::string& name : listFolder(copies + "*.map")) {
-        if (isLink(copies + name)) continue;
-        if (!withRetry([&] { return copyFile(copies + name, staging + name); })) return giveUp();
+    // The maps themselves only, with those of sub folders in theirs: a link in "tempsave/"
+    // is left out, as a load leaves out the links of a slot (what it points to is no part
+    // of this game).
+    for (const std::string& name : filesBelow(copies, true)) {
+        const auto copy = [&] { return makeFolderOf(staging + name) && written(copyFile(copies + name, staging + name)); };
+        if (!withRetry(copy)) return giveUp();
     }
     std::string livePath;
-    if (!mapNameToPath(staging, session->getMapName(), livePath)) return giveUp();
+    if (!mapCopyPath(staging, session->mapCopyName, livePath)) return giveUp();
     // The explored minimap goes with the live map, read from the GUI again for every try.
     const auto saveLiveMap = [&] {
         const std::unique_ptr<MinimapImage> minimap = session->gui ? session->gui->grabMinimap() : nullptr;
-        return saveWorld(currentWorld, livePath, false, minimap.get());
+        return makeFolderOf(livePath) && written(saveWorld(currentWorld, livePath, false, minimap.get()));
     };
     if (!withRetry(saveLiveMap)) return giveUp();
     if (!withRetry([&] { return swapInto(folder, staging); })) return giveUp();
@@ -225,14 +314,15 @@ bool LoadGame(SinglePlayer* session, int32_t slot) {
     const std::string copies = getUserSavePath("tempsave/");
     recoverFolder(copies, ".new");
     const std::string staging = bare(copies) + ".new/";
+    stepFailure = 0;
     bool copied = platform::createFolders(bare(staging));
-    for (const std::string& name : plainFiles(folder)) {
+    for (const SlotFile& file : slotFilesInto(folder, staging, header.mapName)) {
         if (!copied) break;
-        copied = copyFile(folder + name, staging + name);
+        copied = makeFolderOf(file.to) && written(copyFile(file.from, file.to));
     }
     if (!copied || !swapInto(copies, staging)) {
         removeAll(bare(staging));
-        reportError(kLoadCopyError, false);
+        reportError(withCause(kLoadCopyError), false);
         return false;
     }
 

@@ -6,8 +6,10 @@
 // being left and the player file are written to the session's "tempsave/" folder first,
 // the old world goes, a new one is read from "tempsave/" when the player has been on that
 // map before (unless the request asks for a fresh copy) and from "maps/" otherwise, and the
-// player file just written is read back into the new player character. So every visited
-// map comes back as it was left, and there is never more than one world.
+// player file just written is read back into the new player character. A map's copy in
+// "tempsave/" is named by the map file it was read from (mapCopyNameOf), never by the
+// spelling that asked for it. So every visited map comes back as it was left, under every
+// name that reaches it, and there is never more than one world.
 //
 // The start gives up in two places. When a write to "tempsave/" fails and the player
 // answers No to the retry box, the old game goes on exactly as it was: nothing that the
@@ -16,8 +18,8 @@
 // folder, "Map not found: maps/<name>" is reported and the previous map comes back from
 // "tempsave/"; without one there is no world afterwards.
 //
-// Map names become paths only through mapNameToPath; save paths only through
-// getUserSavePath. Actors are referred to by id. Main thread only.
+// Map names become paths only through mapNameToPath, the session's copies through
+// mapCopyPath; save paths only through getUserSavePath. Actors are referred to by id. Main thread only.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -63,9 +65,13 @@ void showProgress(View* view, const std::string& text, int percent) {
 }
 
 // The retry box of the start's writes; true for Yes. Without a view nobody can answer: No.
+// The write's cause in the system's words, or, for a full disk or an unknown cause, the
+// box's words for a full disk.
 bool askRetry(View* view, const std::string& path) {
     if (!view) return false;
-    return view->messageBox("Error", "Error saving file " + platform::pathToShownText(path) + "\nDisk may be full, or not writeable.\nRetry?",
+    std::string cause = platform::writeFailureCause(platform::lastSafeWriteError());
+    if (cause.empty()) cause = "Disk may be full, or not writeable";
+    return view->messageBox("Error", "Error saving file " + platform::pathToShownText(path) + "\n" + cause + ".\nRetry?",
                             false);
 }
 
@@ -108,65 +114,74 @@ bool saveLeftGame(SinglePlayer& session, View* view) {
         if (!askRetry(view, playerFile)) return false;
 
     log.writeText("save map\n");
+    // The copy is named by the map it was read from; a map of a sub folder has its copy in
+    // that sub folder of "tempsave/".
     std::string mapPath;
-    const bool named = mapNameToPath(folder, session.mapName, mapPath);
-    if (!named) mapPath = folder + session.mapName; // shown in the box only; never written
+    const bool named = mapCopyPath(folder, session.mapCopyName, mapPath);
+    if (!named) mapPath = folder + session.mapCopyName; // shown in the box only; never written
+    else platform::createFolders(std::filesystem::path(mapPath).parent_path().string());
     const std::unique_ptr<MinimapImage> minimap = session.gui ? session.gui->grabMinimap() : nullptr;
     while (!named || !saveWorld(currentWorld, mapPath, false, minimap.get()))
         if (!askRetry(view, mapPath)) return false;
     return true;
 }
 
-// Reads the map into the fresh world: from "tempsave/" unless fresh, else from "maps/".
-// When it is in neither, the error is reported, and the previous map (saved into
+// Reads the map into the fresh world: the session's copy in "tempsave/" unless fresh, else
+// the map of "maps/". The copy is the one named by the file the map lookup opens for the
+// name (mapCopyNameOf), so every spelling that reaches a map finds its one copy. When the
+// map is in neither folder, the error is reported, and the previous map (saved into
 // "tempsave/" by this start) comes back as the map of this start; false when there is none
-// or it cannot be read either (then there is no world).
+// or it cannot be read either (then there is no world). `loadedMap` and `copyName`: the
+// map's name as asked for and the name of its copies.
 bool loadStartMap(SinglePlayer& session, View* view, const std::string& mapFileName, bool fresh, bool titleScreen,
-                  std::string& loadedMap) {
+                  std::string& loadedMap, std::string& copyName) {
     GameLog& log = getGameLog();
     const std::string tempsave = getUserSavePath(kTempSave);
+    // A shipped map is content: found through the one content lookup (letter case as on
+    // Windows; a path that still climbs out after resolving is missing).
+    std::string shipped, read;
+    if (!getModConfig().findMap(mapFileName, shipped, read)) {
+        shipped.clear();
+        read = mapFileName;
+    }
     std::string path;
     std::error_code ec;
-    if (!fresh && mapNameToPath(tempsave, mapFileName, path) && std::filesystem::is_regular_file(path, ec) &&
+    if (!fresh && mapCopyPath(tempsave, read, path) && std::filesystem::is_regular_file(path, ec) &&
         loadWorld(currentWorld, path)) {
         log.writeText("Map loaded.\n");
         loadedMap = mapFileName;
+        copyName = read;
         return true;
-    }
-    ModConfig& config = getModConfig();
-    std::string shipped;
-    if (mapNameToPath("maps/", mapFileName, shipped)) {
-        // A shipped map is content: found through the one content lookup (letter case as on
-        // Windows; a path that still climbs out after resolving is missing).
-        shipped = config.contentFilePath(config.resolvePath(shipped));
-    } else {
-        shipped.clear();
     }
     if (!shipped.empty() && loadWorld(currentWorld, shipped)) {
         log.writeText("Map loaded.\n");
         loadedMap = mapFileName;
+        copyName = read;
         return true;
     }
     World::stopWorld();
     reportError("Map not found: maps/" + mapFileName, false);
     if (session.mapName.empty()) return false;
     startWorld(view, false, titleScreen);
-    if (!mapNameToPath(tempsave, session.mapName, path) || !loadWorld(currentWorld, path)) {
+    if (!mapCopyPath(tempsave, session.mapCopyName, path) || !loadWorld(currentWorld, path)) {
         World::stopWorld();
         return false;
     }
     log.writeText("Map loaded.\n");
     loadedMap = session.mapName;
+    copyName = session.mapCopyName;
     return true;
 }
 
 // The groups a start resets take their defaults; the few start values that are not fixed
 // follow: the map, the difficulty, the play clock and the mod's tilt. The map music flag
 // is read later in the start.
-void resetToStartValues(SinglePlayer& s, const std::string& mapFileName, int32_t difficulty) {
+void resetToStartValues(SinglePlayer& s, const std::string& mapFileName, const std::string& copyName,
+                        int32_t difficulty) {
     static_cast<SessionNewGameState&>(s) = SessionNewGameState{};
     static_cast<SessionSavedState&>(s) = SessionSavedState{};
     s.mapName = mapFileName;
+    s.mapCopyName = copyName;
     s.difficulty = difficulty;
     s.playTimeClockStart = platform::tickCount();
     s.cameraTilt = static_cast<float>(getModConfig().tiltDefault);
@@ -253,8 +268,9 @@ void beginStart(SinglePlayer& s, View* view, const std::string& mapFileName, boo
     s.menuOpen = 0;
     s.enterMapScriptsPending = !resumed;
     log.writeText("startSinglePlayerGame ").writeText(mapFileName).writeText("\n");
-    // What a killed run's safe writes of the player file and the maps left in "tempsave/".
-    platform::removeSafeWriteLeftovers(getUserSavePath(kTempSave));
+    // What a killed run's safe writes of the player file and the maps left in "tempsave/"
+    // (and in its sub folders, the copies of maps in sub folders of "maps/").
+    platform::removeSafeWriteLeftovers(getUserSavePath(kTempSave), true);
     getOptions().save();
     log.flush();
     if (!mapFileName.empty()) markAreasVisited(s, mapFileName);
@@ -358,11 +374,11 @@ void startSinglePlayerGame(SinglePlayer* session, int32_t race, const std::strin
     // chunk's decorations per frame, not every visible one in its first frame.
     const bool titleScreen = race < 0;
     startWorld(view, false, titleScreen);
-    std::string map = mapFileName;
-    if (!mapFileName.empty() && !loadStartMap(s, view, mapFileName, fresh, titleScreen, map)) return;
+    std::string map = mapFileName, copyName = mapFileName;
+    if (!mapFileName.empty() && !loadStartMap(s, view, mapFileName, fresh, titleScreen, map, copyName)) return;
     World& world = *currentWorld;
 
-    resetToStartValues(s, map, difficulty);
+    resetToStartValues(s, map, copyName, difficulty);
     applyViewInputAndFog(view, world);
     if (x == 0.0 && y == 0.0) findEntryPoint(world, entryItemType, x, y);
     startMusicAndFocus(s, view, world, x, y);
@@ -371,6 +387,11 @@ void startSinglePlayerGame(SinglePlayer* session, int32_t race, const std::strin
     placeCameraOverPlayer(s);
     makeGuiWithMinimap(s, view, world);
     readyFirstFrame(s, view, world);
+}
+
+std::string mapCopyNameOf(const std::string& mapName) {
+    std::string file, read;
+    return getModConfig().findMap(mapName, file, read) ? read : mapName;
 }
 
 void SinglePlayer::gatherFollowers() {

@@ -198,6 +198,10 @@ struct SessionNewGameState {
     uint8_t menuResetPending = 0;       // the menu returns to the title page on the next frame
     uint8_t dialogueAnimationsOff = 0;  // no dialogue animations in conversations (set by a script)
     double cameraTiltCurrent = 0.0;     // the current tilt, easing toward the chosen one; the mod's TiltDefault at a start
+    // The name of the session's copies of the current map (in "tempsave/" and a save slot):
+    // the map file the start read it from, as the game's text (mapCopyNameOf), whatever
+    // spelling of mapName led there; the start's map. Made again at every start, not saved.
+    std::string mapCopyName;
     bool operator==(const SessionNewGameState&) const = default;
 };
 
@@ -574,6 +578,11 @@ int32_t giveExperience(SinglePlayer* session, int32_t amount, bool playSound);
 void startSinglePlayerGame(SinglePlayer* session, int32_t race, const std::string& mapFileName,
                            int32_t entryItemType, bool startedFromEditor, int32_t difficulty, bool fresh,
                            bool resumed, double x, double y);
+// The name of the session's copies of a map (mapName's form: relative to "maps/", with
+// ".map"): the name of the file the map lookup opens for it, as the game's text
+// (ModConfig::findMap), so every spelling that reaches one file names one copy; the name
+// itself when no map of that name exists (SessionStart.cpp).
+std::string mapCopyNameOf(const std::string& mapName);
 // ---- saved games: the player file and the save slots (PlayerFileSession.cpp, SaveSlots.cpp) ----
 // Writes "player.dat" of the running game through the safe write; false (the old file as it
 // was) without a player or when the file could not be written.

@@ -2,6 +2,7 @@
 
 #include "engine/GameLog.h"
 #include "engine/PathSanitizer.h"
+#include "platform/TextEncoding.h"
 
 bool mapNameToPath(const std::string& folder, const std::string& name, std::string& path) {
     std::string normalised;
@@ -17,3 +18,14 @@ bool mapNameToPath(const std::string& folder, const std::string& name, std::stri
     path += normalised;
     return true;
 }
+
+bool mapCopyPath(const std::string& folder, const std::string& copyName, std::string& path) {
+    std::string onDisk;
+    if (!platform::typedTextToPath(copyName, onDisk)) {
+        getGameLog().writeText("Refused map name ").writeText(copyName).writeText("\n");
+        return false;
+    }
+    return mapNameToPath(folder, onDisk, path);
+}
+
+std::string mapCopyNameOnDisk(const std::string& relativePath) { return platform::diskNameToText(relativePath); }

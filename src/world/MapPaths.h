@@ -1,10 +1,24 @@
 #pragma once
 // Map names from scripts, the world map and the editor become file paths only here. A name
 // is checked with the game's one path check (engine/PathSanitizer.h) and joined to the
-// folder it must stay in ("maps/" or "tempsave/"). Stateless; any thread.
+// folder it must stay in ("maps/", "tempsave/", a save slot). Stateless; any thread.
 #include <string>
 
 // The path of the map `name` inside `folder` ("maps/" or "tempsave/"; "\" in the name reads
 // as "/"). An empty or absolute name, a drive letter, a NUL byte or a ".." component is
 // refused: the log gets "Refused map name <name>\n" and the answer is false, `path` untouched.
 bool mapNameToPath(const std::string& folder, const std::string& name, std::string& path);
+
+// The path of the session's copy of a map (in "tempsave/" or a save slot's folder): the copy
+// is named by the map it was read from, `copyName` (the map file's name relative to "maps/",
+// as the game's text: SinglePlayer::mapCopyName), written as its letters' UTF-8
+// (platform::typedTextToPath). So every name that reached one map file shares one copy, and
+// two files never do: "Caf\xE9.map" (the letters' UTF-8 on disk) and "Caf\xC3\xA9.map" (a
+// map named "CafÃ©") have the copies "Caf\xC3\xA9.map" and "Caf\xC3\x83\xC2\xA9.map". A copy
+// in a sub folder ("sub/deep.map") lies in that sub folder of `folder`. False, `path`
+// untouched, as for mapNameToPath, or for a name holding a platform::kLostCharacter.
+bool mapCopyPath(const std::string& folder, const std::string& copyName, std::string& path);
+// The copy name of a copy found in such a folder by its path relative to the folder, as on
+// disk: the name as the game's text (platform::diskNameToText). mapCopyPath of the answer
+// is the copy again.
+std::string mapCopyNameOnDisk(const std::string& relativePath);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@
 #include "engine/GameEngine.h"
 #include "frontend/GameMenu.h"
 #include "graphics/KeyCodes.h"
+#include "platform/SafeWrite.h"
 #include "singleplayer/PlayerFile.h"
 #include "singleplayer/SessionStartFixture.h"
 #include "singleplayer/SinglePlayer.h"
@@ -328,19 +330,20 @@ TEST_F(SaveSlotPagesTest, TheLoadListShowsASlotLeftHalfSwapped) {
     }
 }
 
-// A save that fails (a folder where a session copy should be a file; the retry answered No)
-// returns to the list with the captions it showed, not re-read.
+// A save that fails (the disk takes no write; the retry answered No) returns to the list
+// with the captions it showed, not re-read.
 TEST_F(SaveSlotPagesTest, AFailedSaveReturnsToTheListWithTheOldCaptions) {
     ASSERT_NO_FATAL_FAILURE(startGame());
     ASSERT_TRUE(SaveGame(&getSinglePlayer(), 6));
     menu().refreshSaveSlotCaptions();
     const auto before = menu().slotCaptions;
     fs::remove_all(getSaveSlotFolder(6));  // what the disk holds now differs from the list
-    fs::create_directories(userTempsave() + "broken.map");
     boxes.clear();
     menu().chosenSlot = 3;
     menu().page = SaveRun;
+    platform::setSafeWritesFailForTests(true, ENOSPC);
     frame();
+    platform::setSafeWritesFailForTests(false);
     EXPECT_EQ(menu().page, SaveSlots);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("Error|", 0), 0u);

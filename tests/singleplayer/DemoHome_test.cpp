@@ -1099,7 +1099,7 @@ const std::vector<NamedField<SessionNewGameState>> kNewGameFields = {
     F(lastRevealX), F(lastRevealY), F(combatMusicTimer), F(areaMapOpen), F(worldMapOpen),
     F(timedSaveAnnounced), F(giveItemPickerOpen), F(lowHealthPauseDone), F(playTimeClockStart),
     F(flashActorId), F(timeScale), F(timeScaleTimeLeft), F(menuResetPending), F(dialogueAnimationsOff),
-    F(cameraTiltCurrent)};
+    F(cameraTiltCurrent), F(mapCopyName)};
 #undef F
 #define F(field) TALLOWFEN_NAMED_FIELD(SessionSavedState, field)
 const std::vector<NamedField<SessionSavedState>> kSavedFields = {

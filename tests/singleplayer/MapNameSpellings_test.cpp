@@ -57,11 +57,7 @@ protected:
         installScriptCatalogue();
         engine_ = testsupport::makeEngineOnFixtureView();
         // The fen as the editor's Save As wrote it for the typed "Caf\xE9": the letters' UTF-8.
-        makeMap(kFenOnDisk, [](World& w) {
-            item(w, kSpawnPoint, 2.0, 3.0);
-            item(w, kCoin, 2.0, 3.0);
-            w.createBot(30, kOgre, 8.0, 8.0);
-        });
+        makeMap(kFenOnDisk, fillFen);
         makeMap("ridge.map", [](World& w) { item(w, kSpawnPoint, -4.0, 6.0); });
     }
     void TearDown() override {
@@ -130,82 +126,167 @@ protected:
         EXPECT_EQ(coinsCarried(), carried) << when << ": the coin was taken twice";
     }
 
+    // A map with a coin under its spawn point and an ogre.
+    static void fillFen(World& w) {
+        item(w, kSpawnPoint, 2.0, 3.0);
+        item(w, kCoin, 2.0, 3.0);
+        w.createBot(30, kOgre, 8.0, 8.0);
+    }
+
     static inline const std::string kFenOnDisk = "Caf\xC3\xA9.map";
     static inline const std::string kFenTyped = "Caf\xE9";  // as a script types it
     std::unique_ptr<GameEngine> engine_;
 };
 
-// How the fen's name reaches the game: a mod's start map written in UTF-8 (the modder's
-// editor), in Latin-1, and a script's travel to the typed name from another map.
+// How a map's name reaches the game: a mod's start map written in UTF-8 (the modder's
+// editor), in Latin-1, in UTF-8 for a file an earlier build's Save As named in Latin-1, in
+// UTF-8 for a map made only after the mod's settings were read, a map in a sub folder of
+// "maps/", and a script's travel to the typed name from another map. Beside a map whose
+// name differs only in encoding ("CafÃ©"), each keeps its own copy.
 TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
     struct Case {
         const char* name;
         std::string settings;  // the mod's "script/settings.ini"
-        bool travelFirst;      // the game starts on the ridge and travels to the fen
+        std::string onDisk;    // the map's file in "maps/"
+        std::string typed;     // its name as a script types it
+        bool travelFirst;      // the game starts on the ridge and travels to the map
+        bool madeAfterSettings = false;  // the modder makes the map after the mod loaded
+        bool besideCafeTilde = false;    // a map "CafÃ©" lies beside it
     };
+    const std::string kCafeTilde = "Caf\xC3\x83\xC2\xA9.map";  // the map typed "Caf\xC3\xA9"
     const Case cases[] = {
-        {"a start map written in UTF-8", "[Setting]\nstartMap=Caf\xC3\xA9\n", false},
-        {"a start map written in Latin-1", "[Setting]\nstartMap=Caf\xE9\n", false},
-        {"a script's travel", "[Setting]\nstartMap=ridge\n", true},
+        {"a start map written in UTF-8", "[Setting]\nstartMap=Caf\xC3\xA9\n", kFenOnDisk, kFenTyped, false},
+        {"a start map written in Latin-1", "[Setting]\nstartMap=Caf\xE9\n", kFenOnDisk, kFenTyped, false},
+        {"a script's travel", "[Setting]\nstartMap=ridge\n", kFenOnDisk, kFenTyped, true},
+        {"a start map written in UTF-8, the map made after the mod loaded", "[Setting]\nstartMap=Caf\xC3\xA9\n",
+         kFenOnDisk, kFenTyped, false, true},
+        {"a start map written in UTF-8 beside a map named in its bytes", "[Setting]\nstartMap=Caf\xC3\xA9\n",
+         kFenOnDisk, kFenTyped, false, false, true},
+        {"a script's travel beside a map named in its bytes", "[Setting]\nstartMap=ridge\n", kFenOnDisk, kFenTyped,
+         true, false, true},
+        {"a start map in UTF-8 of an earlier build's Latin-1 file", "[Setting]\nstartMap=Old\xC3\xA9\n",
+         "Old\xE9.map", "Old\xE9", false},
+        {"a start map in a sub folder", "[Setting]\nstartMap=sub/deep\n", "sub/deep.map", "sub/deep", false},
+        {"a script's travel to a sub folder", "[Setting]\nstartMap=ridge\n", "sub/deep.map", "sub/deep", true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    // One way played through; a failed step ends the way, not the table.
+    const auto play = [&](const Case& c, const std::string& mapFile) {
         World::stopWorld();
         std::error_code ec;
         fs::remove_all(documents + "/Tallowfen", ec);
+        fs::create_directories(fs::path(mapFile).parent_path());
+        if (c.onDisk != kFenOnDisk) ASSERT_NO_FATAL_FAILURE(makeMap(c.onDisk, fillFen));
+        if (c.besideCafeTilde) ASSERT_NO_FATAL_FAILURE(makeMap(kCafeTilde, fillFen));
+        const std::string aside = mapFile + ".aside";
+        if (c.madeAfterSettings) fs::rename(mapFile, aside);
         testsupport::writeFile(root_ + "/mainmod/script/settings.ini", c.settings);
         // The settings read as the launcher reads the mod's (into a record of their own, so
         // the other settings of the running test stay).
         ModConfig settings;
         settings.initializeMod(getModConfig().activeMod);
         settings.loadModSettings();
+        if (c.madeAfterSettings) fs::rename(aside, mapFile);  // the editor's Save As
         getSinglePlayer().loadHudIcons();
         newGame(settings.startMap + ".map");
-        if (c.travelFirst) ASSERT_NO_FATAL_FAILURE(travel(kFenTyped));
+        if (c.travelFirst) ASSERT_NO_FATAL_FAILURE(travel(c.typed));
         ASSERT_NE(currentWorld, nullptr);
-        ASSERT_EQ(currentWorld->mapPath, "mainmod/maps/" + kFenOnDisk);
+        ASSERT_EQ(currentWorld->mapPath, "mainmod/maps/" + c.onDisk);
         ASSERT_NO_FATAL_FAILURE(takeTheCoinAndKillTheOgre(1));
 
         // In play: left, and travelled back to by the typed name.
         ASSERT_NO_FATAL_FAILURE(travel("ridge"));
-        ASSERT_NO_FATAL_FAILURE(travel(kFenTyped));
+        ASSERT_NO_FATAL_FAILURE(travel(c.typed));
         expectAsLeft("travelled back");
+        int carried = 1;
+        if (c.besideCafeTilde) {
+            // The other map has its own copy: both come back as left.
+            ASSERT_NO_FATAL_FAILURE(travel("Caf\xC3\xA9"));
+            ASSERT_EQ(currentWorld->mapPath, "mainmod/maps/" + kCafeTilde);
+            ASSERT_NO_FATAL_FAILURE(takeTheCoinAndKillTheOgre(++carried));
+            ASSERT_NO_FATAL_FAILURE(travel(c.typed));
+            expectAsLeft("travelled back after the map named in its bytes", carried);
+            ASSERT_NO_FATAL_FAILURE(travel("Caf\xC3\xA9"));
+            expectAsLeft("the map named in its bytes travelled back to", carried);
+            ASSERT_NO_FATAL_FAILURE(travel(c.typed));
+        }
 
-        // Through save slots: one saved on the fen, one saved after leaving it.
+        // Through save slots: one saved on the map, one saved after leaving it.
         SinglePlayer& s = getSinglePlayer();
         ASSERT_TRUE(SaveGame(&s, kMapSlot));
         ASSERT_NO_FATAL_FAILURE(travel("ridge"));
         ASSERT_TRUE(SaveGame(&s, kLeftSlot));
         ASSERT_TRUE(LoadGame(&s, kMapSlot));
-        EXPECT_EQ(s.mapName, kFenTyped + ".map");
-        expectAsLeft("the slot saved on it loaded");
+        EXPECT_EQ(s.mapName, c.typed + ".map");
+        expectAsLeft("the slot saved on it loaded", carried);
         ASSERT_TRUE(LoadGame(&s, kLeftSlot));
         ASSERT_EQ(s.mapName, "ridge.map");
-        ASSERT_NO_FATAL_FAILURE(travel(kFenTyped));
-        expectAsLeft("travelled back after the slot saved away from it loaded");
+        ASSERT_NO_FATAL_FAILURE(travel(c.typed));
+        expectAsLeft("travelled back after the slot saved away from it loaded", carried);
+        if (c.besideCafeTilde) {
+            ASSERT_NO_FATAL_FAILURE(travel("Caf\xC3\xA9"));
+            expectAsLeft("the map named in its bytes through the slot", carried);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string mapFile = root_ + "/mainmod/maps/" + c.onDisk;
+        play(c, mapFile);
+        std::error_code ec;
+        World::stopWorld();
+        if (c.onDisk != kFenOnDisk) fs::remove(mapFile, ec);
+        if (c.besideCafeTilde) fs::remove(root_ + "/mainmod/maps/" + kCafeTilde, ec);
+        fs::remove(root_ + "/mainmod/maps/sub", ec);
+        getModConfig().buildFileIndex();
     }
     fs::remove(root_ + "/mainmod/script/settings.ini");
 }
 
+// The copies of a map in a sub folder are made, saved with a slot, loaded and removed as
+// every other's: a new game after one played there meets the map as shipped.
+TEST_F(MapNameSpellingsTest, ANewGameMeetsASubFolderMapAsShipped) {
+    fs::create_directories(root_ + "/mainmod/maps/sub");
+    ASSERT_NO_FATAL_FAILURE(makeMap("sub/deep.map", fillFen));
+    newGame("ridge.map");
+    ASSERT_NO_FATAL_FAILURE(travel("sub/deep"));
+    ASSERT_NO_FATAL_FAILURE(takeTheCoinAndKillTheOgre(1));
+    ASSERT_NO_FATAL_FAILURE(travel("ridge"));
+    ASSERT_TRUE(fs::is_regular_file(userTempsave() + "sub/deep.map"));
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), kLeftSlot));
+    EXPECT_TRUE(fs::is_regular_file(getSaveSlotFolder(kLeftSlot) + "sub/deep.map"));
+
+    getSinglePlayer().endGame();
+    EXPECT_FALSE(fs::exists(userTempsave() + "sub/deep.map")) << "the copy of the map in the sub folder stayed";
+    World::stopWorld();
+    newGame("ridge.map");
+    ASSERT_NO_FATAL_FAILURE(travel("sub/deep"));
+    ASSERT_NO_FATAL_FAILURE(takeTheCoinAndKillTheOgre(1));  // the map as shipped: a live ogre, a coin
+    fs::remove_all(root_ + "/mainmod/maps/sub");
+}
+
 // A slot an earlier version saved names the copies of the maps with the names' bytes as the
 // game knew them: the Latin-1 of a script's typed name, and the UTF-8 bytes of a map the
-// earlier version knew by its name on disk (a test play). Both load with their copies.
+// earlier version knew by its name on disk (a test play, a mod's start map in UTF-8), which
+// the player file names as the map the slot was saved on. Loaded, left and travelled back
+// to by their typed names, both maps come back as left; a copy of the fen under its other
+// spelling (from before the game knew it so) gives way to the slot's live map.
 TEST_F(MapNameSpellingsTest, ASlotAnEarlierVersionSavedLoadsWithItsMapCopies) {
-    makeMap("Old\xE9.map", [](World& w) {
-        item(w, kSpawnPoint, 2.0, 3.0);
-        item(w, kCoin, 2.0, 3.0);
-        w.createBot(30, kOgre, 8.0, 8.0);
-    });
+    makeMap("Old\xE9.map", fillFen);
     SinglePlayer& s = getSinglePlayer();
-    // The earlier version's test play: the game knew the fen by its disk name.
     newGame(kFenOnDisk);
     ASSERT_NO_FATAL_FAILURE(takeTheCoinAndKillTheOgre(1));
     ASSERT_NO_FATAL_FAILURE(travel("Old\xE9"));
     ASSERT_NO_FATAL_FAILURE(takeTheCoinAndKillTheOgre(2));
     ASSERT_NO_FATAL_FAILURE(travel("ridge"));
-    ASSERT_NO_FATAL_FAILURE(travel("Caf\xC3\xA9"));
+    ASSERT_NO_FATAL_FAILURE(travel(kFenTyped));
+    // The earlier version knew the fen by its disk name, and its player file says so.
+    s.mapName = kFenOnDisk;
     ASSERT_TRUE(SaveGame(&s, kMapSlot));
     const std::string slot = getSaveSlotFolder(kMapSlot);
+    // The earlier version's names of the copies: the typed name's Latin-1 bytes, and a
+    // copy of the fen as shipped under its typed name, left from a visit before.
+    std::error_code ec;
+    fs::rename(slot + "Old\xC3\xA9.map", slot + "Old\xE9.map", ec);
+    fs::copy_file(root_ + "/mainmod/maps/" + kFenOnDisk, slot + "Caf\xE9.map");
     for (const std::string& copy : {kFenOnDisk, std::string("Old\xE9.map"), std::string("ridge.map")})
         ASSERT_TRUE(fs::is_regular_file(slot + copy)) << copy << " is the copy's name in a slot";
 
@@ -215,6 +296,15 @@ TEST_F(MapNameSpellingsTest, ASlotAnEarlierVersionSavedLoadsWithItsMapCopies) {
     expectAsLeft("the earlier version's live map", 2);
     ASSERT_NO_FATAL_FAILURE(travel("Old\xE9"));
     expectAsLeft("the earlier version's copy of a typed name", 2);
+    ASSERT_NO_FATAL_FAILURE(travel(kFenTyped));
+    expectAsLeft("the earlier version's live map travelled back to by its typed name", 2);
+    // And so through a slot this version saves.
+    ASSERT_TRUE(SaveGame(&s, kLeftSlot));
+    ASSERT_TRUE(LoadGame(&s, kLeftSlot));
+    ASSERT_NO_FATAL_FAILURE(travel("Old\xE9"));
+    expectAsLeft("the typed name's map through this version's slot", 2);
+    ASSERT_NO_FATAL_FAILURE(travel(kFenTyped));
+    expectAsLeft("the live map through this version's slot", 2);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // camera notice for old saves, and copies only plain files before the restart.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -59,6 +60,7 @@ protected:
         Actor* player = world_->createBot(kPlayerId, 1, 1.0, 2.0);
         getSinglePlayer().setPlayer(player);
         getSinglePlayer().mapName = "village.map";
+        getSinglePlayer().mapCopyName = "village.map";
         copies = getUserSavePath("tempsave/");
         fs::create_directories(copies);
         writeSlotFile(copies + "visited.map", {1, 2, 3});
@@ -148,10 +150,13 @@ TEST_F(SaveSlotsTest, AFailedSaveAnsweredNoKeepsThePreviousSlot) {
     const std::vector<FailCase> cases = {
         {"player file", [] { platform::setSafeWritesFailForTests(true); },
          [] { platform::setSafeWritesFailForTests(false); }},
-        {"map copy", [this] { fs::create_directories(copies + "broken.map"); },
-         [this] { fs::remove_all(copies + "broken.map"); }},
-        {"live map", [] { getSinglePlayer().mapName = "nowhere/inner.map"; },
-         [] { getSinglePlayer().mapName = "village.map"; }},
+        // A copy in a sub folder whose folder cannot be made in the slot: the player file
+        // stands at its name there.
+        {"map copy", [this] { writeSlotFile(copies + "player.dat/inner.map", {4}); },
+         [this] { fs::remove_all(copies + "player.dat"); }},
+        // The live map's folder cannot be made: a file stands at its name.
+        {"live map", [] { getSinglePlayer().mapCopyName = "player.dat/inner.map"; },
+         [] { getSinglePlayer().mapCopyName = "village.map"; }},
     };
     ASSERT_TRUE(SaveGame(&getSinglePlayer(), 3));
     const std::string slot = getSaveSlotFolder(3);
@@ -295,9 +300,41 @@ TEST_F(SaveSlotsTest, LoadTakesTheUserFolderAnew) {
     fs::remove_all(stale);
 }
 
-// The whole load on the engine: the slot's plain files become "tempsave/" (links and
-// subfolders stay behind, the abandoned game's copies go) and the game restarts on the
-// saved map.
+// A failed step names its cause in the system's words; only for a full disk (or a cause
+// not known) do the words for a full disk stand.
+TEST_F(SaveSlotsTest, AFailedSaveOrLoadNamesItsCause) {
+    struct CauseCase {
+        int errorNumber;
+        const char* saveText;
+        const char* loadText;
+    };
+    const CauseCase cases[] = {
+        {ENOSPC, kRetryText, "Error loading game. Please retry. Check that the disk is not full."},
+        {EDQUOT, kRetryText, "Error loading game. Please retry. Check that the disk is not full."},
+        {0, kRetryText, "Error loading game. Please retry. Check that the disk is not full."},
+        {EACCES, "Error saving game. This slot may now be corrupted. Permission denied. Retry?",
+         "Error loading game. Please retry. Permission denied."},
+        {EROFS, "Error saving game. This slot may now be corrupted. Read-only file system. Retry?",
+         "Error loading game. Please retry. Read-only file system."},
+    };
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 8));
+    for (const CauseCase& c : cases) {
+        SCOPED_TRACE(c.errorNumber);
+        boxes.clear();
+        answers = {false};
+        platform::setSafeWritesFailForTests(true, c.errorNumber);
+        EXPECT_FALSE(SaveGame(&getSinglePlayer(), 8));
+        getGameLog().flush();
+        EXPECT_FALSE(LoadGame(&getSinglePlayer(), 8));
+        platform::setSafeWritesFailForTests(false);
+        EXPECT_EQ(boxes, std::vector<std::string>{std::string("Error|") + c.saveText});
+        EXPECT_NE(loggedAndFlushed().find(c.loadText), std::string::npos);
+    }
+}
+
+// The whole load on the engine: the slot's files become "tempsave/", the copies of maps of
+// sub folders in theirs (links stay behind, the abandoned game's copies go), and the game
+// restarts on the saved map.
 class SlotLoadEngineTest : public EngineFixture {
 protected:
     void SetUp() override {
@@ -333,6 +370,8 @@ TEST_F(SlotLoadEngineTest, TheSlotsPlainFilesBecomeTheSessionCopiesAndTheGameRes
     writeSlotFile(root_ + "/outside.map", {6});
     testsupport::makeLink(root_ + "/outside.map", slot + "linked.map");
     fs::create_directories(slot + "sub");
+    writeSlotFile(slot + "deep/er/down.map", {8});
+    testsupport::makeLink(root_, slot + "linkedfolder");
     const std::string copies = getUserSavePath("tempsave/");
     writeSlotFile(copies + "abandoned.map", {5});
 
@@ -340,7 +379,8 @@ TEST_F(SlotLoadEngineTest, TheSlotsPlainFilesBecomeTheSessionCopiesAndTheGameRes
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(copies)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"player.dat", "visited.map"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"deep", "player.dat", "visited.map"}));
+    EXPECT_EQ(testsupport::readFile(copies + "deep/er/down.map"), std::string("\x08", 1));
     EXPECT_FALSE(fs::exists(withoutSlash(copies) + ".new"));
     EXPECT_FALSE(fs::exists(withoutSlash(copies) + ".old"));
     EXPECT_EQ(engine->lastMapName, "home.map");

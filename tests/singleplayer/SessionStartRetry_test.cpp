@@ -1,7 +1,12 @@
 // The retry box of a map change whose write to "tempsave/" fails: Yes tries again, No keeps
 // the old game and the session exactly as they were (a folder stands where the map file
-// must go, so the write fails even for root).
+// must go, so the write fails even for root); the box names the write's cause.
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/SafeWrite.h"
 
 #include "sound/SoundEngine.h"
 #include "support/SoundsForTests.h"
@@ -20,9 +25,9 @@ protected:
         fs::create_directories(userTempsave() + "village.map");
     }
 
+    // The box names the cause: a folder stands at the map's name.
     std::string retryText() const {
-        return "Error|Error saving file " + userTempsave() +
-               "village.map\nDisk may be full, or not writeable.\nRetry?";
+        return "Error|Error saving file " + userTempsave() + "village.map\nIs a directory.\nRetry?";
     }
 };
 
@@ -87,6 +92,30 @@ TEST_F(SessionStartRetryTest, WithoutAViewNobodyCanRetry) {
     EXPECT_EQ(currentWorld, world);
     EXPECT_EQ(getSinglePlayer().mapName, "village.map");
     EXPECT_TRUE(boxes.empty());
+}
+
+// The box gives the system's cause of the failed write; a full disk (or a cause not known)
+// keeps the box's words for it.
+TEST_F(SessionStartRetryTest, TheBoxNamesTheCauseOfTheFailedWrite) {
+    fs::remove_all(userTempsave() + "village.map");
+    const std::pair<int, const char*> cases[] = {
+        {ENOSPC, "Disk may be full, or not writeable."},
+        {EDQUOT, "Disk may be full, or not writeable."},
+        {0, "Disk may be full, or not writeable."},
+        {EACCES, "Permission denied."},
+        {EROFS, "Read-only file system."},
+    };
+    answer = [](const std::string&, const std::string&, bool) { return false; };
+    for (const auto& [errorNumber, cause] : cases) {
+        SCOPED_TRACE(errorNumber);
+        boxes.clear();
+        platform::setSafeWritesFailForTests(true, errorNumber);
+        start("field.map");
+        platform::setSafeWritesFailForTests(false);
+        EXPECT_EQ(boxes, std::vector<std::string>{"Error|Error saving file " + userTempsave() + "player.dat\n" +
+                                                  cause + "\nRetry?"});
+        EXPECT_EQ(getSinglePlayer().mapName, "village.map");
+    }
 }
 
 } // namespace

@@ -509,6 +509,9 @@ TEST_F(SessionStartTest, EndGameEmptiesTempsaveAndLetsTheGameGo) {
     start("field.map");
     testsupport::writeFile(userTempsave() + "player.dat", "player");
     fs::create_directories(userTempsave() + "kept");
+    // The copy of a map of a sub folder of "maps/" goes; what else lies there stays.
+    testsupport::writeFile(userTempsave() + "kept/deep.map", "copy");
+    testsupport::writeFile(userTempsave() + "kept/notes.txt", "notes");
     SinglePlayer& s = getSinglePlayer();
     ASSERT_NE(s.highlightIcons[4], nullptr);
     s.useTargetIcon = s.highlightIcons[4];
@@ -520,6 +523,8 @@ TEST_F(SessionStartTest, EndGameEmptiesTempsaveAndLetsTheGameGo) {
     EXPECT_FALSE(fs::exists(userTempsave() + "village.map"));
     EXPECT_FALSE(fs::exists(userTempsave() + "player.dat"));
     EXPECT_TRUE(fs::is_directory(userTempsave() + "kept")); // folders stay
+    EXPECT_FALSE(fs::exists(userTempsave() + "kept/deep.map"));
+    EXPECT_EQ(testsupport::readFile(userTempsave() + "kept/notes.txt"), "notes");
 }
 
 TEST_F(SessionStartTest, RemovePlayerTakesThePlayerOutOfTheWorld) {
