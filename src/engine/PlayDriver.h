@@ -33,8 +33,8 @@
 //                                  puts Shift down first
 //   key-up <key>                   the key held by key-down goes up ("Shift+": Shift last)
 //   move-by <dx> <dy>              the mouse moves that many pixels (each within 1000) from
-//                                  where it stands, no button pressed (a spot off a target's
-//                                  middle)
+//                                  where it stands, pressing no button (a spot off a target's
+//                                  middle; after press, a drag)
 //   click-again [<n>]              n clicks (default 1) where the mouse stands, as a person
 //                                  clicks again and again on one spot: the button down, up
 //                                  three frames later, the next three frames after that;

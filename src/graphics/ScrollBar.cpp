@@ -4,7 +4,8 @@
 // the bar's thickness); with nothing to scroll (maximum at or below the minimum) it lies
 // at the track's start and every mouse action leaves the position at the minimum. A press
 // belongs to the one part it went down on (ScrollBar::pressedPart) while the button is held,
-// and to the one bar drawn on top at the press point where bars overlap.
+// with the release that ends it, and to the one bar drawn on top at the press point where
+// bars overlap; only that bar lights its outlines there.
 #include "graphics/ScrollBar.h"
 
 #include <algorithm>
@@ -136,13 +137,14 @@ void ScrollBar::render() {
     // track, where their edges meet); the part is this bar's until the button goes up. A
     // press where another bar is drawn over this one is that bar's alone.
     double knobStart = knobStartOf();
+    const bool covered = v.isScrollBarCoveredAtMouse(this);
     if (v.wasMousePressed()) {
-        pressedPart = v.isScrollBarCoveredAtMouse(this) ? Part::None
-                      : overKnob(knobStart)         ? Part::Knob
-                      : overSquare(squares[0])    ? Part::Back
-                      : overSquare(squares[1])    ? Part::Forward
-                      : overTrack                 ? Part::Track
-                                                  : Part::None;
+        pressedPart = covered                  ? Part::None
+                      : overKnob(knobStart)      ? Part::Knob
+                      : overSquare(squares[0])   ? Part::Back
+                      : overSquare(squares[1])   ? Part::Forward
+                      : overTrack                ? Part::Track
+                                                 : Part::None;
     } else if (!v.isMouseDown()) {
         pressedPart = Part::None;
     }
@@ -179,7 +181,8 @@ void ScrollBar::render() {
         v.recordClickRegion("Scroll bar knob", static_cast<float>(x1), static_cast<float>(knobStart),
                             static_cast<float>(x2), static_cast<float>(knobStart + k));
     }
-    const bool knobLit = dragging || overKnob(knobStart);
+    // The outlines light for the bar a press would go to: a covered part stays dark.
+    const bool knobLit = dragging || (!covered && overKnob(knobStart));
     const uint32_t knobOutline = knobLit ? 0xFFFFFFFFu : 0xFF27221Du;
     if (horizontal) {
         v.drawRect(static_cast<float>(knobStart), static_cast<float>(y1), static_cast<float>(knobStart + k),
@@ -197,10 +200,12 @@ void ScrollBar::render() {
                             l, t, r, b);
         const bool over = v.isMouseOver(l, t, r, b);
         if (over) hovered = true;
-        v.drawRect(l, t, r, b, over ? 0xFFFFFFFFu : 0xFF746B5Bu, 0xFF463E32u);
+        v.drawRect(l, t, r, b, over && !covered ? 0xFFFFFFFFu : 0xFF746B5Bu, 0xFF463E32u);
         v.drawImage((l + r) / 2, (t + b) / 2, arrowTexture, true, 0.9f, s.angle);
         if (over && v.wasMousePressed() && pressedPart == s.part) setPosition(position + s.step);
     }
+    // A press let go in the frame it began (a quick tap) holds nothing into the next one.
+    if (!v.leftDown) pressedPart = Part::None;
 }
 
 bool ScrollBar::isUnderMouse() const {
@@ -230,6 +235,12 @@ bool View::isScrollBarCoveredAtMouse(const ScrollBar* bar) const {
         if (drawnLater && other->isUnderMouse()) return true;
     }
     return false;
+}
+
+bool View::isPressHeldByScrollBar() const {
+    // A knob's drag begins with a press on it: the part it went down on says it all.
+    return std::any_of(scrollBars.begin(), scrollBars.end(),
+                       [](const ScrollBar* bar) { return bar->pressedPart != ScrollBar::Part::None; });
 }
 
 void View::addScrollBar(ScrollBar* bar, int layer) {

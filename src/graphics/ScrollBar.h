@@ -55,7 +55,9 @@ public:
     // under a held pointer (its page laid out again at another text size) takes no press
     // that began on something else: an arrow's press is one step, and only a press on the
     // track moves the knob to the pointer. Where bars overlap, a press belongs to the one
-    // drawn on top there (View::isScrollBarCoveredAtMouse); the bars under it take none.
+    // drawn on top there (View::isScrollBarCoveredAtMouse); the bars under it take none and
+    // show no hover outline there. The release that ends a bar's press is the bar's too:
+    // no button under the pointer takes it as a click (View::isPressHeldByScrollBar).
     enum class Part { None, Knob, Track, Back, Forward };
     Part pressedPart = Part::None;
 };

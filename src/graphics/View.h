@@ -484,7 +484,9 @@ public:
     bool isLineClicked(float x1, float y1, float x2, float y2) const;
     // A press (or, onRelease, a release) of the left button over the rectangle in this
     // frame, or with doubleClickOnly the game's double click; plays the sound ("click",
-    // for double clicks "floatclick", when empty). Nothing while input is disabled.
+    // for double clicks "floatclick", when empty). Nothing while input is disabled, and no
+    // release that ends a scroll bar's press (isPressHeldByScrollBar), here as in
+    // isLineClicked and checkbox.
     bool rectClicked(float x1, float y1, float x2, float y2, bool onRelease, bool doubleClickOnly,
                      const std::string& sound);
     // Answers the value after this frame's toggle.
@@ -592,6 +594,9 @@ public:
     // Another registered bar drawn over this one (in a later layer, or registered later in
     // the same layer) lies under the mouse: a press there is that bar's.
     bool isScrollBarCoveredAtMouse(const ScrollBar* bar) const;
+    // A registered bar holds the left button's press (it went down on one of its parts and
+    // has not yet been let go): the release that ends it is the bar's, no widget's click.
+    bool isPressHeldByScrollBar() const;
     std::vector<ScrollBar*> scrollBars;  // in registration order
     // The right mouse button went up in this input frame.
     bool isRightButtonReleased() const;

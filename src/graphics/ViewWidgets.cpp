@@ -147,7 +147,7 @@ bool View::isMouseOverLine(float x1, float y1, float x2, float y2) const {
 }
 
 bool View::isLineClicked(float x1, float y1, float x2, float y2) const {
-    return inputEnabled && leftReleased && isMouseOverLine(x1, y1, x2, y2);
+    return inputEnabled && leftReleased && !isPressHeldByScrollBar() && isMouseOverLine(x1, y1, x2, y2);
 }
 
 bool View::rectClicked(float x1, float y1, float x2, float y2, bool onRelease, bool doubleClickOnly,
@@ -158,7 +158,9 @@ bool View::rectClicked(float x1, float y1, float x2, float y2, bool onRelease, b
         playClick(sound, "floatclick");
         return true;
     }
-    const bool edge = onRelease ? leftReleased : leftPressed;
+    // A release that ends a scroll bar's press (a knob dragged past the track's end onto a
+    // button) is the bar's.
+    const bool edge = onRelease ? leftReleased && !isPressHeldByScrollBar() : leftPressed;
     if (!edge || !isMouseOver(x1, y1, x2, y2)) return false;
     playClick(sound, "click");
     return true;
@@ -201,7 +203,7 @@ bool View::checkbox(float x1, float y1, float x2, float y2, bool value, const st
             const float labelRight = label.empty() ? x2 : x2 + 4 / W + getTextWidth(label, font);
             setTooltip(tooltipText, x1, std::min(y1, middle - labelHalf), labelRight, std::max(y2, middle + labelHalf));
         }
-        if (inputEnabled && leftReleased) {
+        if (inputEnabled && leftReleased && !isPressHeldByScrollBar()) {
             value = !value;
             playClick("", "click");
         }

@@ -94,10 +94,14 @@ void drawBotName(const SinglePlayer& session, View& view, Actor& bot, bool hosti
         barH = static_cast<float>(fill->height) * view.getFontScale() / h;
     }
     // The label with its shadow, 2 px down and right, and a pixel each way for the text's
-    // snapping to whole pixels; with a bar, the label stands 20 px above the bar's middle.
+    // snapping to whole pixels; with a bar, the label stands 20 px above the bar's middle,
+    // or higher where the tails of g, y, p and q at the font's size (its row that shows every
+    // glyph whole, below the label's middle) would reach the bar: the bar's top stays a clear
+    // row below the shadow's lowest tail.
     const float labelW = view.getTextWidth(name, kNameFont) + 4.0f / w;
     const float labelH = view.getFontHeight(kNameFont) + 4.0f / h;
-    const float lift = meter ? view.getFontScale() / h * 20.0f : 0.0f;
+    const float tailsBelowMiddle = view.getFontRowHeight(kNameFont) - view.getFontHeight(kNameFont) * 0.5f + 4.0f / h;
+    const float lift = meter ? std::max(view.getFontScale() / h * 20.0f, tailsBelowMiddle + barH * 0.5f) : 0.0f;
     const float lx = sx + 1.0f / w, ly = sy - lift + 1.0f / h;
     // The block of the label and the bar below it, moved as one.
     const float blockTop = ly - labelH * 0.5f;

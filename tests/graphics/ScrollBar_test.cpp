@@ -286,6 +286,122 @@ TEST_F(ScrollBarTest, APressOverTwoBarsBelongsToTheOneDrawnOnTop) {
     EXPECT_EQ(lower->getPosition(), jumped);
 }
 
+// The release that ends a bar's press is the bar's: a button, a check box or a line the
+// pointer came to lie on while the button was held (the knob dragged past the track's end,
+// where the page, laid out again at the new text size, put "Reset") takes no click from it.
+// A press that began on the button is its click as ever, also right after such a drag.
+TEST_F(ScrollBarTest, AReleaseThatEndsABarsPressIsNoClickOnWhatLiesUnderIt) {
+    const int x = 930;
+    // Below the bar's down arrow, under one spot: a button, a check box on it and a line
+    // across both.
+    const float buttonTop = 0.93f, buttonBottom = 0.97f;
+    const int overButton = static_cast<int>(0.95f * kBarScreenH);
+    int buttonClicks = 0, lineClicks = 0;
+    bool ticked = false;
+    const auto widgets = [&] {
+        if (view->textButton(0.88f, buttonTop, 0.94f, buttonBottom, "Reset", 0, true, 0xFF000000u, true, false,
+                             0xFFFFFFFFu, std::string(), 0xFF808080u))
+            ++buttonClicks;
+        ticked = view->checkbox(0.90f, 0.94f, 0.92f, 0.96f, ticked, std::string(), std::string(), 0,
+                                0xFFFFFFFFu);
+        if (view->isLineClicked(0.85f, 0.95f, 0.99f, 0.95f)) ++lineClicks;
+    };
+    struct Case {
+        const char* name;
+        float pressAt;  // fraction of the screen's height on the bar's column
+        int clicks;     // the button's, the check box's and the line's
+    };
+    auto bar = makeBar(100, 10, 0, 40);
+    const float knobMiddle = (knob(*bar).first + knob(*bar).second) * 0.5f;
+    const Case cases[] = {
+        {"the knob, dragged past the track's end", knobMiddle, 0},
+        {"the down arrow", static_cast<float>(bar->y2) + 0.01f, 0},
+        {"the track", static_cast<float>(bar->y1) + 0.05f, 0},
+        {"the button itself", 0.95f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar->setPosition(40);
+        buttonClicks = lineClicks = 0;
+        ticked = false;
+        const int y = static_cast<int>(c.pressAt * kBarScreenH);
+        pushLeft(true, x, y);
+        scriptedFrame(widgets);
+        // Held while the pointer goes down past the bar onto the button, a person's pace.
+        for (int step = 1; step <= 3; ++step) {
+            platform::pushMouseMove(x, y + (overButton - y) * step / 3);
+            scriptedFrame(widgets);
+        }
+        pushLeft(false, x, overButton);
+        scriptedFrame(widgets);
+        scriptedFrame(widgets);
+        EXPECT_EQ(buttonClicks, c.clicks);
+        EXPECT_EQ(ticked ? 1 : 0, c.clicks);
+        EXPECT_EQ(lineClicks, c.clicks);
+        EXPECT_FALSE(bar->dragging);
+        // The next click on the button is its own.
+        pushLeft(true, x, overButton);
+        scriptedFrame(widgets);
+        pushLeft(false, x, overButton);
+        scriptedFrame(widgets);
+        EXPECT_EQ(buttonClicks, c.clicks + 1);
+    }
+    // A quick tap on the knob (down and up in one frame), and in the next frame one on the
+    // button: the tap held nothing into that frame, so the button takes its click.
+    buttonClicks = 0;
+    const int knobY = static_cast<int>((knob(*bar).first + knob(*bar).second) * 0.5f * kBarScreenH);
+    pushLeft(true, x, knobY);
+    pushLeft(false, x, knobY);
+    scriptedFrame(widgets);
+    pushLeft(true, x, overButton);
+    pushLeft(false, x, overButton);
+    scriptedFrame(widgets);
+    EXPECT_EQ(buttonClicks, 1);
+}
+
+// Where two bars overlap, only the one a press there would go to (the one drawn on top)
+// lights its knob's and arrows' outlines; where the lower one lies alone, it lights its own.
+TEST_F(ScrollBarTest, OverTwoBarsOnlyTheOneDrawnOnTopShowsItsHoverOutline) {
+    // Horizontal bars from x 0.3 to 0.7: the upper one 0.40 - 0.44 high, the lower one
+    // 0.42 - 0.46 (registered later in one layer: drawn on top), both knobs at the start.
+    auto upper = std::make_unique<ScrollBar>(view.get(), true, 0, 1, 0, 100, 0.3, 0.40, 0.7, 0.44, nullptr);
+    auto lower = std::make_unique<ScrollBar>(view.get(), true, 0, 1, 0, 100, 0.3, 0.42, 0.7, 0.46, nullptr);
+    view->addScrollBar(upper.get(), 2);
+    view->addScrollBar(lower.get(), 2);
+    const auto pixelY = [](double y) { return static_cast<int>(y * kBarScreenH); };
+    const int knobX = static_cast<int>((upper->x1 + 0.005) * 1024.0);
+    const int arrowX = static_cast<int>((upper->x2 + 0.005) * 1024.0);
+    struct Case {
+        const char* name;
+        int mouseX;
+        double mouseY;
+        bool upperLit, lowerLit;
+    };
+    const Case cases[] = {
+        {"both knobs", knobX, 0.43, false, true},
+        {"both right arrows", arrowX, 0.43, false, true},
+        {"the upper knob alone", knobX, 0.41, true, false},
+        {"the lower arrow alone", arrowX, 0.45, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->setMouseForTests(c.mouseX, pixelY(c.mouseY));
+        view->clearDrawLayersForTests();
+        view->drawLayer = 0;
+        upper->render();
+        const size_t upperCommands = view->queuedCommandsForTests(0).size();
+        lower->render();
+        bool upperLit = false, lowerLit = false;
+        const auto& commands = view->queuedCommandsForTests(0);
+        for (size_t i = 0; i < commands.size(); ++i)
+            if (commands[i].kind == GuiDrawKind::Rect && commands[i].outlineColor == 0xFFFFFFFFu)
+                (i < upperCommands ? upperLit : lowerLit) = true;
+        view->clearDrawLayersForTests();
+        EXPECT_EQ(upperLit, c.upperLit);
+        EXPECT_EQ(lowerLit, c.lowerLit);
+    }
+}
+
 TEST_F(ScrollBarTest, TheFirstBarDrawnTakesTheWholeWheel) {
     auto first = makeBar(100, 10);
     auto second = std::make_unique<ScrollBar>(view.get(), false, 0, 10, 0, 100, 0.1, 0.1, 0.12, 0.9, nullptr);

@@ -359,7 +359,8 @@ TEST(LauncherPages, EveryScreenFitsTheWindowAtTheLargestTextSize) {
     // The text size the 100 clicks on the slider's arrow left, from the smallest: one step a
     // click, none from the click where "Back" stood, and the reading speed below back at
     // 115 (its bar, drawn over the arrow's foot at the smallest, takes the clicks there and
-    // is reset).
+    // is reset). After them the knob, dragged from the smallest past the track's end and
+    // let go on "Reset", keeps the end (101, the step back 100) and resets nothing.
     std::string options;
     run.afterRun = [&](const std::string&, const std::string& home) {
         options = testsupport::readFile(home + "/.config/Tallowfen/Software_Tallowfen.reg");

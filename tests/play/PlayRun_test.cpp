@@ -274,6 +274,26 @@ TEST(PlayRun, TheNoticeSaysWhereTobinTradesNoArcherShootsUnseenAndTheJettyKeepsT
     }
 }
 
+// The way home on the world map (wayhome.play): after a new game the Eelmarsh's waymark
+// opens a world map that shows Tallowfen, where the game began, and a click on it takes the
+// player home.
+TEST(PlayRun, AWaymarksWorldMapShowsTallowfenAndTakesThePlayerHome) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    playtest::PlayRun run;
+    run.script = kScripts + "wayhome.play";
+    run.name = "wayhome";
+    run.secondsAllowed = 400;
+    const playtest::PlayResult r = playtest::runPlay(run);
+    ASSERT_TRUE(r.exited) << describe(r);
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describe(r);
+    for (const char* name : {"world_map_home", "home_from_the_world_map"}) {
+        const playtest::PictureFacts p = pictureNamed(r.artefacts, name);
+        ASSERT_TRUE(p.read) << name << " in " << r.artefacts;
+        EXPECT_FALSE(p.uniform) << name;
+    }
+}
+
 // The bots of a map of the game folder, loaded as the game loads it: per bot its race, its
 // dialogue's texts and its scripts' actions (the definition id, then the parameters'
 // texts); nullopt when it does not load.

@@ -42,6 +42,7 @@
 #include "engine/Options.h"
 #include "engine/RandomGenerator.h"
 #include "engine/StepRecorder.h"
+#include "graphics/GuiFont.h"
 #include "graphics/View.h"
 #include "gui/FerrowsGUI.h"
 #include "platform/Clock.h"
@@ -766,7 +767,7 @@ TEST_F(DemoHomeTest, AHoveredEnemysNameAndHealthBarStayInsideTheWindowAndOffTheM
 
         // The health bar drawn right after the name (its empty picture spans the whole bar;
         // the HUD's own meter shares the picture): inside the window, off the corner, and
-        // under the name: centred on it, its middle 20 px below the name's.
+        // under the name: centred on it, its middle at least 20 px below the name's.
         std::optional<guilayout::PixelRect> nameInk;
         size_t nameAt = drawn.size();
         for (size_t i = 0; i < drawn.size(); ++i)
@@ -796,10 +797,82 @@ TEST_F(DemoHomeTest, AHoveredEnemysNameAndHealthBarStayInsideTheWindowAndOffTheM
                     << part.right << ", " << part.bottom << ")";
             const float nameMidX = (nameInk->left + nameInk->right) * 0.5f, nameMidY = (nameInk->top + nameInk->bottom) * 0.5f;
             EXPECT_NEAR((bar.left + bar.right) * 0.5f, nameMidX, 3.0f) << where << " is not under the name";
-            EXPECT_NEAR((bar.top + bar.bottom) * 0.5f - nameMidY, 20.0f * scale, 3.0f) << where << " is not under the name";
+            EXPECT_GE((bar.top + bar.bottom) * 0.5f - nameMidY, 20.0f * scale - 3.0f) << where << " is not under the name";
         }
         EXPECT_EQ(bars, 1) << "the hovered hound's health bar";
     }
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
+// The hovered hound's name over its health bar keeps its tails: at the smallest, the middle
+// and the largest text size, no row of the bar lies on a row where the name's letters or
+// their shadow put ink (the tail of the "g" of "Bog Hound" reaching lowest), through the
+// game's whole frame.
+TEST_F(DemoHomeTest, AHoveredEnemysNameKeepsItsTailsOverItsHealthBarAtEveryTextSize) {
+    startNewGame();
+    view_->setRecordingClickRegions(true);
+    const double savedTextSize = getOptions().fontScale;
+    Actor* hound = nullptr;
+    for (Actor* actor : currentWorld->actors)
+        if (actor && actor->type == ActorBot && actor->raceId == InfoHandler::getRaceIdByName("Bog Hound"))
+            hound = actor;
+    ASSERT_NE(hound, nullptr);
+    const int32_t houndId = hound->id;
+    const std::string name = hound->getDisplayName(true);
+    ASSERT_EQ(name, "Bog Hound");
+    const float width = static_cast<float>(view_->width()), height = static_cast<float>(view_->height());
+    for (const double textSize : {0.0, 0.5, 1.0}) {
+        SCOPED_TRACE("text size " + std::to_string(textSize));
+        getOptions().fontScale = textSize;
+        view_->loadFonts();
+        std::vector<guilayout::FrameItem> drawn;
+        for (int i = 0; i < 20; ++i) {
+            hound = currentWorld->getActor(houndId);
+            ASSERT_NE(hound, nullptr);
+            const float z = hound->getElevation() + hound->getCenterHeight();
+            const vmath::Vector3 at = view_->screenToWorld(width * 0.5f, height * 0.6f, z);
+            hound->setPosition(at.x, at.y);
+            int mx = 0, my = 0;
+            view_->worldToPixel(vmath::Vector3{hound->x, hound->y, z}, mx, my);
+            view_->mouseX = mx;
+            view_->mouseY = my;
+            frames();
+            drawn = view_->lastFrameDrawList();
+        }
+        // The rows the name and its shadow put ink on, glyph by glyph as the text is drawn:
+        // its line's top half a line above the given middle, each glyph from the baseline.
+        int lowestInk = -1, labels = 0;
+        size_t nameAt = drawn.size();
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            const GuiDrawCommand& d = drawn[i].command;
+            if (d.kind != GuiDrawKind::Text || d.text != name) continue;
+            ++labels;
+            if (d.outlineColor == 0xFFFF0000u) nameAt = i;
+            const GuiFont& font = view_->fontForTests(d.font);
+            const int lineTop = static_cast<int>(height * d.points[0].y) - font.lineHeight / 2;
+            for (const char ch : name) {
+                const GuiGlyph* g = font.glyph(static_cast<unsigned char>(ch));
+                if (g && g->rows > 0) lowestInk = std::max(lowestInk, lineTop + font.ascender - g->top + g->rows - 1);
+            }
+        }
+        ASSERT_EQ(labels, 2) << "the hovered hound's name and its shadow";
+        ASSERT_LT(nameAt, drawn.size());
+        // The bar drawn right after the name: its empty picture spans it all. Its top edge
+        // is snapped to a pixel's middle, so the highest row it may fill is the one at or
+        // just above where it was asked to begin.
+        int bars = 0;
+        for (size_t i = nameAt + 1; i < drawn.size() && bars == 0; ++i) {
+            const GuiDrawCommand& d = drawn[i].command;
+            if (d.kind != GuiDrawKind::Image || d.texture != currentWorld->healthBarEmpty) continue;
+            ++bars;
+            const int barTop = static_cast<int>(std::ceil((1.0f - d.points[0].y) * height)) - 1;
+            EXPECT_GT(barTop, lowestInk) << "the bar from row " << barTop << " covers the name's tails down to row "
+                                         << lowestInk;
+        }
+        EXPECT_EQ(bars, 1) << "the hovered hound's health bar";
+    }
+    getOptions().fontScale = savedTextSize;
+    view_->loadFonts();
     EXPECT_EQ(reports(), std::vector<std::string>{});
 }
 

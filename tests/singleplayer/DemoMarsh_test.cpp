@@ -6,7 +6,8 @@
 // Eelmarsh and its west gate brings the player back to Tallowfen as it was left (without a
 // second copy of the player); Warden Hesk, once he has joined, keeps his id in each map
 // through Tallowfen's east gate and back; Marra's quest runs from her first line to the
-// reward across both maps; the far places start their quests and see them done; and on
+// reward across both maps; the far places start their quests and see them done; every place
+// of the world map is on it once visited, and a waymark's world map leads home; and on
 // every map a player walks, the walk keys against its edges never take the player off the
 // drawn floor; and a player with a bow told to attack shoots a creature within its sight
 // and stands, keeping the attack, while it is farther off.
@@ -551,6 +552,61 @@ TEST_F(DemoMarshTest, TheFarPlacesStartTheirQuestsAndSeeThemDone) {
     EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
 }
 
+
+// Every place of the world map is on it once the player has been there: a new game on the
+// mod's start map, then arrival by the world map's travel at each other place, and each
+// map's own scripts open its place (Tallowfen, where the game begins, as much as the far
+// places). The world map a waymark out on the fen shows then leads home: its travel to
+// Tallowfen puts the player on the start map's spawn point.
+TEST_F(DemoMarshTest, EveryPlaceOfTheWorldMapIsOnItOnceVisitedAndAWaymarksMapLeadsHome) {
+    // The main content's start map: it names none, so a new game starts on the default.
+    const std::string startMap = "home.map";
+    play(startMap);
+    ASSERT_EQ(session().mapName, startMap);
+    frames(5);
+    const auto opened = [](const std::string& place) {
+        return std::any_of(session().openedAreas.begin(), session().openedAreas.end(),
+                           [&](const SinglePlayer::OpenedArea& area) { return area.name == place; });
+    };
+    ASSERT_FALSE(mainMapLocationTable.empty());
+    std::string home;
+    for (const MainMapLocation& location : mainMapLocationTable) {
+        SCOPED_TRACE(location.name);
+        if (location.map != session().mapName) {
+            session().requestMapChange(location.map, -1, true, false);
+            frames(3);
+            ASSERT_EQ(session().mapName, location.map);
+            ASSERT_NE(player(), nullptr);
+            frames(5);
+        } else {
+            home = location.name;
+        }
+        EXPECT_TRUE(opened(location.name)) << "arrived on " << location.map;
+    }
+    ASSERT_FALSE(home.empty()) << "no place of the world map is the start map " << startMap;
+
+    // A waymark's world map, on the place visited last (a far place), holds the way home.
+    Actor* waymark = named("Waymark");
+    ASSERT_NE(waymark, nullptr) << "on " << session().mapName;
+    player()->setPosition(waymark->x - 1.0f, waymark->y);
+    waymark->activateUseScripts(player());
+    frames(2);
+    EXPECT_TRUE(session().worldMapOpen);
+    EXPECT_TRUE(opened(home));
+    session().showWorldMap(false);
+    session().requestMapChange(InfoHandler::getMainMapLocation(home)->map, -1, true, false);
+    frames(3);
+    ASSERT_EQ(session().mapName, startMap);
+    ASSERT_NE(player(), nullptr);
+    const Actor* spawn = nullptr;
+    for (const Actor* actor : currentWorld->actors)
+        if (actor && actor->type == ActorItem &&
+            actor->itemTypeId == InfoHandler::getItemTypeIdByName("Markers|Spawn Point"))
+            spawn = actor;
+    ASSERT_NE(spawn, nullptr);
+    EXPECT_LT(std::hypot(player()->x - spawn->x, player()->y - spawn->y), 1.0f);
+    EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
+}
 
 namespace edges {
 
