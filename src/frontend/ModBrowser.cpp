@@ -8,6 +8,7 @@
 #include <ctime>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -246,40 +247,43 @@ float scrollShift(ModScreen& screen, View& view, const Layout& l, std::size_t re
 
 // A state line's text, and where in it the folder stands that it names (`folderAt`, npos for
 // none): the one part of a line that may be shortened in its middle, so that every name
-// beside it stays whole.
+// beside it stays whole. A line naming what stood in an installation's way lists `names` at
+// `namesAt` (the text holds none of them yet): as many of them as its rows hold, the rest
+// counted (`listing`).
 struct StateText {
     std::string text;
     std::size_t folderAt = std::string::npos;
     std::size_t folderSize = 0;
+    const std::vector<std::string>* names = nullptr;
+    std::size_t namesAt = std::string::npos;
 };
 
 StateText plainText(std::string text) {
-    return {std::move(text), std::string::npos, 0};
+    return {std::move(text), std::string::npos, 0, nullptr, std::string::npos};
 }
 
-// `before`, the line, then `after`, the folder's place moved along.
+// `before`, the line, then `after`, the folder's and the names' places moved along.
 StateText between(const std::string& before, StateText line, const std::string& after) {
     line.text = before + line.text + after;
     if (line.folderAt != std::string::npos) line.folderAt += before.size();
+    if (line.namesAt != std::string::npos) line.namesAt += before.size();
     return line;
 }
 
-// What stood in the way of the last installation: every name, and the folder they stand in
-// (the one the mod's folder stands in, "~/" for the home folder), as the file system spells
-// them.
+// What stood in the way of the last installation: its names (listed as the rows hold them),
+// and the folder they stand in (the one the mod's folder stands in, "~/" for the home folder),
+// as the file system spells them.
 StateText inTheWayText(const ModInfo& mod) {
     if (mod.inTheWay.empty()) return plainText("a file is in the way");
-    std::string names;
-    for (std::size_t i = 0; i < mod.inTheWay.size(); ++i)
-        names += (i == 0 ? "" : i + 1 == mod.inTheWay.size() ? " and " : ", ") +
-                 platform::pathToShownText(mod.inTheWay[i]);
     const std::size_t slash = mod.folder.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : mod.folder.substr(0, slash);
     const std::string shown = platform::pathToShownText(platform::pathFromHome(folder));
     StateText line;
-    line.text = names + " in " + shown + (mod.inTheWay.size() == 1 ? " is" : " are") + " in the way";
-    line.folderAt = names.size() + 4;
+    line.text = " in " + shown + (mod.inTheWay.size() == 1 ? " is" : " are") + " in the way";
+    line.folderAt = 4;
     line.folderSize = shown.size();
+    line.names = &mod.inTheWay;
+    line.namesAt = 0;
     return line;
 }
 
@@ -450,8 +454,10 @@ float entryPicture(ModScreen& screen, View& view, const Layout& l, const ModInfo
 }
 
 // How much of the state line its rows hold: all of it; every word, the folder it names
-// shortened in its middle; or less (a row cut at its end with "...").
-enum class Kept { Whole, FolderShortened, Cut };
+// shortened in its middle; of the names it lists as many as the rows hold (a name wider than a
+// row shortened in its middle), the others counted, and the folder; or less (a row cut at its
+// end with "...").
+enum class Kept { Whole, FolderShortened, SomeNames, Cut };
 
 // The state line's rows, top row first, and how much of the line they hold.
 struct StateRows {
@@ -486,7 +492,8 @@ std::vector<LinePiece> linePieces(const std::string& text) {
 // The pieces in the fewest rows `width` wide, the last `lastWidth` (no wider), at most `most`;
 // of those the most even: the least sum of every row's squared room left (a break inside a
 // path counting as a third of a row left), so that no row holds a word alone where the words
-// could share the rows. Empty when they do not fit.
+// could share the rows. Empty when they do not fit. Each piece is measured once: a row is as
+// wide as its pieces and the blanks between them (a text's advances add up).
 std::vector<std::string> evenRows(View& view, const std::vector<LinePiece>& pieces, float width, float lastWidth,
                                   std::size_t most) {
     struct Best {
@@ -495,16 +502,20 @@ std::vector<std::string> evenRows(View& view, const std::vector<LinePiece>& piec
         std::size_t from = 0;
     };
     const std::size_t count = pieces.size();
+    // What every text measures beside its advances (the width of none).
+    const float none = view.getTextWidth(std::string(), launcher::kSmallFont);
+    const float blank = view.getTextWidth(" ", launcher::kSmallFont) - none;
+    std::vector<float> widths(count);
+    for (std::size_t i = 0; i < count; ++i)
+        widths[i] = view.getTextWidth(pieces[i].text, launcher::kSmallFont) - none;
     std::vector<Best> best(count + 1);
     best[0].rows = 0;
     const float pathBreak = (width / 3.0f) * (width / 3.0f);
     for (std::size_t from = 0; from < count; ++from) {
         if (best[from].rows >= most) continue;
-        std::string row;
+        float rowWidth = none;
         for (std::size_t to = from + 1; to <= count; ++to) {
-            const LinePiece& piece = pieces[to - 1];
-            row += (to - 1 == from || piece.glued ? "" : " ") + piece.text;
-            const float rowWidth = view.getTextWidth(row, launcher::kSmallFont);
+            rowWidth += (to - 1 == from || pieces[to - 1].glued ? 0.0f : blank) + widths[to - 1];
             if (rowWidth > std::max(width, lastWidth)) break;
             const bool last = to == count;
             const float within = last ? lastWidth : width;
@@ -527,31 +538,28 @@ std::vector<std::string> evenRows(View& view, const std::vector<LinePiece>& piec
     return rows;
 }
 
-// The path with its middle left out for "...", as much of its start and its end kept as fits
-// `maxWidth`: first its last part (from the last slash) and its first (to the first slash
-// after its first letter), then more of the shorter of the two, of both by turns once they are
-// as long ("~/.local/share/...ongfolder/Tallowfen"). Empty where not even those two parts fit.
-std::string middleShortened(View& view, const std::string& path, float maxWidth) {
-    const std::size_t lastSlash = path.find_last_of('/');
-    const std::size_t lastPart = lastSlash == std::string::npos ? 0 : path.size() - lastSlash;
-    const std::size_t firstSlash = path.find('/', 1);
-    const std::size_t firstPart = firstSlash == std::string::npos ? 0 : firstSlash + 1;
-    if (firstPart + lastPart >= path.size()) return {};
-    // The path with `more` letters kept beyond the two parts.
+// The text with its middle left out for "...", its first `front` and last `back` letters kept
+// and as much more of its start and its end as fits `maxWidth`: more of the shorter of the
+// two, of both by turns once they are as long. Empty where not even those fit, or where they
+// leave nothing out. `most` caps the letters kept beyond those ends (0: the ends alone).
+std::string middleCut(View& view, const std::string& text, std::size_t front, std::size_t back, float maxWidth,
+                      std::size_t most = SIZE_MAX) {
+    if (front + back >= text.size()) return {};
+    // The text with `more` letters kept beyond the two ends.
     const auto shown = [&](std::size_t more) {
-        std::size_t front = firstPart, back = lastPart;
-        const std::size_t evened = std::min(more, front > back ? front - back : back - front);
-        (front > back ? back : front) += evened;
-        back += (more - evened + 1) / 2;
-        front += (more - evened) / 2;
-        return path.substr(0, front) + "..." + path.substr(path.size() - back);
+        std::size_t first = front, last = back;
+        const std::size_t evened = std::min(more, first > last ? first - last : last - first);
+        (first > last ? last : first) += evened;
+        last += (more - evened + 1) / 2;
+        first += (more - evened) / 2;
+        return text.substr(0, first) + "..." + text.substr(text.size() - last);
     };
     const auto fits = [&](std::size_t more) {
         return view.getTextWidth(shown(more), launcher::kSmallFont) <= maxWidth;
     };
     if (!fits(0)) return {};
     // The most letters that fit, at least one left out.
-    std::size_t low = 0, high = path.size() - firstPart - lastPart - 1;
+    std::size_t low = 0, high = std::min(most, text.size() - front - back - 1);
     while (low < high) {
         const std::size_t middle = (low + high + 1) / 2;
         if (fits(middle)) low = middle;
@@ -560,37 +568,209 @@ std::string middleShortened(View& view, const std::string& path, float maxWidth)
     return shown(low);
 }
 
+// The path with its middle left out for "...", as much of its start and its end kept as fits
+// `maxWidth` (middleCut): at least its last part (from the last slash) and its first (to the
+// first slash after its first letter), "~/.local/share/...ongfolder/Tallowfen". Empty where
+// not even those two parts fit; at their shortest (`shortest`) those two parts alone.
+std::string middleShortened(View& view, const std::string& path, float maxWidth, bool shortest = false) {
+    const std::size_t lastSlash = path.find_last_of('/');
+    const std::size_t lastPart = lastSlash == std::string::npos ? 0 : path.size() - lastSlash;
+    const std::size_t firstSlash = path.find('/', 1);
+    const std::size_t firstPart = firstSlash == std::string::npos ? 0 : firstSlash + 1;
+    return middleCut(view, path, firstPart, lastPart, maxWidth, shortest ? 0 : SIZE_MAX);
+}
+
+// The line's rows where it goes into at most `most` whole (see stateRows); empty where not.
+std::vector<std::string> wholeRows(View& view, const std::string& text, float width, float lastWidth,
+                                   std::size_t most) {
+    const auto fits = [&](const std::string& row, float within) {
+        return view.getTextWidth(row, launcher::kSmallFont) <= within;
+    };
+    if (fits(text, lastWidth)) return {text};
+    const std::size_t sentence = text.rfind(". ");
+    if (most >= 2 && sentence != std::string::npos) {
+        const std::string head = text.substr(0, sentence + 1), tail = text.substr(sentence + 2);
+        if (!tail.empty() && fits(head, width) && fits(tail, lastWidth)) return {head, tail};
+    }
+    return evenRows(view, linePieces(text), width, lastWidth, most);
+}
+
+// The text with the folder it names replaced by `folder`.
+std::string withFolder(const StateText& line, const std::string& folder) {
+    return line.text.substr(0, line.folderAt) + folder + line.text.substr(line.folderAt + line.folderSize);
+}
+
+// The names a listing line may show, as the player reads them: as many as `most` rows `width`
+// wide could hold (at least one), so that what is spelled and measured stays within what can be
+// drawn however many names there are; a name wider than a row shortened in its middle to one
+// (`shortened` then set).
+std::vector<std::string> namesToList(View& view, const StateText& line, float width, std::size_t most,
+                                     bool& shortened) {
+    const float none = view.getTextWidth(std::string(), launcher::kSmallFont);
+    const float blank = view.getTextWidth(" ", launcher::kSmallFont) - none;
+    // A name with the comma after it in one row.
+    const float room = width - (view.getTextWidth(",", launcher::kSmallFont) - none);
+    std::vector<std::string> shown;
+    float taken = 0.0f;
+    for (const std::string& name : *line.names) {
+        std::string letters = platform::pathToShownText(name);
+        float nameWidth = view.getTextWidth(letters, launcher::kSmallFont);
+        if (nameWidth > room) {
+            if (std::string cut = middleCut(view, letters, 1, 1, room); !cut.empty()) {
+                letters = std::move(cut);
+                nameWidth = view.getTextWidth(letters, launcher::kSmallFont);
+                shortened = true;
+            }
+        }
+        shown.push_back(std::move(letters));
+        taken += nameWidth - none + blank;
+        if (taken > width * float(most)) break;
+    }
+    return shown;
+}
+
+// The listing line naming the first `count` of its names as `shown` spells them, the others
+// counted ("7.lock, 7.download and 998 more"): a line with no names left to list.
+StateText listing(const StateText& line, const std::vector<std::string>& shown, std::size_t count) {
+    const std::size_t all = line.names->size();
+    std::string names;
+    for (std::size_t i = 0; i < count; ++i) names += (i == 0 ? "" : i + 1 == all ? " and " : ", ") + shown[i];
+    if (count < all) names += " and " + std::to_string(all - count) + " more";
+    StateText listed = line;
+    listed.text.insert(line.namesAt, names);
+    if (listed.folderAt != std::string::npos && listed.folderAt >= line.namesAt) listed.folderAt += names.size();
+    listed.names = nullptr;
+    listed.namesAt = std::string::npos;
+    return listed;
+}
+
+StateRows stateRows(View& view, const StateText& line, float width, float lastWidth, std::size_t most);
+
+// A listing line's rows (see stateRows): every name where they all go in, whole or with the
+// folder shortened; else as many of the first names as go in with the folder whole, or else
+// with it shortened (no more than it must), the others counted; cut only where not one name
+// goes in beside the folder at its shortest. The names tried end with those the rows could
+// hold, so the line costs what its rows show, not what it lists (`measured` how many).
+StateRows layOutListing(View& view, const StateText& line, float width, float lastWidth, std::size_t most,
+                        std::size_t& measured) {
+    bool shortened = false;
+    const std::vector<std::string> shown = namesToList(view, line, std::max(width, lastWidth), most, shortened);
+    measured = shown.size();
+    const std::size_t all = line.names->size();
+    if (shown.size() == all) {
+        StateRows rows = stateRows(view, listing(line, shown, all), width, lastWidth, most);
+        if (rows.kept != Kept::Cut) {
+            if (shortened) rows.kept = Kept::SomeNames;
+            return rows;
+        }
+    }
+    // The most names, fewer than all, for which `goes` holds (it holds for fewer where for more).
+    const auto mostNames = [&](auto goes) {
+        std::size_t low = 0, high = std::min(shown.size(), all - 1);
+        while (low < high) {
+            const std::size_t middle = (low + high + 1) / 2;
+            if (goes(middle)) low = middle;
+            else high = middle - 1;
+        }
+        return low;
+    };
+    const std::size_t besideFolder = mostNames([&](std::size_t count) {
+        return !wholeRows(view, listing(line, shown, count).text, width, lastWidth, most).empty();
+    });
+    if (besideFolder > 0)
+        return {wholeRows(view, listing(line, shown, besideFolder).text, width, lastWidth, most), Kept::SomeNames};
+    const std::size_t besideShortest = mostNames([&](std::size_t count) {
+        const StateText listed = listing(line, shown, count);
+        const std::string folder = listed.text.substr(listed.folderAt, listed.folderSize);
+        const std::string shortest = middleShortened(view, folder, std::max(width, lastWidth), true);
+        return !shortest.empty() &&
+               !evenRows(view, linePieces(withFolder(listed, shortest)), width, lastWidth, most).empty();
+    });
+    StateRows rows = stateRows(view, listing(line, shown, std::max<std::size_t>(besideShortest, 1)), width,
+                               lastWidth, most);
+    if (rows.kept != Kept::Cut) rows.kept = Kept::SomeNames;
+    return rows;
+}
+
+// A listing line laid out lately: what it was laid out from (the names it measured, the first
+// of them, and how many it lists; the size of the small font), and its rows.
+struct ListedLayout {
+    std::string text;
+    std::size_t namesAt = 0, folderAt = 0, folderSize = 0, all = 0, most = 0;
+    std::vector<std::string> names;
+    float width = 0.0f, lastWidth = 0.0f, fontWidth = 0.0f, fontHeight = 0.0f;
+    StateRows rows;
+};
+
+// A listing line's rows (layOutListing), the same as when it was laid out lately: an entry
+// asks for its line's rows at a few row counts every frame, and a line listing many names
+// should cost no more than one listing a few. The layouts of the last kListedLayouts lines
+// are kept (main thread), each with the names it measured, no more than its rows could show.
+constexpr std::size_t kListedLayouts = 32;
+StateRows listedRows(View& view, const StateText& line, float width, float lastWidth, std::size_t most) {
+    static std::vector<ListedLayout> layouts;
+    static std::size_t nextReplaced = 0;
+    const float fontWidth = view.getTextWidth("Tallowfen 0123456789", launcher::kSmallFont);
+    const float fontHeight = view.getFontHeight(launcher::kSmallFont);
+    const std::vector<std::string>& names = *line.names;
+    for (const ListedLayout& layout : layouts) {
+        if (layout.width != width || layout.lastWidth != lastWidth || layout.most != most ||
+            layout.all != names.size() || layout.fontWidth != fontWidth || layout.fontHeight != fontHeight ||
+            layout.namesAt != line.namesAt || layout.folderAt != line.folderAt ||
+            layout.folderSize != line.folderSize || layout.text != line.text)
+            continue;
+        if (std::equal(layout.names.begin(), layout.names.end(), names.begin())) return layout.rows;
+    }
+    std::size_t measured = 0;
+    StateRows rows = layOutListing(view, line, width, lastWidth, most, measured);
+    ListedLayout layout{line.text, line.namesAt, line.folderAt, line.folderSize, names.size(), most,
+                        std::vector<std::string>(names.begin(), names.begin() + std::ptrdiff_t(measured)),
+                        width, lastWidth, fontWidth, fontHeight, rows};
+    if (layouts.size() < kListedLayouts) {
+        layouts.push_back(std::move(layout));
+    } else {
+        layouts[nextReplaced] = std::move(layout);
+        nextReplaced = (nextReplaced + 1) % kListedLayouts;
+    }
+    return rows;
+}
+
 // The state line's rows, at most `most`, in a column `width` wide whose last row leaves room
 // for what stands at its right end (`lastWidth`), top row first: the whole line where it
 // fits in one row; else broken after its last sentence (what happened, then what a click
 // does) where the two halves fit two rows; else wrapped at its words (a folder's path also
 // after its slashes) in the fewest rows, as evenly as they go (evenRows). Where the whole
 // line takes more rows, the folder it names is shortened in its middle, no more than it
-// must, so every name stays; where that is not enough either, what a click does keeps the
-// last row and what happened is shortened with "..." at its end. `kept` tells how much of
-// the line the rows hold (the log keeps a failure's whole cause).
+// must, so every name stays; a line listing more names than its rows hold names as many as
+// they hold and counts the others (listedRows); where that is not enough either, what a click
+// does keeps the last row and what happened is shortened with "..." at its end. `kept` tells
+// how much of the line the rows hold (the log keeps a failure's whole cause).
 StateRows stateRows(View& view, const StateText& line, float width, float lastWidth, std::size_t most) {
+    if (line.names) return listedRows(view, line, width, lastWidth, most);
     const std::string& text = line.text;
-    const auto fits = [&](const std::string& row, float within) {
-        return view.getTextWidth(row, launcher::kSmallFont) <= within;
-    };
-    if (fits(text, lastWidth)) return {{text}, Kept::Whole};
+    if (std::vector<std::string> rows = wholeRows(view, text, width, lastWidth, most); !rows.empty())
+        return {std::move(rows), Kept::Whole};
     const std::size_t sentence = text.rfind(". ");
     const std::string head = sentence == std::string::npos ? text : text.substr(0, sentence + 1);
     const std::string tail = sentence == std::string::npos ? std::string() : text.substr(sentence + 2);
-    if (most >= 2 && !tail.empty() && fits(head, width) && fits(tail, lastWidth)) return {{head, tail}, Kept::Whole};
-    if (std::vector<std::string> rows = evenRows(view, linePieces(text), width, lastWidth, most); !rows.empty())
-        return {std::move(rows), Kept::Whole};
     if (line.folderAt != std::string::npos && line.folderSize > 0) {
         const std::string folder = text.substr(line.folderAt, line.folderSize);
         const float folderWidth = view.getTextWidth(folder, launcher::kSmallFont);
         const float dots = view.getTextWidth("...", launcher::kSmallFont);
+        std::string tried;
         for (float within = std::min(folderWidth * 0.9f, width); within > dots; within *= 0.85f) {
             const std::string shortened = middleShortened(view, folder, within);
             if (shortened.empty()) break;
-            const std::string shorter =
-                text.substr(0, line.folderAt) + shortened + text.substr(line.folderAt + line.folderSize);
-            std::vector<std::string> rows = evenRows(view, linePieces(shorter), width, lastWidth, most);
+            tried = shortened;
+            std::vector<std::string> rows = evenRows(view, linePieces(withFolder(line, shortened)), width, lastWidth,
+                                                     most);
+            if (!rows.empty()) return {std::move(rows), Kept::FolderShortened};
+        }
+        // At its shortest, where the steps above passed over it.
+        const std::string shortest = middleShortened(view, folder, width, true);
+        if (!shortest.empty() && shortest != tried) {
+            std::vector<std::string> rows = evenRows(view, linePieces(withFolder(line, shortest)), width, lastWidth,
+                                                     most);
             if (!rows.empty()) return {std::move(rows), Kept::FolderShortened};
         }
     }
@@ -601,7 +781,7 @@ StateRows stateRows(View& view, const StateText& line, float width, float lastWi
         headLine.folderAt = std::string::npos;
     StateRows shortened = stateRows(view, headLine, width, width, most - 1);
     shortened.rows.push_back(view.fitText(tail, launcher::kSmallFont, lastWidth));
-    if (!fits(tail, lastWidth)) shortened.kept = Kept::Cut;
+    if (view.getTextWidth(tail, launcher::kSmallFont) > lastWidth) shortened.kept = Kept::Cut;
     return shortened;
 }
 
@@ -610,7 +790,8 @@ StateRows stateRows(View& view, const StateText& line, float width, float lastWi
 // above them, else two; a line that does not fit those whole (what stood in an
 // installation's way, named with its folder) takes the rows the description leaves down to
 // its first line, and that line too only where a name or the folder's ends would be cut
-// otherwise. `most` the rows the line was given.
+// otherwise and are not there (every name, where it lists some and counts the rest without
+// it). `most` the rows the line was given.
 StateRows rowsBelowDescription(View& view, const ModInfo& mod, const StateText& text, float width, float descWidth,
                                float height, std::size_t& most) {
     const float rowHeight = view.getFontHeight(launcher::kSmallFont);
@@ -628,14 +809,43 @@ StateRows rowsBelowDescription(View& view, const ModInfo& mod, const StateText& 
         state = stateRows(view, text, width, width, most);
     }
     const float allRows = std::floor(height / rowHeight) + 1.0f;
-    if (state.kept == Kept::Cut && allRows > float(most)) {
+    if ((state.kept == Kept::Cut || state.kept == Kept::SomeNames) && allRows > float(most)) {
         StateRows more = stateRows(view, text, width, width, std::size_t(allRows));
-        if (more.kept != Kept::Cut) {
+        if (more.kept < state.kept) {
             most = std::size_t(allRows);
             return more;
         }
     }
     return state;
+}
+
+// The description as it goes into its box `width` wide and `height` high (the state line's
+// rows may take the rows below its first line): whole where it fits, else as many of its
+// words as fit with "..." after them, its first line shortened with "..." at the least.
+std::string descriptionInBox(View& view, const std::string& text, float width, float height) {
+    if (view.getTextHeight(text, kBodyFont, width) <= height) return text;
+    std::vector<std::size_t> blanks;
+    for (std::size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 1)) blanks.push_back(at);
+    const auto head = [&](std::size_t words) { return text.substr(0, blanks[words - 1]) + "..."; };
+    // The most words that fit (fewer words never take more lines).
+    std::size_t low = 0, high = blanks.size();
+    while (low < high) {
+        const std::size_t middle = (low + high + 1) / 2;
+        if (view.getTextHeight(head(middle), kBodyFont, width) <= height) low = middle;
+        else high = middle - 1;
+    }
+    if (low > 0) {
+        const std::string shown = head(low);
+        // A word wider than the box runs past it: then the first line alone.
+        bool narrow = true;
+        for (std::size_t at = 0; at < shown.size();) {
+            const std::size_t end = std::min(shown.find_first_of(" \n", at), shown.size());
+            narrow = narrow && view.getTextWidth(shown.substr(at, end - at), kBodyFont) <= width;
+            at = end + 1;
+        }
+        if (narrow) return shown;
+    }
+    return view.fitText(text.substr(0, text.find('\n')), kBodyFont, width);
 }
 
 // The name, the date, the description and the state line left of the picture, all inside
@@ -644,7 +854,7 @@ void entryTexts(ModScreen& screen, View& view, const Layout& l, const ModInfo& m
                 float pictureLeft) {
     // The name stops short of the date (or the picture). Where the date would cut the name,
     // the date moves to the right end of the state line's last row (when the state line
-    // stays whole beside it), so a wide picture leaves the name whole; a name too long even
+    // keeps as much beside it), so a wide picture leaves the name whole; a name too long even
     // then is cut. The state line runs up from the bottom in as many rows as it takes: two,
     // or three where the description still fits above them, or more for a line that does not
     // fit those (what stood in an installation's way), down to the description's first line
@@ -676,18 +886,39 @@ void entryTexts(ModScreen& screen, View& view, const Layout& l, const ModInfo& m
         const float besideWidth = stateDateLeft - l.dx(10.0f) - stateLeft;
         if (!nameFitsBeside) beside = stateRows(view, text, textRight - stateLeft, besideWidth, most);
         // The date beside the line's last row where the line keeps as much there: whole, or
-        // with its folder shortened where it is so without the date too; never cut.
+        // with its folder shortened, or naming some of its names, where it is so without the
+        // date too; never cut.
         const auto keepsBeside = [&state](const StateRows& rows) {
-            return rows.kept == Kept::Whole || (rows.kept == Kept::FolderShortened && state.kept != Kept::Whole);
+            return rows.kept == Kept::Whole || (rows.kept != Kept::Cut && rows.kept <= state.kept);
         };
-        // A line that took the description's rows already takes its first line too, so that
-        // the date beside its last row leaves the name whole; not for a name that the date
-        // leaves cut all the same.
+        // Else the line beside the date takes the description's rows, and its first line,
+        // as far as it must to keep as much, so that the date leaves the name whole; failing
+        // that it keeps less there (its folder shortened, fewer of its names), never cut. Not
+        // for a name that the date leaves cut all the same.
+        const float firstLine = mod.description.empty() ? 0.0f : view.getFontHeight(kBodyFont);
+        const std::size_t roomRows = std::size_t(std::floor((stateTop - descTop - firstLine) / rowHeight)) + 1;
         const std::size_t allRows = std::size_t(std::floor((stateTop - descTop) / rowHeight)) + 1;
         const bool nameFitsAlone = view.getTextWidth(mod.name, kDisplayFont) <= textRight - nameLeft;
-        if (!nameFitsBeside && nameFitsAlone && !keepsBeside(beside) && most > 3 && allRows > most)
-            beside = stateRows(view, text, textRight - stateLeft, besideWidth, allRows);
-        if (nameFitsBeside || !keepsBeside(beside)) {
+        if (!nameFitsBeside && nameFitsAlone && !keepsBeside(beside)) {
+            std::optional<StateRows> less;
+            if (beside.kept != Kept::Cut) less = beside;
+            std::size_t tried = most;
+            for (const std::size_t rows : {roomRows, allRows}) {
+                if (rows <= tried) continue;
+                tried = rows;
+                StateRows more = stateRows(view, text, textRight - stateLeft, besideWidth, rows);
+                if (keepsBeside(more)) {
+                    beside = std::move(more);
+                    less.reset();
+                    break;
+                }
+                if (!less && more.kept != Kept::Cut) less = std::move(more);
+            }
+            if (less) beside = std::move(*less);
+        }
+        const bool dateBeside =
+            !nameFitsBeside && (keepsBeside(beside) || (nameFitsAlone && beside.kept != Kept::Cut));
+        if (!dateBeside) {
             if (nameShown)
                 view.drawText(dateLeft, box.top + l.dy(4.0f), date, kBodyFont, false, false, launcher::kTextColour, 0);
             nameRight = dateLeft - l.dx(10.0f);
@@ -708,8 +939,9 @@ void entryTexts(ModScreen& screen, View& view, const Layout& l, const ModInfo& m
         view.drawText(descLeft, descTop, view.fitText(mod.description, kBodyFont, descRight - descLeft), kBodyFont, false,
                       false, launcher::kQuietTextColour, 0);
     else if (!mod.isOwnMod && inWindow(descTop, stateRowsTop) && stateRowsTop >= descTop + view.getFontHeight(kBodyFont))
-        view.drawTextBox(descLeft, descTop, descRight, stateRowsTop, mod.description, kBodyFont,
-                         launcher::kQuietTextColour);
+        view.drawTextBox(descLeft, descTop, descRight, stateRowsTop,
+                         descriptionInBox(view, mod.description, descRight - descLeft, stateRowsTop - descTop),
+                         kBodyFont, launcher::kQuietTextColour);
     for (std::size_t i = 0; i < state.rows.size(); ++i) {
         const float rowTop = stateRowsTop + rowHeight * float(i);
         if (inWindow(rowTop, rowTop + rowHeight))

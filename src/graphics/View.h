@@ -667,6 +667,9 @@ public:
     void releaseTextTextures();
     const std::vector<TextTexture>& textTexturesForTests() const { return textTextures_; }
     const GuiFont& fontForTests(int slot) const { return fonts_[static_cast<size_t>(slot)]; }
+    // The bytes the width cache holds: its texts and what the map keeps beside each.
+    size_t widthCacheBytesForTests() const;
+    static constexpr size_t widthCacheBoundForTests() { return kWidthCacheBytes; }
     // The wrap widths whose heights are cached for the text in the slot.
     size_t cachedWrapWidthsForTests(const std::string& text, int slot) const {
         const auto it = heightCache_.find(text);
@@ -807,7 +810,14 @@ private:
         std::array<std::vector<std::pair<float, float>>, kFontSlotCount> byWidth;  // (wrap width, height)
         std::array<uint8_t, kFontSlotCount> nextReplaced{};
     };
+    // Widths per text and slot. Bounded: an entry counts its text's bytes and what the map
+    // keeps beside them; a text that would take the cache past kWidthCacheBytes empties it
+    // first (a screen measures far less in a frame, so none of them loses its widths from
+    // one frame to the next), and a text of more than a sixteenth of it is measured each time.
+    static constexpr size_t kWidthCacheBytes = size_t{4} << 20;
+    static size_t widthCacheEntryBytes(const std::string& text) { return text.size() + 96; }
     std::unordered_map<std::string, std::array<float, 10>> widthCache_;
+    size_t widthCacheBytes_ = 0;
     std::unordered_map<std::string, HeightEntry> heightCache_;
     std::vector<TextTexture> textTextures_;
     platform::StateBlockHandle textStateBlock_;

@@ -174,18 +174,8 @@ std::string View::fitBoxWords(const std::string& text) {
         // Words as the layout splits them: a tab inside a word is no break there.
         const size_t end = textbreaks::wordEnd(text, at);
         const std::string word = text.substr(at, end - at);
-        if (getTextWidth(word, kReadingFont) <= widestShown) {
-            fitted += word;
-        } else {
-            // fitText measures its heads from the longest down: it starts from the shortest head
-            // that is already too wide (found by halves), so a long word costs a few measures.
-            size_t fits = 0, tooWide = word.size();
-            while (tooWide - fits > 1) {
-                const size_t middle = fits + (tooWide - fits) / 2;
-                (getTextWidth(word.substr(0, middle), kReadingFont) <= widestShown ? fits : tooWide) = middle;
-            }
-            fitted += fitText(word.substr(0, tooWide), kReadingFont, widestShown);
-        }
+        // fitText measures a long word's heads only up to the first too wide.
+        fitted += fitText(word, kReadingFont, widestShown);
         if (end < text.size()) fitted += text[end];
         at = end + 1;
     }

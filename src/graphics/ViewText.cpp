@@ -159,9 +159,26 @@ float View::getTextWidth(const std::string& text, int slot) {
         return it->second[static_cast<size_t>(slot)];
     const int64_t sum = widthOf(fonts_[static_cast<size_t>(slot)], text);
     const float width = static_cast<float>(static_cast<double>(sum + 20) / 65536.0 / safeSize(width_));
-    if (it == widthCache_.end()) it = widthCache_.emplace(text, std::array<float, 10>{}).first;
+    if (it == widthCache_.end()) {
+        // The cache holds what the screens measure again and again; a text measured once
+        // after so many others starts it afresh rather than growing it without end.
+        const size_t bytes = widthCacheEntryBytes(text);
+        if (bytes > kWidthCacheBytes / 16) return width;
+        if (widthCacheBytes_ + bytes > kWidthCacheBytes) {
+            widthCache_.clear();
+            widthCacheBytes_ = 0;
+        }
+        it = widthCache_.emplace(text, std::array<float, 10>{}).first;
+        widthCacheBytes_ += bytes;
+    }
     it->second[static_cast<size_t>(slot)] = width;
     return width;
+}
+
+size_t View::widthCacheBytesForTests() const {
+    size_t bytes = 0;
+    for (const auto& entry : widthCache_) bytes += widthCacheEntryBytes(entry.first);
+    return bytes;
 }
 
 float View::getTextHeight(const std::string& text, int slot, float wrapWidth) {
@@ -203,15 +220,29 @@ int View::getLetterHeight(const std::string& text, int slot) const {
 
 std::string View::fitText(const std::string& text, int slot, float maxWidth) {
     if (getTextWidth(text, slot) <= maxWidth) return text;
-    size_t keep = text.size();
-    while (keep > 0) {
-        --keep;
-        size_t end = keep;
-        while (end > 0 && text[end - 1] == ' ') --end;
-        const std::string shortened = text.substr(0, end) + "...";
-        if (getTextWidth(shortened, slot) <= maxWidth) return shortened;
+    if (slot < 0 || slot >= kFontSlotCount || !fonts_[static_cast<size_t>(slot)].isLoaded()) return "...";
+    // A head's width grows with its length: the heads are measured from the shortest up, to
+    // the first too wide, summing their advances (none of them cached), so a long text costs
+    // no more than what is shown of it.
+    const GuiFont& font = fonts_[static_cast<size_t>(slot)];
+    const int64_t dots = widthOf(font, "...");
+    const auto fits = [&](int64_t head) {
+        return static_cast<float>(static_cast<double>(head + dots + 20) / 65536.0 / safeSize(width_)) <= maxWidth;
+    };
+    // The head kept before "..." for `keep` letters: without its trailing blanks.
+    size_t shown = 0, end = 0;
+    int64_t sum = 0, endSum = 0;
+    if (!fits(0)) return "...";
+    for (size_t keep = 1; keep < text.size(); ++keep) {
+        sum += advanceOf(font, static_cast<unsigned char>(text[keep - 1]));
+        if (text[keep - 1] != ' ') {
+            end = keep;
+            endSum = sum;
+        }
+        if (!fits(endSum)) break;
+        shown = end;
     }
-    return "...";
+    return text.substr(0, shown) + "...";
 }
 
 int View::charIndexAt(const std::string& text, int slot, int pixelOffset) const {
@@ -253,6 +284,7 @@ void View::dropTextTextures() {
 void View::releaseTextTextures() {
     dropTextTextures();
     widthCache_.clear();
+    widthCacheBytes_ = 0;
     heightCache_.clear();
 }
 

@@ -1459,7 +1459,10 @@ protected:
 // in the text column, clear of the picture, the date and the name (the layout check); every
 // name whole and the folder there, whole or shortened in its middle (its start, "...", its
 // end with the data folder's own name); what a click does at the end; no row holding one short
-// word alone; and the description's first line above the line where the entry has room.
+// word alone; and the description's first line above the line where the entry has room. More
+// names than the rows hold (20 unpack-like folders, 1,000 names) are named as far as they go,
+// each whole, in their order, with how many more; one name wider than a row keeps its start
+// and its end around "..."; the folder is named all the same.
 TEST_F(BrowserAt720Test, AnInstallsWayIsNamedWholeInEvenRowsWithTheFolder) {
     const std::string usual = "/home/marguerite-fenwick/.local/share/Tallowfen";
     const std::string wide =
@@ -1467,12 +1470,29 @@ TEST_F(BrowserAt720Test, AnInstallsWayIsNamedWholeInEvenRowsWithTheFolder) {
     const std::string shortName = "Mire Lantern", longName = "The Lanterns of the Drowned Causeway at Midnight";
     const std::vector<std::string> two = {"7.lock", "7.download"};
     const std::vector<std::string> all = {"7.lock", "7.download", "7.staging", "7.aside", ".7.staging.unpack-k2j4x9"};
+    // Names as an unpack folder's: ".7.staging.unpack-" and six letters.
+    const auto unpackLike = [](std::size_t count) {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::string letters;
+            for (std::size_t n = i * 7919 + 12345, d = 0; d < 6; ++d, n /= 26) letters += char('a' + n % 26);
+            names.push_back(".7.staging.unpack-" + letters);
+        }
+        return names;
+    };
+    // A name of 248 bytes: an unpack folder's start and 230 letters.
+    std::string longest = ".7.staging.unpack-";
+    for (std::size_t i = 0; longest.size() < 248; ++i) longest += char('a' + i * 11 % 26);
+    // How the names are said: every one whole; the first ones whole and how many more (or
+    // every one, where they all go in); the one name with its middle left out.
+    enum class Said { Every, FirstOnes, Middle };
     struct Case {
         std::string name;
         bool widePicture;
         std::vector<std::string> names;
         std::string folder;
         bool descriptionShown; // else only where the line takes four rows or fewer
+        Said said = Said::Every;
     };
     const std::vector<Case> cases = {
         {shortName, true, {"7.lock"}, usual, true},
@@ -1483,6 +1503,12 @@ TEST_F(BrowserAt720Test, AnInstallsWayIsNamedWholeInEvenRowsWithTheFolder) {
         {shortName, false, {"7.lock"}, wide, true},
         // Five rows for the installation: no room for the description's first line.
         {longName, true, {"7.lock", "7.download", ".7.staging.unpack-k2j4x9"}, wide, false},
+        {shortName, true, unpackLike(20), usual, true, Said::FirstOnes},
+        {shortName, false, unpackLike(20), wide, true, Said::FirstOnes},
+        {shortName, true, {longest}, usual, true, Said::Middle},
+        {longName, true, {longest}, wide, true, Said::Middle},
+        {shortName, true, unpackLike(1000), usual, true, Said::FirstOnes},
+        {longName, true, unpackLike(1000), wide, true, Said::FirstOnes},
     };
     const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
     setenv("HOME", "/home/marguerite-fenwick", 1);
@@ -1497,10 +1523,11 @@ TEST_F(BrowserAt720Test, AnInstallsWayIsNamedWholeInEvenRowsWithTheFolder) {
                 for (std::size_t i = 0; i < c.names.size(); ++i)
                     names += (i == 0 ? "" : i + 1 == c.names.size() ? " and " : ", ") + c.names[i];
                 const std::string folder = "~" + c.folder.substr(std::string("/home/marguerite-fenwick").size());
-                const std::string before = (update ? "Update Error: " : "Installation Error: ") + names + " in ";
+                const std::string before = update ? "Update Error: " : "Installation Error: ";
                 const std::string after = (c.names.size() == 1 ? " is" : " are") + std::string(" in the way.") +
                                           (update ? " Click to Play" : " Click to retry.");
-                SCOPED_TRACE(before + folder + after + (c.widePicture ? ", beside the wide picture" : "") +
+                SCOPED_TRACE(before + (c.names.size() > 3 ? std::to_string(c.names.size()) + " names" : names) +
+                             " in " + folder + after + (c.widePicture ? ", beside the wide picture" : "") +
                              (textSize > 0.5 ? ", the largest text size" : ""));
                 makeLauncher();
                 getOptions().fontScale = textSize;
@@ -1522,6 +1549,7 @@ TEST_F(BrowserAt720Test, AnInstallsWayIsNamedWholeInEvenRowsWithTheFolder) {
                 for (int i = 0; i < 3; ++i) check([this] { waitForPictures(); });
                 check([&] {
                     EXPECT_EQ(layoutFaultsOfLastFrame(), "");
+                    if (c.name == shortName) EXPECT_TRUE(drew(c.name)) << "the entry's name is not whole";
                     const std::vector<std::string> rows = stateRowsDrawn();
                     std::string line;
                     for (const std::string& row : rows) {
@@ -1529,39 +1557,170 @@ TEST_F(BrowserAt720Test, AnInstallsWayIsNamedWholeInEvenRowsWithTheFolder) {
                         EXPECT_FALSE(row.size() <= 4 && row.find(' ') == std::string::npos)
                             << "a row holds \"" << row << "\" alone: " << testing::PrintToString(rows);
                     }
-                    // The rows joined without blanks (a path broken after a slash gains one).
+                    // The rows joined without blanks (a path broken after a slash gains one):
+                    // what happened, the names, " in ", the folder ("~/..."), what a click does.
                     const std::string joined = withoutBlanks(line);
                     ASSERT_EQ(joined.rfind(withoutBlanks(before), 0), 0u) << testing::PrintToString(rows);
                     ASSERT_GE(joined.size(), withoutBlanks(before).size() + withoutBlanks(after).size());
                     ASSERT_EQ(joined.substr(joined.size() - withoutBlanks(after).size()), withoutBlanks(after))
                         << testing::PrintToString(rows);
-                    for (const std::string& name : c.names) {
+                    const std::size_t beforeSize = withoutBlanks(before).size();
+                    const std::size_t afterSize = withoutBlanks(after).size();
+                    const std::string middle = joined.substr(beforeSize, joined.size() - beforeSize - afterSize);
+                    const std::size_t in = middle.rfind("in~");
+                    ASSERT_NE(in, std::string::npos) << "no folder named: " << testing::PrintToString(rows);
+                    const std::string said = middle.substr(0, in), shown = middle.substr(in + 2);
+                    // The names said whole, each in one row.
+                    std::vector<std::string> whole;
+                    if (said == withoutBlanks(names)) {
+                        EXPECT_NE(c.said, Said::Middle) << "the name wider than a row is drawn whole";
+                        whole = c.names;
+                    } else if (c.said == Said::FirstOnes) {
+                        // "a,b,c" then "and<count>more".
+                        const std::size_t andAt = said.rfind("and");
+                        ASSERT_NE(andAt, std::string::npos) << said;
+                        ASSERT_EQ(said.substr(said.size() - 4), "more") << said;
+                        const std::string count = said.substr(andAt + 3, said.size() - 4 - andAt - 3);
+                        ASSERT_FALSE(count.empty()) << said;
+                        ASSERT_EQ(count.find_first_not_of("0123456789"), std::string::npos) << said;
+                        for (std::size_t at = 0; at < andAt;) {
+                            const std::size_t comma = std::min(said.find(',', at), andAt);
+                            whole.push_back(said.substr(at, comma - at));
+                            at = comma + 1;
+                        }
+                        ASSERT_GE(whole.size(), 1u) << said;
+                        EXPECT_EQ(whole.size() + std::stoul(count), c.names.size()) << said;
+                        ASSERT_LE(whole.size(), c.names.size()) << said;
+                        EXPECT_EQ(whole, std::vector<std::string>(c.names.begin(), c.names.begin() + whole.size()))
+                            << said;
+                    } else {
+                        ASSERT_EQ(c.said, Said::Middle) << "the names are not said: " << said;
+                        ASSERT_EQ(c.names.size(), 1u);
+                        const std::size_t dots = said.find("...");
+                        ASSERT_NE(dots, std::string::npos) << said;
+                        EXPECT_GE(dots, 1u) << said;
+                        EXPECT_EQ(c.names[0].rfind(said.substr(0, dots), 0), 0u) << said;
+                        const std::string end = said.substr(dots + 3);
+                        EXPECT_GE(end.size(), 1u) << said;
+                        EXPECT_EQ(c.names[0].substr(c.names[0].size() - std::min(end.size(), c.names[0].size())), end)
+                            << said;
+                        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
+                            return row.find(said) != std::string::npos;
+                        })) << said << " is not in one row: " << testing::PrintToString(rows);
+                    }
+                    for (const std::string& name : whole) {
                         const auto holdsName = [&](const std::string& row) {
                             return row.find(name) != std::string::npos;
                         };
                         EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), holdsName))
                             << name << " is not whole in a row: " << testing::PrintToString(rows);
                     }
-                    const std::size_t beforeSize = withoutBlanks(before).size();
-                    const std::size_t afterSize = withoutBlanks(after).size();
-                    const std::string shown = joined.substr(beforeSize, joined.size() - beforeSize - afterSize);
-                    const std::size_t dots = shown.find("...");
-                    if (dots == std::string::npos) {
+                    if (shown.find("...") == std::string::npos) {
                         EXPECT_EQ(shown, folder);
                     } else {
-                        // Its start and its end, the data folder's own name whole.
-                        EXPECT_GE(dots, 2u) << shown;
-                        EXPECT_EQ(folder.rfind(shown.substr(0, dots), 0), 0u) << shown;
-                        const std::string end = shown.substr(dots + 3);
-                        EXPECT_GE(end.size(), std::string("/Tallowfen").size()) << shown;
-                        EXPECT_EQ(folder.substr(folder.size() - std::min(end.size(), folder.size())), end) << shown;
-                        EXPECT_EQ(shown.find("...", dots + 3), std::string::npos) << shown;
+                        // Its start, "..." and its end, the data folder's own name whole (a
+                        // start may end in a dot itself: "~/..../Tallowfen").
+                        bool startAndEnd = false;
+                        for (std::size_t dots = shown.find("..."); dots != std::string::npos;
+                             dots = shown.find("...", dots + 1)) {
+                            const std::string start = shown.substr(0, dots), end = shown.substr(dots + 3);
+                            startAndEnd = startAndEnd ||
+                                          (start.size() >= 2 && end.size() >= std::string("/Tallowfen").size() &&
+                                           start.size() + end.size() < folder.size() && folder.rfind(start, 0) == 0 &&
+                                           folder.compare(folder.size() - end.size(), end.size(), end) == 0);
+                        }
+                        EXPECT_TRUE(startAndEnd) << shown << " is not " << folder << " shortened in its middle";
                     }
                     // The entry holds the description's first line above four rows.
                     if (c.descriptionShown || rows.size() <= 4)
                         EXPECT_TRUE(drew("A path over the fen.")) << testing::PrintToString(rows);
                 });
                 EXPECT_TRUE(run());
+            }
+        }
+    }
+    setenv("HOME", savedHome.c_str(), 1);
+}
+
+// A short name ("Marsh Lights") on an entry whose installation failed on names in its way in
+// the usual data folder, beside the 240-pixel picture and a small one, at the normal and the
+// largest text size: where the date beside it would cut the name, the date stands beside the
+// line's last row and the line takes the rows it needs for that (down to the description's
+// first line, and that too); the name stays whole, the date is drawn, the description ends
+// above the line (shortened with "..." where it has fewer lines than it takes), and the line
+// names every name (one wider than a row with its middle left out) and the folder, through
+// the layout check.
+TEST_F(BrowserTest, AShortNameStaysWholeBesideALineOfWhatStoodInTheWay) {
+    const std::vector<std::vector<std::string>> nameSets = {
+        {"7.lock"},
+        {"7.lock", "7.download"},
+        {".7.staging.unpack-k2j4x9"},
+        {"7.download.tallowfen-write-a1b2c3.tmp"},
+        {"7.lock", "7.download", "7.staging", "7.aside", ".7.staging.unpack-k2j4x9"},
+    };
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", "/home/marguerite-fenwick", 1);
+    for (const double textSize : {0.5, 1.0}) {
+        for (const bool widePicture : {true, false}) {
+            for (const bool update : {false, true}) {
+                for (const std::vector<std::string>& names : nameSets) {
+                    SCOPED_TRACE(testing::PrintToString(names) + (update ? ", an update" : "") +
+                                 (widePicture ? ", beside the wide picture" : "") +
+                                 (textSize > 0.5 ? ", the largest text size" : ""));
+                    makeLauncher();
+                    getOptions().fontScale = textSize;
+                    view->loadFonts();
+                    ModInfo* mod = add({"Marsh Lights", 1700000000, 0, 0, update, 0});
+                    mod->folder = "/home/marguerite-fenwick/.local/share/Tallowfen/" + std::to_string(mod->id);
+                    mod->installedDate = update ? 1600000000 : 0;
+                    mod->error = true;
+                    mod->installFailure = kInstallFailureInTheWay;
+                    mod->inTheWay = names;
+                    mod->description = "Lanterns drift over the reeds at night.";
+                    std::filesystem::create_directories(root_ + "/images");
+                    mod->picturePath = root_ + "/images/" + std::to_string(mod->id) + ".jpg";
+                    testsupport::writeFile(mod->picturePath,
+                                           widePicture
+                                               ? testsupport::halvesJpeg(240, 120, {150, 150, 160}, {40, 160, 50})
+                                               : testsupport::halvesJpeg(64, 64, {150, 150, 160}, {40, 160, 50}));
+                    idle();
+                    click("Recently Updated");
+                    for (int i = 0; i < 3; ++i) check([this] { waitForPictures(); });
+                    check([&] {
+                        EXPECT_EQ(layoutFaultsOfLastFrame(), "");
+                        EXPECT_TRUE(drew("Marsh Lights")) << testing::PrintToString(texts);
+                        // The installed version's date on an update.
+                        EXPECT_TRUE(drew(update ? "13.09.2020" : "14.11.2023")) << testing::PrintToString(texts);
+                        std::vector<std::string> rows;
+                        for (const guilayout::FrameItem& item : view->lastFrameDrawList())
+                            if (item.command.kind == GuiDrawKind::Text && item.command.outlineColor == 0xFFFFAAAAu)
+                                rows.push_back(item.command.text);
+                        for (const std::string& name : names) {
+                            // Whole, or its start and its end around "..." in one row.
+                            const auto holdsName = [&](const std::string& row) {
+                                if (row.find(name) != std::string::npos) return true;
+                                for (std::size_t dots = row.find("..."); dots != std::string::npos;
+                                     dots = row.find("...", dots + 1)) {
+                                    const std::size_t from = row.rfind(' ', dots) + 1;
+                                    const std::size_t to = std::min(row.find(' ', dots), row.size());
+                                    const std::string start = row.substr(from, dots - from);
+                                    const std::string end = row.substr(dots + 3, to - dots - 3);
+                                    if (!start.empty() && !end.empty() && name.rfind(start, 0) == 0 &&
+                                        name.size() > start.size() + end.size() &&
+                                        name.compare(name.size() - end.size(), end.size(), end) == 0)
+                                        return true;
+                                }
+                                return false;
+                            };
+                            EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), holdsName))
+                                << name << " is not in a row: " << testing::PrintToString(rows);
+                        }
+                        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const std::string& row) {
+                            return row.find("~/") != std::string::npos;
+                        })) << "no folder named: " << testing::PrintToString(rows);
+                    });
+                    EXPECT_TRUE(run());
+                }
             }
         }
     }

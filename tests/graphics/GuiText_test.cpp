@@ -211,6 +211,60 @@ TEST_F(GuiText, WrappedHeightsKeepOnlyATextsLastWidths) {
     EXPECT_NE(view->getTextHeight(text, 0, narrow), wrapped);
 }
 
+// fitText: the text where it fits, else its longest head (trailing blanks dropped) with
+// "..." that fits, "..." at the least, as each head measures; and the width cache stays
+// bounded: a long text shortened leaves only itself in the cache, not its heads (a 4,000-letter
+// text's heads would be 8 MB), texts measured without end never take the cache past its bound,
+// and the texts of a screen, measured frame after frame, keep their widths.
+TEST_F(GuiText, FitTextShortensByItsHeadsAndTheWidthCacheStaysBounded) {
+    const auto byHeads = [this](const std::string& text, float maxWidth) {
+        if (view->getTextWidth(text, 0) <= maxWidth) return text;
+        for (std::size_t keep = text.size(); keep-- > 0;) {
+            std::size_t end = keep;
+            while (end > 0 && text[end - 1] == ' ') --end;
+            const std::string shortened = text.substr(0, end) + "...";
+            if (view->getTextWidth(shortened, 0) <= maxWidth) return shortened;
+        }
+        return std::string("...");
+    };
+    const std::string texts[] = {"Heron Weir", "one two   three", "a  b", "WWW iii", "\xE9t\xE9 au marais", ""};
+    for (const std::string& text : texts) {
+        for (int pixels = 0; pixels <= 120; pixels += 3) {
+            const float maxWidth = static_cast<float>(pixels) / 1024.0f;
+            SCOPED_TRACE("\"" + text + "\" in " + std::to_string(pixels) + " px");
+            EXPECT_EQ(view->fitText(text, 0, maxWidth), byHeads(text, maxWidth));
+        }
+    }
+    EXPECT_EQ(view->fitText("Heron Weir", 0, -1.0f), "...");
+
+    std::string longText;
+    for (int i = 0; longText.size() < 4000; ++i) longText += "name" + std::to_string(i) + ", ";
+    const std::size_t before = view->widthCacheBytesForTests();
+    const std::string shown = view->fitText(longText, 0, 300.0f / 1024.0f);
+    ASSERT_GT(shown.size(), 10u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+    EXPECT_LE(view->widthCacheBytesForTests(), before + longText.size() + 1024)
+        << "fitText left its heads in the width cache";
+
+    const std::size_t bound = View::widthCacheBoundForTests();
+    for (int i = 0; i < 200000; ++i) {
+        view->getTextWidth("a text measured once, number " + std::to_string(i), i % 3);
+        if (i % 1000 == 0) ASSERT_LE(view->widthCacheBytesForTests(), bound) << i;
+    }
+    EXPECT_LE(view->widthCacheBytesForTests(), bound);
+
+    // A screen's 3,000 texts, measured again on a resized screen: the old fractions come back
+    // from the cache, none measured anew.
+    view->loadFonts();
+    std::vector<float> widths;
+    for (int i = 0; i < 3000; ++i) widths.push_back(view->getTextWidth("Label " + std::to_string(i), 0));
+    view->setScreenSizeForTests(2048, 1536);
+    for (int frame = 0; frame < 3; ++frame)
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_FLOAT_EQ(view->getTextWidth("Label " + std::to_string(i), 0), widths[static_cast<size_t>(i)])
+                << "frame " << frame << ", text " << i;
+}
+
 TEST_F(GuiText, CharIndexAtWalksTheWholePixelAdvances) {
     const int a = advance(0, 'a') >> 16, b = advance(0, 'b') >> 16;
     struct Case {
