@@ -173,8 +173,9 @@ uint64_t safeWriteSyncsForTests() {
 namespace {
 
 // `path` relative to the folder `baseFd` (AT_FDCWD: the working folder).
+// `made`: the target is made anew (never replacing anything at its name) and held there.
 bool safeWriteRelative(int baseFd, const std::string& path, const std::function<bool(FileWriter&)>& writer,
-                       Durability durability) {
+                       Durability durability, HeldEntry* made = nullptr, bool anew = false) {
     const bool sync = durability == Durability::Synced;
     if (path.empty() || path.back() == '/' || failAllWrites) return false;
     const auto slash = path.find_last_of('/');
@@ -221,11 +222,20 @@ bool safeWriteRelative(int baseFd, const std::string& path, const std::function<
     if (ok && sync) ok = syncDescriptor(fd) == 0;
     if (::close(fd) != 0) ok = false;
     // The rename replaces whatever entry has the target's name (a link is replaced, not
-    // followed); a folder there makes it fail.
-    if (ok) ok = ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) == 0;
+    // followed); a folder there makes it fail. A file made anew replaces nothing.
+    if (ok)
+        ok = anew ? renameNoReplaceAt(folderFd, temp, folderFd, name)
+                  : ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) == 0;
     if (!ok) {
         giveUp();
         return false;
+    }
+    if (made) {
+        // The file written, as it now stands at its name (a descriptor of its own, without
+        // the lock, which goes below).
+        const int held = ::openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (held >= 0 && nameStillIs(folderFd, name, lockFd)) made->adopt(held);
+        else if (held >= 0) ::close(held);
     }
     ::close(lockFd);
     // Syncs the folder so the rename itself survives a power cut; a failure here does not
@@ -239,6 +249,12 @@ bool safeWriteRelative(int baseFd, const std::string& path, const std::function<
 
 bool safeWriteFile(const std::string& path, const std::function<bool(FileWriter&)>& writer, Durability durability) {
     return safeWriteRelative(AT_FDCWD, path, writer, durability);
+}
+
+bool safeWriteNewFile(const std::string& path, const std::function<bool(FileWriter&)>& writer, HeldEntry* made,
+                      Durability durability) {
+    if (made) made->release();
+    return safeWriteRelative(AT_FDCWD, path, writer, durability, made, true);
 }
 
 bool safeWriteFileIn(const FolderHandle& folder, const std::string& name, const std::string& bytes,
