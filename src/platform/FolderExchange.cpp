@@ -141,7 +141,7 @@ int openOwnDiscardFolder(const std::string& discardFolder, bool& notOurs) {
         notOurs = ::lstat(discardFolder.c_str(), &info) == 0;
         return -1;
     }
-    if (holdsOwnFolderStamp(fd)) return fd;
+    if (holdsOwnFolderStamp(fd, splitPath(discardFolder).second)) return fd;
     ::close(fd);
     notOurs = true;
     return -1;
@@ -182,8 +182,8 @@ int openDiscardFolder(const std::string& discardFolder, std::string* error) {
         return -1;
     }
     fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const bool stamped = fd >= 0 && nameStillIs(parentFd, name, fd) && !folderStampText(fd).empty() &&
-                         writeFolderStamp(fd);
+    const bool stamped = fd >= 0 && nameStillIs(parentFd, name, fd) && !folderStampText(fd, name).empty() &&
+                         writeFolderStamp(fd, name);
     if (!stamped) {
         // The folder made just now goes again while its name still is it: unstamped, nothing
         // would tell it from a person's afterwards.

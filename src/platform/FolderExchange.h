@@ -19,7 +19,8 @@ class HeldEntry;
 bool exchangeFolders(const std::string& incoming, const std::string& target, std::string* error = nullptr);
 
 // The discard folder is the game's by its stamp (kFolderStampName in FolderListing.h, as the
-// folders a FolderInUse makes), never by its name: made here, private and stamped, where
+// folders a FolderInUse makes; naming it by its name and what stays with it in its folder, as
+// a lock file's mark does), never by its name alone: made here, private and stamped, where
 // nothing stands at `discardFolder`; one standing there is used only while it holds the stamp
 // of that very folder. Anything else at its name (a person's folder called so, a copy of
 // ours, a link, a file, a folder an earlier version made unstamped) is never used, emptied or

@@ -122,13 +122,19 @@ std::string identityInFolder(int fd, bool* birthKnown) {
 
 const char* const kFolderStampName = ".tallowfen-folder";
 
-std::string folderStampText(int folderFd) {
+std::string folderStampText(int folderFd, const std::string& nameInParent) {
+    if (!nameInParent.empty()) {
+        bool birthKnown = false;
+        const std::string identity = identityInFolder(folderFd, &birthKnown);
+        if (identity.empty() || !birthKnown) return {};
+        return "Tallowfen made this folder for itself as \"" + nameInParent + "\": " + identity + "\n";
+    }
     const std::string identity = entryIdentity(folderFd, true);
     return identity.empty() ? std::string() : "Tallowfen made this folder for itself: " + identity + "\n";
 }
 
-bool writeFolderStamp(int folderFd) {
-    const std::string text = folderStampText(folderFd);
+bool writeFolderStamp(int folderFd, const std::string& nameInParent) {
+    const std::string text = folderStampText(folderFd, nameInParent);
     if (text.empty()) return true;
     const int fd = ::openat(folderFd, kFolderStampName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
@@ -139,8 +145,8 @@ bool writeFolderStamp(int folderFd) {
     return false;
 }
 
-bool holdsOwnFolderStamp(int folderFd) {
-    const std::string expected = folderStampText(folderFd);
+bool holdsOwnFolderStamp(int folderFd, const std::string& nameInParent) {
+    const std::string expected = folderStampText(folderFd, nameInParent);
     if (expected.empty()) return false;
     const int fd = ::openat(folderFd, kFolderStampName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
