@@ -162,8 +162,10 @@ std::string installLockPath(const std::string& base, const std::string& idText) 
 constexpr const char* kSideNameEndings[] = {".download", ".staging", ".aside"};
 
 // Whether the name is one of the mod's unpacking folders beside its side names
-// (".<id>.staging.unpack-*", extractZip's staging for "<id>.staging"): plain folders without a
-// stamp, the installer's only by the lock of the attempt that made them.
+// (".<id>.staging.unpack-*", extractZip's staging for a "<id>.staging" that did not exist yet,
+// as earlier versions unpacked; an attempt now unpacks into the "<id>.staging" it made, its
+// unpacking folder inside): plain folders without a stamp, the installer's only by the lock of
+// the attempt that made them.
 bool isUnpackingName(const std::string& name, const std::string& idText) {
     return name.rfind("." + idText + ".staging.unpack-", 0) == 0;
 }
