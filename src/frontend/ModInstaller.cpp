@@ -597,10 +597,13 @@ void ModInstaller::failInTheWay(ModInfo& mod, int32_t id, const std::string& bas
                                 const std::vector<std::string>& inTheWay, const std::string& lockCause) {
     std::string cause;
     for (const std::string& name : inTheWay) {
-        const std::string one = !lockCause.empty() && name == std::to_string(id) + ".lock"
-                                    ? lockCause
-                                    : base + "/" + name +
-                                          " is in the way: nothing shows the game made it, so it is left as it is";
+        std::string one = !lockCause.empty() && name == std::to_string(id) + ".lock"
+                              ? lockCause
+                              : base + "/" + name + " is in the way: nothing shows the game made it, so it is left as it is";
+        // Earlier versions made their discard folder without a stamp: the log says what it may be.
+        if (name == modinstaller::kDiscardedFolder)
+            one += " (earlier versions of the game set old mod files aside in a folder of that name; it can be "
+                   "removed once nothing in it is wanted)";
         cause += (cause.empty() ? "" : "; ") + one;
     }
     fail(mod, id, kInstallFailureInTheWay,
