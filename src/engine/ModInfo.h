@@ -21,7 +21,7 @@ enum ModInstallFailure : int32_t {
     kInstallFailureNotAMod = 5,  // the package lacks "script/installed.txt"
     kInstallFailureReplace = 6,  // the installed folder could not be replaced
     kInstallFailureDiskFull = 7, // the disk had no room for the unpacked files
-    kInstallFailureInTheWay = 8, // something the game did not make stands at the mod's lock or side names
+    kInstallFailureInTheWay = 8, // something the game did not make stands at the mod's lock or side names, or the discard folder's
 };
 
 struct ModInfo {

@@ -21,6 +21,7 @@
 #include "frontend/ModScreen.h"
 #include "platform/Clock.h"
 #include "platform/FolderExchange.h"
+#include "platform/FolderHandle.h"
 #include "platform/LockFile.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
@@ -66,13 +67,14 @@ struct PackageDownload {
     platform::HttpAnswer answer;
 };
 
-// The package into "<id>.download" through the safe write: only a whole 2xx answer of
+// The package into "<id>.download" through the safe write, made anew there (nothing someone
+// put at the name meanwhile is replaced) and held by `made`: only a whole 2xx answer of
 // exactly the list's size counts. The record's progress follows it.
 PackageDownload downloadPackage(ModInfo& mod, const Job& job, const std::string& address, const std::string& download,
-                                std::atomic<bool>& stop) {
+                                std::atomic<bool>& stop, platform::HeldEntry& made) {
     PackageDownload got;
     const std::size_t writeLimit = writeLimitForTests;
-    got.written = platform::safeWriteFile(download, [&](platform::FileWriter& out) {
+    got.written = platform::safeWriteNewFile(download, [&](platform::FileWriter& out) {
         got.answer = platform::httpGet(
             address,
             [&](const char* data, std::size_t size, int64_t) {
@@ -90,7 +92,7 @@ PackageDownload downloadPackage(ModInfo& mod, const Job& job, const std::string&
             },
             &stop, false, platform::kHttpPackageDeadlineSeconds);
         return !stop && !got.failed && got.answer.isComplete2xx() && job.filesize > 0 && got.bytes == job.filesize;
-    });
+    }, &made);
     return got;
 }
 
@@ -121,11 +123,18 @@ bool isIdText(const std::string& text) {
 // Where the trees the installer no longer needs wait for their removal ("<base>/discarded").
 constexpr const char* kDiscardedFolder = "discarded";
 
+std::string discardedFolderOf(const std::string& base) {
+    return base + "/" + kDiscardedFolder;
+}
+
 // Takes an entry of "<base>" out of its place at once; a link is removed itself, never
-// followed. A file goes; a folder, however many files it holds, moves into
-// "<base>/discarded" (one rename), whose contents the installer removes while it has nothing
-// else to do, so nobody waits for a large tree to go. Should the move fail, the tree is
-// removed here.
+// followed. A file goes; a folder, however many files it holds, moves into the game's
+// "<base>/discarded" (one rename; `platform::discardTree` makes it, stamped, and uses no
+// folder of that name without its stamp), whose contents the installer removes while it has
+// nothing else to do, so nobody waits for a large tree to go. Should the move fail, the tree
+// is removed here. Only for what a killed attempt left beside the lock it left (the lock is
+// what tells those names as the installer's); an attempt takes what it made itself by
+// `platform::takeMadeEntry`.
 void removeTree(const std::string& path) {
     std::error_code ignored;
     if (!fs::is_directory(fs::symlink_status(path, ignored))) {
@@ -133,7 +142,7 @@ void removeTree(const std::string& path) {
         return;
     }
     const std::string base = path.substr(0, path.find_last_of('/'));
-    if (platform::discardTree(path, base + "/" + kDiscardedFolder)) return;
+    if (platform::discardTree(path, discardedFolderOf(base))) return;
     fs::remove_all(path, ignored);
 }
 
@@ -153,8 +162,10 @@ std::string installLockPath(const std::string& base, const std::string& idText) 
 constexpr const char* kSideNameEndings[] = {".download", ".staging", ".aside"};
 
 // Whether the name is one of the mod's unpacking folders beside its side names
-// (".<id>.staging.unpack-*", extractZip's staging for "<id>.staging"): plain folders without a
-// stamp, the installer's only by the lock of the attempt that made them.
+// (".<id>.staging.unpack-*", extractZip's staging for a "<id>.staging" that did not exist yet,
+// as earlier versions unpacked; an attempt now unpacks into the "<id>.staging" it made, its
+// unpacking folder inside): plain folders without a stamp, the installer's only by the lock of
+// the attempt that made them.
 bool isUnpackingName(const std::string& name, const std::string& idText) {
     return name.rfind("." + idText + ".staging.unpack-", 0) == 0;
 }
@@ -170,25 +181,64 @@ std::vector<std::string> unpackingNames(const std::string& base, const std::stri
     return unpacking;
 }
 
+// The safe write's temporary files of the mod's package standing in "<base>"
+// ("<id>.download.tallowfen-write-<six letters>.tmp"), sorted.
+std::vector<std::string> downloadTemporaryNames(const std::string& base, const std::string& idText) {
+    const std::string download = idText + ".download.";
+    std::error_code ec;
+    std::vector<std::string> temporary;
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
+        if (const std::string name = it->path().filename().string();
+            name.rfind(download, 0) == 0 && platform::isSafeWriteTemporaryName(name))
+            temporary.push_back(name);
+    std::sort(temporary.begin(), temporary.end());
+    return temporary;
+}
+
 // The side names of the mod that something stands at (a file, a folder, a link), in the
-// order above, then its unpacking folders: everything of the mod's names that only the lock
-// of the attempt that made it tells as the installer's.
-std::vector<std::string> standingSideNames(const std::string& base, const std::string& idText) {
+// order above, then, with `temporaryFiles`, the package's safe-write temporary files, then its
+// unpacking folders: everything of the mod's names that only the lock of the attempt that
+// made it tells as the installer's.
+std::vector<std::string> standingSideNames(const std::string& base, const std::string& idText,
+                                           bool temporaryFiles = false) {
     std::vector<std::string> standing;
     for (const char* ending : kSideNameEndings) {
         const std::string name = idText + ending;
         std::error_code ec;
         if (fs::exists(fs::symlink_status(base + "/" + name, ec))) standing.push_back(name);
     }
+    if (temporaryFiles)
+        for (std::string& name : downloadTemporaryNames(base, idText)) standing.push_back(std::move(name));
     for (std::string& name : unpackingNames(base, idText)) standing.push_back(std::move(name));
     return standing;
 }
 
-// Removes the side names of the installation "<base>/<id>", and puts back an old tree an
-// interrupted exchange set aside when the place is empty. Only for names that are the
-// installer's: made by the attempt holding the mod's lock, or left by a killed one beside
-// the lock it left.
-void tidySideNames(const std::string& base, const std::string& idText) {
+// What an attempt made itself, held from the moment it made it (`platform::HeldEntry`): only
+// these it ever removes, moves or fills, whatever else comes to stand at their names.
+struct MadeByAttempt {
+    platform::HeldEntry download; // the package it wrote at "<id>.download"
+    platform::HeldEntry staging;  // the folder it made at "<id>.staging" and unpacked into
+    platform::HeldEntry oldTree;  // the installed "<id>" it replaces (set aside by the exchange)
+};
+
+// Takes what the attempt made away from the side names of "<base>/<id>": its package, its
+// staging folder, and the old tree the exchange left at "<id>.staging" or "<id>.aside". Only
+// while a name still is the very entry the attempt made: anything else there stays.
+void tidyMadeSideNames(const std::string& base, const std::string& idText, const MadeByAttempt& made) {
+    const std::string target = base + "/" + idText;
+    const std::string discarded = discardedFolderOf(base);
+    platform::takeMadeEntry(made.download, target + ".download", discarded);
+    platform::takeMadeEntry(made.staging, target + ".staging", discarded);
+    platform::takeMadeEntry(made.oldTree, target + ".staging", discarded);
+    platform::takeMadeEntry(made.oldTree, target + ".aside", discarded);
+}
+
+// What a killed attempt at the mod left beside its lock: its side names (an old tree an
+// interrupted exchange set aside goes back where "<id>" is empty) and its unpacking folders
+// ".<id>.staging.unpack-*". Only while holding the lock that killed attempt left
+// (`tookOverLeftLock`): the lock is what tells these names as the installer's.
+void tidyKilledAttempt(const std::string& base, const std::string& idText) {
+    for (const std::string& name : unpackingNames(base, idText)) removeTree(base + "/" + name);
     const std::string target = base + "/" + idText;
     removeTree(target + ".download");
     removeTree(target + ".staging");
@@ -197,14 +247,6 @@ void tidySideNames(const std::string& base, const std::string& idText) {
         if (!fs::exists(fs::symlink_status(target, ec))) platform::exchangeFolders(target + ".aside", target);
         removeTree(target + ".aside");
     }
-}
-
-// What a killed attempt at the mod left beside its lock: its side names and its unpacking
-// folders ".<id>.staging.unpack-*". Only while holding the lock that killed attempt left
-// (`tookOverLeftLock`).
-void tidyKilledAttempt(const std::string& base, const std::string& idText) {
-    for (const std::string& name : unpackingNames(base, idText)) removeTree(base + "/" + name);
-    tidySideNames(base, idText);
 }
 
 // Whose the names standing beside the mod's lock are: the one rule for the start's tidy and
@@ -216,13 +258,24 @@ void tidyKilledAttempt(const std::string& base, const std::string& idText) {
 // answer names it (in "<base>"), to say it is in the way. The safe write's temporary files of
 // the package are its own by their tag and its lock (`removeSafeWriteLeftoversOf` takes only
 // those no running write holds): they go whenever the mod's lock is held, fresh or taken
-// over, so a killed download's stays for no longer than the lock in its way.
-std::vector<std::string> clearBesideLock(const platform::LockFile& held, const std::string& base,
-                                         const std::string& idText) {
+// over, so a killed download's stays for no longer than the lock in its way. Where the file
+// system keeps no locks (`taken` Unsupported) nothing ever tells a killed download's from a
+// running one's: they stay for good, and are named with the rest.
+std::vector<std::string> clearBesideLock(const platform::LockFile& held, platform::LockFile::Taken taken,
+                                         const std::string& base, const std::string& idText) {
     if (held.held()) platform::removeSafeWriteLeftoversOf(base + "/" + idText + ".download");
-    if (!held.tookOverLeftLock()) return standingSideNames(base, idText);
+    if (!held.tookOverLeftLock())
+        return standingSideNames(base, idText, taken == platform::LockFile::Taken::Unsupported);
     tidyKilledAttempt(base, idText);
     return {};
+}
+
+// The names in the way of an installation: `names` (of the mod's own names), and the discard
+// folder's name when something the game did not make stands there (the attempt's trees go
+// into the game's discard folder, and into nothing else of that name).
+std::vector<std::string> namesInTheWay(const std::string& base, std::vector<std::string> names) {
+    if (platform::isDiscardFolderInTheWay(discardedFolderOf(base))) names.push_back(kDiscardedFolder);
+    return names;
 }
 
 // The mod id of the name of a lock the installer writes ("<id>.lock"); empty for any other.
@@ -248,7 +301,7 @@ void tidyLeftovers(const std::string& base) {
     for (const std::string& idText : ids) {
         platform::LockFile held;
         if (held.take(installLockPath(base, idText)) == platform::LockFile::Taken::Yes)
-            clearBesideLock(held, base, idText);
+            clearBesideLock(held, platform::LockFile::Taken::Yes, base, idText);
     }
 }
 
@@ -370,8 +423,15 @@ void ModInstaller::removeDiscarded(const std::string& base) {
     // entry: nobody waits for it, and the rest goes at the next quiet moment or start.
     bool interrupted = false;
     std::string cause;
-    const std::string discarded = base + "/" + kDiscardedFolder;
-    const bool emptied = platform::emptyFolderTree(
+    const std::string discarded = discardedFolderOf(base);
+    // A folder of that name the game did not make is someone else's: nothing of the game's
+    // waits there, and it stays as it is (an attempt names it in its way).
+    if (platform::isDiscardFolderInTheWay(discarded)) {
+        discardsWaiting_ = false;
+        reportStep("ModInstaller::discarded is not the game's");
+        return;
+    }
+    const bool emptied = platform::emptyDiscardFolder(
         discarded,
         [this, &interrupted] {
             std::lock_guard<std::mutex> guard(lock);
@@ -441,23 +501,35 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
     const std::string download = target + ".download";
     const std::string staging = target + ".staging";
     const std::string address = job.file + (job.updating ? "&updating=true" : "");
+    // What this attempt makes, known by its identity from the moment it is made: all it ever
+    // removes, moves or fills. Whatever someone puts at its names meanwhile stays, and the
+    // attempt's end names it.
+    MadeByAttempt made;
 
-    const PackageDownload got = downloadPackage(mod, job, address, download, stop);
+    const PackageDownload got = downloadPackage(mod, job, address, download, stop, made.download);
     if (stop) {
-        tidySideNames(base, idText);
+        tidyMadeSideNames(base, idText, made);
         return job.id;
     }
     std::string unpackError;
     bool diskFull = false;
     bool placeFailed = false;
+    // The package is unpacked into a folder the attempt makes itself, never into one standing
+    // there (someone else's, named below as in the way).
     if (got.written) reportStepWith([&idText] { return "ModInstaller::downloaded " + idText; });
+    std::error_code stagingError;
+    const bool stagingMade = got.written && fs::create_directory(staging, stagingError);
+    if (stagingMade) made.staging.hold(staging);
     if (!got.written) {
         const auto [kind, cause] = downloadFailure(got, job, address, download);
         fail(mod, job.id, kind, cause);
+    } else if (!stagingMade || !made.staging.isAt(staging)) {
+        if (stagingError && stagingError != std::errc::file_exists)
+            fail(mod, job.id, kInstallFailureSave, "making " + staging + " failed: " + stagingError.message());
     } else if (!unpackPackage(download, staging, &unpackError, &stop, &diskFull, &placeFailed) || stop) {
         // The unpacking watches the stop flag too: Exit leaves the old installation whole.
         if (stop) {
-            tidySideNames(base, idText);
+            tidyMadeSideNames(base, idText, made);
             return job.id;
         }
         // Only the package's own faults make it damaged: a full disk names the disk's folder,
@@ -468,17 +540,27 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
             fail(mod, job.id, kInstallFailureSave, "unpacking the package into " + staging + " failed: " + unpackError);
         else
             fail(mod, job.id, kInstallFailureUnpack, "the package could not be unpacked: " + unpackError);
-    } else if (!platform::safeWriteFile(staging + "/version.txt", std::to_string(job.date))) {
+    } else if (platform::FolderHandle stagingFolder;
+               !stagingFolder.open(staging) || !stagingFolder.isAt(staging) || !made.staging.isAt(staging) ||
+               !platform::safeWriteFileIn(stagingFolder, "version.txt", std::to_string(job.date))) {
         fail(mod, job.id, kInstallFailureSave, "writing " + staging + "/version.txt failed");
-    } else if (!exchangeInstalledFolder(mod, job.date, staging, target)) {
-        if (modFolderIsInstalled(staging))
-            fail(mod, job.id, kInstallFailureReplace, "the folder " + target + " could not be replaced");
-        else
-            fail(mod, job.id, kInstallFailureNotAMod, "the package holds no script/installed.txt, so it is no mod");
+    } else {
+        // The installed tree the exchange sets aside is the attempt's to take away afterwards.
+        if (isFolder(target)) made.oldTree.hold(target);
+        if (!made.staging.isAt(staging) || !exchangeInstalledFolder(mod, job.date, staging, target)) {
+            if (modFolderIsInstalled(staging))
+                fail(mod, job.id, kInstallFailureReplace, "the folder " + target + " could not be replaced");
+            else
+                fail(mod, job.id, kInstallFailureNotAMod, "the package holds no script/installed.txt, so it is no mod");
+        }
     }
     // A new download counts at the attempt's end: a damaged package is none.
     if (!job.updating && got.answer.status / 100 == 2 && mod.installFailure != kInstallFailureUnpack) ++mod.downloads;
-    tidySideNames(base, idText);
+    tidyMadeSideNames(base, idText, made);
+    // Whatever stands at the mod's names now is not the attempt's (its own went): someone put
+    // it there meanwhile. It stays, and the entry names it.
+    const std::vector<std::string> left = namesInTheWay(base, standingSideNames(base, idText));
+    if (!left.empty()) failInTheWay(mod, job.id, base, left, {});
     return job.id;
 }
 
@@ -496,23 +578,36 @@ bool ModInstaller::lockForAttempt(ModInfo& mod, int32_t id, const std::string& b
         fail(mod, id, kInstallFailureSave, lockError);
         return false;
     }
-    // Whatever is someone else's at the lock's name or a side name stays; the entry names
-    // every one of them in the way, the log says what each is.
-    std::vector<std::string> inTheWay, causes;
+    // Whatever is someone else's at the lock's name, a side name or the discard folder's name
+    // stays; the entry names every one of them in the way, the log says what each is.
+    std::vector<std::string> inTheWay;
+    std::string lockCause;
     if (taken == platform::LockFile::Taken::InTheWay) {
         inTheWay.push_back(idText + ".lock");
-        causes.push_back(lockError);
+        lockCause = lockError;
     }
-    for (const std::string& name : clearBesideLock(held, base, idText)) {
-        inTheWay.push_back(name);
-        causes.push_back(base + "/" + name + " is in the way: nothing shows the game made it, so it is left as it is");
-    }
+    for (std::string& name : namesInTheWay(base, clearBesideLock(held, taken, base, idText)))
+        inTheWay.push_back(std::move(name));
     if (inTheWay.empty()) return true;
+    failInTheWay(mod, id, base, inTheWay, lockCause);
+    return false;
+}
+
+void ModInstaller::failInTheWay(ModInfo& mod, int32_t id, const std::string& base,
+                                const std::vector<std::string>& inTheWay, const std::string& lockCause) {
     std::string cause;
-    for (const std::string& one : causes) cause += (cause.empty() ? "" : "; ") + one;
+    for (const std::string& name : inTheWay) {
+        std::string one = !lockCause.empty() && name == std::to_string(id) + ".lock"
+                              ? lockCause
+                              : base + "/" + name + " is in the way: nothing shows the game made it, so it is left as it is";
+        // Earlier versions made their discard folder without a stamp: the log says what it may be.
+        if (name == modinstaller::kDiscardedFolder)
+            one += " (earlier versions of the game set old mod files aside in a folder of that name; it can be "
+                   "removed once nothing in it is wanted)";
+        cause += (cause.empty() ? "" : "; ") + one;
+    }
     fail(mod, id, kInstallFailureInTheWay,
          cause + (inTheWay.size() == 1 ? " (move it away" : " (move them away") + " to install the mod)", inTheWay);
-    return false;
 }
 
 void ModInstaller::fail(ModInfo& mod, int32_t id, ModInstallFailure kind, const std::string& cause,

@@ -86,8 +86,9 @@ private:
     // exchange fails.
     bool exchangeInstalledFolder(ModInfo& mod, int32_t date, const std::string& staging, const std::string& target);
     bool pause(int milliseconds);
-    // Removes what waits in "<base>/discarded" (trees set aside by this run or an earlier
-    // one), entry by entry, until done, stopped, or a record can be fetched.
+    // Removes what waits in the game's "<base>/discarded" (trees set aside by this run or an
+    // earlier one), entry by entry, until done, stopped, or a record can be fetched; a folder
+    // of that name the game did not make stays untouched.
     void removeDiscarded(const std::string& base);
 
     // Takes the mod's lock for an attempt (`held`), waiting while another running game holds
@@ -96,6 +97,11 @@ private:
     // something of someone else's stands at the lock's name or a side name: the record names
     // every one, the log says what each is).
     bool lockForAttempt(ModInfo& mod, int32_t id, const std::string& base, platform::LockFile& held);
+    // Fails the attempt as something in the way: `inTheWay` (names in `base`) on the record,
+    // the log saying of each that the game did not make it (of "<id>.lock", `lockCause` when
+    // given) and asking to move them away.
+    void failInTheWay(ModInfo& mod, int32_t id, const std::string& base, const std::vector<std::string>& inTheWay,
+                      const std::string& lockCause);
     // Records the failure on the record (with what stood in the way, under the mod-list
     // mutex) and a log line with its cause.
     void fail(ModInfo& mod, int32_t id, ModInstallFailure kind, const std::string& cause,

@@ -28,17 +28,15 @@ void setReason(std::string* error, const std::string& what, int code) {
     if (error) *error = what + ": " + std::strerror(code);
 }
 
-// A rename that never replaces what lies at `to`; where the file system has no such rename,
-// a plain one (the caller saw nothing at `to` just before).
 bool renameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
-    struct stat info {};
-    if (::lstat(to.c_str(), &info) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    return renameNoReplaceAt(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+// The folder holding `path` and the last name of it.
+std::pair<std::string, std::string> splitPath(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 bool moveIn(const std::string& from, const std::string& to) {
@@ -65,8 +63,9 @@ void noteRefusal(std::string& cause, const std::string& path, int code) {
 // Removes every entry of the open folder at `path`: a file or link by one unlinkat (no look at
 // it first), a folder emptied first. False when stopped or when something stayed (`cause` then
 // names the first entry that stayed and why).
+// `keep`, when given, names an entry of this folder (not below) that stays.
 bool emptyOpenFolder(int folderFd, const std::string& path, int depth, const std::function<bool()>& keepGoing,
-                     bool& stopped, std::string& cause) {
+                     bool& stopped, std::string& cause, const char* keep = nullptr) {
     // Read whole (FolderListing) before anything goes.
     std::vector<ListedName> entries;
     if (!entriesInFolder(folderFd, entries)) {
@@ -75,6 +74,7 @@ bool emptyOpenFolder(int folderFd, const std::string& path, int depth, const std
     }
     bool allGone = true;
     for (const ListedName& entry : entries) {
+        if (keep != nullptr && entry.name == keep) continue;
         if (!keepGoing()) {
             stopped = true;
             return false;
@@ -131,6 +131,83 @@ bool removeFolderAt(int parentFd, const std::string& name, const std::string& pa
 
 std::atomic<unsigned> discardCounter{0};
 
+// Opens the folder at `discardFolder` when it is one a discard made (it holds its own stamp,
+// kFolderStampName); -1 otherwise, `notOurs` set when something else stands there.
+int openOwnDiscardFolder(const std::string& discardFolder, bool& notOurs) {
+    notOurs = false;
+    const int fd = ::open(discardFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        struct stat info {};
+        notOurs = ::lstat(discardFolder.c_str(), &info) == 0;
+        return -1;
+    }
+    if (holdsOwnFolderStamp(fd, splitPath(discardFolder).second)) return fd;
+    ::close(fd);
+    notOurs = true;
+    return -1;
+}
+
+std::string notOursText(const std::string& discardFolder) {
+    return discardFolder + " is not the game's (nothing in it shows the game made it); it is left as it is";
+}
+
+// The discard folder, opened: the one a discard made before, or made here (private, stamped)
+// where nothing stands at its name. -1 with the reason when something else stands there (a
+// person's folder of that name, a copy, a link, a file: never used) or none can be made,
+// also where the file system keeps no birth times (nothing would tell the folder as ours).
+int openDiscardFolder(const std::string& discardFolder, std::string* error) {
+    bool notOurs = false;
+    int fd = openOwnDiscardFolder(discardFolder, notOurs);
+    if (fd >= 0) return fd;
+    if (notOurs) {
+        if (error) *error = notOursText(discardFolder);
+        return -1;
+    }
+    const auto [parent, name] = splitPath(discardFolder);
+    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) {
+        setReason(error, "cannot open " + parent, errno);
+        return -1;
+    }
+    if (::mkdirat(parentFd, name.c_str(), 0700) != 0) {
+        const int cause = errno;
+        ::close(parentFd);
+        // Made by another discard meanwhile: ours only by its stamp.
+        if (cause == EEXIST) {
+            fd = openOwnDiscardFolder(discardFolder, notOurs);
+            if (fd < 0 && error) *error = notOursText(discardFolder);
+            return fd;
+        }
+        setReason(error, "cannot make " + discardFolder, cause);
+        return -1;
+    }
+    fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const bool stamped = fd >= 0 && nameStillIs(parentFd, name, fd) && !folderStampText(fd, name).empty() &&
+                         writeFolderStamp(fd, name);
+    if (!stamped) {
+        // The folder made just now goes again while its name still is it: unstamped, nothing
+        // would tell it from a person's afterwards.
+        if (fd >= 0 && nameStillIs(parentFd, name, fd)) ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+        if (fd >= 0) ::close(fd);
+        ::close(parentFd);
+        if (error) *error = "cannot make " + discardFolder + " the game's own (this file system may keep no birth times)";
+        return -1;
+    }
+    ::close(parentFd);
+    return fd;
+}
+
+// Moves `name` of the open folder `fromFd` into the open discard folder under a fresh name.
+bool moveIntoDiscardFolder(int fromFd, const std::string& name, int discardFd) {
+    // A name an earlier discard still holds is passed over.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::string to = name + "." + std::to_string(discardCounter++);
+        if (renameNoReplaceAt(fromFd, name, discardFd, to)) return true;
+        if (errno != EEXIST && errno != ENOTEMPTY) break;
+    }
+    return false;
+}
+
 } // namespace
 
 bool discardTree(const std::string& path, const std::string& discardFolder, std::string* error) {
@@ -140,24 +217,89 @@ bool discardTree(const std::string& path, const std::string& discardFolder, std:
         setReason(error, "cannot look at " + path, errno);
         return false;
     }
-    if (::mkdir(discardFolder.c_str(), 0700) != 0 && errno != EEXIST) {
-        setReason(error, "cannot make " + discardFolder, errno);
+    const int discardFd = openDiscardFolder(discardFolder, error);
+    if (discardFd < 0) return false;
+    const auto [parent, name] = splitPath(path);
+    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool moved = parentFd >= 0 && moveIntoDiscardFolder(parentFd, name, discardFd);
+    const int cause = errno;
+    if (parentFd >= 0) ::close(parentFd);
+    ::close(discardFd);
+    if (!moved) setReason(error, "cannot move " + path + " into " + discardFolder, cause);
+    return moved;
+}
+
+bool isDiscardFolderInTheWay(const std::string& discardFolder) {
+    bool notOurs = false;
+    const int fd = openOwnDiscardFolder(discardFolder, notOurs);
+    if (fd >= 0) ::close(fd);
+    return notOurs;
+}
+
+bool emptyDiscardFolder(const std::string& discardFolder, const std::function<bool()>& keepGoing,
+                        std::string* error) {
+    bool notOurs = false;
+    const int fd = openOwnDiscardFolder(discardFolder, notOurs);
+    if (fd < 0) {
+        if (notOurs && error) *error = notOursText(discardFolder);
+        return !notOurs;
+    }
+    bool stopped = false;
+    std::string cause;
+    const bool emptied = emptyOpenFolder(fd, discardFolder, 0, keepGoing, stopped, cause, kFolderStampName);
+    ::close(fd);
+    if (!emptied && !stopped && error) *error = cause;
+    return emptied;
+}
+
+bool takeMadeEntry(const HeldEntry& made, const std::string& path, const std::string& discardFolder,
+                   std::string* error) {
+    if (!made.held()) return true;
+    const auto [parent, name] = splitPath(path);
+    if (!isSingleEntryName(name)) return true;
+    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) {
+        setReason(error, "cannot open " + parent, errno);
         return false;
     }
-    if (::lstat(discardFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        if (error) *error = discardFolder + " is no folder";
-        return false;
+    // Anything else at the name (put there since, or never the entry) is not ours: it stays.
+    if (!nameStillIs(parentFd, name, made.descriptor())) {
+        ::close(parentFd);
+        return true;
     }
-    const std::size_t slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    // A name an earlier discard still holds is passed over.
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const std::string to = discardFolder + "/" + name + "." + std::to_string(discardCounter++);
-        if (renameNoReplace(path, to)) return true;
-        if (errno != EEXIST && errno != ENOTEMPTY) break;
+    bool gone = false;
+    if (!made.isFolder()) {
+        gone = ::unlinkat(parentFd, name.c_str(), 0) == 0 || errno == ENOENT;
+        if (!gone) setReason(error, "cannot remove " + path, errno);
+    } else if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0) {
+        gone = true; // an empty folder goes at once
+    } else {
+        const int discardFd = openDiscardFolder(discardFolder, error);
+        // Looked at once more just before it moves: only the very folder goes.
+        if (discardFd >= 0) {
+            gone = nameStillIs(parentFd, name, made.descriptor()) &&
+                   moveIntoDiscardFolder(parentFd, name, discardFd);
+            ::close(discardFd);
+        }
+        if (!gone) {
+            // No discard folder of ours: the folder is removed here, below its open handle.
+            const int fd = ::openat(made.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            bool emptied = false;
+            if (fd >= 0) {
+                bool stopped = false;
+                std::string cause;
+                emptied = emptyOpenFolder(fd, "/proc/self/fd/" + std::to_string(fd), 0, [] { return true; }, stopped,
+                                          cause);
+                ::close(fd);
+                if (!emptied && error) *error = cause;
+            }
+            gone = emptied && nameStillIs(parentFd, name, made.descriptor()) &&
+                   ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0;
+            if (emptied && !gone) setReason(error, "cannot remove " + path, errno);
+        }
     }
-    setReason(error, "cannot move " + path + " into " + discardFolder, errno);
-    return false;
+    ::close(parentFd);
+    return gone;
 }
 
 bool emptyFolderTree(const std::string& folder, const std::function<bool()>& keepGoing, std::string* error) {

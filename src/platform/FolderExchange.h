@@ -8,6 +8,7 @@
 namespace platform {
 
 class FolderHandle;
+class HeldEntry;
 
 // Moves the folder `incoming` to `target`. When `target` exists (a folder, not a link), the
 // two trade places at once (renameat2 with RENAME_EXCHANGE), and afterwards the old tree lies
@@ -17,11 +18,39 @@ class FolderHandle;
 // the old one moves back. False, with the reason, when `target` still holds what it held.
 bool exchangeFolders(const std::string& incoming, const std::string& target, std::string* error = nullptr);
 
+// The discard folder is the game's by its stamp (kFolderStampName in FolderListing.h, as the
+// folders a FolderInUse makes; naming it by its name and what stays with it in its folder, as
+// a lock file's mark does), never by its name alone: made here, private and stamped, where
+// nothing stands at `discardFolder`; one standing there is used only while it holds the stamp
+// of that very folder. Anything else at its name (a person's folder called so, a copy of
+// ours, a link, a file, a folder an earlier version made unstamped) is never used, emptied or
+// removed. Where the file system keeps no birth times no stamp tells the folder as ours: none
+// is made (the discards below then fail).
+
 // Moves whatever lies at `path` (a folder with everything in it, a file, a link: never
-// followed) into the folder `discardFolder` (made when missing; it must be on the same file
+// followed) into the game's folder `discardFolder` (above; it must be on the same file
 // system) under a fresh name: one rename, however large the tree. False, with the reason,
-// when it could not be moved; true also when nothing lies at `path`.
+// when it could not be moved (no discard folder of the game's too); true also when nothing
+// lies at `path`.
 bool discardTree(const std::string& path, const std::string& discardFolder, std::string* error = nullptr);
+
+// Something stands at `discardFolder` that is not the game's discard folder (above).
+bool isDiscardFolderInTheWay(const std::string& discardFolder);
+
+// Empties the game's discard folder as `emptyFolderTree` does, its stamp kept. True when
+// nothing but the stamp is left, or when nothing stands at the name; false, with the reason,
+// when something that is not the game's discard folder stands there (untouched) or entries
+// stayed.
+bool emptyDiscardFolder(const std::string& discardFolder, const std::function<bool()>& keepGoing,
+                        std::string* error = nullptr);
+
+// Takes what the program made at `path`, held since it was made (`made`), away from there,
+// only while `path` still names that very entry: a file or link is removed, a folder moved
+// into the game's discard folder as `discardTree` does, or, where there is none, removed
+// below its open handle (as `removeOpenFolderTree`). Anything else at `path` stays untouched.
+// True when nothing of `made` is left at `path` (also when it never was or was moved away).
+bool takeMadeEntry(const HeldEntry& made, const std::string& path, const std::string& discardFolder,
+                   std::string* error = nullptr);
 
 // Removes everything inside `folder`, entry by entry below open folder handles (unlinkat;
 // a link is removed itself, never followed; no entry is looked at beyond what the folder's

@@ -67,4 +67,33 @@ bool FolderHandle::isAt(const std::string& path) const {
     return S_ISDIR(there.st_mode) && there.st_dev == mine.st_dev && there.st_ino == mine.st_ino;
 }
 
+HeldEntry::~HeldEntry() {
+    release();
+}
+
+bool HeldEntry::hold(const std::string& path) {
+    release();
+    fd_ = path.empty() ? -1 : ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    return fd_ >= 0;
+}
+
+void HeldEntry::adopt(int fd) {
+    release();
+    fd_ = fd;
+}
+
+void HeldEntry::release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool HeldEntry::isAt(const std::string& path) const {
+    return fd_ >= 0 && nameStillIs(AT_FDCWD, path, fd_);
+}
+
+bool HeldEntry::isFolder() const {
+    struct stat info {};
+    return fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 } // namespace platform

@@ -53,4 +53,35 @@ private:
     int fd_ = -1;
 };
 
+// What stands at a path (a file, a folder, a link itself), held open from the moment it is
+// taken (never through a link at its name), so that whether the path still names that very
+// entry can be asked later: what the program made is known by its identity, never by its
+// name (a folder or file someone put at the name meanwhile is not it). Used by one thread.
+class HeldEntry {
+public:
+    HeldEntry() = default;
+    ~HeldEntry();
+    HeldEntry(const HeldEntry&) = delete;
+    HeldEntry& operator=(const HeldEntry&) = delete;
+
+    // Holds what stands at `path` now (a held entry is let go first); false, holding nothing,
+    // when nothing stands there.
+    bool hold(const std::string& path);
+    void release();
+    bool held() const { return fd_ >= 0; }
+    // `path` names this very entry now.
+    bool isAt(const std::string& path) const;
+    // The held entry is a folder.
+    bool isFolder() const;
+
+    // The open descriptor, for the platform layer's own use; -1 when none is held.
+    int descriptor() const { return fd_; }
+    // Holds the entry the open descriptor `fd` is of (the object owns it from now on), for
+    // the platform layer's own use: what it made through that descriptor.
+    void adopt(int fd);
+
+private:
+    int fd_ = -1;
+};
+
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/FolderListing.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -55,6 +56,17 @@ bool nameStillIs(int folderFd, const std::string& name, int fd) {
            named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
+bool renameNoReplaceAt(int fromFd, const std::string& from, int toFd, const std::string& to) {
+    if (::renameat2(fromFd, from.c_str(), toFd, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+    struct stat info {};
+    if (::fstatat(toFd, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(fromFd, from.c_str(), toFd, to.c_str()) == 0;
+}
+
 EntryLock lockEntry(int fd) {
     if (locksUnsupportedForTests.load()) return EntryLock::Unsupported;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return EntryLock::Taken;
@@ -106,6 +118,41 @@ std::string identityInFolder(int fd, bool* birthKnown) {
     if (birthKnown) *birthKnown = numbers.birthKnown;
     const std::string entry = "entry " + std::to_string(numbers.info.stx_ino);
     return numbers.birthKnown ? entry + bornText(numbers.info) : entry;
+}
+
+const char* const kFolderStampName = ".tallowfen-folder";
+
+std::string folderStampText(int folderFd, const std::string& nameInParent) {
+    if (!nameInParent.empty()) {
+        bool birthKnown = false;
+        const std::string identity = identityInFolder(folderFd, &birthKnown);
+        if (identity.empty() || !birthKnown) return {};
+        return "Tallowfen made this folder for itself as \"" + nameInParent + "\": " + identity + "\n";
+    }
+    const std::string identity = entryIdentity(folderFd, true);
+    return identity.empty() ? std::string() : "Tallowfen made this folder for itself: " + identity + "\n";
+}
+
+bool writeFolderStamp(int folderFd, const std::string& nameInParent) {
+    const std::string text = folderStampText(folderFd, nameInParent);
+    if (text.empty()) return true;
+    const int fd = ::openat(folderFd, kFolderStampName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool written = writeWholeText(fd, text);
+    const bool closed = ::close(fd) == 0;
+    if (written && closed) return true;
+    ::unlinkat(folderFd, kFolderStampName, 0);
+    return false;
+}
+
+bool holdsOwnFolderStamp(int folderFd, const std::string& nameInParent) {
+    const std::string expected = folderStampText(folderFd, nameInParent);
+    if (expected.empty()) return false;
+    const int fd = ::openat(folderFd, kFolderStampName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ours = holdsExactly(fd, expected);
+    ::close(fd);
+    return ours;
 }
 
 bool writeWholeText(int fd, const std::string& text) {

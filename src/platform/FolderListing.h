@@ -33,6 +33,11 @@ bool namesInFolder(int folderFd, std::vector<std::string>& names);
 // it or took its place. Links are not followed.
 bool nameStillIs(int folderFd, const std::string& name, int fd);
 
+// A rename that never replaces what lies at `to` (in the folder `toFd`); where the file system
+// has no such rename, a plain one after a look that nothing stands at `to`. False with errno
+// (EEXIST when something stands there).
+bool renameNoReplaceAt(int fromFd, const std::string& from, int toFd, const std::string& to);
+
 // The exclusive lock (flock, never waiting) on an open file or folder.
 enum class EntryLock {
     Taken,       // ours now
@@ -57,6 +62,25 @@ std::string entryIdentity(int fd, bool birthTimeNeeded);
 // answer is "entry <number>" alone, which a copy made at a reused entry number shares:
 // `birthKnown` (when given) says which. Empty when the entry cannot be looked at.
 std::string identityInFolder(int fd, bool* birthKnown);
+// The stamp a folder the program made for itself holds (FolderInUse's folders, the discard
+// folder): a file of this name whose one line names the folder as no other folder is named
+// (its identity with its birth time, which a copy never carries). Only a folder holding the
+// stamp of that very folder counts as one we made; a person's folder of any name, or a copy
+// of one of ours, does not. A folder that stays where it was made for good (the discard
+// folder) is stamped with its name in its parent and `identityInFolder`, as a lock file is
+// marked, so that another mount of its file system (another device number) keeps it ours;
+// the temporary folders with `entryIdentity`.
+extern const char* const kFolderStampName;
+// The stamp the open folder gets (`nameInParent` given: the one naming it by that name and
+// `identityInFolder`); empty where the file system keeps no birth time (then nothing tells
+// the folder from a copy, and it is neither stamped nor ever taken).
+std::string folderStampText(int folderFd, const std::string& nameInParent = {});
+// Writes the stamp into the open folder (none where the file system keeps no birth times);
+// false when it cannot be written whole.
+bool writeFolderStamp(int folderFd, const std::string& nameInParent = {});
+// Whether the open folder holds its own stamp: a regular file of ours with one name (no
+// link), holding exactly the text written for this folder.
+bool holdsOwnFolderStamp(int folderFd, const std::string& nameInParent = {});
 // Writes every byte of `text` at the open file's current place; false when the disk takes fewer.
 bool writeWholeText(int fd, const std::string& text);
 // Whether the open file is a regular file of this user's with one name (no second link to

@@ -193,8 +193,9 @@ uint64_t safeWriteSyncsForTests() {
 namespace {
 
 // `path` relative to the folder `baseFd` (AT_FDCWD: the working folder).
+// `made`: the target is made anew (never replacing anything at its name) and held there.
 bool safeWriteRelative(int baseFd, const std::string& path, const std::function<bool(FileWriter&)>& writer,
-                       Durability durability) {
+                       Durability durability, HeldEntry* made = nullptr, bool anew = false) {
     const bool sync = durability == Durability::Synced;
     lastFailure = 0;
     if (failAllWrites) return failedWith(failAllWritesWith);
@@ -249,11 +250,20 @@ bool safeWriteRelative(int baseFd, const std::string& path, const std::function<
     if (ok && sync && syncDescriptor(fd) != 0) failHere();
     if (::close(fd) != 0 && ok) failHere();
     // The rename replaces whatever entry has the target's name (a link is replaced, not
-    // followed); a folder there makes it fail.
-    if (ok && ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0) failHere();
+    // followed); a folder there makes it fail. A file made anew replaces nothing.
+    if (ok && !(anew ? renameNoReplaceAt(folderFd, temp, folderFd, name)
+                     : ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) == 0))
+        failHere();
     if (!ok) {
         giveUp();
         return failedWith(cause);
+    }
+    if (made) {
+        // The file written, as it now stands at its name (a descriptor of its own, without
+        // the lock, which goes below).
+        const int held = ::openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (held >= 0 && nameStillIs(folderFd, name, lockFd)) made->adopt(held);
+        else if (held >= 0) ::close(held);
     }
     ::close(lockFd);
     // Syncs the folder so the rename itself survives a power cut; a failure here does not
@@ -267,6 +277,12 @@ bool safeWriteRelative(int baseFd, const std::string& path, const std::function<
 
 bool safeWriteFile(const std::string& path, const std::function<bool(FileWriter&)>& writer, Durability durability) {
     return safeWriteRelative(AT_FDCWD, path, writer, durability);
+}
+
+bool safeWriteNewFile(const std::string& path, const std::function<bool(FileWriter&)>& writer, HeldEntry* made,
+                      Durability durability) {
+    if (made) made->release();
+    return safeWriteRelative(AT_FDCWD, path, writer, durability, made, true);
 }
 
 bool safeWriteFileIn(const FolderHandle& folder, const std::string& name, const std::string& bytes,

@@ -19,6 +19,7 @@
 namespace platform {
 
 class FolderHandle;
+class HeldEntry;
 
 // Handed to a writer callback; each write appends to the temporary file.
 class FileWriter {
@@ -46,6 +47,12 @@ bool safeWriteFile(const std::string& path, const std::string& bytes, Durability
 // The writer returns false to abandon the write (the old file stays).
 bool safeWriteFile(const std::string& path, const std::function<bool(FileWriter&)>& writer,
                    Durability durability = Durability::Synced);
+// The same for a file the caller makes anew at `path`: the rename never replaces anything
+// standing there (something put at the name while the bytes were written makes the write
+// fail, and it stays untouched), and `made`, when given, holds the very file written once it
+// is in place (HeldEntry), so the caller knows it by its identity, never by its name.
+bool safeWriteNewFile(const std::string& path, const std::function<bool(FileWriter&)>& writer, HeldEntry* made,
+                      Durability durability = Durability::Synced);
 // The same for the file `name` (one entry name, no path) of an open folder, however the
 // folder's own path has changed since it was opened; false for a closed folder or a name
 // that is no single entry name.

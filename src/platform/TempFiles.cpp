@@ -32,46 +32,6 @@ std::vector<std::string> entriesOfTempFolder(int folderFd) {
     return names;
 }
 
-// The stamp FolderInUse writes into each folder it makes: a file of this name whose one line
-// names the folder as no other folder is named. Only a folder holding the stamp of that very
-// folder counts as one we made; a person's folder of any name, or a copy of one of ours,
-// does not.
-const char* const kStampName = ".tallowfen-folder";
-
-// The stamp of the open folder: its identity with its birth time (entryIdentity), which a
-// copy never carries. Empty where the file system keeps no birth time: then nothing tells
-// the folder from a copy, and it is neither stamped nor ever taken.
-std::string stampText(int folderFd) {
-    const std::string identity = entryIdentity(folderFd, true);
-    return identity.empty() ? std::string() : "Tallowfen made this folder for itself: " + identity + "\n";
-}
-
-// Writes the stamp into the open folder (none where the file system keeps no birth times);
-// false when it cannot be written whole.
-bool writeStamp(int folderFd) {
-    const std::string text = stampText(folderFd);
-    if (text.empty()) return true;
-    const int fd = ::openat(folderFd, kStampName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const bool written = writeWholeText(fd, text);
-    const bool closed = ::close(fd) == 0;
-    if (written && closed) return true;
-    ::unlinkat(folderFd, kStampName, 0);
-    return false;
-}
-
-// Whether the open folder holds its own stamp: a regular file of ours with one name (no
-// link), holding exactly the text written for this folder.
-bool holdsOwnStamp(int folderFd) {
-    const std::string expected = stampText(folderFd);
-    if (expected.empty()) return false;
-    const int fd = ::openat(folderFd, kStampName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ours = holdsExactly(fd, expected);
-    ::close(fd);
-    return ours;
-}
-
 // Removes everything inside the open folder; links are removed, never followed.
 void removeFolderContents(int folderFd, int levelsLeft) {
     for (const std::string& name : entriesOfTempFolder(folderFd)) {
@@ -104,7 +64,7 @@ Marking markMadeFolder(int parentFd, const std::string& name, int& folderFd) {
     const bool locked = lock == EntryLock::Taken || lock == EntryLock::Unsupported;
     const bool stillHere = locked && nameStillIs(parentFd, name, fd);
     // Stamped while locked: a removal takes only a stamped folder, and never one that is locked.
-    if (stillHere && writeStamp(fd)) {
+    if (stillHere && writeFolderStamp(fd)) {
         folderFd = fd;
         return Marking::Done;
     }
@@ -167,7 +127,7 @@ bool FolderInUse::remove() {
     const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     bool removed = false;
     if (parentFd >= 0 && nameStillIs(parentFd, name, fd_)) {
-        ::unlinkat(fd_, kStampName, 0);
+        ::unlinkat(fd_, kFolderStampName, 0);
         removed = ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0;
     }
     if (parentFd >= 0) ::close(parentFd);
@@ -182,7 +142,7 @@ UniqueTempFile::~UniqueTempFile() {
 }
 
 bool UniqueTempFile::create(const std::string& folder, const std::string& prefix, const std::string& fileName) {
-    if (fd_ >= 0 || folder_.lockDescriptor() >= 0 || !isSingleEntryName(fileName) || fileName == kStampName)
+    if (fd_ >= 0 || folder_.lockDescriptor() >= 0 || !isSingleEntryName(fileName) || fileName == kFolderStampName)
         return false;
     if (!folder_.createUnique(folder, prefix)) return false;
     // The folder is ours alone (made exclusively, private): the file is made in it exclusively.
@@ -261,7 +221,7 @@ int removeFoldersNotInUse(const std::string& folder, const std::function<bool(co
         // every folder where no lock can be taken. Holding the lock, the sweep empties and
         // removes it, when it is one FolderInUse made (its stamp): a name alone proves
         // nothing, and a folder of the user's of that name stays.
-        if (ours && lockEntry(fd) == EntryLock::Taken && nameStillIs(folderFd, name, fd) && holdsOwnStamp(fd)) {
+        if (ours && lockEntry(fd) == EntryLock::Taken && nameStillIs(folderFd, name, fd) && holdsOwnFolderStamp(fd)) {
             removeFolderContents(fd, kMostLevels);
             if (::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) == 0) ++removed;
         }

@@ -162,6 +162,7 @@ protected:
         platform::setStagingWriteFailureForTests(0, 0);
         platform::setFolderEmptyingFailsForTests(false);
         platform::setFileLocksUnsupportedForTests(false);
+        platform::setFolderExchangeRefusedForTests(false);
         platform::releaseTickCountForTests();
         setExtractWatcherForTests(nullptr);
         setenv("XDG_DATA_HOME", previousDataHome.c_str(), 1);
@@ -189,10 +190,12 @@ protected:
         // What waited in "discarded" at the start is gone (nothing is queued yet).
         ASSERT_TRUE(waitForStep("ModInstaller::discarded removed"));
     }
-    // The base folder without the "discarded" folder itself (anything left in it still shows).
+    // The base folder without the "discarded" folder itself and its stamp (anything left in it
+    // still shows).
     testsupport::FolderSnapshot baseWithoutDiscarded() const {
         testsupport::FolderSnapshot snapshot = testsupport::snapshotFolder(base);
         snapshot.erase("discarded");
+        snapshot.erase(std::string("discarded/") + platform::kFolderStampName);
         return snapshot;
     }
     // Queues the record and waits until its attempt ended.
@@ -210,6 +213,12 @@ protected:
         testsupport::writeFile(base + "/7/version.txt", "1000");
     }
     std::set<std::string> baseEntries() const { return entriesOf(base); }
+    // What the game's discard folder holds, but its stamp (which tells it as the game's).
+    std::set<std::string> discardedEntries() const {
+        std::set<std::string> entries = entriesOf(base + "/discarded");
+        entries.erase(platform::kFolderStampName);
+        return entries;
+    }
     static std::set<std::string> entriesOf(const std::string& folder) {
         std::set<std::string> out;
         for (const auto& entry : fs::directory_iterator(folder)) out.insert(entry.path().filename().string());
@@ -492,7 +501,7 @@ TEST_F(ModInstallerTest, AnUpdateSetsTheOldTreeAsideAtOnceAndTheIdleInstallerRem
         if (step != "ModInstaller::attempt 7") return;
         entriesAtAttempt = baseEntries();
         if (fs::is_directory(base + "/discarded"))
-            for (const std::string& name : entriesOf(base + "/discarded"))
+            for (const std::string& name : discardedEntries())
                 setAside.push_back(testsupport::snapshotFolder(base + "/discarded/" + name));
     });
     startInstaller();
@@ -503,33 +512,36 @@ TEST_F(ModInstallerTest, AnUpdateSetsTheOldTreeAsideAtOnceAndTheIdleInstallerRem
     ASSERT_EQ(setAside.size(), 1u) << "the old tree was not set aside";
     EXPECT_EQ(setAside[0], oldTree) << "the old tree was not set aside whole";
     ASSERT_TRUE(waitForStep("ModInstaller::discarded removed"));
-    EXPECT_EQ(entriesOf(base + "/discarded"), std::set<std::string>{});
+    EXPECT_EQ(discardedEntries(), std::set<std::string>{});
     EXPECT_EQ(testsupport::readFile(base + "/7/maps/second.map"), "the second map");
 }
 
 // What a killed update left (a staging folder of many files) is set aside before the
-// installer is ready, with a tree an earlier run set aside and did not finish; both go after.
+// installer is ready, with a tree an earlier run set aside in the game's discard folder and
+// did not finish; both go after.
 TEST_F(ModInstallerTest, TreesOfAKilledRunAreSetAsideAtTheStartAndRemovedAfter) {
     fs::create_directories(base + "/7.staging/maps");
     for (int i = 0; i < 300; ++i) testsupport::writeFile(base + "/7.staging/maps/p" + std::to_string(i) + ".map", "x");
-    fs::create_directories(base + "/discarded/3.staging.0/script");
-    testsupport::writeFile(base + "/discarded/3.staging.0/script/installed.txt", "x");
+    testsupport::writeFile(base + "/3.staging/script/installed.txt", "x");
+    std::string error;
+    ASSERT_TRUE(platform::discardTree(base + "/3.staging", base + "/discarded", &error)) << error;
     ASSERT_TRUE(testsupport::leaveKilledLock(base + "/7.lock"));
     std::set<std::string> entriesAtReady, setAsideAtReady;
     setStepAction([&](const std::string& step) {
         if (step != "ModInstaller::ready") return;
         entriesAtReady = baseEntries();
-        setAsideAtReady = entriesOf(base + "/discarded");
+        setAsideAtReady = discardedEntries();
     });
     startInstaller();
     EXPECT_EQ(entriesAtReady, std::set<std::string>{"discarded"});
     ASSERT_EQ(setAsideAtReady.size(), 2u);
-    EXPECT_EQ(setAsideAtReady.count("3.staging.0"), 1u);
-    EXPECT_EQ(std::count_if(setAsideAtReady.begin(), setAsideAtReady.end(),
-                            [](const std::string& name) { return name.rfind("7.staging.", 0) == 0; }),
-              1);
+    for (const char* prefix : {"3.staging.", "7.staging."})
+        EXPECT_EQ(std::count_if(setAsideAtReady.begin(), setAsideAtReady.end(),
+                                [prefix](const std::string& name) { return name.rfind(prefix, 0) == 0; }),
+                  1)
+            << prefix;
     // startInstaller waited for their removal.
-    EXPECT_EQ(entriesOf(base + "/discarded"), std::set<std::string>{});
+    EXPECT_EQ(discardedEntries(), std::set<std::string>{});
 }
 
 // Waits until the installer has looked at its queue twice without asking the file system
@@ -569,7 +581,7 @@ TEST_F(ModInstallerTest, ARefusedRemovalOfSetAsideTreesIsLoggedOnceAndTriedAgain
     install(mod, true);
     ASSERT_TRUE(mod.isInstalled);
     ASSERT_TRUE(waitForStep("ModInstaller::discarded removal failed"));
-    const std::set<std::string> left = entriesOf(base + "/discarded");
+    const std::set<std::string> left = discardedEntries();
     ASSERT_EQ(left.size(), 1u) << "the old tree was not set aside";
     EXPECT_EQ(testsupport::readFile(base + "/discarded/" + *left.begin() + "/maps/first.map"), "the first map");
 
@@ -582,7 +594,7 @@ TEST_F(ModInstallerTest, ARefusedRemovalOfSetAsideTreesIsLoggedOnceAndTriedAgain
         ASSERT_TRUE(twoLooksWithoutARetry());
         platform::holdTickCountForTests(now += wait);
         ASSERT_TRUE(waitForStep("ModInstaller::discarded removal failed"));
-        EXPECT_EQ(entriesOf(base + "/discarded"), left);
+        EXPECT_EQ(discardedEntries(), left);
     }
     // Said once, with its cause, however often it was refused.
     const std::vector<std::string> lines = installer->takeLogLines();
@@ -594,7 +606,7 @@ TEST_F(ModInstallerTest, ARefusedRemovalOfSetAsideTreesIsLoggedOnceAndTriedAgain
     forgetSteps();
     platform::holdTickCountForTests(now += wait);
     ASSERT_TRUE(waitForStep("ModInstaller::discarded removed"));
-    EXPECT_EQ(entriesOf(base + "/discarded"), std::set<std::string>{});
+    EXPECT_EQ(discardedEntries(), std::set<std::string>{});
     EXPECT_TRUE(installer->takeLogLines().empty());
 }
 
@@ -620,11 +632,12 @@ TEST_F(ModInstallerTest, TheTearDownTurnsOffTheSeamsATestLeftOn) {
 std::string pipeBase; // the test's base folder, for the extraction's watcher
 std::atomic<bool> pipePlanted{false};
 void plantVersionPipe(uint64_t entry, uint64_t) {
-    // The second entry ("script/installed.txt") is being written: "script/" is there.
+    // The second entry ("script/installed.txt") is being written: "script/" is there, in the
+    // unpacking folder inside the attempt's "7.staging".
     if (entry != 1 || pipePlanted) return;
-    for (const auto& found : fs::directory_iterator(pipeBase)) {
+    for (const auto& found : fs::directory_iterator(pipeBase + "/7.staging")) {
         const std::string name = found.path().filename().string();
-        if (name.rfind(".7.staging.unpack-", 0) == 0)
+        if (name.rfind(".unpack-", 0) == 0)
             pipePlanted = testsupport::makeFifo(found.path().string() + "/script/reqversion.txt");
     }
 }
@@ -785,9 +798,10 @@ TEST_F(ModInstallerTest, APersonsFilesAtLockNamesSurviveStartsAndAnInstall) {
 // Everything that stands in an install's way is named on the record at once, whatever it is:
 // at the lock's name a person's file, a link, a named pipe, a folder, or a lock a killed
 // install left where the file system keeps no birth times (nothing tells it from a copy made
-// at a reused entry number); at a side name a person's file or folder beside a fresh lock.
-// The log says what each is. No attempt (a retry too) and no start takes, opens or removes
-// any of it; nothing is fetched.
+// at a reused entry number); at a side name a person's file or folder beside a fresh lock; a
+// killed download's temporary file where the file system keeps no locks (nothing tells it from
+// a running download's). The log says what each is. No attempt (a retry too) and no start
+// takes, opens or removes any of it; nothing is fetched.
 TEST_F(ModInstallerTest, EverythingInTheWayIsNamedOnTheRecordAndStays) {
     struct Case {
         const char* name;
@@ -795,6 +809,7 @@ TEST_F(ModInstallerTest, EverythingInTheWayIsNamedOnTheRecordAndStays) {
         std::vector<std::string> inTheWay;
         std::vector<std::string> said; // in the log, after "<base>/"
         bool birthTimesKnown = true;
+        bool locksKept = true;
     };
     const std::vector<Case> cases = {
         {"a person's 7.lock", [](const std::string& b) { testsupport::writeFile(b + "/7.lock", "my notes"); },
@@ -835,6 +850,21 @@ TEST_F(ModInstallerTest, EverythingInTheWayIsNamedOnTheRecordAndStays) {
          [](const std::string& b) { testsupport::writeFile(b + "/.7.staging.unpack-notes/mine.txt", "mine"); },
          {".7.staging.unpack-notes"},
          {".7.staging.unpack-notes is in the way"}},
+        {"a killed download's temporary file without file locks",
+         [](const std::string& b) { testsupport::writeFile(b + "/7.download.tallowfen-write-k3x9qa.tmp", "part"); },
+         {"7.download.tallowfen-write-k3x9qa.tmp"},
+         {"7.download.tallowfen-write-k3x9qa.tmp is in the way"},
+         true,
+         false},
+        {"a person's 7.download and a killed download's temporary file without file locks",
+         [](const std::string& b) {
+             testsupport::writeFile(b + "/7.download", "mine");
+             testsupport::writeFile(b + "/7.download.tallowfen-write-k3x9qa.tmp", "part");
+         },
+         {"7.download", "7.download.tallowfen-write-k3x9qa.tmp"},
+         {"7.download is in the way", "7.download.tallowfen-write-k3x9qa.tmp is in the way"},
+         true,
+         false},
     };
     const std::string one = zipOf(kVersionOne);
     server.setRoutes({{"/pkg/one.zip", WebRoute(200, one)}});
@@ -845,6 +875,7 @@ TEST_F(ModInstallerTest, EverythingInTheWayIsNamedOnTheRecordAndStays) {
         fs::remove_all(base);
         fs::create_directories(base);
         platform::setBirthTimesUnknownForTests(!c.birthTimesKnown);
+        platform::setFileLocksUnsupportedForTests(!c.locksKept);
         c.make(base);
         const testsupport::FolderSnapshot before = testsupport::snapshotFolder(base);
         const std::size_t requestsBefore = server.requests().size();
@@ -868,6 +899,221 @@ TEST_F(ModInstallerTest, EverythingInTheWayIsNamedOnTheRecordAndStays) {
             EXPECT_EQ(baseWithoutDiscarded(), before);
         }
         EXPECT_EQ(server.requests().size(), requestsBefore);
+    }
+}
+
+// The game's discard folder is the one it made (its stamp names that very folder), never a
+// folder of that name: a person's "discarded" with their notes, a copy of the game's, one an
+// earlier version left without a stamp, a link there or a file stays byte for byte at every
+// start and every attempt, and an attempt names it in the way (nothing is fetched). Once it is
+// moved away, the mod installs and updates, the game making its own discard folder again.
+TEST_F(ModInstallerTest, AFolderCalledDiscardedThatTheGameDidNotMakeStaysWholeAndIsNamed) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& base, const std::string& elsewhere)> make;
+    };
+    const std::vector<Case> cases = {
+        {"a person's folder of notes",
+         [](const std::string& b, const std::string&) {
+             testsupport::writeFile(b + "/discarded/notes.txt", "my notes");
+             testsupport::writeFile(b + "/discarded/plans/marsh.map", "a map I keep");
+         }},
+        {"a copy of the game's discard folder",
+         [](const std::string& b, const std::string& elsewhere) {
+             testsupport::writeFile(elsewhere + "/tree/notes.txt", "my notes");
+             std::string error;
+             ASSERT_TRUE(platform::discardTree(elsewhere + "/tree", elsewhere + "/games", &error)) << error;
+             fs::copy(elsewhere + "/games", b + "/discarded", fs::copy_options::recursive);
+             fs::remove_all(elsewhere);
+         }},
+        {"an earlier version's, without a stamp",
+         [](const std::string& b, const std::string&) {
+             testsupport::writeFile(b + "/discarded/3.staging.0/script/installed.txt", "x");
+         }},
+        {"a link to a person's folder",
+         [](const std::string& b, const std::string& elsewhere) {
+             testsupport::writeFile(elsewhere + "/notes.txt", "my notes");
+             fs::create_directory_symlink(elsewhere, b + "/discarded");
+         }},
+        {"a file", [](const std::string& b, const std::string&) { testsupport::writeFile(b + "/discarded", "my notes"); }},
+    };
+    const std::string one = zipOf(kVersionOne);
+    const std::string two = zipOf(kVersionTwo);
+    server.setRoutes({{"/pkg/one.zip", WebRoute(200, one)}, {"/pkg/two.zip", WebRoute(200, two)}});
+    const std::string elsewhere = dataHome + "/elsewhere";
+    const std::string moved = dataHome + "/moved";
+    // Everything of the person's: the data folder's "discarded" and what a link there names.
+    const auto persons = [&] {
+        testsupport::FolderSnapshot kept;
+        for (const auto& [path, what] : testsupport::snapshotFolder(dataHome))
+            if (path.rfind("Tallowfen/discarded", 0) == 0 || path.rfind("elsewhere", 0) == 0 ||
+                path.rfind("moved", 0) == 0)
+                kept[path] = what;
+        return kept;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        installer.reset();
+        for (const std::string& folder : {base, elsewhere, moved}) fs::remove_all(folder);
+        fs::create_directories(base);
+        c.make(base, elsewhere);
+        const testsupport::FolderSnapshot before = persons();
+        ASSERT_NE(before.count("Tallowfen/discarded"), 0u);
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start));
+            installer.reset();
+            installer = std::make_unique<ModInstaller>(&listMutex);
+            installer->start();
+            ASSERT_TRUE(waitForStep("ModInstaller::ready"));
+            ASSERT_TRUE(waitForStep("ModInstaller::discarded is not the game's"));
+            EXPECT_EQ(persons(), before);
+        }
+        ModInfo& mod = record(7, "pkg/one.zip", int32_t(one.size()), 1000);
+        const std::size_t requestsBefore = server.requests().size();
+        install(mod, false);
+        EXPECT_EQ(mod.installFailure.load(), kInstallFailureInTheWay);
+        {
+            std::lock_guard<std::mutex> lock(listMutex);
+            EXPECT_EQ(mod.inTheWay, std::vector<std::string>{"discarded"});
+        }
+        const std::vector<std::string> lines = installer->takeLogLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(base + "/discarded is in the way"), std::string::npos) << lines[0];
+        EXPECT_EQ(server.requests().size(), requestsBefore);
+        EXPECT_EQ(persons(), before);
+
+        // Moved away, the mod installs, and its update sets the old tree aside in a discard
+        // folder of the game's own; what was moved is untouched.
+        fs::create_directories(moved);
+        fs::rename(base + "/discarded", moved + "/discarded");
+        const testsupport::FolderSnapshot movedBefore = testsupport::snapshotFolder(moved);
+        install(mod, false);
+        EXPECT_FALSE(mod.error) << testing::PrintToString(installer->takeLogLines());
+        {
+            std::lock_guard<std::mutex> lock(listMutex);
+            mod.file = server.base() + "pkg/two.zip?id=7";
+            mod.filesize = int32_t(two.size());
+            mod.date = 2000;
+        }
+        std::set<std::string> setAside;
+        setStepAction([&](const std::string& step) {
+            if (step == "ModInstaller::attempt 7") setAside = discardedEntries();
+        });
+        install(mod, true);
+        setStepAction(nullptr);
+        EXPECT_FALSE(mod.error) << testing::PrintToString(installer->takeLogLines());
+        EXPECT_EQ(testsupport::readFile(base + "/7/maps/second.map"), "the second map");
+        EXPECT_EQ(setAside.size(), 1u) << "the old tree was not set aside";
+        EXPECT_EQ(testsupport::snapshotFolder(moved), movedBefore);
+    }
+}
+
+// What someone puts at one of the mod's side names while an attempt runs is not the attempt's:
+// a folder or file at "7.download" while the package downloads, a folder at "7.staging" or
+// "7.aside" once it is downloaded, at an unpacking folder's name, or at any of them before the
+// player ends the launcher. None is unpacked into, becomes the mod's folder, or is set aside and removed: it
+// stays byte for byte, nothing of it reaches the mod's folder, and the entry names it in the
+// way (a stopped attempt's record stays queued, naming nothing).
+TEST_F(ModInstallerTest, WhatSomeonePutsAtASideNameDuringAnAttemptStaysAndIsNamed) {
+    enum class When { WhileDownloading, Downloaded };
+    struct Case {
+        const char* name;
+        const char* at;          // where the folder is put
+        When when;
+        bool updating;           // version one is installed, and the attempt updates it
+        bool exchangeRefused;    // the file system cannot trade the folders' places
+        bool stopped;            // the launcher ends while the package downloads
+        int32_t installedDate;   // the installed version's afterwards (0: none installed)
+        bool aFile = false;      // a file is put there, not a folder
+    };
+    const std::vector<Case> cases = {
+        {"7.download while downloading", "7.download", When::WhileDownloading, false, false, false, 0},
+        {"a file at 7.download while downloading", "7.download", When::WhileDownloading, true, false, false, 1000,
+         true},
+        {"7.staging once downloaded", "7.staging", When::Downloaded, false, false, false, 0},
+        {"7.staging once an update is downloaded", "7.staging", When::Downloaded, true, false, false, 1000},
+        {"7.aside once downloaded", "7.aside", When::Downloaded, false, false, false, 2000},
+        {"7.aside once an update is downloaded", "7.aside", When::Downloaded, true, false, false, 2000},
+        {"7.aside once an update is downloaded, without trading places", "7.aside", When::Downloaded, true, true,
+         false, 1000},
+        {"an unpacking folder's name while downloading", ".7.staging.unpack-mine", When::WhileDownloading, false,
+         false, false, 2000},
+        {"7.aside, then the launcher ends", "7.aside", When::WhileDownloading, false, false, true, 0},
+        {"7.staging, then the launcher ends", "7.staging", When::WhileDownloading, true, false, true, 1000},
+    };
+    const std::string two = zipOf(kVersionTwo);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        installer.reset();
+        fs::remove_all(base);
+        fs::create_directories(base);
+        if (c.updating) installedVersionOne();
+        server.holdSlowAnswersAgain();
+        server.setRoutes(
+            {{"/pkg/two.zip", WebRoute(200, two, c.when == When::WhileDownloading ? "halfslow" : "")}});
+        ModInfo& mod = record(7, "pkg/two.zip", int32_t(two.size()), 2000);
+        mod.isInstalled = c.updating;
+        mod.installedDate = c.updating ? 1000 : 0;
+        const std::string folder = base + "/" + c.at;
+        // What stands at the name and below it, as the base folder's snapshot says.
+        const auto atTheName = [&] {
+            testsupport::FolderSnapshot there;
+            for (const auto& [path, what] : testsupport::snapshotFolder(base))
+                if (path == c.at || path.rfind(std::string(c.at) + "/", 0) == 0) there[path] = what;
+            return there;
+        };
+        testsupport::FolderSnapshot put;
+        const auto putTheFolder = [&] {
+            if (c.aFile) {
+                testsupport::writeFile(folder, "my notes");
+            } else {
+                testsupport::writeFile(folder + "/notes.txt", "my notes");
+                testsupport::writeFile(folder + "/plans/marsh.txt", "a plan");
+            }
+            put = atTheName();
+        };
+        platform::setFolderExchangeRefusedForTests(c.exchangeRefused);
+        startInstaller();
+        if (c.when == When::Downloaded)
+            setStepAction([&](const std::string& step) {
+                if (step == "ModInstaller::downloaded 7") putTheFolder();
+            });
+        const std::size_t requestsBefore = server.requests().size();
+        installer->enqueue(&mod, c.updating);
+        if (c.when == When::WhileDownloading) {
+            ASSERT_TRUE(server.waitForRequests(requestsBefore + 1));
+            putTheFolder();
+            if (c.stopped) {
+                installer->setStopFlag();
+                installer->join();
+            } else {
+                server.releaseSlowAnswers();
+            }
+        }
+        if (!c.stopped) ASSERT_TRUE(waitForStep("ModInstaller::attempt 7"));
+        setStepAction(nullptr);
+        platform::setFolderExchangeRefusedForTests(false);
+        ASSERT_FALSE(put.empty()) << "nothing was put there";
+        EXPECT_EQ(atTheName(), put);
+        if (c.stopped) {
+            EXPECT_TRUE(mod.installing);
+            EXPECT_FALSE(mod.error);
+        } else {
+            EXPECT_EQ(mod.installFailure.load(), kInstallFailureInTheWay)
+                << testing::PrintToString(installer->takeLogLines());
+            std::lock_guard<std::mutex> lock(listMutex);
+            EXPECT_EQ(mod.inTheWay, std::vector<std::string>{c.at});
+        }
+        EXPECT_EQ(mod.installedDate.load(), c.installedDate);
+        // The mod's folder holds a version of the mod's own and nothing of the person's.
+        if (c.installedDate == 0) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(base + "/7")));
+        } else {
+            EXPECT_EQ(testsupport::readFile(base + "/7/version.txt"), std::to_string(c.installedDate));
+            for (const auto& [path, what] : testsupport::snapshotFolder(base + "/7"))
+                EXPECT_EQ(what.find("my notes"), std::string::npos) << path;
+        }
+        installer.reset();
     }
 }
 
@@ -1124,6 +1370,14 @@ TEST_F(ModInstallerTest, AFailureOfTheUnpacksPlaceIsNoDamagedPackage) {
     }
 }
 
+// Plants a file at "<base>/7.staging/a" while the package unpacks there (the attempt's own
+// staging folder): the place a sound package's "a/b" moves into is blocked.
+std::string clashBase; // the test's base folder, for the extraction's watcher
+void plantFileInTheStagingFolder(uint64_t, uint64_t) {
+    const std::string file = clashBase + "/7.staging/a";
+    if (!fs::exists(fs::symlink_status(file))) testsupport::writeFile(file, "in the way");
+}
+
 // A package whose own entries clash (one name both a file and a folder, or a file where another
 // entry needs a folder), or clash with the "version.txt" the installer writes, is damaged, at
 // every try and whatever the disk says, counts no download and leaves nothing behind; a sound
@@ -1132,7 +1386,7 @@ TEST_F(ModInstallerTest, APackageWhoseOwnEntriesClashIsDamagedAtEveryTry) {
     struct Case {
         const char* name;
         std::vector<std::string> entries; // besides "script/installed.txt"; a name ending in "/" is a folder
-        const char* inTheWay;             // a file made at this path of "<id>.staging" once downloaded (or none)
+        const char* inTheWay;             // a file put at this path of the attempt's "<id>.staging" as it unpacks (or none)
         ModInstallFailure failure;
         const char* cause;
     };
@@ -1168,12 +1422,8 @@ TEST_F(ModInstallerTest, APackageWhoseOwnEntriesClashIsDamagedAtEveryTry) {
         const std::string package = testsupport::readFile(folder + "/p.zip");
         fs::remove_all(folder);
         server.setRoutes({{"/pkg/clash.zip", WebRoute(200, package)}});
-        if (c.inTheWay != nullptr)
-            setStepAction([this, inTheWay = std::string(c.inTheWay)](const std::string& step) {
-                if (step != "ModInstaller::downloaded 7") return;
-                fs::create_directories(base + "/7.staging");
-                testsupport::writeFile(base + "/7.staging/" + inTheWay, "in the way");
-            });
+        clashBase = base;
+        if (c.inTheWay != nullptr) setExtractWatcherForTests(&plantFileInTheStagingFolder);
         const testsupport::FolderSnapshot before = baseWithoutDiscarded();
         ModInfo& mod = record(7, "pkg/clash.zip", int32_t(package.size()), 2000);
         // The entry's "Click to retry" queues the same package again: it ends the same way.
@@ -1193,7 +1443,7 @@ TEST_F(ModInstallerTest, APackageWhoseOwnEntriesClashIsDamagedAtEveryTry) {
             EXPECT_EQ(baseWithoutDiscarded(), before);
             EXPECT_FALSE(fs::exists(base + "/7"));
         }
-        setStepAction(nullptr);
+        setExtractWatcherForTests(nullptr);
     }
 }
 

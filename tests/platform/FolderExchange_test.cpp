@@ -8,6 +8,7 @@
 
 #include "platform/FolderExchange.h"
 #include "platform/FolderHandle.h"
+#include "platform/FolderListing.h"
 #include "support/FolderSnapshot.h"
 #include "support/TempFolder.h"
 
@@ -107,6 +108,7 @@ TEST_F(FolderExchangeTest, ADiscardedTreeMovesWholeUnderAFreshName) {
     int trees = 0, links = 0;
     for (const auto& entry : fs::directory_iterator(discard)) {
         const std::string name = entry.path().filename().string();
+        if (name == platform::kFolderStampName) continue; // what tells the folder as the game's
         if (name.rfind("mod.", 0) == 0) {
             ++trees;
             EXPECT_EQ(testsupport::snapshotFolder(entry.path().string()), old) << name;
@@ -124,6 +126,97 @@ TEST_F(FolderExchangeTest, ADiscardedTreeMovesWholeUnderAFreshName) {
     testsupport::writeFile(root + "/not-a-folder", "x");
     EXPECT_FALSE(platform::discardTree(root + "/mod", root + "/not-a-folder", &error));
     EXPECT_EQ(testsupport::snapshotFolder(root + "/mod"), old);
+}
+
+// The discard folder is the game's by its stamp, never by its name: a person's folder of that
+// name, a copy of the game's (its stamp copied along), a link or a file there is never moved
+// into, emptied or removed, and says it is in the way; the game's own takes trees and is
+// emptied, its stamp kept.
+TEST_F(FolderExchangeTest, OnlyTheGamesOwnDiscardFolderTakesTreesAndIsEmptied) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& root); // what stands at "<root>/discarded"
+        bool games;
+    };
+    const Case cases[] = {
+        {"nothing (made by the first discard)", [](const std::string&) {}, true},
+        {"a person's folder", [](const std::string& r) { testsupport::writeFile(r + "/discarded/notes.txt", "mine"); },
+         false},
+        {"a copy of the game's",
+         [](const std::string& r) {
+             testsupport::writeFile(r + "/tree/notes.txt", "mine");
+             ASSERT_TRUE(platform::discardTree(r + "/tree", r + "/games"));
+             fs::copy(r + "/games", r + "/discarded", fs::copy_options::recursive);
+         },
+         false},
+        {"a link to a person's folder",
+         [](const std::string& r) {
+             testsupport::writeFile(r + "/elsewhere/notes.txt", "mine");
+             fs::create_directory_symlink(r + "/elsewhere", r + "/discarded");
+         },
+         false},
+        {"a file", [](const std::string& r) { testsupport::writeFile(r + "/discarded", "mine"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useCase(std::string("discard ") + c.name);
+        c.make(root);
+        makeOld();
+        const auto before = testsupport::snapshotFolder(root);
+        const std::string discard = root + "/discarded";
+        std::string error;
+        EXPECT_EQ(platform::isDiscardFolderInTheWay(discard), !c.games);
+        EXPECT_EQ(platform::discardTree(root + "/mod", discard, &error), c.games) << error;
+        EXPECT_EQ(platform::emptyDiscardFolder(discard, [] { return true; }, &error), c.games) << error;
+        if (c.games) {
+            EXPECT_FALSE(fs::exists(root + "/mod"));
+            EXPECT_EQ(testsupport::snapshotFolder(discard).size(), 1u) << "only the stamp stays";
+            EXPECT_FALSE(platform::isDiscardFolderInTheWay(discard));
+        } else {
+            EXPECT_EQ(testsupport::snapshotFolder(root), before);
+            EXPECT_NE(error.find(discard + " is not the game's"), std::string::npos) << error;
+        }
+    }
+}
+
+// What a program made is taken away from its path only while the path still names it: a file
+// or an empty folder goes, a folder of files goes into the discard folder; a file or folder put
+// at the path in its place, or the made folder moved elsewhere, stays where it is.
+TEST_F(FolderExchangeTest, AMadeEntryIsTakenOnlyWhileItsPathStillNamesIt) {
+    struct Case {
+        const char* name;
+        bool folder;     // the entry made is a folder (of one file), else a file
+        bool replaced;   // someone put a folder of theirs at its name after it was made
+        bool empty;      // the folder made holds nothing
+    };
+    const Case cases[] = {
+        {"a file", false, false, false},           {"a folder", true, false, false},
+        {"an empty folder", true, false, true},    {"a file, replaced", false, true, false},
+        {"a folder, replaced", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useCase(std::string("made ") + c.name);
+        const std::string path = root + "/7.staging";
+        if (!c.folder) testsupport::writeFile(path, "made");
+        else if (c.empty) fs::create_directories(path);
+        else testsupport::writeFile(path + "/made.txt", "made");
+        platform::HeldEntry made;
+        ASSERT_TRUE(made.hold(path));
+        if (c.replaced) {
+            fs::rename(path, root + "/moved");
+            testsupport::writeFile(path + "/notes.txt", "mine");
+        }
+        const auto theirs = testsupport::snapshotFolder(root);
+        std::string error;
+        EXPECT_TRUE(platform::takeMadeEntry(made, path, root + "/discarded", &error)) << error;
+        if (c.replaced) {
+            EXPECT_EQ(testsupport::snapshotFolder(root), theirs);
+            continue;
+        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+        EXPECT_EQ(fs::exists(root + "/discarded"), c.folder && !c.empty);
+    }
 }
 
 // Emptying removes every entry below the folder (the folder stays) and follows no link; the

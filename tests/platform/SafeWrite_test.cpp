@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "platform/FolderHandle.h"
 #include "platform/SafeWrite.h"
 #include "support/FolderSnapshot.h"
 #include "support/TempFolder.h"
@@ -294,6 +296,54 @@ TEST_F(SafeWriteTest, AWriteGivenUpRemovesOnlyItsOwnTemporaryFile) {
     ASSERT_FALSE(temporary.empty());
     EXPECT_EQ(readFile(temporary), "the person's");
     EXPECT_EQ(readFile(target), "old");
+}
+
+// A file made anew replaces nothing: whatever someone puts at its name while its bytes are
+// written (a file, a folder, a link) stays as it is and the write fails, leaving no temporary
+// file; with nothing there the file is in place and held as the very file written.
+TEST_F(SafeWriteTest, AFileMadeAnewReplacesNothingPutAtItsNameAndIsHeldOnceInPlace) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        void (*put)(const std::string& target); // while the bytes are written; none for nothing
+    };
+    const Case cases[] = {
+        {"nothing", nullptr},
+        {"a file", [](const std::string& t) { writeFile(t, "my notes"); }},
+        {"a folder", [](const std::string& t) { writeFile(t + "/notes.txt", "my notes"); }},
+        {"a link", [](const std::string& t) { fs::create_symlink("notes.txt", t); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = folder + "/" + c.name + ".download";
+        // The folder but the safe write's temporary files.
+        const auto kept = [&] {
+            testsupport::FolderSnapshot there = testsupport::snapshotFolder(folder);
+            for (auto it = there.begin(); it != there.end();)
+                it = platform::isSafeWriteTemporaryName(it->first) ? there.erase(it) : std::next(it);
+            return there;
+        };
+        testsupport::FolderSnapshot put;
+        platform::HeldEntry made;
+        const bool written = platform::safeWriteNewFile(
+            target,
+            [&](platform::FileWriter& out) {
+                if (c.put) c.put(target);
+                put = kept();
+                return out.write(std::string("the package"));
+            },
+            &made);
+        EXPECT_TRUE(noTemporaryFiles(folder));
+        if (!c.put) {
+            ASSERT_TRUE(written);
+            EXPECT_EQ(readFile(target), "the package");
+            EXPECT_TRUE(made.isAt(target));
+            continue;
+        }
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(made.held());
+        EXPECT_EQ(kept(), put);
+    }
 }
 
 TEST_F(SafeWriteTest, TheTestHookFailsEveryWrite) {

@@ -270,6 +270,12 @@ void TestWebServer::releaseSlowAnswers() {
     writeFile(folder_ + "/release", "");
 }
 
+void TestWebServer::holdSlowAnswersAgain() {
+    std::error_code ignored;
+    std::filesystem::remove(folder_ + "/release", ignored);
+    std::filesystem::remove(folder_ + "/slow-ended", ignored);
+}
+
 std::string TestWebServer::slowAnswerEnd() const {
     const std::string path = folder_ + "/slow-ended";
     if (!fileExists(path)) return {};

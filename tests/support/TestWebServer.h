@@ -85,6 +85,9 @@ public:
     bool waitForRequests(std::size_t count) const;
     // Lets every "slow" answer go on; "" until a slow answer ended, then "told" or "time".
     void releaseSlowAnswers();
+    // After releaseSlowAnswers: the "slow" answers from now on are held back again (and
+    // slowAnswerEnd is "" again).
+    void holdSlowAnswersAgain();
     std::string slowAnswerEnd() const;
 
 private:
