@@ -1,8 +1,8 @@
 // A map's name has one spelling inside the game: the map a player leaves is the map a
 // script's travel to its typed name brings back, with what the player did there (a killed
 // bot stays dead, a taken item stays taken), whichever way its name reached the game (the
-// editor's Test Play among them), in play and through a save slot. And a slot whose copies an earlier version named still
-// loads with them.
+// editor's Test Play among them), in play and through a save slot. And a slot whose
+// copies an earlier version named still loads with them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,16 +78,16 @@ protected:
         start_single_player_game_(engine_.get(), map, false, kHuman, "", 1, 0, 0.0, 0.0);
     }
 
-    // The editor's Test Play of the map the editor opened by its name on disk (as its
-    // browser answers it), clicked as a hand clicks it: the press in one frame, the release
-    // in the next. The test play reads the mod's definitions again, so the fixture's are
-    // written as the mod's files first.
-    void testPlay(const std::string& onDisk) {
+    // The editor's Test Play of the map the editor opened by the name given (its name on
+    // disk as the browser answers it, or an earlier editor's ".\\sub\\deep.map"), clicked as
+    // a hand clicks it: the press in one frame, the release in the next. The test play
+    // reads the mod's definitions again, so the fixture's are written as the mod's files first.
+    void testPlay(const std::string& editorName) {
         writeDefinitions();
-        engine_->editorMapName = onDisk;
-        engine_->startEditor(onDisk);
+        engine_->editorMapName = editorName;
+        engine_->startEditor(editorName);
         ASSERT_NE(engine_->editor, nullptr);
-        ASSERT_EQ(engine_->editor->mapName, onDisk) << "the editor did not open the map";
+        ASSERT_EQ(engine_->editor->mapName, editorName) << "the editor did not open the map";
         theView->setRecordingClickRegions(true);
         engine_->frame(0.016f);
         theView->endInputFrame();
@@ -212,6 +212,7 @@ TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
         bool madeAfterSettings = false;  // the modder makes the map after the mod loaded
         bool besideCafeTilde = false;    // a map "CafÃ©" lies beside it
         bool testPlay = false;           // the editor's Test Play of the map starts the game
+        std::string editorName = {};     // the editor's name of the map, when not its name on disk
     };
     const std::string kCafeTilde = "Caf\xC3\x83\xC2\xA9.map";  // the map typed "Caf\xC3\xA9"
     const Case cases[] = {
@@ -236,6 +237,8 @@ TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
          "Old\xE9", false, false, false, true},
         {"the editor's test play of a map in a sub folder", "[Setting]\nstartMap=ridge\n", "sub/deep.map",
          "sub/deep", false, false, false, true},
+        {"the editor's test play of a map in a sub folder named as an earlier editor named it",
+         "[Setting]\nstartMap=ridge\n", "sub/deep.map", "sub/deep", false, false, false, true, ".\\sub\\deep.map"},
     };
     // One way played through; a failed step ends the way, not the table.
     const auto play = [&](const Case& c, const std::string& mapFile) {
@@ -255,7 +258,7 @@ TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
         settings.loadModSettings();
         if (c.madeAfterSettings) fs::rename(aside, mapFile);  // the editor's Save As
         getSinglePlayer().loadHudIcons();
-        if (c.testPlay) ASSERT_NO_FATAL_FAILURE(testPlay(c.onDisk));
+        if (c.testPlay) ASSERT_NO_FATAL_FAILURE(testPlay(c.editorName.empty() ? c.onDisk : c.editorName));
         else newGame(settings.startMap + ".map");
         if (c.travelFirst) ASSERT_NO_FATAL_FAILURE(travel(c.typed));
         ASSERT_NE(currentWorld, nullptr);
