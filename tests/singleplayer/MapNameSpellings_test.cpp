@@ -1,8 +1,8 @@
 // A map's name has one spelling inside the game: the map a player leaves is the map a
 // script's travel to its typed name brings back, with what the player did there (a killed
-// bot stays dead, a taken item stays taken), whichever way its name reached the game, in
-// play and through a save slot. And a slot whose copies an earlier version named still
-// loads with them.
+// bot stays dead, a taken item stays taken), whichever way its name reached the game (the
+// editor's Test Play among them), in play and through a save slot. And a slot whose
+// copies an earlier version named still loads with them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,8 +14,11 @@
 #include "actor/ActorRecords.h"
 #include "combat/ActorReduceHealth.h"
 #include "content/ItemType.h"
+#include "editor/Editor.h"
 #include "engine/GameEngine.h"
 #include "engine/ModConfig.h"
+#include "graphics/View.h"
+#include "platform/gl/GlWindow.h"
 #include "script/ScriptCatalogue.h"
 #include "script/ScriptDispatch.h"
 #include "script/ScriptRuntime.h"
@@ -73,6 +76,61 @@ protected:
     void newGame(const std::string& map) {
         deleteFilesInSaveFolder(getUserSavePath("tempsave/"));
         start_single_player_game_(engine_.get(), map, false, kHuman, "", 1, 0, 0.0, 0.0);
+    }
+
+    // The editor's Test Play of the map the editor opened by the name given (its name on
+    // disk as the browser answers it, or an earlier editor's ".\\sub\\deep.map"), clicked as
+    // a hand clicks it: the press in one frame, the release in the next. The test play
+    // reads the mod's definitions again, so the fixture's are written as the mod's files first.
+    void testPlay(const std::string& editorName) {
+        writeDefinitions();
+        engine_->editorMapName = editorName;
+        engine_->startEditor(editorName);
+        ASSERT_NE(engine_->editor, nullptr);
+        ASSERT_EQ(engine_->editor->mapName, editorName) << "the editor did not open the map";
+        theView->setRecordingClickRegions(true);
+        engine_->frame(0.016f);
+        theView->endInputFrame();
+        const View::ClickRegion* play = nullptr;
+        for (const View::ClickRegion& r : theView->lastFrameClickRegions())
+            if (r.label == "Test Play") play = &r;
+        ASSERT_NE(play, nullptr);
+        const int x = (play->x1 + play->x2) / 2, y = (play->y1 + play->y2) / 2;
+        platform::pushMouseMove(x, y);
+        platform::pushMouseButton(1, true, x, y);
+        ASSERT_TRUE(theView->pumpMessages());
+        engine_->frame(0.016f);
+        theView->endInputFrame();
+        platform::pushMouseButton(1, false, x, y);
+        ASSERT_TRUE(theView->pumpMessages());
+        engine_->frame(0.016f);
+        theView->endInputFrame();
+        theView->setRecordingClickRegions(false);
+        ASSERT_EQ(engine_->editor, nullptr) << "the test play did not start";
+        ASSERT_TRUE(engine_->singlePlayerOn);
+        ASSERT_TRUE(getSinglePlayer().testPlay);
+        // The test play starts where the editor's camera looked; the player walks to the
+        // spawn point, where the coin lies.
+        Actor* player = getSinglePlayer().getPlayer();
+        ASSERT_NE(player, nullptr) << "the test play has no player";
+        player->setPosition(2.0f, 3.0f);
+    }
+
+    // The fixture's races and item types as the mod's definition files.
+    void writeDefinitions() const {
+        fs::create_directories(root_ + "/mainmod/script");
+        testsupport::writeFile(root_ + "/mainmod/script/races.ini",
+                               "[Human]\nid=1\nvisibleName=Human\ndefaultHealth=50\ndefaultMana=30\nobjectName=human\n"
+                               "[Ogre]\nid=2\nvisibleName=Ogre\ndefaultHealth=80\n");
+        testsupport::writeFile(root_ + "/mainmod/script/items.ini",
+                               "[Misc|Spawn]\nid=10\nvisibleName=Spawn\nspawnLocation=1\n"
+                               "[Misc|Door]\nid=11\nvisibleName=Door\n"
+                               "[Misc|Ambush]\nid=12\nvisibleName=Ambush\nspawnNormalEnemy=1\n"
+                               "[Misc|Big ambush]\nid=13\nvisibleName=Big ambush\nspawnNormalEnemy=1\n"
+                               "spawnHardEnemy=1\n"
+                               "[Misc|Stone]\nid=14\nvisibleName=Stone\n"
+                               "[Misc|Coin]\nid=15\nvisibleName=Coin\nvisibleNamePlural=Coins\nautoPickup=1\n");
+        getModConfig().buildFileIndex();
     }
 
     // The player's travel through the script action, the map change on the next step.
@@ -141,7 +199,8 @@ protected:
 // How a map's name reaches the game: a mod's start map written in UTF-8 (the modder's
 // editor), in Latin-1, in UTF-8 for a file an earlier build's Save As named in Latin-1, in
 // UTF-8 for a map made only after the mod's settings were read, a map in a sub folder of
-// "maps/", and a script's travel to the typed name from another map. Beside a map whose
+// "maps/", a script's travel to the typed name from another map, and the editor's Test Play
+// of a map it opened by its name on disk (UTF-8, an earlier build's Latin-1, a sub folder). Beside a map whose
 // name differs only in encoding ("CafÃ©"), each keeps its own copy.
 TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
     struct Case {
@@ -152,6 +211,8 @@ TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
         bool travelFirst;      // the game starts on the ridge and travels to the map
         bool madeAfterSettings = false;  // the modder makes the map after the mod loaded
         bool besideCafeTilde = false;    // a map "CafÃ©" lies beside it
+        bool testPlay = false;           // the editor's Test Play of the map starts the game
+        std::string editorName = {};     // the editor's name of the map, when not its name on disk
     };
     const std::string kCafeTilde = "Caf\xC3\x83\xC2\xA9.map";  // the map typed "Caf\xC3\xA9"
     const Case cases[] = {
@@ -168,6 +229,16 @@ TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
          "Old\xE9.map", "Old\xE9", false},
         {"a start map in a sub folder", "[Setting]\nstartMap=sub/deep\n", "sub/deep.map", "sub/deep", false},
         {"a script's travel to a sub folder", "[Setting]\nstartMap=ridge\n", "sub/deep.map", "sub/deep", true},
+        {"the editor's test play of a map named in UTF-8", "[Setting]\nstartMap=ridge\n", kFenOnDisk, kFenTyped,
+         false, false, false, true},
+        {"the editor's test play beside a map named in its bytes", "[Setting]\nstartMap=ridge\n", kFenOnDisk,
+         kFenTyped, false, false, true, true},
+        {"the editor's test play of an earlier build's Latin-1 file", "[Setting]\nstartMap=ridge\n", "Old\xE9.map",
+         "Old\xE9", false, false, false, true},
+        {"the editor's test play of a map in a sub folder", "[Setting]\nstartMap=ridge\n", "sub/deep.map",
+         "sub/deep", false, false, false, true},
+        {"the editor's test play of a map in a sub folder named as an earlier editor named it",
+         "[Setting]\nstartMap=ridge\n", "sub/deep.map", "sub/deep", false, false, false, true, ".\\sub\\deep.map"},
     };
     // One way played through; a failed step ends the way, not the table.
     const auto play = [&](const Case& c, const std::string& mapFile) {
@@ -187,10 +258,12 @@ TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
         settings.loadModSettings();
         if (c.madeAfterSettings) fs::rename(aside, mapFile);  // the editor's Save As
         getSinglePlayer().loadHudIcons();
-        newGame(settings.startMap + ".map");
+        if (c.testPlay) ASSERT_NO_FATAL_FAILURE(testPlay(c.editorName.empty() ? c.onDisk : c.editorName));
+        else newGame(settings.startMap + ".map");
         if (c.travelFirst) ASSERT_NO_FATAL_FAILURE(travel(c.typed));
         ASSERT_NE(currentWorld, nullptr);
-        ASSERT_EQ(currentWorld->mapPath, "mainmod/maps/" + c.onDisk);
+        // A test play reads the editor's copy of the map.
+        if (!c.testPlay) ASSERT_EQ(currentWorld->mapPath, "mainmod/maps/" + c.onDisk);
         ASSERT_NO_FATAL_FAILURE(takeTheCoinAndKillTheOgre(1));
 
         // In play: left, and travelled back to by the typed name.
@@ -236,6 +309,7 @@ TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
         if (c.onDisk != kFenOnDisk) fs::remove(mapFile, ec);
         if (c.besideCafeTilde) fs::remove(root_ + "/mainmod/maps/" + kCafeTilde, ec);
         fs::remove(root_ + "/mainmod/maps/sub", ec);
+        fs::remove(root_ + "/mainmod/maps/editor_run.map", ec);  // the test play's copy
         getModConfig().buildFileIndex();
     }
     fs::remove(root_ + "/mainmod/script/settings.ini");
