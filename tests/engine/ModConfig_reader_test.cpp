@@ -113,10 +113,11 @@ TEST_F(ModSettingsTest, TheModsFileReplacesTheMainContentsWhole) {
 }
 
 // The start map is a name in the game's text, as every name inside the game is, whichever
-// way the modder's editor wrote the settings: a name written in UTF-8 that names its map only
-// so is taken as the letters it holds (the name a script's travel types for that map); the
-// bytes read as Latin-1 letters stay when a file of those letters is there, and so does a
-// name whose letters the game's text cannot hold, or one naming no map.
+// way the modder's editor wrote the settings: a name that reads as UTF-8 is taken as the
+// letters it holds (the name a script's travel types for that map), whatever files there are
+// (a file named with the bytes read as Latin-1 letters does not change it: the name is read
+// with no guess about the files, so a map made later is the same map); other bytes are
+// Latin-1 letters, and a name whose letters the game's text cannot hold keeps its bytes.
 TEST_F(ModSettingsTest, TheStartMapIsInTheGamesTextWhicheverWayTheSettingsWereWritten) {
     modFile("maps/Caf\xC3\xA9.map");
     file("mainmod/maps/M\xC3\xB6we.map");
@@ -132,10 +133,10 @@ TEST_F(ModSettingsTest, TheStartMapIsInTheGamesTextWhicheverWayTheSettingsWereWr
         {"Caf\xC3\xA9", "Caf\xE9"},          // UTF-8, the mod's map
         {"M\xC3\xB6we", "M\xF6we"},          // UTF-8, the main content's map
         {"Caf\xE9", "Caf\xE9"},               // Latin-1
-        {"N\xC3\xA9", "N\xC3\xA9"},         // Latin-1 letters whose file is there
-        {"Tw\xC3\xA9", "Tw\xC3\xA9"},       // both: the letters, as the lookup reads the name
+        {"N\xC3\xA9", "N\xE9"},            // UTF-8 beside a file of its Latin-1 letters
+        {"Tw\xC3\xA9", "Tw\xE9"},          // a file of either reading: the letters
         {"\xD0\x97ok", "\xD0\x97ok"},       // beyond the game's text: its bytes
-        {"Gone\xC3\xA9", "Gone\xC3\xA9"},   // no map
+        {"Gone\xC3\xA9", "Gone\xE9"},      // no map yet: the letters all the same
         {"home", "home"},
     };
     for (const Case& c : cases) {
