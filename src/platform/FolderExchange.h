@@ -17,6 +17,13 @@ class FolderHandle;
 // the old one moves back. False, with the reason, when `target` still holds what it held.
 bool exchangeFolders(const std::string& incoming, const std::string& target, std::string* error = nullptr);
 
+// Renames `from` to `to` only while nothing lies at `to` (renameat2 with RENAME_NOREPLACE;
+// where the file system has no such rename, a plain one after a look that `to` is free), so
+// nothing someone put at `to`, not even an empty folder, is ever replaced. False, with the
+// system's error number in `errorNumber` (when given), when it was not renamed (EEXIST: `to`
+// is taken).
+bool renameWithoutReplacing(const std::string& from, const std::string& to, int* errorNumber = nullptr);
+
 // Moves whatever lies at `path` (a folder with everything in it, a file, a link: never
 // followed) into the folder `discardFolder` (made when missing; it must be on the same file
 // system) under a fresh name: one rename, however large the tree. False, with the reason,
