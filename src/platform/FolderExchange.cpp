@@ -317,6 +317,12 @@ bool emptyFolderTree(const std::string& folder, const std::function<bool()>& kee
     return emptied;
 }
 
+bool renameWithoutReplacing(const std::string& from, const std::string& to, int* errorNumber) {
+    if (renameNoReplace(from, to)) return true;
+    if (errorNumber) *errorNumber = errno;
+    return false;
+}
+
 bool removeOpenFolderTree(const FolderHandle& folder, const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

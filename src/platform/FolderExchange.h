@@ -18,6 +18,13 @@ class HeldEntry;
 // the old one moves back. False, with the reason, when `target` still holds what it held.
 bool exchangeFolders(const std::string& incoming, const std::string& target, std::string* error = nullptr);
 
+// Renames `from` to `to` only while nothing lies at `to` (renameat2 with RENAME_NOREPLACE;
+// where the file system has no such rename, a plain one after a look that `to` is free), so
+// nothing someone put at `to`, not even an empty folder, is ever replaced. False, with the
+// system's error number in `errorNumber` (when given), when it was not renamed (EEXIST: `to`
+// is taken).
+bool renameWithoutReplacing(const std::string& from, const std::string& to, int* errorNumber = nullptr);
+
 // The discard folder is the game's by its stamp (kFolderStampName in FolderListing.h, as the
 // folders a FolderInUse makes; naming it by its name and what stays with it in its folder, as
 // a lock file's mark does), never by its name alone: made here, private and stamped, where

@@ -231,6 +231,25 @@ int removeFoldersNotInUse(const std::string& folder, const std::function<bool(co
     return removed;
 }
 
+const char* folderStampName() { return kStampName; }
+
+bool isLeftFolderOfOurs(const std::string& path) {
+    const auto [parent, name] = splitFolderPath(path);
+    if (!isSingleEntryName(name)) return false;
+    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) return false;
+    bool ours = false;
+    const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat info {};
+        ours = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+               lockEntry(fd) == EntryLock::Taken && nameStillIs(parentFd, name, fd) && holdsOwnFolderStamp(fd);
+        ::close(fd); // lets the lock go
+    }
+    ::close(parentFd);
+    return ours;
+}
+
 bool makeOwnerExecutable(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;

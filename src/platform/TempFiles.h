@@ -99,6 +99,15 @@ bool makePrivateFolder(const std::string& path);
 // copy of one of ours), one that cannot be locked, links, files and other users' folders stay;
 // nothing inside is followed through a link. Answers how many went.
 int removeFoldersNotInUse(const std::string& folder, const std::function<bool(const std::string& name)>& isOurs);
+// The name of the stamp a FolderInUse writes into its folder (".tallowfen-folder"): a file
+// of ours that a caller listing the folder's own files leaves out.
+const char* folderStampName();
+// Whether the folder at `path` (a folder, never a link, of this user's) is one a FolderInUse
+// made (it holds the stamp of that very folder) and none holds now, in any process: what a
+// killed run left, for its owner to put back or remove. The lock is taken for the look and
+// let go. False for anything else at the name (a person's folder, a copy of one of ours),
+// for a missing name, and where the file system keeps no locks or no birth times.
+bool isLeftFolderOfOurs(const std::string& path);
 // Gives the owner the right to run a regular file (not a link); false otherwise.
 bool makeOwnerExecutable(const std::string& path);
 

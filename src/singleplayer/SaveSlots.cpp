@@ -5,12 +5,18 @@
 // costs the previous save. Loading checks the slot's player file whole before anything is
 // touched, copies the slot into "tempsave.new/" and swaps it with "tempsave/" the same way,
 // then restarts the game on the saved map at the saved point. A slot missing beside its
-// ".old" (a swap cut short) is restored before the next save or load. A map's copy is named
+// ".old" (a swap cut short) is restored before the next save or load. Only what the game
+// made and marked as its own is removed, moved or filled at those names: the ".tmp" and
+// ".new" folders are made stamped (platform/TempFiles.h: FolderInUse), a leftover goes and
+// a ".old" comes back only when it holds its own stamp, and what a swap renames to ".old" is
+// removed by the folder it renamed, never by the name; anything else there stays as it is
+// and the save or load names it as in the way. A map's copy is named
 // by the map file it was read from (world/MapPaths.h: mapCopyPath), a map of a sub folder of
 // "maps/" in that sub folder; a load names every copy so, an earlier version's too. A failed
 // step's message gives the system's cause, and speaks of a full disk only for one (or
 // when the cause is not known). Main thread only.
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -30,7 +36,10 @@
 #include "graphics/MinimapImage.h"
 #include "graphics/View.h"
 #include "gui/FerrowsGUI.h"
+#include "platform/FolderExchange.h"
+#include "platform/FolderHandle.h"
 #include "platform/SafeWrite.h"
+#include "platform/TempFiles.h"
 #include "platform/UserFolders.h"
 #include "platform/WholeFile.h"
 #include "singleplayer/PlayerFile.h"
@@ -50,6 +59,15 @@ constexpr int32_t kSectionLoadGame = 333;
 const char* const kSaveRetryText =
     "Error saving game. This slot may now be corrupted. Check that the disk is not full. Retry?";
 const char* const kLoadCopyError = "Error loading game. Please retry. Check that the disk is not full.";
+// A folder the game did not make stands at one of the names a save or load works under.
+std::string saveInTheWayText(const std::string& folder) {
+    return "Error saving game. The folder " + folder +
+           " is in the way: the game did not make it and leaves it as it is. Move it elsewhere to save here. Retry?";
+}
+std::string loadInTheWayText(const std::string& folder) {
+    return "Error loading game. The folder " + folder +
+           " is in the way: the game did not make it and leaves it as it is. Move it elsewhere to load.";
+}
 const char* const kOldCameraNotice =
     "This game was saved with a version of the game that didn't yet support the new tilted camera view.\n\n"
     "If you want to use our new tilting camera angle feature, we recommend restarting the game from beginning. "
@@ -74,36 +92,74 @@ bool exists(const std::string& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
-void removeAll(const std::string& path) {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-}
-
 // The system's error number of the step that failed last (0: not known), for its message.
 int stepFailure = 0;
+// The folder not of the game's that stopped the step that failed last (empty: none).
+std::string stepInTheWay;
 
+// Renames a folder, never over anything at `to`.
 bool renameFolder(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (ec) stepFailure = ec.value();
-    return !ec;
+    int error = 0;
+    if (platform::renameWithoutReplacing(from, to, &error)) return true;
+    stepFailure = error;
+    return false;
+}
+
+// Removes the folder at `path` when a killed run of the game left it there (it holds its
+// own stamp and nobody holds it); anything else at the name stays.
+void removeLeftFolderOfOurs(const std::string& path) {
+    const std::string name = fs::path(path).filename().string();
+    platform::removeFoldersNotInUse(parentOf(path), [&name](const std::string& entry) { return entry == name; });
 }
 
 // Puts a folder left half-swapped back in order: without the folder, its ".old" becomes it
-// again; beside a whole folder, a leftover ".old" goes. A leftover ".tmp" or ".new" is junk.
+// again; beside a whole folder, a leftover ".old" goes; a leftover ".tmp" or ".new" goes.
+// Each only when it is the game's own (stamped, as this version makes these folders): a
+// folder of anyone else's at those names stays, whatever it holds.
 void recoverFolder(const std::string& folder, const char* temporarySuffix) {
     const std::string path = bare(folder);
     const std::string old = path + ".old";
     if (exists(old)) {
         if (!exists(path)) {
-            if (renameFolder(old, path))
+            if (platform::isLeftFolderOfOurs(old) && renameFolder(old, path))
                 getGameLog().writeText("Restored the save folder " + path + " from its previous copy\n");
         } else {
-            removeAll(old);
+            removeLeftFolderOfOurs(old);
         }
     }
-    removeAll(path + temporarySuffix);
+    removeLeftFolderOfOurs(path + temporarySuffix);
 }
+
+// A staging folder of the game's own: made stamped (FolderInUse) and held open, so that on
+// giving up it is removed as the very folder made, never by its name.
+class SlotStaging {
+public:
+    // Makes the folder; false when it cannot be made, with `stepInTheWay` naming it when
+    // something already stands at its name.
+    bool create(const std::string& path) {
+        path_ = bare(path);
+        if (exists(path_)) {
+            stepInTheWay = path_;
+            return false;
+        }
+        if (!mark_.create(path_) || !handle_.open(path_)) {
+            stepFailure = errno;
+            discard();
+            return false;
+        }
+        return true;
+    }
+    // Removes the folder with everything in it while its path still names it.
+    void discard() {
+        if (handle_.isOpen()) platform::removeOpenFolderTree(handle_, path_);
+        handle_ = platform::FolderHandle();
+    }
+
+private:
+    std::string path_;
+    platform::FolderInUse mark_;
+    platform::FolderHandle handle_;
+};
 
 // A write step's answer; a failed one gives the safe write's cause.
 bool written(bool ok) {
@@ -124,18 +180,29 @@ std::string withCause(const std::string& text) {
 }
 
 // Replaces `folder` with the complete `fresh` folder: the folder becomes ".old", the fresh
-// one takes its place, the old one goes. False (the folder as it was) when a rename fails.
+// one takes its place, the old one goes: the very folder renamed (a slot of this version or
+// an earlier one's), removed through the handle opened before the rename. False (the folder
+// as it was) when a rename fails, or with `stepInTheWay` naming the ".old" when something
+// the recovery left there (not the game's) stands at that name.
 bool swapInto(const std::string& folder, const std::string& fresh) {
     const std::string path = bare(folder);
     const std::string old = path + ".old";
-    removeAll(old);
+    if (exists(old)) {
+        stepInTheWay = old;
+        return false;
+    }
+    platform::FolderHandle previous;
     const bool hadFolder = exists(path);
+    if (hadFolder && !previous.open(path)) {
+        stepFailure = errno;
+        return false;
+    }
     if (hadFolder && !renameFolder(path, old)) return false;
     if (!renameFolder(bare(fresh), path)) {
         if (hadFolder) renameFolder(old, path);
         return false;
     }
-    removeAll(old);
+    if (hadFolder) platform::removeOpenFolderTree(previous, old);
     return true;
 }
 
@@ -144,8 +211,10 @@ template <class Step>
 bool withRetry(Step step) {
     for (;;) {
         stepFailure = 0;
+        stepInTheWay.clear();
         if (step()) return true;
-        if (!theView || !theView->messageBox("Error", withCause(kSaveRetryText), false)) return false;
+        const std::string text = stepInTheWay.empty() ? withCause(kSaveRetryText) : saveInTheWayText(stepInTheWay);
+        if (!theView || !theView->messageBox("Error", text, false)) return false;
     }
 }
 
@@ -171,6 +240,8 @@ void addFilesBelow(const std::string& folder, const std::string& prefix, bool ma
         const fs::file_status status = it->symlink_status(statusError);
         const std::string name = it->path().filename().string();
         if (statusError || name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos) continue;
+        // The game's stamp on a folder it made belongs to that folder alone.
+        if (prefix.empty() && name == platform::folderStampName()) continue;
         if (fs::is_directory(status)) {
             if (levelsLeft > 0) addFilesBelow(folder, prefix + name + "/", mapsOnly, levelsLeft - 1, names);
         } else if (fs::is_regular_file(status) && (!mapsOnly || isMapFileName(name))) {
@@ -179,7 +250,7 @@ void addFilesBelow(const std::string& folder, const std::string& prefix, bool ma
     }
 }
 
-// The same, sorted by byte value.
+// The same, sorted by byte value (the folder's stamp left out).
 std::vector<std::string> filesBelow(const std::string& folder, bool mapsOnly) {
     std::vector<std::string> names;
     addFilesBelow(folder, "", mapsOnly, kMostFolderLevels, names);
@@ -245,11 +316,12 @@ bool SaveGame(SinglePlayer* session, int32_t slot) {
     recoverSaveSlotFolder(folder);
     platform::createFolders(parentOf(folder));
     const std::string staging = bare(folder) + ".tmp/";
+    SlotStaging stagingFolder;
     const auto giveUp = [&] {
-        removeAll(bare(staging));
+        stagingFolder.discard();
         return false;
     };
-    if (!withRetry([&] { return platform::createFolders(bare(staging)); })) return giveUp();
+    if (!withRetry([&] { return stagingFolder.create(staging); })) return giveUp();
 
     if (!withRetry([&] { return written(SavePlayerData(session, staging + "player.dat")); })) return giveUp();
     const std::string copies = getUserSavePath("tempsave/");
@@ -315,14 +387,16 @@ bool LoadGame(SinglePlayer* session, int32_t slot) {
     recoverFolder(copies, ".new");
     const std::string staging = bare(copies) + ".new/";
     stepFailure = 0;
-    bool copied = platform::createFolders(bare(staging));
+    stepInTheWay.clear();
+    SlotStaging stagingFolder;
+    bool copied = stagingFolder.create(staging);
     for (const SlotFile& file : slotFilesInto(folder, staging, header.mapName)) {
         if (!copied) break;
         copied = makeFolderOf(file.to) && written(copyFile(file.from, file.to));
     }
     if (!copied || !swapInto(copies, staging)) {
-        removeAll(bare(staging));
-        reportError(withCause(kLoadCopyError), false);
+        stagingFolder.discard();
+        reportError(stepInTheWay.empty() ? withCause(kLoadCopyError) : loadInTheWayText(stepInTheWay), false);
         return false;
     }
 

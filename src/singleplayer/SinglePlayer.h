@@ -601,8 +601,10 @@ bool LoadGame(SinglePlayer* session, int32_t slot);
 std::string getSaveSlotFolder(int32_t slot);
 // Puts a slot folder that a save left half-swapped back in order, as SaveGame and LoadGame
 // do before they touch a slot: without the folder, its ".old" copy becomes it again; beside
-// a whole folder a leftover ".old" goes, and so does a leftover ".tmp". `folder` is a slot
-// folder as getSaveSlotFolder or getSavePathIn build it.
+// a whole folder a leftover ".old" goes, and so does a leftover ".tmp"; each only when it is
+// the game's own (it holds the stamp the game put in it): a folder of anyone else's at
+// those names stays as it is. `folder` is a slot folder as getSaveSlotFolder or
+// getSavePathIn build it.
 void recoverSaveSlotFolder(const std::string& folder);
 
 // ---- the save folders (SinglePlayer.cpp) ----

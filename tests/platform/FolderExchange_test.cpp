@@ -2,6 +2,7 @@
 // whole tree, and the old one lies where the caller deletes it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -86,6 +87,27 @@ TEST_F(FolderExchangeTest, ALinkOrFileAtTheTargetIsNeverReplaced) {
     EXPECT_TRUE(fs::is_empty(root + "/elsewhere"));
     EXPECT_FALSE(platform::exchangeFolders(root + "/missing", root + "/other"));
     EXPECT_FALSE(fs::exists(root + "/other"));
+}
+
+// A rename that never replaces: an empty folder, a file or a link at the new name stays (a
+// plain rename would replace the empty folder), the folder keeps its name; onto a free name
+// it moves.
+TEST_F(FolderExchangeTest, ARenameWithoutReplacingLeavesWhatLiesAtTheNewName) {
+    fs::create_directories(root + "/empty");
+    testsupport::writeFile(root + "/file", "mine");
+    fs::create_directory_symlink(root + "/elsewhere", root + "/link");
+    for (const char* taken : {"empty", "file", "link"}) {
+        SCOPED_TRACE(taken);
+        int error = 0;
+        EXPECT_FALSE(platform::renameWithoutReplacing(root + "/new", root + "/" + taken, &error));
+        EXPECT_EQ(error, EEXIST);
+        EXPECT_EQ(testsupport::readFile(root + "/new/version.txt"), "2");
+    }
+    EXPECT_TRUE(fs::is_empty(root + "/empty"));
+    EXPECT_EQ(testsupport::readFile(root + "/file"), "mine");
+    EXPECT_TRUE(fs::is_symlink(root + "/link"));
+    EXPECT_TRUE(platform::renameWithoutReplacing(root + "/new", root + "/moved"));
+    EXPECT_EQ(testsupport::readFile(root + "/moved/version.txt"), "2");
 }
 
 // Setting a tree aside is one rename, whatever it holds: each tree gets a fresh name in the

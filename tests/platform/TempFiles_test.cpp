@@ -131,5 +131,34 @@ TEST(TempFilesWithoutBirthTimes, NoSweepTakesAFolder) {
     fs::remove_all(folder);
 }
 
+// What `isLeftFolderOfOurs` takes for a folder a killed run of ours left (to be put back or
+// removed by its owner): only the very folder a FolderInUse made, held by nobody; a person's
+// folder, a copy of one of ours with its stamp, a link to one, a held one are not.
+TEST(TempFilesLeftFolder, OnlyTheVeryFolderMadeAndLetGoIsOurs) {
+    namespace fs = std::filesystem;
+    const std::string folder = testsupport::makeTempFolder("tempfiles-left-");
+    {
+        platform::FolderInUse made;
+        ASSERT_TRUE(made.create(folder + "/left"));
+    }
+    platform::FolderInUse held;
+    ASSERT_TRUE(held.create(folder + "/held"));
+    fs::create_directories(folder + "/persons");
+    testsupport::writeFile(folder + "/persons/notes.txt", "notes");
+    fs::copy(folder + "/left", folder + "/copy", fs::copy_options::recursive);
+    fs::create_directory_symlink(folder + "/left", folder + "/link");
+    const struct {
+        const char* name;
+        bool ours;
+    } cases[] = {{"left", true}, {"held", false}, {"persons", false}, {"copy", false}, {"link", false}, {"missing", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::isLeftFolderOfOurs(folder + "/" + c.name), c.ours);
+    }
+    EXPECT_TRUE(fs::exists(fs::path(folder) / "copy" / platform::folderStampName()));
+    EXPECT_EQ(testsupport::readFile(folder + "/persons/notes.txt"), "notes");
+    fs::remove_all(folder);
+}
+
 } // namespace
 } // namespace tempfilestest

@@ -2,7 +2,9 @@
 // that fails at any step and is answered No leaves the previous slot byte-identical and no
 // ".tmp" folder, Yes retries; links among the session copies stay out of a save; a slot left half-swapped is restored; a load refuses missing,
 // damaged and newer slots and a failed copy with the game's files untouched, shows the
-// camera notice for old saves, and copies only plain files before the restart.
+// camera notice for old saves, and copies only plain files before the restart; a person's
+// folder at any name a save or load works under (".tmp", ".old", ".new") stays as it is and
+// is named as in the way, while what a killed save of the game's left is put back or goes.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -13,6 +15,7 @@
 #include "engine/EngineFixture.h"
 #include "engine/Options.h"
 #include "platform/SafeWrite.h"
+#include "platform/TempFiles.h"
 #include "singleplayer/PlayerFile.h"
 #include "singleplayer/PlayerFileWriters.h"
 #include "support/FolderSnapshot.h"
@@ -32,6 +35,15 @@ void writeSlotFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 std::string withoutSlash(const std::string& folder) { return folder.substr(0, folder.size() - 1); }
+
+// The names in a folder of the game's, its stamp (what marks the folder the game's) left out.
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename() != platform::folderStampName()) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 class SaveSlotsTest : public actortest::ActorFixture {
 protected:
@@ -97,9 +109,7 @@ TEST_F(SaveSlotsTest, SlotFoldersHaveTheirNames) {
 TEST_F(SaveSlotsTest, ASaveHoldsThePlayerFileTheCopiesAndTheLiveMap) {
     ASSERT_TRUE(SaveGame(&getSinglePlayer(), 2));
     const std::string slot = getSaveSlotFolder(2);
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(slot)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
+    const std::vector<std::string> names = namesIn(slot);
     EXPECT_EQ(names, (std::vector<std::string>{"player.dat", "village.map", "visited.map"}));
     EXPECT_EQ(testsupport::readFile(slot + "visited.map"), std::string("\x01\x02\x03", 3));
     EXPECT_FALSE(fs::exists(withoutSlash(slot) + ".tmp"));
@@ -125,9 +135,7 @@ TEST_F(SaveSlotsTest, ASaveLeavesOutLinksAmongTheSessionCopies) {
     ASSERT_TRUE(SaveGame(&getSinglePlayer(), 2));
     EXPECT_TRUE(boxes.empty());
     const std::string slot = getSaveSlotFolder(2);
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(slot)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
+    const std::vector<std::string> names = namesIn(slot);
     EXPECT_EQ(names, (std::vector<std::string>{"player.dat", "village.map", "visited.map"}));
     EXPECT_EQ(testsupport::readFile(outside), std::string("\x06\x06", 2));
     fs::remove(outside);
@@ -181,13 +189,90 @@ TEST_F(SaveSlotsTest, ASlotLeftHalfSwappedIsRestoredFirst) {
     const std::string slot = getSaveSlotFolder(5);
     const testsupport::FolderSnapshot before = testsupport::snapshotFolder(slot);
     fs::rename(withoutSlash(slot), withoutSlash(slot) + ".old");  // a swap cut short after its first rename
-    fs::create_directories(withoutSlash(slot) + ".tmp");
+    {
+        platform::FolderInUse leftover;  // the killed save's ".tmp", made as a save makes it
+        ASSERT_TRUE(leftover.create(withoutSlash(slot) + ".tmp"));
+    }
     platform::setSafeWritesFailForTests(true);
     EXPECT_FALSE(SaveGame(&getSinglePlayer(), 5));
     platform::setSafeWritesFailForTests(false);
     EXPECT_EQ(testsupport::snapshotFolder(slot), before);
     EXPECT_FALSE(fs::exists(withoutSlash(slot) + ".old"));
     EXPECT_FALSE(fs::exists(withoutSlash(slot) + ".tmp"));
+}
+
+// A person's folder at each name a save or load works under: the save or load stops and
+// names it as in the way, the folder stays byte for byte (never removed, moved into the
+// slot's place or filled), so does the slot; moved away, the save works again.
+TEST_F(SaveSlotsTest, APersonsFolderAtTheGamesWorkingNamesStaysAndIsNamed) {
+    struct PersonsFolderCase {
+        const char* name;
+        const char* suffix;  // after the slot's folder, or after "tempsave" for a load
+        bool load;
+        bool slotMissing;    // the slot's folder is gone, as after a swap cut short
+        const char* message; // what the refusal says, beside the folder's name
+    };
+    const PersonsFolderCase cases[] = {
+        {"slot.tmp", ".tmp", false, false, "is in the way"},
+        {"slot.old beside the slot", ".old", false, false, "is in the way"},
+        {"slot.old without the slot, saved", ".old", false, true, "is in the way"},
+        {"slot.old without the slot, loaded", ".old", true, true, "Saved game not found!"},
+        {"tempsave.new", ".new", true, false, "is in the way"},
+        {"tempsave.old beside tempsave", ".old", true, false, "is in the way"},
+    };
+    const std::string slot = getSaveSlotFolder(5);
+    for (const PersonsFolderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SaveGame(&getSinglePlayer(), 5));
+        const bool inTempsave = c.load && std::string(c.name).rfind("tempsave", 0) == 0;
+        const std::string persons = withoutSlash(inTempsave ? copies : slot) + c.suffix;
+        writeSlotFile(persons + "/notes.txt", {'m', 'y', ' ', 'n', 'o', 't', 'e', 's'});
+        writeSlotFile(persons + "/player.dat", {1});
+        if (c.slotMissing) fs::remove_all(slot);
+        const testsupport::FolderSnapshot personsBefore = testsupport::snapshotFolder(persons);
+        const testsupport::FolderSnapshot slotBefore = testsupport::snapshotFolder(slot);
+        const testsupport::FolderSnapshot copiesBefore = testsupport::snapshotFolder(copies);
+        boxes.clear();
+        answers = {false};
+        getGameLog().flush();
+        if (c.load) {
+            EXPECT_FALSE(LoadGame(&getSinglePlayer(), 5));
+            const std::string logged = loggedAndFlushed();
+            EXPECT_NE(logged.find(c.message), std::string::npos) << logged;
+            if (!c.slotMissing) EXPECT_NE(logged.find(persons + " is in the way"), std::string::npos) << logged;
+            EXPECT_EQ(testsupport::snapshotFolder(copies), copiesBefore);
+            EXPECT_FALSE(currentWorld->stopRequest);
+        } else {
+            EXPECT_FALSE(SaveGame(&getSinglePlayer(), 5));
+            EXPECT_EQ(boxes.size(), 1u);
+            const std::string box = boxes.empty() ? std::string() : boxes[0];
+            EXPECT_NE(box.find("Error saving game. The folder " + persons + " " + c.message), std::string::npos) << box;
+        }
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(persons)));
+        EXPECT_EQ(testsupport::snapshotFolder(persons), personsBefore);
+        EXPECT_EQ(testsupport::snapshotFolder(slot), slotBefore);
+        const std::string staging = c.load ? withoutSlash(copies) + ".new" : withoutSlash(slot) + ".tmp";
+        if (staging != persons) EXPECT_FALSE(fs::exists(staging));
+
+        // The person moves their folder away: the slot saves again.
+        fs::remove_all(persons);
+        EXPECT_TRUE(SaveGame(&getSinglePlayer(), 5));
+        EXPECT_TRUE(fs::exists(slot + "player.dat"));
+        EXPECT_FALSE(fs::exists(withoutSlash(slot) + ".old"));
+    }
+}
+
+// A slot an earlier version wrote (no stamp: made before the game marked its folders) is
+// saved over as before, the earlier slot gone whole, nothing left at ".old" or ".tmp".
+TEST_F(SaveSlotsTest, ASlotOfAnEarlierVersionIsSavedOver) {
+    const std::string slot = getSaveSlotFolder(6);
+    writeSlotFile(slot + "player.dat", {1, 2});
+    writeSlotFile(slot + "earlier.map", {3});
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 6));
+    EXPECT_EQ(namesIn(slot), (std::vector<std::string>{"player.dat", "village.map", "visited.map"}));
+    EXPECT_FALSE(fs::exists(withoutSlash(slot) + ".old"));
+    EXPECT_FALSE(fs::exists(withoutSlash(slot) + ".tmp"));
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(SaveSlotsTest, LoadRefusesMissingDamagedAndNewerSlotsTouchingNothing) {
@@ -376,9 +461,7 @@ TEST_F(SlotLoadEngineTest, TheSlotsPlainFilesBecomeTheSessionCopiesAndTheGameRes
     writeSlotFile(copies + "abandoned.map", {5});
 
     ASSERT_TRUE(LoadGame(&getSinglePlayer(), 4));
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(copies)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
+    const std::vector<std::string> names = namesIn(copies);
     EXPECT_EQ(names, (std::vector<std::string>{"deep", "player.dat", "visited.map"}));
     EXPECT_EQ(testsupport::readFile(copies + "deep/er/down.map"), std::string("\x08", 1));
     EXPECT_FALSE(fs::exists(withoutSlash(copies) + ".new"));
