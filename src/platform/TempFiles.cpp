@@ -231,7 +231,7 @@ int removeFoldersNotInUse(const std::string& folder, const std::function<bool(co
     return removed;
 }
 
-const char* folderStampName() { return kStampName; }
+const char* folderStampName() { return kFolderStampName; }
 
 bool isLeftFolderOfOurs(const std::string& path) {
     const auto [parent, name] = splitFolderPath(path);
