@@ -21,9 +21,9 @@
 // - One weak Bog Hound prowls the yard behind the shed; toads sit at the pools' edges.
 // - The east gate travels to the Eelmarsh Landing through the session's map change; the
 //   Landing's west gate brings the player back to the "East Gate Arrival" marker by it.
-// - The map's first EnterMap gives the player a Reed Knife and 20 Tallow Coins; every
-//   EnterMap opens Tallowfen on the world map (quietly), so the world map a waymark out on
-//   the fen shows leads home.
+// - The map's first EnterMap gives the player a Reed Knife and 20 Tallow Coins and opens
+//   Tallowfen on the world map (quietly), so the world map a waymark out on the fen shows
+//   leads home.
 #include "DemoMapKit.h"
 
 #include <tuple>
@@ -154,13 +154,13 @@ void placeHesk(World& world) {
 }
 
 bool populateHome(World& world) {
-    // The map's own scripts: the first arrival gets a knife and a little money.
+    // The map's own scripts: the first arrival gets a knife and a little money, and the
+    // village is on the world map from then on.
     Actor& scripts = placeMapScripts(world, "Tallowfen");
     addScript(scripts, "welcome", "EnterMap",
-              "IF THEN givePlayerItem(\"Weapons|Reed Knife\",1,-1) AND givePlayerItem(\"Misc|Tallow Coin\",20,-1)", 1);
-    // The village is on the world map from the first arrival: a waymark out on the fen
-    // shows the way home.
-    addScript(scripts, "open Tallowfen", "EnterMap", "IF THEN openArea(\"Tallowfen\",0)");
+              "IF THEN givePlayerItem(\"Weapons|Reed Knife\",1,-1) AND givePlayerItem(\"Misc|Tallow Coin\",20,-1) AND "
+              "openArea(\"Tallowfen\",0)",
+              1);
 
     // Where a new game puts the player: on the causeway, west of the yard.
     placeItem(world, "Markers|Spawn Point", 1, -14.0f, 1.0f);
