@@ -2,6 +2,7 @@
 // over screen heights and options, a missing font file, the measuring rules, the text
 // texture cache and its ageing, the out-of-memory paths and a device reset.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "engine/MathHelpers.h"
