@@ -9,7 +9,10 @@
 // them for every document it opens, so a link's document is laid out on the next frame).
 // A link line counts one line of the font when paginating, whatever its link text. A
 // paragraph taller than a whole page is carried over row by row (as the page draws its
-// rows), so no text runs below the page. Besides
+// rows), so no text runs below the page. No page is blank: the blank lines a page break
+// meets are dropped. A heading (a line of two or more letters, all capitals) stays on the page of
+// the text after it: it starts the next page when that text cannot start below it, and a
+// paragraph under a heading that does not fit below it is carried over row by row. Besides
 // newlines, the written breaks backslash-n and "/n" end lines, except inside a link line's
 // file name, where they belong to the name ("documents/notes.txt").
 //
@@ -26,6 +29,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Options.h"
@@ -241,62 +245,182 @@ std::vector<std::string> wrapRows(View& v, const std::string& line, int slot, fl
     return rows;
 }
 
-// The text laid out into pages once per document. A line that does not fit below the
-// page's lines so far starts the next page. A paragraph taller than a whole page would
-// run off any page it started, so it fills the rows left on the page and carries the rest
-// over to the next ones; a link line counts one line of the font.
+// One line of the text measured at the page's width, and what it is to the pages.
+struct PageLine {
+    std::string text;
+    std::vector<std::string> rows; // a line of words: its rows as drawDocumentText wraps them
+    float height = 0.0f;
+    bool blank = false;   // empty, or spaces alone
+    bool heading = false; // words whose letters are all capitals ("BOG HOUNDS")
+};
+
+bool isBlankLine(const std::string& line) { return line.find_first_not_of(" \t\r") == std::string::npos; }
+
+// A heading: a line of two letters or more, every one of them a capital ("BOG HOUNDS";
+// not "L2").
+bool isHeadingLine(const std::string& line) {
+    int letters = 0;
+    for (const char c : line) {
+        if (c >= 'a' && c <= 'z') return false;
+        if (c >= 'A' && c <= 'Z') ++letters;
+    }
+    return letters >= 2;
+}
+
+// The text's lines measured: a blank or link line is one line of the font high, a line of
+// words its wrapped height.
+std::vector<PageLine> measureLines(View& v, const std::string& text, int slot, float pageWidth) {
+    const float fontHeight = v.getFontHeight(slot);
+    std::vector<PageLine> lines;
+    for (const std::string& line : splitLines(text)) {
+        PageLine measured;
+        measured.text = line;
+        measured.height = fontHeight;
+        measured.blank = isBlankLine(line);
+        if (!measured.blank && !parseLinkLine(line).isLink) {
+            measured.rows = wrapRows(v, line, slot, pageWidth);
+            measured.height = std::max(v.getTextHeight(line, slot, pageWidth),
+                                       fontHeight * static_cast<float>(measured.rows.size()));
+            measured.heading = isHeadingLine(line);
+        }
+        lines.push_back(std::move(measured));
+    }
+    return lines;
+}
+
+// Fills pages line by line. A page is kept only once it holds text: the blank lines a page
+// break meets are dropped, so no page is blank and none after the first starts with one.
+class PageFiller {
+public:
+    PageFiller(std::vector<std::string>& pages, float pageHeight, float rowHeight)
+        : pages_(pages), pageHeight_(pageHeight), rowHeight_(rowHeight) {}
+
+    void blankLine(const PageLine& line) {
+        if (!hasText_ && !pages_.empty()) return;
+        if (!fits(line.height)) {
+            endPage();
+            return;
+        }
+        put(line.text, line.height);
+    }
+
+    // A heading starts the next page unless what must stand with it (`keptWithIt`,
+    // keptWithHeading) fits below it on this one; one right under another heading goes
+    // where that one went.
+    void headingLine(const PageLine& line, float keptWithIt) {
+        if (hasText_ && !endsOnHeading_ && !fits(line.height + keptWithIt)) endPage();
+        textLine(line);
+    }
+
+    // A line that does not fit below the page's lines starts the next page. A paragraph
+    // taller than a whole page would run off any page it started, and one under a heading
+    // would leave the heading behind, so those fill the rows left on the page and carry the
+    // rest over to the next ones.
+    void textLine(const PageLine& line) {
+        if (!line.rows.empty() && rowHeight_ > 0.0f &&
+            (line.height > pageHeight_ || (endsOnHeading_ && !line.heading && !fits(line.height)))) {
+            carryRows(line);
+            return;
+        }
+        if (!fits(line.height)) endPage();
+        put(line.text, line.height);
+        hasText_ = true;
+        endsOnHeading_ = line.heading;
+    }
+
+    void finish() {
+        if (hasText_ || pages_.empty()) pages_.push_back(page_);
+    }
+
+    // What must stand below a heading on its page: the blank lines and headings after it and
+    // the first of the text that follows: the whole line where it can stand so under the
+    // heading on a page, else the one row it is carried over from. Nothing when no text
+    // follows, or when the headings and blank lines alone would fill more than a page.
+    static float keptWithHeading(const std::vector<PageLine>& lines, size_t heading, float pageHeight,
+                                 float rowHeight) {
+        const float headingHeight = lines[heading].height;
+        float kept = 0.0f;
+        for (size_t next = heading + 1; next < lines.size(); ++next) {
+            const PageLine& line = lines[next];
+            if (line.blank || line.heading) {
+                kept += line.height;
+                if (headingHeight + kept > pageHeight) return 0.0f;
+                continue;
+            }
+            const bool whole =
+                line.rows.empty() || rowHeight <= 0.0f || headingHeight + kept + line.height <= pageHeight;
+            return kept + (whole ? line.height : rowHeight);
+        }
+        return 0.0f;
+    }
+
+private:
+    bool fits(float height) const { return running_ + height <= pageHeight_; }
+
+    void put(const std::string& text, float height) {
+        page_ += text;
+        page_ += '\n';
+        running_ += height;
+    }
+
+    void endPage() {
+        if (hasText_) pages_.push_back(page_);
+        page_.clear();
+        running_ = 0.0f;
+        hasText_ = endsOnHeading_ = false;
+    }
+
+    // Row by row: as many as the page still holds, the rest on the next pages; a page too
+    // low for one row still shows one.
+    void carryRows(const PageLine& line) {
+        size_t next = 0;
+        while (next < line.rows.size()) {
+            const float left = pageHeight_ - running_;
+            size_t fit = left >= rowHeight_ ? static_cast<size_t>(left / rowHeight_) : 0;
+            if (fit == 0 && running_ > 0.0f) {
+                endPage();
+                continue;
+            }
+            fit = std::clamp<size_t>(fit, 1, line.rows.size() - next);
+            std::string part;
+            for (size_t r = next; r < next + fit; ++r) {
+                if (r > next) part += ' ';
+                part += line.rows[r];
+            }
+            put(part, rowHeight_ * static_cast<float>(fit));
+            hasText_ = true;
+            endsOnHeading_ = false;
+            next += fit;
+            if (next < line.rows.size()) endPage();
+        }
+    }
+
+    std::vector<std::string>& pages_;
+    const float pageHeight_, rowHeight_;
+    std::string page_;
+    float running_ = 0.0f;
+    bool hasText_ = false;       // the page holds a line that is not blank
+    bool endsOnHeading_ = false; // and the last of them is a heading
+};
+
+// The text laid out into pages once per document (PageFiller): no page blank, no heading
+// left at a page's end with its text on the next, no paragraph run below a page; a link
+// line counts one line of the font.
 void layOutDocumentPages(FerrowsGUI& gui, View& v, const DocumentArea& area, const std::string& text, int slot) {
     if (!gui.documentPages.empty()) return;
     const std::string laidOut = expandTextMacros(breakLines(text), nullptr);
-    const float fontHeight = v.getFontHeight(slot);
-    const float pageHeight = area.pageHeight();
-    std::string page;
-    float running = 0.0f;
-    auto endPage = [&] {
-        gui.documentPages.push_back(page);
-        page.clear();
-        running = 0.0f;
-    };
-    for (const std::string& line : splitLines(laidOut)) {
-        const bool plain = !line.empty() && !parseLinkLine(line).isLink;
-        std::vector<std::string> rows;
-        float lineHeight = fontHeight;
-        if (plain) {
-            rows = wrapRows(v, line, slot, area.pageWidth());
-            lineHeight = std::max(v.getTextHeight(line, slot, area.pageWidth()),
-                                  fontHeight * static_cast<float>(rows.size()));
-        }
-        if (plain && lineHeight > pageHeight && fontHeight > 0.0f) {
-            // Row by row: as many as the page still holds, the rest on the next pages.
-            size_t next = 0;
-            while (next < rows.size()) {
-                const float left = pageHeight - running;
-                size_t fit = left >= fontHeight ? static_cast<size_t>(left / fontHeight) : 0;
-                if (fit == 0 && page.empty()) fit = 1; // a page too low for one row still shows one
-                if (fit == 0) {
-                    endPage();
-                    continue;
-                }
-                fit = std::min(fit, rows.size() - next);
-                std::string part;
-                for (size_t r = next; r < next + fit; ++r) {
-                    if (r > next) part += ' ';
-                    part += rows[r];
-                }
-                page += part;
-                page += '\n';
-                running += fontHeight * static_cast<float>(fit);
-                next += fit;
-                if (next < rows.size()) endPage();
-            }
-            continue;
-        }
-        if (running + lineHeight > pageHeight && !page.empty()) endPage();
-        page += line;
-        page += '\n';
-        running += lineHeight;
+    const float rowHeight = v.getFontHeight(slot), pageHeight = area.pageHeight();
+    const std::vector<PageLine> lines = measureLines(v, laidOut, slot, area.pageWidth());
+    PageFiller filler(gui.documentPages, pageHeight, rowHeight);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].blank)
+            filler.blankLine(lines[i]);
+        else if (lines[i].heading)
+            filler.headingLine(lines[i], PageFiller::keptWithHeading(lines, i, pageHeight, rowHeight));
+        else
+            filler.textLine(lines[i]);
     }
-    if (!page.empty() || gui.documentPages.empty()) gui.documentPages.push_back(page);
+    filler.finish();
 }
 
 // The page arrows near the background's bottom corners, and the Left and Right keys; the

@@ -235,11 +235,12 @@ TEST_F(DocumentViewer, SlashNAndBackslashNBreakLinesMacrosAreFilledAndWordsWrap)
 
 TEST_F(DocumentViewer, LinesTallerThanAPageLeaveNoEmptyPage) {
     // A page lower than one line of the font (0.8 x 512 x 0.05 = 20.48 px): each line gets
-    // a page of its own and none is left empty before the first.
+    // a page of its own, none is left empty before the first, and the blank line, which
+    // falls at a page break, is no page of its own.
     ASSERT_GT(lineHeightPx(5), 20.48f);
     openText("first\nsecond\n\nfourth", false, 0, 1.0, 0.05);
     ASSERT_TRUE(frame());
-    EXPECT_EQ(gui->documentPages, (std::vector<std::string>{"first\n", "second\n", "\n", "fourth\n"}));
+    EXPECT_EQ(gui->documentPages, (std::vector<std::string>{"first\n", "second\n", "fourth\n"}));
     // A word wider than the page is drawn on the page's first line, not below it.
     openText("Unbreakableword", false, 0, 0.05, 1.0);
     ASSERT_TRUE(frame());
@@ -285,6 +286,51 @@ TEST_F(DocumentViewer, AParagraphTallerThanAPageCarriesOverToTheNextPages) {
         EXPECT_GT(words, 0) << "a blank page";
     }
     EXPECT_EQ(read, expected);
+}
+
+// A heading (two or more letters, all capitals) never ends a page with its text on the
+// next: it starts the next page with its text, or the paragraph under it that cannot stand
+// whole below it on any page is carried over from under it. A page break drops the blank
+// lines it meets, so none starts a page.
+TEST_F(DocumentViewer, AHeadingStaysWithItsTextAndAPageBreakDropsBlankLines) {
+    ASSERT_GT(view->getFontHeight(5), 0.0f) << "the fonts are beside the test program";
+    const int perPage = linesPerPage(5, kPageHeightPx / 768.0f);
+    ASSERT_GT(perPage, 5);
+    // A paragraph of a page's rows: words each wider than half the page, one a row.
+    std::string wide = "m";
+    while (view->getTextWidth(wide, 5) * 1024.0f < 0.6f * (kAreaRightPx - kAreaLeftPx)) wide += "m";
+    std::string tall, tallHead, tallTail;
+    for (int i = 0; i < perPage; ++i) {
+        const std::string word = wide + std::to_string(i);
+        tall += (i ? " " : "") + word;
+        std::string& part = i < perPage - 3 ? tallHead : tallTail;
+        part += (part.empty() ? "" : " ") + word;
+    }
+    const std::string first = numberedLines(perPage - 2) + "\n";
+    struct Case {
+        const char* label;
+        std::string text;
+        std::vector<std::string> pages;
+    };
+    const Case cases[] = {
+        {"a heading whose text cannot start below it starts the next page",
+         numberedLines(perPage - 2) + "\nBOG HOUNDS\n\nHounds run.", {first, "BOG HOUNDS\n\nHounds run.\n"}},
+        {"a heading with its text below it stays",
+         numberedLines(perPage - 3) + "\nBOG HOUNDS\n\nHounds run.\nmore",
+         {numberedLines(perPage - 3) + "\nBOG HOUNDS\n\nHounds run.\n", "more\n"}},
+        {"one capital is no heading", numberedLines(perPage - 2) + "\nL9\n\nHounds run.",
+         {first + "L9\n\n", "Hounds run.\n"}},
+        {"a page break drops the blank lines", numberedLines(perPage - 2) + "\n\n\n\n\nnext",
+         {first + "\n\n", "next\n"}},
+        {"a paragraph that cannot stand whole under its heading is carried from under it",
+         numberedLines(2) + "\nBOG HOUNDS\n" + tall, {"L0\nL1\nBOG HOUNDS\n" + tallHead + "\n", tallTail + "\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        openText(c.text);
+        ASSERT_TRUE(frame());
+        EXPECT_EQ(gui->documentPages, c.pages);
+    }
 }
 
 TEST_F(DocumentViewer, BackgroundFactorsThatAreNoSizeCountAsOne) {

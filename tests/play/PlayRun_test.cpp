@@ -152,7 +152,8 @@ TEST(PlayRun, TheRoadOfANewGameFromTheTitleToAQuickLoadAndBackOut) {
 }
 
 // The demo world as a player who takes their time meets it: the character sheet's Stats
-// tab, every page of the Causeway Notice, the yard's Bog Hound fought under the willows (the
+// tab, every page of the Causeway Notice (at the usual text size and at the smallest, where
+// no page is blank), the yard's Bog Hound fought under the willows (the
 // player in sight under a willow's crown, and the health back with the food after the
 // bites), a bow and arrows bought from the chandler and the
 // bow taken in hand, Sedge Hollow's Mireling Skulker attacked from beyond the player's sight
@@ -176,6 +177,11 @@ TEST(PlayRun, TheDemoWorldAfterALongWhileEveryPageFitsABowIsSoldAndMarraIsThere)
     // Beside a willow's trunk, under its crown, the player's body still shows in the middle
     // of the window, where the camera keeps it: skin and leather between the fronds and
     // through them. A crown that hides whoever stands under it leaves none there.
+    for (const char* name : {"notice_smallest_1", "notice_smallest_2", "notice_smallest_7"}) {
+        const playtest::PictureFacts p = pictureNamed(r.artefacts, name);
+        ASSERT_TRUE(p.read) << name << " in " << r.artefacts;
+        EXPECT_FALSE(p.uniform) << name;
+    }
     const playtest::PictureFacts underWillow = pictureNamed(r.artefacts, "under_willow");
     ASSERT_TRUE(underWillow.read) << r.artefacts;
     EXPECT_GE(warmPixels(underWillow, underWillow.width / 2, underWillow.height / 2, 20), 12)

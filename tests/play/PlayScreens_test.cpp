@@ -220,9 +220,10 @@ TEST(PlayScreens, TheVillagesChestStealQuestionAndTradeQuestion) {
 
 // Tooltips and labels beside what they explain, at the usual text size and the largest: the
 // difficulties' descriptions beside the new game's names (and under the options' row), the
-// food counter's tooltip clear of its icon and count, a hovered item's name by the minimap
-// out of the minimap's corner, and the world map's "New Area!" notice with the compass whole
-// in the window; each through the layout check.
+// food counter's tooltip clear of its icon and count, every page of the Causeway Notice at
+// the largest size, a hovered item's name by the minimap out of the minimap's corner, and
+// the world map's "New Area!" notice with the compass whole in the window; each through the
+// layout check.
 TEST(PlayScreens, TooltipsAndLabelsStandBesideWhatTheyExplain) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     const playtest::PlayResult r = play("tooltips", 300);
@@ -231,7 +232,7 @@ TEST(PlayScreens, TooltipsAndLabelsStandBesideWhatTheyExplain) {
     EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describeRun(r);
     expectPictures(r, {"difficulty_first", "food", "item_by_minimap", "world_map", "options_row_largest",
                        "food_largest", "item_by_minimap_largest", "world_map_largest", "difficulty_first_largest",
-                       "difficulty_last_largest"});
+                       "difficulty_last_largest", "notice_largest_1", "notice_largest_4", "notice_largest_7"});
 }
 
 // A bot named, its script editor with the condition and action pickers searched, a
