@@ -272,7 +272,7 @@ StateText between(const std::string& before, StateText line, const std::string& 
 
 // What stood in the way of the last installation, said as what the player does about it (the
 // game leaves what it did not make as it is, so only they can move it): its names (listed as
-// the rows hold them), out of the folder they stand in (the one the mod's folder stands in,
+// the rows hold them), from the folder they stand in (the one the mod's folder stands in,
 // "~/" for the home folder), as the file system spells them.
 StateText inTheWayText(const ModInfo& mod) {
     if (mod.inTheWay.empty()) return plainText("a file is in the way");
@@ -280,8 +280,8 @@ StateText inTheWayText(const ModInfo& mod) {
     const std::string folder = slash == std::string::npos ? std::string(".") : mod.folder.substr(0, slash);
     const std::string shown = platform::pathToShownText(platform::pathFromHome(folder));
     StateText line;
-    line.text = "move  out of " + shown;
-    line.folderAt = 13;
+    line.text = "move  from " + shown;
+    line.folderAt = 11;
     line.folderSize = shown.size();
     line.names = &mod.inTheWay;
     line.namesAt = 5;

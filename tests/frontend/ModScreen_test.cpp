@@ -1376,7 +1376,7 @@ TEST_F(BrowserTest, EveryFailuresLineKeepsToTheTextColumnBesideAWidePicture) {
 }
 
 // What stood in an installation's way, named on its entry as what to do about it: every name
-// to move out of the folder they stand in (a player's data folder, "~" for the home folder; a
+// to move from the folder they stand in (a player's data folder, "~" for the home folder; a
 // folder elsewhere whole), whole in the text column beside the 240-pixel picture, clear of the
 // picture, the date and the name (the layout check), what a click does on the last row, for a
 // failed installation and a failed update. (This window's largest text size is its normal one; inway.play plays the
@@ -1389,13 +1389,13 @@ TEST_F(BrowserTest, WhatStandsInTheWayIsNamedWholeOnTheEntry) {
     };
     const std::vector<Case> cases = {
         {"/home/marguerite-fenwick/.local/share/Tallowfen", {"7.lock"},
-         "move 7.lock out of ~/.local/share/Tallowfen"},
+         "move 7.lock from ~/.local/share/Tallowfen"},
         {"/home/marguerite-fenwick/.local/share/Tallowfen", {"7.download"},
-         "move 7.download out of ~/.local/share/Tallowfen"},
+         "move 7.download from ~/.local/share/Tallowfen"},
         {"/home/marguerite-fenwick/.local/share/Tallowfen", {"7.lock", "7.download", "7.staging", "7.aside"},
-         "move 7.lock, 7.download, 7.staging and 7.aside out of ~/.local/share/Tallowfen"},
+         "move 7.lock, 7.download, 7.staging and 7.aside from ~/.local/share/Tallowfen"},
         {"/srv/games/Tallowfen", {"7.lock", "7.download"},
-         "move 7.lock and 7.download out of /srv/games/Tallowfen"},
+         "move 7.lock and 7.download from /srv/games/Tallowfen"},
     };
     const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
     setenv("HOME", "/home/marguerite-fenwick", 1);
@@ -1526,7 +1526,7 @@ TEST_F(BrowserAt720Test, AnInstallsWayIsNamedWholeInEvenRowsWithTheFolder) {
                 const std::string before = update ? "Update Error: move " : "Installation Error: move ";
                 const std::string after = update ? ". Click to Play" : ". Click to retry.";
                 SCOPED_TRACE(before + (c.names.size() > 3 ? std::to_string(c.names.size()) + " names" : names) +
-                             " out of " + folder + after + (c.widePicture ? ", beside the wide picture" : "") +
+                             " from " + folder + after + (c.widePicture ? ", beside the wide picture" : "") +
                              (textSize > 0.5 ? ", the largest text size" : ""));
                 makeLauncher();
                 getOptions().fontScale = textSize;
@@ -1557,7 +1557,7 @@ TEST_F(BrowserAt720Test, AnInstallsWayIsNamedWholeInEvenRowsWithTheFolder) {
                             << "a row holds \"" << row << "\" alone: " << testing::PrintToString(rows);
                     }
                     // The rows joined without blanks (a path broken after a slash gains one):
-                    // what happened and what to do ("move"), the names, " out of ", the folder
+                    // what happened and what to do ("move"), the names, " from ", the folder
                     // ("~/..."), what a click does.
                     const std::string joined = withoutBlanks(line);
                     ASSERT_EQ(joined.rfind(withoutBlanks(before), 0), 0u) << testing::PrintToString(rows);
@@ -1567,9 +1567,9 @@ TEST_F(BrowserAt720Test, AnInstallsWayIsNamedWholeInEvenRowsWithTheFolder) {
                     const std::size_t beforeSize = withoutBlanks(before).size();
                     const std::size_t afterSize = withoutBlanks(after).size();
                     const std::string middle = joined.substr(beforeSize, joined.size() - beforeSize - afterSize);
-                    const std::size_t in = middle.rfind("outof~");
+                    const std::size_t in = middle.rfind("from~");
                     ASSERT_NE(in, std::string::npos) << "no folder named: " << testing::PrintToString(rows);
-                    const std::string said = middle.substr(0, in), shown = middle.substr(in + 5);
+                    const std::string said = middle.substr(0, in), shown = middle.substr(in + 4);
                     // The names said whole, each in one row.
                     std::vector<std::string> whole;
                     if (said == withoutBlanks(names)) {
