@@ -297,15 +297,17 @@ void tidyLeftovers(const std::string& base, platform::DiscardFolder& discard) {
     }
 }
 
-// Says once (at the start) that something stands where earlier versions set old trees aside:
-// it is not the game's, it stays as it is, and nothing waits for it.
+// Says once (at the start) that something stands where earlier versions set old trees aside
+// (theirs, stamped or not, or a person's of that name): it stays as it is, and nothing waits
+// for it.
 std::string earlierDiscardFolderNote(const std::string& base) {
     const std::string earlier = base + "/" + kEarlierDiscardFolder;
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(earlier, ec))) return {};
     return "Mod installer: " + earlier +
-           " is not the game's: earlier versions of the game set old mod files aside in a folder of that name. It "
-           "is left as it is and is in no installation's way; it can be removed once nothing in it is wanted\n";
+           " is left as it is: earlier versions of the game set old mod files aside in a folder of that name, and "
+           "this version uses it for nothing (it is in no installation's way; it can be removed once nothing in it "
+           "is wanted)\n";
 }
 
 // The package unpacked into `staging` (extractZip, its flags as there). The installer writes
