@@ -1,6 +1,6 @@
 // Removing a large mod tree the installer set aside: 20,000 files in 200 folders (a mod of
 // many small files), removed by `platform::emptyFolderTree` (as the installer empties its discard
-// folder, `platform::emptyDiscardFolder`), and in the same
+// folders, `platform::DiscardFolder::remove`), and in the same
 // iteration the same tree removed by `rm -rf` (what a player would run) and by
 // `std::filesystem::remove_all` (what the installer used before). Counters: `tree_ms`,
 // `rm_ms`, `remove_all_ms` and `ratio` (tree over rm -rf).

@@ -270,20 +270,21 @@ StateText between(const std::string& before, StateText line, const std::string& 
     return line;
 }
 
-// What stood in the way of the last installation: its names (listed as the rows hold them),
-// and the folder they stand in (the one the mod's folder stands in, "~/" for the home folder),
-// as the file system spells them.
+// What stood in the way of the last installation, said as what the player does about it (the
+// game leaves what it did not make as it is, so only they can move it): its names (listed as
+// the rows hold them), from the folder they stand in (the one the mod's folder stands in,
+// "~/" for the home folder), as the file system spells them.
 StateText inTheWayText(const ModInfo& mod) {
     if (mod.inTheWay.empty()) return plainText("a file is in the way");
     const std::size_t slash = mod.folder.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : mod.folder.substr(0, slash);
     const std::string shown = platform::pathToShownText(platform::pathFromHome(folder));
     StateText line;
-    line.text = " in " + shown + (mod.inTheWay.size() == 1 ? " is" : " are") + " in the way";
-    line.folderAt = 4;
+    line.text = "move  from " + shown;
+    line.folderAt = 11;
     line.folderSize = shown.size();
     line.names = &mod.inTheWay;
-    line.namesAt = 0;
+    line.namesAt = 5;
     return line;
 }
 

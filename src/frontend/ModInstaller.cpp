@@ -120,29 +120,28 @@ bool isIdText(const std::string& text) {
     return std::stoll(text) <= INT32_MAX;
 }
 
-// Where the trees the installer no longer needs wait for their removal ("<base>/discarded").
-constexpr const char* kDiscardedFolder = "discarded";
-
-std::string discardedFolderOf(const std::string& base) {
-    return base + "/" + kDiscardedFolder;
-}
+// Where the trees the installer no longer needs wait for their removal: discard folders of the
+// game's own, each under a name of its own ("<base>/.tallowfen-discard-<six letters>", one for
+// each attempt and one for the start that needs one, `platform::DiscardFolder`), so no
+// leftover of any kind is ever in their way.
+constexpr const char* kDiscardPrefix = ".tallowfen-discard-";
+// Where earlier versions set old trees aside: a folder made without a stamp, emptied but
+// never removed. Whatever stands there now (theirs, a person's) is never used or touched.
+constexpr const char* kEarlierDiscardFolder = "discarded";
 
 // Takes an entry of "<base>" out of its place at once; a link is removed itself, never
-// followed. A file goes; a folder, however many files it holds, moves into the game's
-// "<base>/discarded" (one rename; `platform::discardTree` makes it, stamped, and uses no
-// folder of that name without its stamp), whose contents the installer removes while it has
-// nothing else to do, so nobody waits for a large tree to go. Should the move fail, the tree
-// is removed here. Only for what a killed attempt left beside the lock it left (the lock is
-// what tells those names as the installer's); an attempt takes what it made itself by
-// `platform::takeMadeEntry`.
-void removeTree(const std::string& path) {
+// followed. A file goes; a folder, however many files it holds, moves into `discard` (one
+// rename), whose contents the installer removes while it has nothing else to do, so nobody
+// waits for a large tree to go. Should the move fail, the tree is removed here. Only for what
+// a killed attempt left beside the lock it left (the lock is what tells those names as the
+// installer's); an attempt takes what it made itself by `platform::takeMadeEntry`.
+void removeTree(const std::string& path, platform::DiscardFolder& discard) {
     std::error_code ignored;
     if (!fs::is_directory(fs::symlink_status(path, ignored))) {
         fs::remove(path, ignored);
         return;
     }
-    const std::string base = path.substr(0, path.find_last_of('/'));
-    if (platform::discardTree(path, discardedFolderOf(base))) return;
+    if (platform::discardTree(path, discard)) return;
     fs::remove_all(path, ignored);
 }
 
@@ -224,28 +223,28 @@ struct MadeByAttempt {
 // Takes what the attempt made away from the side names of "<base>/<id>": its package, its
 // staging folder, and the old tree the exchange left at "<id>.staging" or "<id>.aside". Only
 // while a name still is the very entry the attempt made: anything else there stays.
-void tidyMadeSideNames(const std::string& base, const std::string& idText, const MadeByAttempt& made) {
+void tidyMadeSideNames(const std::string& base, const std::string& idText, const MadeByAttempt& made,
+                       platform::DiscardFolder& discard) {
     const std::string target = base + "/" + idText;
-    const std::string discarded = discardedFolderOf(base);
-    platform::takeMadeEntry(made.download, target + ".download", discarded);
-    platform::takeMadeEntry(made.staging, target + ".staging", discarded);
-    platform::takeMadeEntry(made.oldTree, target + ".staging", discarded);
-    platform::takeMadeEntry(made.oldTree, target + ".aside", discarded);
+    platform::takeMadeEntry(made.download, target + ".download", discard);
+    platform::takeMadeEntry(made.staging, target + ".staging", discard);
+    platform::takeMadeEntry(made.oldTree, target + ".staging", discard);
+    platform::takeMadeEntry(made.oldTree, target + ".aside", discard);
 }
 
 // What a killed attempt at the mod left beside its lock: its side names (an old tree an
 // interrupted exchange set aside goes back where "<id>" is empty) and its unpacking folders
 // ".<id>.staging.unpack-*". Only while holding the lock that killed attempt left
 // (`tookOverLeftLock`): the lock is what tells these names as the installer's.
-void tidyKilledAttempt(const std::string& base, const std::string& idText) {
-    for (const std::string& name : unpackingNames(base, idText)) removeTree(base + "/" + name);
+void tidyKilledAttempt(const std::string& base, const std::string& idText, platform::DiscardFolder& discard) {
+    for (const std::string& name : unpackingNames(base, idText)) removeTree(base + "/" + name, discard);
     const std::string target = base + "/" + idText;
-    removeTree(target + ".download");
-    removeTree(target + ".staging");
+    removeTree(target + ".download", discard);
+    removeTree(target + ".staging", discard);
     if (isFolder(target + ".aside")) {
         std::error_code ec;
         if (!fs::exists(fs::symlink_status(target, ec))) platform::exchangeFolders(target + ".aside", target);
-        removeTree(target + ".aside");
+        removeTree(target + ".aside", discard);
     }
 }
 
@@ -262,20 +261,13 @@ void tidyKilledAttempt(const std::string& base, const std::string& idText) {
 // system keeps no locks (`taken` Unsupported) nothing ever tells a killed download's from a
 // running one's: they stay for good, and are named with the rest.
 std::vector<std::string> clearBesideLock(const platform::LockFile& held, platform::LockFile::Taken taken,
-                                         const std::string& base, const std::string& idText) {
+                                         const std::string& base, const std::string& idText,
+                                         platform::DiscardFolder& discard) {
     if (held.held()) platform::removeSafeWriteLeftoversOf(base + "/" + idText + ".download");
     if (!held.tookOverLeftLock())
         return standingSideNames(base, idText, taken == platform::LockFile::Taken::Unsupported);
-    tidyKilledAttempt(base, idText);
+    tidyKilledAttempt(base, idText, discard);
     return {};
-}
-
-// The names in the way of an installation: `names` (of the mod's own names), and the discard
-// folder's name when something the game did not make stands there (the attempt's trees go
-// into the game's discard folder, and into nothing else of that name).
-std::vector<std::string> namesInTheWay(const std::string& base, std::vector<std::string> names) {
-    if (platform::isDiscardFolderInTheWay(discardedFolderOf(base))) names.push_back(kDiscardedFolder);
-    return names;
 }
 
 // The mod id of the name of a lock the installer writes ("<id>.lock"); empty for any other.
@@ -293,7 +285,7 @@ std::string lockNameId(const std::string& name) {
 // mod that a running installation holds (another game's: it holds the mod's lock) stay, and
 // anything at "<id>.lock" other than the installer's marked lock (`platform::LockFile`) is
 // someone else's: it stays, and so does every name of that id.
-void tidyLeftovers(const std::string& base) {
+void tidyLeftovers(const std::string& base, platform::DiscardFolder& discard) {
     std::error_code ec;
     std::set<std::string> ids;
     for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
@@ -301,8 +293,21 @@ void tidyLeftovers(const std::string& base) {
     for (const std::string& idText : ids) {
         platform::LockFile held;
         if (held.take(installLockPath(base, idText)) == platform::LockFile::Taken::Yes)
-            clearBesideLock(held, platform::LockFile::Taken::Yes, base, idText);
+            clearBesideLock(held, platform::LockFile::Taken::Yes, base, idText, discard);
     }
+}
+
+// Says once (at the start) that something stands where earlier versions set old trees aside
+// (theirs, stamped or not, or a person's of that name): it stays as it is, and nothing waits
+// for it.
+std::string earlierDiscardFolderNote(const std::string& base) {
+    const std::string earlier = base + "/" + kEarlierDiscardFolder;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(earlier, ec))) return {};
+    return "Mod installer: " + earlier +
+           " is left as it is: earlier versions of the game set old mod files aside in a folder of that name, and "
+           "this version uses it for nothing (it is in no installation's way; it can be removed once nothing in it "
+           "is wanted)\n";
 }
 
 // The package unpacked into `staging` (extractZip, its flags as there). The installer writes
@@ -377,14 +382,17 @@ void ModInstaller::run() {
     if (!dataHome) return;
     const std::string base = *dataHome + "/Tallowfen";
     if (!platform::createFolders(base)) return;
-    tidyLeftovers(base);
+    // What a killed run left waiting for its removal, then what it left beside its locks.
+    discards_ = platform::takeOverLeftDiscardFolders(base, kDiscardPrefix);
+    tidyLeftovers(base, newDiscardFolder(base));
+    if (const std::string earlier = earlierDiscardFolderNote(base); !earlier.empty()) note(earlier);
     reportStep("ModInstaller::ready");
     while (!stop) {
         ModInfo* mod = nullptr;
         // With online services off nothing is fetched: queued records wait.
         const bool online = !platform::webServerBase(platform::workingFolder()).empty();
         offline = !online;
-        if (discardsWaiting_) removeDiscarded(base);
+        if (discardsWaiting_) removeDiscarded();
         if (discardRefused_) reportStep("ModInstaller::discarded removal waits");
         {
             std::unique_lock<std::mutex> guard(lock);
@@ -414,7 +422,12 @@ void ModInstaller::run() {
     }
 }
 
-void ModInstaller::removeDiscarded(const std::string& base) {
+platform::DiscardFolder& ModInstaller::newDiscardFolder(const std::string& base) {
+    discards_.push_back(std::make_unique<platform::DiscardFolder>(base, modinstaller::kDiscardPrefix));
+    return *discards_.back();
+}
+
+void ModInstaller::removeDiscarded() {
     using namespace modinstaller;
     // After a refusal the file system is asked again only once the wait has passed (it grows
     // with every refusal), not at every look at the queue.
@@ -422,24 +435,28 @@ void ModInstaller::removeDiscarded(const std::string& base) {
     // A queued record (one that can be fetched) or the stop ends the removal before the next
     // entry: nobody waits for it, and the rest goes at the next quiet moment or start.
     bool interrupted = false;
-    std::string cause;
-    const std::string discarded = discardedFolderOf(base);
-    // A folder of that name the game did not make is someone else's: nothing of the game's
-    // waits there, and it stays as it is (an attempt names it in its way).
-    if (platform::isDiscardFolderInTheWay(discarded)) {
-        discardsWaiting_ = false;
-        reportStep("ModInstaller::discarded is not the game's");
-        return;
+    std::string cause, refused;
+    const auto keepGoing = [this, &interrupted] {
+        std::lock_guard<std::mutex> guard(lock);
+        interrupted = stop || (!queue.empty() && !offline);
+        return !interrupted;
+    };
+    // Each discard folder goes whole once emptied; one never made goes at once.
+    for (auto it = discards_.begin(); it != discards_.end();) {
+        const std::string path = (*it)->path();
+        std::string why;
+        if ((*it)->remove(keepGoing, &why)) {
+            it = discards_.erase(it);
+            continue;
+        }
+        if (interrupted) return;
+        if (refused.empty()) {
+            refused = path;
+            cause = why;
+        }
+        ++it;
     }
-    const bool emptied = platform::emptyDiscardFolder(
-        discarded,
-        [this, &interrupted] {
-            std::lock_guard<std::mutex> guard(lock);
-            interrupted = stop || (!queue.empty() && !offline);
-            return !interrupted;
-        },
-        &cause);
-    if (interrupted) return;
+    const bool emptied = refused.empty();
     // What could not be removed stays known: it is tried again after a wait, and the log says
     // so once, with the cause.
     if (!emptied) {
@@ -449,7 +466,7 @@ void ModInstaller::removeDiscarded(const std::string& base) {
         discardRefusedAt_ = platform::tickCount();
         if (!discardRefusalLogged_) {
             discardRefusalLogged_ = true;
-            note("Mod installer: the old files set aside in " + discarded + " could not be removed (" +
+            note("Mod installer: the old files set aside in " + refused + " could not be removed (" +
                  (cause.empty() ? std::string("the file system refused") : cause) +
                  "); the removal is tried again later\n");
         }
@@ -494,10 +511,11 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
              "its mod list entry has no usable id, folder or package address (\"" + job.file + "\")");
         return job.id;
     }
+    platform::DiscardFolder& discard = newDiscardFolder(base); // where the attempt sets trees aside
     // The mod's lock, held to the end of the attempt: no other game's start or attempt takes
     // what this one makes.
     platform::LockFile held;
-    if (!lockForAttempt(mod, job.id, base, held)) return job.id;
+    if (!lockForAttempt(mod, job.id, base, held, discard)) return job.id;
     const std::string download = target + ".download";
     const std::string staging = target + ".staging";
     const std::string address = job.file + (job.updating ? "&updating=true" : "");
@@ -508,7 +526,7 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
 
     const PackageDownload got = downloadPackage(mod, job, address, download, stop, made.download);
     if (stop) {
-        tidyMadeSideNames(base, idText, made);
+        tidyMadeSideNames(base, idText, made, discard);
         return job.id;
     }
     std::string unpackError;
@@ -529,7 +547,7 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
     } else if (!unpackPackage(download, staging, &unpackError, &stop, &diskFull, &placeFailed) || stop) {
         // The unpacking watches the stop flag too: Exit leaves the old installation whole.
         if (stop) {
-            tidyMadeSideNames(base, idText, made);
+            tidyMadeSideNames(base, idText, made, discard);
             return job.id;
         }
         // Only the package's own faults make it damaged: a full disk names the disk's folder,
@@ -556,15 +574,16 @@ int32_t ModInstaller::installFirst(ModInfo& mod, const std::string& base) {
     }
     // A new download counts at the attempt's end: a damaged package is none.
     if (!job.updating && got.answer.status / 100 == 2 && mod.installFailure != kInstallFailureUnpack) ++mod.downloads;
-    tidyMadeSideNames(base, idText, made);
+    tidyMadeSideNames(base, idText, made, discard);
     // Whatever stands at the mod's names now is not the attempt's (its own went): someone put
     // it there meanwhile. It stays, and the entry names it.
-    const std::vector<std::string> left = namesInTheWay(base, standingSideNames(base, idText));
+    const std::vector<std::string> left = standingSideNames(base, idText);
     if (!left.empty()) failInTheWay(mod, job.id, base, left, {});
     return job.id;
 }
 
-bool ModInstaller::lockForAttempt(ModInfo& mod, int32_t id, const std::string& base, platform::LockFile& held) {
+bool ModInstaller::lockForAttempt(ModInfo& mod, int32_t id, const std::string& base, platform::LockFile& held,
+                                  platform::DiscardFolder& discard) {
     using namespace modinstaller;
     const std::string idText = std::to_string(id);
     std::string lockError;
@@ -578,16 +597,15 @@ bool ModInstaller::lockForAttempt(ModInfo& mod, int32_t id, const std::string& b
         fail(mod, id, kInstallFailureSave, lockError);
         return false;
     }
-    // Whatever is someone else's at the lock's name, a side name or the discard folder's name
-    // stays; the entry names every one of them in the way, the log says what each is.
+    // Whatever is someone else's at the lock's name or a side name stays; the entry names
+    // every one of them in the way, the log says what each is.
     std::vector<std::string> inTheWay;
     std::string lockCause;
     if (taken == platform::LockFile::Taken::InTheWay) {
         inTheWay.push_back(idText + ".lock");
         lockCause = lockError;
     }
-    for (std::string& name : namesInTheWay(base, clearBesideLock(held, taken, base, idText)))
-        inTheWay.push_back(std::move(name));
+    for (std::string& name : clearBesideLock(held, taken, base, idText, discard)) inTheWay.push_back(std::move(name));
     if (inTheWay.empty()) return true;
     failInTheWay(mod, id, base, inTheWay, lockCause);
     return false;
@@ -597,13 +615,10 @@ void ModInstaller::failInTheWay(ModInfo& mod, int32_t id, const std::string& bas
                                 const std::vector<std::string>& inTheWay, const std::string& lockCause) {
     std::string cause;
     for (const std::string& name : inTheWay) {
-        std::string one = !lockCause.empty() && name == std::to_string(id) + ".lock"
-                              ? lockCause
-                              : base + "/" + name + " is in the way: nothing shows the game made it, so it is left as it is";
-        // Earlier versions made their discard folder without a stamp: the log says what it may be.
-        if (name == modinstaller::kDiscardedFolder)
-            one += " (earlier versions of the game set old mod files aside in a folder of that name; it can be "
-                   "removed once nothing in it is wanted)";
+        const std::string one =
+            !lockCause.empty() && name == std::to_string(id) + ".lock"
+                ? lockCause
+                : base + "/" + name + " is in the way: nothing shows the game made it, so it is left as it is";
         cause += (cause.empty() ? "" : "; ") + one;
     }
     fail(mod, id, kInstallFailureInTheWay,

@@ -27,6 +27,7 @@ class ModPictureCache;
 class ScrollBar;
 class View;
 namespace platform {
+class DiscardFolder;
 class LockFile;
 }
 
@@ -35,7 +36,8 @@ class LockFile;
 // exactly the record's filesize), is unpacked into a fresh "<base>/<id>.staging" with
 // "version.txt" written there, and only a staging folder holding "script/installed.txt"
 // takes the place of "<base>/<id>" (a folder exchange); the old tree is moved at once into
-// "<base>/discarded", whose contents go while the installer is idle. Any failure
+// the attempt's own discard folder ("<base>/.tallowfen-discard-<six letters>"), which goes
+// with its contents while the installer is idle. Any failure
 // sets the record's error and leaves the old installation as it was; temporary files go
 // after every attempt, and those of an earlier run when the installer starts. An attempt
 // holds the mod's lock ("<base>/<id>.lock") throughout: another running game's start leaves
@@ -86,17 +88,21 @@ private:
     // exchange fails.
     bool exchangeInstalledFolder(ModInfo& mod, int32_t date, const std::string& staging, const std::string& target);
     bool pause(int milliseconds);
-    // Removes what waits in the game's "<base>/discarded" (trees set aside by this run or an
-    // earlier one), entry by entry, until done, stopped, or a record can be fetched; a folder
-    // of that name the game did not make stays untouched.
-    void removeDiscarded(const std::string& base);
+    // Removes the discard folders this run made or took over from a killed one (`discards_`)
+    // with the trees set aside in them, entry by entry, until done, stopped, or a record can
+    // be fetched.
+    void removeDiscarded();
+    // A discard folder of this run's own (an attempt's, the start's): made in `base` when a
+    // tree first goes there, kept with the others until it is removed.
+    platform::DiscardFolder& newDiscardFolder(const std::string& base);
 
     // Takes the mod's lock for an attempt (`held`), waiting while another running game holds
     // it, and clears what a killed attempt left beside it; false when the attempt goes no
     // further: stopped (the record stays queued), or failed (the lock could not be made, or
     // something of someone else's stands at the lock's name or a side name: the record names
     // every one, the log says what each is).
-    bool lockForAttempt(ModInfo& mod, int32_t id, const std::string& base, platform::LockFile& held);
+    bool lockForAttempt(ModInfo& mod, int32_t id, const std::string& base, platform::LockFile& held,
+                        platform::DiscardFolder& discard);
     // Fails the attempt as something in the way: `inTheWay` (names in `base`) on the record,
     // the log saying of each that the game did not make it (of "<id>.lock", `lockCause` when
     // given) and asking to move them away.
@@ -113,7 +119,11 @@ private:
     const float programVersion_; // taken from ModConfig on the main thread
     std::condition_variable wake_;
     std::vector<std::string> logLines_;  // under lock
-    bool discardsWaiting_ = true;         // the installer's thread only, as the four below
+    // The discard folders waiting for their removal: each attempt's, the start's, and those a
+    // killed run left (`platform::takeOverLeftDiscardFolders`). The installer's thread only,
+    // as the five below.
+    std::vector<std::unique_ptr<platform::DiscardFolder>> discards_;
+    bool discardsWaiting_ = true;         // something may have been set aside since the last removal
     bool discardRefused_ = false;         // the last removal of set-aside trees was refused
     bool discardRefusalLogged_ = false;   // the log has said so since the last removal went through
     uint32_t discardRefusedAt_ = 0;       // the tick count of that refusal

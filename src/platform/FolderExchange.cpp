@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -130,71 +132,10 @@ bool removeFolderAt(int parentFd, const std::string& name, const std::string& pa
 }
 
 std::atomic<unsigned> discardCounter{0};
+std::function<void(DiscardStep)> discardHookForTests;
 
-// Opens the folder at `discardFolder` when it is one a discard made (it holds its own stamp,
-// kFolderStampName); -1 otherwise, `notOurs` set when something else stands there.
-int openOwnDiscardFolder(const std::string& discardFolder, bool& notOurs) {
-    notOurs = false;
-    const int fd = ::open(discardFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        struct stat info {};
-        notOurs = ::lstat(discardFolder.c_str(), &info) == 0;
-        return -1;
-    }
-    if (holdsOwnFolderStamp(fd, splitPath(discardFolder).second)) return fd;
-    ::close(fd);
-    notOurs = true;
-    return -1;
-}
-
-std::string notOursText(const std::string& discardFolder) {
-    return discardFolder + " is not the game's (nothing in it shows the game made it); it is left as it is";
-}
-
-// The discard folder, opened: the one a discard made before, or made here (private, stamped)
-// where nothing stands at its name. -1 with the reason when something else stands there (a
-// person's folder of that name, a copy, a link, a file: never used) or none can be made,
-// also where the file system keeps no birth times (nothing would tell the folder as ours).
-int openDiscardFolder(const std::string& discardFolder, std::string* error) {
-    bool notOurs = false;
-    int fd = openOwnDiscardFolder(discardFolder, notOurs);
-    if (fd >= 0) return fd;
-    if (notOurs) {
-        if (error) *error = notOursText(discardFolder);
-        return -1;
-    }
-    const auto [parent, name] = splitPath(discardFolder);
-    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parentFd < 0) {
-        setReason(error, "cannot open " + parent, errno);
-        return -1;
-    }
-    if (::mkdirat(parentFd, name.c_str(), 0700) != 0) {
-        const int cause = errno;
-        ::close(parentFd);
-        // Made by another discard meanwhile: ours only by its stamp.
-        if (cause == EEXIST) {
-            fd = openOwnDiscardFolder(discardFolder, notOurs);
-            if (fd < 0 && error) *error = notOursText(discardFolder);
-            return fd;
-        }
-        setReason(error, "cannot make " + discardFolder, cause);
-        return -1;
-    }
-    fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const bool stamped = fd >= 0 && nameStillIs(parentFd, name, fd) && !folderStampText(fd, name).empty() &&
-                         writeFolderStamp(fd, name);
-    if (!stamped) {
-        // The folder made just now goes again while its name still is it: unstamped, nothing
-        // would tell it from a person's afterwards.
-        if (fd >= 0 && nameStillIs(parentFd, name, fd)) ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
-        if (fd >= 0) ::close(fd);
-        ::close(parentFd);
-        if (error) *error = "cannot make " + discardFolder + " the game's own (this file system may keep no birth times)";
-        return -1;
-    }
-    ::close(parentFd);
-    return fd;
+void discardStep(DiscardStep step) {
+    if (discardHookForTests) discardHookForTests(step);
 }
 
 // Moves `name` of the open folder `fromFd` into the open discard folder under a fresh name.
@@ -202,7 +143,10 @@ bool moveIntoDiscardFolder(int fromFd, const std::string& name, int discardFd) {
     // A name an earlier discard still holds is passed over.
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const std::string to = name + "." + std::to_string(discardCounter++);
-        if (renameNoReplaceAt(fromFd, name, discardFd, to)) return true;
+        if (renameNoReplaceAt(fromFd, name, discardFd, to)) {
+            discardStep(DiscardStep::MovedIn);
+            return true;
+        }
         if (errno != EEXIST && errno != ENOTEMPTY) break;
     }
     return false;
@@ -210,50 +154,149 @@ bool moveIntoDiscardFolder(int fromFd, const std::string& name, int discardFd) {
 
 } // namespace
 
-bool discardTree(const std::string& path, const std::string& discardFolder, std::string* error) {
+DiscardFolder::DiscardFolder(std::string folder, std::string prefix)
+    : folder_(std::move(folder)), prefix_(std::move(prefix)) {}
+
+DiscardFolder::~DiscardFolder() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void DiscardFolder::adopt(const std::string& path, int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    path_ = path;
+    fd_ = fd;
+}
+
+int DiscardFolder::open(std::string* error) {
+    if (fd_ >= 0) return fd_;
+    // A name of its own: mkdtemp makes it (private) only where nothing stands.
+    std::string made = folder_ + "/" + prefix_ + "XXXXXX";
+    if (::mkdtemp(made.data()) == nullptr) {
+        setReason(error, "cannot make a discard folder in " + folder_, errno);
+        return -1;
+    }
+    discardStep(DiscardStep::Made);
+    const auto [parent, name] = splitPath(made);
+    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = parentFd < 0 ? -1 : ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    bool ours = fd >= 0 && nameStillIs(parentFd, name, fd);
+    // Held from before its stamp: no other program's tidy takes it while it is in use. Where
+    // the file system keeps no locks no tidy takes it at all (nothing tells it as left).
+    if (ours) {
+        const EntryLock lock = lockEntry(fd);
+        ours = lock == EntryLock::Taken || lock == EntryLock::Unsupported;
+        if (ours) discardStep(DiscardStep::Held);
+    }
+    ours = ours && !folderStampText(fd, name).empty() && writeFolderStamp(fd, name);
+    if (!ours) {
+        // Unstamped, nothing would tell it from a person's folder afterwards: the empty
+        // folder made just now goes again while its name still is it.
+        if (fd >= 0 && nameStillIs(parentFd, name, fd)) ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+        if (fd >= 0) ::close(fd);
+        if (parentFd >= 0) ::close(parentFd);
+        if (error) *error = "cannot make " + made + " the game's own (this file system may keep no birth times)";
+        return -1;
+    }
+    discardStep(DiscardStep::Stamped);
+    ::close(parentFd);
+    fd_ = fd;
+    path_ = made;
+    return fd_;
+}
+
+bool DiscardFolder::remove(const std::function<bool()>& keepGoing, std::string* error) {
+    if (fd_ < 0) return true;
+    bool stopped = false, first = true;
+    std::string cause;
+    // Asked before every entry: after the first, the one before it was just removed.
+    const auto ask = [&] {
+        if (!first) discardStep(DiscardStep::EntryRemoved);
+        first = false;
+        return keepGoing();
+    };
+    if (!emptyOpenFolder(fd_, path_, 0, ask, stopped, cause, kFolderStampName)) {
+        if (!stopped && error) *error = cause;
+        return false;
+    }
+    discardStep(DiscardStep::Emptied);
+    const auto [parent, name] = splitPath(path_);
+    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) {
+        setReason(error, "cannot open " + parent, errno);
+        return false;
+    }
+    // Moved away or replaced since: nothing of ours is left at its name, and the folder,
+    // emptied, is let go wherever it went.
+    bool gone = !nameStillIs(parentFd, name, fd_);
+    if (!gone) {
+        // The stamp goes last of all it held, the folder straight after it.
+        if (::unlinkat(fd_, kFolderStampName, 0) != 0 && errno != ENOENT) {
+            setReason(error, "cannot remove " + path_ + "/" + kFolderStampName, errno);
+        } else {
+            discardStep(DiscardStep::StampRemoved);
+            gone = nameStillIs(parentFd, name, fd_) && ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0;
+            if (!gone) {
+                // Something came into it meanwhile: it stays, and stays ours.
+                setReason(error, "cannot remove " + path_, errno);
+                writeFolderStamp(fd_, name);
+            } else {
+                discardStep(DiscardStep::Removed);
+            }
+        }
+    }
+    ::close(parentFd);
+    if (gone) {
+        ::close(fd_);
+        fd_ = -1;
+        path_.clear();
+    }
+    return gone;
+}
+
+bool discardTree(const std::string& path, DiscardFolder& discard, std::string* error) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
         if (errno == ENOENT) return true;
         setReason(error, "cannot look at " + path, errno);
         return false;
     }
-    const int discardFd = openDiscardFolder(discardFolder, error);
+    const int discardFd = discard.open(error);
     if (discardFd < 0) return false;
     const auto [parent, name] = splitPath(path);
     const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool moved = parentFd >= 0 && moveIntoDiscardFolder(parentFd, name, discardFd);
     const int cause = errno;
     if (parentFd >= 0) ::close(parentFd);
-    ::close(discardFd);
-    if (!moved) setReason(error, "cannot move " + path + " into " + discardFolder, cause);
+    if (!moved) setReason(error, "cannot move " + path + " into " + discard.path(), cause);
     return moved;
 }
 
-bool isDiscardFolderInTheWay(const std::string& discardFolder) {
-    bool notOurs = false;
-    const int fd = openOwnDiscardFolder(discardFolder, notOurs);
-    if (fd >= 0) ::close(fd);
-    return notOurs;
-}
-
-bool emptyDiscardFolder(const std::string& discardFolder, const std::function<bool()>& keepGoing,
-                        std::string* error) {
-    bool notOurs = false;
-    const int fd = openOwnDiscardFolder(discardFolder, notOurs);
-    if (fd < 0) {
-        if (notOurs && error) *error = notOursText(discardFolder);
-        return !notOurs;
+std::vector<std::unique_ptr<DiscardFolder>> takeOverLeftDiscardFolders(const std::string& folder,
+                                                                       const std::string& prefix) {
+    std::vector<std::unique_ptr<DiscardFolder>> taken;
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return taken;
+    std::vector<std::string> names;
+    if (!namesInFolder(folderFd, names)) names.clear();
+    for (const std::string& name : names) {
+        if (prefix.empty() || name.rfind(prefix, 0) != 0 || !isSingleEntryName(name)) continue;
+        const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        // Held first, then looked at: one a running program holds stays its own.
+        if (lockEntry(fd) != EntryLock::Taken || !holdsOwnFolderStamp(fd, name) || !nameStillIs(folderFd, name, fd)) {
+            ::close(fd);
+            continue;
+        }
+        auto left = std::make_unique<DiscardFolder>(folder, prefix);
+        left->adopt(folder + "/" + name, fd);
+        discardStep(DiscardStep::TakenOver);
+        taken.push_back(std::move(left));
     }
-    bool stopped = false;
-    std::string cause;
-    const bool emptied = emptyOpenFolder(fd, discardFolder, 0, keepGoing, stopped, cause, kFolderStampName);
-    ::close(fd);
-    if (!emptied && !stopped && error) *error = cause;
-    return emptied;
+    ::close(folderFd);
+    return taken;
 }
 
-bool takeMadeEntry(const HeldEntry& made, const std::string& path, const std::string& discardFolder,
-                   std::string* error) {
+bool takeMadeEntry(const HeldEntry& made, const std::string& path, DiscardFolder& discard, std::string* error) {
     if (!made.held()) return true;
     const auto [parent, name] = splitPath(path);
     if (!isSingleEntryName(name)) return true;
@@ -274,13 +317,10 @@ bool takeMadeEntry(const HeldEntry& made, const std::string& path, const std::st
     } else if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0) {
         gone = true; // an empty folder goes at once
     } else {
-        const int discardFd = openDiscardFolder(discardFolder, error);
+        const int discardFd = discard.open(error);
         // Looked at once more just before it moves: only the very folder goes.
-        if (discardFd >= 0) {
-            gone = nameStillIs(parentFd, name, made.descriptor()) &&
-                   moveIntoDiscardFolder(parentFd, name, discardFd);
-            ::close(discardFd);
-        }
+        if (discardFd >= 0)
+            gone = nameStillIs(parentFd, name, made.descriptor()) && moveIntoDiscardFolder(parentFd, name, discardFd);
         if (!gone) {
             // No discard folder of ours: the folder is removed here, below its open handle.
             const int fd = ::openat(made.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -412,6 +452,10 @@ void setFolderEmptyingFailsForTests(bool fails) {
 
 void setFolderRemovalHookForTests(std::function<void(FolderRemovalStep)> hook) {
     removalHookForTests = std::move(hook);
+}
+
+void setDiscardFolderHookForTests(std::function<void(DiscardStep)> hook) {
+    discardHookForTests = std::move(hook);
 }
 
 } // namespace platform

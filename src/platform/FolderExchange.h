@@ -3,7 +3,9 @@
 // moment the place holds either the whole old tree or the whole new one.
 // Any thread; nothing is shared.
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -25,38 +27,71 @@ bool exchangeFolders(const std::string& incoming, const std::string& target, std
 // is taken).
 bool renameWithoutReplacing(const std::string& from, const std::string& to, int* errorNumber = nullptr);
 
-// The discard folder is the game's by its stamp (kFolderStampName in FolderListing.h, as the
-// folders a FolderInUse makes; naming it by its name and what stays with it in its folder, as
-// a lock file's mark does), never by its name alone: made here, private and stamped, where
-// nothing stands at `discardFolder`; one standing there is used only while it holds the stamp
-// of that very folder. Anything else at its name (a person's folder called so, a copy of
-// ours, a link, a file, a folder an earlier version made unstamped) is never used, emptied or
-// removed. Where the file system keeps no birth times no stamp tells the folder as ours: none
-// is made (the discards below then fail).
+// Where trees the program no longer wants wait for their removal, so that nobody waits for a
+// large tree to go: a folder of the program's own under a name of its own,
+// "<folder>/<prefix><six letters>" (mkdtemp: never a name that stands), made when the first
+// tree moves in, private, held (a lock on the folder itself, flock) for the object's life and
+// stamped (kFolderStampName in FolderListing.h, naming it by its name and what stays with it
+// in its folder, as a lock file's mark does, so another mount keeps it ours). No leftover of
+// any kind is ever in its way: each object makes a fresh one, and nothing standing at any
+// other name (a person's folder, an earlier version's "discarded") is used, emptied or
+// removed. Where the file system keeps no birth times none is made: nothing would tell it as
+// ours (a discard then fails). One thread at a time.
+class DiscardFolder {
+public:
+    // Where it is made, and the start of its name; nothing is made yet.
+    DiscardFolder(std::string folder, std::string prefix);
+    // Lets the hold go; the folder stays with what it holds (until `remove`, or a later
+    // `takeOverLeftDiscardFolders` once nobody holds it).
+    ~DiscardFolder();
+    DiscardFolder(const DiscardFolder&) = delete;
+    DiscardFolder& operator=(const DiscardFolder&) = delete;
+
+    // It was made (or taken over) and not removed since.
+    bool exists() const { return fd_ >= 0; }
+    // Its path; empty while it does not exist.
+    const std::string& path() const { return path_; }
+    // Removes it: everything in it below its open handle as `emptyFolderTree` does
+    // (`keepGoing` asked before every entry: false leaves the rest, and the answer is false
+    // with `error` untouched), its stamp kept to the last; then, while its path still names
+    // it, the stamp and the folder itself. True when it is gone, or never existed; false,
+    // with the first refusal's cause, when something stayed.
+    bool remove(const std::function<bool()>& keepGoing, std::string* error = nullptr);
+
+    // For the platform layer's own use: the open folder, made here when it does not exist
+    // yet (-1 with the reason when none can be made); and a left folder taken over, open as
+    // `fd` (held and known as ours) at `path`, the object owning `fd` from now on.
+    int open(std::string* error);
+    void adopt(const std::string& path, int fd);
+
+private:
+    std::string folder_, prefix_, path_;
+    int fd_ = -1;
+};
 
 // Moves whatever lies at `path` (a folder with everything in it, a file, a link: never
-// followed) into the game's folder `discardFolder` (above; it must be on the same file
+// followed) into `discard` (made now when it does not exist yet; it must be on the same file
 // system) under a fresh name: one rename, however large the tree. False, with the reason,
-// when it could not be moved (no discard folder of the game's too); true also when nothing
+// when it could not be moved (no discard folder could be made too); true also when nothing
 // lies at `path`.
-bool discardTree(const std::string& path, const std::string& discardFolder, std::string* error = nullptr);
+bool discardTree(const std::string& path, DiscardFolder& discard, std::string* error = nullptr);
 
-// Something stands at `discardFolder` that is not the game's discard folder (above).
-bool isDiscardFolderInTheWay(const std::string& discardFolder);
-
-// Empties the game's discard folder as `emptyFolderTree` does, its stamp kept. True when
-// nothing but the stamp is left, or when nothing stands at the name; false, with the reason,
-// when something that is not the game's discard folder stands there (untouched) or entries
-// stayed.
-bool emptyDiscardFolder(const std::string& discardFolder, const std::function<bool()>& keepGoing,
-                        std::string* error = nullptr);
+// The discard folders a killed run left in `folder` (names starting with `prefix`): each one a
+// DiscardFolder made at that very name (it holds its stamp) that no program holds now, taken
+// over (held from now on) for its removal. Anything else stays untouched: a folder of such a
+// name without its stamp (a person's, a copy of ours, one killed before its stamp was whole or
+// after it went, which is empty), a link, a file, one a running program holds, and every one
+// where the file system keeps no locks (nothing tells a killed run's from a running one's).
+std::vector<std::unique_ptr<DiscardFolder>> takeOverLeftDiscardFolders(const std::string& folder,
+                                                                       const std::string& prefix);
 
 // Takes what the program made at `path`, held since it was made (`made`), away from there,
-// only while `path` still names that very entry: a file or link is removed, a folder moved
-// into the game's discard folder as `discardTree` does, or, where there is none, removed
-// below its open handle (as `removeOpenFolderTree`). Anything else at `path` stays untouched.
-// True when nothing of `made` is left at `path` (also when it never was or was moved away).
-bool takeMadeEntry(const HeldEntry& made, const std::string& path, const std::string& discardFolder,
+// only while `path` still names that very entry: a file or link is removed, an empty folder
+// too, a folder with anything in it moved into `discard` as `discardTree` does, or, where none
+// can be made, removed below its open handle (as `removeOpenFolderTree`). Anything else at
+// `path` stays untouched. True when nothing of `made` is left at `path` (also when it never
+// was or was moved away).
+bool takeMadeEntry(const HeldEntry& made, const std::string& path, DiscardFolder& discard,
                    std::string* error = nullptr);
 
 // Removes everything inside `folder`, entry by entry below open folder handles (unlinkat;
@@ -87,5 +122,11 @@ void setFolderEmptyingFailsForTests(bool fails);
 // goes. Set it while no removal runs.
 enum class FolderRemovalStep { PathChecked, ContentsRemoved };
 void setFolderRemovalHookForTests(std::function<void(FolderRemovalStep)> hook);
+// Test hook: while set, a DiscardFolder calls it after each call it makes to the file system
+// (made, held, stamped; each tree moved in; each entry removed, the contents gone, the stamp
+// gone, the folder gone; a left folder taken over), so a test can kill the program at each
+// step. Set it while no discard folder is in use.
+enum class DiscardStep { Made, Held, Stamped, MovedIn, EntryRemoved, Emptied, StampRemoved, Removed, TakenOver };
+void setDiscardFolderHookForTests(std::function<void(DiscardStep)> hook);
 
 } // namespace platform

@@ -133,6 +133,9 @@ std::string zipOf(const Files& files, const std::vector<std::pair<std::string, s
     return bytes;
 }
 
+// The start of the name of each discard folder the installer makes.
+constexpr const char* kDiscardPrefix = ".tallowfen-discard-";
+
 const Files kVersionOne = {{"script/installed.txt", "x"}, {"maps/first.map", "the first map"}};
 const Files kVersionTwo = {{"script/installed.txt", "x"}, {"maps/second.map", "the second map"},
                            {"script/reqversion.txt", "1.000"}};
@@ -187,15 +190,17 @@ protected:
         installer = std::make_unique<ModInstaller>(&listMutex);
         installer->start();
         ASSERT_TRUE(waitForStep("ModInstaller::ready"));
-        // What waited in "discarded" at the start is gone (nothing is queued yet).
+        // What waited in discard folders at the start is gone (nothing is queued yet).
         ASSERT_TRUE(waitForStep("ModInstaller::discarded removed"));
     }
-    // The base folder without the "discarded" folder itself and its stamp (anything left in it
-    // still shows).
+    // The base folder without the game's discard folders themselves and their stamps (anything
+    // left in them still shows).
     testsupport::FolderSnapshot baseWithoutDiscarded() const {
         testsupport::FolderSnapshot snapshot = testsupport::snapshotFolder(base);
-        snapshot.erase("discarded");
-        snapshot.erase(std::string("discarded/") + platform::kFolderStampName);
+        for (const std::string& folder : discardFolders()) {
+            snapshot.erase(folder);
+            snapshot.erase(folder + "/" + platform::kFolderStampName);
+        }
         return snapshot;
     }
     // Queues the record and waits until its attempt ended.
@@ -213,10 +218,33 @@ protected:
         testsupport::writeFile(base + "/7/version.txt", "1000");
     }
     std::set<std::string> baseEntries() const { return entriesOf(base); }
-    // What the game's discard folder holds, but its stamp (which tells it as the game's).
+    // The game's discard folders standing in the base folder (each under a name of its own).
+    std::set<std::string> discardFolders() const {
+        std::set<std::string> folders;
+        if (!fs::is_directory(base)) return folders;
+        for (const std::string& name : entriesOf(base))
+            if (name.rfind(kDiscardPrefix, 0) == 0) folders.insert(name);
+        return folders;
+    }
+    // The base folder's entries but the game's discard folders.
+    std::set<std::string> besideDiscardFolders() const {
+        std::set<std::string> entries = baseEntries();
+        for (const std::string& folder : discardFolders()) entries.erase(folder);
+        return entries;
+    }
+    // What the game's discard folders hold, but their stamps (which tell them as the game's),
+    // as "<folder>/<entry>" in the base folder.
+    std::set<std::string> setAsidePaths() const {
+        std::set<std::string> paths;
+        for (const std::string& folder : discardFolders())
+            for (const std::string& name : entriesOf(base + "/" + folder))
+                if (name != platform::kFolderStampName) paths.insert(folder + "/" + name);
+        return paths;
+    }
+    // The same, the entries' own names.
     std::set<std::string> discardedEntries() const {
-        std::set<std::string> entries = entriesOf(base + "/discarded");
-        entries.erase(platform::kFolderStampName);
+        std::set<std::string> entries;
+        for (const std::string& path : setAsidePaths()) entries.insert(path.substr(path.find('/') + 1));
         return entries;
     }
     static std::set<std::string> entriesOf(const std::string& folder) {
@@ -271,8 +299,8 @@ TEST_F(ModInstallerTest, AnInstallAndAnUpdateEndAsTheListSays) {
                                            {"script/installed.txt", "file:x"},
                                            {"script/reqversion.txt", "file:1.000"},
                                            {"version.txt", "file:2000"}}));
-    // The old tree was set aside for its removal.
-    EXPECT_EQ(baseEntries(), (std::set<std::string>{"7", "discarded"}));
+    // Beside the mod only the discard folder its old tree was set aside in, until removed.
+    EXPECT_EQ(besideDiscardFolders(), std::set<std::string>{"7"});
 }
 
 TEST_F(ModInstallerTest, ARecordQueuedTwiceIsFetchedOnce) {
@@ -482,9 +510,9 @@ TEST_F(ModInstallerTest, ExitDuringAnUnpackEndsItAndKeepsTheOldInstallation) {
     EXPECT_EQ(testsupport::snapshotFolder(base), before);
 }
 
-// An update of a mod of many files: the attempt ends with the old tree moved whole into
-// "discarded" (one rename: Exit never waits for a delete), and the installer removes it
-// afterwards while it has nothing else to do.
+// An update of a mod of many files: the attempt ends with the old tree moved whole into the
+// attempt's own discard folder (one rename: Exit never waits for a delete), and the installer
+// removes it, and the folder, afterwards while it has nothing else to do.
 TEST_F(ModInstallerTest, AnUpdateSetsTheOldTreeAsideAtOnceAndTheIdleInstallerRemovesIt) {
     installedVersionOne();
     for (int i = 0; i < 300; ++i) testsupport::writeFile(base + "/7/maps/old" + std::to_string(i) + ".map", "old piece");
@@ -496,44 +524,49 @@ TEST_F(ModInstallerTest, AnUpdateSetsTheOldTreeAsideAtOnceAndTheIdleInstallerRem
     mod.installedDate = 1000;
     // The folders the moment the attempt ends, seen on the installer's thread.
     std::set<std::string> entriesAtAttempt;
+    std::size_t discardFoldersAtAttempt = 0;
     std::vector<testsupport::FolderSnapshot> setAside;
     setStepAction([&](const std::string& step) {
         if (step != "ModInstaller::attempt 7") return;
-        entriesAtAttempt = baseEntries();
-        if (fs::is_directory(base + "/discarded"))
-            for (const std::string& name : discardedEntries())
-                setAside.push_back(testsupport::snapshotFolder(base + "/discarded/" + name));
+        entriesAtAttempt = besideDiscardFolders();
+        discardFoldersAtAttempt = discardFolders().size();
+        for (const std::string& path : setAsidePaths()) setAside.push_back(testsupport::snapshotFolder(base + "/" + path));
     });
     startInstaller();
     install(mod, true);
     EXPECT_TRUE(mod.isInstalled);
     EXPECT_EQ(mod.installedDate.load(), 2000);
-    EXPECT_EQ(entriesAtAttempt, (std::set<std::string>{"7", "discarded"}));
+    EXPECT_EQ(entriesAtAttempt, std::set<std::string>{"7"});
+    EXPECT_EQ(discardFoldersAtAttempt, 1u);
     ASSERT_EQ(setAside.size(), 1u) << "the old tree was not set aside";
     EXPECT_EQ(setAside[0], oldTree) << "the old tree was not set aside whole";
     ASSERT_TRUE(waitForStep("ModInstaller::discarded removed"));
-    EXPECT_EQ(discardedEntries(), std::set<std::string>{});
+    EXPECT_EQ(discardFolders(), std::set<std::string>{});
     EXPECT_EQ(testsupport::readFile(base + "/7/maps/second.map"), "the second map");
 }
 
 // What a killed update left (a staging folder of many files) is set aside before the
-// installer is ready, with a tree an earlier run set aside in the game's discard folder and
-// did not finish; both go after.
+// installer is ready, with a tree an earlier run set aside in a discard folder of its own and
+// did not finish (the folder let go, as a killed run lets it go); both go after, with the
+// discard folders.
 TEST_F(ModInstallerTest, TreesOfAKilledRunAreSetAsideAtTheStartAndRemovedAfter) {
     fs::create_directories(base + "/7.staging/maps");
     for (int i = 0; i < 300; ++i) testsupport::writeFile(base + "/7.staging/maps/p" + std::to_string(i) + ".map", "x");
     testsupport::writeFile(base + "/3.staging/script/installed.txt", "x");
-    std::string error;
-    ASSERT_TRUE(platform::discardTree(base + "/3.staging", base + "/discarded", &error)) << error;
+    {
+        platform::DiscardFolder killedRuns(base, kDiscardPrefix);
+        std::string error;
+        ASSERT_TRUE(platform::discardTree(base + "/3.staging", killedRuns, &error)) << error;
+    }
     ASSERT_TRUE(testsupport::leaveKilledLock(base + "/7.lock"));
     std::set<std::string> entriesAtReady, setAsideAtReady;
     setStepAction([&](const std::string& step) {
         if (step != "ModInstaller::ready") return;
-        entriesAtReady = baseEntries();
+        entriesAtReady = besideDiscardFolders();
         setAsideAtReady = discardedEntries();
     });
     startInstaller();
-    EXPECT_EQ(entriesAtReady, std::set<std::string>{"discarded"});
+    EXPECT_EQ(entriesAtReady, std::set<std::string>{});
     ASSERT_EQ(setAsideAtReady.size(), 2u);
     for (const char* prefix : {"3.staging.", "7.staging."})
         EXPECT_EQ(std::count_if(setAsideAtReady.begin(), setAsideAtReady.end(),
@@ -541,7 +574,7 @@ TEST_F(ModInstallerTest, TreesOfAKilledRunAreSetAsideAtTheStartAndRemovedAfter) 
                   1)
             << prefix;
     // startInstaller waited for their removal.
-    EXPECT_EQ(discardedEntries(), std::set<std::string>{});
+    EXPECT_EQ(discardFolders(), std::set<std::string>{});
 }
 
 // Waits until the installer has looked at its queue twice without asking the file system
@@ -581,9 +614,10 @@ TEST_F(ModInstallerTest, ARefusedRemovalOfSetAsideTreesIsLoggedOnceAndTriedAgain
     install(mod, true);
     ASSERT_TRUE(mod.isInstalled);
     ASSERT_TRUE(waitForStep("ModInstaller::discarded removal failed"));
-    const std::set<std::string> left = discardedEntries();
+    const std::set<std::string> left = setAsidePaths();
     ASSERT_EQ(left.size(), 1u) << "the old tree was not set aside";
-    EXPECT_EQ(testsupport::readFile(base + "/discarded/" + *left.begin() + "/maps/first.map"), "the first map");
+    EXPECT_EQ(testsupport::readFile(base + "/" + *left.begin() + "/maps/first.map"), "the first map");
+    const std::string folder = base + "/" + left.begin()->substr(0, left.begin()->find('/'));
 
     // Each wait is twice the one before: a look just short of it asks nothing, one at it asks.
     uint32_t wait = 1000;
@@ -594,19 +628,19 @@ TEST_F(ModInstallerTest, ARefusedRemovalOfSetAsideTreesIsLoggedOnceAndTriedAgain
         ASSERT_TRUE(twoLooksWithoutARetry());
         platform::holdTickCountForTests(now += wait);
         ASSERT_TRUE(waitForStep("ModInstaller::discarded removal failed"));
-        EXPECT_EQ(discardedEntries(), left);
+        EXPECT_EQ(setAsidePaths(), left);
     }
     // Said once, with its cause, however often it was refused.
     const std::vector<std::string> lines = installer->takeLogLines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "Mod installer: the old files set aside in " + base + "/discarded could not be removed (cannot remove " +
-                            base + "/discarded/" + *left.begin() + ": Permission denied); the removal is tried again later\n");
+    EXPECT_EQ(lines[0], "Mod installer: the old files set aside in " + folder + " could not be removed (cannot remove " +
+                            base + "/" + *left.begin() + ": Permission denied); the removal is tried again later\n");
 
     platform::setFolderEmptyingFailsForTests(false);
     forgetSteps();
     platform::holdTickCountForTests(now += wait);
     ASSERT_TRUE(waitForStep("ModInstaller::discarded removed"));
-    EXPECT_EQ(discardedEntries(), std::set<std::string>{});
+    EXPECT_EQ(discardFolders(), std::set<std::string>{});
     EXPECT_TRUE(installer->takeLogLines().empty());
 }
 
@@ -711,7 +745,7 @@ TEST_F(ModInstallerTest, TheLeftOversOfAnEarlierRunGoWhenTheInstallerStarts) {
     for (const char* lock : {"/7.lock", "/8.lock", "/9.lock"}) ASSERT_TRUE(testsupport::leaveKilledLock(base + lock));
     startInstaller();
     // An old tree set aside goes back where nothing took its place.
-    EXPECT_EQ(baseEntries(), (std::set<std::string>{"8", "9", "discarded", "images", "mods.txt", "notes.download"}));
+    EXPECT_EQ(besideDiscardFolders(), (std::set<std::string>{"8", "9", "images", "mods.txt", "notes.download"}));
     EXPECT_EQ(testsupport::readFile(base + "/8/script/installed.txt"), "x");
     EXPECT_EQ(testsupport::readFile(base + "/9/script/installed.txt"), "new");
 }
@@ -902,33 +936,38 @@ TEST_F(ModInstallerTest, EverythingInTheWayIsNamedOnTheRecordAndStays) {
     }
 }
 
-// The game's discard folder is the one it made (its stamp names that very folder), never a
-// folder of that name: a person's "discarded" with their notes, a copy of the game's, one an
-// earlier version left without a stamp, a link there or a file stays byte for byte at every
-// start and every attempt, and an attempt names it in the way (nothing is fetched). Once it is
-// moved away, the mod installs and updates, the game making its own discard folder again.
-TEST_F(ModInstallerTest, AFolderCalledDiscardedThatTheGameDidNotMakeStaysWholeAndIsNamed) {
+// Earlier versions set old mod files aside in "<base>/discarded", made without a stamp, and
+// emptied it without removing it: every player who updated a mod with one has it. Whatever
+// stands at that name (an earlier version's, empty or holding a tree; a person's folder of
+// notes; a link to a person's folder; a file) is not the game's and in nobody's way: it stays
+// byte for byte at every start and attempt, the log names it once at each start, and a mod
+// installs and updates beside it, the old tree set aside in a discard folder of the game's own
+// under a name of its own.
+TEST_F(ModInstallerTest, AnEarlierVersionsDiscardedFolderOrAnyAtThatNameStaysWholeAndKeepsNoModOut) {
     struct Case {
         const char* name;
         std::function<void(const std::string& base, const std::string& elsewhere)> make;
     };
     const std::vector<Case> cases = {
+        {"an earlier version's, emptied", [](const std::string& b, const std::string&) { fs::create_directories(b + "/discarded"); }},
+        {"an earlier version's, holding a tree",
+         [](const std::string& b, const std::string&) {
+             testsupport::writeFile(b + "/discarded/3.staging.0/script/installed.txt", "x");
+             testsupport::writeFile(b + "/discarded/3.staging.0/maps/first.map", "an old map");
+         }},
         {"a person's folder of notes",
          [](const std::string& b, const std::string&) {
              testsupport::writeFile(b + "/discarded/notes.txt", "my notes");
              testsupport::writeFile(b + "/discarded/plans/marsh.map", "a map I keep");
          }},
-        {"a copy of the game's discard folder",
+        {"a copy of a discard folder of the game's",
          [](const std::string& b, const std::string& elsewhere) {
              testsupport::writeFile(elsewhere + "/tree/notes.txt", "my notes");
+             platform::DiscardFolder games(elsewhere, kDiscardPrefix);
              std::string error;
-             ASSERT_TRUE(platform::discardTree(elsewhere + "/tree", elsewhere + "/games", &error)) << error;
-             fs::copy(elsewhere + "/games", b + "/discarded", fs::copy_options::recursive);
-             fs::remove_all(elsewhere);
-         }},
-        {"an earlier version's, without a stamp",
-         [](const std::string& b, const std::string&) {
-             testsupport::writeFile(b + "/discarded/3.staging.0/script/installed.txt", "x");
+             ASSERT_TRUE(platform::discardTree(elsewhere + "/tree", games, &error)) << error;
+             fs::copy(games.path(), b + "/discarded", fs::copy_options::recursive);
+             ASSERT_TRUE(games.remove([] { return true; }, &error)) << error;
          }},
         {"a link to a person's folder",
          [](const std::string& b, const std::string& elsewhere) {
@@ -941,20 +980,22 @@ TEST_F(ModInstallerTest, AFolderCalledDiscardedThatTheGameDidNotMakeStaysWholeAn
     const std::string two = zipOf(kVersionTwo);
     server.setRoutes({{"/pkg/one.zip", WebRoute(200, one)}, {"/pkg/two.zip", WebRoute(200, two)}});
     const std::string elsewhere = dataHome + "/elsewhere";
-    const std::string moved = dataHome + "/moved";
     // Everything of the person's: the data folder's "discarded" and what a link there names.
     const auto persons = [&] {
         testsupport::FolderSnapshot kept;
         for (const auto& [path, what] : testsupport::snapshotFolder(dataHome))
-            if (path.rfind("Tallowfen/discarded", 0) == 0 || path.rfind("elsewhere", 0) == 0 ||
-                path.rfind("moved", 0) == 0)
-                kept[path] = what;
+            if (path.rfind("Tallowfen/discarded", 0) == 0 || path.rfind("elsewhere", 0) == 0) kept[path] = what;
         return kept;
+    };
+    const auto timesNamed = [&](const std::vector<std::string>& lines) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(base + "/discarded ") != std::string::npos;
+        });
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         installer.reset();
-        for (const std::string& folder : {base, elsewhere, moved}) fs::remove_all(folder);
+        for (const std::string& folder : {base, elsewhere}) fs::remove_all(folder);
         fs::create_directories(base);
         c.make(base, elsewhere);
         const testsupport::FolderSnapshot before = persons();
@@ -962,33 +1003,16 @@ TEST_F(ModInstallerTest, AFolderCalledDiscardedThatTheGameDidNotMakeStaysWholeAn
         for (int start = 1; start <= 2; ++start) {
             SCOPED_TRACE("start " + std::to_string(start));
             installer.reset();
-            installer = std::make_unique<ModInstaller>(&listMutex);
-            installer->start();
-            ASSERT_TRUE(waitForStep("ModInstaller::ready"));
-            ASSERT_TRUE(waitForStep("ModInstaller::discarded is not the game's"));
+            startInstaller();
             EXPECT_EQ(persons(), before);
+            EXPECT_EQ(timesNamed(installer->takeLogLines()), 1);
         }
         ModInfo& mod = record(7, "pkg/one.zip", int32_t(one.size()), 1000);
         const std::size_t requestsBefore = server.requests().size();
         install(mod, false);
-        EXPECT_EQ(mod.installFailure.load(), kInstallFailureInTheWay);
-        {
-            std::lock_guard<std::mutex> lock(listMutex);
-            EXPECT_EQ(mod.inTheWay, std::vector<std::string>{"discarded"});
-        }
-        const std::vector<std::string> lines = installer->takeLogLines();
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_NE(lines[0].find(base + "/discarded is in the way"), std::string::npos) << lines[0];
-        EXPECT_EQ(server.requests().size(), requestsBefore);
-        EXPECT_EQ(persons(), before);
-
-        // Moved away, the mod installs, and its update sets the old tree aside in a discard
-        // folder of the game's own; what was moved is untouched.
-        fs::create_directories(moved);
-        fs::rename(base + "/discarded", moved + "/discarded");
-        const testsupport::FolderSnapshot movedBefore = testsupport::snapshotFolder(moved);
-        install(mod, false);
         EXPECT_FALSE(mod.error) << testing::PrintToString(installer->takeLogLines());
+        EXPECT_TRUE(mod.isInstalled);
+        EXPECT_EQ(persons(), before);
         {
             std::lock_guard<std::mutex> lock(listMutex);
             mod.file = server.base() + "pkg/two.zip?id=7";
@@ -1002,9 +1026,13 @@ TEST_F(ModInstallerTest, AFolderCalledDiscardedThatTheGameDidNotMakeStaysWholeAn
         install(mod, true);
         setStepAction(nullptr);
         EXPECT_FALSE(mod.error) << testing::PrintToString(installer->takeLogLines());
+        EXPECT_EQ(mod.installedDate.load(), 2000);
         EXPECT_EQ(testsupport::readFile(base + "/7/maps/second.map"), "the second map");
         EXPECT_EQ(setAside.size(), 1u) << "the old tree was not set aside";
-        EXPECT_EQ(testsupport::snapshotFolder(moved), movedBefore);
+        EXPECT_EQ(server.requests().size(), requestsBefore + 2);
+        ASSERT_TRUE(waitForStep("ModInstaller::discarded removed"));
+        EXPECT_EQ(persons(), before);
+        EXPECT_EQ(besideDiscardFolders(), (std::set<std::string>{"7", "discarded"}));
     }
 }
 
@@ -1194,9 +1222,7 @@ TEST_F(ModInstallerTest, WithoutBirthTimesWhatAKilledInstallLeftIsNamedUntilMove
         install(mod, false);
         EXPECT_FALSE(mod.error) << testing::PrintToString(installer->takeLogLines());
         EXPECT_TRUE(mod.isInstalled);
-        std::set<std::string> left = baseEntries();
-        left.erase("discarded");
-        EXPECT_EQ(left, (std::set<std::string>{"7", "notes.txt"}));
+        EXPECT_EQ(besideDiscardFolders(), (std::set<std::string>{"7", "notes.txt"}));
         EXPECT_EQ(testsupport::readFile(base + "/notes.txt"), "a person's notes");
         EXPECT_EQ(testsupport::snapshotFolder(dataHome + "/moved"), moved) << "something the player moved was touched";
         platform::setBirthTimesUnknownForTests(false);
@@ -1231,7 +1257,7 @@ TEST_F(ModInstallerTest, AHardLinkMadeToTheLockDuringAnInstallKeepsNoModOut) {
     EXPECT_FALSE(mod.error) << testing::PrintToString(installer->takeLogLines());
     EXPECT_EQ(mod.installedDate.load(), 2000);
     EXPECT_EQ(testsupport::readFile(base + "/7/maps/second.map"), "the second map");
-    EXPECT_EQ(baseEntries(), (std::set<std::string>{"7", "discarded"}));
+    EXPECT_EQ(besideDiscardFolders(), std::set<std::string>{"7"});
     EXPECT_TRUE(fs::is_regular_file(dataHome + "/kept.lock"));
 }
 
@@ -1251,7 +1277,7 @@ TEST_F(ModInstallerTest, AnAttemptClearsWhatAKilledInstallLeftBesideItsLock) {
     install(mod, false);
     EXPECT_FALSE(mod.error) << testing::PrintToString(installer->takeLogLines());
     EXPECT_TRUE(mod.isInstalled);
-    EXPECT_EQ(baseEntries(), (std::set<std::string>{"7", "discarded"}));
+    EXPECT_EQ(besideDiscardFolders(), std::set<std::string>{"7"});
 }
 
 // A second game starting while the first downloads a package: its installer's tidy leaves
@@ -1313,7 +1339,7 @@ TEST_F(ModInstallerTest, ASecondGamesStartNeverBreaksARunningUpdate) {
         EXPECT_EQ(mod.installedDate.load(), 2000);
         EXPECT_EQ(testsupport::readFile(base + "/7/maps/part19.map"), "piece 19");
         second.reset();
-        EXPECT_EQ(baseEntries(), (std::set<std::string>{"7", "discarded"}));
+        EXPECT_EQ(besideDiscardFolders(), std::set<std::string>{"7"});
         fs::remove_all(base + "/7");
     }
 }

@@ -1375,11 +1375,11 @@ TEST_F(BrowserTest, EveryFailuresLineKeepsToTheTextColumnBesideAWidePicture) {
     }
 }
 
-// What stood in an installation's way, named on its entry: every name and the folder they
-// stand in (a player's data folder, "~" for the home folder; a folder elsewhere whole), whole
-// in the text column beside the 240-pixel picture, clear of the picture, the date and the
-// name (the layout check), what a click does on the last row, for a failed installation and
-// a failed update. (This window's largest text size is its normal one; inway.play plays the
+// What stood in an installation's way, named on its entry as what to do about it: every name
+// to move from the folder they stand in (a player's data folder, "~" for the home folder; a
+// folder elsewhere whole), whole in the text column beside the 240-pixel picture, clear of the
+// picture, the date and the name (the layout check), what a click does on the last row, for a
+// failed installation and a failed update. (This window's largest text size is its normal one; inway.play plays the
 // largest where it is larger.)
 TEST_F(BrowserTest, WhatStandsInTheWayIsNamedWholeOnTheEntry) {
     struct Case {
@@ -1389,13 +1389,13 @@ TEST_F(BrowserTest, WhatStandsInTheWayIsNamedWholeOnTheEntry) {
     };
     const std::vector<Case> cases = {
         {"/home/marguerite-fenwick/.local/share/Tallowfen", {"7.lock"},
-         "7.lock in ~/.local/share/Tallowfen is in the way"},
+         "move 7.lock from ~/.local/share/Tallowfen"},
         {"/home/marguerite-fenwick/.local/share/Tallowfen", {"7.download"},
-         "7.download in ~/.local/share/Tallowfen is in the way"},
+         "move 7.download from ~/.local/share/Tallowfen"},
         {"/home/marguerite-fenwick/.local/share/Tallowfen", {"7.lock", "7.download", "7.staging", "7.aside"},
-         "7.lock, 7.download, 7.staging and 7.aside in ~/.local/share/Tallowfen are in the way"},
+         "move 7.lock, 7.download, 7.staging and 7.aside from ~/.local/share/Tallowfen"},
         {"/srv/games/Tallowfen", {"7.lock", "7.download"},
-         "7.lock and 7.download in /srv/games/Tallowfen are in the way"},
+         "move 7.lock and 7.download from /srv/games/Tallowfen"},
     };
     const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
     setenv("HOME", "/home/marguerite-fenwick", 1);
@@ -1523,11 +1523,10 @@ TEST_F(BrowserAt720Test, AnInstallsWayIsNamedWholeInEvenRowsWithTheFolder) {
                 for (std::size_t i = 0; i < c.names.size(); ++i)
                     names += (i == 0 ? "" : i + 1 == c.names.size() ? " and " : ", ") + c.names[i];
                 const std::string folder = "~" + c.folder.substr(std::string("/home/marguerite-fenwick").size());
-                const std::string before = update ? "Update Error: " : "Installation Error: ";
-                const std::string after = (c.names.size() == 1 ? " is" : " are") + std::string(" in the way.") +
-                                          (update ? " Click to Play" : " Click to retry.");
+                const std::string before = update ? "Update Error: move " : "Installation Error: move ";
+                const std::string after = update ? ". Click to Play" : ". Click to retry.";
                 SCOPED_TRACE(before + (c.names.size() > 3 ? std::to_string(c.names.size()) + " names" : names) +
-                             " in " + folder + after + (c.widePicture ? ", beside the wide picture" : "") +
+                             " from " + folder + after + (c.widePicture ? ", beside the wide picture" : "") +
                              (textSize > 0.5 ? ", the largest text size" : ""));
                 makeLauncher();
                 getOptions().fontScale = textSize;
@@ -1558,7 +1557,8 @@ TEST_F(BrowserAt720Test, AnInstallsWayIsNamedWholeInEvenRowsWithTheFolder) {
                             << "a row holds \"" << row << "\" alone: " << testing::PrintToString(rows);
                     }
                     // The rows joined without blanks (a path broken after a slash gains one):
-                    // what happened, the names, " in ", the folder ("~/..."), what a click does.
+                    // what happened and what to do ("move"), the names, " from ", the folder
+                    // ("~/..."), what a click does.
                     const std::string joined = withoutBlanks(line);
                     ASSERT_EQ(joined.rfind(withoutBlanks(before), 0), 0u) << testing::PrintToString(rows);
                     ASSERT_GE(joined.size(), withoutBlanks(before).size() + withoutBlanks(after).size());
@@ -1567,9 +1567,9 @@ TEST_F(BrowserAt720Test, AnInstallsWayIsNamedWholeInEvenRowsWithTheFolder) {
                     const std::size_t beforeSize = withoutBlanks(before).size();
                     const std::size_t afterSize = withoutBlanks(after).size();
                     const std::string middle = joined.substr(beforeSize, joined.size() - beforeSize - afterSize);
-                    const std::size_t in = middle.rfind("in~");
+                    const std::size_t in = middle.rfind("from~");
                     ASSERT_NE(in, std::string::npos) << "no folder named: " << testing::PrintToString(rows);
-                    const std::string said = middle.substr(0, in), shown = middle.substr(in + 2);
+                    const std::string said = middle.substr(0, in), shown = middle.substr(in + 4);
                     // The names said whole, each in one row.
                     std::vector<std::string> whole;
                     if (said == withoutBlanks(names)) {

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/FolderExchange.h"
 #include "platform/FolderHandle.h"
@@ -34,6 +39,8 @@ protected:
         platform::setFolderExchangeRefusedForTests(false);
         platform::setFolderMoveFailsForTests(false);
         platform::setFolderRemovalHookForTests(nullptr);
+        platform::setDiscardFolderHookForTests(nullptr);
+        platform::setFileLocksUnsupportedForTests(false);
         fs::remove_all(top);
     }
     void makeOld() {
@@ -111,24 +118,30 @@ TEST_F(FolderExchangeTest, ARenameWithoutReplacingLeavesWhatLiesAtTheNewName) {
 }
 
 // Setting a tree aside is one rename, whatever it holds: each tree gets a fresh name in the
-// discard folder, a link goes as itself, and nothing at the name is no failure.
+// discard folder, a link goes as itself, and nothing at the name is no failure. The discard
+// folder is made at the first tree, under a name of its own; where none can be made the tree
+// stays where it is.
 TEST_F(FolderExchangeTest, ADiscardedTreeMovesWholeUnderAFreshName) {
     makeOld();
     const auto old = testsupport::snapshotFolder(root + "/mod");
     fs::create_directories(root + "/elsewhere");
     testsupport::writeFile(root + "/elsewhere/kept.txt", "kept");
-    const std::string discard = root + "/discarded";
+    platform::DiscardFolder discard(root, ".discard-");
     std::string error;
+    EXPECT_TRUE(platform::discardTree(root + "/missing", discard, &error)) << error;
+    EXPECT_FALSE(discard.exists()) << "made for nothing";
     ASSERT_TRUE(platform::discardTree(root + "/mod", discard, &error)) << error;
     makeOld();
     ASSERT_TRUE(platform::discardTree(root + "/mod", discard, &error)) << error;
     fs::create_directory_symlink(root + "/elsewhere", root + "/link");
     ASSERT_TRUE(platform::discardTree(root + "/link", discard, &error)) << error;
-    EXPECT_TRUE(platform::discardTree(root + "/missing", discard, &error)) << error;
     EXPECT_FALSE(fs::exists(root + "/mod"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(root + "/link")));
+    ASSERT_TRUE(discard.exists());
+    EXPECT_EQ(discard.path().rfind(root + "/.discard-", 0), 0u) << discard.path();
+    EXPECT_EQ(discard.path().size(), (root + "/.discard-").size() + 6) << discard.path();
     int trees = 0, links = 0;
-    for (const auto& entry : fs::directory_iterator(discard)) {
+    for (const auto& entry : fs::directory_iterator(discard.path())) {
         const std::string name = entry.path().filename().string();
         if (name == platform::kFolderStampName) continue; // what tells the folder as the game's
         if (name.rfind("mod.", 0) == 0) {
@@ -143,61 +156,152 @@ TEST_F(FolderExchangeTest, ADiscardedTreeMovesWholeUnderAFreshName) {
     EXPECT_EQ(trees, 2);
     EXPECT_EQ(links, 1);
     EXPECT_EQ(testsupport::readFile(root + "/elsewhere/kept.txt"), "kept");
-    // A discard folder that is a file: the tree stays where it is.
+    // Removed whole, its stamp last: nothing of it is left, and what the link named stays.
+    const std::string made = discard.path();
+    EXPECT_TRUE(discard.remove([] { return true; }, &error)) << error;
+    EXPECT_FALSE(discard.exists());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(made)));
+    EXPECT_EQ(testsupport::readFile(root + "/elsewhere/kept.txt"), "kept");
+    // No discard folder can be made (its folder is a file): the tree stays where it is.
     makeOld();
     testsupport::writeFile(root + "/not-a-folder", "x");
-    EXPECT_FALSE(platform::discardTree(root + "/mod", root + "/not-a-folder", &error));
+    platform::DiscardFolder refused(root + "/not-a-folder", ".discard-");
+    EXPECT_FALSE(platform::discardTree(root + "/mod", refused, &error));
+    EXPECT_FALSE(refused.exists());
     EXPECT_EQ(testsupport::snapshotFolder(root + "/mod"), old);
 }
 
-// The discard folder is the game's by its stamp, never by its name: a person's folder of that
-// name, a copy of the game's (its stamp copied along), a link or a file there is never moved
-// into, emptied or removed, and says it is in the way; the game's own takes trees and is
-// emptied, its stamp kept.
-TEST_F(FolderExchangeTest, OnlyTheGamesOwnDiscardFolderTakesTreesAndIsEmptied) {
-    struct Case {
-        const char* name;
-        void (*make)(const std::string& root); // what stands at "<root>/discarded"
-        bool games;
-    };
-    const Case cases[] = {
-        {"nothing (made by the first discard)", [](const std::string&) {}, true},
-        {"a person's folder", [](const std::string& r) { testsupport::writeFile(r + "/discarded/notes.txt", "mine"); },
-         false},
-        {"a copy of the game's",
-         [](const std::string& r) {
-             testsupport::writeFile(r + "/tree/notes.txt", "mine");
-             ASSERT_TRUE(platform::discardTree(r + "/tree", r + "/games"));
-             fs::copy(r + "/games", r + "/discarded", fs::copy_options::recursive);
-         },
-         false},
-        {"a link to a person's folder",
-         [](const std::string& r) {
-             testsupport::writeFile(r + "/elsewhere/notes.txt", "mine");
-             fs::create_directory_symlink(r + "/elsewhere", r + "/discarded");
-         },
-         false},
-        {"a file", [](const std::string& r) { testsupport::writeFile(r + "/discarded", "mine"); }, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        useCase(std::string("discard ") + c.name);
-        c.make(root);
+// A discard folder is the game's by the stamp of that very folder, made under a name no
+// leftover holds: whatever stands at any other name stays byte for byte and is never used,
+// emptied, taken over or removed, nor is it in the way: a person's "discarded", an earlier
+// version's emptied one, a folder named as ours without a stamp, a copy of ours (its stamp
+// copied along), a link or a file at a name like ours.
+TEST_F(FolderExchangeTest, ADiscardFolderTakesANameOfItsOwnAndLeavesEveryOtherNameWhole) {
+    testsupport::writeFile(root + "/discarded/notes.txt", "mine");
+    fs::create_directories(root + "/earlier/discarded");
+    testsupport::writeFile(root + "/.discard-mynote/notes.txt", "mine too");
+    fs::create_directories(root + "/.discard-emptyx");
+    testsupport::writeFile(root + "/elsewhere/notes.txt", "mine");
+    fs::create_directory_symlink(root + "/elsewhere", root + "/.discard-linked");
+    testsupport::writeFile(root + "/.discard-afile", "a file");
+    {
+        // A copy of one of ours, left by a killed run and copied elsewhere: its stamp names the
+        // folder it was made as, not the copy.
+        testsupport::writeFile(root + "/tree/notes.txt", "mine");
+        platform::DiscardFolder games(root + "/elsewhere", ".discard-");
+        ASSERT_TRUE(platform::discardTree(root + "/tree", games));
+        fs::copy(games.path(), root + "/.discard-copied", fs::copy_options::recursive);
+        ASSERT_TRUE(games.remove([] { return true; }));
+    }
+    const auto before = testsupport::snapshotFolder(root);
+    EXPECT_TRUE(platform::takeOverLeftDiscardFolders(root, ".discard-").empty());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
         makeOld();
-        const auto before = testsupport::snapshotFolder(root);
-        const std::string discard = root + "/discarded";
+        platform::DiscardFolder discard(root, ".discard-");
         std::string error;
-        EXPECT_EQ(platform::isDiscardFolderInTheWay(discard), !c.games);
-        EXPECT_EQ(platform::discardTree(root + "/mod", discard, &error), c.games) << error;
-        EXPECT_EQ(platform::emptyDiscardFolder(discard, [] { return true; }, &error), c.games) << error;
-        if (c.games) {
-            EXPECT_FALSE(fs::exists(root + "/mod"));
-            EXPECT_EQ(testsupport::snapshotFolder(discard).size(), 1u) << "only the stamp stays";
-            EXPECT_FALSE(platform::isDiscardFolderInTheWay(discard));
-        } else {
-            EXPECT_EQ(testsupport::snapshotFolder(root), before);
-            EXPECT_NE(error.find(discard + " is not the game's"), std::string::npos) << error;
+        ASSERT_TRUE(platform::discardTree(root + "/mod", discard, &error)) << error;
+        EXPECT_EQ(before.count(discard.path().substr(root.size() + 1)), 0u) << discard.path();
+        EXPECT_TRUE(discard.remove([] { return true; }, &error)) << error;
+        EXPECT_EQ(testsupport::snapshotFolder(root), before);
+    }
+}
+
+// A discard folder a killed run left (stamped, held by nobody) is taken over and removed with
+// what it holds; one a running program holds is not, nor any where the file system keeps no
+// locks (nothing tells a killed run's from a running one's).
+TEST_F(FolderExchangeTest, ALeftDiscardFolderIsTakenOverOnlyWhenNobodyHoldsIt) {
+    std::string leftPath, heldPath;
+    {
+        makeOld();
+        platform::DiscardFolder left(root, ".discard-");
+        ASSERT_TRUE(platform::discardTree(root + "/mod", left));
+        leftPath = left.path();
+    } // let go, as by a killed run
+    makeOld();
+    platform::DiscardFolder running(root, ".discard-");
+    ASSERT_TRUE(platform::discardTree(root + "/mod", running));
+    heldPath = running.path();
+    platform::setFileLocksUnsupportedForTests(true);
+    EXPECT_TRUE(platform::takeOverLeftDiscardFolders(root, ".discard-").empty());
+    platform::setFileLocksUnsupportedForTests(false);
+    std::vector<std::unique_ptr<platform::DiscardFolder>> taken = platform::takeOverLeftDiscardFolders(root, ".discard-");
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0]->path(), leftPath);
+    // Held now: a second look takes nothing.
+    EXPECT_TRUE(platform::takeOverLeftDiscardFolders(root, ".discard-").empty());
+    std::string error;
+    EXPECT_TRUE(taken[0]->remove([] { return true; }, &error)) << error;
+    EXPECT_FALSE(fs::exists(leftPath));
+    EXPECT_FALSE(fs::is_empty(heldPath)) << "the running program's discard folder was touched";
+    EXPECT_TRUE(running.remove([] { return true; }, &error)) << error;
+    EXPECT_FALSE(fs::exists(heldPath));
+}
+
+// A program killed at every step of a discard folder's life (made, held, stamped, each tree
+// moved in, each entry removed, emptied, its stamp gone, itself gone): the next start takes
+// over and removes what it left that is provably its own, and nothing it left is in the way
+// of the next discard folder. What the killed run had not yet set aside stays where it was; a
+// person's files beside it stay byte for byte; what stays of the killed one is at most an
+// empty folder (made and killed before its stamp was whole, or after the stamp went).
+TEST_F(FolderExchangeTest, AProgramKilledAtEveryStepOfADiscardLeavesNothingInTheWay) {
+    for (int killAt = 1;; ++killAt) {
+        SCOPED_TRACE("killed after step " + std::to_string(killAt));
+        useCase("kill " + std::to_string(killAt));
+        testsupport::writeFile(root + "/notes.txt", "a person's notes");
+        testsupport::writeFile(root + "/discarded/old.txt", "an earlier version's");
+        for (const char* tree : {"/one", "/two"}) {
+            testsupport::writeFile(root + tree + "/a.txt", "a");
+            testsupport::writeFile(root + tree + "/sub/b.txt", "b");
         }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int steps = 0;
+            platform::setDiscardFolderHookForTests([&](platform::DiscardStep) {
+                if (++steps == killAt) ::raise(SIGKILL);
+            });
+            platform::DiscardFolder discard(root, ".discard-");
+            const bool done = platform::discardTree(root + "/one", discard) &&
+                              platform::discardTree(root + "/two", discard) && discard.remove([] { return true; });
+            ::_exit(done ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        if (!killed) {
+            // Past the last step: the run went through, leaving nothing.
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            ASSERT_GT(killAt, 10) << "too few steps";
+        }
+        // The next start.
+        std::string error;
+        for (auto& left : platform::takeOverLeftDiscardFolders(root, ".discard-"))
+            EXPECT_TRUE(left->remove([] { return true; }, &error)) << error;
+        // A fresh discard folder takes a tree and goes.
+        testsupport::writeFile(root + "/three/c.txt", "c");
+        platform::DiscardFolder next(root, ".discard-");
+        ASSERT_TRUE(platform::discardTree(root + "/three", next, &error)) << error;
+        EXPECT_TRUE(next.remove([] { return true; }, &error)) << error;
+        // What is left: the person's files, the earlier version's folder, the trees not yet set
+        // aside whole, and at most one empty folder of the killed run's.
+        int emptyLeft = 0;
+        for (const auto& entry : fs::directory_iterator(root)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "new" || name == "notes.txt" || name == "discarded") continue;
+            if (name == "one" || name == "two") {
+                EXPECT_EQ(testsupport::readFile(entry.path().string() + "/a.txt"), "a");
+                EXPECT_EQ(testsupport::readFile(entry.path().string() + "/sub/b.txt"), "b");
+                continue;
+            }
+            ASSERT_EQ(name.rfind(".discard-", 0), 0u) << name;
+            EXPECT_TRUE(fs::is_empty(entry.path())) << name << " holds something";
+            ++emptyLeft;
+        }
+        EXPECT_LE(emptyLeft, 1);
+        EXPECT_EQ(testsupport::readFile(root + "/notes.txt"), "a person's notes");
+        EXPECT_EQ(testsupport::readFile(root + "/discarded/old.txt"), "an earlier version's");
+        if (!killed) break;
     }
 }
 
@@ -230,14 +334,15 @@ TEST_F(FolderExchangeTest, AMadeEntryIsTakenOnlyWhileItsPathStillNamesIt) {
             testsupport::writeFile(path + "/notes.txt", "mine");
         }
         const auto theirs = testsupport::snapshotFolder(root);
+        platform::DiscardFolder discard(root, ".discard-");
         std::string error;
-        EXPECT_TRUE(platform::takeMadeEntry(made, path, root + "/discarded", &error)) << error;
+        EXPECT_TRUE(platform::takeMadeEntry(made, path, discard, &error)) << error;
         if (c.replaced) {
             EXPECT_EQ(testsupport::snapshotFolder(root), theirs);
             continue;
         }
         EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
-        EXPECT_EQ(fs::exists(root + "/discarded"), c.folder && !c.empty);
+        EXPECT_EQ(discard.exists(), c.folder && !c.empty);
     }
 }
 

@@ -212,10 +212,11 @@ TEST(LauncherPages, AHostileServerLeavesTheLastGoodListAndSaysWhatFailed) {
 
 // A player's files where the installer makes its own (inway.play): a person's file, a link and
 // a named pipe at mods' lock names, a folder at one with a person's download beside it (that
-// entry beside a picture as wide as its box). Every
-// install the player starts says on its entry what stands in its way and where, at the normal
-// and the largest text size, all in the entry's text column (the layout check); nothing is
-// fetched, and every one of those files stays as it was.
+// entry beside a picture as wide as its box), and the emptied "discarded" an earlier version
+// left (in nobody's way: never named). Every install the player starts says on its entry what
+// stands in its way, where, and to move it away, at the normal and the largest text size, all
+// in the entry's text column (the layout check); nothing is fetched, and every one of those
+// files stays as it was.
 TEST(LauncherPages, WhatStandsInAnInstallsWayIsNamedOnItsEntry) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     testsupport::TestWebServer server;
@@ -240,6 +241,7 @@ TEST(LauncherPages, WhatStandsInAnInstallsWayIsNamedOnItsEntry) {
         {"12.lock/inside.txt", "file:a person's file"},
         {"12.download", "file:a person's download"},
         {"notes.txt", "file:a person's notes"},
+        {"discarded", "folder"},
     };
     std::map<std::string, std::string> after;
     playtest::PlayRun run;
@@ -258,6 +260,7 @@ TEST(LauncherPages, WhatStandsInAnInstallsWayIsNamedOnItsEntry) {
         ASSERT_TRUE(testsupport::makeFifo(base + "/11.lock"));
         testsupport::writeFile(base + "/12.lock/inside.txt", "a person's file");
         testsupport::writeFile(base + "/12.download", "a person's download");
+        std::filesystem::create_directories(base + "/discarded");
         // The entry naming two beside a picture as wide as its box: the narrowest column.
         testsupport::writeFile(base + "/images/12.jpg",
                                testsupport::halvesJpeg(240, 120, {150, 150, 160}, {40, 160, 50}));
