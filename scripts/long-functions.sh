@@ -29,10 +29,11 @@ if ! command -v clang-tidy >/dev/null; then
   exit 2
 fi
 
-# The base of --changed, as check-includes.py finds it; empty for every file.
+# The base of --changed, as check-includes.py finds it: "all" when asked for every file,
+# empty when there is none.
 base_commit() {
   local base=${TALLOWFEN_INCLUDE_BASE:-} branch head
-  [[ "$base" == all ]] && return 0
+  [[ "$base" == all ]] && echo all && return 0
   git rev-parse --git-dir >/dev/null 2>&1 || return 0
   if [[ -z "$base" ]]; then
     head=$(git rev-parse HEAD)
@@ -50,7 +51,9 @@ base_commit() {
 mapfile -t files < <(find "${places[@]}" -name '*.cpp' | sort)
 if [[ -n "$changed" ]]; then
   base=$(base_commit)
-  if [[ -n "$base" ]] && names=$(git diff --name-only "$base" && git ls-files --others --exclude-standard); then
+  if [[ "$base" == all ]]; then
+    :
+  elif [[ -n "$base" ]] && names=$(git diff --name-only "$base" && git ls-files --others --exclude-standard); then
     mapfile -t files < <(printf '%s\n' "${files[@]}" | grep -Fxf <(printf '%s\n' "$names") || true)
   else
     echo "long-functions: no base commit to compare with: every file of the places kept short"
