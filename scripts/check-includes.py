@@ -26,12 +26,18 @@ checked, and the check says so: every file on its own costs more than CI can spa
 (scripts/README.md has the measured cost).
 
 Each file is checked once as it stands: a file that passed is written to
-include-check-passed.txt in the build folder with a digest of what was checked (its command,
-its contents and the contents of every header its object includes, as Ninja recorded them),
-and a later run in that folder (the next build.sh, a build with nothing to do) skips it while
-that digest holds. Contents, not file times: a header edited with its time set back (cp -p,
-rsync -a, tar), which Ninja does not build again, and a file changed since it passed whose
-object a partial build (BUILD_TARGETS) left, are checked again. So a CI run, whose play
+include-check-passed.txt in the build folder with the headers its own check read (the
+compiler's dependency file of that check, -MD) and a digest of what was checked (its command,
+its contents and the contents of each of those headers), and a later run in that folder (the
+next build.sh, a build with nothing to do) skips it while that digest holds. The file's own
+headers, not those Ninja recorded for its object: a partial build (BUILD_TARGETS) leaves a
+test program's objects as they were, so a header a file newly includes is missing from
+Ninja's record until the program is built again, and an edit of it would go unseen. Contents,
+not file times: a header edited with its time set back (cp -p, rsync -a, tar), which Ninja
+does not build again, and a file changed since it passed whose object a partial build left,
+are checked again. Which files are looked at still rests on Ninja's record too: a file that
+did not change is looked at when a changed header is among those Ninja recorded for its
+object or those its own last check read. So a CI run, whose play
 command, test command and program smoke test each build the same folder, checks each changed
 file once; the digest reads each header once per run. The files are compiled by as many compilers at once as this process
 may use cores (its CPU affinity: `taskset -c 0,1` gives two), not as the machine has.
@@ -43,13 +49,16 @@ import json
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
+import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LIBRARIES = os.path.join(SOURCE, "src") + os.sep
 RECORD = "include-check-passed.txt"
+RECORD_FORM = "tallowfen include check record 2\n"
 
 
 def usable_cores():
@@ -61,27 +70,47 @@ def usable_cores():
 
 
 def read_passed(build):
-    """The files that passed in this folder: {(object, source path): digest of what was checked}.
-    A line of an older record (an object's time in place of the digest) matches no digest."""
-    passed = {}
+    """The files that passed in this folder: {(object, source path): (digest of what was checked,
+    the headers the file's own check read)}. A record of an older form (without the headers)
+    holds nothing: its files are checked again."""
+    passed, table = {}, []
     try:
         with open(os.path.join(build, RECORD)) as f:
+            if f.readline() != RECORD_FORM:
+                return passed
             for line in f:
                 parts = line.rstrip("\n").split("\t")
-                if len(parts) == 3:
-                    passed[(parts[1], parts[2])] = parts[0]
-    except OSError:
-        pass
+                if parts[0] == "h" and len(parts) == 2:
+                    table.append(parts[1])
+                elif parts[0] == "p" and len(parts) == 5:
+                    headers = [table[int(i)] for i in parts[4].split(",") if i]
+                    passed[(parts[2], parts[3])] = (parts[1], headers)
+    except (OSError, ValueError, IndexError):
+        return {}
     return passed
 
 
 def write_passed(build, passed):
-    """Keeps the record of the files that passed, those that still stand as checked."""
+    """Keeps the record of the files that passed, those that still stand as checked: each with
+    the headers its own check read, as indices into one table of the headers' paths."""
     path = os.path.join(build, RECORD)
-    lines = sorted(f"{digest}\t{output}\t{source}\n" for (output, source), digest in passed.items())
+    table = sorted({h for _, headers in passed.values() for h in headers})
+    index = {h: str(i) for i, h in enumerate(table)}
     with open(path + ".tmp", "w") as f:
-        f.writelines(lines)
+        f.write(RECORD_FORM)
+        f.writelines(f"h\t{h}\n" for h in table)
+        f.writelines(sorted(f"p\t{digest}\t{output}\t{source}\t{','.join(index[h] for h in sorted(headers))}\n"
+                            for (output, source), (digest, headers) in passed.items()))
     os.replace(path + ".tmp", path)
+
+
+def read_dependencies(path, directory):
+    """The files a compiler's dependency file (-MD -MF) names after its target, absolute."""
+    with open(path) as f:
+        text = f.read().replace("\\\n", " ")
+    text = text.split(": ", 1)[1] if ": " in text else ""
+    names = re.findall(r"(?:\\.|[^\s\\])+", text)
+    return {os.path.normpath(os.path.join(directory, re.sub(r"\\(.)", r"\1", n))) for n in names}
 
 
 def git(*args):
@@ -229,30 +258,31 @@ def main():
         print(f"check-includes: no base commit ({changed}): no file compiled on its own; "
               f"TALLOWFEN_INCLUDE_BASE=<commit> names one, =all checks every file", flush=True)
         return 0
+    standing = {(o, f) for o, _, _, files in batches for f in files}
+    passed = {key: entry for key, entry in read_passed(build).items() if key in standing}
     wanted = []  # (object, directory, command, file)
-    deps = {}
     if changed is None:
         wanted = [(o, d, c, f) for o, d, c, files in batches for f in files]
     else:
+        # A file that changed; every file of a batch whose object, as Ninja recorded it,
+        # includes a changed header; and a file whose own check read a changed header.
         headers = {p for p in changed if not re.search(r"\.(cpp|cc|cxx)$", p)}
         deps = batch_dependencies(build, [o for o, _, _, _ in batches]) if headers else {}
         for output, directory, command, files in batches:
             whole = bool(headers & deps.get(output, set()))
-            wanted += [(output, directory, command, f) for f in files if whole or f in changed]
-    unread = sorted({o for o, _, _, _ in wanted} - deps.keys())
-    if unread:
-        deps.update(batch_dependencies(build, unread))
-    # What each wanted file's check rests on, read from the files as they are now.
-    contents, object_headers, digested = Contents(), {}, []
-    for output, directory, command, path in wanted:
-        if output not in object_headers:
-            object_headers[output] = headers_digest(contents, deps.get(output, set()))
-        digest = checked_digest(contents, command, object_headers[output], path)
-        digested.append((output, digest, directory, command, path))
-    standing = {(o, f) for o, _, _, files in batches for f in files}
-    passed = {key: digest for key, digest in read_passed(build).items() if key in standing}
-    to_check = [w for w in digested if passed.get((w[0], w[4])) != w[1]]
-    wanted = digested
+            wanted += [(output, directory, command, f) for f in files
+                       if whole or f in changed or headers.intersection(passed.get((output, f), ("", []))[1])]
+    # A file stands as checked while its command, its contents and those of the headers its own
+    # check read (not its object's, which a partial build may have left as they were) are as
+    # they were then, read from the files as they are now.
+    contents = Contents()
+
+    def stands(output, command, path):
+        entry = passed.get((output, path))
+        return entry is not None and entry[0] == checked_digest(
+            contents, command, headers_digest(contents, entry[1]), path)
+
+    to_check = [w for w in wanted if not stands(w[0], w[2], w[3])]
     if not to_check:
         if wanted:
             print(f"check-includes: the {len(wanted)} file(s) to check passed before in this folder, "
@@ -262,23 +292,39 @@ def main():
     print(f"check-includes: {len(to_check)} file(s) of unity batches or precompiled headers, each compiled on "
           f"its own ({'every file' if changed is None else 'changed against the base'}), "
           f"{cores} at once", flush=True)
+    scratch = tempfile.mkdtemp(prefix="include-check-", dir=build)
 
-    def check(item):
-        output, digest, directory, command, path = item
-        result = subprocess.run([*command, "-fsyntax-only", path], cwd=directory, capture_output=True, text=True)
-        return (output, digest, path), result.returncode, result.stdout + result.stderr
+    def check(numbered):
+        number, (output, directory, command, path) = numbered
+        dependencies = os.path.join(scratch, f"{number}.d")
+        result = subprocess.run([*command, "-fsyntax-only", "-MD", "-MF", dependencies, path], cwd=directory,
+                                capture_output=True, text=True)
+        read = None
+        if result.returncode == 0:
+            try:
+                read = read_dependencies(dependencies, directory) - {path}
+            except OSError:
+                pass  # no record of what it read: checked again next time
+        return (output, command, path), result.returncode, result.stdout + result.stderr, read
 
     failed = 0
-    with ThreadPoolExecutor(max_workers=cores) as pool:
-        for (output, digest, path), code, text in pool.map(check, to_check):
-            if code == 0:
-                passed[(output, path)] = digest  # what it passed as now, in place of any older entry
-            else:
-                failed += 1
-                print(f"check-includes: {os.path.relpath(path, SOURCE)} does not compile on its own "
-                      f"(it relies on an include of another file of its unity batch, or of the "
-                      f"precompiled header?):", flush=True)
-                sys.stdout.write(text)
+    try:
+        with ThreadPoolExecutor(max_workers=cores) as pool:
+            for (output, command, path), code, text, read in pool.map(check, enumerate(to_check)):
+                if code == 0:
+                    passed.pop((output, path), None)
+                    if read is not None:  # what it passed as now, in place of any older entry
+                        digest = checked_digest(contents, command, headers_digest(contents, read), path)
+                        passed[(output, path)] = (digest, sorted(read))
+                else:
+                    failed += 1
+                    passed.pop((output, path), None)
+                    print(f"check-includes: {os.path.relpath(path, SOURCE)} does not compile on its own "
+                          f"(it relies on an include of another file of its unity batch, or of the "
+                          f"precompiled header?):", flush=True)
+                    sys.stdout.write(text)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
     write_passed(build, passed)
     if failed:
         print(f"check-includes: {failed} file(s) do not compile on their own; include what they use", flush=True)

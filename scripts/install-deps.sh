@@ -7,8 +7,9 @@ PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libgl-dev libegl-dev libg
   libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libbox2d-dev libcgal-dev
   libtinyxml-dev libsimpleini-dev libboost-filesystem-dev libvorbis-dev libcurl4-openssl-dev
   libzip-dev libsodium-dev zipcmp zipmerge ziptool libboost-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-  xfonts-base xdotool x11-utils mesa-utils clang libclang-rt-14-dev
+  xfonts-base xdotool x11-utils mesa-utils clang clang-tidy libclang-rt-14-dev
   lld ccache python3)
+# clang-tidy runs scripts/long-functions.sh (scripts/test.sh).
 # python3 runs the loopback web server of the online tests (tests/support/web_server.py).
 # lld links the programs (the CMake files pick mold or lld when present); ccache is used
 # when present. Neither is required: the build falls back to ld and plain compiles.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test headless.
-#   scripts/test.sh          the include rules (check-headers.sh), then the normal build in build/
+#   scripts/test.sh          the include rules (check-headers.sh), the long functions of the files
+#                            that changed (long-functions.sh --changed), then the normal build in build/
 #                            (scripts/build.sh: the same configuration the play command builds)
 #   scripts/test.sh --asan   build-asan/ with AddressSanitizer and UBSan, tests labelled "reader"
 # A folder configured before keeps its own settings.
@@ -44,6 +45,10 @@ fi
 # The include rules that keep the build cheap (scripts/README.md), before anything compiles:
 # a second's work, and a breach fails the run at once.
 scripts/check-headers.sh
+# No function over 80 lines where the code is kept short (scripts/long-functions.sh): the
+# files changed against the include check's base, so the commit that grows one fails.
+scripts/install-deps.sh
+timed long-functions scripts/long-functions.sh --changed
 
 # The project's one configuration (scripts/build.sh): the libraries and the game file by file
 # at -O2 -g1, the test programs at -O0 and the benchmarks and tools in unity batches, every

@@ -849,105 +849,143 @@ std::string descriptionInBox(View& view, const std::string& text, float width, f
     return view.fitText(text.substr(0, text.find('\n')), kBodyFont, width);
 }
 
-// The name, the date, the description and the state line left of the picture, all inside
-// the text column that ends 13 pixels short of the picture.
-void entryTexts(ModScreen& screen, View& view, const Layout& l, const ModInfo& mod, const EntryBox& box,
-                float pictureLeft) {
-    // The name stops short of the date (or the picture). Where the date would cut the name,
-    // the date moves to the right end of the state line's last row (when the state line
-    // keeps as much beside it), so a wide picture leaves the name whole; a name too long even
-    // then is cut. The state line runs up from the bottom in as many rows as it takes: two,
-    // or three where the description still fits above them, or more for a line that does not
-    // fit those (what stood in an installation's way), down to the description's first line
-    // (and that too where the date beside it would cut the name); the description ends above
-    // it.
-    const float nameLeft = box.bodyLeft + l.dx(40.0f);
-    const float textRight = pictureLeft - l.dx(13.0f);
-    const bool nameShown = inWindow(box.top + l.dy(3.0f), box.top + l.dy(4.0f) + view.getFontHeight(kDisplayFont));
+// Where an entry's texts lie, all inside the text column that ends 13 pixels short of the
+// picture: the name's row, the description's box below it and the state line's last row.
+struct EntryTextPlaces {
+    float nameLeft = 0.0f, textRight = 0.0f;
+    bool nameShown = false;
+    float descTop = 0.0f, descLeft = 0.0f, descRight = 0.0f;
+    float stateLeft = 0.0f, stateTop = 0.0f, rowHeight = 0.0f;
+};
+
+EntryTextPlaces entryTextPlaces(View& view, const Layout& l, const EntryBox& box, float pictureLeft) {
+    EntryTextPlaces at;
+    at.nameLeft = box.bodyLeft + l.dx(40.0f);
+    at.textRight = pictureLeft - l.dx(13.0f);
+    at.nameShown = inWindow(box.top + l.dy(3.0f), box.top + l.dy(4.0f) + view.getFontHeight(kDisplayFont));
     // Below the name where our face's name line is taller than its 29 pixels.
-    const float descTop =
+    at.descTop =
         std::max(box.top + l.dy(32.0f), box.top + l.dy(3.0f) + view.getFontHeight(kDisplayFont) + l.py(2.0f));
-    const float descLeft = box.bodyLeft + l.dx(15.0f), descRight = pictureLeft - l.dx(25.0f);
+    at.descLeft = box.bodyLeft + l.dx(15.0f);
+    at.descRight = pictureLeft - l.dx(25.0f);
     // The state line's last row ends above the next entry's type icon, which rises into the
     // gap between the entries.
-    const float rowHeight = view.getFontHeight(launcher::kSmallFont);
-    const float stateTop = box.bottom - l.dy(kIconRise - kEntryGap) - l.py(1.0f) - rowHeight;
-    const auto [text, colour] = stateLine(mod, mod.installing && screen.installer && screen.installer->waitsOffline(&mod));
-    const float stateLeft = box.bodyLeft + l.dx(15.0f);
-    std::size_t most = 0;
-    StateRows state = rowsBelowDescription(view, mod, text, textRight - stateLeft, descRight - descLeft,
-                                           stateTop - descTop, most);
-    float nameRight = textRight;
-    if (mod.date >= 1) {
-        const std::string date = dateText(mod);
-        const float dateLeft = textRight - view.getTextWidth(date, kBodyFont);
-        const bool nameFitsBeside = view.getTextWidth(mod.name, kDisplayFont) <= dateLeft - l.dx(10.0f) - nameLeft;
-        const float stateDateLeft = textRight - view.getTextWidth(date, launcher::kSmallFont);
-        StateRows beside;
-        const float besideWidth = stateDateLeft - l.dx(10.0f) - stateLeft;
-        if (!nameFitsBeside) beside = stateRows(view, text, textRight - stateLeft, besideWidth, most);
-        // The date beside the line's last row where the line keeps as much there: whole, or
-        // with its folder shortened, or naming some of its names, where it is so without the
-        // date too; never cut.
-        const auto keepsBeside = [&state](const StateRows& rows) {
-            return rows.kept == Kept::Whole || (rows.kept != Kept::Cut && rows.kept <= state.kept);
-        };
-        // Else the line beside the date takes the description's rows, and its first line,
-        // as far as it must to keep as much, so that the date leaves the name whole; failing
-        // that it keeps less there (its folder shortened, fewer of its names), never cut. Not
-        // for a name that the date leaves cut all the same.
-        const float firstLine = mod.description.empty() ? 0.0f : view.getFontHeight(kBodyFont);
-        const std::size_t roomRows = std::size_t(std::floor((stateTop - descTop - firstLine) / rowHeight)) + 1;
-        const std::size_t allRows = std::size_t(std::floor((stateTop - descTop) / rowHeight)) + 1;
-        const bool nameFitsAlone = view.getTextWidth(mod.name, kDisplayFont) <= textRight - nameLeft;
-        if (!nameFitsBeside && nameFitsAlone && !keepsBeside(beside)) {
-            std::optional<StateRows> less;
-            if (beside.kept != Kept::Cut) less = beside;
-            std::size_t tried = most;
-            for (const std::size_t rows : {roomRows, allRows}) {
-                if (rows <= tried) continue;
-                tried = rows;
-                StateRows more = stateRows(view, text, textRight - stateLeft, besideWidth, rows);
-                if (keepsBeside(more)) {
-                    beside = std::move(more);
-                    less.reset();
-                    break;
-                }
-                if (!less && more.kept != Kept::Cut) less = std::move(more);
-            }
-            if (less) beside = std::move(*less);
-        }
-        const bool dateBeside =
-            !nameFitsBeside && (keepsBeside(beside) || (nameFitsAlone && beside.kept != Kept::Cut));
-        if (!dateBeside) {
-            if (nameShown)
-                view.drawText(dateLeft, box.top + l.dy(4.0f), date, kBodyFont, false, false, launcher::kTextColour, 0);
-            nameRight = dateLeft - l.dx(10.0f);
-        } else {
-            state = std::move(beside);
-            if (inWindow(stateTop, stateTop + rowHeight))
-                view.drawText(stateDateLeft, stateTop, date, launcher::kSmallFont, false, false, launcher::kTextColour,
-                              0);
-        }
+    at.rowHeight = view.getFontHeight(launcher::kSmallFont);
+    at.stateTop = box.bottom - l.dy(kIconRise - kEntryGap) - l.py(1.0f) - at.rowHeight;
+    at.stateLeft = box.bodyLeft + l.dx(15.0f);
+    return at;
+}
+
+// Whether the state line's rows beside the date keep as much as `state`, the rows without
+// the date: whole, or with its folder shortened, or naming some of its names, where it is so
+// without the date too; never cut.
+bool keepsAsMuchBesideDate(const StateRows& rows, const StateRows& state) {
+    return rows.kept == Kept::Whole || (rows.kept != Kept::Cut && rows.kept <= state.kept);
+}
+
+// The line beside the date in more rows where its `most` rows keep less than without the
+// date: the description's rows down to its first line, then that line too, the first that
+// keeps as much; failing that it keeps less there (its folder shortened, fewer of its names),
+// never cut, where any of them, or `beside` itself, does so.
+StateRows besideDateInMoreRows(View& view, const ModInfo& mod, const StateText& text, const EntryTextPlaces& at,
+                               float besideWidth, const StateRows& state, StateRows beside, std::size_t most) {
+    const float firstLine = mod.description.empty() ? 0.0f : view.getFontHeight(kBodyFont);
+    const std::size_t roomRows = std::size_t(std::floor((at.stateTop - at.descTop - firstLine) / at.rowHeight)) + 1;
+    const std::size_t allRows = std::size_t(std::floor((at.stateTop - at.descTop) / at.rowHeight)) + 1;
+    std::optional<StateRows> less;
+    if (beside.kept != Kept::Cut) less = beside;
+    std::size_t tried = most;
+    for (const std::size_t rows : {roomRows, allRows}) {
+        if (rows <= tried) continue;
+        tried = rows;
+        StateRows more = stateRows(view, text, at.textRight - at.stateLeft, besideWidth, rows);
+        if (keepsAsMuchBesideDate(more, state)) return more;
+        if (!less && more.kept != Kept::Cut) less = std::move(more);
     }
-    if (nameShown)
-        view.drawText(nameLeft, box.top + l.dy(3.0f), view.fitText(mod.name, kDisplayFont, nameRight - nameLeft),
-                      kDisplayFont, false, false, launcher::kTextColour, 0);
-    const float stateRowsTop = stateTop - rowHeight * float(state.rows.size() - 1);
+    return less ? std::move(*less) : beside;
+}
+
+// The state line's rows with the date at the right end of their last row, where the date
+// beside the name would cut it; none where the date stays beside the name. Beside the date
+// the line keeps as much as `state` (its rows without the date, `most` of them), taking the
+// description's rows, and its first line, as far as it must so that the date leaves the name
+// whole; failing that it keeps less there, never cut. Not for a name that the date leaves
+// cut all the same.
+std::optional<StateRows> stateRowsBesideDate(View& view, const ModInfo& mod, const StateText& text,
+                                             const EntryTextPlaces& at, float besideWidth, const StateRows& state,
+                                             std::size_t most) {
+    StateRows beside = stateRows(view, text, at.textRight - at.stateLeft, besideWidth, most);
+    const bool nameFitsAlone = view.getTextWidth(mod.name, kDisplayFont) <= at.textRight - at.nameLeft;
+    if (nameFitsAlone && !keepsAsMuchBesideDate(beside, state))
+        beside = besideDateInMoreRows(view, mod, text, at, besideWidth, state, std::move(beside), most);
+    if (keepsAsMuchBesideDate(beside, state) || (nameFitsAlone && beside.kept != Kept::Cut)) return beside;
+    return std::nullopt;
+}
+
+// The date, right of the name, or at the right end of the state line's last row where it
+// would cut the name (then `state` takes the rows beside it). The name's right end.
+float entryDate(View& view, const Layout& l, const ModInfo& mod, const StateText& text, const EntryTextPlaces& at,
+                const EntryBox& box, StateRows& state, std::size_t most) {
+    const std::string date = dateText(mod);
+    const float dateLeft = at.textRight - view.getTextWidth(date, kBodyFont);
+    const bool nameFitsBeside = view.getTextWidth(mod.name, kDisplayFont) <= dateLeft - l.dx(10.0f) - at.nameLeft;
+    const float stateDateLeft = at.textRight - view.getTextWidth(date, launcher::kSmallFont);
+    std::optional<StateRows> beside;
+    if (!nameFitsBeside)
+        beside = stateRowsBesideDate(view, mod, text, at, stateDateLeft - l.dx(10.0f) - at.stateLeft, state, most);
+    if (!beside) {
+        if (at.nameShown)
+            view.drawText(dateLeft, box.top + l.dy(4.0f), date, kBodyFont, false, false, launcher::kTextColour, 0);
+        return dateLeft - l.dx(10.0f);
+    }
+    state = std::move(*beside);
+    if (inWindow(at.stateTop, at.stateTop + at.rowHeight))
+        view.drawText(stateDateLeft, at.stateTop, date, launcher::kSmallFont, false, false, launcher::kTextColour, 0);
+    return at.textRight;
+}
+
+// The description above the state line's rows, and the rows up from the line's last row.
+void entryDescriptionAndState(View& view, const ModInfo& mod, const EntryTextPlaces& at, const StateRows& state,
+                              uint32_t colour) {
+    const float stateRowsTop = at.stateTop - at.rowHeight * float(state.rows.size() - 1);
+    const float descWidth = at.descRight - at.descLeft;
     // An own mod's description is its folder: one long word that no wrapping breaks, so
     // it is shortened to the line it has.
-    if (mod.isOwnMod && inWindow(descTop, descTop + view.getFontHeight(kBodyFont)))
-        view.drawText(descLeft, descTop, view.fitText(mod.description, kBodyFont, descRight - descLeft), kBodyFont, false,
+    if (mod.isOwnMod && inWindow(at.descTop, at.descTop + view.getFontHeight(kBodyFont)))
+        view.drawText(at.descLeft, at.descTop, view.fitText(mod.description, kBodyFont, descWidth), kBodyFont, false,
                       false, launcher::kQuietTextColour, 0);
-    else if (!mod.isOwnMod && inWindow(descTop, stateRowsTop) && stateRowsTop >= descTop + view.getFontHeight(kBodyFont))
-        view.drawTextBox(descLeft, descTop, descRight, stateRowsTop,
-                         descriptionInBox(view, mod.description, descRight - descLeft, stateRowsTop - descTop),
-                         kBodyFont, launcher::kQuietTextColour);
+    else if (!mod.isOwnMod && inWindow(at.descTop, stateRowsTop) &&
+             stateRowsTop >= at.descTop + view.getFontHeight(kBodyFont))
+        view.drawTextBox(at.descLeft, at.descTop, at.descRight, stateRowsTop,
+                         descriptionInBox(view, mod.description, descWidth, stateRowsTop - at.descTop), kBodyFont,
+                         launcher::kQuietTextColour);
     for (std::size_t i = 0; i < state.rows.size(); ++i) {
-        const float rowTop = stateRowsTop + rowHeight * float(i);
-        if (inWindow(rowTop, rowTop + rowHeight))
-            view.drawText(stateLeft, rowTop, state.rows[i], launcher::kSmallFont, false, false, colour, 0);
+        const float rowTop = stateRowsTop + at.rowHeight * float(i);
+        if (inWindow(rowTop, rowTop + at.rowHeight))
+            view.drawText(at.stateLeft, rowTop, state.rows[i], launcher::kSmallFont, false, false, colour, 0);
     }
+}
+
+// The name, the date, the description and the state line left of the picture.
+// The name stops short of the date (or the picture). Where the date would cut the name, the
+// date moves to the right end of the state line's last row (when the state line keeps as
+// much beside it), so a wide picture leaves the name whole; a name too long even then is
+// cut. The state line runs up from the bottom in as many rows as it takes: two, or three
+// where the description still fits above them, or more for a line that does not fit those
+// (what stood in an installation's way), down to the description's first line (and that too
+// where the date beside it would cut the name); the description ends above it.
+void entryTexts(ModScreen& screen, View& view, const Layout& l, const ModInfo& mod, const EntryBox& box,
+                float pictureLeft) {
+    const EntryTextPlaces at = entryTextPlaces(view, l, box, pictureLeft);
+    const auto [text, colour] = stateLine(mod, mod.installing && screen.installer && screen.installer->waitsOffline(&mod));
+    std::size_t most = 0;
+    StateRows state = rowsBelowDescription(view, mod, text, at.textRight - at.stateLeft, at.descRight - at.descLeft,
+                                           at.stateTop - at.descTop, most);
+    const float nameRight = mod.date >= 1 ? entryDate(view, l, mod, text, at, box, state, most) : at.textRight;
+    if (at.nameShown)
+        view.drawText(at.nameLeft, box.top + l.dy(3.0f), view.fitText(mod.name, kDisplayFont, nameRight - at.nameLeft),
+                      kDisplayFont, false, false, launcher::kTextColour, 0);
+    entryDescriptionAndState(view, mod, at, state, colour);
 }
 
 // The entry's frame (outlined gold when installed, blue while installing, white under the

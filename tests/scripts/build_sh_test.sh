@@ -19,8 +19,9 @@
 #     compiles it on its own no more, until a header it includes changes (every file that
 #     includes it is checked again, also when the header's time was set back and Ninja builds
 #     nothing); a file changed since it passed is checked again after a partial build that
-#     left its program; the check runs as many compilers as the build may use cores
-#     (taskset), not as the machine has.
+#     left its program, and so is one whose newly included header changed after it passed
+#     (the headers its own check read, not those Ninja recorded for its left object); the
+#     check runs as many compilers as the build may use cores (taskset), not as the machine has.
 # The scratch project is a git repository of two commits on main, as a clone of the game is.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -202,6 +203,46 @@ grep -q "check-includes: tests/B_test.cpp does not compile on its own" "$work/ou
 if grep -q "passed before in this folder" "$work/out.txt"; then
   fail "a test file changed since it passed is said to have passed before"
 fi
+writeB ""
+
+# A test file that newly includes a header, then a partial build that leaves its program: its
+# object keeps the headers Ninja recorded before, without the new one. The file passes; the
+# header is then edited so that the file no longer compiles on its own (it uses <map>, which
+# A_test.cpp brings in the batch), and the next partial build checks the file again and names it.
+cat > "$proj/tests/Extra.h" <<'CPP'
+#pragma once
+inline int extraValue() { return 1; }
+CPP
+cat > "$proj/tests/B_test.cpp" <<'CPP'
+#include "Extra.h"
+#include "Game.h"
+
+int testB() { return gameValue() + extraValue() - 1; }
+CPP
+status=0
+(cd "$proj" && BUILD_TARGETS=game taskset -c 0 scripts/build.sh) > "$work/out.txt" 2>&1 || status=$?
+echo "--- build.sh (the library alone after a test file newly includes a header): exit $status"; cat "$work/out.txt"
+[[ $status -eq 0 ]] || fail "a test file that newly includes a header that includes what it uses failed the check"
+grep -q "check-includes: 1 file(s) .* each compiled on its own" "$work/out.txt" ||
+  fail "the test file that newly includes a header was not checked"
+cat > "$proj/tests/Extra.h" <<'CPP'
+#pragma once
+inline int extraValue() {
+    std::map<int, int> values{{1, 1}};
+    return values[1];
+}
+CPP
+status=0
+(cd "$proj" && BUILD_TARGETS=game taskset -c 0 scripts/build.sh) > "$work/out.txt" 2>&1 || status=$?
+echo "--- build.sh (the library alone after the newly included header changed): exit $status"; cat "$work/out.txt"
+[[ $status -ne 0 ]] ||
+  fail "a test file whose newly included header changed, left by a partial build, passed the include check"
+grep -q "check-includes: tests/B_test.cpp does not compile on its own" "$work/out.txt" ||
+  fail "the check does not name the test file whose newly included header changed"
+if grep -q "passed before in this folder" "$work/out.txt"; then
+  fail "a test file whose newly included header changed is said to have passed before"
+fi
+rm "$proj/tests/Extra.h"
 writeB ""
 
 # An undeclared function in a test file: named with its lines, no second build.

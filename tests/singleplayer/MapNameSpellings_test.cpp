@@ -201,7 +201,9 @@ protected:
 // UTF-8 for a map made only after the mod's settings were read, a map in a sub folder of
 // "maps/", a script's travel to the typed name from another map, and the editor's Test Play
 // of a map it opened by its name on disk (UTF-8, an earlier build's Latin-1, a sub folder). Beside a map whose
-// name differs only in encoding ("CafÃ©"), each keeps its own copy.
+// name differs only in encoding ("CafÃ©"), each keeps its own copy. One map reached by two
+// spellings (letter case, "\" for "/", "./"), at the start or by the travel back, has one copy:
+// the map left is the map the other spelling brings back.
 TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
     struct Case {
         const char* name;
@@ -213,6 +215,7 @@ TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
         bool besideCafeTilde = false;    // a map "CafÃ©" lies beside it
         bool testPlay = false;           // the editor's Test Play of the map starts the game
         std::string editorName = {};     // the editor's name of the map, when not its name on disk
+        std::string back = {};           // the other spelling a travel back types, when one does
     };
     const std::string kCafeTilde = "Caf\xC3\x83\xC2\xA9.map";  // the map typed "Caf\xC3\xA9"
     const Case cases[] = {
@@ -229,6 +232,21 @@ TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
          "Old\xE9.map", "Old\xE9", false},
         {"a start map in a sub folder", "[Setting]\nstartMap=sub/deep\n", "sub/deep.map", "sub/deep", false},
         {"a script's travel to a sub folder", "[Setting]\nstartMap=ridge\n", "sub/deep.map", "sub/deep", true},
+        // One map reached by two spellings: the travel back, or the start, spells it otherwise.
+        {"a script's travel back in other letter case", "[Setting]\nstartMap=ridge\n", "sub/deep.map", "sub/deep",
+         true, false, false, false, {}, "SUB/Deep"},
+        {"a script's travel back with \"\\\" for \"/\"", "[Setting]\nstartMap=ridge\n", "sub/deep.map",
+         "sub/deep", true, false, false, false, {}, "sub\\deep"},
+        {"a script's travel back through \"./\"", "[Setting]\nstartMap=ridge\n", "sub/deep.map", "sub/deep", true,
+         false, false, false, {}, "./sub/deep"},
+        {"a start map in other letter case", "[Setting]\nstartMap=Sub/DEEP\n", "sub/deep.map", "Sub/DEEP", false,
+         false, false, false, {}, "sub/deep"},
+        {"a start map with \"\\\" for \"/\"", "[Setting]\nstartMap=sub\\deep\n", "sub/deep.map", "sub\\deep", false,
+         false, false, false, {}, "sub/deep"},
+        {"a start map through \"./\"", "[Setting]\nstartMap=./sub/deep\n", "sub/deep.map", "./sub/deep", false,
+         false, false, false, {}, "sub/deep"},
+        {"a script's travel to the fen in other letter case", "[Setting]\nstartMap=ridge\n", kFenOnDisk, "cAF\xE9",
+         true, false, false, false, {}, kFenTyped},
         {"the editor's test play of a map named in UTF-8", "[Setting]\nstartMap=ridge\n", kFenOnDisk, kFenTyped,
          false, false, false, true},
         {"the editor's test play beside a map named in its bytes", "[Setting]\nstartMap=ridge\n", kFenOnDisk,
@@ -266,9 +284,10 @@ TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
         if (!c.testPlay) ASSERT_EQ(currentWorld->mapPath, "mainmod/maps/" + c.onDisk);
         ASSERT_NO_FATAL_FAILURE(takeTheCoinAndKillTheOgre(1));
 
-        // In play: left, and travelled back to by the typed name.
+        // In play: left, and travelled back to by the typed name (or its other spelling).
+        const std::string back = c.back.empty() ? c.typed : c.back;
         ASSERT_NO_FATAL_FAILURE(travel("ridge"));
-        ASSERT_NO_FATAL_FAILURE(travel(c.typed));
+        ASSERT_NO_FATAL_FAILURE(travel(back));
         expectAsLeft("travelled back");
         int carried = 1;
         if (c.besideCafeTilde) {
@@ -289,7 +308,7 @@ TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
         ASSERT_NO_FATAL_FAILURE(travel("ridge"));
         ASSERT_TRUE(SaveGame(&s, kLeftSlot));
         ASSERT_TRUE(LoadGame(&s, kMapSlot));
-        EXPECT_EQ(s.mapName, c.typed + ".map");
+        EXPECT_EQ(s.mapName, back + ".map");
         expectAsLeft("the slot saved on it loaded", carried);
         ASSERT_TRUE(LoadGame(&s, kLeftSlot));
         ASSERT_EQ(s.mapName, "ridge.map");
