@@ -9,8 +9,9 @@
 // reward across both maps; the far places start their quests and see them done; every place
 // of the world map is on it once visited, and a waymark's world map leads home; and on
 // every map a player walks, the walk keys against its edges never take the player off the
-// drawn floor; and a player with a bow told to attack shoots a creature within its sight
-// and stands, keeping the attack, while it is farther off.
+// drawn floor; a player with a bow told to attack shoots a creature within its sight
+// and stands, keeping the attack, while it is farther off; and Sedge Hollow's waymark,
+// clicked once with Warden Hesk between it and the player, is walked to and used.
 #include <gtest/gtest.h>
 
 #include <algorithm>
