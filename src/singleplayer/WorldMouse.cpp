@@ -186,14 +186,17 @@ void talkOnArrival(SinglePlayer& session, View& view, Actor& player, Brain* brai
     endErrand(session);
 }
 
-// An object is used once the player is near enough (touching it counts with a use script);
-// a blocked line ends the walk without the use. Answers whether the walk ended.
+// An object is used once the player has reached it: near enough with a free line to it
+// (touching it counts with a use script). Near but with something on the line (a rock of
+// the floor the player can step past), the player has not reached it yet and walks on;
+// touching it, or near one without a use script, a blocked line ends the walk without the
+// use. Answers whether the walk ended.
 bool useObjectOnArrival(SinglePlayer& session, const World& world, Actor& player, Actor& object, double d2) {
-    const bool near = object.hasUseScript()
-                          ? d2 < kUseTouchReach2 || player.isTouching(static_cast<uint32_t>(object.id))
-                          : d2 < kPlainUseReach2;
+    const bool touching = player.isTouching(static_cast<uint32_t>(object.id));
+    const bool near = object.hasUseScript() ? d2 < kUseTouchReach2 || touching : d2 < kPlainUseReach2;
     if (!near) return false;
     const bool free = lineFree(world, object.x, object.y, player, &object);
+    if (!free && object.hasUseScript() && !touching) return false;
     session.clearUseTarget();  // unless the use scripts set a new one
     if (free) object.activateUseScripts(&player);
     session.useTargetIcon = nullptr;

@@ -3,10 +3,12 @@
 // every settings key, every item category, every race role and every quest state. One
 // row per thing; a row names what shows it is in use (rows marked "maps" are found on the
 // maps). The whole table is printed, so a failure shows every missing row at once. Beside it,
-// every picture the content and the maps name is found, so none shows the stand-by picture.
+// every picture the content and the maps name is found, so none shows the stand-by picture,
+// and a quest's words name every item the script that moves it there gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "actor/Actor.h"
@@ -486,6 +489,72 @@ TEST_F(DemoCoverageTest, ATraderSellsABowThePeopleKeepTheirPlacesAndTheWayHomeEn
         EXPECT_EQ(placed, 1);
     }
     EXPECT_TRUE(wayHome);
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
+// A quest's words say what its reward was: every script of a map's actors or of their
+// dialogue that moves a quest to a state and gives the player items in the same actions
+// names each of those items (its visible name, in any letter case) in that state's text of
+// the quest log. Marra's hand-in once paid candles, coins and her eel spear while the log
+// spoke of "tallow candles and a warning about the mists".
+TEST_F(DemoCoverageTest, AQuestStateReachedWithItemsGivenNamesEveryItemInItsWords) {
+    ASSERT_EQ(reports(), std::vector<std::string>{});
+    const int32_t give = actionId("givePlayerItem");
+    const int32_t setState = actionId("setQuestState");
+    const int32_t complete = actionId("completeQuest");
+    ASSERT_GT(give, 0);
+    ASSERT_GT(setState, 0);
+    ASSERT_GT(complete, 0);
+    const auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::vector<std::string> unnamed; // "<map>: <actor>: <quest>/<state> gives <item>"
+    bool rewardSeen = false;
+    for (const auto& entry : fs::directory_iterator("mainmod/maps")) {
+        if (entry.path().extension() != ".map") continue;
+        const std::string file = entry.path().filename().string();
+        World world(nullptr, false);
+        currentWorld = &world;
+        ASSERT_TRUE(loadWorld(&world, "mainmod/maps/" + file)) << file;
+        for (Actor* actor : world.actors) {
+            if (!actor) continue;
+            std::vector<const MapScript*> scripts;
+            for (const MapScript& script : actor->mapScripts) scripts.push_back(&script);
+            for (const DialogueNode& node : actor->dialogue)
+                for (const MapScript& script : node.scripts) scripts.push_back(&script);
+            for (const MapScript* script : scripts)
+                for (const auto* actions : {&script->actions, &script->elseActions}) {
+                    std::vector<std::pair<std::string, std::string>> states; // quest, state
+                    std::vector<std::string> items;                          // item sections
+                    for (const ScriptComponent& action : *actions) {
+                        if ((action.definitionId == setState || action.definitionId == complete) &&
+                            action.parameters.size() >= 2)
+                            states.emplace_back(action.parameters[0].text, action.parameters[1].text);
+                        if (action.definitionId == give && !action.parameters.empty())
+                            items.push_back(action.parameters[0].text);
+                    }
+                    for (const auto& [questId, key] : states) {
+                        const Quest* quest = InfoHandler::getQuest(questId);
+                        const QuestStateText* state = quest ? quest->getStateText(key) : nullptr;
+                        ASSERT_NE(state, nullptr) << file << ": " << questId << "/" << key;
+                        for (const std::string& section : items) {
+                            rewardSeen = true;
+                            const ItemType* type =
+                                InfoHandler::getItemTypeIgnoringDifficulty(InfoHandler::getItemTypeIdByName(section));
+                            ASSERT_NE(type, nullptr) << section;
+                            if (lower(state->text).find(lower(type->visibleName)) == std::string::npos)
+                                unnamed.push_back(file + ": " + actor->getDisplayName(true) + ": " + questId + "/" +
+                                                  key + " gives " + type->visibleName + ", its words: \"" +
+                                                  state->text + "\"");
+                        }
+                    }
+                }
+        }
+        currentWorld = nullptr;
+    }
+    EXPECT_TRUE(rewardSeen) << "no script of the maps gives items as it moves a quest on";
+    EXPECT_EQ(unnamed, std::vector<std::string>{});
     EXPECT_EQ(reports(), std::vector<std::string>{});
 }
 

@@ -280,9 +280,10 @@ TEST(PlayRun, TheNoticeSaysWhereTobinTradesNoArcherShootsUnseenAndTheJettyKeepsT
     }
 }
 
-// The way home on the world map (wayhome.play): after a new game the Eelmarsh's waymark
-// opens a world map that shows Tallowfen, where the game began, and a click on it takes the
-// player home.
+// The way home on the world map (wayhome.play): after a new game, Warden Hesk in the party,
+// the Eelmarsh's waymark takes the player to Sedge Hollow, whose waymark, clicked once with
+// Hesk between it and the player, is reached and opens a world map that shows Tallowfen,
+// where the game began; a click on it takes the player home.
 TEST(PlayRun, AWaymarksWorldMapShowsTallowfenAndTakesThePlayerHome) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     playtest::PlayRun run;
@@ -293,7 +294,7 @@ TEST(PlayRun, AWaymarksWorldMapShowsTallowfenAndTakesThePlayerHome) {
     ASSERT_TRUE(r.exited) << describe(r);
     EXPECT_EQ(r.exitCode, 0) << describe(r);
     EXPECT_EQ(r.errors.find("Play test failed"), std::string::npos) << describe(r);
-    for (const char* name : {"world_map_home", "home_from_the_world_map"}) {
+    for (const char* name : {"hesk_between", "world_map_home", "home_from_the_world_map"}) {
         const playtest::PictureFacts p = pictureNamed(r.artefacts, name);
         ASSERT_TRUE(p.read) << name << " in " << r.artefacts;
         EXPECT_FALSE(p.uniform) << name;

@@ -9,8 +9,9 @@
 // reward across both maps; the far places start their quests and see them done; every place
 // of the world map is on it once visited, and a waymark's world map leads home; and on
 // every map a player walks, the walk keys against its edges never take the player off the
-// drawn floor; and a player with a bow told to attack shoots a creature within its sight
-// and stands, keeping the attack, while it is farther off.
+// drawn floor; a player with a bow told to attack shoots a creature within its sight
+// and stands, keeping the attack, while it is farther off; and Sedge Hollow's waymark,
+// clicked once with Warden Hesk between it and the player, is walked to and used.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "actor/Inventory.h"
@@ -946,6 +948,73 @@ TEST_F(DemoMarshTest, APlayerWithABowShootsWhatItAttacksWithinItsSightAndWaitsBe
     std::vector<int> expected;
     for (const Case& c : cases) expected.push_back(c.firstArrow);
     EXPECT_EQ(firstArrows, expected);
+    EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
+}
+
+// Sedge Hollow's waymark clicked once from 5.8 units off (some 200 pixels at the game's
+// camera) with Warden Hesk, who has joined, standing between it and the player: near the
+// waymark, halfway, beside the player. From the bank east of it, and from the causeway
+// east-south-east, where within reach a rock of the floor lies on the line between the
+// waymark and the player (the walk once ended there, 2.95 units off, and nothing was used
+// however often it was clicked). Each time the player walks past Hesk, frame for frame as
+// with him behind the player, reaches the waymark and the world map opens.
+TEST_F(DemoMarshTest, AWaymarkClickedOnceWithTheCompanionBetweenIsReachedAndUsed) {
+    struct Approach {
+        const char* name;
+        float dx, dy; // from the waymark toward the player, of length 1
+    };
+    struct Walk {
+        int frames = -1; // from the click until the world map is open
+        float x = 0.0f, y = 0.0f;
+    };
+    const auto clickTheWaymark = [this](const Approach& from, float heskAlong) {
+        Walk walk;
+        // A new game each time: no party, no visited map left from the one before.
+        World::stopWorld();
+        std::error_code ec;
+        fs::remove_all(documents + "/Tallowfen", ec);
+        testsupport::freshSession();
+        getSinglePlayer().loadHudIcons();
+        play("home.map");
+        talkTo("Warden Hesk");
+        choose("Walk the causeway with me.");
+        endTalk();
+        session().requestMapChange("sedgehollow.map", -1, true, false);
+        frames(3);
+        Actor* waymark = named("Waymark");
+        Actor* hesk = named("Warden Hesk");
+        if (session().mapName != "sedgehollow.map" || !waymark || !hesk || !hesk->aiBrain ||
+            hesk->aiBrain->leaderId != player()->id)
+            return walk;
+        const float wx = waymark->x, wy = waymark->y;
+        player()->setPosition(wx + 5.8f * from.dx, wy + 5.8f * from.dy);
+        hesk->setPosition(wx + heskAlong * from.dx, wy + heskAlong * from.dy);
+        session().focusX = wx + 2.9f * from.dx;
+        session().focusY = wy + 2.9f * from.dy;
+        frames(3);
+        mouseOver(*waymark);
+        frames();
+        if (session().hoveredActorId != waymark->id) return walk;
+        click();
+        walk.frames = framesUntil(300, [] { return session().worldMapOpen != 0; });
+        walk.x = player()->x;
+        walk.y = player()->y;
+        return walk;
+    };
+    for (const Approach& from : {Approach{"from the bank", 1.0f, 0.0f}, Approach{"from the causeway", 0.8746f, -0.4848f}}) {
+        SCOPED_TRACE(from.name);
+        const Walk behind = clickTheWaymark(from, 8.8f);
+        EXPECT_GE(behind.frames, 0) << "the world map did not open; the player stands at " << behind.x << ", "
+                                    << behind.y;
+        for (const auto& [where, along] : {std::pair{"near the waymark", 1.6f}, std::pair{"halfway", 2.9f},
+                                           std::pair{"beside the player", 4.3f}}) {
+            SCOPED_TRACE(where);
+            const Walk walk = clickTheWaymark(from, along);
+            EXPECT_EQ(walk.frames, behind.frames);
+            EXPECT_EQ(walk.x, behind.x);
+            EXPECT_EQ(walk.y, behind.y);
+        }
+    }
     EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
 }
 

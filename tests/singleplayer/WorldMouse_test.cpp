@@ -346,4 +346,36 @@ TEST_F(WorldMouseTest, APressOnAUsableBodyUsesItOnAClickAndDragsItBeyondElevenPi
     }
 }
 
+// An object with a use script that the player walks to is used once the player has reached
+// it: within 3 units with a free line. Within reach but with something on the line (a rock's
+// ring of walls, half a unit across), the player has not reached it yet and walks on instead
+// of giving the walk up unused.
+TEST_F(WorldMouseTest, AnObjectWithinReachWithARockOnTheLineIsWalkedOnToNotGivenUp) {
+    for (const bool rock : {false, true}) {
+        SCOPED_TRACE(rock ? "a rock on the line" : "a free line");
+        freshWorld();
+        world_->freeLine->reset(world_);
+        testsupport::freshSession();
+        session().view = view_;
+        session().showUI = 1;
+        session().playerUpdated = 1;
+        Actor* p = makePlayer(2.5f);
+        Actor* post = placed(4, ActorObject, 0.0f, 0.0f);
+        post->mapScripts.resize(1);
+        post->mapScripts[0].activationType = kActivationUse;
+        ASSERT_TRUE(post->hasUseScript());
+        if (rock) addWall(1.2f, -0.25f, 1.2f, 0.25f, false);
+        view_->setMousePosition(0, 0); // nothing under the mouse
+        session().setInteractionTarget(post->id);
+        ASSERT_EQ(session().useTargetId, post->id);
+        pass();
+        if (rock) {
+            EXPECT_EQ(session().useTargetId, post->id);
+            EXPECT_LT(brainOf(p).moveVectorX, 0.0f); // on toward it
+        } else {
+            EXPECT_EQ(session().useTargetId, -1); // reached and used: the walk is over
+        }
+    }
+}
+
 } // namespace
