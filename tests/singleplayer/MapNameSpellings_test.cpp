@@ -199,7 +199,8 @@ protected:
 // How a map's name reaches the game: a mod's start map written in UTF-8 (the modder's
 // editor), in Latin-1, in UTF-8 for a file an earlier build's Save As named in Latin-1, in
 // UTF-8 for a map made only after the mod's settings were read, a map in a sub folder of
-// "maps/", a script's travel to the typed name from another map, and the editor's Test Play
+// "maps/", a script's travel to the typed name from another map (one named in letters beyond
+// Latin-1 among them), and the editor's Test Play
 // of a map it opened by its name on disk (UTF-8, an earlier build's Latin-1, a sub folder). Beside a map whose
 // name differs only in encoding ("CafÃ©"), each keeps its own copy.
 TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
@@ -215,6 +216,10 @@ TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
         std::string editorName = {};     // the editor's name of the map, when not its name on disk
     };
     const std::string kCafeTilde = "Caf\xC3\x83\xC2\xA9.map";  // the map typed "Caf\xC3\xA9"
+    // A map named with 60 Cyrillic letters, 120 bytes of UTF-8, which the game's text keeps as
+    // they are: its copy is named with them once (written twice over they pass 255 bytes).
+    std::string cyrillic;
+    for (int letter = 0; letter < 60; ++letter) cyrillic += "\xD0\x96";
     const Case cases[] = {
         {"a start map written in UTF-8", "[Setting]\nstartMap=Caf\xC3\xA9\n", kFenOnDisk, kFenTyped, false},
         {"a start map written in Latin-1", "[Setting]\nstartMap=Caf\xE9\n", kFenOnDisk, kFenTyped, false},
@@ -229,6 +234,8 @@ TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
          "Old\xE9.map", "Old\xE9", false},
         {"a start map in a sub folder", "[Setting]\nstartMap=sub/deep\n", "sub/deep.map", "sub/deep", false},
         {"a script's travel to a sub folder", "[Setting]\nstartMap=ridge\n", "sub/deep.map", "sub/deep", true},
+        {"a script's travel to a map named in 60 Cyrillic letters", "[Setting]\nstartMap=ridge\n", cyrillic + ".map",
+         cyrillic, true},
         {"the editor's test play of a map named in UTF-8", "[Setting]\nstartMap=ridge\n", kFenOnDisk, kFenTyped,
          false, false, false, true},
         {"the editor's test play beside a map named in its bytes", "[Setting]\nstartMap=ridge\n", kFenOnDisk,
