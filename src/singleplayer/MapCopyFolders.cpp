@@ -77,7 +77,8 @@ bool addCopiesBelow(const platform::FolderHandle& folder, const std::string& roo
         return false;
     }
     for (const platform::FolderEntry& entry : entries) {
-        if (entry.kind == Kind::Link) {
+        // A second name of a file (a hard link) is as little the game's as a symbolic link.
+        if (entry.kind == Kind::Link || (entry.kind == Kind::File && entry.names > 1)) {
             trouble.inTheWay = joined(rootPath, prefix + entry.name);
             return false;
         }

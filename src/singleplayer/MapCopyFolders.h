@@ -31,14 +31,14 @@ std::string inTheWayWords(const std::string& path);
 bool writeCopy(const platform::FolderHandle& root, const std::string& rootPath, const std::string& relative,
                const std::vector<uint8_t>& bytes, CopyTrouble& trouble);
 
-// Reads the copy `relative` below `root`: only a plain file reached without a link; false
-// for anything else (no copy there).
+// Reads the copy `relative` below `root`: only a plain file of one name reached without a
+// link; false for anything else (no copy there).
 bool readCopy(const platform::FolderHandle& root, const std::string& relative, uint64_t maxBytes,
               std::vector<uint8_t>& bytes);
 
 // The map files below `root` by their paths relative to it, sorted by byte value; false at
-// the first link found anywhere below it (named in `trouble`), or when a folder cannot be
-// read (its cause).
+// the first link found anywhere below it, symbolic or a file's second name (named in
+// `trouble`), or when a folder cannot be read (its cause).
 bool listCopies(const platform::FolderHandle& root, const std::string& rootPath, std::vector<std::string>& names,
                 CopyTrouble& trouble);
 

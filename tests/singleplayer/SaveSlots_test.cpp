@@ -126,9 +126,10 @@ TEST_F(SaveSlotsTest, ASaveHoldsThePlayerFileTheCopiesAndTheLiveMap) {
 }
 
 // A save copies the session's maps themselves, never what a link among them points to: a
-// link there is none of the game's and may stand where a copy was, so the save names it as
-// in the way and says nothing saved (No keeps the previous slot); the file outside stays
-// as it is. Once the link is moved away, the save goes through.
+// link there (or a second name of a file outside) is none of the game's and may stand where
+// a copy was, so the save names it as in the way and says nothing saved (No keeps the
+// previous slot); the file outside stays as it is. Once the link is moved away, the save
+// goes through.
 TEST_F(SaveSlotsTest, ALinkAmongTheSessionCopiesIsNamedAsInTheWay) {
     const std::string outside = withoutSlash(copies) + "-outside.map";
     writeSlotFile(outside, {6, 6});
@@ -136,18 +137,21 @@ TEST_F(SaveSlotsTest, ALinkAmongTheSessionCopiesIsNamedAsInTheWay) {
         const char* name;
         std::string target;
         std::string link;
+        bool hard = false;  // a second name of the file, not a symbolic link
     };
     const LinkCase cases[] = {
         {"a link to a map outside", outside, "linked.map"},
         {"a dangling link", copies + "gone.map", "dangling.map"},
         {"a link to a folder outside", fs::path(outside).parent_path().string(), "sub"},
+        {"a second name of a map outside", outside, "named.map", true},
     };
     ASSERT_TRUE(SaveGame(&getSinglePlayer(), 2));
     const std::string slot = getSaveSlotFolder(2);
     const std::vector<std::string> saved = namesIn(slot);
     for (const LinkCase& c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::makeLink(c.target, copies + c.link);
+        if (c.hard) fs::create_hard_link(c.target, copies + c.link);
+        else testsupport::makeLink(c.target, copies + c.link);
         boxes.clear();
         answers = {false};
         EXPECT_FALSE(SaveGame(&getSinglePlayer(), 2));
@@ -155,7 +159,7 @@ TEST_F(SaveSlotsTest, ALinkAmongTheSessionCopiesIsNamedAsInTheWay) {
                                                   " is in the way: the game did not make it and leaves it as it is. "
                                                   "Move it elsewhere to save here. Retry?"});
         EXPECT_EQ(namesIn(slot), saved);
-        EXPECT_TRUE(fs::is_symlink(copies + c.link));
+        EXPECT_TRUE(c.hard ? fs::hard_link_count(copies + c.link) == 2 : fs::is_symlink(copies + c.link));
         fs::remove(copies + c.link);
     }
     EXPECT_EQ(testsupport::readFile(outside), std::string("\x06\x06", 2));
