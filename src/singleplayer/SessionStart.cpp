@@ -73,11 +73,18 @@ void showProgress(View* view, const std::string& text, int percent) {
 // or an unknown cause, the box's words for a full disk.
 bool askRetry(View* view, const std::string& path, const mapcopies::CopyTrouble& trouble) {
     if (!view) return false;
-    std::string cause = trouble.inTheWay.empty() ? platform::writeFailureCause(trouble.error)
-                                                 : mapcopies::inTheWayWords(trouble.inTheWay);
+    std::string cause = !trouble.inTheWay.empty() ? mapcopies::inTheWayWords(trouble.inTheWay)
+                        : !trouble.words.empty()  ? trouble.words
+                                                  : platform::writeFailureCause(trouble.error);
     if (cause.empty()) cause = "Disk may be full, or not writeable";
     return view->messageBox("Error", "Error saving file " + platform::pathToShownText(path) + "\n" + cause + ".\nRetry?",
                             false);
+}
+
+// The words for a map deeper than maps may lie (world/MapPaths.h: kMostMapFolderLevels).
+std::string tooDeepWords(const std::string& mapName) {
+    return "Map too deep: maps/" + mapName + " lies more than " + std::to_string(kMostMapFolderLevels) +
+           " folders below maps/";
 }
 
 // Writes the file `relative` of the session folder `folder` (opened anew for every try),
@@ -139,10 +146,13 @@ bool saveLeftGame(SinglePlayer& session, View* view) {
     // that sub folder of "tempsave/".
     std::string mapPath;
     const bool named = mapCopyPath(folder, session.mapCopyName, mapPath);
-    if (!named) mapPath = folder + session.mapCopyName; // shown in the box only; never written
     const std::unique_ptr<MinimapImage> minimap = session.gui ? session.gui->grabMinimap() : nullptr;
     const std::vector<uint8_t> map = currentWorld ? mapFileBytes(*currentWorld, minimap.get()) : std::vector<uint8_t>{};
     trouble = mapcopies::CopyTrouble{};
+    if (!named) {
+        mapPath = folder + session.mapCopyName; // shown in the box only; never written
+        if (mapFolderLevels(session.mapCopyName) > kMostMapFolderLevels) trouble.words = tooDeepWords(session.mapName);
+    }
     while (!named || !currentWorld || !writeSessionFile(folder, mapPath.substr(folder.size()), map, trouble))
         if (!askRetry(view, mapPath, trouble)) return false;
     return true;
@@ -200,9 +210,7 @@ bool loadStartMap(SinglePlayer& session, View* view, const std::string& mapFileN
     }
     if (mapFolderLevels(read) > kMostMapFolderLevels) {
         World::stopWorld();
-        reportError("Map too deep: maps/" + mapFileName + " lies more than " + std::to_string(kMostMapFolderLevels) +
-                        " folders below maps/",
-                    false);
+        reportError(tooDeepWords(mapFileName), false);
         return comeBackToTheMapLeft(session, view, titleScreen, loadedMap, copyName);
     }
     std::string path;

@@ -147,6 +147,13 @@ TEST_F(SessionCopiesTest, AMapDeeperThanMapsMayLieIsRefusedWhereItIsEntered) {
             EXPECT_EQ(s.mapName, "ridge.map") << "the map was entered";
             EXPECT_GE(countInLog("Map too deep: maps/" + map), 1);
             EXPECT_NE(currentWorld, nullptr);
+            // A game that knows the map by that name some other way (the editor's Test Play
+            // names the map it plays so) says why the map cannot be left, never a full disk.
+            s.mapName = s.mapCopyName = map;
+            boxes.clear();
+            start("ridge.map");
+            EXPECT_TRUE(boxHolds("\nMap too deep: maps/" + map + " lies more than 16 folders below maps/.\nRetry?"));
+            EXPECT_EQ(s.mapName, map);
         }
         World::stopWorld();
         fs::remove_all(root_ + "/mainmod/maps/d");
