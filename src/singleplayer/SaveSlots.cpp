@@ -12,7 +12,9 @@
 // removed by the folder it renamed, never by the name; anything else there stays as it is
 // and the save or load names it as in the way. A map's copy is named
 // by the map file it was read from (world/MapPaths.h: mapCopyPath), a map of a sub folder of
-// "maps/" in that sub folder; a load names every copy so, an earlier version's too. A failed
+// "maps/" in that sub folder; a load names every copy so, an earlier version's too. A save
+// reads "tempsave/"'s copies and writes them through folders opened where they lie
+// (MapCopyFolders.h): a link among them is named as in the way, never left out. A failed
 // step's message gives the system's cause, and speaks of a full disk only for one (or
 // when the cause is not known). Main thread only.
 #include <algorithm>

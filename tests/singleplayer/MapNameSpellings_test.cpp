@@ -18,6 +18,7 @@
 #include "engine/GameEngine.h"
 #include "engine/ModConfig.h"
 #include "graphics/View.h"
+#include "platform/TextEncoding.h"
 #include "platform/gl/GlWindow.h"
 #include "script/ScriptCatalogue.h"
 #include "script/ScriptDispatch.h"
@@ -386,6 +387,32 @@ TEST_F(MapNameSpellingsTest, ASlotAnEarlierVersionSavedLoadsWithItsMapCopies) {
     expectAsLeft("the typed name's map through this version's slot", 2);
     ASSERT_NO_FATAL_FAILURE(travel(kFenTyped));
     expectAsLeft("the live map through this version's slot", 2);
+}
+
+// An earlier version named the copy of a map whose name holds letters beyond Latin-1 with
+// each byte of the name written again as a letter ("\xD0\x96" as "\xC3\x90\xC2\x96"): a
+// slot it saved away from that map loads with the copy, which then takes the map's own
+// spelling, and the map comes back as left.
+TEST_F(MapNameSpellingsTest, AnEarlierVersionsTwiceEncodedCopyLoadsAsLeft) {
+    const std::string frog = "\xD0\x96\xD0\xB0\xD0\xB1\xD0\xB0";  // four Cyrillic letters
+    ASSERT_NO_FATAL_FAILURE(makeMap(frog + ".map", fillFen));
+    SinglePlayer& s = getSinglePlayer();
+    newGame("ridge.map");
+    ASSERT_NO_FATAL_FAILURE(travel(frog));
+    ASSERT_NO_FATAL_FAILURE(takeTheCoinAndKillTheOgre(1));
+    ASSERT_NO_FATAL_FAILURE(travel("ridge"));
+    ASSERT_TRUE(SaveGame(&s, kLeftSlot));
+    const std::string slot = getSaveSlotFolder(kLeftSlot);
+    const std::string earlier = platform::latin1ToUtf8(frog) + ".map";
+    fs::rename(slot + frog + ".map", slot + earlier);
+    ASSERT_TRUE(LoadGame(&s, kLeftSlot));
+    EXPECT_TRUE(fs::is_regular_file(userTempsave() + frog + ".map"));
+    EXPECT_FALSE(fs::exists(userTempsave() + earlier));
+    ASSERT_NO_FATAL_FAILURE(travel(frog));
+    expectAsLeft("the earlier version's copy");
+    World::stopWorld();
+    fs::remove(root_ + "/mainmod/maps/" + frog + ".map");
+    getModConfig().buildFileIndex();
 }
 
 } // namespace
