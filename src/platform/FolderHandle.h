@@ -45,6 +45,20 @@ public:
     bool holds(const std::string& name) const;
     // `path` names this very folder now (no link, no other folder put in its place).
     bool isAt(const std::string& path) const;
+    // What stands at `name` in the folder, as it lies (a link is a link); false when nothing
+    // does.
+    bool kindOf(const std::string& name, FolderEntry::Kind& kind) const;
+
+    // Opens the folder `name` (one entry name) of the open folder `parent`, never through a
+    // link at that name (an open handle is closed first); false, the handle closed and
+    // errno the system's cause, as open.
+    bool openIn(const FolderHandle& parent, const std::string& name);
+    // The same, first making the folder `name` (as the user's mask allows) when nothing
+    // stands there; what stands there already is opened only when it is a folder.
+    bool makeIn(const FolderHandle& parent, const std::string& name);
+    // Removes the regular file `name` of the folder: never a link (nor what it names), a
+    // folder or anything else; false when nothing went.
+    bool removeFile(const std::string& name) const;
 
     // The open descriptor, for the platform layer's own use; -1 when closed.
     int descriptor() const { return fd_; }

@@ -100,4 +100,15 @@ std::string diskNameToText(const std::string& name) {
     return letters.find(kLostCharacter) == std::string::npos ? letters : name;
 }
 
+bool textToDiskName(const std::string& text, std::string& name) {
+    // Only a letter beyond the game's text makes its UTF-8 a stand-in: a typed name holds none.
+    const bool keptFromDisk = text.find(kLostCharacter) == std::string::npos && isUtf8(text) &&
+                              utf8ToLatin1(text).find(kLostCharacter) != std::string::npos;
+    if (keptFromDisk) {
+        name = text;
+        return true;
+    }
+    return typedTextToPath(text, name);
+}
+
 } // namespace platform

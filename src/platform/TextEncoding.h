@@ -44,5 +44,11 @@ std::vector<std::string> diskNamesOfText(const std::string& name);
 // read from them), so no letter is lost from the name. Either way diskNamesOfText of the
 // answer names the file.
 std::string diskNameToText(const std::string& name);
+// A name in the game's text that came from disk, as the one name on disk it stands for, so
+// that a file the game makes after it (a map's copy) is named with the original's spelling
+// once: the way back of diskNameToText. A name whose bytes are UTF-8 holding a letter the
+// game's text cannot hold (diskNameToText kept it as its bytes) is those bytes; any other
+// is its letters' UTF-8 (typedTextToPath). False, with `name` untouched, as typedTextToPath.
+bool textToDiskName(const std::string& text, std::string& name);
 
 } // namespace platform

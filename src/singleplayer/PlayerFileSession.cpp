@@ -491,12 +491,18 @@ bool gatherPlayerFile(SinglePlayer& session, playerfile::PlayerFileData& data) {
     return true;
 }
 
-bool SavePlayerData(SinglePlayer* session, const std::string& fileName) {
+bool playerDataBytes(SinglePlayer* session, std::vector<uint8_t>& file) {
     using namespace playerfilesession;
     ProfilerScope section(kSectionSavePlayerData);
     PlayerFileData data;
     if (!session || !gatherPlayerFile(*session, data)) return false;
-    const std::vector<uint8_t> file = playerFileBytes(data);
+    file = playerFileBytes(data);
+    return true;
+}
+
+bool SavePlayerData(SinglePlayer* session, const std::string& fileName) {
+    std::vector<uint8_t> file;
+    if (!playerDataBytes(session, file)) return false;
     // Through the safe write: the old file stays whole until the new one is complete and
     // synced, and no temporary file is left behind on a failure.
     bool written = false;

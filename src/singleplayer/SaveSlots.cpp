@@ -12,7 +12,9 @@
 // removed by the folder it renamed, never by the name; anything else there stays as it is
 // and the save or load names it as in the way. A map's copy is named
 // by the map file it was read from (world/MapPaths.h: mapCopyPath), a map of a sub folder of
-// "maps/" in that sub folder; a load names every copy so, an earlier version's too. A failed
+// "maps/" in that sub folder; a load names every copy so, an earlier version's too. A save
+// reads "tempsave/"'s copies and writes them through folders opened where they lie
+// (MapCopyFolders.h): a link among them is named as in the way, never left out. A failed
 // step's message gives the system's cause, and speaks of a full disk only for one (or
 // when the cause is not known). Main thread only.
 #include <algorithm>
@@ -42,6 +44,7 @@
 #include "platform/TempFiles.h"
 #include "platform/UserFolders.h"
 #include "platform/WholeFile.h"
+#include "singleplayer/MapCopyFolders.h"
 #include "singleplayer/PlayerFile.h"
 #include "singleplayer/SinglePlayer.h"
 #include "world/MapFile.h"
@@ -96,6 +99,8 @@ bool exists(const std::string& path) {
 int stepFailure = 0;
 // The folder not of the game's that stopped the step that failed last (empty: none).
 std::string stepInTheWay;
+// A link among the session's copies that stopped the step that failed last (empty: none).
+std::string stepLinkInTheWay;
 
 // Renames a folder, never over anything at `to`.
 bool renameFolder(const std::string& from, const std::string& to) {
@@ -149,6 +154,8 @@ public:
         }
         return true;
     }
+    // The folder made, open: what goes into it is written there.
+    const platform::FolderHandle& folder() const { return handle_; }
     // Removes the folder with everything in it while its path still names it.
     void discard() {
         if (handle_.isOpen()) platform::removeOpenFolderTree(handle_, path_);
@@ -212,26 +219,74 @@ bool withRetry(Step step) {
     for (;;) {
         stepFailure = 0;
         stepInTheWay.clear();
+        stepLinkInTheWay.clear();
         if (step()) return true;
-        const std::string text = stepInTheWay.empty() ? withCause(kSaveRetryText) : saveInTheWayText(stepInTheWay);
+        const std::string text = !stepLinkInTheWay.empty()
+                                     ? "Error saving game. " + mapcopies::inTheWayWords(stepLinkInTheWay) + ". Retry?"
+                                     : stepInTheWay.empty() ? withCause(kSaveRetryText) : saveInTheWayText(stepInTheWay);
         if (!theView || !theView->messageBox("Error", text, false)) return false;
     }
 }
 
 // The folder that holds a file, made when missing (a map of a sub folder of "maps/" has
-// its copies in that sub folder).
+// its copies in that sub folder); false with the system's cause.
 bool makeFolderOf(const std::string& file) {
     const std::string folder = fs::path(file).parent_path().string();
-    return folder.empty() || platform::createFolders(folder);
+    if (folder.empty() || platform::createFolders(folder)) return true;
+    std::error_code ec;
+    const fs::file_status status = fs::status(folder, ec);
+    stepFailure = ec ? ec.value() : fs::exists(status) && !fs::is_directory(status) ? ENOTDIR : 0;
+    return false;
 }
 
-constexpr int kMostFolderLevels = 16;
+// A step on the session's copies (mapcopies): its trouble becomes the step's cause.
+bool copyStep(bool ok, const mapcopies::CopyTrouble& trouble) {
+    if (!ok) {
+        stepFailure = trouble.error;
+        stepLinkInTheWay = trouble.inTheWay;
+    }
+    return ok;
+}
+
+// Copies the session's copies of "tempsave/" into the slot's working folder `staging`
+// (open as `into`), each step with the retry box; false when the player gave up. The maps
+// themselves only, with those of sub folders in theirs, each read and written through the
+// folders opened where they lie: a link in "tempsave/" is none of the game's and is named
+// as in the way (the save never leaves out a copy it stands for), and nothing is written
+// through a link in the working folder.
+bool copySessionCopies(const platform::FolderHandle& into, const std::string& staging) {
+    const std::string copies = getUserSavePath("tempsave/");
+    platform::FolderHandle copiesFolder;
+    std::vector<std::string> names;
+    const auto listed = [&] {
+        mapcopies::CopyTrouble trouble;
+        if (!copiesFolder.open(copies)) {
+            trouble.error = errno;
+            return trouble.error == ENOENT || copyStep(false, trouble);
+        }
+        return copyStep(mapcopies::listCopies(copiesFolder, copies, names, trouble), trouble);
+    };
+    if (!withRetry(listed)) return false;
+    for (const std::string& name : names) {
+        const auto copy = [&] {
+            mapcopies::CopyTrouble trouble;
+            std::vector<uint8_t> bytes;
+            if (!mapcopies::readCopy(copiesFolder, name, platform::kMaxMapFileBytes, bytes)) {
+                trouble.error = errno;
+                return copyStep(false, trouble);
+            }
+            return copyStep(mapcopies::writeCopy(into, staging, name, bytes, trouble), trouble);
+        };
+        if (!withRetry(copy)) return false;
+    }
+    return true;
+}
 
 bool isMapFileName(const std::string& name) { return endsWith(toLowerCase(name), ".map"); }
 
 // The regular files below a folder by their paths relative to it ("player.dat",
 // "sub/deep.map"); with `mapsOnly` only map files. Links are left out and never followed
-// (what one points to is no part of this game); at most 16 folders deep.
+// (what one points to is no part of this game); as deep as a map may lie.
 void addFilesBelow(const std::string& folder, const std::string& prefix, bool mapsOnly, int levelsLeft,
                    std::vector<std::string>& names) {
     std::error_code ec;
@@ -253,7 +308,7 @@ void addFilesBelow(const std::string& folder, const std::string& prefix, bool ma
 // The same, sorted by byte value (the folder's stamp left out).
 std::vector<std::string> filesBelow(const std::string& folder, bool mapsOnly) {
     std::vector<std::string> names;
-    addFilesBelow(folder, "", mapsOnly, kMostFolderLevels, names);
+    addFilesBelow(folder, "", mapsOnly, kMostMapFolderLevels, names);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -324,20 +379,16 @@ bool SaveGame(SinglePlayer* session, int32_t slot) {
     if (!withRetry([&] { return stagingFolder.create(staging); })) return giveUp();
 
     if (!withRetry([&] { return written(SavePlayerData(session, staging + "player.dat")); })) return giveUp();
-    const std::string copies = getUserSavePath("tempsave/");
-    // The maps themselves only, with those of sub folders in theirs: a link in "tempsave/"
-    // is left out, as a load leaves out the links of a slot (what it points to is no part
-    // of this game).
-    for (const std::string& name : filesBelow(copies, true)) {
-        const auto copy = [&] { return makeFolderOf(staging + name) && written(copyFile(copies + name, staging + name)); };
-        if (!withRetry(copy)) return giveUp();
-    }
+    if (!copySessionCopies(stagingFolder.folder(), staging)) return giveUp();
     std::string livePath;
     if (!mapCopyPath(staging, session->mapCopyName, livePath)) return giveUp();
     // The explored minimap goes with the live map, read from the GUI again for every try.
     const auto saveLiveMap = [&] {
         const std::unique_ptr<MinimapImage> minimap = session->gui ? session->gui->grabMinimap() : nullptr;
-        return makeFolderOf(livePath) && written(saveWorld(currentWorld, livePath, false, minimap.get()));
+        mapcopies::CopyTrouble trouble;
+        return copyStep(mapcopies::writeCopy(stagingFolder.folder(), staging, livePath.substr(staging.size()),
+                                             mapFileBytes(*currentWorld, minimap.get()), trouble),
+                        trouble);
     };
     if (!withRetry(saveLiveMap)) return giveUp();
     if (!withRetry([&] { return swapInto(folder, staging); })) return giveUp();

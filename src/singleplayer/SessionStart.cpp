@@ -20,6 +20,7 @@
 //
 // Map names become paths only through mapNameToPath, the session's copies through
 // mapCopyPath; save paths only through getUserSavePath. Actors are referred to by id. Main thread only.
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -40,9 +41,12 @@
 #include "graphics/View.h"
 #include "gui/FerrowsGUI.h"
 #include "platform/Clock.h"
+#include "platform/FolderHandle.h"
 #include "platform/SafeWrite.h"
 #include "platform/TextEncoding.h"
 #include "platform/UserFolders.h"
+#include "platform/WholeFile.h"
+#include "singleplayer/MapCopyFolders.h"
 #include "singleplayer/SinglePlayer.h"
 #include "sound/SoundEngine.h"
 #include "sound/MusicController.h"
@@ -65,14 +69,35 @@ void showProgress(View* view, const std::string& text, int percent) {
 }
 
 // The retry box of the start's writes; true for Yes. Without a view nobody can answer: No.
-// The write's cause in the system's words, or, for a full disk or an unknown cause, the
-// box's words for a full disk.
-bool askRetry(View* view, const std::string& path) {
+// The write's cause: what stands in its way, else the system's words, or, for a full disk
+// or an unknown cause, the box's words for a full disk.
+bool askRetry(View* view, const std::string& path, const mapcopies::CopyTrouble& trouble) {
     if (!view) return false;
-    std::string cause = platform::writeFailureCause(platform::lastSafeWriteError());
+    std::string cause = !trouble.inTheWay.empty() ? mapcopies::inTheWayWords(trouble.inTheWay)
+                        : !trouble.words.empty()  ? trouble.words
+                                                  : platform::writeFailureCause(trouble.error);
     if (cause.empty()) cause = "Disk may be full, or not writeable";
     return view->messageBox("Error", "Error saving file " + platform::pathToShownText(path) + "\n" + cause + ".\nRetry?",
                             false);
+}
+
+// The words for a map deeper than maps may lie (world/MapPaths.h: kMostMapFolderLevels).
+std::string tooDeepWords(const std::string& mapName) {
+    return "Map too deep: maps/" + mapName + " lies more than " + std::to_string(kMostMapFolderLevels) +
+           " folders below maps/";
+}
+
+// Writes the file `relative` of the session folder `folder` (opened anew for every try),
+// never through a link inside it (mapcopies::writeCopy); `trouble` says why not.
+bool writeSessionFile(const std::string& folder, const std::string& relative, const std::vector<uint8_t>& bytes,
+                      mapcopies::CopyTrouble& trouble) {
+    trouble = mapcopies::CopyTrouble{};
+    platform::FolderHandle handle;
+    if (!handle.open(folder)) {
+        trouble.error = errno;
+        return false;
+    }
+    return mapcopies::writeCopy(handle, folder, relative, bytes, trouble);
 }
 
 // What the start changes before its writes, kept to be put back when the player gives up:
@@ -105,24 +130,63 @@ bool saveLeftGame(SinglePlayer& session, View* view) {
     platform::createFolders(getUserSavePath(""));
     const std::string folder = getUserSavePath(kTempSave);
     platform::createFolders(folder);
+    mapcopies::CopyTrouble trouble;
 
     log.writeText("save player data\n");
     // The title screen's world has no player: there is no player file to keep, and a write
     // that cannot happen must not hold the start in the retry box.
     const std::string playerFile = folder + "player.dat";
-    while (session.getPlayer() && !SavePlayerData(&session, playerFile))
-        if (!askRetry(view, playerFile)) return false;
+    std::vector<uint8_t> bytes;
+    while (session.getPlayer() && !(playerDataBytes(&session, bytes) &&
+                                     writeSessionFile(folder, "player.dat", bytes, trouble)))
+        if (!askRetry(view, playerFile, trouble)) return false;
 
     log.writeText("save map\n");
     // The copy is named by the map it was read from; a map of a sub folder has its copy in
     // that sub folder of "tempsave/".
     std::string mapPath;
     const bool named = mapCopyPath(folder, session.mapCopyName, mapPath);
-    if (!named) mapPath = folder + session.mapCopyName; // shown in the box only; never written
-    else platform::createFolders(std::filesystem::path(mapPath).parent_path().string());
     const std::unique_ptr<MinimapImage> minimap = session.gui ? session.gui->grabMinimap() : nullptr;
-    while (!named || !saveWorld(currentWorld, mapPath, false, minimap.get()))
-        if (!askRetry(view, mapPath)) return false;
+    const std::vector<uint8_t> map = currentWorld ? mapFileBytes(*currentWorld, minimap.get()) : std::vector<uint8_t>{};
+    trouble = mapcopies::CopyTrouble{};
+    if (!named) {
+        mapPath = folder + session.mapCopyName; // shown in the box only; never written
+        if (mapFolderLevels(session.mapCopyName) > kMostMapFolderLevels) trouble.words = tooDeepWords(session.mapName);
+    }
+    while (!named || !currentWorld || !writeSessionFile(folder, mapPath.substr(folder.size()), map, trouble))
+        if (!askRetry(view, mapPath, trouble)) return false;
+    return true;
+}
+
+// Loads the session's copy at `path` (in "tempsave/", `tempsave`) into the world: a plain
+// file reached without a link, never what a link there names; false, the world untouched,
+// when there is none.
+bool loadSessionCopy(const std::string& tempsave, const std::string& path) {
+    platform::FolderHandle handle;
+    std::vector<uint8_t> bytes;
+    if (!handle.open(tempsave) ||
+        !mapcopies::readCopy(handle, path.substr(tempsave.size()), platform::kMaxMapFileBytes, bytes))
+        return false;
+    reportStepWith([&path] { return "loadWorld " + path; });
+    return loadWorldFromBytes(currentWorld, path, bytes);
+}
+
+// After a map that could not be entered: the previous map (saved into "tempsave/" by this
+// start) comes back as the map of this start; false when there is none or it cannot be
+// read either (then there is no world).
+bool comeBackToTheMapLeft(SinglePlayer& session, View* view, bool titleScreen, std::string& loadedMap,
+                          std::string& copyName) {
+    if (session.mapName.empty()) return false;
+    startWorld(view, false, titleScreen);
+    const std::string tempsave = getUserSavePath(kTempSave);
+    std::string path;
+    if (!mapCopyPath(tempsave, session.mapCopyName, path) || !loadSessionCopy(tempsave, path)) {
+        World::stopWorld();
+        return false;
+    }
+    getGameLog().writeText("Map loaded.\n");
+    loadedMap = session.mapName;
+    copyName = session.mapCopyName;
     return true;
 }
 
@@ -144,10 +208,13 @@ bool loadStartMap(SinglePlayer& session, View* view, const std::string& mapFileN
         shipped.clear();
         read = mapFileName;
     }
+    if (mapFolderLevels(read) > kMostMapFolderLevels) {
+        World::stopWorld();
+        reportError(tooDeepWords(mapFileName), false);
+        return comeBackToTheMapLeft(session, view, titleScreen, loadedMap, copyName);
+    }
     std::string path;
-    std::error_code ec;
-    if (!fresh && mapCopyPath(tempsave, read, path) && std::filesystem::is_regular_file(path, ec) &&
-        loadWorld(currentWorld, path)) {
+    if (!fresh && mapCopyPath(tempsave, read, path) && loadSessionCopy(tempsave, path)) {
         log.writeText("Map loaded.\n");
         loadedMap = mapFileName;
         copyName = read;
@@ -161,16 +228,7 @@ bool loadStartMap(SinglePlayer& session, View* view, const std::string& mapFileN
     }
     World::stopWorld();
     reportError("Map not found: maps/" + mapFileName, false);
-    if (session.mapName.empty()) return false;
-    startWorld(view, false, titleScreen);
-    if (!mapCopyPath(tempsave, session.mapCopyName, path) || !loadWorld(currentWorld, path)) {
-        World::stopWorld();
-        return false;
-    }
-    log.writeText("Map loaded.\n");
-    loadedMap = session.mapName;
-    copyName = session.mapCopyName;
-    return true;
+    return comeBackToTheMapLeft(session, view, titleScreen, loadedMap, copyName);
 }
 
 // The groups a start resets take their defaults; the few start values that are not fixed

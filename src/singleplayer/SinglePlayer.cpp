@@ -22,7 +22,9 @@
 #include "gui/FerrowsGUI.h"
 #include "platform/Clock.h"
 #include "graphics/View.h"
+#include "platform/FolderHandle.h"
 #include "platform/UserFolders.h"
+#include "singleplayer/MapCopyFolders.h"
 #include "sound/MusicController.h"
 #include "world/MapPaths.h"
 #include "world/World.h"
@@ -134,38 +136,6 @@ bool realComponents(const std::string& path, std::vector<std::string>& parts) {
     return true;
 }
 
-// The session's copies of maps of sub folders of "maps/" that a sub folder of a session
-// folder holds ("tempsave/sub/deep.map"): its map files and, below it, those of its own sub
-// folders. Links are never followed; anything else stays, and so do the folders (a folder
-// proves nothing by its name; a copy written again makes its folder when missing).
-void removeMapCopiesBelow(const fs::path& folder, int levelsLeft) {
-    std::vector<std::pair<fs::path, fs::file_status>> entries;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::file_status status = it->symlink_status(ec);
-        if (!ec) entries.emplace_back(it->path(), status);
-    }
-    for (const auto& [path, status] : entries) {
-        if (fs::is_directory(status) && levelsLeft > 0)
-            removeMapCopiesBelow(path, levelsLeft - 1);
-        else if (fs::is_regular_file(status) && endsWith(toLowerCase(path.filename().string()), ".map"))
-            fs::remove(path, ec);
-    }
-}
-
-// The sub folders of a folder (links are not folders here).
-std::vector<fs::path> subFolders(const std::string& folder) {
-    std::vector<fs::path> folders;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code statusError;
-        if (fs::is_directory(it->symlink_status(statusError)) && !statusError) folders.push_back(it->path());
-    }
-    return folders;
-}
-
-constexpr int kMostCopyFolderLevels = 16;
-
 } // namespace
 } // namespace singleplayerfolders
 
@@ -220,7 +190,10 @@ bool deleteFilesInSaveFolder(const std::string& folder) {
     }
     const std::string slashed = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     deleteFilesInFolder(slashed);
-    for (const fs::path& sub : subFolders(slashed)) removeMapCopiesBelow(sub, kMostCopyFolderLevels);
+    // The copies of maps of sub folders of "maps/" in the folder's sub folders, reached
+    // without ever following a link (mapcopies).
+    platform::FolderHandle opened;
+    if (opened.open(slashed)) mapcopies::removeCopiesInSubFolders(opened);
     return true;
 }
 

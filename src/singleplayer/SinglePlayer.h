@@ -587,6 +587,8 @@ std::string mapCopyNameOf(const std::string& mapName);
 // Writes "player.dat" of the running game through the safe write; false (the old file as it
 // was) without a player or when the file could not be written.
 bool SavePlayerData(SinglePlayer* session, const std::string& fileName);
+// The bytes of that file for the running game; false without a player.
+bool playerDataBytes(SinglePlayer* session, std::vector<uint8_t>& file);
 // Reads "player.dat" into the freshly started game; a missing file does nothing, a damaged or
 // newer one shows its message and applies nothing.
 void LoadPlayerData(SinglePlayer* session, const std::string& fileName);

@@ -1,5 +1,7 @@
 #include "world/MapPaths.h"
 
+#include <algorithm>
+
 #include "engine/GameLog.h"
 #include "engine/PathSanitizer.h"
 #include "platform/TextEncoding.h"
@@ -19,9 +21,15 @@ bool mapNameToPath(const std::string& folder, const std::string& name, std::stri
     return true;
 }
 
+int mapFolderLevels(const std::string& name) {
+    std::string normalised;
+    if (!isSafeRelativePath(name, &normalised)) return 0;
+    return static_cast<int>(std::count(normalised.begin(), normalised.end(), '/'));
+}
+
 bool mapCopyPath(const std::string& folder, const std::string& copyName, std::string& path) {
     std::string onDisk;
-    if (!platform::typedTextToPath(copyName, onDisk)) {
+    if (mapFolderLevels(copyName) > kMostMapFolderLevels || !platform::textToDiskName(copyName, onDisk)) {
         getGameLog().writeText("Refused map name ").writeText(copyName).writeText("\n");
         return false;
     }

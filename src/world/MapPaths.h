@@ -9,14 +9,24 @@
 // refused: the log gets "Refused map name <name>\n" and the answer is false, `path` untouched.
 bool mapNameToPath(const std::string& folder, const std::string& name, std::string& path);
 
+// The deepest a map may lie below "maps/": at most this many folders in its name
+// ("a/b/c.map" lies in two). The one rule of depth for maps: a deeper map is refused where
+// it is entered (with a message), and so every walk over the session's copies (a save's,
+// a new game's tidy) reaches every copy there can be.
+constexpr int kMostMapFolderLevels = 16;
+// The folders in a map's name (its separators, "/" or "\"; empty and "." components are no
+// folders).
+int mapFolderLevels(const std::string& name);
+
 // The path of the session's copy of a map (in "tempsave/" or a save slot's folder): the copy
 // is named by the map it was read from, `copyName` (the map file's name relative to "maps/",
 // as the game's text: SinglePlayer::mapCopyName), written as its letters' UTF-8
-// (platform::typedTextToPath). So every name that reached one map file shares one copy, and
+// once (platform::textToDiskName: a name kept as its bytes from disk is those bytes). So every name that reached one map file shares one copy, and
 // two files never do: "Caf\xE9.map" (the letters' UTF-8 on disk) and "Caf\xC3\xA9.map" (a
 // map named "CafÃ©") have the copies "Caf\xC3\xA9.map" and "Caf\xC3\x83\xC2\xA9.map". A copy
 // in a sub folder ("sub/deep.map") lies in that sub folder of `folder`. False, `path`
-// untouched, as for mapNameToPath, or for a name holding a platform::kLostCharacter.
+// untouched, as for mapNameToPath, for a name holding a platform::kLostCharacter, or for
+// one deeper than kMostMapFolderLevels.
 bool mapCopyPath(const std::string& folder, const std::string& copyName, std::string& path);
 // The copy name of a copy found in such a folder by its path relative to the folder, as on
 // disk: the name as the game's text (platform::diskNameToText). mapCopyPath of the answer

@@ -48,12 +48,57 @@ TEST(FolderHandle, AFolderSwappedForALinkAfterTheOpenGivesNothingOfTheLinksTarge
     EXPECT_EQ(entries.size(), 2u);
     EXPECT_EQ(testsupport::snapshotFolder(target), targetBefore);
 
-    // The link itself, a file, or nothing at all is no folder to open.
+    // The link itself (named with a closing "/" too), a file, or nothing at all is no folder
+    // to open.
     platform::FolderHandle other;
-    for (const std::string& path : {folder, aside + "/a.txt", root + "/missing", std::string()}) {
+    for (const std::string& path : {folder, folder + "/", aside + "/a.txt", root + "/missing", std::string()}) {
         EXPECT_FALSE(other.open(path)) << path;
         EXPECT_FALSE(other.isOpen());
     }
+    fs::remove_all(root);
+}
+
+// A folder of an open folder is opened, or made and opened, only where it lies: a link at its
+// name, a file or nothing (when not made) gives no folder, and what the link names stays as
+// it is. Only a regular file is removed from an open folder, never a link or a folder.
+TEST(FolderHandle, AFolderInAnOpenFolderIsOpenedOrMadeOnlyWhereItLies) {
+    const std::string root = testsupport::makeTempFolder("folder-handle-in-");
+    const std::string target = root + "/target";
+    fs::create_directories(root + "/top/sub");
+    fs::create_directories(target);
+    testsupport::writeFile(target + "/a.txt", "theirs");
+    testsupport::writeFile(root + "/top/file", "a file");
+    testsupport::writeFile(root + "/top/copy.map", "a copy");
+    testsupport::makeLink(target, root + "/top/linked");
+    testsupport::makeLink(target + "/a.txt", root + "/top/linked.map");
+    const testsupport::FolderSnapshot targetBefore = testsupport::snapshotFolder(target);
+    platform::FolderHandle top;
+    ASSERT_TRUE(top.open(root + "/top"));
+    struct Case {
+        std::string name;
+        bool opens;  // openIn
+        bool makes;  // makeIn
+    };
+    const Case cases[] = {
+        {"sub", true, true},      {"linked", false, false}, {"file", false, false},
+        {"missing", false, true}, {"..", false, false},     {"a/b", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::FolderHandle sub;
+        EXPECT_EQ(sub.openIn(top, c.name), c.opens);
+        EXPECT_EQ(sub.makeIn(top, c.name), c.makes);
+        EXPECT_EQ(sub.isOpen(), c.makes);
+    }
+    EXPECT_TRUE(fs::is_directory(root + "/top/missing"));
+    platform::FolderEntry::Kind kind{};
+    ASSERT_TRUE(top.kindOf("linked", kind));
+    EXPECT_EQ(kind, platform::FolderEntry::Kind::Link);
+    for (const char* name : {"linked", "linked.map", "sub", "nothing"}) EXPECT_FALSE(top.removeFile(name)) << name;
+    EXPECT_TRUE(top.removeFile("copy.map"));
+    EXPECT_FALSE(fs::exists(root + "/top/copy.map"));
+    EXPECT_TRUE(fs::is_symlink(root + "/top/linked.map"));
+    EXPECT_EQ(testsupport::snapshotFolder(target), targetBefore);
     fs::remove_all(root);
 }
 

@@ -60,4 +60,29 @@ TEST(TextEncodingNames, ANameFromDiskIsItsLettersOrItsBytesWhenTheGameCannotHold
     }
 }
 
+// A name the game took from disk goes back to disk as the original's spelling once: the
+// UTF-8 of its letters, or the bytes it kept for letters its text cannot hold (never each
+// byte written again as a letter). An older version's Latin-1 name goes back as its letters'
+// UTF-8; a stand-in names nothing.
+TEST(TextEncodingNames, ANameFromDiskGoesBackAsItsOwnSpellingOnce) {
+    struct Case {
+        std::string onDisk;
+        std::string back;  // empty: refused
+    };
+    const Case cases[] = {
+        {"fen.map", "fen.map"},
+        {"Caf\xC3\xA9.map", "Caf\xC3\xA9.map"},
+        {"\xD0\x97ok.map", "\xD0\x97ok.map"},
+        {"sub/\xE6\x97\xA5\xD0\x96.map", "sub/\xE6\x97\xA5\xD0\x96.map"},
+        {"Old\xE9.map", "Old\xC3\xA9.map"},
+        {"Caf\x1A.map", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.onDisk);
+        std::string back;
+        EXPECT_EQ(platform::textToDiskName(platform::diskNameToText(c.onDisk), back), !c.back.empty());
+        EXPECT_EQ(back, c.back);
+    }
+}
+
 } // namespace

@@ -18,6 +18,7 @@
 #include "engine/GameEngine.h"
 #include "engine/ModConfig.h"
 #include "graphics/View.h"
+#include "platform/TextEncoding.h"
 #include "platform/gl/GlWindow.h"
 #include "script/ScriptCatalogue.h"
 #include "script/ScriptDispatch.h"
@@ -199,7 +200,8 @@ protected:
 // How a map's name reaches the game: a mod's start map written in UTF-8 (the modder's
 // editor), in Latin-1, in UTF-8 for a file an earlier build's Save As named in Latin-1, in
 // UTF-8 for a map made only after the mod's settings were read, a map in a sub folder of
-// "maps/", a script's travel to the typed name from another map, and the editor's Test Play
+// "maps/", a script's travel to the typed name from another map (one named in letters beyond
+// Latin-1 among them), and the editor's Test Play
 // of a map it opened by its name on disk (UTF-8, an earlier build's Latin-1, a sub folder). Beside a map whose
 // name differs only in encoding ("CafÃ©"), each keeps its own copy. One map reached by two
 // spellings (letter case, "\" for "/", "./"), at the start or by the travel back, has one copy:
@@ -218,6 +220,10 @@ TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
         std::string back = {};           // the other spelling a travel back types, when one does
     };
     const std::string kCafeTilde = "Caf\xC3\x83\xC2\xA9.map";  // the map typed "Caf\xC3\xA9"
+    // A map named with 60 Cyrillic letters, 120 bytes of UTF-8, which the game's text keeps as
+    // they are: its copy is named with them once (written twice over they pass 255 bytes).
+    std::string cyrillic;
+    for (int letter = 0; letter < 60; ++letter) cyrillic += "\xD0\x96";
     const Case cases[] = {
         {"a start map written in UTF-8", "[Setting]\nstartMap=Caf\xC3\xA9\n", kFenOnDisk, kFenTyped, false},
         {"a start map written in Latin-1", "[Setting]\nstartMap=Caf\xE9\n", kFenOnDisk, kFenTyped, false},
@@ -247,6 +253,8 @@ TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
          false, false, false, {}, "sub/deep"},
         {"a script's travel to the fen in other letter case", "[Setting]\nstartMap=ridge\n", kFenOnDisk, "cAF\xE9",
          true, false, false, false, {}, kFenTyped},
+        {"a script's travel to a map named in 60 Cyrillic letters", "[Setting]\nstartMap=ridge\n", cyrillic + ".map",
+         cyrillic, true},
         {"the editor's test play of a map named in UTF-8", "[Setting]\nstartMap=ridge\n", kFenOnDisk, kFenTyped,
          false, false, false, true},
         {"the editor's test play beside a map named in its bytes", "[Setting]\nstartMap=ridge\n", kFenOnDisk,
@@ -398,6 +406,32 @@ TEST_F(MapNameSpellingsTest, ASlotAnEarlierVersionSavedLoadsWithItsMapCopies) {
     expectAsLeft("the typed name's map through this version's slot", 2);
     ASSERT_NO_FATAL_FAILURE(travel(kFenTyped));
     expectAsLeft("the live map through this version's slot", 2);
+}
+
+// An earlier version named the copy of a map whose name holds letters beyond Latin-1 with
+// each byte of the name written again as a letter ("\xD0\x96" as "\xC3\x90\xC2\x96"): a
+// slot it saved away from that map loads with the copy, which then takes the map's own
+// spelling, and the map comes back as left.
+TEST_F(MapNameSpellingsTest, AnEarlierVersionsTwiceEncodedCopyLoadsAsLeft) {
+    const std::string frog = "\xD0\x96\xD0\xB0\xD0\xB1\xD0\xB0";  // four Cyrillic letters
+    ASSERT_NO_FATAL_FAILURE(makeMap(frog + ".map", fillFen));
+    SinglePlayer& s = getSinglePlayer();
+    newGame("ridge.map");
+    ASSERT_NO_FATAL_FAILURE(travel(frog));
+    ASSERT_NO_FATAL_FAILURE(takeTheCoinAndKillTheOgre(1));
+    ASSERT_NO_FATAL_FAILURE(travel("ridge"));
+    ASSERT_TRUE(SaveGame(&s, kLeftSlot));
+    const std::string slot = getSaveSlotFolder(kLeftSlot);
+    const std::string earlier = platform::latin1ToUtf8(frog) + ".map";
+    fs::rename(slot + frog + ".map", slot + earlier);
+    ASSERT_TRUE(LoadGame(&s, kLeftSlot));
+    EXPECT_TRUE(fs::is_regular_file(userTempsave() + frog + ".map"));
+    EXPECT_FALSE(fs::exists(userTempsave() + earlier));
+    ASSERT_NO_FATAL_FAILURE(travel(frog));
+    expectAsLeft("the earlier version's copy");
+    World::stopWorld();
+    fs::remove(root_ + "/mainmod/maps/" + frog + ".map");
+    getModConfig().buildFileIndex();
 }
 
 } // namespace

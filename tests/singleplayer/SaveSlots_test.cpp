@@ -1,6 +1,6 @@
 // Save slots: a save holds the player file, the session copies and the live map; a save
 // that fails at any step and is answered No leaves the previous slot byte-identical and no
-// ".tmp" folder, Yes retries; links among the session copies stay out of a save; a slot left half-swapped is restored; a load refuses missing,
+// ".tmp" folder, Yes retries; a link among the session copies is named as in the way; a slot left half-swapped is restored; a load refuses missing,
 // damaged and newer slots and a failed copy with the game's files untouched, shows the
 // camera notice for old saves, and copies only plain files before the restart; a person's
 // folder at any name a save or load works under (".tmp", ".old", ".new") stays as it is and
@@ -125,19 +125,47 @@ TEST_F(SaveSlotsTest, ASaveHoldsThePlayerFileTheCopiesAndTheLiveMap) {
     EXPECT_TRUE(fs::exists(slot + "player.dat"));
 }
 
-// A save copies the session's maps themselves, never what a link among them points to,
-// as a load copies only the slot's own files: the file outside stays out of the slot.
-TEST_F(SaveSlotsTest, ASaveLeavesOutLinksAmongTheSessionCopies) {
+// A save copies the session's maps themselves, never what a link among them points to: a
+// link there (or a second name of a file outside) is none of the game's and may stand where
+// a copy was, so the save names it as in the way and says nothing saved (No keeps the
+// previous slot); the file outside stays as it is. Once the link is moved away, the save
+// goes through.
+TEST_F(SaveSlotsTest, ALinkAmongTheSessionCopiesIsNamedAsInTheWay) {
     const std::string outside = withoutSlash(copies) + "-outside.map";
     writeSlotFile(outside, {6, 6});
-    testsupport::makeLink(outside, copies + "linked.map");
-    testsupport::makeLink(copies + "gone.map", copies + "dangling.map");
+    struct LinkCase {
+        const char* name;
+        std::string target;
+        std::string link;
+        bool hard = false;  // a second name of the file, not a symbolic link
+    };
+    const LinkCase cases[] = {
+        {"a link to a map outside", outside, "linked.map"},
+        {"a dangling link", copies + "gone.map", "dangling.map"},
+        {"a link to a folder outside", fs::path(outside).parent_path().string(), "sub"},
+        {"a second name of a map outside", outside, "named.map", true},
+    };
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 2));
+    const std::string slot = getSaveSlotFolder(2);
+    const std::vector<std::string> saved = namesIn(slot);
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.hard) fs::create_hard_link(c.target, copies + c.link);
+        else testsupport::makeLink(c.target, copies + c.link);
+        boxes.clear();
+        answers = {false};
+        EXPECT_FALSE(SaveGame(&getSinglePlayer(), 2));
+        EXPECT_EQ(boxes, std::vector<std::string>{"Error|Error saving game. The link " + copies + c.link +
+                                                  " is in the way: the game did not make it and leaves it as it is. "
+                                                  "Move it elsewhere to save here. Retry?"});
+        EXPECT_EQ(namesIn(slot), saved);
+        EXPECT_TRUE(c.hard ? fs::hard_link_count(copies + c.link) == 2 : fs::is_symlink(copies + c.link));
+        fs::remove(copies + c.link);
+    }
+    EXPECT_EQ(testsupport::readFile(outside), std::string("\x06\x06", 2));
+    boxes.clear();
     ASSERT_TRUE(SaveGame(&getSinglePlayer(), 2));
     EXPECT_TRUE(boxes.empty());
-    const std::string slot = getSaveSlotFolder(2);
-    const std::vector<std::string> names = namesIn(slot);
-    EXPECT_EQ(names, (std::vector<std::string>{"player.dat", "village.map", "visited.map"}));
-    EXPECT_EQ(testsupport::readFile(outside), std::string("\x06\x06", 2));
     fs::remove(outside);
 }
 
@@ -154,17 +182,20 @@ TEST_F(SaveSlotsTest, AFailedSaveAnsweredNoKeepsThePreviousSlot) {
         const char* name;
         std::function<void()> breakIt;
         std::function<void()> mendIt;
+        const char* text;  // the retry box's
     };
+    // A copy's folder that cannot be made names that cause, never a full disk.
+    const char* const notAFolder = "Error saving game. This slot may now be corrupted. Not a directory. Retry?";
     const std::vector<FailCase> cases = {
         {"player file", [] { platform::setSafeWritesFailForTests(true); },
-         [] { platform::setSafeWritesFailForTests(false); }},
+         [] { platform::setSafeWritesFailForTests(false); }, kRetryText},
         // A copy in a sub folder whose folder cannot be made in the slot: the player file
         // stands at its name there.
         {"map copy", [this] { writeSlotFile(copies + "player.dat/inner.map", {4}); },
-         [this] { fs::remove_all(copies + "player.dat"); }},
+         [this] { fs::remove_all(copies + "player.dat"); }, notAFolder},
         // The live map's folder cannot be made: a file stands at its name.
         {"live map", [] { getSinglePlayer().mapCopyName = "player.dat/inner.map"; },
-         [] { getSinglePlayer().mapCopyName = "village.map"; }},
+         [] { getSinglePlayer().mapCopyName = "village.map"; }, notAFolder},
     };
     ASSERT_TRUE(SaveGame(&getSinglePlayer(), 3));
     const std::string slot = getSaveSlotFolder(3);
@@ -177,7 +208,7 @@ TEST_F(SaveSlotsTest, AFailedSaveAnsweredNoKeepsThePreviousSlot) {
         c.breakIt();
         EXPECT_FALSE(SaveGame(&getSinglePlayer(), 3));
         c.mendIt();
-        EXPECT_EQ(boxes, (std::vector<std::string>(2, std::string("Error|") + kRetryText)));
+        EXPECT_EQ(boxes, (std::vector<std::string>(2, std::string("Error|") + c.text)));
         EXPECT_EQ(testsupport::snapshotFolder(slot), before);
         EXPECT_FALSE(fs::exists(withoutSlash(slot) + ".tmp"));
         EXPECT_EQ(getOptions().currentSaveSlot, 3);  // set first, whatever happens
