@@ -75,6 +75,23 @@ bool askRetry(View* view, const std::string& path) {
                             false);
 }
 
+// The retry box when something that is not the game's own folder stands at "tempsave/"'s
+// name (a link to a person's folder, a file): nothing is written there, through it or over
+// it; true for Yes.
+bool askRetryInTheWay(View* view, const std::string& folder) {
+    if (!view) return false;
+    std::string shown = folder;
+    while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    std::error_code ec;
+    const bool link = std::filesystem::is_symlink(std::filesystem::symlink_status(shown, ec));
+    const std::string reason = link ? "It is a link, and the game writes nothing through a link in its folders"
+                                    : "It is not a folder the game can use as its own";
+    return view->messageBox("Error",
+                            "Error saving file " + platform::pathToShownText(shown) + "\n" + reason +
+                                "; the game leaves it as it is. Move it elsewhere to go on.\nRetry?",
+                            false);
+}
+
 // What the start changes before its writes, kept to be put back when the player gives up:
 // the choices it takes from its arguments and the saved state (the areas it marks visited).
 struct FieldsBeforeStart {
@@ -104,7 +121,9 @@ bool saveLeftGame(SinglePlayer& session, View* view) {
     platform::createFolders(userFolder);
     platform::createFolders(getUserSavePath(""));
     const std::string folder = getUserSavePath(kTempSave);
-    platform::createFolders(folder);
+    // The game's own folder from the moment it exists (stamped), never a link.
+    while (!makeSessionFolder(folder))
+        if (!askRetryInTheWay(view, folder)) return false;
 
     log.writeText("save player data\n");
     // The title screen's world has no player: there is no player file to keep, and a write
