@@ -364,9 +364,11 @@ bool removeOpenFolderTree(const FolderHandle& folder, const std::string& path) {
             std::string cause;
             // Folders nested past the held depth are reached through this descriptor. The
             // stamp stays until everything else went: the folder is the game's to the end.
-            emptied = emptyOpenFolder(fd, "/proc/self/fd/" + std::to_string(fd), 0, [] { return true; }, stopped, cause,
-                                      kFolderStampName) &&
-                      (changingFileSystem([&] { return ::unlinkat(fd, kFolderStampName, 0); }) == 0 || errno == ENOENT);
+            const std::string held = "/proc/self/fd/" + std::to_string(fd);
+            emptied = emptyOpenFolder(fd, held, 0, [] { return true; }, stopped, cause, kFolderStampName) &&
+                      (changingFileSystem([&] { return ::unlinkat(fd, kFolderStampName, 0); }) == 0 || errno == ENOENT ||
+                       (errno == EISDIR &&
+                        removeFolderAt(fd, kFolderStampName, held, 1, [] { return true; }, stopped, cause)));
             ::close(fd);
         }
         if (emptied && removalHookForTests) removalHookForTests(FolderRemovalStep::ContentsRemoved);
