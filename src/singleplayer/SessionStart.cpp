@@ -60,6 +60,15 @@ constexpr const char* kTempSave = "tempsave/";
 constexpr int32_t kPlayerInventorySlots = 500;
 constexpr int kFollowerTries = 10;
 
+// A link at "tempsave/"'s name (to a person's folder) is no folder of the game's: nothing is
+// read from it, written into it or removed through it.
+bool sessionFolderIsALink() {
+    std::string folder = getUserSavePath(kTempSave);
+    folder.pop_back();
+    std::error_code ec;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(folder, ec));
+}
+
 void showProgress(View* view, const std::string& text, int percent) {
     if (view) view->showLoadingProgress(text, percent);
 }
@@ -156,6 +165,7 @@ bool loadStartMap(SinglePlayer& session, View* view, const std::string& mapFileN
                   std::string& loadedMap, std::string& copyName) {
     GameLog& log = getGameLog();
     const std::string tempsave = getUserSavePath(kTempSave);
+    if (sessionFolderIsALink()) fresh = true; // no copy of the game's lies behind a link
     // A shipped map is content: found through the one content lookup (letter case as on
     // Windows; a path that still climbs out after resolving is missing).
     std::string shipped, read;
@@ -255,7 +265,7 @@ void makePlayer(SinglePlayer& session, World& world, int32_t race, double x, dou
         player->setVariable(attribute, 1.0);
     player->setVariable(VarFood, 100.0);
     session.minimapZoom = 5.0f;
-    LoadPlayerData(&session, getUserSavePath(std::string(kTempSave) + "player.dat"));
+    if (!sessionFolderIsALink()) LoadPlayerData(&session, getUserSavePath(std::string(kTempSave) + "player.dat"));
     // The player lives in the player file: a map it leaves must not keep a copy of it,
     // which the next visit would bring back as a second character.
     player->savedWithMap = 0;
@@ -289,7 +299,7 @@ void beginStart(SinglePlayer& s, View* view, const std::string& mapFileName, boo
     log.writeText("startSinglePlayerGame ").writeText(mapFileName).writeText("\n");
     // What a killed run's safe writes of the player file and the maps left in "tempsave/"
     // (and in its sub folders, the copies of maps in sub folders of "maps/").
-    platform::removeSafeWriteLeftovers(getUserSavePath(kTempSave), true);
+    if (!sessionFolderIsALink()) platform::removeSafeWriteLeftovers(getUserSavePath(kTempSave), true);
     getOptions().save();
     log.flush();
     if (!mapFileName.empty()) markAreasVisited(s, mapFileName);

@@ -571,7 +571,10 @@ TEST_F(SessionStartTest, ATempsaveLinkIsInTheWayOfAMapChange) {
     fs::create_directories(fs::path(tempsave).parent_path());
     testsupport::makeLink(persons, tempsave);
     const testsupport::FolderSnapshot before = testsupport::snapshotFolder(persons);
-    start("village.map");
+    clearRecordedSteps();
+    start("village.map"); // a new game reads neither the person's map nor their player file
+    EXPECT_EQ(notedStartingWith("loadWorld"), std::vector<std::string>{"loadWorld mainmod/maps/village.map"});
+    ASSERT_NE(getSinglePlayer().getPlayer(), nullptr);
     boxes.clear();
     start("field.map");
     ASSERT_EQ(boxes.size(), 1u);
