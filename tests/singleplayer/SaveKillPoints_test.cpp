@@ -188,8 +188,14 @@ protected:
         const testsupport::FolderSnapshot newSlot = savedFiles(slotFolder(kSlot));
         int failed = 0;
         *lost = 0;
+        // No save or load of these has a thousand points: more is a run that never ends.
+        constexpr long kMostPoints = 1000;
         long point = 1;
         for (;; ++point) {
+            if (point > kMostPoints) {
+                ADD_FAILURE() << name << ": the operation still ran after " << kMostPoints << " points";
+                break;
+            }
             const PointResult result = runPoint(prepare, operation, point, newSlot);
             if (result.finished) break;
             if (result.failed) {
