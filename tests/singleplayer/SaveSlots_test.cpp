@@ -221,6 +221,47 @@ TEST_F(SaveSlotsTest, ASlotLeftHalfSwappedIsRestoredFirst) {
     }
 }
 
+// The tidy of what killed saves and loads left takes only the game's own working folders that
+// no running game holds: a person's folder or file at a working folder's name (no stamp), a
+// copy of one of the game's, and a working folder a running save still holds all stay byte
+// for byte.
+TEST_F(SaveSlotsTest, TheTidyOfWorkingFoldersTakesOnlyTheGamesOwnUnheld) {
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 5));
+    const std::string slot = getSaveSlotFolder(5);
+    const std::string parent = fs::path(withoutSlash(slot)).parent_path().string();
+    writeSlotFile(parent + "/slot5.saving-mine01/notes.txt", {'m', 'i', 'n', 'e'});
+    writeSlotFile(parent + "/slot5.aside-mine02", {'f', 'i', 'l', 'e'});
+    writeSlotFile(parent + "/tempsave.loading-mine03/player.dat", {1});
+    std::string leftName;  // a killed save's, which goes
+    {
+        platform::FolderInUse left;
+        ASSERT_TRUE(left.createUnique(parent, "slot5.saving-"));
+        leftName = fs::path(left.path()).filename().string();
+        fs::copy(left.path(), parent + "/slot5.saving-copy04", fs::copy_options::recursive);
+    }
+    platform::FolderInUse held;
+    ASSERT_TRUE(held.createUnique(parent, "slot5.saving-"));
+    const std::string heldName = fs::path(held.path()).filename().string();
+    const testsupport::FolderSnapshot before = testsupport::snapshotFolder(parent);
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 5));
+    platform::setSafeWritesFailForTests(true); // the load stops after its tidy
+    EXPECT_FALSE(LoadGame(&getSinglePlayer(), 5));
+    platform::setSafeWritesFailForTests(false);
+    std::vector<std::string> beside = namesBeside(slot);
+    std::sort(beside.begin(), beside.end());
+    std::vector<std::string> expected = {"slot5.aside-mine02", "slot5.saving-copy04", "slot5.saving-mine01", heldName};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(beside, expected);
+    for (const auto& [path, what] : before) {
+        const bool changes = path.rfind("slot5/", 0) == 0 || path == "slot5" || path.rfind("tempsave/", 0) == 0 ||
+                             path == "tempsave" || path.rfind(leftName, 0) == 0;
+        if (changes) continue;
+        const testsupport::FolderSnapshot now = testsupport::snapshotFolder(parent);
+        EXPECT_EQ(now.count(path) ? now.at(path) : std::string("(gone)"), what) << path;
+    }
+    EXPECT_EQ(namesBeside(copies), std::vector<std::string>{"tempsave.loading-mine03"});
+}
+
 // A folder at each fixed name an earlier version worked under (its leftover, or a person's;
 // unstamped): never in the way now, as each save and load works under names of its own. The
 // save goes through without a box, the folder stays byte for byte and is named in the log
