@@ -8,6 +8,7 @@
 #include "engine/TextHelpers.h"
 #include "platform/AsciiText.h"
 #include "platform/SafeWrite.h"
+#include "platform/TempFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -137,7 +138,7 @@ void deleteFilesInFolder(const std::string& folder) {
         std::error_code error;
         const fs::path path(base + name);
         const fs::file_status status = fs::symlink_status(path, error);
-        if (error || fs::is_directory(status))
+        if (error || fs::is_directory(status) || name == platform::folderStampName())
             continue;
         fs::remove(path, error); // failures are ignored
     }

@@ -184,7 +184,7 @@ void GameMenu::refreshSaveSlotCaptions() {
         // Without the session's folder there is nothing of the player's to read.
         if (saveBaseFolder.empty()) continue;
         const std::string folder = getSavePathIn(saveBaseFolder, getSaveSlotFolderName(slotOfCaption(index)));
-        // A save cut short between its two renames left the slot as "<slot>.old": the list
+        // A save cut short between its two renames left the slot aside ("<slot>.aside-XXXXXX"): the list
         // shows the game that is there once it is put back, as a save or load would.
         recoverSaveSlotFolder(folder);
         caption = readSlotCaptionFile(folder + "player.dat");

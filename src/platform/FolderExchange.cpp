@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -87,7 +88,8 @@ bool emptyOpenFolder(int folderFd, const std::string& path, int depth, const std
             continue;
         }
         if (entry.kind != ListedName::Kind::Folder) {
-            if (::unlinkat(folderFd, entry.name.c_str(), 0) == 0 || errno == ENOENT) continue;
+            if (changingFileSystem([&] { return ::unlinkat(folderFd, entry.name.c_str(), 0); }) == 0 || errno == ENOENT)
+                continue;
             // Linux answers EISDIR for a folder the listing did not name as one.
             if (errno != EISDIR) {
                 noteRefusal(cause, path + "/" + entry.name, errno);
@@ -116,7 +118,7 @@ bool removeFolderAt(int parentFd, const std::string& name, const std::string& pa
     if (fd < 0) {
         // No folder (any more): a link or file goes itself.
         if (errno == ENOTDIR || errno == ELOOP) {
-            if (::unlinkat(parentFd, name.c_str(), 0) == 0) return true;
+            if (changingFileSystem([&] { return ::unlinkat(parentFd, name.c_str(), 0); }) == 0) return true;
         } else if (errno == ENOENT) {
             return true;
         }
@@ -126,7 +128,8 @@ bool removeFolderAt(int parentFd, const std::string& name, const std::string& pa
     const bool emptied = emptyOpenFolder(fd, path, depth, keepGoing, stopped, cause);
     ::close(fd);
     if (!emptied) return false;
-    if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return true;
+    if (changingFileSystem([&] { return ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR); }) == 0 || errno == ENOENT)
+        return true;
     noteRefusal(cause, path, errno);
     return false;
 }
@@ -357,6 +360,26 @@ bool emptyFolderTree(const std::string& folder, const std::function<bool()>& kee
     return emptied;
 }
 
+FolderSwap swapFolders(const std::string& a, const std::string& b, int* errorNumber) {
+    if (exchangeRefusedForTests) return FolderSwap::Refused;
+#ifndef RENAME_EXCHANGE
+    constexpr unsigned kRenameExchange = 1u << 1;
+#else
+    constexpr unsigned kRenameExchange = RENAME_EXCHANGE;
+#endif
+    // The system call itself: a C library older than the call has no wrapper for it.
+    const long swapped = changingFileSystem(
+        [&] { return ::syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), kRenameExchange); });
+    if (swapped == 0) return FolderSwap::Swapped;
+    const int cause = errno;
+    if (errorNumber) *errorNumber = cause;
+    if (cause == EINVAL || cause == ENOSYS || cause == ENOTSUP) return FolderSwap::Refused;
+#if EOPNOTSUPP != ENOTSUP
+    if (cause == EOPNOTSUPP) return FolderSwap::Refused;
+#endif
+    return FolderSwap::Failed;
+}
+
 bool renameWithoutReplacing(const std::string& from, const std::string& to, int* errorNumber) {
     if (renameNoReplace(from, to)) return true;
     if (errorNumber) *errorNumber = errno;
@@ -379,14 +402,19 @@ bool removeOpenFolderTree(const FolderHandle& folder, const std::string& path) {
         if (fd >= 0) {
             bool stopped = false;
             std::string cause;
-            // Folders nested past the held depth are reached through this descriptor.
-            emptied = emptyOpenFolder(fd, "/proc/self/fd/" + std::to_string(fd), 0, [] { return true; }, stopped, cause);
+            // Folders nested past the held depth are reached through this descriptor. The
+            // stamp stays until everything else went: the folder is the game's to the end.
+            const std::string held = "/proc/self/fd/" + std::to_string(fd);
+            emptied = emptyOpenFolder(fd, held, 0, [] { return true; }, stopped, cause, kFolderStampName) &&
+                      (changingFileSystem([&] { return ::unlinkat(fd, kFolderStampName, 0); }) == 0 || errno == ENOENT ||
+                       (errno == EISDIR &&
+                        removeFolderAt(fd, kFolderStampName, held, 1, [] { return true; }, stopped, cause)));
             ::close(fd);
         }
         if (emptied && removalHookForTests) removalHookForTests(FolderRemovalStep::ContentsRemoved);
         // Only an empty folder goes: one put at the name since that still holds anything stays.
         removed = emptied && nameStillIs(parentFd, name, folder.descriptor()) &&
-                  ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0;
+                  changingFileSystem([&] { return ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR); }) == 0;
     }
     ::close(parentFd);
     return removed;
@@ -414,7 +442,8 @@ bool exchangeFolders(const std::string& incoming, const std::string& target, std
         return false;
     }
     if (!exchangeRefusedForTests &&
-        ::renameat2(AT_FDCWD, incoming.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0)
+        changingFileSystem(
+            [&] { return ::renameat2(AT_FDCWD, incoming.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE); }) == 0)
         return true;
     if (!exchangeRefusedForTests && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
         setReason(error, "cannot exchange the folders", errno);

@@ -27,6 +27,20 @@ bool exchangeFolders(const std::string& incoming, const std::string& target, std
 // is taken).
 bool renameWithoutReplacing(const std::string& from, const std::string& to, int* errorNumber = nullptr);
 
+// How a swap of two folders in one step went (`swapFolders`).
+enum class FolderSwap {
+    Swapped, // the two trade places
+    Refused, // the file system cannot trade places (EINVAL, ENOSYS, ENOTSUP), or the test switch
+             // below says so: the caller takes the way of two renames; nothing moved
+    Failed,  // anything else (the system's error number given); nothing moved
+};
+// Trades the places of the two folders `a` and `b` in one step (Linux renameat2 with
+// RENAME_EXCHANGE, through the system call itself where the C library lacks the wrapper), so
+// that at every moment each name holds one whole folder. Both must exist on one file system;
+// whatever stands at either name (a link too) is moved as it is, never followed, so a caller
+// checks first that both are the folders it means.
+FolderSwap swapFolders(const std::string& a, const std::string& b, int* errorNumber = nullptr);
+
 // Where trees the program no longer wants wait for their removal, so that nobody waits for a
 // large tree to go: a folder of the program's own under a name of its own,
 // "<folder>/<prefix><six letters>" (mkdtemp: never a name that stands), made when the first
@@ -105,12 +119,15 @@ bool emptyFolderTree(const std::string& folder, const std::function<bool()>& kee
 // Removes the folder `folder` was opened on, with everything in it, from `path`, while `path`
 // names that very folder: what lies inside goes below the open folder (as `emptyFolderTree`:
 // a link is removed, never followed), then the emptied folder itself from the folder that
-// holds `path`, its name there looked at once more just before. Nothing is removed by a path,
+// holds `path`, its name there looked at once more just before. The game's stamp in the
+// folder (kFolderStampName) goes last, after everything else in it, so a removal cut short
+// leaves a folder still known as the game's. Nothing is removed by a path,
 // so a link or another folder put at `path` meanwhile stays, with all it holds. False when
 // `path` names anything else or something could not be removed.
 bool removeOpenFolderTree(const FolderHandle& folder, const std::string& path);
 
-// Test hook: while set, the file system is taken to refuse the exchange (the fallback runs).
+// Test hook: while set, the file system is taken to refuse the exchange (the fallback of
+// `exchangeFolders` runs; `swapFolders` answers Refused).
 void setFolderExchangeRefusedForTests(bool refused);
 // Test hook: while set, moving the new folder in fails in the fallback.
 void setFolderMoveFailsForTests(bool fails);

@@ -1,4 +1,5 @@
 #include "platform/FolderListing.h"
+#include "platform/FileSystemChanges.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,8 +19,17 @@ namespace {
 
 std::atomic<bool> locksUnsupportedForTests{false};
 std::atomic<bool> birthTimesUnknownForTests{false};
+std::atomic<FileSystemChangeHook> fileSystemChangeHook{nullptr};
 
 } // namespace
+
+void noteFileSystemChange() {
+    if (const FileSystemChangeHook hook = fileSystemChangeHook.load()) hook();
+}
+
+void setFileSystemChangeHookForTests(FileSystemChangeHook hook) {
+    fileSystemChangeHook = hook;
+}
 
 bool entriesInFolder(int folderFd, std::vector<ListedName>& entries) {
     entries.clear();
@@ -57,14 +67,15 @@ bool nameStillIs(int folderFd, const std::string& name, int fd) {
 }
 
 bool renameNoReplaceAt(int fromFd, const std::string& from, int toFd, const std::string& to) {
-    if (::renameat2(fromFd, from.c_str(), toFd, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (changingFileSystem([&] { return ::renameat2(fromFd, from.c_str(), toFd, to.c_str(), RENAME_NOREPLACE); }) == 0)
+        return true;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
     struct stat info {};
     if (::fstatat(toFd, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return false;
     }
-    return ::renameat(fromFd, from.c_str(), toFd, to.c_str()) == 0;
+    return changingFileSystem([&] { return ::renameat(fromFd, from.c_str(), toFd, to.c_str()); }) == 0;
 }
 
 EntryLock lockEntry(int fd) {
@@ -136,12 +147,13 @@ std::string folderStampText(int folderFd, const std::string& nameInParent) {
 bool writeFolderStamp(int folderFd, const std::string& nameInParent) {
     const std::string text = folderStampText(folderFd, nameInParent);
     if (text.empty()) return true;
-    const int fd = ::openat(folderFd, kFolderStampName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = changingFileSystem(
+        [&] { return ::openat(folderFd, kFolderStampName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); });
     if (fd < 0) return false;
     const bool written = writeWholeText(fd, text);
     const bool closed = ::close(fd) == 0;
     if (written && closed) return true;
-    ::unlinkat(folderFd, kFolderStampName, 0);
+    changingFileSystem([&] { return ::unlinkat(folderFd, kFolderStampName, 0); });
     return false;
 }
 
@@ -158,7 +170,7 @@ bool holdsOwnFolderStamp(int folderFd, const std::string& nameInParent) {
 bool writeWholeText(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
-        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+        const ssize_t written = changingFileSystem([&] { return ::write(fd, text.data() + done, text.size() - done); });
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return false;
         done += static_cast<std::size_t>(written);

@@ -6,6 +6,7 @@
 // FolderExchange, zip/StagingFolder, LockFile); everything above speaks of folders through
 // those.
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,21 @@ bool holdsTextOfOurs(int fd, const std::string& text);
 // Test hook (declared for the tests in TempFiles.h): while set, entryIdentity takes every
 // file system to keep no birth times.
 void setBirthTimesUnknownForTests(bool unknown);
+
+// Every call of the platform layer that changes the file system (a folder or file made, a
+// write, a sync, a rename, a removal) passes `noteFileSystemChange` just before and just after
+// it (`changingFileSystem`), so a test can stop the program at each point
+// (FileSystemChanges.h). errno stays as the call left it.
+void noteFileSystemChange();
+template <class Call>
+auto changingFileSystem(Call call) {
+    noteFileSystemChange();
+    const auto result = call();
+    const int cause = errno;
+    noteFileSystemChange();
+    errno = cause;
+    return result;
+}
 
 // Test hook: while set, every lockEntry answers Unsupported, as a file system without
 // locks (some network and FUSE mounts) answers.

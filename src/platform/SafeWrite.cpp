@@ -24,6 +24,7 @@ namespace {
 std::atomic<bool> failAllWrites{false};
 std::atomic<int> failAllWritesWith{0};
 std::atomic<uint64_t> syncsMade{0};
+std::atomic<bool> syncsSkipped{false};
 // The system's error number of this thread's last safe write that failed (0: none known).
 thread_local int lastFailure = 0;
 
@@ -35,7 +36,7 @@ bool failedWith(int errorNumber) {
 
 int syncDescriptor(int fd) {
     syncsMade.fetch_add(1, std::memory_order_relaxed);
-    return ::fsync(fd);
+    return changingFileSystem([&] { return syncsSkipped ? 0 : ::fsync(fd); });
 }
 
 // Six letters that differ from call to call and process to process; the exclusive create
@@ -81,7 +82,7 @@ bool removeUnheldTemporaryFile(int folderFd, const std::string& name) {
     bool removed = false;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
         lockEntry(fd) == EntryLock::Taken && nameStillIs(folderFd, name, fd))
-        removed = ::unlinkat(folderFd, name.c_str(), 0) == 0;
+        removed = changingFileSystem([&] { return ::unlinkat(folderFd, name.c_str(), 0); }) == 0;
     ::close(fd);
     return removed;
 }
@@ -99,7 +100,8 @@ bool removeUnheldTemporaryFile(int folderFd, const std::string& name) {
 int createLockedTemporary(int folderFd, const std::string& name, std::string& temp) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = name + kTemporaryTag + uniqueLetters() + ".tmp";
-        const int fd = ::openat(folderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const int fd = changingFileSystem(
+            [&] { return ::openat(folderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644); });
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return -1;
@@ -114,7 +116,8 @@ int createLockedTemporary(int folderFd, const std::string& name, std::string& te
         }
         const bool heldBySweep = lock == EntryLock::Held;
         // Without the lock a sweep could take the file in the middle of the write: no write.
-        if (!heldBySweep && nameStillIs(folderFd, temp, fd)) ::unlinkat(folderFd, temp.c_str(), 0);
+        if (!heldBySweep && nameStillIs(folderFd, temp, fd))
+            changingFileSystem([&] { return ::unlinkat(folderFd, temp.c_str(), 0); });
         ::close(fd);
         if (!heldBySweep) return -1;
     }
@@ -186,6 +189,10 @@ std::string writeFailureCause(int errorNumber) {
     return std::generic_category().message(errorNumber);
 }
 
+void setSyncsSkippedForTests(bool skipped) {
+    syncsSkipped = skipped;
+}
+
 uint64_t safeWriteSyncsForTests() {
     return syncsMade.load(std::memory_order_relaxed);
 }
@@ -219,7 +226,7 @@ bool safeWriteRelative(int baseFd, const std::string& path, const std::function<
     if (lockFd < 0) {
         const int cause = errno;
         if (fd >= 0) {
-            if (nameStillIs(folderFd, temp, fd)) ::unlinkat(folderFd, temp.c_str(), 0);
+            if (nameStillIs(folderFd, temp, fd)) changingFileSystem([&] { return ::unlinkat(folderFd, temp.c_str(), 0); });
             ::close(fd);
         }
         ::close(folderFd);
@@ -228,7 +235,7 @@ bool safeWriteRelative(int baseFd, const std::string& path, const std::function<
     // Every way out below removes the temporary file before the lock goes: the file itself,
     // while its name still is it (whatever took the name meanwhile is not ours).
     const auto giveUp = [&] {
-        if (nameStillIs(folderFd, temp, lockFd)) ::unlinkat(folderFd, temp.c_str(), 0);
+        if (nameStillIs(folderFd, temp, lockFd)) changingFileSystem([&] { return ::unlinkat(folderFd, temp.c_str(), 0); });
         ::close(lockFd);
         ::close(folderFd);
     };
@@ -236,7 +243,9 @@ bool safeWriteRelative(int baseFd, const std::string& path, const std::function<
     DescriptorWriter out(fd);
     bool ok = false;
     try {
-        ok = writer(out) && !out.failed();
+        // The writer's bytes count as one change: a program stopped between two of them
+        // leaves what one stopped anywhere in the write leaves (a temporary file cut short).
+        ok = changingFileSystem([&] { return writer(out); }) && !out.failed();
     } catch (...) {
         ::close(fd);
         giveUp();
@@ -252,7 +261,7 @@ bool safeWriteRelative(int baseFd, const std::string& path, const std::function<
     // The rename replaces whatever entry has the target's name (a link is replaced, not
     // followed); a folder there makes it fail. A file made anew replaces nothing.
     if (ok && !(anew ? renameNoReplaceAt(folderFd, temp, folderFd, name)
-                     : ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) == 0))
+                     : changingFileSystem([&] { return ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()); }) == 0))
         failHere();
     if (!ok) {
         giveUp();

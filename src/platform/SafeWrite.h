@@ -98,5 +98,8 @@ std::string writeFailureCause(int errorNumber);
 void setSafeWritesFailForTests(bool fail, int errorNumber = 0);
 // Test hook: the syncs (of a file or of its folder) the safe writes of this process made.
 uint64_t safeWriteSyncsForTests();
+// Test hook: while set, a sync is counted (and passes the file-system hook) but not made: a
+// test that kills a program at every point needs no power cut's durability, only its order.
+void setSyncsSkippedForTests(bool skipped);
 
 } // namespace platform

@@ -32,15 +32,17 @@ std::vector<std::string> entriesOfTempFolder(int folderFd) {
     return names;
 }
 
-// Removes everything inside the open folder; links are removed, never followed.
-void removeFolderContents(int folderFd, int levelsLeft) {
+// Removes everything inside the open folder; links are removed, never followed. `keep`,
+// when given, names an entry of this folder (not below) that stays.
+void removeFolderContents(int folderFd, int levelsLeft, const char* keep = nullptr) {
     for (const std::string& name : entriesOfTempFolder(folderFd)) {
-        if (::unlinkat(folderFd, name.c_str(), 0) == 0 || levelsLeft <= 0) continue;
+        if (keep != nullptr && name == keep) continue;
+        if (changingFileSystem([&] { return ::unlinkat(folderFd, name.c_str(), 0); }) == 0 || levelsLeft <= 0) continue;
         const int inner = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (inner < 0) continue;
         removeFolderContents(inner, levelsLeft - 1);
         ::close(inner);
-        ::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR);
+        changingFileSystem([&] { return ::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR); });
     }
 }
 
@@ -68,7 +70,7 @@ Marking markMadeFolder(int parentFd, const std::string& name, int& folderFd) {
         folderFd = fd;
         return Marking::Done;
     }
-    if (nameStillIs(parentFd, name, fd)) ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+    if (nameStillIs(parentFd, name, fd)) changingFileSystem([&] { return ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR); });
     ::close(fd);
     return lock == EntryLock::Held || (locked && !stillHere) ? Marking::TakenMeanwhile : Marking::Failed;
 }
@@ -82,15 +84,27 @@ FolderInUse::~FolderInUse() {
 bool FolderInUse::create(const std::string& path) {
     if (fd_ >= 0) return false;
     const auto [parent, name] = splitFolderPath(path);
-    if (name.empty() || name == "." || name == "..") return false;
+    if (!isSingleEntryName(name)) return false;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    // Made, marked and stamped under a working name of its own beside it, then given its name
+    // (never replacing anything there): from the moment the folder has its name it carries
+    // the stamp. A program cut short before leaves the working folder, which no name of the
+    // game's waits for (`workingFolderPrefix`).
+    if (!createUnique(parent, workingFolderPrefix(name))) return false;
     const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parentFd < 0) return false;
-    int fd = -1;
-    const bool made = ::mkdirat(parentFd, name.c_str(), 0700) == 0 &&
-                      markMadeFolder(parentFd, name, fd) == Marking::Done;
-    ::close(parentFd);
-    if (!made) return false;
-    fd_ = fd;
+    const std::string working = splitFolderPath(path_).second;
+    const bool named = parentFd >= 0 && renameNoReplaceAt(parentFd, working, parentFd, name);
+    const int cause = errno;
+    if (parentFd >= 0) ::close(parentFd);
+    if (!named) {
+        remove();
+        errno = cause;
+        return false;
+    }
     path_ = path;
     return true;
 }
@@ -107,7 +121,7 @@ bool FolderInUse::createUnique(const std::string& folder, const std::string& pre
     for (int attempt = 0; attempt < 100 && !made; ++attempt) {
         std::vector<char> path(pattern.begin(), pattern.end());
         path.push_back('\0');
-        if (::mkdtemp(path.data()) == nullptr) break;
+        if (changingFileSystem([&] { return ::mkdtemp(path.data()); }) == nullptr) break;
         const std::string madePath = path.data();
         int fd = -1;
         const Marking marking = markMadeFolder(parentFd, splitFolderPath(madePath).second, fd);
@@ -127,8 +141,9 @@ bool FolderInUse::remove() {
     const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     bool removed = false;
     if (parentFd >= 0 && nameStillIs(parentFd, name, fd_)) {
-        ::unlinkat(fd_, kFolderStampName, 0);
-        removed = ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0;
+        changingFileSystem([&] { return ::unlinkat(fd_, kFolderStampName, 0); });
+        const std::string& folderName = name;
+        removed = changingFileSystem([&] { return ::unlinkat(parentFd, folderName.c_str(), AT_REMOVEDIR); }) == 0;
     }
     if (parentFd >= 0) ::close(parentFd);
     ::close(fd_);
@@ -222,8 +237,10 @@ int removeFoldersNotInUse(const std::string& folder, const std::function<bool(co
         // removes it, when it is one FolderInUse made (its stamp): a name alone proves
         // nothing, and a folder of the user's of that name stays.
         if (ours && lockEntry(fd) == EntryLock::Taken && nameStillIs(folderFd, name, fd) && holdsOwnFolderStamp(fd)) {
-            removeFolderContents(fd, kMostLevels);
-            if (::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) == 0) ++removed;
+            // The stamp last: a sweep cut short leaves a folder still known as ours.
+            removeFolderContents(fd, kMostLevels, kFolderStampName);
+            changingFileSystem([&] { return ::unlinkat(fd, kFolderStampName, 0); });
+            if (changingFileSystem([&] { return ::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR); }) == 0) ++removed;
         }
         ::close(fd);
     }
@@ -248,6 +265,31 @@ bool isLeftFolderOfOurs(const std::string& path) {
     }
     ::close(parentFd);
     return ours;
+}
+
+std::string workingFolderPrefix(const std::string& name) { return name + ".making-"; }
+
+bool markFolderAsOurs(const FolderHandle& folder) {
+    const int fd = folder.descriptor();
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return false;
+    return holdsOwnFolderStamp(fd) || (writeFolderStamp(fd) && holdsOwnFolderStamp(fd));
+}
+
+OwnFolder makeOwnFolder(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT) return OwnFolder::Failed;
+        FolderInUse made;
+        if (made.create(path)) return OwnFolder::Made;
+        // Made by someone else meanwhile: looked at below as anything standing there.
+        if (::lstat(path.c_str(), &info) != 0) return OwnFolder::Failed;
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return OwnFolder::InTheWay;
+    FolderHandle folder;
+    if (!folder.open(path)) return OwnFolder::InTheWay; // a link put there meanwhile
+    markFolderAsOurs(folder);
+    return OwnFolder::Ours;
 }
 
 bool makeOwnerExecutable(const std::string& path) {

@@ -13,6 +13,8 @@
 
 namespace platform {
 
+class FolderHandle;
+
 // A private folder (as makePrivateFolder) marked as in use for the object's life: the
 // folder itself is locked (flock), so removeFoldersNotInUse, in this or any process, passes
 // over it. The lock belongs to the open folder: a program started with `lockDescriptor`
@@ -29,8 +31,12 @@ public:
     FolderInUse(const FolderInUse&) = delete;
     FolderInUse& operator=(const FolderInUse&) = delete;
 
-    // Makes, marks and stamps the folder; false when the name is taken, the folder cannot be
-    // made, or it cannot be marked or stamped (then nothing is left at the name).
+    // Makes, marks and stamps the folder under a working name of its own beside `path`
+    // ("<name>.making-XXXXXX"), then moves it to `path` without replacing anything, so the
+    // folder carries its stamp from the moment it has its name; false when the name is taken,
+    // the folder cannot be made, or it cannot be marked or stamped (then nothing is left at
+    // the name; a program cut short may leave the working folder, stamped or, before its
+    // stamp, empty).
     bool create(const std::string& path);
     // The same for a fresh folder "<folder>/<prefix>XXXXXX" (six letters chosen by the
     // system); false when none can be made.
@@ -108,6 +114,21 @@ const char* folderStampName();
 // let go. False for anything else at the name (a person's folder, a copy of one of ours),
 // for a missing name, and where the file system keeps no locks or no birth times.
 bool isLeftFolderOfOurs(const std::string& path);
+// The prefix of the working names FolderInUse::create builds the folder `name` under
+// ("<name>.making-"; six letters follow), for the tidy of what a killed run left.
+std::string workingFolderPrefix(const std::string& name);
+// Writes the stamp FolderInUse's folders hold into the open folder (a folder of this user's)
+// when it does not hold its own: a folder the game made before it stamped its folders (an
+// earlier version's) becomes known as the game's. True when it holds its stamp afterwards
+// (never where the file system keeps no birth times).
+bool markFolderAsOurs(const FolderHandle& folder);
+// The game's own folder at `path`, for good (it is not held afterwards): made as
+// FolderInUse::create makes it where nothing stands there (Made), or a folder of this user's
+// standing there, stamped when it lacked its stamp (Ours). A link (never followed), a file
+// or another user's folder is InTheWay and stays as it is; Failed when none can be made.
+enum class OwnFolder { Made, Ours, InTheWay, Failed };
+OwnFolder makeOwnFolder(const std::string& path);
+
 // Gives the owner the right to run a regular file (not a link); false otherwise.
 bool makeOwnerExecutable(const std::string& path);
 

@@ -1,5 +1,7 @@
 #include "platform/UserFolders.h"
 
+#include "platform/FolderListing.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -73,7 +75,7 @@ std::string tempFolder() {
 bool createFolders(const std::string& path) {
     if (path.empty()) return false;
     std::error_code ec;
-    std::filesystem::create_directories(path, ec);
+    changingFileSystem([&] { return std::filesystem::create_directories(path, ec); });
     return std::filesystem::is_directory(path, ec);
 }
 

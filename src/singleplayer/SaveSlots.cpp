@@ -1,16 +1,22 @@
 // Save slots: a saved game is a folder with "player.dat" and one map file per visited map.
-// Saving gathers the player file, the session copies of "tempsave/" and the live map into
-// "<slot>.tmp/" and only then swaps it into place ("<slot>" becomes "<slot>.old", the new
-// folder takes its name, the old one goes), so a refused retry, a crash or a full disk never
-// costs the previous save. Loading checks the slot's player file whole before anything is
-// touched, copies the slot into "tempsave.new/" and swaps it with "tempsave/" the same way,
-// then restarts the game on the saved map at the saved point. A slot missing beside its
-// ".old" (a swap cut short) is restored before the next save or load. Only what the game
-// made and marked as its own is removed, moved or filled at those names: the ".tmp" and
-// ".new" folders are made stamped (platform/TempFiles.h: FolderInUse), a leftover goes and
-// a ".old" comes back only when it holds its own stamp, and what a swap renames to ".old" is
-// removed by the folder it renamed, never by the name; anything else there stays as it is
-// and the save or load names it as in the way. A map's copy is named
+// Saving gathers the player file, the session copies of "tempsave/" and the live map into a
+// working folder of that save's own ("<slot>.saving-XXXXXX", made exclusively and stamped as
+// the game's) and only then swaps it into place in one step (renameat2 with RENAME_EXCHANGE:
+// the old save then lies under the working name and goes), so a refused retry, a crash or a
+// full disk never costs the previous save, and at every moment the slot's name holds one
+// whole save. Loading checks the slot's player file whole before anything is touched,
+// copies the slot into a working folder of its own ("tempsave.loading-XXXXXX") and swaps it
+// with "tempsave/" the same way, then restarts the game on the saved map at the saved point.
+// Where the file system cannot swap, the old folder moves aside ("<name>.aside-XXXXXX", the
+// working folder's letters) and the new one takes its name; the next save, load or look at
+// the slots puts an old folder left aside back in a missing folder's place. No leftover ever
+// stands in the way: each attempt's names are its own. Only what the game made and marked
+// as its own is removed, moved or filled: a tidy takes only stamped folders nobody holds, and
+// what a swap moves out is removed through the handle opened on it before, never by its
+// name. Earlier versions' folders at the fixed names they worked under ("<slot>.tmp",
+// "<slot>.old", "tempsave.new", "tempsave.old") stay as they are, named once in the log.
+// Nothing is read or written through a link at a slot's or the session's folder or at a
+// slot's player file. A map's copy is named
 // by the map file it was read from (world/MapPaths.h: mapCopyPath), a map of a sub folder of
 // "maps/" in that sub folder; a load names every copy so, an earlier version's too. A save
 // reads "tempsave/"'s copies and writes them through folders opened where they lie
@@ -62,14 +68,27 @@ constexpr int32_t kSectionLoadGame = 333;
 const char* const kSaveRetryText =
     "Error saving game. This slot may now be corrupted. Check that the disk is not full. Retry?";
 const char* const kLoadCopyError = "Error loading game. Please retry. Check that the disk is not full.";
-// A folder the game did not make stands at one of the names a save or load works under.
+// What stands in a save's or a load's way: a link (which the game never follows or writes
+// through), or anything else the game did not make at a folder's name.
+std::string inTheWayReason(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)))
+        return "is in the way: it is a link, and the game reads and writes nothing through a link in its folders; "
+               "the game leaves it as it is.";
+    return "is in the way: the game did not make it and leaves it as it is.";
+}
 std::string saveInTheWayText(const std::string& folder) {
-    return "Error saving game. The folder " + folder +
-           " is in the way: the game did not make it and leaves it as it is. Move it elsewhere to save here. Retry?";
+    return "Error saving game. The folder " + folder + " " + inTheWayReason(folder) + " Move it elsewhere to save here. Retry?";
 }
 std::string loadInTheWayText(const std::string& folder) {
-    return "Error loading game. The folder " + folder +
-           " is in the way: the game did not make it and leaves it as it is. Move it elsewhere to load.";
+    return "Error loading game. The folder " + folder + " " + inTheWayReason(folder) + " Move it elsewhere to load.";
+}
+// A slot whose player file (or the slot itself) is a link: a load copies no link, so the
+// slot is refused whole, nothing read through the link.
+std::string linkedSlotText(const std::string& path) {
+    return "Error loading game. " + path +
+           " is a link, not a file of the saved game: the game reads no saved game through a link. Put the file "
+           "itself there to load this slot.";
 }
 const char* const kOldCameraNotice =
     "This game was saved with a version of the game that didn't yet support the new tilted camera view.\n\n"
@@ -95,9 +114,16 @@ bool exists(const std::string& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
+std::string nameOf(const std::string& path) { return fs::path(bare(path)).filename().string(); }
+
+bool isLink(const std::string& path) {
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(bare(path), ec));
+}
+
 // The system's error number of the step that failed last (0: not known), for its message.
 int stepFailure = 0;
-// The folder not of the game's that stopped the step that failed last (empty: none).
+// What stopped the step that failed last, not of the game's (empty: none).
 std::string stepInTheWay;
 // A link among the session's copies that stopped the step that failed last (empty: none).
 std::string stepLinkInTheWay;
@@ -110,63 +136,97 @@ bool renameFolder(const std::string& from, const std::string& to) {
     return false;
 }
 
-// Removes the folder at `path` when a killed run of the game left it there (it holds its
-// own stamp and nobody holds it); anything else at the name stays.
-void removeLeftFolderOfOurs(const std::string& path) {
-    const std::string name = fs::path(path).filename().string();
-    platform::removeFoldersNotInUse(parentOf(path), [&name](const std::string& entry) { return entry == name; });
+// The working names beside a folder "<name>": each save's or load's own folder, and where an
+// old folder waits while a swap of two renames runs: "<name>.<kind>-" and six letters.
+constexpr const char* kSavingKind = "saving";
+constexpr const char* kLoadingKind = "loading";
+constexpr const char* kAsideKind = "aside";
+constexpr std::size_t kWorkingLetters = 6;
+
+std::string workingPrefix(const std::string& name, const char* kind) { return name + "." + kind + "-"; }
+
+bool isWorkingName(const std::string& entry, const std::string& prefix) {
+    return entry.size() == prefix.size() + kWorkingLetters && entry.compare(0, prefix.size(), prefix) == 0;
 }
 
-// Puts a folder left half-swapped back in order: without the folder, its ".old" becomes it
-// again; beside a whole folder, a leftover ".old" goes; a leftover ".tmp" or ".new" goes.
-// Each only when it is the game's own (stamped, as this version makes these folders): a
-// folder of anyone else's at those names stays, whatever it holds.
-void recoverFolder(const std::string& folder, const char* temporarySuffix) {
+// An earlier version's folder at a fixed name it worked under, named in the log once a run.
+void nameEarlierLeftover(const std::string& path) {
+    static std::set<std::string> named;
+    if (!exists(path) || !named.insert(path).second) return;
+    getGameLog().writeText(path + " may be left by an earlier version of the game; the game no longer works under "
+                                  "that name, so it is in nobody's way and stays as it is (it can be removed)\n");
+}
+
+// Puts a folder left half-swapped back in order, and tidies what killed attempts left beside
+// it. Without the folder, an old folder a swap of two renames moved aside becomes it again
+// (or the ".old" of this version's builds before each attempt had names of its own). Then
+// the game's working folders go: a save's or load's own, one left aside beside a whole
+// folder, one FolderInUse::create left, and the fixed names' folders the version just before
+// this one stamped. Each only when it is the game's own (stamped, and held by no running
+// game): anything else at those names stays, whatever it holds, and an earlier version's
+// folder at the fixed names it worked under (`earlierSuffix`, ".old") is named in the log once.
+void recoverFolder(const std::string& folder, const char* workingKind, const char* earlierSuffix) {
     const std::string path = bare(folder);
-    const std::string old = path + ".old";
-    if (exists(old)) {
-        if (!exists(path)) {
-            if (platform::isLeftFolderOfOurs(old) && renameFolder(old, path))
+    const std::string parent = parentOf(path);
+    const std::string name = nameOf(path);
+    const std::string aside = workingPrefix(name, kAsideKind);
+    if (!exists(path)) {
+        std::vector<std::string> candidates;
+        std::error_code ec;
+        for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string entry = it->path().filename().string();
+            if (isWorkingName(entry, aside)) candidates.push_back(entry);
+        }
+        std::sort(candidates.begin(), candidates.end());
+        candidates.push_back(name + ".old");
+        for (const std::string& entry : candidates) {
+            const std::string candidate = parent + "/" + entry;
+            if (platform::isLeftFolderOfOurs(candidate) && renameFolder(candidate, path)) {
                 getGameLog().writeText("Restored the save folder " + path + " from its previous copy\n");
-        } else {
-            removeLeftFolderOfOurs(old);
+                break;
+            }
         }
     }
-    removeLeftFolderOfOurs(path + temporarySuffix);
+    const bool whole = exists(path);
+    const std::string working = workingPrefix(name, workingKind);
+    const std::string making = platform::workingFolderPrefix(name);
+    platform::removeFoldersNotInUse(parent, [&](const std::string& entry) {
+        return isWorkingName(entry, working) || isWorkingName(entry, making) || entry == name + earlierSuffix ||
+               (whole && (isWorkingName(entry, aside) || entry == name + ".old"));
+    });
+    nameEarlierLeftover(path + earlierSuffix);
+    nameEarlierLeftover(path + ".old");
 }
 
-// A staging folder of the game's own: made stamped (FolderInUse) and held open, so that on
-// giving up it is removed as the very folder made, never by its name.
-class SlotStaging {
+// A working folder of the game's own beside a folder: made exclusively under a name no other
+// attempt has, stamped (FolderInUse) and held open, so that on giving up it is removed as the
+// very folder made, never by its name.
+class WorkingFolder {
 public:
-    // Makes the folder; false when it cannot be made, with `stepInTheWay` naming it when
-    // something already stands at its name.
-    bool create(const std::string& path) {
-        path_ = bare(path);
-        if (exists(path_)) {
-            stepInTheWay = path_;
-            return false;
-        }
-        if (!mark_.create(path_) || !handle_.open(path_)) {
-            stepFailure = errno;
-            discard();
-            return false;
-        }
-        return true;
+    // Makes "<place>.<kind>-XXXXXX" beside the folder `place`; false when it cannot be made.
+    bool create(const std::string& place, const char* kind) {
+        if (mark_.createUnique(parentOf(place), workingPrefix(nameOf(place), kind)) && handle_.open(mark_.path()))
+            return true;
+        stepFailure = errno;
+        discard();
+        return false;
     }
     // The folder made, open: what goes into it is written there.
     const platform::FolderHandle& folder() const { return handle_; }
-    // Removes the folder with everything in it while its path still names it.
+    const std::string& path() const { return mark_.path(); }
+    // The six letters that make its name its own.
+    std::string letters() const { return path().substr(path().size() - kWorkingLetters); }
+    // Removes the folder with everything in it while its working name still names it.
     void discard() {
-        if (handle_.isOpen()) platform::removeOpenFolderTree(handle_, path_);
+        if (handle_.isOpen()) platform::removeOpenFolderTree(handle_, path());
         handle_ = platform::FolderHandle();
     }
 
 private:
-    std::string path_;
     platform::FolderInUse mark_;
     platform::FolderHandle handle_;
 };
+
 
 // A write step's answer; a failed one gives the safe write's cause.
 bool written(bool ok) {
@@ -186,30 +246,44 @@ std::string withCause(const std::string& text) {
     return shown;
 }
 
-// Replaces `folder` with the complete `fresh` folder: the folder becomes ".old", the fresh
-// one takes its place, the old one goes: the very folder renamed (a slot of this version or
-// an earlier one's), removed through the handle opened before the rename. False (the folder
-// as it was) when a rename fails, or with `stepInTheWay` naming the ".old" when something
-// the recovery left there (not the game's) stands at that name.
-bool swapInto(const std::string& folder, const std::string& fresh) {
+// Puts the complete `working` folder in the place of `folder`. Where a folder stands there
+// (never a link: anything but a folder there is named in `stepInTheWay`), the two trade
+// places in one step; the old folder, stamped first where it had no stamp (an earlier
+// version's), then lies under the working name and goes through the handle opened on it
+// before. Where nothing stands there, the working folder is renamed, never over anything.
+// Where the file system cannot trade places, the old folder moves aside under the working
+// folder's letters, the new one moves in and the old one goes (or comes back when the new
+// one cannot move in). False, the folder's place as it was, when a step fails.
+bool swapInto(const std::string& folder, const WorkingFolder& working) {
     const std::string path = bare(folder);
-    const std::string old = path + ".old";
-    if (exists(old)) {
-        stepInTheWay = old;
-        return false;
-    }
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (!fs::exists(status)) return renameFolder(working.path(), path);
     platform::FolderHandle previous;
-    const bool hadFolder = exists(path);
-    if (hadFolder && !previous.open(path)) {
-        stepFailure = errno;
+    if (!fs::is_directory(status) || !previous.open(path)) {
+        stepInTheWay = path;
         return false;
     }
-    if (hadFolder && !renameFolder(path, old)) return false;
-    if (!renameFolder(bare(fresh), path)) {
-        if (hadFolder) renameFolder(old, path);
+    // What a removal cut short below leaves is then known as the game's: the next tidy takes it.
+    platform::markFolderAsOurs(previous);
+    int error = 0;
+    switch (platform::swapFolders(working.path(), path, &error)) {
+    case platform::FolderSwap::Swapped:
+        platform::removeOpenFolderTree(previous, working.path());
+        return true;
+    case platform::FolderSwap::Failed:
+        stepFailure = error;
+        return false;
+    case platform::FolderSwap::Refused:
+        break;
+    }
+    const std::string aside = parentOf(path) + "/" + workingPrefix(nameOf(path), kAsideKind) + working.letters();
+    if (!renameFolder(path, aside)) return false;
+    if (!renameFolder(working.path(), path)) {
+        renameFolder(aside, path);
         return false;
     }
-    if (hadFolder) platform::removeOpenFolderTree(previous, old);
+    platform::removeOpenFolderTree(previous, aside);
     return true;
 }
 
@@ -370,28 +444,36 @@ bool SaveGame(SinglePlayer* session, int32_t slot) {
     const std::string folder = getSaveSlotFolder(slot);
     recoverSaveSlotFolder(folder);
     platform::createFolders(parentOf(folder));
-    const std::string staging = bare(folder) + ".tmp/";
-    SlotStaging stagingFolder;
+    WorkingFolder working;
     const auto giveUp = [&] {
-        stagingFolder.discard();
+        working.discard();
         return false;
     };
-    if (!withRetry([&] { return stagingFolder.create(staging); })) return giveUp();
+    if (!withRetry([&] { return working.create(bare(folder), kSavingKind); })) return giveUp();
+    const std::string staging = working.path() + "/";
 
     if (!withRetry([&] { return written(SavePlayerData(session, staging + "player.dat")); })) return giveUp();
-    if (!copySessionCopies(stagingFolder.folder(), staging)) return giveUp();
+    const std::string copies = getUserSavePath("tempsave/");
+    // Nothing is read through a link at the session's folder: it is named as in the way.
+    const auto sessionFolderOurs = [&] {
+        if (!isLink(copies)) return true;
+        stepInTheWay = bare(copies);
+        return false;
+    };
+    if (!withRetry(sessionFolderOurs)) return giveUp();
+    if (!copySessionCopies(working.folder(), staging)) return giveUp();
     std::string livePath;
     if (!mapCopyPath(staging, session->mapCopyName, livePath)) return giveUp();
     // The explored minimap goes with the live map, read from the GUI again for every try.
     const auto saveLiveMap = [&] {
         const std::unique_ptr<MinimapImage> minimap = session->gui ? session->gui->grabMinimap() : nullptr;
         mapcopies::CopyTrouble trouble;
-        return copyStep(mapcopies::writeCopy(stagingFolder.folder(), staging, livePath.substr(staging.size()),
+        return copyStep(mapcopies::writeCopy(working.folder(), staging, livePath.substr(staging.size()),
                                              mapFileBytes(*currentWorld, minimap.get()), trouble),
                         trouble);
     };
     if (!withRetry(saveLiveMap)) return giveUp();
-    if (!withRetry([&] { return swapInto(folder, staging); })) return giveUp();
+    if (!withRetry([&] { return swapInto(folder, working); })) return giveUp();
 
     getModConfig().setSaveSlot(slot);
     getOptions().lastSaveSlot = slot;
@@ -408,6 +490,13 @@ bool LoadGame(SinglePlayer* session, int32_t slot) {
 
     const std::string folder = getSaveSlotFolder(slot);
     recoverSaveSlotFolder(folder);
+    // A slot, or its player file, that is a link: a load copies no link, so it would start
+    // without the player file it checked. Refused, nothing read through the link.
+    for (const std::string& path : {bare(folder), folder + "player.dat"}) {
+        if (!isLink(path)) continue;
+        reportError(linkedSlotText(path), false);
+        return false;
+    }
     std::vector<uint8_t> file;
     const platform::WholeFileRead read = platform::readWholeFile(folder + "player.dat", kMaxPlayerFileBytes, file);
     if (read == platform::WholeFileRead::NotOpened || read == platform::WholeFileRead::NotAFile) {
@@ -433,20 +522,22 @@ bool LoadGame(SinglePlayer* session, int32_t slot) {
     }
     if (header.version < 49 && theView) theView->showMessage("", kOldCameraNotice);
 
-    // The slot goes into "tempsave.new/", which then takes the place of "tempsave/".
+    // The slot goes into a working folder of this load's own, which then takes the place
+    // of "tempsave/".
     const std::string copies = getUserSavePath("tempsave/");
-    recoverFolder(copies, ".new");
-    const std::string staging = bare(copies) + ".new/";
+    recoverSessionFolder(copies);
     stepFailure = 0;
     stepInTheWay.clear();
-    SlotStaging stagingFolder;
-    bool copied = stagingFolder.create(staging);
+    WorkingFolder working;
+    bool copied = !isLink(copies) && working.create(bare(copies), kLoadingKind);
+    if (isLink(copies)) stepInTheWay = bare(copies);
+    const std::string staging = working.path() + "/";
     for (const SlotFile& file : slotFilesInto(folder, staging, header.mapName)) {
         if (!copied) break;
         copied = makeFolderOf(file.to) && written(copyFile(file.from, file.to));
     }
-    if (!copied || !swapInto(copies, staging)) {
-        stagingFolder.discard();
+    if (!copied || !swapInto(copies, working)) {
+        working.discard();
         reportError(stepInTheWay.empty() ? withCause(kLoadCopyError) : loadInTheWayText(stepInTheWay), false);
         return false;
     }
@@ -457,7 +548,11 @@ bool LoadGame(SinglePlayer* session, int32_t slot) {
     return true;
 }
 
-void recoverSaveSlotFolder(const std::string& folder) { saveslots::recoverFolder(folder, ".tmp"); }
+void recoverSaveSlotFolder(const std::string& folder) { saveslots::recoverFolder(folder, saveslots::kSavingKind, ".tmp"); }
+
+void recoverSessionFolder(const std::string& folder) {
+    saveslots::recoverFolder(folder, saveslots::kLoadingKind, ".new");
+}
 
 bool SinglePlayer::canSave() const {
     return view && view->inputEnabled && !inputDisabledBeforeMenu;

@@ -64,6 +64,15 @@ constexpr const char* kTempSave = "tempsave/";
 constexpr int32_t kPlayerInventorySlots = 500;
 constexpr int kFollowerTries = 10;
 
+// A link at "tempsave/"'s name (to a person's folder) is no folder of the game's: nothing is
+// read from it, written into it or removed through it.
+bool sessionFolderIsALink() {
+    std::string folder = getUserSavePath(kTempSave);
+    folder.pop_back();
+    std::error_code ec;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(folder, ec));
+}
+
 void showProgress(View* view, const std::string& text, int percent) {
     if (view) view->showLoadingProgress(text, percent);
 }
@@ -100,6 +109,23 @@ bool writeSessionFile(const std::string& folder, const std::string& relative, co
     return mapcopies::writeCopy(handle, folder, relative, bytes, trouble);
 }
 
+// The retry box when something that is not the game's own folder stands at "tempsave/"'s
+// name (a link to a person's folder, a file): nothing is written there, through it or over
+// it; true for Yes.
+bool askRetryInTheWay(View* view, const std::string& folder) {
+    if (!view) return false;
+    std::string shown = folder;
+    while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    std::error_code ec;
+    const bool link = std::filesystem::is_symlink(std::filesystem::symlink_status(shown, ec));
+    const std::string reason = link ? "It is a link, and the game writes nothing through a link in its folders"
+                                    : "It is not a folder the game can use as its own";
+    return view->messageBox("Error",
+                            "Error saving file " + platform::pathToShownText(shown) + "\n" + reason +
+                                "; the game leaves it as it is. Move it elsewhere to go on.\nRetry?",
+                            false);
+}
+
 // What the start changes before its writes, kept to be put back when the player gives up:
 // the choices it takes from its arguments and the saved state (the areas it marks visited).
 struct FieldsBeforeStart {
@@ -129,7 +155,9 @@ bool saveLeftGame(SinglePlayer& session, View* view) {
     platform::createFolders(userFolder);
     platform::createFolders(getUserSavePath(""));
     const std::string folder = getUserSavePath(kTempSave);
-    platform::createFolders(folder);
+    // The game's own folder from the moment it exists (stamped), never a link.
+    while (!makeSessionFolder(folder))
+        if (!askRetryInTheWay(view, folder)) return false;
     mapcopies::CopyTrouble trouble;
 
     log.writeText("save player data\n");
@@ -201,6 +229,7 @@ bool loadStartMap(SinglePlayer& session, View* view, const std::string& mapFileN
                   std::string& loadedMap, std::string& copyName) {
     GameLog& log = getGameLog();
     const std::string tempsave = getUserSavePath(kTempSave);
+    if (sessionFolderIsALink()) fresh = true; // no copy of the game's lies behind a link
     // A shipped map is content: found through the one content lookup (letter case as on
     // Windows; a path that still climbs out after resolving is missing).
     std::string shipped, read;
@@ -294,7 +323,7 @@ void makePlayer(SinglePlayer& session, World& world, int32_t race, double x, dou
         player->setVariable(attribute, 1.0);
     player->setVariable(VarFood, 100.0);
     session.minimapZoom = 5.0f;
-    LoadPlayerData(&session, getUserSavePath(std::string(kTempSave) + "player.dat"));
+    if (!sessionFolderIsALink()) LoadPlayerData(&session, getUserSavePath(std::string(kTempSave) + "player.dat"));
     // The player lives in the player file: a map it leaves must not keep a copy of it,
     // which the next visit would bring back as a second character.
     player->savedWithMap = 0;
@@ -328,7 +357,7 @@ void beginStart(SinglePlayer& s, View* view, const std::string& mapFileName, boo
     log.writeText("startSinglePlayerGame ").writeText(mapFileName).writeText("\n");
     // What a killed run's safe writes of the player file and the maps left in "tempsave/"
     // (and in its sub folders, the copies of maps in sub folders of "maps/").
-    platform::removeSafeWriteLeftovers(getUserSavePath(kTempSave), true);
+    if (!sessionFolderIsALink()) platform::removeSafeWriteLeftovers(getUserSavePath(kTempSave), true);
     getOptions().save();
     log.flush();
     if (!mapFileName.empty()) markAreasVisited(s, mapFileName);

@@ -23,6 +23,7 @@
 #include "platform/Clock.h"
 #include "graphics/View.h"
 #include "platform/FolderHandle.h"
+#include "platform/TempFiles.h"
 #include "platform/UserFolders.h"
 #include "singleplayer/MapCopyFolders.h"
 #include "sound/MusicController.h"
@@ -178,8 +179,22 @@ std::string getSavePathIn(const std::string& baseFolder, const std::string& path
     return baseFolder + singleplayerfolders::ownModSaveFolderKept(baseFolder, folder) + "/" + path;
 }
 
+bool makeSessionFolder(const std::string& folder) {
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const platform::OwnFolder made = platform::makeOwnFolder(path);
+    return made == platform::OwnFolder::Made || made == platform::OwnFolder::Ours;
+}
+
 bool deleteFilesInSaveFolder(const std::string& folder) {
     using namespace singleplayerfolders;
+    std::string bareFolder = folder;
+    while (bareFolder.size() > 1 && bareFolder.back() == '/') bareFolder.pop_back();
+    std::error_code linkError;
+    if (fs::is_symlink(fs::symlink_status(bareFolder, linkError))) {
+        getGameLog().writeText("Not deleting files through a link: ").writeText(bareFolder).writeText("\n");
+        return false;
+    }
     if (userFolder.empty()) initUserFolder();
     std::vector<std::string> base, target;
     const bool inside = realComponents(userFolder, base) && realComponents(folder, target) &&

@@ -602,12 +602,18 @@ bool LoadGame(SinglePlayer* session, int32_t slot);
 // for 0 and above, "autosave/" for -1, "quicksave/" for -2, "timedsave/" for -3.
 std::string getSaveSlotFolder(int32_t slot);
 // Puts a slot folder that a save left half-swapped back in order, as SaveGame and LoadGame
-// do before they touch a slot: without the folder, its ".old" copy becomes it again; beside
-// a whole folder a leftover ".old" goes, and so does a leftover ".tmp"; each only when it is
-// the game's own (it holds the stamp the game put in it): a folder of anyone else's at
-// those names stays as it is. `folder` is a slot folder as getSaveSlotFolder or
-// getSavePathIn build it.
+// do before they touch a slot: without the folder, the old folder a swap of two renames
+// moved aside ("<slot>.aside-XXXXXX") becomes it again; what killed saves left beside it
+// goes ("<slot>.saving-XXXXXX", an old folder left aside beside a whole slot); each only
+// when it is the game's own (it holds the stamp the game put in it) and no running game
+// holds it: anything of anyone else's at any name stays as it is, and an earlier version's
+// "<slot>.tmp" or "<slot>.old" is named in the log once. `folder` is a slot folder as
+// getSaveSlotFolder or getSavePathIn build it.
 void recoverSaveSlotFolder(const std::string& folder);
+// The same for the session's folder "tempsave/" (LoadGame, before it copies a slot): a load
+// cut short leaves "tempsave.loading-XXXXXX" or "tempsave.aside-XXXXXX"; an earlier version's
+// "tempsave.new" or "tempsave.old" is named in the log once.
+void recoverSessionFolder(const std::string& folder);
 
 // ---- the save folders (SinglePlayer.cpp) ----
 // Plays "questUpdated" (the quest id is not used; Quests.cpp).
@@ -638,8 +644,15 @@ std::string saveFolderNameFor(const std::string& modPart);
 // "quicksave/" or "timedsave/".
 std::string getSaveSlotFolderName(int32_t slot);
 // Deletes the files of a session folder, only when it lies inside userFolder (real paths
-// compared, links resolved); false, with a log line, when it does not.
+// compared, links resolved) and is no link itself; false, with a log line, when it does not.
+// The stamp that marks the folder the game's stays (FileHelpers: deleteFilesInFolder).
 bool deleteFilesInSaveFolder(const std::string& folder);
+// Makes the session's folder ("tempsave/") the game's own before anything is written into
+// it: made stamped where it is missing, stamped where a folder of the game's earlier
+// versions stands unstamped (platform::makeOwnFolder). False when a link (never followed)
+// or anything but a folder stands at its name, or it cannot be made: nothing is written
+// there then.
+bool makeSessionFolder(const std::string& folder);
 // The world's physics tick, then the camera (SessionCamera.cpp); an editor world is not
 // stepped and has no camera here.
 void server_update_physics(SinglePlayer* session, float dt, Editor* editor);

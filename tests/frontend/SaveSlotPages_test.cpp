@@ -3,8 +3,8 @@
 // box hook), runs its steps in turn and returns to the list as it was when the save fails;
 // the load list shows the unnumbered saves only when used and ignores unused rows; loading
 // shows "Loading...", loads, and on failure lists fresh captions; a game saved into slot 2
-// shows on both lists and the load road brings it back; a slot a cut-short save left as
-// "<slot>.old" is put back before the list is read.
+// shows on both lists and the load road brings it back; a slot a cut-short save left aside
+// ("<slot>.aside-XXXXXX") is put back before the list is read.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -300,8 +300,9 @@ TEST_F(SaveSlotPagesTest, AGameSavedInSlotTwoShowsOnBothListsAndLoadsBack) {
     EXPECT_EQ(session.getPlayer()->y, -1.5f);
 }
 
-// A save stopped between its two renames leaves "<slot>.old" and no "<slot>": the load
-// list puts the slot back first, as a save or load of it would, and shows the game there.
+// A save stopped between its two renames (where the file system cannot swap in one step)
+// leaves the old slot aside ("<slot>.aside-XXXXXX") and no "<slot>": the load list puts the
+// slot back first, as a save or load of it would, and shows the game there.
 TEST_F(SaveSlotPagesTest, TheLoadListShowsASlotLeftHalfSwapped) {
     ASSERT_NO_FATAL_FAILURE(startGame());
     struct Case {
@@ -318,12 +319,12 @@ TEST_F(SaveSlotPagesTest, TheLoadListShowsASlotLeftHalfSwapped) {
         ASSERT_NE(caption, kUnusedSlotCaption);
         const std::string folder = getSaveSlotFolder(c.slot);
         const std::string bare = folder.substr(0, folder.size() - 1);
-        fs::rename(bare, bare + ".old");
+        fs::rename(bare, bare + ".aside-k2j4x9");
 
         menu().refreshSaveSlotCaptions();
         EXPECT_EQ(menu().slotCaptions[size_t(c.captionIndex)], caption);
         EXPECT_TRUE(fs::exists(folder + "player.dat"));
-        EXPECT_FALSE(fs::exists(bare + ".old"));
+        EXPECT_FALSE(fs::exists(bare + ".aside-k2j4x9"));
         menu().page = LoadSlots;
         frame();
         EXPECT_TRUE(isShown(std::string(c.prefix) + caption));

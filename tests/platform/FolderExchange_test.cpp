@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <iterator>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/FileSystemChanges.h"
 #include "platform/FolderExchange.h"
 #include "platform/FolderHandle.h"
 #include "platform/FolderListing.h"
@@ -99,6 +102,54 @@ TEST_F(FolderExchangeTest, ALinkOrFileAtTheTargetIsNeverReplaced) {
 // A rename that never replaces: an empty folder, a file or a link at the new name stays (a
 // plain rename would replace the empty folder), the folder keeps its name; onto a free name
 // it moves.
+// Two folders trade places in one step: each name holds one whole tree. Where the file
+// system cannot (the test switch), the answer is Refused and nothing moved; a missing one
+// fails with the system's cause.
+TEST_F(FolderExchangeTest, TwoFoldersSwapInOneStepOrTheSwapIsRefused) {
+    makeOld();
+    const testsupport::FolderSnapshot oldTree = testsupport::snapshotFolder(root + "/mod");
+    const testsupport::FolderSnapshot newTree = testsupport::snapshotFolder(root + "/new");
+    int error = 0;
+    platform::setFolderExchangeRefusedForTests(true);
+    EXPECT_EQ(platform::swapFolders(root + "/new", root + "/mod", &error), platform::FolderSwap::Refused);
+    EXPECT_EQ(testsupport::snapshotFolder(root + "/mod"), oldTree);
+    platform::setFolderExchangeRefusedForTests(false);
+    EXPECT_EQ(platform::swapFolders(root + "/new", root + "/mod", &error), platform::FolderSwap::Swapped);
+    EXPECT_EQ(testsupport::snapshotFolder(root + "/mod"), newTree);
+    EXPECT_EQ(testsupport::snapshotFolder(root + "/new"), oldTree);
+    EXPECT_EQ(platform::swapFolders(root + "/new", root + "/missing", &error), platform::FolderSwap::Failed);
+    EXPECT_EQ(error, ENOENT);
+}
+
+// A removal through the open folder takes the game's stamp last: at every file-system point
+// of it the folder, while it still holds anything, holds its stamp.
+std::string removedFolderPath;
+bool unstampedWithEntriesSeen = false;
+void lookAtRemovedFolder() {
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(removedFolderPath, ec))) return;
+    const bool stamped = fs::exists(fs::path(removedFolderPath) / platform::kFolderStampName, ec);
+    const bool empty = fs::is_empty(removedFolderPath, ec);
+    if (!stamped && !empty) unstampedWithEntriesSeen = true;
+}
+
+TEST_F(FolderExchangeTest, ARemovalThroughTheHandleTakesTheStampLast) {
+    makeOld();
+    removedFolderPath = root + "/mod";
+    const int fd = ::open(removedFolderPath.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(platform::writeFolderStamp(fd));
+    ::close(fd);
+    platform::FolderHandle folder;
+    ASSERT_TRUE(folder.open(removedFolderPath));
+    unstampedWithEntriesSeen = false;
+    platform::setFileSystemChangeHookForTests(lookAtRemovedFolder);
+    EXPECT_TRUE(platform::removeOpenFolderTree(folder, removedFolderPath));
+    platform::setFileSystemChangeHookForTests(nullptr);
+    EXPECT_FALSE(fs::exists(removedFolderPath));
+    EXPECT_FALSE(unstampedWithEntriesSeen);
+}
+
 TEST_F(FolderExchangeTest, ARenameWithoutReplacingLeavesWhatLiesAtTheNewName) {
     fs::create_directories(root + "/empty");
     testsupport::writeFile(root + "/file", "mine");

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/FileSystemChanges.h"
 #include "platform/FolderListing.h"
 #include "platform/SafeWrite.h"
 #include "platform/TempFiles.h"
@@ -157,6 +159,73 @@ TEST(TempFilesLeftFolder, OnlyTheVeryFolderMadeAndLetGoIsOurs) {
     }
     EXPECT_TRUE(fs::exists(fs::path(folder) / "copy" / platform::folderStampName()));
     EXPECT_EQ(testsupport::readFile(folder + "/persons/notes.txt"), "notes");
+    fs::remove_all(folder);
+}
+
+// The folder FolderInUse::create makes at a name holds its stamp from the moment it has
+// that name: at every file-system point of the making, "made" is either missing or stamped,
+// and nothing is left under a working name afterwards.
+std::string madeFolderPath;
+bool madeFolderUnstampedSeen = false;
+void lookAtMadeFolder() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(madeFolderPath, ec))) return;
+    const fs::path stamp = fs::path(madeFolderPath) / platform::folderStampName();
+    if (!fs::is_regular_file(stamp, ec) || fs::file_size(stamp, ec) == 0) madeFolderUnstampedSeen = true;
+}
+
+TEST(TempFilesMadeFolder, AFolderHasItsStampFromTheMomentItHasItsName) {
+    namespace fs = std::filesystem;
+    const std::string folder = testsupport::makeTempFolder("tempfiles-made-");
+    madeFolderPath = folder + "/made";
+    madeFolderUnstampedSeen = false;
+    platform::setFileSystemChangeHookForTests(lookAtMadeFolder);
+    {
+        platform::FolderInUse made;
+        EXPECT_TRUE(made.create(madeFolderPath));
+        platform::FolderInUse again;
+        EXPECT_FALSE(again.create(madeFolderPath)); // the name is taken
+    }
+    platform::setFileSystemChangeHookForTests(nullptr);
+    EXPECT_FALSE(madeFolderUnstampedSeen);
+    EXPECT_TRUE(platform::isLeftFolderOfOurs(madeFolderPath));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"made"});
+    fs::remove_all(folder);
+}
+
+// The game's own folder at a name (the session's "tempsave/"): made stamped where nothing
+// stands, stamped where a folder of this user's stands without its stamp (an earlier
+// version's); a link (to a person's folder, which stays byte for byte) or a file is in the
+// way and stays as it is.
+TEST(TempFilesOwnFolder, MadeOrStampedAndALinkOrFileIsInTheWay) {
+    namespace fs = std::filesystem;
+    const std::string folder = testsupport::makeTempFolder("tempfiles-own-");
+    fs::create_directories(folder + "/persons");
+    testsupport::writeFile(folder + "/persons/notes.txt", "notes");
+    fs::create_directories(folder + "/earlier");
+    testsupport::writeFile(folder + "/earlier/player.dat", "earlier");
+    testsupport::writeFile(folder + "/file", "a file");
+    fs::create_directory_symlink(folder + "/persons", folder + "/link");
+    const struct {
+        const char* name;
+        platform::OwnFolder answer;
+        bool ours;
+    } cases[] = {{"missing", platform::OwnFolder::Made, true},
+                 {"earlier", platform::OwnFolder::Ours, true},
+                 {"link", platform::OwnFolder::InTheWay, false},
+                 {"file", platform::OwnFolder::InTheWay, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::makeOwnFolder(folder + "/" + c.name), c.answer);
+        EXPECT_EQ(platform::isLeftFolderOfOurs(folder + "/" + c.name), c.ours);
+    }
+    EXPECT_EQ(testsupport::readFile(folder + "/earlier/player.dat"), "earlier");
+    EXPECT_FALSE(fs::exists(folder + "/persons/" + platform::folderStampName()));
+    EXPECT_EQ(testsupport::readFile(folder + "/persons/notes.txt"), "notes");
+    EXPECT_EQ(testsupport::readFile(folder + "/file"), "a file");
     fs::remove_all(folder);
 }
 

@@ -1,10 +1,11 @@
 // Save slots: a save holds the player file, the session copies and the live map; a save
 // that fails at any step and is answered No leaves the previous slot byte-identical and no
-// ".tmp" folder, Yes retries; a link among the session copies is named as in the way; a slot left half-swapped is restored; a load refuses missing,
+// working folder, Yes retries; a link among the session copies is named as in the way; a slot left half-swapped is restored; a load refuses missing,
 // damaged and newer slots and a failed copy with the game's files untouched, shows the
-// camera notice for old saves, and copies only plain files before the restart; a person's
-// folder at any name a save or load works under (".tmp", ".old", ".new") stays as it is and
-// is named as in the way, while what a killed save of the game's left is put back or goes.
+// camera notice for old saves, and copies only plain files before the restart; an earlier
+// version's folder at the fixed names it worked under (".tmp", ".old", ".new") stays as it
+// is and is in nobody's way, a link or file at a slot's name is named as in the way, while
+// what a killed save of the game's left is put back or goes.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -42,6 +43,20 @@ std::vector<std::string> namesIn(const std::string& folder) {
     for (const auto& entry : fs::directory_iterator(folder))
         if (entry.path().filename() != platform::folderStampName()) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What stands beside a folder under a name that begins with its own ("slot2.saving-a1b2c3",
+// "tempsave.loading-..."): the working folders a save or load left.
+std::vector<std::string> namesBeside(const std::string& folder) {
+    const fs::path path(withoutSlash(folder));
+    const std::string prefix = path.filename().string() + ".";
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(path.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0) names.push_back(name);
+    }
     return names;
 }
 
@@ -112,8 +127,7 @@ TEST_F(SaveSlotsTest, ASaveHoldsThePlayerFileTheCopiesAndTheLiveMap) {
     const std::vector<std::string> names = namesIn(slot);
     EXPECT_EQ(names, (std::vector<std::string>{"player.dat", "village.map", "visited.map"}));
     EXPECT_EQ(testsupport::readFile(slot + "visited.map"), std::string("\x01\x02\x03", 3));
-    EXPECT_FALSE(fs::exists(withoutSlash(slot) + ".tmp"));
-    EXPECT_FALSE(fs::exists(withoutSlash(slot) + ".old"));
+    EXPECT_EQ(namesBeside(slot), std::vector<std::string>{});
     EXPECT_EQ(getOptions().currentSaveSlot, 2);
     EXPECT_EQ(getOptions().lastSaveSlot, 2);
     EXPECT_TRUE(boxes.empty());
@@ -210,99 +224,169 @@ TEST_F(SaveSlotsTest, AFailedSaveAnsweredNoKeepsThePreviousSlot) {
         c.mendIt();
         EXPECT_EQ(boxes, (std::vector<std::string>(2, std::string("Error|") + c.text)));
         EXPECT_EQ(testsupport::snapshotFolder(slot), before);
-        EXPECT_FALSE(fs::exists(withoutSlash(slot) + ".tmp"));
+        EXPECT_EQ(namesBeside(slot), std::vector<std::string>{});
         EXPECT_EQ(getOptions().currentSaveSlot, 3);  // set first, whatever happens
     }
 }
 
+// A save cut short between the two renames of a swap (where the file system cannot swap in
+// one step) leaves the old slot aside; the next save puts it back first, and what the killed
+// save left beside it (its working folder, made as a save makes it) goes. So does a stamped
+// ".old" of the builds before each attempt had names of its own.
 TEST_F(SaveSlotsTest, ASlotLeftHalfSwappedIsRestoredFirst) {
-    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 5));
-    const std::string slot = getSaveSlotFolder(5);
-    const testsupport::FolderSnapshot before = testsupport::snapshotFolder(slot);
-    fs::rename(withoutSlash(slot), withoutSlash(slot) + ".old");  // a swap cut short after its first rename
-    {
-        platform::FolderInUse leftover;  // the killed save's ".tmp", made as a save makes it
-        ASSERT_TRUE(leftover.create(withoutSlash(slot) + ".tmp"));
+    for (const char* aside : {".aside-abc123", ".old"}) {
+        SCOPED_TRACE(aside);
+        ASSERT_TRUE(SaveGame(&getSinglePlayer(), 5));
+        const std::string slot = getSaveSlotFolder(5);
+        const testsupport::FolderSnapshot before = testsupport::snapshotFolder(slot);
+        fs::rename(withoutSlash(slot), withoutSlash(slot) + aside);  // a swap cut short after its first rename
+        {
+            platform::FolderInUse leftover;  // the killed save's working folder
+            ASSERT_TRUE(leftover.createUnique(fs::path(withoutSlash(slot)).parent_path().string(), "slot5.saving-"));
+        }
+        platform::setSafeWritesFailForTests(true);
+        EXPECT_FALSE(SaveGame(&getSinglePlayer(), 5));
+        platform::setSafeWritesFailForTests(false);
+        EXPECT_EQ(testsupport::snapshotFolder(slot), before);
+        EXPECT_EQ(namesBeside(slot), std::vector<std::string>{});
     }
-    platform::setSafeWritesFailForTests(true);
-    EXPECT_FALSE(SaveGame(&getSinglePlayer(), 5));
-    platform::setSafeWritesFailForTests(false);
-    EXPECT_EQ(testsupport::snapshotFolder(slot), before);
-    EXPECT_FALSE(fs::exists(withoutSlash(slot) + ".old"));
-    EXPECT_FALSE(fs::exists(withoutSlash(slot) + ".tmp"));
 }
 
-// A person's folder at each name a save or load works under: the save or load stops and
-// names it as in the way, the folder stays byte for byte (never removed, moved into the
-// slot's place or filled), so does the slot; moved away, the save works again.
-TEST_F(SaveSlotsTest, APersonsFolderAtTheGamesWorkingNamesStaysAndIsNamed) {
-    struct PersonsFolderCase {
-        const char* name;
-        const char* suffix;  // after the slot's folder, or after "tempsave" for a load
-        bool load;
-        bool slotMissing;    // the slot's folder is gone, as after a swap cut short
-        const char* message; // what the refusal says, beside the folder's name
-    };
-    const PersonsFolderCase cases[] = {
-        {"slot.tmp", ".tmp", false, false, "is in the way"},
-        {"slot.old beside the slot", ".old", false, false, "is in the way"},
-        {"slot.old without the slot, saved", ".old", false, true, "is in the way"},
-        {"slot.old without the slot, loaded", ".old", true, true, "Saved game not found!"},
-        {"tempsave.new", ".new", true, false, "is in the way"},
-        {"tempsave.old beside tempsave", ".old", true, false, "is in the way"},
-    };
+// The tidy of what killed saves and loads left takes only the game's own working folders that
+// no running game holds: a person's folder or file at a working folder's name (no stamp), a
+// copy of one of the game's, and a working folder a running save still holds all stay byte
+// for byte.
+TEST_F(SaveSlotsTest, TheTidyOfWorkingFoldersTakesOnlyTheGamesOwnUnheld) {
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 5));
     const std::string slot = getSaveSlotFolder(5);
-    for (const PersonsFolderCase& c : cases) {
+    const std::string parent = fs::path(withoutSlash(slot)).parent_path().string();
+    writeSlotFile(parent + "/slot5.saving-mine01/notes.txt", {'m', 'i', 'n', 'e'});
+    writeSlotFile(parent + "/slot5.aside-mine02", {'f', 'i', 'l', 'e'});
+    writeSlotFile(parent + "/tempsave.loading-mine03/player.dat", {1});
+    std::string leftName;  // a killed save's, which goes
+    {
+        platform::FolderInUse left;
+        ASSERT_TRUE(left.createUnique(parent, "slot5.saving-"));
+        leftName = fs::path(left.path()).filename().string();
+        fs::copy(left.path(), parent + "/slot5.saving-copy04", fs::copy_options::recursive);
+    }
+    platform::FolderInUse held;
+    ASSERT_TRUE(held.createUnique(parent, "slot5.saving-"));
+    const std::string heldName = fs::path(held.path()).filename().string();
+    const testsupport::FolderSnapshot before = testsupport::snapshotFolder(parent);
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 5));
+    platform::setSafeWritesFailForTests(true); // the load stops after its tidy
+    EXPECT_FALSE(LoadGame(&getSinglePlayer(), 5));
+    platform::setSafeWritesFailForTests(false);
+    std::vector<std::string> beside = namesBeside(slot);
+    std::sort(beside.begin(), beside.end());
+    std::vector<std::string> expected = {"slot5.aside-mine02", "slot5.saving-copy04", "slot5.saving-mine01", heldName};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(beside, expected);
+    for (const auto& [path, what] : before) {
+        const bool changes = path.rfind("slot5/", 0) == 0 || path == "slot5" || path.rfind("tempsave/", 0) == 0 ||
+                             path == "tempsave" || path.rfind(leftName, 0) == 0;
+        if (changes) continue;
+        const testsupport::FolderSnapshot now = testsupport::snapshotFolder(parent);
+        EXPECT_EQ(now.count(path) ? now.at(path) : std::string("(gone)"), what) << path;
+    }
+    EXPECT_EQ(namesBeside(copies), std::vector<std::string>{"tempsave.loading-mine03"});
+}
+
+// A folder at each fixed name an earlier version worked under (its leftover, or a person's;
+// unstamped): never in the way now, as each save and load works under names of its own. The
+// save goes through without a box, the folder stays byte for byte and is named in the log
+// once (not at every save). A slot missing beside its ".old" stays missing ("Saved game not
+// found!"): nothing shows the ".old" the game's.
+TEST_F(SaveSlotsTest, AnEarlierVersionsFolderAtTheOldWorkingNamesIsNotInTheWay) {
+    struct EarlierFolderCase {
+        const char* name;
+        const char* suffix;  // after the slot's folder
+        bool slotMissing;    // the slot's folder is gone, as after an earlier version's swap cut short
+        int32_t slotNumber;  // a slot of its own: a folder is named once a run
+    };
+    const EarlierFolderCase cases[] = {
+        {"slot.tmp", ".tmp", false, 11},
+        {"slot.old beside the slot", ".old", false, 12},
+        {"slot.old without the slot", ".old", true, 13},
+    };
+    for (const EarlierFolderCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(SaveGame(&getSinglePlayer(), 5));
-        const bool inTempsave = c.load && std::string(c.name).rfind("tempsave", 0) == 0;
-        const std::string persons = withoutSlash(inTempsave ? copies : slot) + c.suffix;
-        writeSlotFile(persons + "/notes.txt", {'m', 'y', ' ', 'n', 'o', 't', 'e', 's'});
-        writeSlotFile(persons + "/player.dat", {1});
+        const int32_t number = c.slotNumber;
+        const std::string slot = getSaveSlotFolder(number);
+        ASSERT_TRUE(SaveGame(&getSinglePlayer(), number));
+        const std::string earlier = withoutSlash(slot) + c.suffix;
+        std::error_code ec;
+        fs::remove_all(earlier, ec);
+        writeSlotFile(earlier + "/notes.txt", {'m', 'y', ' ', 'n', 'o', 't', 'e', 's'});
+        writeSlotFile(earlier + "/player.dat", {1});
         if (c.slotMissing) fs::remove_all(slot);
-        const testsupport::FolderSnapshot personsBefore = testsupport::snapshotFolder(persons);
-        const testsupport::FolderSnapshot slotBefore = testsupport::snapshotFolder(slot);
+        const testsupport::FolderSnapshot earlierBefore = testsupport::snapshotFolder(earlier);
         const testsupport::FolderSnapshot copiesBefore = testsupport::snapshotFolder(copies);
         boxes.clear();
-        answers = {false};
         getGameLog().flush();
-        if (c.load) {
-            EXPECT_FALSE(LoadGame(&getSinglePlayer(), 5));
-            const std::string logged = loggedAndFlushed();
-            EXPECT_NE(logged.find(c.message), std::string::npos) << logged;
-            if (!c.slotMissing) EXPECT_NE(logged.find(persons + " is in the way"), std::string::npos) << logged;
+        if (c.slotMissing) {
+            EXPECT_FALSE(LoadGame(&getSinglePlayer(), number));
+            EXPECT_NE(getGameLog().text().find("Saved game not found!"), std::string::npos);
             EXPECT_EQ(testsupport::snapshotFolder(copies), copiesBefore);
             EXPECT_FALSE(currentWorld->stopRequest);
-        } else {
-            EXPECT_FALSE(SaveGame(&getSinglePlayer(), 5));
-            EXPECT_EQ(boxes.size(), 1u);
-            const std::string box = boxes.empty() ? std::string() : boxes[0];
-            EXPECT_NE(box.find("Error saving game. The folder " + persons + " " + c.message), std::string::npos) << box;
         }
-        EXPECT_TRUE(fs::is_directory(fs::symlink_status(persons)));
-        EXPECT_EQ(testsupport::snapshotFolder(persons), personsBefore);
-        EXPECT_EQ(testsupport::snapshotFolder(slot), slotBefore);
-        const std::string staging = c.load ? withoutSlash(copies) + ".new" : withoutSlash(slot) + ".tmp";
-        if (staging != persons) EXPECT_FALSE(fs::exists(staging));
-
-        // The person moves their folder away: the slot saves again.
-        fs::remove_all(persons);
-        EXPECT_TRUE(SaveGame(&getSinglePlayer(), 5));
-        EXPECT_TRUE(fs::exists(slot + "player.dat"));
-        EXPECT_FALSE(fs::exists(withoutSlash(slot) + ".old"));
+        EXPECT_TRUE(SaveGame(&getSinglePlayer(), number));
+        EXPECT_TRUE(SaveGame(&getSinglePlayer(), number));
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
+        EXPECT_EQ(namesIn(slot), (std::vector<std::string>{"player.dat", "village.map", "visited.map"}));
+        const std::string logged = loggedAndFlushed();
+        const std::string named = earlier + " may be left by an earlier version of the game";
+        const std::size_t at = logged.find(named);
+        EXPECT_NE(at, std::string::npos) << logged;
+        if (at != std::string::npos) EXPECT_EQ(logged.find(named, at + 1), std::string::npos) << "named twice";
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(earlier)));
+        EXPECT_EQ(testsupport::snapshotFolder(earlier), earlierBefore);
+        fs::remove_all(earlier);
     }
+}
+
+// A person's file or link at a slot's name is in the way of a save there: named, and left
+// as it is (the link's folder byte for byte).
+TEST_F(SaveSlotsTest, APersonsLinkOrFileAtASlotsNameStaysAndIsNamed) {
+    const std::string slot = withoutSlash(getSaveSlotFolder(5));
+    const std::string persons = withoutSlash(copies) + "-persons";
+    writeSlotFile(persons + "/player.dat", {1, 2});
+    struct InTheWayCase {
+        const char* name;
+        std::function<void()> place;
+        const char* reason;
+    };
+    const InTheWayCase cases[] = {
+        {"a link", [&] { testsupport::makeLink(persons, slot); }, "is in the way: it is a link"},
+        {"a file", [&] { writeSlotFile(slot, {7}); }, "is in the way: the game did not make it"},
+    };
+    for (const InTheWayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.place();
+        const testsupport::FolderSnapshot personsBefore = testsupport::snapshotFolder(persons);
+        const fs::file_status before = fs::symlink_status(slot);
+        boxes.clear();
+        answers = {false};
+        EXPECT_FALSE(SaveGame(&getSinglePlayer(), 5));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("Error saving game. The folder " + slot + " " + c.reason), std::string::npos) << boxes[0];
+        EXPECT_EQ(fs::symlink_status(slot).type(), before.type());
+        EXPECT_EQ(testsupport::snapshotFolder(persons), personsBefore);
+        fs::remove(slot);
+    }
+    fs::remove_all(persons);
 }
 
 // A slot an earlier version wrote (no stamp: made before the game marked its folders) is
-// saved over as before, the earlier slot gone whole, nothing left at ".old" or ".tmp".
+// saved over as before, the earlier slot gone whole, nothing left beside it.
 TEST_F(SaveSlotsTest, ASlotOfAnEarlierVersionIsSavedOver) {
     const std::string slot = getSaveSlotFolder(6);
     writeSlotFile(slot + "player.dat", {1, 2});
     writeSlotFile(slot + "earlier.map", {3});
     ASSERT_TRUE(SaveGame(&getSinglePlayer(), 6));
     EXPECT_EQ(namesIn(slot), (std::vector<std::string>{"player.dat", "village.map", "visited.map"}));
-    EXPECT_FALSE(fs::exists(withoutSlash(slot) + ".old"));
-    EXPECT_FALSE(fs::exists(withoutSlash(slot) + ".tmp"));
+    EXPECT_EQ(namesBeside(slot), std::vector<std::string>{});
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -373,7 +457,7 @@ TEST_F(SaveSlotsTest, AFailedLoadCopyLeavesTheSessionCopiesAsTheyWere) {
     EXPECT_NE(loggedAndFlushed().find("Error loading game. Please retry. Check that the disk is not full."),
               std::string::npos);
     EXPECT_EQ(testsupport::snapshotFolder(copies), before);
-    EXPECT_FALSE(fs::exists(withoutSlash(copies) + ".new"));
+    EXPECT_EQ(namesBeside(copies), std::vector<std::string>{});
     EXPECT_FALSE(currentWorld->stopRequest);
 }
 
@@ -495,11 +579,129 @@ TEST_F(SlotLoadEngineTest, TheSlotsPlainFilesBecomeTheSessionCopiesAndTheGameRes
     const std::vector<std::string> names = namesIn(copies);
     EXPECT_EQ(names, (std::vector<std::string>{"deep", "player.dat", "visited.map"}));
     EXPECT_EQ(testsupport::readFile(copies + "deep/er/down.map"), std::string("\x08", 1));
-    EXPECT_FALSE(fs::exists(withoutSlash(copies) + ".new"));
-    EXPECT_FALSE(fs::exists(withoutSlash(copies) + ".old"));
+    EXPECT_EQ(namesBeside(copies), std::vector<std::string>{});
     EXPECT_EQ(engine->lastMapName, "home.map");
     EXPECT_EQ(count("startSinglePlayerGame home.map"), 1);
     EXPECT_EQ(getOptions().currentSaveSlot, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// A slot whose player file is a link to a person's file (a whole player file, of another
+// game), or whose folder is a link: the load is refused and says so, nothing of the running
+// game or "tempsave/" changes (no character with a blank bag loaded), and the person's file
+// stays byte for byte; the next save writes a slot of the game's own.
+TEST_F(SaveSlotsTest, ASlotWhosePlayerFileOrFolderIsALinkIsRefused) {
+    PlayerFileData d;
+    d.mapName = "village.map";
+    const std::string persons = withoutSlash(copies) + "-persons";
+    writeSlotFile(persons + "/player.dat", playerFileBytes(d));
+    writeSlotFile(persons + "/village.map", {4, 4});
+    struct LinkCase {
+        const char* name;
+        std::function<std::string()> place; // the link it makes
+    };
+    const std::string slot = getSaveSlotFolder(6);
+    const LinkCase cases[] = {
+        {"player.dat", [&] {
+             writeSlotFile(slot + "visited.map", {5});
+             testsupport::makeLink(persons + "/player.dat", slot + "player.dat");
+             return slot + "player.dat";
+         }},
+        {"the slot", [&] {
+             testsupport::makeLink(persons, withoutSlash(slot));
+             return withoutSlash(slot);
+         }},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(slot, ec);
+        fs::remove(withoutSlash(slot), ec);
+        const std::string link = c.place();
+        const testsupport::FolderSnapshot personsBefore = testsupport::snapshotFolder(persons);
+        const testsupport::FolderSnapshot copiesBefore = testsupport::snapshotFolder(copies);
+        getGameLog().flush();
+        EXPECT_FALSE(LoadGame(&getSinglePlayer(), 6));
+        EXPECT_NE(loggedAndFlushed().find("Error loading game. " + link +
+                                          " is a link, not a file of the saved game: the game reads no saved game "
+                                          "through a link."),
+                  std::string::npos);
+        EXPECT_EQ(testsupport::snapshotFolder(copies), copiesBefore);
+        EXPECT_FALSE(currentWorld->stopRequest);
+        EXPECT_EQ(testsupport::snapshotFolder(persons), personsBefore);
+        EXPECT_EQ(namesBeside(copies), std::vector<std::string>{});
+    }
+    fs::remove_all(persons);
+}
+
+// "tempsave/" a link to a person's folder holding their own "player.dat" and a map: a load,
+// a save and a New Game's tidy neither write nor read through it; the load and the save name
+// it as in the way, and the person's files stay byte for byte.
+TEST_F(SaveSlotsTest, ATempsaveLinkIsInTheWayAndThePersonsFilesStay) {
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 2));
+    const std::string persons = withoutSlash(copies) + "-persons";
+    writeSlotFile(persons + "/player.dat", {'m', 'i', 'n', 'e'});
+    writeSlotFile(persons + "/ridge.map", {'r', 'i', 'd', 'g', 'e'});
+    fs::remove_all(copies);
+    testsupport::makeLink(persons, withoutSlash(copies));
+    const testsupport::FolderSnapshot personsBefore = testsupport::snapshotFolder(persons);
+    const testsupport::FolderSnapshot slotBefore = testsupport::snapshotFolder(getSaveSlotFolder(2));
+    const std::string inTheWay = "The folder " + withoutSlash(copies) + " is in the way: it is a link";
+
+    getGameLog().flush();
+    EXPECT_FALSE(LoadGame(&getSinglePlayer(), 2));
+    EXPECT_NE(loggedAndFlushed().find("Error loading game. " + inTheWay), std::string::npos);
+    EXPECT_FALSE(currentWorld->stopRequest);
+
+    boxes.clear();
+    answers = {false};
+    EXPECT_FALSE(SaveGame(&getSinglePlayer(), 2));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Error saving game. " + inTheWay), std::string::npos) << boxes[0];
+
+    EXPECT_FALSE(deleteFilesInSaveFolder(copies));
+
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(withoutSlash(copies))));
+    EXPECT_EQ(testsupport::snapshotFolder(persons), personsBefore);
+    EXPECT_EQ(testsupport::snapshotFolder(getSaveSlotFolder(2)), slotBefore);
+    EXPECT_EQ(namesBeside(copies), std::vector<std::string>{});
+    EXPECT_EQ(namesBeside(getSaveSlotFolder(2)), std::vector<std::string>{});
+    fs::remove(withoutSlash(copies));
+    fs::remove_all(persons);
+}
+
+// An earlier version's "tempsave.new" and "tempsave.old" (a load of it cut short) are in
+// nobody's way: the load goes through, both stay byte for byte, named in the log.
+TEST_F(SlotLoadEngineTest, AnEarlierVersionsLoadLeftoversStayAndTheLoadGoesThrough) {
+    auto engine = std::make_unique<GameEngine>(nullptr, 1.006f);
+    theEngine = engine.get();
+    engine->timeScale = 1.0;
+    PlayerFileData d;
+    d.mapName = "home.map";
+    const std::string slot = getSaveSlotFolder(4);
+    writeSlotFile(slot + "player.dat", playerFileBytes(d));
+    writeSlotFile(slot + "visited.map", {7});
+    const std::string copies = getUserSavePath("tempsave/");
+    writeSlotFile(copies + "abandoned.map", {5});
+    std::vector<std::pair<std::string, testsupport::FolderSnapshot>> earlier;
+    for (const char* suffix : {".new", ".old"}) {
+        const std::string folder = withoutSlash(copies) + suffix;
+        writeSlotFile(folder + "/player.dat", {1});
+        writeSlotFile(folder + "/earlier.map", {2});
+        earlier.push_back({folder, testsupport::snapshotFolder(folder)});
+    }
+    getGameLog().flush();
+    recoverSessionFolder(copies); // as the load does first
+    const std::string logged = getGameLog().text();
+    ASSERT_TRUE(LoadGame(&getSinglePlayer(), 4));
+    EXPECT_EQ(namesIn(copies), (std::vector<std::string>{"player.dat", "visited.map"}));
+    for (const auto& [folder, before] : earlier) {
+        EXPECT_EQ(testsupport::snapshotFolder(folder), before) << folder;
+        EXPECT_NE(logged.find(folder + " may be left by an earlier version of the game"), std::string::npos) << folder;
+    }
 }
 
 }  // namespace

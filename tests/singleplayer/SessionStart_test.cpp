@@ -13,6 +13,7 @@
 #include "content/MainMapLocation.h"
 #include "frontend/GameMenu.h"
 #include "gui/FerrowsGUI.h"
+#include "platform/TempFiles.h"
 #include "support/FolderSnapshot.h"
 #include "support/TempFolder.h"
 
@@ -525,6 +526,65 @@ TEST_F(SessionStartTest, EndGameEmptiesTempsaveAndLetsTheGameGo) {
     EXPECT_TRUE(fs::is_directory(userTempsave() + "kept")); // folders stay
     EXPECT_FALSE(fs::exists(userTempsave() + "kept/deep.map"));
     EXPECT_EQ(testsupport::readFile(userTempsave() + "kept/notes.txt"), "notes");
+}
+
+// "tempsave/" is the game's own from the moment it exists: a map change makes it stamped
+// (and stamps an earlier version's unstamped one), and a New Game's tidy keeps the stamp
+// while its files go.
+TEST_F(SessionStartTest, TempsaveIsTheGamesOwnFromTheMapChangeOn) {
+    makeMap("village.map", nullptr);
+    makeMap("field.map", nullptr);
+    const std::string tempsave = userTempsave().substr(0, userTempsave().size() - 1);
+    for (const bool earlierVersions : {false, true}) {
+        SCOPED_TRACE(earlierVersions ? "an earlier version's tempsave/" : "no tempsave/ yet");
+        World::stopWorld();
+        getSinglePlayer().loadHudIcons();
+        std::error_code ec;
+        fs::remove_all(tempsave, ec);
+        if (earlierVersions) {
+            fs::create_directories(tempsave);
+            testsupport::writeFile(userTempsave() + "field.map", "an earlier copy");
+        }
+        start("village.map");
+        start("field.map");
+        EXPECT_TRUE(platform::isLeftFolderOfOurs(tempsave));
+        EXPECT_TRUE(fs::is_regular_file(userTempsave() + "village.map"));
+        deleteFilesInSaveFolder(userTempsave()); // a New Game's tidy
+        EXPECT_FALSE(fs::exists(userTempsave() + "village.map"));
+        EXPECT_TRUE(platform::isLeftFolderOfOurs(tempsave));
+        // Nothing else was left beside it.
+        for (const auto& entry : fs::directory_iterator(fs::path(tempsave).parent_path()))
+            EXPECT_EQ(entry.path().filename().string().rfind("tempsave.", 0), std::string::npos) << entry.path();
+    }
+}
+
+// "tempsave/" a link to a person's folder holding their own "player.dat" and a map of the
+// game's name: a map change writes nothing through it. It asks, naming the link as in the
+// way; answered No, the old game runs on, and the person's files stay byte for byte.
+TEST_F(SessionStartTest, ATempsaveLinkIsInTheWayOfAMapChange) {
+    makeMap("village.map", nullptr);
+    makeMap("field.map", nullptr);
+    const std::string tempsave = userTempsave().substr(0, userTempsave().size() - 1);
+    const std::string persons = root_ + "/persons";
+    testsupport::writeFile(persons + "/player.dat", "my own player file");
+    testsupport::writeFile(persons + "/village.map", "my own map");
+    fs::create_directories(fs::path(tempsave).parent_path());
+    testsupport::makeLink(persons, tempsave);
+    const testsupport::FolderSnapshot before = testsupport::snapshotFolder(persons);
+    clearRecordedSteps();
+    start("village.map"); // a new game reads neither the person's map nor their player file
+    EXPECT_EQ(notedStartingWith("loadWorld"), std::vector<std::string>{"loadWorld mainmod/maps/village.map"});
+    ASSERT_NE(getSinglePlayer().getPlayer(), nullptr);
+    boxes.clear();
+    start("field.map");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("It is a link, and the game writes nothing through a link in its folders"),
+              std::string::npos) << boxes[0];
+    EXPECT_EQ(getSinglePlayer().mapName, "village.map");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(tempsave)));
+    EXPECT_EQ(testsupport::snapshotFolder(persons), before);
+    EXPECT_FALSE(deleteFilesInSaveFolder(userTempsave())); // nor does a New Game's tidy
+    EXPECT_EQ(testsupport::snapshotFolder(persons), before);
 }
 
 TEST_F(SessionStartTest, RemovePlayerTakesThePlayerOutOfTheWorld) {
