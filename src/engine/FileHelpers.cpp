@@ -138,7 +138,8 @@ void deleteFilesInFolder(const std::string& folder) {
         std::error_code error;
         const fs::path path(base + name);
         const fs::file_status status = fs::symlink_status(path, error);
-        if (error || fs::is_directory(status) || name == platform::folderStampName())
+        // A link is none of the game's (it never makes one): it stays, whatever it names.
+        if (error || !fs::is_regular_file(status) || name == platform::folderStampName())
             continue;
         fs::remove(path, error); // failures are ignored
     }

@@ -17,8 +17,8 @@ std::vector<std::string> listSubfolders(const std::string& folder, const std::st
 // Every file below the folder (paths as the iteration gives them), folders not listed;
 // empty when the folder does not exist.
 std::vector<std::string> listFilesRecursive(const std::string& folder);
-// Removes the files of the folder (a path ending in a separator); subfolders stay, and so
-// does the stamp that marks a folder the game made as its own (platform/TempFiles.h:
+// Removes the regular files of the folder (a path ending in a separator); subfolders and
+// links (a person's, never the game's) stay, and so does the stamp that marks a folder the game made as its own (platform/TempFiles.h:
 // folderStampName), which goes only with its folder; failures are ignored.
 void deleteFilesInFolder(const std::string& folder);
 // Copies a file over the target through the safe write: a failed copy leaves the target

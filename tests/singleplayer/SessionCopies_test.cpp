@@ -57,8 +57,8 @@ protected:
 
 // A link at a name on the way of a copy the start writes, to a person's folder or file:
 // leaving the map writes nothing through it, the box names the link as in the way and No
-// keeps the player on the map; a save names it too and saves nothing. Once the person moves
-// the link away, the map is left and saved with its copy.
+// keeps the player on the map; a save names it too and saves nothing, and a new game's tidy
+// leaves it. Once the person moves the link away, the map is left and saved with its copy.
 TEST_F(SessionCopiesTest, ALinkInTheSessionFolderIsInTheWayAndNothingIsWrittenThroughIt) {
     struct Case {
         const char* name;
@@ -102,6 +102,10 @@ TEST_F(SessionCopiesTest, ALinkInTheSessionFolderIsInTheWayAndNothingIsWrittenTh
         EXPECT_FALSE(fs::exists(getSaveSlotFolder(kSlot))) << "a slot was saved";
         EXPECT_EQ(testsupport::snapshotFolder(person), before) << "the person's files changed";
         EXPECT_TRUE(fs::is_symlink(link)) << "the link went";
+        // A new game's tidy of "tempsave/" leaves the link too: it is none of the game's.
+        newGame(c.map);
+        EXPECT_TRUE(fs::is_symlink(link)) << "a new game's tidy removed the link";
+        EXPECT_EQ(testsupport::snapshotFolder(person), before) << "a new game changed the person's files";
 
         // The person moves the link away: the map is left and saved whole.
         fs::remove(link);
