@@ -40,6 +40,11 @@ TEST_F(MapBitFlipTest, EveryFlippedBitLoadsOrFailsWithItsMessage) {
         for (int bit : {0, 5, 6, 7}) {
             std::string flipped = original;
             flipped[at] = char(flipped[at] ^ (1 << bit));
+            // A new file each time, not the last one cut short and written over: ext4 writes
+            // a file truncated and written again out to the disk when it is closed, so each
+            // of the 7,444 loads waited on the disk (34 s here, 7 s with a new file each
+            // time). loadWorld reads the same bytes either way.
+            std::filesystem::remove("maps/flipped.map");
             testsupport::writeFile("maps/flipped.map", flipped);
             getGameLog().flush();
             bool ok = false;
