@@ -66,7 +66,12 @@ void FreeLine::reset(World* w) {
         halfCells = 0;
         return;
     }
-    arena_.reset(new uint16_t[kArenaWords]());
+    // The block is made for the largest grid; only this map's cell heads start empty. A
+    // node is written when it is handed out and a free node when it is given back, so
+    // the rest is never read before it is written (zeroing all of it cost every load
+    // 700 KB of fresh pages).
+    arena_.reset(new uint16_t[kArenaWords]);
+    std::fill_n(heads(), static_cast<size_t>(side * side), uint16_t{0});
     ListNode& end = nodes()[0];
     end.segment = kNoIndex;
     end.next = 0;
