@@ -222,28 +222,34 @@ TEST_F(SaveKillPointsTest, ASaveOrLoadKilledAtAnyPointLeavesEverySaveWhole) {
             return operation();
         };
     };
+    // The states each way starts from, shared by the one-step swap and the two renames.
+    const auto saveOnSubFolderMap = [&] {
+        newGame("ridge.map");
+        ASSERT_TRUE(SaveGame(&s, kSlot));
+        travel("sub/deep.map");
+    };
+    const auto saveOverEarlierSlot = [&] {
+        newGame("ridge.map");
+        ASSERT_TRUE(SaveGame(&s, kSlot));
+        // An earlier version made its slots without the game's stamp.
+        fs::remove(slotFolder(kSlot) + platform::folderStampName());
+        travel("sub/deep.map");
+    };
+    const auto loadAfterLoad = [&] {
+        newGame("ridge.map");
+        ASSERT_TRUE(SaveGame(&s, kSlot));
+        travel("sub/deep.map");
+        ASSERT_TRUE(SaveGame(&s, kOtherSlot));
+        ASSERT_TRUE(LoadGame(&s, kOtherSlot));
+    };
     struct Scenario {
         const char* name;
         std::function<void()> prepare;
         std::function<bool()> operation;
     };
     const Scenario scenarios[] = {
-        {"(a) a save to this version's slot on a map in a sub folder",
-         [&] {
-             newGame("ridge.map");
-             ASSERT_TRUE(SaveGame(&s, kSlot));
-             travel("sub/deep.map");
-         },
-         save(kSlot)},
-        {"(b) a save over an earlier version's slot",
-         [&] {
-             newGame("ridge.map");
-             ASSERT_TRUE(SaveGame(&s, kSlot));
-             // An earlier version made its slots without the game's stamp.
-             fs::remove(slotFolder(kSlot) + platform::folderStampName());
-             travel("sub/deep.map");
-         },
-         save(kSlot)},
+        {"(a) a save to this version's slot on a map in a sub folder", saveOnSubFolderMap, save(kSlot)},
+        {"(b) a save over an earlier version's slot", saveOverEarlierSlot, save(kSlot)},
         {"(c) a load while tempsave/ was emptied by a New Game after a load",
          [&] {
              newGame("ridge.map");
@@ -263,39 +269,10 @@ TEST_F(SaveKillPointsTest, ASaveOrLoadKilledAtAnyPointLeavesEverySaveWhole) {
              travel("sub/deep.map");
          },
          load(kSlot)},
-        {"(d) a load after a load",
-         [&] {
-             newGame("ridge.map");
-             ASSERT_TRUE(SaveGame(&s, kSlot));
-             travel("sub/deep.map");
-             ASSERT_TRUE(SaveGame(&s, kOtherSlot));
-             ASSERT_TRUE(LoadGame(&s, kOtherSlot));
-         },
-         load(kSlot)},
-        {"(a) without the swap in one step",
-         [&] {
-             newGame("ridge.map");
-             ASSERT_TRUE(SaveGame(&s, kSlot));
-             travel("sub/deep.map");
-         },
-         refused(save(kSlot))},
-        {"(b) without the swap in one step",
-         [&] {
-             newGame("ridge.map");
-             ASSERT_TRUE(SaveGame(&s, kSlot));
-             fs::remove(slotFolder(kSlot) + platform::folderStampName());
-             travel("sub/deep.map");
-         },
-         refused(save(kSlot))},
-        {"(d) without the swap in one step",
-         [&] {
-             newGame("ridge.map");
-             ASSERT_TRUE(SaveGame(&s, kSlot));
-             travel("sub/deep.map");
-             ASSERT_TRUE(SaveGame(&s, kOtherSlot));
-             ASSERT_TRUE(LoadGame(&s, kOtherSlot));
-         },
-         refused(load(kSlot))},
+        {"(d) a load after a load", loadAfterLoad, load(kSlot)},
+        {"(a) without the swap in one step", saveOnSubFolderMap, refused(save(kSlot))},
+        {"(b) without the swap in one step", saveOverEarlierSlot, refused(save(kSlot))},
+        {"(d) without the swap in one step", loadAfterLoad, refused(load(kSlot))},
     };
     for (const Scenario& scenario : scenarios) {
         SCOPED_TRACE(scenario.name);

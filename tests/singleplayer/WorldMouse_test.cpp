@@ -43,6 +43,16 @@ public:
         BrainFixture::TearDown();
     }
     static SinglePlayer& session() { return getSinglePlayer(); }
+    // A fresh world and a fresh session that this view drives, the HUD shown and the player
+    // updated.
+    void freshWorldAndSession() {
+        freshWorld();
+        world_->freeLine->reset(world_);
+        testsupport::freshSession();
+        session().view = view_;
+        session().showUI = 1;
+        session().playerUpdated = 1;
+    }
 
     Actor* makePlayer(float x, float y = 0.0f) {
         Actor* p = bot(0, x, y, 1);
@@ -306,12 +316,7 @@ TEST_F(WorldMouseTest, APressOnAUsableBodyUsesItOnAClickAndDragsItBeyondElevenPi
     };
     for (const Case& c : {Case{0, false}, Case{10, false}, Case{12, true}}) {
         SCOPED_TRACE(c.movedPixels);
-        freshWorld();
-        world_->freeLine->reset(world_);
-        testsupport::freshSession();
-        session().view = view_;
-        session().showUI = 1;
-        session().playerUpdated = 1;
+        freshWorldAndSession();
         view_->setMouseForTests(640, 360);
         Actor* p = makePlayer(5.0f);
         Actor* lever = placed(4, ActorObject, 0.0f, 0.0f);
@@ -353,12 +358,7 @@ TEST_F(WorldMouseTest, APressOnAUsableBodyUsesItOnAClickAndDragsItBeyondElevenPi
 TEST_F(WorldMouseTest, AnObjectWithinReachWithARockOnTheLineIsWalkedOnToNotGivenUp) {
     for (const bool rock : {false, true}) {
         SCOPED_TRACE(rock ? "a rock on the line" : "a free line");
-        freshWorld();
-        world_->freeLine->reset(world_);
-        testsupport::freshSession();
-        session().view = view_;
-        session().showUI = 1;
-        session().playerUpdated = 1;
+        freshWorldAndSession();
         Actor* p = makePlayer(2.5f);
         Actor* post = placed(4, ActorObject, 0.0f, 0.0f);
         post->mapScripts.resize(1);
