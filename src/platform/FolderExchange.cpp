@@ -441,13 +441,11 @@ bool exchangeFolders(const std::string& incoming, const std::string& target, std
         if (error) *error = target + " is no folder";
         return false;
     }
-    if (!exchangeRefusedForTests &&
-        changingFileSystem(
-            [&] { return ::renameat2(AT_FDCWD, incoming.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE); }) == 0)
-        return true;
-    if (!exchangeRefusedForTests && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-        setReason(error, "cannot exchange the folders", errno);
-        return false;
+    int cause = 0;
+    switch (swapFolders(incoming, target, &cause)) {
+    case FolderSwap::Swapped: return true;
+    case FolderSwap::Failed: setReason(error, "cannot exchange the folders", cause); return false;
+    case FolderSwap::Refused: break;
     }
     // The file system cannot trade places: the old folder steps aside for the new one.
     const std::string aside = target + ".aside";
