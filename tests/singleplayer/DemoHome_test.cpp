@@ -51,6 +51,7 @@
 #include "script/ScriptDispatch.h"
 #include "singleplayer/PlayerFile.h"
 #include "singleplayer/SinglePlayer.h"
+#include "support/DrawsNotKept.h"
 #include "support/EngineOnFixtureView.h"
 #include "support/SessionHelpers.h"
 #include "support/TempFolder.h"
@@ -91,7 +92,9 @@ protected:
         getModConfig().exeFolder = exeFolder;
         installScriptCatalogue();
 
-        useScriptedViewForTests(ScriptedView{});
+        ScriptedView script;
+        testsupport::keepNoDraws(script); // no test here reads the draws
+        useScriptedViewForTests(script);
         view_ = new View();
         theView = view_;
         getGameLog().setFile(root_ + "/log.txt");

@@ -19,6 +19,7 @@
 #include "platform/TempFiles.h"
 #include "singleplayer/PlayerFile.h"
 #include "singleplayer/PlayerFileWriters.h"
+#include "support/DrawsNotKept.h"
 #include "support/FolderSnapshot.h"
 #include "support/TempFolder.h"
 
@@ -78,6 +79,7 @@ protected:
             answers.erase(answers.begin());
             return answer;
         };
+        testsupport::keepNoDraws(script); // no test here reads the draws
         useScriptedViewForTests(script);
         view_ = new View();
         world_ = new World(view_, false);

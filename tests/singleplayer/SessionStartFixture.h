@@ -15,6 +15,7 @@
 #include "actor/ObjectFile.h"
 #include "content/ObjectCache.h"
 #include "engine/StepRecorder.h"
+#include "support/DrawsNotKept.h"
 #include "support/SessionHelpers.h"
 #include "world/MapFile.h"
 
@@ -45,6 +46,7 @@ protected:
             boxes.push_back(caption + "|" + text);
             return answer ? answer(caption, text, okOnly) : okOnly;
         };
+        testsupport::keepNoDraws(script); // no test here reads the draws
         useScriptedViewForTests(script);
         view_ = new View();
         theView = view_;
