@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -359,10 +360,20 @@ TEST(GlyphPixels, EverySlotKeepsAClearRowBetweenWrappedLinesAtEveryTextSize) {
 
 // The bright coverage table of the text drawer (a white text takes it), then white over
 // black blended by the coverage as alpha.
-int drawnOverBlack(int coverage) {
+int drawnOverBlackOf(int coverage) {
     const double f = coverage / 256.0;
     const int bright = static_cast<int>((std::sqrt(f) + f) * 0.5 * 255);
     return bright * bright / 255;
+}
+// The same, looked up for every coverage a bitmap holds (the pixel comparisons below ask
+// for it some millions of times).
+int drawnOverBlack(int coverage) {
+    static const std::array<int, 257> table = [] {
+        std::array<int, 257> values{};
+        for (int c = 0; c <= 256; ++c) values[static_cast<size_t>(c)] = drawnOverBlackOf(c);
+        return values;
+    }();
+    return coverage >= 0 && coverage <= 256 ? table[static_cast<size_t>(coverage)] : drawnOverBlackOf(coverage);
 }
 
 TEST(GlyphPixels, EveryLetterOfEverySlotIsDrawnAsFreeTypeRendersIt) {
@@ -436,7 +447,7 @@ TEST(GlyphPixels, EveryLetterOfEverySlotIsDrawnAsFreeTypeRendersIt) {
                             const bool inside = bx >= 0 && by >= 0 && bx < want.width && by < want.rows;
                             const int wanted = inside ? drawnOverBlack(want.at(bx, by)) : 0;
                             const int value = shown(penX + cellPicture.left + x, baseY + cellPicture.top + y);
-                            cellPicture.values.push_back(value);
+                            if (got) cellPicture.values.push_back(value);
                             if (std::abs(value - wanted) > 3 && wrong++ == 0 && first)
                                 *first = "at (" + std::to_string(bx) + ", " + std::to_string(by) + ") of the bitmap: " +
                                          std::to_string(value) + " for " + std::to_string(wanted);
