@@ -57,4 +57,8 @@ timed long-functions scripts/long-functions.sh --changed
 timed build scripts/build.sh
 # Every test program runs whole, its tests shuffled with a fixed seed that it prints (a test
 # that only passes after, or before, another one fails); each play run is a test of its own.
+# As many tests run at once as there are cores, so the software renderer draws each program's
+# frames on one thread of its own (unless told otherwise): the same pictures, without its
+# threads' hand-offs on cores that are busy anyway (scripts/README.md).
+export LP_NUM_THREADS=${LP_NUM_THREADS:-1}
 (cd build && timed tests xvfb-run -a ctest -j"$(nproc)" --no-tests=error --output-on-failure)
