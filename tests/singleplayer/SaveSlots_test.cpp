@@ -548,20 +548,27 @@ protected:
         getModConfig().buildFileIndex();
     }
     void TearDown() override {
+        engine_.reset();
         EngineFixture::TearDown();
         fs::current_path(oldCwd_);
         std::error_code ec;
         fs::remove_all(root_, ec);
         fs::remove_all(fs::path(withoutSlash(getUserSavePath("tempsave/"))).parent_path(), ec);
     }
+    // The engine a load restarts the game in, at the normal speed.
+    GameEngine& startEngine() {
+        engine_ = std::make_unique<GameEngine>(nullptr, 1.006f);
+        theEngine = engine_.get();
+        engine_->timeScale = 1.0;
+        return *engine_;
+    }
     std::string root_;
     fs::path oldCwd_;
+    std::unique_ptr<GameEngine> engine_;
 };
 
 TEST_F(SlotLoadEngineTest, TheSlotsPlainFilesBecomeTheSessionCopiesAndTheGameRestarts) {
-    auto engine = std::make_unique<GameEngine>(nullptr, 1.006f);
-    theEngine = engine.get();
-    engine->timeScale = 1.0;
+    const GameEngine& engine = startEngine();
     PlayerFileData d;
     d.mapName = "home.map";
     d.x = 3.0;
@@ -582,7 +589,7 @@ TEST_F(SlotLoadEngineTest, TheSlotsPlainFilesBecomeTheSessionCopiesAndTheGameRes
     EXPECT_EQ(names, (std::vector<std::string>{"deep", "player.dat", "visited.map"}));
     EXPECT_EQ(testsupport::readFile(copies + "deep/er/down.map"), std::string("\x08", 1));
     EXPECT_EQ(namesBeside(copies), std::vector<std::string>{});
-    EXPECT_EQ(engine->lastMapName, "home.map");
+    EXPECT_EQ(engine.lastMapName, "home.map");
     EXPECT_EQ(count("startSinglePlayerGame home.map"), 1);
     EXPECT_EQ(getOptions().currentSaveSlot, 4);
 }
@@ -678,9 +685,7 @@ TEST_F(SaveSlotsTest, ATempsaveLinkIsInTheWayAndThePersonsFilesStay) {
 // An earlier version's "tempsave.new" and "tempsave.old" (a load of it cut short) are in
 // nobody's way: the load goes through, both stay byte for byte, named in the log.
 TEST_F(SlotLoadEngineTest, AnEarlierVersionsLoadLeftoversStayAndTheLoadGoesThrough) {
-    auto engine = std::make_unique<GameEngine>(nullptr, 1.006f);
-    theEngine = engine.get();
-    engine->timeScale = 1.0;
+    startEngine();
     PlayerFileData d;
     d.mapName = "home.map";
     const std::string slot = getSaveSlotFolder(4);
