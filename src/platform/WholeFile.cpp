@@ -39,7 +39,7 @@ enum class ReadExtent { Whole, Start };
 // `path` relative to the folder `baseFd` (AT_FDCWD: the working folder).
 WholeFileRead readRelative(int baseFd, const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes,
                            WholeFileLinks links, FileStamp* stamp = nullptr, ReadExtent extent = ReadExtent::Whole) {
-    const bool noLinks = links == WholeFileLinks::Refused;
+    const bool noLinks = links != WholeFileLinks::Followed;
     // Non-blocking, so a pipe someone placed at the name cannot hold the game up; reads of a
     // regular file are not affected.
     const Descriptor file{::openat(baseFd, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (noLinks ? O_NOFOLLOW : 0))};
@@ -48,7 +48,7 @@ WholeFileRead readRelative(int baseFd, const std::string& path, uint64_t maxByte
     if (::fstat(file.fd, &info) != 0) return WholeFileRead::Failed;
     if (!S_ISREG(info.st_mode)) return WholeFileRead::NotAFile;
     // The link count of the open file itself: a name swapped after the open changes nothing.
-    if (noLinks && info.st_nlink != 1) return WholeFileRead::Linked;
+    if (links == WholeFileLinks::Refused && info.st_nlink != 1) return WholeFileRead::Linked;
     if (info.st_size < 0 || (extent == ReadExtent::Whole && uint64_t(info.st_size) > maxBytes))
         return WholeFileRead::TooLarge;
     std::vector<uint8_t> read(static_cast<size_t>(std::min(uint64_t(info.st_size), maxBytes)));

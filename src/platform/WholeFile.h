@@ -27,12 +27,17 @@ enum class WholeFileRead {
     NotAFile,  // a folder, device or pipe
     TooLarge,  // more bytes than the cap
     Failed,    // a read error, or the file changed size while it was read
-    Linked,    // links refused: the name is a symbolic link, or the file has other names (hard links)
+    Linked,    // links not followed: the name is a symbolic link; links refused: that, or the file has
+               // other names (hard links)
 };
 
-// `Refused`: only a file that is no symbolic link and has no other name (one hard link) is
-// read, for a file that must be the folder's own (a crash report's files).
-enum class WholeFileLinks { Followed, Refused };
+// `NotFollowed`: a symbolic link at the name is never followed (`Linked`); a file of other
+// names too (a hard link) is read as the file at this name, which it is (a saved game's
+// files in the game's folders: a second name someone made elsewhere of the game's own file
+// makes it no less the game's). `Refused`: only a file that is no symbolic link and has no
+// other name (one hard link) is read, for a file that must be the folder's own and nobody
+// else's (a crash report's files).
+enum class WholeFileLinks { Followed, NotFollowed, Refused };
 
 WholeFileRead readWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes,
                             WholeFileLinks links = WholeFileLinks::Followed);

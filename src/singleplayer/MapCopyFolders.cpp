@@ -6,6 +6,7 @@
 
 #include "engine/TextHelpers.h"
 #include "platform/SafeWrite.h"
+#include "platform/TempFiles.h"
 #include "platform/TextEncoding.h"
 #include "platform/WholeFile.h"
 #include "world/MapPaths.h"
@@ -48,7 +49,7 @@ const platform::FolderHandle* openFolderOf(const platform::FolderHandle& root, c
         platform::FolderHandle& next = opened[i % 2];
         Kind kind = Kind::Other;
         const bool there = at->kindOf(parts[i], kind);
-        if (there && kind == Kind::Link) {
+        if (there && isLink(kind)) {
             trouble.inTheWay = joined(rootPath, reached);
             return nullptr;
         }
@@ -69,28 +70,41 @@ const platform::FolderHandle* openFolderOf(const platform::FolderHandle& root, c
 
 bool isMapFileName(const std::string& name) { return endsWith(toLowerCase(name), ".map"); }
 
-bool addCopiesBelow(const platform::FolderHandle& folder, const std::string& rootPath, const std::string& prefix,
-                    int levels, std::vector<std::string>& names, CopyTrouble& trouble) {
+// Which files a listing takes: the map files, or every one (the stamp of the folder listed
+// left out).
+enum class Listed { Maps, Files };
+
+bool addFilesBelow(const platform::FolderHandle& folder, const std::string& rootPath, const std::string& prefix,
+                   int levels, Listed listed, std::vector<std::string>& names, CopyTrouble& trouble) {
     std::vector<platform::FolderEntry> entries;
     if (!folder.list(entries)) {
         trouble.error = errno;
         return false;
     }
     for (const platform::FolderEntry& entry : entries) {
-        // A second name of a file (a hard link) is as little the game's as a symbolic link.
-        if (entry.kind == Kind::Link || (entry.kind == Kind::File && entry.names > 1)) {
+        if (isLink(entry.kind)) {
             trouble.inTheWay = joined(rootPath, prefix + entry.name);
             return false;
         }
-        if (entry.kind == Kind::File && isMapFileName(entry.name)) names.push_back(prefix + entry.name);
+        const bool taken = listed == Listed::Maps ? isMapFileName(entry.name)
+                                                  : !(prefix.empty() && entry.name == platform::folderStampName());
+        if (entry.kind == Kind::File && taken) names.push_back(prefix + entry.name);
         if (entry.kind != Kind::Folder || levels >= kMostMapFolderLevels) continue;
         platform::FolderHandle sub;
         if (!sub.openIn(folder, entry.name)) {
             trouble.error = errno;
             return false;
         }
-        if (!addCopiesBelow(sub, rootPath, prefix + entry.name + "/", levels + 1, names, trouble)) return false;
+        if (!addFilesBelow(sub, rootPath, prefix + entry.name + "/", levels + 1, listed, names, trouble)) return false;
     }
+    return true;
+}
+
+bool listBelow(const platform::FolderHandle& root, const std::string& rootPath, Listed listed,
+               std::vector<std::string>& names, CopyTrouble& trouble) {
+    names.clear();
+    if (!addFilesBelow(root, rootPath, "", 0, listed, names, trouble)) return false;
+    std::sort(names.begin(), names.end());
     return true;
 }
 
@@ -106,6 +120,8 @@ void removeMapFilesBelow(const platform::FolderHandle& folder, int levels) {
 }
 
 } // namespace
+
+bool isLink(Kind kind) { return kind == Kind::Link; }
 
 std::string inTheWayWords(const std::string& path) {
     return "The link " + platform::pathToShownText(path) +
@@ -123,7 +139,7 @@ bool writeCopy(const platform::FolderHandle& root, const std::string& rootPath, 
     const platform::FolderHandle* folder = openFolderOf(root, rootPath, parts, true, holder, trouble);
     if (!folder) return false;
     Kind kind = Kind::Other;
-    if (folder->kindOf(parts.back(), kind) && kind == Kind::Link) {
+    if (folder->kindOf(parts.back(), kind) && isLink(kind)) {
         trouble.inTheWay = joined(rootPath, relative);
         return false;
     }
@@ -141,16 +157,18 @@ bool readCopy(const platform::FolderHandle& root, const std::string& relative, u
         parts.empty() ? nullptr : openFolderOf(root, "", parts, false, holder, ignored);
     Kind kind = Kind::Other;
     if (!folder || !folder->kindOf(parts.back(), kind) || kind != Kind::File) return false;
-    return platform::readWholeFileIn(*folder, parts.back(), maxBytes, bytes, platform::WholeFileLinks::Refused) ==
+    return platform::readWholeFileIn(*folder, parts.back(), maxBytes, bytes, platform::WholeFileLinks::NotFollowed) ==
            platform::WholeFileRead::Read;
 }
 
 bool listCopies(const platform::FolderHandle& root, const std::string& rootPath, std::vector<std::string>& names,
                 CopyTrouble& trouble) {
-    names.clear();
-    if (!addCopiesBelow(root, rootPath, "", 0, names, trouble)) return false;
-    std::sort(names.begin(), names.end());
-    return true;
+    return listBelow(root, rootPath, Listed::Maps, names, trouble);
+}
+
+bool listFiles(const platform::FolderHandle& root, const std::string& rootPath, std::vector<std::string>& names,
+               CopyTrouble& trouble) {
+    return listBelow(root, rootPath, Listed::Files, names, trouble);
 }
 
 void removeCopiesInSubFolders(const platform::FolderHandle& root) {

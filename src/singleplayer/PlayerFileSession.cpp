@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <unordered_map>
 
 #include "actor/Actor.h"
@@ -24,6 +25,7 @@
 #include "engine/GameLog.h"
 #include "engine/ModConfig.h"
 #include "engine/Profiler.h"
+#include "platform/FolderHandle.h"
 #include "platform/SafeWrite.h"
 #include "platform/WholeFile.h"
 #include "script/ScriptRuntime.h"
@@ -521,8 +523,22 @@ void LoadPlayerData(SinglePlayer* session, const std::string& fileName) {
     using namespace playerfilesession;
     Actor* player = session ? session->getPlayer() : nullptr;
     if (!player || !currentWorld) return;
+    // Read in its folder opened where it lies, never through a link at the folder's name or
+    // at the file's: what a link names is none of this game's.
+    const std::filesystem::path path(fileName);
+    const std::string folderPath = path.has_parent_path() ? path.parent_path().string() : ".";
+    platform::FolderHandle folder;
     std::vector<uint8_t> file;
-    const platform::WholeFileRead read = platform::readWholeFile(fileName, kMaxPlayerFileBytes, file);
+    const platform::WholeFileRead read =
+        folder.open(folderPath) ? platform::readWholeFileIn(folder, path.filename().string(), kMaxPlayerFileBytes, file,
+                                                            platform::WholeFileLinks::NotFollowed)
+                                : platform::WholeFileRead::NotOpened;
+    if (read == platform::WholeFileRead::Linked) {
+        getGameLog().writeText("The player file " + fileName +
+                               " is a link: the game reads nothing of a saved game through a link in its folders, so "
+                               "the character starts without it; the link stays as it is\n");
+        return;
+    }
     if (read == platform::WholeFileRead::NotOpened || read == platform::WholeFileRead::NotAFile) return;
     const uint8_t* payload = nullptr;
     size_t length = 0;

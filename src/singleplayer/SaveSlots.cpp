@@ -15,12 +15,14 @@
 // what a swap moves out is removed through the handle opened on it before, never by its
 // name. Earlier versions' folders at the fixed names they worked under ("<slot>.tmp",
 // "<slot>.old", "tempsave.new", "tempsave.old") stay as they are, named once in the log.
-// Nothing is read or written through a link at a slot's or the session's folder or at a
-// slot's player file. A map's copy is named
+// Nothing is read or written through a link at a slot's or the session's folder or in a
+// slot: a load reads the slot through the folders opened where they lie and refuses a slot
+// holding a link, naming it. A map's copy is named
 // by the map file it was read from (world/MapPaths.h: mapCopyPath), a map of a sub folder of
 // "maps/" in that sub folder; a load names every copy so, an earlier version's too. A save
 // reads "tempsave/"'s copies and writes them through folders opened where they lie
-// (MapCopyFolders.h): a link among them is named as in the way, never left out. A failed
+// (MapCopyFolders.h): a link among them is named as in the way, never left out; a second
+// name elsewhere of the game's own copy refuses nothing. A failed
 // step's message gives the system's cause, and speaks of a full disk only for one (or
 // when the cause is not known). Main thread only.
 #include <algorithm>
@@ -83,12 +85,12 @@ std::string saveInTheWayText(const std::string& folder) {
 std::string loadInTheWayText(const std::string& folder) {
     return "Error loading game. The folder " + folder + " " + inTheWayReason(folder) + " Move it elsewhere to load.";
 }
-// A slot whose player file (or the slot itself) is a link: a load copies no link, so the
-// slot is refused whole, nothing read through the link.
+// A slot that is a link or holds one (its player file, a map's copy, a sub folder): a load
+// copies no link, so the slot is refused whole, nothing read through the link.
 std::string linkedSlotText(const std::string& path) {
     return "Error loading game. " + path +
-           " is a link, not a file of the saved game: the game reads no saved game through a link. Put the file "
-           "itself there to load this slot.";
+           " is a link, not a file of the saved game: the game reads no saved game through a link. Put the file or "
+           "folder itself in its place to load this slot.";
 }
 const char* const kOldCameraNotice =
     "This game was saved with a version of the game that didn't yet support the new tilted camera view.\n\n"
@@ -302,17 +304,6 @@ bool withRetry(Step step) {
     }
 }
 
-// The folder that holds a file, made when missing (a map of a sub folder of "maps/" has
-// its copies in that sub folder); false with the system's cause.
-bool makeFolderOf(const std::string& file) {
-    const std::string folder = fs::path(file).parent_path().string();
-    if (folder.empty() || platform::createFolders(folder)) return true;
-    std::error_code ec;
-    const fs::file_status status = fs::status(folder, ec);
-    stepFailure = ec ? ec.value() : fs::exists(status) && !fs::is_directory(status) ? ENOTDIR : 0;
-    return false;
-}
-
 // A step on the session's copies (mapcopies): its trouble becomes the step's cause.
 bool copyStep(bool ok, const mapcopies::CopyTrouble& trouble) {
     if (!ok) {
@@ -358,62 +349,37 @@ bool copySessionCopies(const platform::FolderHandle& into, const std::string& st
 
 bool isMapFileName(const std::string& name) { return endsWith(toLowerCase(name), ".map"); }
 
-// The regular files below a folder by their paths relative to it ("player.dat",
-// "sub/deep.map"); with `mapsOnly` only map files. Links are left out and never followed
-// (what one points to is no part of this game); as deep as a map may lie.
-void addFilesBelow(const std::string& folder, const std::string& prefix, bool mapsOnly, int levelsLeft,
-                   std::vector<std::string>& names) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder + prefix, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code statusError;
-        const fs::file_status status = it->symlink_status(statusError);
-        const std::string name = it->path().filename().string();
-        if (statusError || name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos) continue;
-        // The game's stamp on a folder it made belongs to that folder alone.
-        if (prefix.empty() && name == platform::folderStampName()) continue;
-        if (fs::is_directory(status)) {
-            if (levelsLeft > 0) addFilesBelow(folder, prefix + name + "/", mapsOnly, levelsLeft - 1, names);
-        } else if (fs::is_regular_file(status) && (!mapsOnly || isMapFileName(name))) {
-            names.push_back(prefix + name);
-        }
-    }
-}
-
-// The same, sorted by byte value (the folder's stamp left out).
-std::vector<std::string> filesBelow(const std::string& folder, bool mapsOnly) {
-    std::vector<std::string> names;
-    addFilesBelow(folder, "", mapsOnly, kMostMapFolderLevels, names);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// A file of a slot and the path it takes in "tempsave.new/".
+// A file of a slot, by its path relative to the slot, and the path it takes relative to
+// the load's working folder.
 struct SlotFile {
     std::string from;
     std::string to;
 };
 
-// Where each file of a slot goes in `staging`: a map's copy under the name of the map file
-// its name finds (mapCopyNameOf of the name as the game's text), the rule this version
-// names its copies by, which also finds the copies an earlier version named with the
-// name's bytes as the game knew them (the Latin-1 of a typed name, the UTF-8 of a test
-// play's map); the player file and anything else as it lies. Two copies of one map (an
-// earlier version's two spellings): the copy of the map the slot was saved on
-// (`savedMap`), else the one already named by the rule, else the first by name.
-std::vector<SlotFile> slotFilesInto(const std::string& folder, const std::string& staging,
+// Where each file of a slot (`names`, relative to it) goes in `staging`: a map's copy under
+// the name of the map file its name finds (mapCopyNameOf of the name as the game's text),
+// the rule this version names its copies by, which also finds the copies an earlier version
+// named with the name's bytes as the game knew them (the Latin-1 of a typed name, the UTF-8
+// of a test play's map); the player file and anything else as it lies (a name holding a
+// backslash, which the game never makes, stays behind). Two copies of one map (an earlier
+// version's two spellings): the copy of the map the slot was saved on (`savedMap`), else
+// the one already named by the rule, else the first by name.
+std::vector<SlotFile> slotFilesInto(const std::vector<std::string>& names, const std::string& staging,
                                     const std::string& savedMap) {
     std::string liveCopy;
     if (!isSafeRelativePath(savedMap, &liveCopy)) liveCopy.clear();
     std::vector<std::pair<int, SlotFile>> ranked;
-    for (const std::string& name : filesBelow(folder, false)) {
-        std::string to = staging + name;
+    for (const std::string& name : names) {
+        if (name.find('\\') != std::string::npos) continue;
+        std::string to = name;
         int rank = 1;
         if (isMapFileName(name)) {
             std::string keyed;
-            if (mapCopyPath(staging, mapCopyNameOf(mapCopyNameOnDisk(name)), keyed)) to = keyed;
-            rank = name == liveCopy ? 0 : (to == staging + name ? 1 : 2);
+            if (mapCopyPath(staging, mapCopyNameOf(mapCopyNameOnDisk(name)), keyed) && keyed.rfind(staging, 0) == 0)
+                to = keyed.substr(staging.size());
+            rank = name == liveCopy ? 0 : (to == name ? 1 : 2);
         }
-        ranked.push_back({rank, SlotFile{folder + name, to}});
+        ranked.push_back({rank, SlotFile{name, to}});
     }
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<SlotFile> files;
@@ -421,6 +387,57 @@ std::vector<SlotFile> slotFilesInto(const std::string& folder, const std::string
     for (const auto& [rank, file] : ranked)
         if (taken.insert(file.to).second) files.push_back(file);
     return files;
+}
+
+// Opens the slot where it lies and reads its player file there, never through a link at the
+// slot's name or at the file's (a load copies no link, so it would start without the player
+// file it checked); false, the refusal reported and nothing read through the link, when the
+// slot or its player file is missing or a link.
+bool openSlot(const std::string& folder, platform::FolderHandle& slotFolder, std::vector<uint8_t>& file,
+              platform::WholeFileRead& read) {
+    if (!slotFolder.open(folder)) {
+        reportError(isLink(folder) ? linkedSlotText(bare(folder)) : "Saved game not found!", false);
+        return false;
+    }
+    read = platform::readWholeFileIn(slotFolder, "player.dat", playerfile::kMaxPlayerFileBytes, file,
+                                     platform::WholeFileLinks::NotFollowed);
+    if (read == platform::WholeFileRead::Linked) {
+        reportError(linkedSlotText(folder + "player.dat"), false);
+        return false;
+    }
+    if (read == platform::WholeFileRead::NotOpened || read == platform::WholeFileRead::NotAFile) {
+        reportError("Saved game not found!", false);
+        return false;
+    }
+    return true;
+}
+
+// The slot's files, listed where they lie (MapCopyFolders.h); false, the refusal reported,
+// at a link among them, a copy's or a sub folder's (the load would start with that map as
+// shipped, and the next save would leave the visit out), or when a folder of it cannot be
+// read.
+bool listSlotFiles(const platform::FolderHandle& slotFolder, const std::string& folder,
+                   std::vector<std::string>& names) {
+    mapcopies::CopyTrouble trouble;
+    if (mapcopies::listFiles(slotFolder, folder, names, trouble)) return true;
+    stepFailure = trouble.error;
+    reportError(trouble.inTheWay.empty() ? withCause(kLoadCopyError) : linkedSlotText(trouble.inTheWay), false);
+    return false;
+}
+
+// Copies one file of the slot into the load's working folder, read and written through the
+// folders opened where they lie; false with the cause.
+bool copySlotFile(const platform::FolderHandle& slotFolder, const WorkingFolder& working, const SlotFile& file) {
+    std::vector<uint8_t> bytes;
+    if (!mapcopies::readCopy(slotFolder, file.from, platform::kMaxMapFileBytes, bytes)) {
+        stepFailure = errno;
+        return false;
+    }
+    mapcopies::CopyTrouble trouble;
+    if (mapcopies::writeCopy(working.folder(), working.path(), file.to, bytes, trouble)) return true;
+    stepFailure = trouble.error;
+    if (!trouble.inTheWay.empty()) stepInTheWay = trouble.inTheWay;
+    return false;
 }
 
 // Step one of a load: the view is taken again, the user folder is asked of the system
@@ -490,19 +507,10 @@ bool LoadGame(SinglePlayer* session, int32_t slot) {
 
     const std::string folder = getSaveSlotFolder(slot);
     recoverSaveSlotFolder(folder);
-    // A slot, or its player file, that is a link: a load copies no link, so it would start
-    // without the player file it checked. Refused, nothing read through the link.
-    for (const std::string& path : {bare(folder), folder + "player.dat"}) {
-        if (!isLink(path)) continue;
-        reportError(linkedSlotText(path), false);
-        return false;
-    }
+    platform::FolderHandle slotFolder;
     std::vector<uint8_t> file;
-    const platform::WholeFileRead read = platform::readWholeFile(folder + "player.dat", kMaxPlayerFileBytes, file);
-    if (read == platform::WholeFileRead::NotOpened || read == platform::WholeFileRead::NotAFile) {
-        reportError("Saved game not found!", false);
-        return false;
-    }
+    platform::WholeFileRead read = platform::WholeFileRead::NotOpened;
+    if (!openSlot(folder, slotFolder, file, read)) return false;
     // The whole file is checked before anything of the running game changes.
     const uint8_t* payload = nullptr;
     size_t length = 0;
@@ -520,6 +528,8 @@ bool LoadGame(SinglePlayer* session, int32_t slot) {
         reportError(result == ReadResult::Newer ? kNewerMessage : kBrokenMessage, false);
         return false;
     }
+    std::vector<std::string> names;
+    if (!listSlotFiles(slotFolder, folder, names)) return false;
     if (header.version < 49 && theView) theView->showMessage("", kOldCameraNotice);
 
     // The slot goes into a working folder of this load's own, which then takes the place
@@ -532,9 +542,9 @@ bool LoadGame(SinglePlayer* session, int32_t slot) {
     bool copied = !isLink(copies) && working.create(bare(copies), kLoadingKind);
     if (isLink(copies)) stepInTheWay = bare(copies);
     const std::string staging = working.path() + "/";
-    for (const SlotFile& file : slotFilesInto(folder, staging, header.mapName)) {
+    for (const SlotFile& file : slotFilesInto(names, staging, header.mapName)) {
         if (!copied) break;
-        copied = makeFolderOf(file.to) && written(copyFile(file.from, file.to));
+        copied = copySlotFile(slotFolder, working, file);
     }
     if (!copied || !swapInto(copies, working)) {
         working.discard();

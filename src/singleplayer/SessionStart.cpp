@@ -307,7 +307,9 @@ void findEntryPoint(const World& world, int32_t entryItemType, double& x, double
 }
 
 // The player character: a bot of the race at the entry point, with the player file of
-// "tempsave/" read into it (a missing file leaves its defaults), and its followers at its side.
+// "tempsave/" read into it (a missing file leaves its defaults; so does a link at the
+// folder's or the file's name, which the read refuses and never follows: a New Game's tidy
+// leaves links where they are), and its followers at its side.
 void makePlayer(SinglePlayer& session, World& world, int32_t race, double x, double y) {
     Actor* player = world.createBot(kPlayerId, race, x, y);
     if (!player) return;
@@ -323,7 +325,7 @@ void makePlayer(SinglePlayer& session, World& world, int32_t race, double x, dou
         player->setVariable(attribute, 1.0);
     player->setVariable(VarFood, 100.0);
     session.minimapZoom = 5.0f;
-    if (!sessionFolderIsALink()) LoadPlayerData(&session, getUserSavePath(std::string(kTempSave) + "player.dat"));
+    LoadPlayerData(&session, getUserSavePath(std::string(kTempSave) + "player.dat"));
     // The player lives in the player file: a map it leaves must not keep a copy of it,
     // which the next visit would bring back as a second character.
     player->savedWithMap = 0;

@@ -589,8 +589,10 @@ std::string mapCopyNameOf(const std::string& mapName);
 bool SavePlayerData(SinglePlayer* session, const std::string& fileName);
 // The bytes of that file for the running game; false without a player.
 bool playerDataBytes(SinglePlayer* session, std::vector<uint8_t>& file);
-// Reads "player.dat" into the freshly started game; a missing file does nothing, a damaged or
-// newer one shows its message and applies nothing.
+// Reads "player.dat" into the freshly started game, in its folder opened where it lies; a
+// missing file does nothing, a link at the folder's or the file's name is never followed
+// (a link at the file's name is named in the log) and applies nothing, a damaged or newer
+// file shows its message and applies nothing.
 void LoadPlayerData(SinglePlayer* session, const std::string& fileName);
 // Saves the game into the slot; false without a player or when the player gave up after a
 // failure (the slot is then as it was before).

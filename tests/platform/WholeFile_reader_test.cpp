@@ -62,7 +62,9 @@ TEST(WholeFile, EachKindOfFileAnswersAndFailuresLeaveTheBytes) {
 }
 
 // With links refused only a file of one name is read: a symbolic link (even to a plain
-// file), and a file with a second name (a hard link, from either name), answer Linked.
+// file), and a file with a second name (a hard link, from either name), answer Linked. With
+// links not followed only the symbolic link answers Linked: a file of two names is read
+// from either.
 TEST(WholeFile, RefusingLinksTakesOnlyAFileOfOneName) {
     const std::string root = testsupport::makeTempFolder("tallowfen-whole-file-links-");
     testsupport::writeFile(root + "/own", "mine");
@@ -73,17 +75,18 @@ TEST(WholeFile, RefusingLinksTakesOnlyAFileOfOneName) {
     fs::create_directory(root + "/folder");
     struct Case {
         const char* name;
-        WholeFileRead refused;   // links refused
-        WholeFileRead followed;  // as every other reader reads
+        WholeFileRead refused;      // links refused
+        WholeFileRead notFollowed;  // links not followed
+        WholeFileRead followed;     // as every other reader reads
     };
     const Case cases[] = {
-        {"own", WholeFileRead::Read, WholeFileRead::Read},
-        {"link", WholeFileRead::Linked, WholeFileRead::Read},
-        {"dangling", WholeFileRead::Linked, WholeFileRead::NotOpened},
-        {"shared", WholeFileRead::Linked, WholeFileRead::Read},
-        {"second", WholeFileRead::Linked, WholeFileRead::Read},
-        {"folder", WholeFileRead::NotAFile, WholeFileRead::NotAFile},
-        {"missing", WholeFileRead::NotOpened, WholeFileRead::NotOpened},
+        {"own", WholeFileRead::Read, WholeFileRead::Read, WholeFileRead::Read},
+        {"link", WholeFileRead::Linked, WholeFileRead::Linked, WholeFileRead::Read},
+        {"dangling", WholeFileRead::Linked, WholeFileRead::Linked, WholeFileRead::NotOpened},
+        {"shared", WholeFileRead::Linked, WholeFileRead::Read, WholeFileRead::Read},
+        {"second", WholeFileRead::Linked, WholeFileRead::Read, WholeFileRead::Read},
+        {"folder", WholeFileRead::NotAFile, WholeFileRead::NotAFile, WholeFileRead::NotAFile},
+        {"missing", WholeFileRead::NotOpened, WholeFileRead::NotOpened, WholeFileRead::NotOpened},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,6 +95,9 @@ TEST(WholeFile, RefusingLinksTakesOnlyAFileOfOneName) {
         if (c.refused != WholeFileRead::Read) {
             EXPECT_EQ(bytes, std::vector<uint8_t>{'k'});
         }
+        std::vector<uint8_t> notFollowed;
+        EXPECT_EQ(platform::readWholeFile(root + "/" + c.name, 100, notFollowed, platform::WholeFileLinks::NotFollowed),
+                  c.notFollowed);
         std::vector<uint8_t> followed;
         EXPECT_EQ(platform::readWholeFile(root + "/" + c.name, 100, followed), c.followed);
     }

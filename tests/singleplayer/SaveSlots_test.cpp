@@ -142,10 +142,10 @@ TEST_F(SaveSlotsTest, ASaveHoldsThePlayerFileTheCopiesAndTheLiveMap) {
 }
 
 // A save copies the session's maps themselves, never what a link among them points to: a
-// link there (or a second name of a file outside) is none of the game's and may stand where
-// a copy was, so the save names it as in the way and says nothing saved (No keeps the
-// previous slot); the file outside stays as it is. Once the link is moved away, the save
-// goes through.
+// link there is none of the game's and may stand where a copy was, so the save names it as
+// in the way and says nothing saved (No keeps the previous slot); the file outside stays as
+// it is. Once the link is moved away, the save goes through. (A file's second name is no
+// link: SessionCopies_test.cpp.)
 TEST_F(SaveSlotsTest, ALinkAmongTheSessionCopiesIsNamedAsInTheWay) {
     const std::string outside = withoutSlash(copies) + "-outside.map";
     writeSlotFile(outside, {6, 6});
@@ -153,21 +153,18 @@ TEST_F(SaveSlotsTest, ALinkAmongTheSessionCopiesIsNamedAsInTheWay) {
         const char* name;
         std::string target;
         std::string link;
-        bool hard = false;  // a second name of the file, not a symbolic link
     };
     const LinkCase cases[] = {
         {"a link to a map outside", outside, "linked.map"},
         {"a dangling link", copies + "gone.map", "dangling.map"},
         {"a link to a folder outside", fs::path(outside).parent_path().string(), "sub"},
-        {"a second name of a map outside", outside, "named.map", true},
     };
     ASSERT_TRUE(SaveGame(&getSinglePlayer(), 2));
     const std::string slot = getSaveSlotFolder(2);
     const std::vector<std::string> saved = namesIn(slot);
     for (const LinkCase& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.hard) fs::create_hard_link(c.target, copies + c.link);
-        else testsupport::makeLink(c.target, copies + c.link);
+        testsupport::makeLink(c.target, copies + c.link);
         boxes.clear();
         answers = {false};
         EXPECT_FALSE(SaveGame(&getSinglePlayer(), 2));
@@ -175,7 +172,7 @@ TEST_F(SaveSlotsTest, ALinkAmongTheSessionCopiesIsNamedAsInTheWay) {
                                                   " is in the way: the game did not make it and leaves it as it is. "
                                                   "Move it elsewhere to save here. Retry?"});
         EXPECT_EQ(namesIn(slot), saved);
-        EXPECT_TRUE(c.hard ? fs::hard_link_count(copies + c.link) == 2 : fs::is_symlink(copies + c.link));
+        EXPECT_TRUE(fs::is_symlink(copies + c.link));
         fs::remove(copies + c.link);
     }
     EXPECT_EQ(testsupport::readFile(outside), std::string("\x06\x06", 2));
@@ -535,8 +532,8 @@ TEST_F(SaveSlotsTest, AFailedSaveOrLoadNamesItsCause) {
 }
 
 // The whole load on the engine: the slot's files become "tempsave/", the copies of maps of
-// sub folders in theirs (links stay behind, the abandoned game's copies go), and the game
-// restarts on the saved map.
+// sub folders in theirs (the abandoned game's copies go), and the game restarts on the
+// saved map.
 class SlotLoadEngineTest : public EngineFixture {
 protected:
     void SetUp() override {
@@ -576,11 +573,8 @@ TEST_F(SlotLoadEngineTest, TheSlotsPlainFilesBecomeTheSessionCopiesAndTheGameRes
     const std::string slot = getSaveSlotFolder(4);
     writeSlotFile(slot + "player.dat", playerFileBytes(d));
     writeSlotFile(slot + "visited.map", {7});
-    writeSlotFile(root_ + "/outside.map", {6});
-    testsupport::makeLink(root_ + "/outside.map", slot + "linked.map");
     fs::create_directories(slot + "sub");
     writeSlotFile(slot + "deep/er/down.map", {8});
-    testsupport::makeLink(root_, slot + "linkedfolder");
     const std::string copies = getUserSavePath("tempsave/");
     writeSlotFile(copies + "abandoned.map", {5});
 
@@ -592,6 +586,81 @@ TEST_F(SlotLoadEngineTest, TheSlotsPlainFilesBecomeTheSessionCopiesAndTheGameRes
     EXPECT_EQ(engine.lastMapName, "home.map");
     EXPECT_EQ(count("startSinglePlayerGame home.map"), 1);
     EXPECT_EQ(getOptions().currentSaveSlot, 4);
+}
+
+// The regular files below a folder by their relative paths, the folder's stamp left out.
+std::vector<std::string> filesBelow(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.is_regular_file() && name != platform::folderStampName()) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A slot the game saved, with a link a person put among its copies (at a map's copy, at a
+// sub folder, at a copy in a sub folder) to their own files: the load reads nothing through
+// it, names it and changes nothing (the running game, "tempsave/" and the person's files as
+// they were, no restart), so no map comes back as shipped. The next save to that slot saves
+// the running game whole, every copy of its "tempsave/" in the slot.
+TEST_F(SlotLoadEngineTest, ASlotHoldingALinkIsRefusedAndTheNextSaveLeavesNoCopyOut) {
+    startEngine();
+    SinglePlayer& s = getSinglePlayer();
+    PlayerFileData d;
+    d.mapName = "home.map";
+    // The running game: a whole slot loaded, with a copy at the top and one in a sub folder.
+    const std::string running = getSaveSlotFolder(3);
+    writeSlotFile(running + "player.dat", playerFileBytes(d));
+    writeSlotFile(running + "visited.map", {7});
+    writeSlotFile(running + "sub/deep.map", {8});
+    ASSERT_TRUE(LoadGame(&s, 3));
+    ASSERT_NE(s.getPlayer(), nullptr);
+    const std::string copies = getUserSavePath("tempsave/");
+    const std::string persons = root_ + "/persons/";
+    writeSlotFile(persons + "visited.map", {6});
+    writeSlotFile(persons + "deep.map", {6, 6});
+    struct LinkCase {
+        const char* name;
+        std::string link;    // relative to the slot
+        std::string target;  // the person's
+    };
+    const LinkCase cases[] = {
+        {"a map's copy", "visited.map", persons + "visited.map"},
+        {"a sub folder", "sub", persons},
+        {"a copy in a sub folder", "sub/deep.map", persons + "deep.map"},
+    };
+    const std::string slot = getSaveSlotFolder(4);
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(slot, ec);
+        writeSlotFile(slot + "player.dat", playerFileBytes(d));
+        writeSlotFile(slot + "visited.map", {9});
+        writeSlotFile(slot + "sub/deep.map", {9, 9});
+        fs::remove_all(slot + c.link);
+        testsupport::makeLink(c.target, slot + c.link);
+        const testsupport::FolderSnapshot personsBefore = testsupport::snapshotFolder(persons);
+        const testsupport::FolderSnapshot copiesBefore = testsupport::snapshotFolder(copies);
+        const int starts = count("startSinglePlayerGame home.map");
+        getGameLog().flush();
+
+        EXPECT_FALSE(LoadGame(&s, 4));
+        EXPECT_NE(getGameLog().text().find("Error loading game. " + slot + c.link +
+                                           " is a link, not a file of the saved game: the game reads no saved "
+                                           "game through a link."),
+                  std::string::npos)
+            << getGameLog().text();
+        EXPECT_EQ(count("startSinglePlayerGame home.map"), starts) << "the game restarted";
+        EXPECT_EQ(testsupport::snapshotFolder(copies), copiesBefore);
+        EXPECT_EQ(namesBeside(copies), std::vector<std::string>{});
+
+        ASSERT_TRUE(SaveGame(&s, 4));
+        EXPECT_EQ(filesBelow(slot), (std::vector<std::string>{"home.map", "player.dat", "sub/deep.map", "visited.map"}));
+        EXPECT_EQ(testsupport::readFile(slot + "visited.map"), std::string("\x07", 1));
+        EXPECT_EQ(testsupport::readFile(slot + "sub/deep.map"), std::string("\x08", 1));
+        EXPECT_EQ(testsupport::snapshotFolder(persons), personsBefore) << "the person's files changed";
+    }
 }
 
 }  // namespace

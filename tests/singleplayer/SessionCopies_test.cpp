@@ -1,6 +1,7 @@
 // The session's copies of the maps in "tempsave/": nothing is read or written through a link
 // there (a person's folder or file it names stays byte for byte), the link is named as in
-// the way and stays, and no save says it saved what it left out. A map lies at most
+// the way and stays, and no save says it saved what it left out; a New Game reads no player
+// file through a link, and a second name elsewhere of the game's own copy refuses nothing. A map lies at most
 // kMostMapFolderLevels folders below "maps/": one that deep is kept like any other, a deeper
 // one is refused with a message where it is entered.
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "actor/Inventory.h"
+#include "singleplayer/PlayerFile.h"
 #include "singleplayer/SessionStartFixture.h"
 #include "singleplayer/SinglePlayer.h"
 #include "support/FolderSnapshot.h"
@@ -116,6 +119,106 @@ TEST_F(SessionCopiesTest, ALinkInTheSessionFolderIsInTheWayAndNothingIsWrittenTh
         EXPECT_TRUE(boxes.empty());
         EXPECT_TRUE(fs::is_regular_file(getSaveSlotFolder(kSlot) + c.map)) << "the copy is not in the slot";
         EXPECT_EQ(testsupport::snapshotFolder(person), before);
+    }
+}
+
+// A person's link at "tempsave/player.dat" (a New Game's tidy leaves links where they are)
+// to a whole player file of another character, with money, an item and a level, or to a
+// file of theirs that is no player file: the new game reads nothing through it. The new
+// character is as fresh as one without the link, no "broken" message is shown, the log
+// names the link, and the link and the person's files stay byte for byte.
+TEST_F(SessionCopiesTest, ANewGameReadsNoPlayerFileThroughALink) {
+    SinglePlayer& s = getSinglePlayer();
+    newGame("ridge.map");
+    Actor* player = s.getPlayer();
+    ASSERT_NE(player, nullptr);
+    const double money = player->getVariable(VarMoney);
+    const double level = player->getVariable(VarExperienceLevel);
+    const int32_t stones = player->countItems(kStone);
+    // Another character: rich, of a high level, with stones in the bag.
+    player->setVariable(VarMoney, money + 500.0);
+    player->setVariable(VarExperienceLevel, level + 8.0);
+    ASSERT_GE(ActorGiveItem(player, kStone, 3, -1, false, false, -1, 3.0, 0.0), 0);
+    fs::create_directories(person);
+    ASSERT_TRUE(SavePlayerData(&s, person + "character.dat"));
+    testsupport::writeFile(person + "notes.txt", "a person's own notes");
+    struct Case {
+        const char* name;
+        const char* target;  // the person's file the link names
+    };
+    const Case cases[] = {{"a whole player file", "character.dat"}, {"a file of other bytes", "notes.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string link = userTempsave() + "player.dat";
+        std::error_code ec;
+        fs::remove(link, ec);
+        fs::create_directories(userTempsave());
+        testsupport::makeLink(person + c.target, link);
+        const testsupport::FolderSnapshot before = testsupport::snapshotFolder(person);
+        boxes.clear();
+        const std::string named = "The player file " + link + " is a link";
+        const int namedBefore = countInLog(named);
+        const int brokenBefore = countInLog(playerfile::kBrokenMessage);
+
+        newGame("ridge.map");
+        player = s.getPlayer();
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->getVariable(VarMoney), money) << "the money came through the link";
+        EXPECT_EQ(player->getVariable(VarExperienceLevel), level) << "the level came through the link";
+        EXPECT_EQ(player->countItems(kStone), stones) << "the items came through the link";
+        EXPECT_EQ(countInLog(playerfile::kBrokenMessage), brokenBefore) << "the file the link names was read";
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(countInLog(named), namedBefore + 1) << "the log does not name the link";
+        EXPECT_TRUE(fs::is_symlink(link)) << "the link went";
+        EXPECT_EQ(testsupport::snapshotFolder(person), before) << "the person's files changed";
+    }
+}
+
+// A second name (a hard link) a person made elsewhere of the game's own copy in "tempsave/",
+// at the top and in a sub folder: no save is refused for it, the map comes back from its
+// copy, and leaving the map again writes the copy anew by a rename, so the other name keeps
+// the bytes it had; the person's file is never written.
+TEST_F(SessionCopiesTest, ASecondNameElsewhereOfTheGamesCopyRefusesNothing) {
+    struct Case {
+        std::string map;  // the map whose copy gets a second name
+        std::string other;
+    };
+    const Case cases[] = {{"ridge.map", "sub/deep.map"}, {"sub/deep.map", "ridge.map"}};
+    SinglePlayer& s = getSinglePlayer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map);
+        std::error_code ec;
+        fs::remove_all(documents + "/Tallowfen", ec);
+        fs::remove_all(person, ec);
+        fs::create_directories(person);
+        newGame(c.map);
+        ASSERT_EQ(s.mapName, c.map);
+        // The visit: an item dropped on the map, which only its copy holds.
+        item(*currentWorld, kDoor, 4.0, 4.0);
+        start(c.other);
+        ASSERT_EQ(s.mapName, c.other);
+        const std::string copy = userTempsave() + c.map;
+        const std::string secondName = person + "backup.map";
+        fs::create_hard_link(copy, secondName);
+        const testsupport::FolderSnapshot before = testsupport::snapshotFolder(person);
+
+        boxes.clear();
+        ASSERT_TRUE(SaveGame(&s, kSlot)) << (boxes.empty() ? "" : boxes[0]);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(testsupport::readFile(getSaveSlotFolder(kSlot) + c.map), testsupport::readFile(copy))
+            << "the slot does not hold the copy";
+
+        start(c.map);
+        ASSERT_EQ(s.mapName, c.map);
+        int32_t doors = 0;
+        for (const Actor* actor : currentWorld->actors)
+            if (actor && actor->type == ActorItem && actor->itemTypeId == kDoor) ++doors;
+        EXPECT_EQ(doors, 1) << "the map did not come back from its copy";
+        start(c.other);
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+        EXPECT_EQ(testsupport::snapshotFolder(person), before) << "the other name's file changed";
+        EXPECT_EQ(fs::hard_link_count(copy), 1u) << "the copy was written through its other name";
+        EXPECT_EQ(countInLog("did not make it"), 0);
     }
 }
 
