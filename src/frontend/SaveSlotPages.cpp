@@ -187,7 +187,7 @@ void GameMenu::refreshSaveSlotCaptions() {
         // A save cut short between its two renames left the slot aside ("<slot>.aside-XXXXXX"): the list
         // shows the game that is there once it is put back, as a save or load would.
         recoverSaveSlotFolder(folder);
-        caption = readSlotCaptionFile(folder + "player.dat");
+        caption = readSlotCaptionFolder(folder);
     }
 }
 

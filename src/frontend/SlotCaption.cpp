@@ -10,6 +10,7 @@
 #include "engine/ByteStream.h"
 #include "engine/TextCompressor.h"
 #include "frontend/GameMenu.h"
+#include "platform/FolderHandle.h"
 #include "platform/WholeFile.h"
 #include "singleplayer/PlayerFile.h"
 
@@ -88,9 +89,14 @@ std::string readSlotCaption(const uint8_t* file, size_t size) {
     return read ? caption : std::string(kUnusedSlotCaption);
 }
 
-std::string readSlotCaptionFile(const std::string& path) {
+std::string readSlotCaptionFolder(const std::string& folder) {
+    // The slot and its player file are read where they lie, as the load reads them: through
+    // a link at either name the list would show a game the load refuses.
+    platform::FolderHandle slot;
     std::vector<uint8_t> bytes;
-    if (platform::readWholeFile(path, playerfile::kMaxPlayerFileBytes, bytes) != platform::WholeFileRead::Read)
+    if (!slot.open(folder) ||
+        platform::readWholeFileIn(slot, "player.dat", playerfile::kMaxPlayerFileBytes, bytes,
+                                  platform::WholeFileLinks::NotFollowed) != platform::WholeFileRead::Read)
         return kUnusedSlotCaption;
     return readSlotCaption(bytes.data(), bytes.size());
 }

@@ -11,8 +11,9 @@
 // The file is outside input and this reader trusts none of it: a length past the end of
 // the file is cut to the bytes present and those bytes are parsed; a caption that does not
 // fit the 5000-byte text buffer (more than 4998 bytes, in either form), or that runs past
-// the data, reads "Unused", as does a file that is missing, unreadable, not a regular file
-// or larger than a player file may be. Nothing is allocated beyond the file's own size.
+// the data, reads "Unused", as does a file that is missing, unreadable, not a regular file,
+// larger than a player file may be, or reached through a link. Nothing is allocated beyond
+// the file's own size.
 // Main thread (the bit-stream text code is the game's one text compressor).
 #include <cstddef>
 #include <cstdint>
@@ -21,5 +22,7 @@
 // The caption in the whole bytes of a player file (length and payload), or "Unused".
 std::string readSlotCaption(const uint8_t* file, size_t size);
 
-// The caption of the player file at `path`, or "Unused".
-std::string readSlotCaptionFile(const std::string& path);
+// The caption of the player file "player.dat" of the slot folder `folder`, or "Unused"; the
+// folder and the file are read where they lie, never through a link at either name (the
+// load refuses such a slot and names the link).
+std::string readSlotCaptionFolder(const std::string& folder);

@@ -331,6 +331,32 @@ TEST_F(SaveSlotPagesTest, TheLoadListShowsASlotLeftHalfSwapped) {
     }
 }
 
+// The lists read a slot where it lies, as the load does: a slot that is a link, or whose
+// player file is one, shows no game of its own (the load refuses it and names the link),
+// and the person's links and the files they name stay as they are.
+TEST_F(SaveSlotPagesTest, ASlotThatIsOrHoldsALinkListsNoGame) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 2));
+    const std::string saved = getSaveSlotFolder(2);
+    const auto bare = [](int32_t slot) {
+        const std::string folder = getSaveSlotFolder(slot);
+        return folder.substr(0, folder.size() - 1);
+    };
+    fs::create_directory_symlink(bare(2), bare(3));
+    fs::create_directory(bare(5));
+    fs::create_symlink(saved + "player.dat", bare(5) + "/player.dat");
+
+    menu().refreshSaveSlotCaptions();
+    EXPECT_NE(menu().slotCaptions[2], kUnusedSlotCaption);
+    for (const int32_t slot : {3, 5}) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(menu().slotCaptions[size_t(slot)], kUnusedSlotCaption);
+    }
+    EXPECT_TRUE(fs::is_symlink(bare(3)));
+    EXPECT_TRUE(fs::is_symlink(bare(5) + "/player.dat"));
+    EXPECT_TRUE(fs::is_regular_file(saved + "player.dat"));
+}
+
 // A save that fails (the disk takes no write; the retry answered No) returns to the list
 // with the captions it showed, not re-read.
 TEST_F(SaveSlotPagesTest, AFailedSaveReturnsToTheListWithTheOldCaptions) {
