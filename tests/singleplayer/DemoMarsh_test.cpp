@@ -1073,17 +1073,19 @@ TEST_F(DemoMarshTest, AWaymarkClickedOnceWithTheCompanionBetweenIsReachedAndUsed
 // Sedge Hollow's waymark clicked from the causeway with Warden Hesk between, as a player once
 // met it: the world map it opens is closed (by Esc, or by its own button), and the player
 // walks again at once, toward the ground the button is held on, at the usual frame rate and
-// at 10 frames a second. Once, after such a close, the player would not walk for 40 s by
-// holding the button or clicking the ground.
+// at 10 frames a second, with a knife or with a bow. Once, after such a close, the player
+// would not walk for 40 s by holding the button or clicking the ground (not shown here).
 TEST_F(DemoMarshTest, ThePlayerWalksOnceTheWaymarksWorldMapIsClosed) {
     struct Case {
         const char* name;
         float step;
         bool byButton;
+        bool bow; // the Reed Bow wielded: walking by the mouse then keeps the brain's tasks
     };
-    for (const Case& c : {Case{"Esc, 50 frames a second", 0.02f, false}, Case{"Esc, 10 frames a second", 0.1f, false},
-                          Case{"its button, 50 frames a second", 0.02f, true},
-                          Case{"its button, 10 frames a second", 0.1f, true}}) {
+    for (const Case& c : {Case{"Esc, 50 frames a second", 0.02f, false, false},
+                          Case{"Esc, 10 frames a second", 0.1f, false, false},
+                          Case{"its button, 10 frames a second", 0.1f, true, false},
+                          Case{"its button, 10 frames a second, with a bow", 0.1f, true, true}}) {
         SCOPED_TRACE(c.name);
         World::stopWorld();
         std::error_code ec;
@@ -1098,6 +1100,14 @@ TEST_F(DemoMarshTest, ThePlayerWalksOnceTheWaymarksWorldMapIsClosed) {
         session().requestMapChange("sedgehollow.map", -1, true, false);
         frames(3);
         step_ = c.step;
+        if (c.bow) {
+            const int32_t bow = InfoHandler::getItemTypeIdByName("Weapons|Reed Bow");
+            const int32_t arrow = InfoHandler::getItemTypeIdByName("Ammo|Reed Arrow");
+            ActorGiveItem(player(), bow, 1, -1, false, false, -1, 1.0, 0.0);
+            ActorGiveItem(player(), arrow, 14, -1, false, false, -1, 14.0, 0.0);
+            ScriptItemsActivateItem(player(), player()->findItemSlot(bow), false, false, true);
+            frames(2);
+        }
         Actor* waymark = named("Waymark");
         Actor* hesk = named("Warden Hesk");
         ASSERT_EQ(session().mapName, "sedgehollow.map");
@@ -1109,6 +1119,7 @@ TEST_F(DemoMarshTest, ThePlayerWalksOnceTheWaymarksWorldMapIsClosed) {
         session().focusX = wx + 2.9f * 0.8746f;
         session().focusY = wy - 2.9f * 0.4848f;
         frames(3);
+        EXPECT_EQ(session().rangedWeaponWielded != 0, c.bow);
         mouseOver(*waymark);
         frames();
         ASSERT_EQ(session().hoveredActorId, waymark->id);
