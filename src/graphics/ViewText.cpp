@@ -37,6 +37,15 @@ constexpr const char* kFontBox =
 
 using viewpixels::safeSize;
 
+// Whether a text of that colour is drawn from the bright coverage table (a colour with a
+// channel above 60) rather than the plain one. A text's texture holds the coverage of its
+// table, so it is shared only by texts of the same table: a shadow drawn first in black
+// would otherwise hand its plain coverage to the light text over it, whose thin strokes
+// (the top bars of "T", "F" and "E" at the smallest sizes) then fade into the world.
+bool takesBrightCoverage(uint32_t colour) {
+    return ((colour >> 16) & 0xFF) > 60 || ((colour >> 8) & 0xFF) > 60 || (colour & 0xFF) > 60;
+}
+
 int64_t advanceOf(const GuiFont& font, unsigned char c) {
     const GuiGlyph* g = font.glyph(c);
     return g ? g->advance : 0;
@@ -367,9 +376,7 @@ bool View::makeTextTexture(const GuiDrawCommand& c, TextTexture& out) {
     }
 
     // The coverage image: each glyph pixel ORed into alpha, then red, green and blue.
-    const uint32_t colour = c.outlineColor;
-    const bool bright = ((colour >> 16) & 0xFF) > 60 || ((colour >> 8) & 0xFF) > 60 || (colour & 0xFF) > 60;
-    const std::array<uint8_t, 256>& table = bright ? brightCoverage_ : plainCoverage_;
+    const std::array<uint8_t, 256>& table = takesBrightCoverage(c.outlineColor) ? brightCoverage_ : plainCoverage_;
     textImage_.assign(static_cast<size_t>(textureWidth) * textureHeight * 4, 0);
     auto plotGlyph = [&](const GuiGlyph& g, int originX, int originY) {
         for (int row = 0; row < g.rows; ++row) {
@@ -436,7 +443,8 @@ void View::renderTextSingle(const GuiDrawCommand& c) {
         const GuiDrawCommand& k = textTextures_[i].command;
         if (std::fabs((k.points[1].x - k.points[0].x) - spanX) < 0.001f &&
             std::fabs((k.points[1].y - k.points[0].y) - spanY) < 0.001f && k.text == *text && k.font == c.font &&
-            k.centerX == c.centerX && k.centerY == c.centerY) {
+            k.centerX == c.centerX && k.centerY == c.centerY &&
+            takesBrightCoverage(k.outlineColor) == takesBrightCoverage(c.outlineColor)) {
             found = i;
             break;
         }

@@ -492,6 +492,190 @@ TEST_F(DemoCoverageTest, ATraderSellsABowThePeopleKeepTheirPlacesAndTheWayHomeEn
     EXPECT_EQ(reports(), std::vector<std::string>{});
 }
 
+// The people a player meets talk, and their words follow the quests. On every map a player
+// plays (the title's backdrop excepted), a bot not hostile to the player that carries a name
+// of its own (not its race's, as "Reedcutter Aldo" or "Pell the Reedcutter", where a heron is
+// "Grey Heron") answers a click: it has a dialogue with a first line, and talk is not off.
+// And once a quest is done, no line a bot can still say points the player to it: a line
+// naming what moves a quest on (a person or thing on the maps, in sight, whose scripts or
+// dialogue move it: Marra, the Sluice) is reached, from a talk's first line, only through
+// replies whose conditions fail once that quest is in its last state. Pell once greeted the
+// player who had handed Marra her baskets with "go and see Old Marra"; Reedcutter Aldo
+// answered nothing.
+TEST_F(DemoCoverageTest, NamedPeopleAnswerAndNoLinePointsToADoneQuest) {
+    ASSERT_EQ(reports(), std::vector<std::string>{});
+    const ScriptDefinitions& definitions = getScriptDefinitions();
+    const auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    // Whether the text names the name as whole words, in any letter case.
+    const auto names = [&](const std::string& text, const std::string& name) {
+        const std::string t = lower(text), n = lower(name);
+        for (size_t at = t.find(n); !n.empty() && at != std::string::npos; at = t.find(n, at + 1)) {
+            const bool before = at == 0 || !std::isalnum(static_cast<unsigned char>(t[at - 1]));
+            const size_t end = at + n.size();
+            const bool after = end == t.size() || !std::isalnum(static_cast<unsigned char>(t[end]));
+            if (before && after) return true;
+        }
+        return false;
+    };
+    // The quest named by a component's parameters, with the state it names (may be empty).
+    const auto questOf = [&](const ScriptComponent& c, bool condition, std::string& state) {
+        const ScriptDefinition* d = condition ? definitions.getCondition(c.definitionId) : definitions.getAction(c.definitionId);
+        std::string quest;
+        state.clear();
+        for (size_t i = 0; d && i < d->parameters.size() && i < c.parameters.size(); ++i) {
+            if (d->parameters[i].kind == "questName") quest = c.parameters[i].text;
+            if (d->parameters[i].kind == "questState") state = c.parameters[i].text;
+        }
+        return quest;
+    };
+    // Whether a condition is sure to fail while the quest stands in its last state: it asks
+    // for the quest not started, for another state, for a state before the last, or for the
+    // quest not in its last state. Every other condition may hold.
+    const auto failsOnceDone = [&](const ScriptComponent& c, const Quest& quest) {
+        const ScriptDefinition* d = definitions.getCondition(c.definitionId);
+        std::string state;
+        if (!d || questOf(c, true, state) != quest.id || quest.states.empty()) return false;
+        const std::string& last = quest.states.back().key;
+        if (d->name == "hasQuest") return c.negated != 0;
+        if (d->name == "questStateIs") return c.negated ? state == last : state != last;
+        if (d->name == "questStateIsAtLeast") return c.negated != 0 && state == last;
+        return false;
+    };
+    // Whether a reply can be offered while the quest is done: one of its scripts whose every
+    // condition group holds a condition sure to fail keeps it back.
+    const auto offeredOnceDone = [&](const DialogueNode& reply, const Quest& quest) {
+        for (const MapScript& script : reply.scripts) {
+            if (script.conditionGroups.empty()) continue;
+            const bool kept = std::all_of(script.conditionGroups.begin(), script.conditionGroups.end(), [&](const auto& g) {
+                return std::any_of(g.components.begin(), g.components.end(),
+                                   [&](const ScriptComponent& c) { return failsOnceDone(c, quest); });
+            });
+            if (kept) return false;
+        }
+        return true;
+    };
+    // An actor of a map as the rules read it.
+    struct Placed {
+        std::string map;
+        int type = 0;
+        std::string name;
+        uint8_t side = 0;
+        int32_t raceId = -1;
+        bool hidden = false, talkDisabled = false;
+        std::vector<DialogueNode> dialogue;
+        std::vector<MapScript> scripts; // its own and its dialogue's
+        const DialogueNode* node(int32_t id) const {
+            for (const DialogueNode& n : dialogue)
+                if (n.id == id) return &n;
+            return nullptr;
+        }
+    };
+    // The partner's lines a talk can reach from its first line while the quest is done.
+    const auto linesOnceDone = [&](const Placed& bot, const Quest& quest) {
+        std::vector<const DialogueNode*> lines;
+        std::set<int32_t> seen;
+        const DialogueNode* first = &bot.dialogue.front();
+        for (const DialogueNode& node : bot.dialogue)
+            if (node.editorFlag) {
+                first = &node;
+                break;
+            }
+        std::vector<const DialogueNode*> open{first};
+        seen.insert(first->id);
+        while (!open.empty()) {
+            const DialogueNode* line = open.back();
+            open.pop_back();
+            lines.push_back(line);
+            // The replies offered: the line's and those of two linked lines.
+            std::vector<int32_t> replies = line->replyIds;
+            const DialogueNode* linked = line;
+            for (int link = 0; link < 2 && linked && linked->lastNumber != -1; ++link) {
+                linked = bot.node(linked->lastNumber);
+                if (linked) replies.insert(replies.end(), linked->replyIds.begin(), linked->replyIds.end());
+            }
+            for (int32_t id : replies) {
+                const DialogueNode* reply = bot.node(id);
+                if (!reply || !offeredOnceDone(*reply, quest)) continue;
+                for (int32_t next : reply->replyIds) {
+                    const DialogueNode* answer = bot.node(next);
+                    if (answer && seen.insert(next).second) open.push_back(answer);
+                }
+            }
+        }
+        return lines;
+    };
+
+    std::vector<Placed> placed;
+    for (const auto& entry : fs::directory_iterator("mainmod/maps")) {
+        if (entry.path().extension() != ".map") continue;
+        const std::string file = entry.path().filename().string();
+        World world(nullptr, false);
+        currentWorld = &world;
+        ASSERT_TRUE(loadWorld(&world, "mainmod/maps/" + file)) << file;
+        for (Actor* actor : world.actors) {
+            if (!actor) continue;
+            Placed p;
+            p.map = file;
+            p.type = actor->type;
+            p.name = actor->name;
+            p.side = actor->side;
+            p.raceId = actor->getRaceId();
+            p.hidden = actor->isHidden();
+            p.talkDisabled = actor->talkDisabled != 0;
+            p.dialogue = actor->dialogue;
+            p.scripts = actor->mapScripts;
+            for (const DialogueNode& node : actor->dialogue)
+                p.scripts.insert(p.scripts.end(), node.scripts.begin(), node.scripts.end());
+            placed.push_back(std::move(p));
+        }
+        currentWorld = nullptr;
+    }
+
+    // Named people answer.
+    std::vector<std::string> silent;
+    int talkers = 0;
+    for (const Placed& bot : placed) {
+        if (bot.map == "menu.map" || bot.type != ActorBot || isHostileToPlayer(bot.side) || bot.name.empty()) continue;
+        const Race* race = InfoHandler::getRace(bot.raceId, false);
+        if (race && (lower(bot.name) == lower(race->name) || lower(bot.name) == lower(race->visibleName))) continue;
+        ++talkers;
+        if (bot.dialogue.empty() || bot.talkDisabled) silent.push_back(bot.map + ": " + bot.name);
+    }
+    EXPECT_GE(talkers, 4);
+    EXPECT_EQ(silent, std::vector<std::string>{}) << "named like the people who talk, but answering nothing";
+
+    // What moves each quest on: people and things in sight whose scripts or dialogue move it.
+    std::map<std::string, std::set<std::string>> movers; // quest id -> names
+    for (const Placed& actor : placed) {
+        if (actor.name.empty() || actor.hidden) continue;
+        for (const MapScript& script : actor.scripts)
+            for (const auto* actions : {&script.actions, &script.elseActions})
+                for (const ScriptComponent& action : *actions) {
+                    std::string state;
+                    const std::string quest = questOf(action, false, state);
+                    if (!quest.empty()) movers[quest].insert(actor.name);
+                }
+    }
+    EXPECT_GE(movers["eeltraps"].count("Marra"), 1u);
+    std::vector<std::string> pointing;
+    for (const Quest& quest : questTable) {
+        if (quest.id.empty() || quest.states.empty()) continue;
+        for (const Placed& bot : placed) {
+            if (bot.type != ActorBot || bot.dialogue.empty()) continue;
+            for (const DialogueNode* line : linesOnceDone(bot, quest))
+                for (const std::string& mover : movers[quest.id])
+                    if (mover != bot.name && names(line->text, mover))
+                        pointing.push_back(bot.map + ": " + bot.name + " names " + mover + " once \"" + quest.id +
+                                           "\" is done: \"" + line->text.substr(0, 60) + "...\"");
+        }
+    }
+    EXPECT_EQ(pointing, std::vector<std::string>{});
+    EXPECT_EQ(reports(), std::vector<std::string>{});
+}
+
 // A quest's words say what its reward was: every script of a map's actors or of their
 // dialogue that moves a quest to a state and gives the player items in the same actions
 // names each of those items (its visible name, in any letter case) in that state's text of

@@ -487,6 +487,97 @@ TEST(GlyphPixels, EveryLetterOfEverySlotIsDrawnAsFreeTypeRendersIt) {
     getOptions().fontScale = savedTextSize;
 }
 
+// Every capital of every slot drawn as the menus over the world draw their rows: its black
+// shadow first, then the letter in a light colour, over a mid-tone panel such as the ground
+// shows, at the smallest, the normal and the largest text size: the letter is drawn from
+// FreeType's rendering through the bright coverage table, as a light text alone is, so its
+// thin strokes stay as bright as that table makes them. A text's texture once served the
+// light letter with the shadow's plain coverage, and at the smallest size the top bars of
+// "T", "F" and "E" ("TAB", "Toggle", "F12" in the key bindings) faded into the ground.
+TEST(GlyphPixels, EveryCapitalDrawnOverItsShadowKeepsItsStrokesOverTheWorld) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    testsupport::KeepWindowOptions keep;
+    const double savedTextSize = getOptions().fontScale;
+    const std::string capitals = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    constexpr int kPanel = 64;                   // the ground's grey under the text
+    constexpr uint32_t kPanelColour = 0xFF404040u;
+    // The bright table's coverage of a light text, blended as the drawer blends it: the
+    // texture's colour is its coverage too, so white adds coverage squared over the panel.
+    const auto drawnOverPanel = [](int coverage) {
+        const double f = coverage / 256.0;
+        const double a = static_cast<int>((std::sqrt(f) + f) * 0.5 * 255) / 255.0;
+        return static_cast<int>(std::lround(kPanel * (1.0 - a) + 255.0 * a * a));
+    };
+    FreeTypeGlyphs freeType;
+    testsupport::RealViewOfSize real(1280, 720);
+    View& view = real.view;
+    ASSERT_TRUE(view.ready);
+    const int cell = 64, perRow = 1280 / cell - 1;
+    for (const double textSize : {0.0, 0.5, 1.0}) {
+        getOptions().fontScale = textSize;
+        view.loadFonts();
+        for (const GuiFontSlot& s : kGuiFontSlots) {
+            const GuiFont& font = view.fontForTests(s.slot);
+            ASSERT_TRUE(font.isLoaded());
+            SCOPED_TRACE("text size " + std::to_string(textSize) + ", slot " + std::to_string(s.slot) + " (" + s.file +
+                         ") at " + std::to_string(font.pixelSize) + " px");
+            const std::map<char, GlyphPicture> all =
+                freeType.render(getModConfig().getExePath(s.file), font.pixelSize, font.emboldening, s.hinting);
+            // Each capital's shadow in the upper half of the window, the letter itself in the
+            // lower half; the same text, font and span, so one texture could serve both.
+            auto place = [&](size_t i, bool letter) {
+                const int px = cell / 2 + static_cast<int>(i % perRow) * cell;
+                const int py = cell / 3 + static_cast<int>(i / perRow) * cell * 2 + (letter ? 360 : 0);
+                return std::pair{px, py};
+            };
+            view.drawRect(0.0f, 0.0f, 1.0f, 1.0f, kPanelColour, kPanelColour);
+            for (bool letter : {false, true})
+                for (size_t i = 0; i < capitals.size(); ++i) {
+                    const auto [px, py] = place(i, letter);
+                    view.drawText((px + 0.25f) / 1280.0f, (py + 0.25f) / 720.0f, std::string(1, capitals[i]), s.slot,
+                                  false, false, letter ? 0xFFFFFFFFu : 0xFF000000u, 0);
+                }
+            view.drawSceneFrame(0.016f);
+            std::vector<uint32_t> argb;
+            int w = 0, h = 0;
+            ASSERT_TRUE(view.device->readPresentedFrame(argb, w, h));
+            ASSERT_EQ(w, 1280);
+            ASSERT_EQ(h, 720);
+            std::string faded;
+            for (size_t i = 0; i < capitals.size(); ++i) {
+                const GlyphPicture& want = all.at(capitals[i]);
+                const auto [px, py] = place(i, true);
+                // The letter's place, give or take the pixel the quad's corners may be set off by.
+                int best = -1;
+                std::string first;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        int wrong = 0;
+                        std::string at;
+                        for (int y = 0; y < want.rows; ++y)
+                            for (int x = 0; x < want.width; ++x) {
+                                const int sx = px + dx + want.left + x, sy = py + dy + font.ascender + want.top + y;
+                                if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+                                const int value = static_cast<int>(argb[static_cast<size_t>(sy) * w + sx] & 0xFF);
+                                const int wanted = drawnOverPanel(want.at(x, y));
+                                if (std::abs(value - wanted) > 4 && wrong++ == 0)
+                                    at = "(" + std::to_string(x) + ", " + std::to_string(y) + "): " +
+                                         std::to_string(value) + " for " + std::to_string(wanted) + " (coverage " +
+                                         std::to_string(want.at(x, y)) + ")";
+                            }
+                        if (best < 0 || wrong < best) {
+                            best = wrong;
+                            first = at;
+                        }
+                    }
+                if (best > 0) faded += std::string(1, capitals[i]) + " " + first + "; ";
+            }
+            EXPECT_EQ(faded, "") << "letters drawn otherwise than FreeType's rendering through the bright table";
+        }
+    }
+    getOptions().fontScale = savedTextSize;
+}
+
 // A wrapped text of every slot drawn through the real view at every text size the slider gives
 // in the play tests' window and in one of odd sides, as a tooltip draws its text into its box:
 // between two lines' baselines (each line holding the tails of "g", "j", "p", "q", "y" and the

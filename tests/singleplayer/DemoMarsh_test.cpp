@@ -44,6 +44,7 @@
 #include "engine/ModConfig.h"
 #include "engine/Options.h"
 #include "engine/RandomGenerator.h"
+#include "graphics/KeyCodes.h"
 #include "graphics/View.h"
 #include "platform/gl/GlWindow.h"
 #include "script/ScriptCatalogue.h"
@@ -126,7 +127,7 @@ protected:
 
     void frames(int count = 1) {
         for (int i = 0; i < count; ++i) {
-            engine_->frame(kStep);
+            engine_->frame(step_);
             view_->endInputFrame();
         }
     }
@@ -246,12 +247,19 @@ protected:
         view_->pressKeyForTests('1' + static_cast<int>(found - texts.begin()));
         frames(2);
     }
+    // The last line the partner of the running conversation said.
+    std::string partnerLine() const {
+        const Actor* partner = currentWorld->getActor(session().conversationPartnerId);
+        if (!partner || partner->conversationLog.empty()) return std::string();
+        return partner->conversationLog.back().text;
+    }
     void endTalk() {
         if (session().inConversation) session().endConversation();
         frames(2);
     }
 
     std::unique_ptr<GameEngine> engine_;
+    float step_ = kStep; // the seconds of each frame
 };
 
 TEST_F(DemoMarshTest, MirelingArchersShootAPlayerAmongThemAndBogHoundsStrike) {
@@ -454,6 +462,17 @@ TEST_F(DemoMarshTest, MarrasQuestFromHerFirstLineToTheReward) {
     const std::string accept = "I'll wade out and empty them for you.";
     const std::string handIn = "Here are your baskets, all three, and heavy with it.";
 
+    // Pell by the spawn point sends a newcomer to her.
+    const std::string pellsWay = "Where do I find Marra again?";
+    talkTo("Pell the Reedcutter");
+    EXPECT_EQ(partnerLine().find("Marra"), std::string::npos) << partnerLine();
+    choose("I am. Is there work here for a newcomer?");
+    EXPECT_NE(partnerLine().find("Old Marra"), std::string::npos) << partnerLine();
+    EXPECT_NE(partnerLine().find("west moorings"), std::string::npos) << partnerLine();
+    const std::vector<std::string> sent = offered();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), pellsWay), sent.end());
+    endTalk();
+
     talkTo("Marra");
     const std::vector<std::string> first = offered();
     EXPECT_NE(std::find(first.begin(), first.end(), accept), first.end());
@@ -494,6 +513,15 @@ TEST_F(DemoMarshTest, MarrasQuestFromHerFirstLineToTheReward) {
     EXPECT_EQ(player()->countItems(spear), spears + 1);
     EXPECT_GT(player()->getVariable(VarMoney), money);
     EXPECT_GT(player()->getVariable(VarExperiencePoints), experience);
+
+    // Pell's words follow the quest: he sends nobody to Marra once she has her eels.
+    talkTo("Pell the Reedcutter");
+    const std::vector<std::string> after = offered();
+    EXPECT_EQ(std::find(after.begin(), after.end(), pellsWay), after.end());
+    EXPECT_EQ(std::find(after.begin(), after.end(), "I am. Is there work here for a newcomer?"), after.end());
+    choose("Marra's baskets are in, all three.");
+    EXPECT_EQ(partnerLine().find("Marra"), std::string::npos) << partnerLine();
+    endTalk();
     EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
 }
 
@@ -508,6 +536,23 @@ TEST_F(DemoMarshTest, TheFarPlacesStartTheirQuestsAndSeeThemDone) {
                            [&](const SinglePlayer::OpenedArea& area) { return area.name == place; });
     };
     EXPECT_TRUE(opened("Sedge Hollow"));
+    // Reedcutter Aldo answers a click, and tells of the sluice while it runs.
+    const std::string stacks = "What happened to the peat stacks?";
+    Actor* aldo = named("Reedcutter Aldo");
+    ASSERT_NE(aldo, nullptr);
+    player()->setPosition(aldo->x - 2.0f, aldo->y);
+    session().focusX = aldo->x - 1.0f;
+    session().focusY = aldo->y;
+    frames(5);
+    mouseOver(*named("Reedcutter Aldo"));
+    frames();
+    ASSERT_EQ(session().hoveredActorId, named("Reedcutter Aldo")->id);
+    click();
+    ASSERT_GE(framesUntil(200, [] { return session().inConversation != 0; }), 0) << "Aldo answers nothing";
+    frames();
+    choose(stacks);
+    EXPECT_NE(partnerLine().find("sluice"), std::string::npos) << partnerLine();
+    endTalk();
     Actor* sluice = named("Sluice");
     ASSERT_NE(sluice, nullptr);
     sluice->activateUseScripts(player()); // from afar: nothing to shut yet
@@ -522,6 +567,13 @@ TEST_F(DemoMarshTest, TheFarPlacesStartTheirQuestsAndSeeThemDone) {
     frames(2);
     EXPECT_EQ(questState("peatstack"), "done");
     EXPECT_GT(player()->getVariable(VarExperiencePoints), experience);
+    // Once it is shut, Aldo sends nobody to it.
+    talkTo("Reedcutter Aldo");
+    const std::vector<std::string> after = offered();
+    EXPECT_EQ(std::find(after.begin(), after.end(), stacks), after.end());
+    choose("The water is off your stacks.");
+    EXPECT_EQ(partnerLine().find("sluice"), std::string::npos) << partnerLine();
+    endTalk();
 
     // The Drowned Abbey: the tower is reached, and the bell falls silent with its wisp.
     World::stopWorld();
@@ -1014,6 +1066,92 @@ TEST_F(DemoMarshTest, AWaymarkClickedOnceWithTheCompanionBetweenIsReachedAndUsed
             EXPECT_EQ(walk.x, behind.x);
             EXPECT_EQ(walk.y, behind.y);
         }
+    }
+    EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
+}
+
+// Sedge Hollow's waymark clicked from the causeway with Warden Hesk between, as a player once
+// met it: the world map it opens is closed (by Esc, or by its own button), and the player
+// walks again at once, toward the ground the button is held on, at the usual frame rate and
+// at 10 frames a second, with a knife or with a bow. Once, after such a close, the player
+// would not walk for 40 s by holding the button or clicking the ground (not shown here).
+TEST_F(DemoMarshTest, ThePlayerWalksOnceTheWaymarksWorldMapIsClosed) {
+    struct Case {
+        const char* name;
+        float step;
+        bool byButton;
+        bool bow; // the Reed Bow wielded: walking by the mouse then keeps the brain's tasks
+    };
+    for (const Case& c : {Case{"Esc, 50 frames a second", 0.02f, false, false},
+                          Case{"Esc, 10 frames a second", 0.1f, false, false},
+                          Case{"its button, 10 frames a second", 0.1f, true, false},
+                          Case{"its button, 10 frames a second, with a bow", 0.1f, true, true}}) {
+        SCOPED_TRACE(c.name);
+        World::stopWorld();
+        std::error_code ec;
+        fs::remove_all(documents + "/Tallowfen", ec);
+        testsupport::freshSession();
+        getSinglePlayer().loadHudIcons();
+        step_ = kStep;
+        play("home.map");
+        talkTo("Warden Hesk");
+        choose("Walk the causeway with me.");
+        endTalk();
+        session().requestMapChange("sedgehollow.map", -1, true, false);
+        frames(3);
+        step_ = c.step;
+        if (c.bow) {
+            const int32_t bow = InfoHandler::getItemTypeIdByName("Weapons|Reed Bow");
+            const int32_t arrow = InfoHandler::getItemTypeIdByName("Ammo|Reed Arrow");
+            ActorGiveItem(player(), bow, 1, -1, false, false, -1, 1.0, 0.0);
+            ActorGiveItem(player(), arrow, 14, -1, false, false, -1, 14.0, 0.0);
+            ScriptItemsActivateItem(player(), player()->findItemSlot(bow), false, false, true);
+            frames(2);
+        }
+        Actor* waymark = named("Waymark");
+        Actor* hesk = named("Warden Hesk");
+        ASSERT_EQ(session().mapName, "sedgehollow.map");
+        ASSERT_NE(waymark, nullptr);
+        ASSERT_NE(hesk, nullptr);
+        const float wx = waymark->x, wy = waymark->y;
+        player()->setPosition(wx + 5.8f * 0.8746f, wy - 5.8f * 0.4848f);
+        hesk->setPosition(wx + 2.9f * 0.8746f, wy - 2.9f * 0.4848f);
+        session().focusX = wx + 2.9f * 0.8746f;
+        session().focusY = wy - 2.9f * 0.4848f;
+        frames(3);
+        EXPECT_EQ(session().rangedWeaponWielded != 0, c.bow);
+        mouseOver(*waymark);
+        frames();
+        ASSERT_EQ(session().hoveredActorId, waymark->id);
+        click();
+        ASSERT_GE(framesUntil(300, [] { return session().worldMapOpen != 0; }), 0) << "the world map did not open";
+        frames(5);
+        if (c.byButton) {
+            // The close button in the top right corner.
+            view_->setMousePosition(view_->width() - 10, 10);
+            click();
+        } else {
+            view_->pressKeyForTests(keys::kEscape);
+            frames();
+        }
+        ASSERT_EQ(session().worldMapOpen, 0);
+        // The button held on the ground east of the player, along the causeway.
+        const float startX = player()->x, startY = player()->y;
+        const ScreenPoint p = view_->worldToScreen(vmath::Vector3{startX + 4.0f, startY - 1.0f, player()->getElevation()});
+        view_->setMousePosition(static_cast<int>(p.x * static_cast<float>(view_->width())),
+                                static_cast<int>(p.y * static_cast<float>(view_->height())));
+        frames();
+        view_->leftPressed = view_->leftDown = true;
+        const int walked = framesUntil(static_cast<int>(2.0f / c.step), [&] {
+            return std::hypot(player()->x - startX, player()->y - startY) > 1.0f;
+        });
+        view_->leftDown = false;
+        view_->leftReleased = true;
+        frames();
+        EXPECT_GE(walked, 0) << "the player stands at " << player()->x << ", " << player()->y << " after 2 s held; "
+                             << "paused " << currentWorld->paused << ", hovered " << session().hoveredActorId
+                             << ", tasks " << (player()->getBrain() ? player()->getBrain()->tasks.size() : 0)
+                             << ", use target " << session().useTargetId;
     }
     EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
 }

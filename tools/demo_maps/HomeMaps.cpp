@@ -7,8 +7,9 @@
 //   carried, and pays candles, coins, experience and her eel spear ("done").
 // - Pell the Reedcutter stands by the spawn point and tells a newcomer where Marra lives:
 //   the gravel track that leaves the causeway west of him, south-west down the bank to the
-//   mooring posts. A signpost stands where the track leaves the causeway, and the wardens'
-//   notice says the same on its first page.
+//   mooring posts; once her quest is done he sends nobody to her and has news of the fen. A
+//   signpost stands where the track leaves the causeway, and the wardens' notice says the
+//   same on its first page.
 // - Marra, Tobin and Warden Hesk rest at their places between visitors (their races' idle),
 //   so a player who comes back late still finds them; Hesk on the gate road until he joins.
 // - Tobin the Chandler trades from his pack (a Reed Bow and arrows among it) and from the goods on his table (his own
@@ -89,20 +90,37 @@ void placeMarra(World& world) {
 // and a signpost where her track leaves the causeway.
 void placeWayToMarra(World& world) {
     Actor& pell = placeBot(world, "Reedcutter", "Fenfolk", "Pell the Reedcutter", -16.5f, 2.5f, 300.0f);
+    // His words follow Marra's quest: he sends a newcomer to her until she has her eels (the
+    // way to her is offered only while her quest is not done), and then has news of his own.
     addDialogue(pell,
                 {{"greet",
-                  "Pell straightens from his bundle of reeds. \"New to Tallowfen? Then go and see Old Marra, "
-                  "she's asking for anyone with sound knees. She lives at the west moorings: the gravel track "
-                  "leaves the causeway just west of here, by the signpost, and runs south-west down the bank "
-                  "to her mooring posts.\"",
+                  "Pell straightens from his bundle of reeds. \"Mind the bank, it's soft after the rain. New to "
+                  "Tallowfen?\"",
                   "",
-                  {"where", "bye"}},
-                 {"where", "Where do I find Marra again?", "", {"way"}},
+                  {"work", "whereStarted", "eelsIn", "bye"}},
+                 {"work", "I am. Is there work here for a newcomer?", "IF NOT hasQuest(\"eeltraps\") THEN",
+                  {"toMarra"}},
+                 {"whereStarted", "Where do I find Marra again?",
+                  "IF hasQuest(\"eeltraps\") AND NOT questStateIs(\"eeltraps\",\"done\") THEN", {"way"}},
+                 {"eelsIn", "Marra's baskets are in, all three.", "IF questStateIs(\"eeltraps\",\"done\") THEN",
+                  {"heard"}},
                  {"bye", "Thanks, Pell.", "", {}},
+                 {"toMarra",
+                  "\"Then go and see Old Marra, she's asking for anyone with sound knees. She lives at the west "
+                  "moorings: the gravel track leaves the causeway just west of here, by the signpost, and runs "
+                  "south-west down the bank to her mooring posts.\"",
+                  "",
+                  {"whereAgain", "bye"}},
+                 {"whereAgain", "Where do I find Marra again?", "", {"way"}},
                  {"way",
                   "\"Walk west along the causeway to the signpost, take the track off to your left, "
                   "south-west, and follow it down to the posts by the big pool. She'll be by her posts; she "
                   "always is.\"",
+                  "",
+                  {"bye"}},
+                 {"heard",
+                  "\"So the whole causeway's heard. Out past the hounds and back with all your fingers: you'll "
+                  "do. Mind the lights out on the fen all the same; they lead nobody home.\"",
                   "",
                   {"bye"}}});
 

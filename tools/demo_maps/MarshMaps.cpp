@@ -245,6 +245,59 @@ DemoMap eelmarsh() {
     return map;
 }
 
+// Sedge Hollow's two reedcutters, who talk as the villagers of Tallowfen do: Aldo tells of the
+// soaked stacks and the sluice above the cuttings while the hollow's quest is open, and
+// thanks the player once it is done; Wenna tells of the abbey bell that rang in the night
+// until it is silent.
+void placeReedcutters(World& world, const DemoMap& map) {
+    Actor& aldo = bot(world, map, "Reedcutter", "Reedcutters", "Reedcutter Aldo", 2.0f, -6.0f, 270.0f);
+    addDialogue(aldo,
+                {{"greet",
+                  "Aldo leans on his sickle, fen water black to his knees. \"Sedge Hollow, such as it is: two "
+                  "cutters, one hut and a winter's peat.\"",
+                  "",
+                  {"stacks", "shut", "bye"}},
+                 {"stacks", "What happened to the peat stacks?",
+                  "IF NOT questStateIs(\"peatstack\",\"done\") THEN", {"soaked"}},
+                 {"shut", "The water is off your stacks.", "IF questStateIs(\"peatstack\",\"done\") THEN",
+                  {"dry"}},
+                 {"bye", "Good cutting, Aldo.", "", {}},
+                 {"soaked",
+                  "\"Soaked through, both of them. Somebody's opened the sluice above the cuttings, up the bank "
+                  "north of the causeway, and the water's run down onto the stacks for days. Shut it and "
+                  "they'll dry by winter; my back won't take me up there.\"",
+                  "",
+                  {"bye"}},
+                 {"dry",
+                  "\"I saw the water stop. The stacks will dry by winter, and nobody in the hollow will "
+                  "freeze. Take the dry end of the hut whenever you pass.\"",
+                  "",
+                  {"bye"}}});
+    Actor& wenna = bot(world, map, "Reedcutter", "Reedcutters", "Reedcutter Wenna", 9.0f, -8.0f, 200.0f);
+    addDialogue(wenna,
+                {{"greet",
+                  "Wenna ties off a bundle of sedge with her teeth. \"Watch your feet. Half this hollow is "
+                  "water pretending to be ground.\"",
+                  "",
+                  {"night", "silent", "bye"}},
+                 {"night", "Anything stirring out here at night?",
+                  "IF NOT questStateIs(\"abbeybell\",\"done\") THEN", {"bell"}},
+                 {"silent", "The abbey bell won't ring again.", "IF questStateIs(\"abbeybell\",\"done\") THEN",
+                  {"slept"}},
+                 {"bye", "Good cutting, Wenna.", "", {}},
+                 {"bell",
+                  "\"The bell of the drowned abbey rang again last night, and there's been nobody to ring it "
+                  "these hundred years. The waymark will show you the abbey if you've the stomach for it. I'd "
+                  "not go near that flooded tower after dark.\"",
+                  "",
+                  {"bye"}},
+                 {"slept",
+                  "\"Slept the whole night through, first time this month. Whatever you found out there, "
+                  "thank you for it.\"",
+                  "",
+                  {"bye"}}});
+}
+
 DemoMap sedgeHollow() {
     DemoMap map;
     map.file = "sedgehollow.map";
@@ -265,8 +318,7 @@ DemoMap sedgeHollow() {
         // The hamlet on its rise: the soaked peat stacks, two reedcutters.
         fixedProp(world, map, "props/peat_stack", "Soaked peat stack", 4.0f, -10.0f, 10.0f);
         fixedProp(world, map, "props/peat_stack", "Soaked peat stack", 8.0f, -14.0f, 70.0f);
-        bot(world, map, "Reedcutter", "Reedcutters", "Reedcutter Aldo", 2.0f, -6.0f, 270.0f);
-        bot(world, map, "Reedcutter", "Reedcutters", "Reedcutter Wenna", 9.0f, -8.0f, 200.0f);
+        placeReedcutters(world, map);
         hut(world, map, "Cutters' hut", 10.0f, -16.0f, 1.8f);
         placeLight(world, 6.0f, -9.0f, 255, 190, 120, 6.0f, 2.0f).setName("Hollow lamp");
         // The sluice above the cuttings, jammed open.
