@@ -255,6 +255,54 @@ TEST_F(SaveSlotsTest, ASlotLeftHalfSwappedIsRestoredFirst) {
     }
 }
 
+// Whole saves lying beside a missing slot under working names (a first save cut short just
+// before its rename; saves cut short more than once): the one there is takes the slot's
+// place; where nothing tells which is the newest, each stays where it lies, none removed, and
+// the log names each with how to play it. The start's recovery, as the menu runs it.
+TEST_F(SaveSlotsTest, WholeSavesBesideAMissingSlotArePutBackOrStayNamed) {
+    struct BesideCase {
+        const char* name;
+        std::vector<const char*> left;  // working names the slot's whole saves lie under
+        bool putBack;                   // the one of them takes the slot's place
+    };
+    const BesideCase cases[] = {
+        {"one save's own folder", {".saving-aaaaaa"}, true},
+        {"two saves' own folders", {".saving-aaaaaa", ".saving-bbbbbb"}, false},
+        {"two old slots aside", {".aside-aaaaaa", ".aside-bbbbbb"}, false},
+    };
+    int32_t number = 20;  // a slot of its own for each case
+    for (const BesideCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string slot = withoutSlash(getSaveSlotFolder(++number));
+        const std::string other = withoutSlash(getSaveSlotFolder(30));
+        std::vector<std::pair<std::string, testsupport::FolderSnapshot>> left;
+        for (const char* suffix : c.left) {
+            getSinglePlayer().getPlayer()->x += 1.0f;  // each save differs
+            ASSERT_TRUE(SaveGame(&getSinglePlayer(), 30));
+            fs::rename(other, slot + suffix);  // as made there, with its stamp
+            left.push_back({slot + suffix, testsupport::snapshotFolder(slot + suffix)});
+        }
+        getGameLog().flush();
+        recoverSaveSlotFolder(slot + "/");  // as the menu does before it shows the slots
+        const std::string logged = loggedAndFlushed();
+        if (c.putBack) {
+            EXPECT_EQ(testsupport::snapshotFolder(slot), left[0].second);
+            EXPECT_FALSE(fs::exists(left[0].first));
+            continue;
+        }
+        EXPECT_FALSE(fs::exists(slot));
+        for (const auto& [path, before] : left) {
+            EXPECT_EQ(testsupport::snapshotFolder(path), before) << path;
+            EXPECT_NE(logged.find(path + " holds a saved game that a save cut short left beside " + slot +
+                                  "; the game leaves it as it is. More than one lies beside the missing slot and the "
+                                  "game cannot tell which is the newest. To play it, rename it to " +
+                                  fs::path(slot).filename().string()),
+                      std::string::npos)
+                << logged;
+        }
+    }
+}
+
 // The tidy of what killed saves and loads left takes only the game's own working folders that
 // no running game holds: a person's folder or file at a working folder's name (no stamp), a
 // copy of one of the game's, and a working folder a running save still holds all stay byte
