@@ -257,7 +257,8 @@ std::set<std::string> putBackNewestSave(const std::string& path) {
         if (!olderThanItsSave) newest.push_back(entry);
     }
     std::string chosen = newest.size() == 1 ? newest.front() : std::string();
-    const bool earlierPair = whole.empty() && exists(path + ".old") && !isLink(path + ".old") &&
+    std::error_code ec;
+    const bool earlierPair = whole.empty() && fs::is_directory(fs::symlink_status(path + ".old", ec)) &&
                              platform::isFolderNobodyHolds(path + ".tmp") && holdsWholeSave(path + ".tmp");
     if (earlierPair) chosen = name + ".tmp";
     if (!chosen.empty() && renameFolder(parentOf(path) + "/" + chosen, path)) {
