@@ -164,9 +164,10 @@ bool holdsWholeSave(const std::string& path) {
     using namespace playerfile;
     platform::FolderHandle folder;
     std::vector<uint8_t> file;
-    if (!folder.open(path) || platform::readWholeFileIn(folder, "player.dat", kMaxPlayerFileBytes, file,
-                                                        platform::WholeFileLinks::Refused) != platform::WholeFileRead::Read)
-        return false;
+    if (!folder.open(path)) return false;
+    const platform::WholeFileRead read =
+        platform::readWholeFileIn(folder, "player.dat", kMaxPlayerFileBytes, file, platform::WholeFileLinks::Refused);
+    if (read != platform::WholeFileRead::Read) return false;
     const uint8_t* payload = nullptr;
     size_t length = 0;
     PlayerFileHeader header;
@@ -174,8 +175,8 @@ bool holdsWholeSave(const std::string& path) {
     const ReadResult result = readPlayerFileHeader(payload, length, header);
     if (result == ReadResult::Newer) return true;
     PlayerFileData whole;
-    if (result != ReadResult::Done || !header.hasMap || readPlayerFilePayload(payload, length, whole) != ReadResult::Done)
-        return false;
+    if (result != ReadResult::Done || !header.hasMap) return false;
+    if (readPlayerFilePayload(payload, length, whole) != ReadResult::Done) return false;
     for (const std::string& copyName : {mapCopyNameOf(header.mapName), header.mapName}) {
         std::string copy;
         std::error_code ec;
@@ -185,11 +186,11 @@ bool holdsWholeSave(const std::string& path) {
     return false;
 }
 
-// A folder beside a slot or "tempsave/" that the recovery leaves where it lies, named in the log
-// with what it holds and how to get it back (once a run for each thing said): `earlierName` for a fixed name an
-// earlier version worked under ("<slot>.tmp", "<slot>.old", "tempsave.new", "tempsave.old"),
-// else a working name of this version's; `several` when it is one of more whole saves beside a
-// missing slot.
+// A folder beside a slot or "tempsave/" that the recovery leaves where it lies, named in the
+// log with what it holds and how to get it back (once a run for each thing said):
+// `earlierName` for a fixed name an earlier version worked under ("<slot>.tmp", "<slot>.old",
+// "tempsave.new", "tempsave.old"), else a working name of this version's; `several` when it
+// is one of more whole saves beside a missing slot.
 void nameLeftover(const std::string& leftover, const std::string& folder, bool earlierName, bool several = false) {
     static std::set<std::string> named;
     std::error_code ec;
@@ -203,7 +204,8 @@ void nameLeftover(const std::string& leftover, const std::string& folder, bool e
     std::string line = leftover;
     if (holdsWholeSave(leftover)) {
         line += " holds a saved game" + origin + "; the game leaves it as it is. ";
-        if (several) line += "More than one lies beside the missing slot and the game cannot tell which is the newest. ";
+        if (several)
+            line += "More than one lies beside the missing slot and the game cannot tell which is the newest. ";
         if (session)
             line += "To play it, rename it to the name of an unused slot (slot0 to slot7)";
         else if (exists(path))
@@ -309,8 +311,9 @@ void recoverFolder(const std::string& folder, const char* workingKind, const cha
     const std::string working = workingPrefix(name, workingKind);
     const std::string making = platform::workingFolderPrefix(name);
     platform::removeFoldersNotInUse(parent, [&](const std::string& entry) {
-        return !keptWhole.count(entry) &&
-               (isWorkingName(entry, working) || isWorkingName(entry, making) || (whole && isWorkingName(entry, aside)));
+        const bool left = isWorkingName(entry, working) || isWorkingName(entry, making) ||
+                          (whole && isWorkingName(entry, aside));
+        return left && !keptWhole.count(entry);
     });
     nameLeftover(path + earlierNew, folder, true);
     nameLeftover(path + ".old", folder, true);
