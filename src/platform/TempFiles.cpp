@@ -267,6 +267,24 @@ bool isLeftFolderOfOurs(const std::string& path) {
     return ours;
 }
 
+bool isFolderNobodyHolds(const std::string& path) {
+    const auto [parent, name] = splitFolderPath(path);
+    if (!isSingleEntryName(name)) return false;
+    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) return false;
+    bool free = false;
+    const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat info {};
+        const bool mine = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+        const EntryLock lock = mine ? lockEntry(fd) : EntryLock::Failed;
+        free = (lock == EntryLock::Taken || lock == EntryLock::Unsupported) && nameStillIs(parentFd, name, fd);
+        ::close(fd); // lets the lock go
+    }
+    ::close(parentFd);
+    return free;
+}
+
 std::string workingFolderPrefix(const std::string& name) { return name + ".making-"; }
 
 bool markFolderAsOurs(const FolderHandle& folder) {

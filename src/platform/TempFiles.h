@@ -114,6 +114,12 @@ const char* folderStampName();
 // let go. False for anything else at the name (a person's folder, a copy of one of ours),
 // for a missing name, and where the file system keeps no locks or no birth times.
 bool isLeftFolderOfOurs(const std::string& path);
+// Whether the folder at `path` (a folder, never a link, of this user's) is held by no
+// FolderInUse now, in any process (the lock is taken for the look and let go): what a killed
+// run may have left, where the file system keeps locks; true also where it keeps none (nothing
+// tells a held folder there). Says nothing of who made the folder; false for anything else at
+// the name and for a missing name.
+bool isFolderNobodyHolds(const std::string& path);
 // The prefix of the working names FolderInUse::create builds the folder `name` under
 // ("<name>.making-"; six letters follow), for the tidy of what a killed run left.
 std::string workingFolderPrefix(const std::string& name);

@@ -9,12 +9,18 @@
 // with "tempsave/" the same way, then restarts the game on the saved map at the saved point.
 // Where the file system cannot swap, the old folder moves aside ("<name>.aside-XXXXXX", the
 // working folder's letters) and the new one takes its name; the next save, load or look at
-// the slots puts an old folder left aside back in a missing folder's place. No leftover ever
-// stands in the way: each attempt's names are its own. Only what the game made and marked
-// as its own is removed, moved or filled: a tidy takes only stamped folders nobody holds, and
-// what a swap moves out is removed through the handle opened on it before, never by its
-// name. Earlier versions' folders at the fixed names they worked under ("<slot>.tmp",
-// "<slot>.old", "tempsave.new", "tempsave.old") stay as they are, named once in the log.
+// the slots puts the newest whole save lying beside a missing slot in its place (the player
+// file is written last, so a folder holding it whole holds the whole save), and an old
+// "tempsave/" left aside back in its place. No leftover ever stands in the way: each
+// attempt's names are its own. Only what the game made and marked as its own is removed or
+// filled: a tidy takes only stamped folders nobody holds, never a whole save while its slot
+// is missing, and what a swap moves out is removed through the handle opened on it before,
+// never by its name. Earlier versions' folders at the fixed names they worked under
+// ("<slot>.tmp", "<slot>.old", "tempsave.new", "tempsave.old") are never removed or saved
+// over on the word of a stamp (a person's move carries it along): the new save of that
+// version's two renames cut short ("<slot>.tmp" beside "<slot>.old") is put back in a
+// missing slot's place, and everything else there stays, named in the log with what it
+// holds and how to play it.
 // Nothing is read or written through a link at a slot's or the session's folder or in a
 // slot: a load reads the slot through the folders opened where they lie and refuses a slot
 // holding a link, naming it. A map's copy is named
@@ -151,28 +157,141 @@ bool isWorkingName(const std::string& entry, const std::string& prefix) {
     return entry.size() == prefix.size() + kWorkingLetters && entry.compare(0, prefix.size(), prefix) == 0;
 }
 
-// An earlier version's folder at a fixed name it worked under, named in the log once a run.
-void nameEarlierLeftover(const std::string& path) {
+// Whether the folder at `path` holds a whole saved game: a player file of its own (no link, one
+// name) that reads whole and names a map, and the copy of that map (a file of a newer version
+// of the game, which this one cannot read, counts as whole). This version writes the player
+// file last, so its working folder holding one holds everything; an earlier version wrote it
+// first, so the map's copy is looked for too.
+bool holdsWholeSave(const std::string& path) {
+    using namespace playerfile;
+    platform::FolderHandle folder;
+    std::vector<uint8_t> file;
+    if (!folder.open(path)) return false;
+    const platform::WholeFileRead read =
+        platform::readWholeFileIn(folder, "player.dat", kMaxPlayerFileBytes, file, platform::WholeFileLinks::Refused);
+    if (read != platform::WholeFileRead::Read) return false;
+    const uint8_t* payload = nullptr;
+    size_t length = 0;
+    PlayerFileHeader header;
+    if (!splitPlayerFile(file, payload, length)) return false;
+    const ReadResult result = readPlayerFileHeader(payload, length, header);
+    if (result == ReadResult::Newer) return true;
+    PlayerFileData whole;
+    if (result != ReadResult::Done || !header.hasMap) return false;
+    if (readPlayerFilePayload(payload, length, whole) != ReadResult::Done) return false;
+    for (const std::string& copyName : {mapCopyNameOf(header.mapName), header.mapName}) {
+        std::string copy;
+        std::error_code ec;
+        if (mapCopyPath(bare(path) + "/", copyName, copy) && fs::is_regular_file(fs::symlink_status(copy, ec)))
+            return true;
+    }
+    return false;
+}
+
+// A folder beside a slot or "tempsave/" that the recovery leaves where it lies, named in the
+// log with what it holds and how to get it back (once a run for each thing said):
+// `earlierName` for a fixed name an earlier version worked under ("<slot>.tmp", "<slot>.old",
+// "tempsave.new", "tempsave.old"), else a working name of this version's; `several` when it
+// is one of more whole saves beside a missing slot.
+void nameLeftover(const std::string& leftover, const std::string& folder, bool earlierName, bool several = false) {
     static std::set<std::string> named;
-    if (!exists(path) || !named.insert(path).second) return;
-    getGameLog().writeText(path + " may be left by an earlier version of the game; the game no longer works under "
-                                  "that name, so it is in nobody's way and stays as it is (it can be removed)\n");
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(leftover, ec))) return;
+    // A working folder is named only when it holds a whole save nobody works in.
+    if (!earlierName && (!platform::isFolderNobodyHolds(leftover) || !holdsWholeSave(leftover))) return;
+    const std::string path = bare(folder);
+    const bool session = nameOf(path) == "tempsave";
+    const std::string origin = earlierName ? " (an earlier version of the game worked under this name)"
+                                           : " that a save cut short left beside " + path;
+    std::string line = leftover;
+    if (holdsWholeSave(leftover)) {
+        line += " holds a saved game" + origin + "; the game leaves it as it is. ";
+        if (several)
+            line += "More than one lies beside the missing slot and the game cannot tell which is the newest. ";
+        if (session)
+            line += "To play it, rename it to the name of an unused slot (slot0 to slot7)";
+        else if (exists(path))
+            line += "To play it, move " + path + " elsewhere, then rename this folder to " + nameOf(path);
+        else
+            line += "To play it, rename it to " + nameOf(path);
+    } else if (session) {
+        line += " holds copies of maps of a game in progress" + origin +
+                ", no saved game the game can load; the game leaves it as it is (the saved games are the slot folders)";
+    } else {
+        line += " holds no whole saved game (no whole player file, or no copy of the map it names)" + origin +
+                ", so the game cannot load it; it leaves it as it is";
+    }
+    // Once a run, and again where what it says changed (the slot came back since).
+    if (named.insert(line).second) getGameLog().writeText(line + "\n");
+}
+
+// The whole saved games lying beside the missing slot `path` under this version's working names
+// (a save's own folder, an old slot moved aside), that no running game holds; by name.
+std::vector<std::string> wholeSavesBeside(const std::string& path) {
+    const std::string name = nameOf(path);
+    const std::string saving = workingPrefix(name, kSavingKind);
+    const std::string aside = workingPrefix(name, kAsideKind);
+    std::vector<std::string> whole;
+    std::error_code ec;
+    for (fs::directory_iterator it(parentOf(path), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        const std::string candidate = parentOf(path) + "/" + entry;
+        if ((isWorkingName(entry, saving) || isWorkingName(entry, aside)) && platform::isFolderNobodyHolds(candidate) &&
+            holdsWholeSave(candidate))
+            whole.push_back(entry);
+    }
+    std::sort(whole.begin(), whole.end());
+    return whole;
+}
+
+// Puts the newest whole save beside the missing slot `path` in its place: the one whole save
+// under a working name, or, of a swap of two renames cut short, the new save's working folder
+// (its old slot lies aside under the same letters). Without any, the new save an earlier
+// version's two renames left at "<slot>.tmp" beside the old slot it moved to "<slot>.old"; a
+// fixed name's folder alone may be a person's backup and stays. Answers the whole saves left
+// where they lie because nothing tells which is the newest.
+std::set<std::string> putBackNewestSave(const std::string& path) {
+    const std::string name = nameOf(path);
+    const std::vector<std::string> whole = wholeSavesBeside(path);
+    std::vector<std::string> newest;
+    for (const std::string& entry : whole) {
+        const std::string saving = workingPrefix(name, kSavingKind) + entry.substr(entry.size() - kWorkingLetters);
+        const bool olderThanItsSave = isWorkingName(entry, workingPrefix(name, kAsideKind)) &&
+                                      std::find(whole.begin(), whole.end(), saving) != whole.end();
+        if (!olderThanItsSave) newest.push_back(entry);
+    }
+    std::string chosen = newest.size() == 1 ? newest.front() : std::string();
+    std::error_code ec;
+    const bool earlierPair = whole.empty() && fs::is_directory(fs::symlink_status(path + ".old", ec)) &&
+                             platform::isFolderNobodyHolds(path + ".tmp") && holdsWholeSave(path + ".tmp");
+    if (earlierPair) chosen = name + ".tmp";
+    if (!chosen.empty() && renameFolder(parentOf(path) + "/" + chosen, path)) {
+        getGameLog().writeText("Put the saved game " + parentOf(path) + "/" + chosen + " back in its slot's place " +
+                               path + ": a save was cut short before it took that place\n");
+        return {};
+    }
+    return newest.size() > 1 ? std::set<std::string>(newest.begin(), newest.end()) : std::set<std::string>();
 }
 
 // Puts a folder left half-swapped back in order, and tidies what killed attempts left beside
-// it. Without the folder, an old folder a swap of two renames moved aside becomes it again
-// (or the ".old" of this version's builds before each attempt had names of its own). Then
-// the game's working folders go: a save's or load's own, one left aside beside a whole
-// folder, one FolderInUse::create left, and the fixed names' folders the version just before
-// this one stamped. Each only when it is the game's own (stamped, and held by no running
-// game): anything else at those names stays, whatever it holds, and an earlier version's
-// folder at the fixed names it worked under (`earlierSuffix`, ".old") is named in the log once.
-void recoverFolder(const std::string& folder, const char* workingKind, const char* earlierSuffix) {
+// it. A missing slot gets the newest whole save lying beside it back (putBackNewestSave); a
+// missing "tempsave/" the old folder a swap of two renames moved aside, when it is the game's
+// own (stamped, and held by no running game). Then the game's working folders go: a save's or
+// load's own, one left aside beside a whole folder, one FolderInUse::create left; each only
+// when it is the game's own, and none holding a whole save while the slot is missing. Anything
+// else at those names stays, whatever it holds. The fixed names earlier versions worked under
+// (`earlierNew`, ".old") are never removed or taken on the word of a stamp, which a person's
+// move carries along: what stands there stays, named in the log once a run, as does a whole
+// save under a working name that could not be put back or taken.
+void recoverFolder(const std::string& folder, const char* workingKind, const char* earlierNew) {
     const std::string path = bare(folder);
     const std::string parent = parentOf(path);
     const std::string name = nameOf(path);
     const std::string aside = workingPrefix(name, kAsideKind);
-    if (!exists(path)) {
+    const bool slot = std::string(workingKind) == kSavingKind;
+    std::set<std::string> keptWhole;
+    if (!exists(path) && slot) keptWhole = putBackNewestSave(path);
+    if (!exists(path) && !slot) {
         std::vector<std::string> candidates;
         std::error_code ec;
         for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
@@ -180,24 +299,32 @@ void recoverFolder(const std::string& folder, const char* workingKind, const cha
             if (isWorkingName(entry, aside)) candidates.push_back(entry);
         }
         std::sort(candidates.begin(), candidates.end());
-        candidates.push_back(name + ".old");
         for (const std::string& entry : candidates) {
             const std::string candidate = parent + "/" + entry;
             if (platform::isLeftFolderOfOurs(candidate) && renameFolder(candidate, path)) {
-                getGameLog().writeText("Restored the save folder " + path + " from its previous copy\n");
+                getGameLog().writeText("Put the folder " + candidate + " back in its place " + path +
+                                       ": a load was cut short before the new one took that place\n");
                 break;
             }
         }
     }
-    const bool whole = exists(path);
+    std::error_code ec;
+    const bool whole = fs::is_directory(fs::symlink_status(path, ec));
     const std::string working = workingPrefix(name, workingKind);
     const std::string making = platform::workingFolderPrefix(name);
     platform::removeFoldersNotInUse(parent, [&](const std::string& entry) {
-        return isWorkingName(entry, working) || isWorkingName(entry, making) || entry == name + earlierSuffix ||
-               (whole && (isWorkingName(entry, aside) || entry == name + ".old"));
+        const bool left = isWorkingName(entry, working) || isWorkingName(entry, making) ||
+                          (whole && isWorkingName(entry, aside));
+        return left && !keptWhole.count(entry);
     });
-    nameEarlierLeftover(path + earlierSuffix);
-    nameEarlierLeftover(path + ".old");
+    nameLeftover(path + earlierNew, folder, true);
+    nameLeftover(path + ".old", folder, true);
+    if (!slot) return;
+    for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (isWorkingName(entry, working) || isWorkingName(entry, aside))
+            nameLeftover(parent + "/" + entry, folder, false, keptWhole.count(entry) > 0);
+    }
 }
 
 // A working folder of the game's own beside a folder: made exclusively under a name no other
@@ -469,7 +596,6 @@ bool SaveGame(SinglePlayer* session, int32_t slot) {
     if (!withRetry([&] { return working.create(bare(folder), kSavingKind); })) return giveUp();
     const std::string staging = working.path() + "/";
 
-    if (!withRetry([&] { return written(SavePlayerData(session, staging + "player.dat")); })) return giveUp();
     const std::string copies = getUserSavePath("tempsave/");
     // Nothing is read through a link at the session's folder: it is named as in the way.
     const auto sessionFolderOurs = [&] {
@@ -490,6 +616,9 @@ bool SaveGame(SinglePlayer* session, int32_t slot) {
                         trouble);
     };
     if (!withRetry(saveLiveMap)) return giveUp();
+    // The player file last: a working folder that holds it holds the whole save, which the
+    // recovery of a save cut short goes by.
+    if (!withRetry([&] { return written(SavePlayerData(session, staging + "player.dat")); })) return giveUp();
     if (!withRetry([&] { return swapInto(folder, working); })) return giveUp();
 
     getModConfig().setSaveSlot(slot);

@@ -604,17 +604,23 @@ bool LoadGame(SinglePlayer* session, int32_t slot);
 // for 0 and above, "autosave/" for -1, "quicksave/" for -2, "timedsave/" for -3.
 std::string getSaveSlotFolder(int32_t slot);
 // Puts a slot folder that a save left half-swapped back in order, as SaveGame and LoadGame
-// do before they touch a slot: without the folder, the old folder a swap of two renames
-// moved aside ("<slot>.aside-XXXXXX") becomes it again; what killed saves left beside it
-// goes ("<slot>.saving-XXXXXX", an old folder left aside beside a whole slot); each only
-// when it is the game's own (it holds the stamp the game put in it) and no running game
-// holds it: anything of anyone else's at any name stays as it is, and an earlier version's
-// "<slot>.tmp" or "<slot>.old" is named in the log once. `folder` is a slot folder as
-// getSaveSlotFolder or getSavePathIn build it.
+// do before they touch a slot: without the folder, the newest whole save lying beside it
+// becomes it (one under a working name, "<slot>.saving-XXXXXX" or "<slot>.aside-XXXXXX",
+// that no running game holds: of a swap of two renames cut short the new save; without any,
+// an earlier version's new save "<slot>.tmp" beside its old one "<slot>.old"); where it
+// cannot be told which is the newest each stays and is named in the log. What killed saves
+// left beside it goes ("<slot>.saving-XXXXXX", an old folder left aside beside a whole slot),
+// only when it is the game's own (it holds the stamp the game put in it), no running game
+// holds it and it is no whole save of a missing slot: anything of anyone else's at any name
+// stays as it is. An earlier version's "<slot>.tmp" or "<slot>.old" is never removed: it
+// stays and is named in the log with what it holds and how to play it, as is a whole save
+// left under a working name. `folder` is a slot folder as getSaveSlotFolder or getSavePathIn
+// build it.
 void recoverSaveSlotFolder(const std::string& folder);
 // The same for the session's folder "tempsave/" (LoadGame, before it copies a slot): a load
-// cut short leaves "tempsave.loading-XXXXXX" or "tempsave.aside-XXXXXX"; an earlier version's
-// "tempsave.new" or "tempsave.old" is named in the log once.
+// cut short leaves "tempsave.loading-XXXXXX" or "tempsave.aside-XXXXXX" (put back only when
+// stamped, the game's own); an earlier version's "tempsave.new" or "tempsave.old" stays and
+// is named in the log with what it holds.
 void recoverSessionFolder(const std::string& folder);
 
 // ---- the save folders (SinglePlayer.cpp) ----

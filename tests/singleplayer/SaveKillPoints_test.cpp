@@ -3,8 +3,9 @@
 // after one of its file-system calls (the platform layer's counting hook), one child per
 // point. After each, the next start's recovery, a load and a save run in the test: every
 // load whole (the slot holds the old save or the new one, and the session's folder gets
-// it whole), every later save and load accepted, no save lost. Each way runs on the swap in
-// one step and, where the file system refuses it, on two renames.
+// it whole), every later save and load accepted, no save lost or hidden. Each way runs on the
+// swap in one step and, where the file system refuses it, on two renames; and each of those
+// where the file system keeps no birth times, so that no stamp names the game's folders.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -215,14 +216,7 @@ TEST_F(SaveKillPointsTest, ASaveOrLoadKilledAtAnyPointLeavesEverySaveWhole) {
     SinglePlayer& s = getSinglePlayer();
     const auto save = [&s](int32_t slot) { return [&s, slot] { return SaveGame(&s, slot); }; };
     const auto load = [&s](int32_t slot) { return [&s, slot] { return LoadGame(&s, slot); }; };
-    // The same where the file system cannot swap two folders in one step: two renames.
-    const auto refused = [](std::function<bool()> operation) {
-        return [operation] {
-            platform::setFolderExchangeRefusedForTests(true);
-            return operation();
-        };
-    };
-    // The states each way starts from, shared by the one-step swap and the two renames.
+    // The states each way starts from, shared by every file system below.
     const auto saveOnSubFolderMap = [&] {
         newGame("ridge.map");
         ASSERT_TRUE(SaveGame(&s, kSlot));
@@ -242,14 +236,23 @@ TEST_F(SaveKillPointsTest, ASaveOrLoadKilledAtAnyPointLeavesEverySaveWhole) {
         ASSERT_TRUE(SaveGame(&s, kOtherSlot));
         ASSERT_TRUE(LoadGame(&s, kOtherSlot));
     };
+    // The file system everything of a row runs on (the state made, the killed run, the next
+    // start): the swap in one step refused (two renames), birth times not kept (no stamp can
+    // name a folder), or both, as on some network and FUSE homes.
+    struct FileSystem {
+        bool swapRefused;
+        bool birthTimesUnknown;
+    };
+    constexpr FileSystem kLocal{false, false}, kNoSwap{true, false}, kNoBirth{false, true}, kNeither{true, true};
     struct Scenario {
         const char* name;
         std::function<void()> prepare;
         std::function<bool()> operation;
+        FileSystem fileSystem;
     };
     const Scenario scenarios[] = {
-        {"(a) a save to this version's slot on a map in a sub folder", saveOnSubFolderMap, save(kSlot)},
-        {"(b) a save over an earlier version's slot", saveOverEarlierSlot, save(kSlot)},
+        {"(a) a save to this version's slot on a map in a sub folder", saveOnSubFolderMap, save(kSlot), kLocal},
+        {"(b) a save over an earlier version's slot", saveOverEarlierSlot, save(kSlot), kLocal},
         {"(c) a load while tempsave/ was emptied by a New Game after a load",
          [&] {
              newGame("ridge.map");
@@ -258,7 +261,7 @@ TEST_F(SaveKillPointsTest, ASaveOrLoadKilledAtAnyPointLeavesEverySaveWhole) {
              newGame("ridge.map");
              travel("sub/deep.map");
          },
-         load(kSlot)},
+         load(kSlot), kLocal},
         {"(c) a load while tempsave/ was made by a map change after a New Game",
          [&] {
              newGame("ridge.map");
@@ -268,14 +271,23 @@ TEST_F(SaveKillPointsTest, ASaveOrLoadKilledAtAnyPointLeavesEverySaveWhole) {
              newGame("ridge.map");
              travel("sub/deep.map");
          },
-         load(kSlot)},
-        {"(d) a load after a load", loadAfterLoad, load(kSlot)},
-        {"(a) without the swap in one step", saveOnSubFolderMap, refused(save(kSlot))},
-        {"(b) without the swap in one step", saveOverEarlierSlot, refused(save(kSlot))},
-        {"(d) without the swap in one step", loadAfterLoad, refused(load(kSlot))},
+         load(kSlot), kLocal},
+        {"(d) a load after a load", loadAfterLoad, load(kSlot), kLocal},
+        {"(a) without the swap in one step", saveOnSubFolderMap, save(kSlot), kNoSwap},
+        {"(b) without the swap in one step", saveOverEarlierSlot, save(kSlot), kNoSwap},
+        {"(d) without the swap in one step", loadAfterLoad, load(kSlot), kNoSwap},
+        // Without birth times no slot is ever stamped, so a slot of this version's is as an
+        // earlier version's there: (b) would repeat (a).
+        {"(a) without birth times", saveOnSubFolderMap, save(kSlot), kNoBirth},
+        {"(d) without birth times", loadAfterLoad, load(kSlot), kNoBirth},
+        {"(a) without birth times or the swap in one step", saveOnSubFolderMap, save(kSlot), kNeither},
+        {"(d) without birth times or the swap in one step", loadAfterLoad, load(kSlot), kNeither},
     };
+    testsupport::BirthTimesBack birthTimesBack;
     for (const Scenario& scenario : scenarios) {
         SCOPED_TRACE(scenario.name);
+        platform::setFolderExchangeRefusedForTests(scenario.fileSystem.swapRefused);
+        platform::setBirthTimesUnknownForTests(scenario.fileSystem.birthTimesUnknown);
         int lost = 0;
         EXPECT_EQ(failingPoints(scenario.name, scenario.prepare, scenario.operation, &lost), 0) << scenario.name;
         EXPECT_EQ(lost, 0) << scenario.name;

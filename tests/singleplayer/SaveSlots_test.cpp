@@ -197,17 +197,19 @@ TEST_F(SaveSlotsTest, AFailedSaveAnsweredNoKeepsThePreviousSlot) {
         std::function<void()> mendIt;
         const char* text;  // the retry box's
     };
-    // A copy's folder that cannot be made names that cause, never a full disk.
+    // A copy's folder that cannot be made names that cause, never a full disk; so does a
+    // player file that cannot be written.
     const char* const notAFolder = "Error saving game. This slot may now be corrupted. Not a directory. Retry?";
+    const char* const aFolder = "Error saving game. This slot may now be corrupted. Is a directory. Retry?";
     const std::vector<FailCase> cases = {
         {"player file", [] { platform::setSafeWritesFailForTests(true); },
          [] { platform::setSafeWritesFailForTests(false); }, kRetryText},
-        // A copy in a sub folder whose folder cannot be made in the slot: the player file
-        // stands at its name there.
+        // A copy in a sub folder named as the player file: the player file, written last,
+        // finds that folder at its name.
         {"map copy", [this] { writeSlotFile(copies + "player.dat/inner.map", {4}); },
-         [this] { fs::remove_all(copies + "player.dat"); }, notAFolder},
-        // The live map's folder cannot be made: a file stands at its name.
-        {"live map", [] { getSinglePlayer().mapCopyName = "player.dat/inner.map"; },
+         [this] { fs::remove_all(copies + "player.dat"); }, aFolder},
+        // The live map's folder cannot be made: a copy stands at its name.
+        {"live map", [] { getSinglePlayer().mapCopyName = "visited.map/inner.map"; },
          [] { getSinglePlayer().mapCopyName = "village.map"; }, notAFolder},
     };
     ASSERT_TRUE(SaveGame(&getSinglePlayer(), 3));
@@ -230,10 +232,9 @@ TEST_F(SaveSlotsTest, AFailedSaveAnsweredNoKeepsThePreviousSlot) {
 
 // A save cut short between the two renames of a swap (where the file system cannot swap in
 // one step) leaves the old slot aside; the next save puts it back first, and what the killed
-// save left beside it (its working folder, made as a save makes it) goes. So does a stamped
-// ".old" of the builds before each attempt had names of its own.
+// save left beside it (its working folder, made as a save makes it, empty) goes.
 TEST_F(SaveSlotsTest, ASlotLeftHalfSwappedIsRestoredFirst) {
-    for (const char* aside : {".aside-abc123", ".old"}) {
+    for (const char* aside : {".aside-abc123"}) {
         SCOPED_TRACE(aside);
         ASSERT_TRUE(SaveGame(&getSinglePlayer(), 5));
         const std::string slot = getSaveSlotFolder(5);
@@ -248,6 +249,54 @@ TEST_F(SaveSlotsTest, ASlotLeftHalfSwappedIsRestoredFirst) {
         platform::setSafeWritesFailForTests(false);
         EXPECT_EQ(testsupport::snapshotFolder(slot), before);
         EXPECT_EQ(namesBeside(slot), std::vector<std::string>{});
+    }
+}
+
+// Whole saves lying beside a missing slot under working names (a first save cut short just
+// before its rename; saves cut short more than once): the one there is takes the slot's
+// place; where nothing tells which is the newest, each stays where it lies, none removed, and
+// the log names each with how to play it. The start's recovery, as the menu runs it.
+TEST_F(SaveSlotsTest, WholeSavesBesideAMissingSlotArePutBackOrStayNamed) {
+    struct BesideCase {
+        const char* name;
+        std::vector<const char*> left;  // working names the slot's whole saves lie under
+        bool putBack;                   // the one of them takes the slot's place
+    };
+    const BesideCase cases[] = {
+        {"one save's own folder", {".saving-aaaaaa"}, true},
+        {"two saves' own folders", {".saving-aaaaaa", ".saving-bbbbbb"}, false},
+        {"two old slots aside", {".aside-aaaaaa", ".aside-bbbbbb"}, false},
+    };
+    int32_t number = 20;  // a slot of its own for each case
+    for (const BesideCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string slot = withoutSlash(getSaveSlotFolder(++number));
+        const std::string other = withoutSlash(getSaveSlotFolder(30));
+        std::vector<std::pair<std::string, testsupport::FolderSnapshot>> left;
+        for (const char* suffix : c.left) {
+            getSinglePlayer().getPlayer()->x += 1.0f;  // each save differs
+            ASSERT_TRUE(SaveGame(&getSinglePlayer(), 30));
+            fs::rename(other, slot + suffix);  // as made there, with its stamp
+            left.push_back({slot + suffix, testsupport::snapshotFolder(slot + suffix)});
+        }
+        getGameLog().flush();
+        recoverSaveSlotFolder(slot + "/");  // as the menu does before it shows the slots
+        const std::string logged = loggedAndFlushed();
+        if (c.putBack) {
+            EXPECT_EQ(testsupport::snapshotFolder(slot), left[0].second);
+            EXPECT_FALSE(fs::exists(left[0].first));
+            continue;
+        }
+        EXPECT_FALSE(fs::exists(slot));
+        for (const auto& [path, before] : left) {
+            EXPECT_EQ(testsupport::snapshotFolder(path), before) << path;
+            EXPECT_NE(logged.find(path + " holds a saved game that a save cut short left beside " + slot +
+                                  "; the game leaves it as it is. More than one lies beside the missing slot and the "
+                                  "game cannot tell which is the newest. To play it, rename it to " +
+                                  fs::path(slot).filename().string()),
+                      std::string::npos)
+                << logged;
+        }
     }
 }
 
@@ -335,7 +384,7 @@ TEST_F(SaveSlotsTest, AnEarlierVersionsFolderAtTheOldWorkingNamesIsNotInTheWay) 
         EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
         EXPECT_EQ(namesIn(slot), (std::vector<std::string>{"player.dat", "village.map", "visited.map"}));
         const std::string logged = loggedAndFlushed();
-        const std::string named = earlier + " may be left by an earlier version of the game";
+        const std::string named = earlier + " holds no whole saved game";
         const std::size_t at = logged.find(named);
         EXPECT_NE(at, std::string::npos) << logged;
         if (at != std::string::npos) EXPECT_EQ(logged.find(named, at + 1), std::string::npos) << "named twice";
@@ -343,6 +392,74 @@ TEST_F(SaveSlotsTest, AnEarlierVersionsFolderAtTheOldWorkingNamesIsNotInTheWay) 
         EXPECT_EQ(testsupport::snapshotFolder(earlier), earlierBefore);
         fs::remove_all(earlier);
     }
+}
+
+// What the previous version's save left when it was cut short between its two renames over
+// a slot an even earlier version wrote: the slot missing, the old save moved to "<slot>.old"
+// (unstamped) and the new one whole at "<slot>.tmp" (stamped, as that version made it). The
+// start's recovery, as the menu runs it, puts the new save in the slot's place; the old one
+// stays byte for byte, and the log says what it holds and how to play it. No save is removed
+// or hidden, also by the saves that follow.
+TEST_F(SaveSlotsTest, ThePreviousVersionsSaveCutShortBetweenItsRenamesLosesNoSave) {
+    const std::string slot = getSaveSlotFolder(7);
+    const std::string old = withoutSlash(slot) + ".old";
+    const std::string tmp = withoutSlash(slot) + ".tmp";
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 7));
+    fs::rename(withoutSlash(slot), old);
+    fs::remove(old + "/" + platform::folderStampName());
+    getSinglePlayer().getPlayer()->x = 9.0f;  // the new save differs from the old
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 7));
+    fs::rename(withoutSlash(slot), tmp);
+    const testsupport::FolderSnapshot oldSave = testsupport::snapshotFolder(old);
+    const testsupport::FolderSnapshot newSave = testsupport::snapshotFolder(tmp);
+    ASSERT_NE(oldSave.at("player.dat"), newSave.at("player.dat"));
+    getGameLog().flush();
+    recoverSaveSlotFolder(slot);  // as the menu does before it shows the slots
+    EXPECT_EQ(testsupport::snapshotFolder(slot), newSave);
+    EXPECT_EQ(testsupport::snapshotFolder(old), oldSave);
+    EXPECT_FALSE(fs::exists(tmp));
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 7));
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 7));
+    EXPECT_EQ(testsupport::snapshotFolder(old), oldSave);
+    EXPECT_TRUE(boxes.empty());
+    const std::string logged = loggedAndFlushed();
+    EXPECT_NE(logged.find("Put the saved game " + tmp + " back in its slot's place " + withoutSlash(slot)),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find(old + " holds a saved game (an earlier version of the game worked under this name); the "
+                                "game leaves it as it is. To play it, move " +
+                          withoutSlash(slot) + " elsewhere, then rename this folder to slot7"),
+              std::string::npos)
+        << logged;
+    EXPECT_EQ(logged.find("can be removed"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("did not make it"), std::string::npos) << logged;
+}
+
+// A person's backup made by moving a slot to "<slot>.old" keeps the slot's stamp: the saves to
+// that slot that follow, with the slot missing and then beside a new slot, leave the person's
+// folder byte for byte (neither put back and saved over nor removed), and the log says where
+// the saved game lies and how to play it.
+TEST_F(SaveSlotsTest, APersonsSlotMovedToOldStaysThroughTheSavesThatFollow) {
+    const std::string slot = getSaveSlotFolder(8);
+    const std::string backup = withoutSlash(slot) + ".old";
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 8));
+    fs::rename(withoutSlash(slot), backup);
+    const testsupport::FolderSnapshot persons = testsupport::snapshotFolder(backup);
+    ASSERT_TRUE(persons.count(platform::folderStampName()));
+    getGameLog().flush();
+    getSinglePlayer().getPlayer()->x = 9.0f;
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 8));
+    EXPECT_EQ(testsupport::snapshotFolder(backup), persons);
+    EXPECT_NE(testsupport::readFile(slot + "player.dat"), persons.at("player.dat"));
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 8));
+    EXPECT_EQ(testsupport::snapshotFolder(backup), persons);
+    EXPECT_TRUE(boxes.empty());
+    const std::string logged = loggedAndFlushed();
+    EXPECT_NE(logged.find(backup + " holds a saved game (an earlier version of the game worked under this name); "
+                                   "the game leaves it as it is. To play it, rename it to slot8"),
+              std::string::npos)
+        << logged;
+    EXPECT_EQ(logged.find("can be removed"), std::string::npos) << logged;
 }
 
 // A person's file or link at a slot's name is in the way of a save there: named, and left
@@ -776,7 +893,10 @@ TEST_F(SlotLoadEngineTest, AnEarlierVersionsLoadLeftoversStayAndTheLoadGoesThrou
     EXPECT_EQ(namesIn(copies), (std::vector<std::string>{"player.dat", "visited.map"}));
     for (const auto& [folder, before] : earlier) {
         EXPECT_EQ(testsupport::snapshotFolder(folder), before) << folder;
-        EXPECT_NE(logged.find(folder + " may be left by an earlier version of the game"), std::string::npos) << folder;
+        EXPECT_NE(logged.find(folder + " holds copies of maps of a game in progress (an earlier version of the game "
+                                       "worked under this name)"),
+                  std::string::npos)
+            << logged;
     }
 }
 
