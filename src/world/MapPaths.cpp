@@ -30,7 +30,9 @@ int mapFolderLevels(const std::string& name) {
 }
 
 std::string mapTooDeepWords(const std::string& mapName) {
-    return "Map too deep: maps/" + mapName + " lies more than " + std::to_string(kMostMapFolderLevels) +
+    std::string shown = mapName;
+    std::replace(shown.begin(), shown.end(), '\\', '/');  // the editor's names may hold "\"
+    return "Map too deep: maps/" + shown + " lies more than " + std::to_string(kMostMapFolderLevels) +
            " folders below maps/";
 }
 

@@ -18,7 +18,8 @@ constexpr int kMostMapFolderLevels = 16;
 // folders).
 int mapFolderLevels(const std::string& name);
 // The words that say a map (its name as the game's text) is deeper than maps may lie: "Map
-// too deep: maps/<name> lies more than 16 folders below maps/". No retry changes that.
+// too deep: maps/<name> lies more than 16 folders below maps/", its "\" shown as "/". No
+// retry changes that.
 std::string mapTooDeepWords(const std::string& mapName);
 
 // The path of the session's copy of a map (in "tempsave/" or a save slot's folder): the copy
