@@ -330,6 +330,14 @@ bool Editor::prepareTestPlay() {
     testPlay = TestPlayStart();
     testPlay.mapFile = copyName;
     testPlay.playName = withoutAll(withoutAll(mapName.empty() ? copyName : mapName, "./"), ".\\");
+    // A map deeper than maps may lie is played, but a game on it can be neither saved nor
+    // left (its copy has no name there): said now, as the test play is asked for.
+    if (mapFolderLevels(testPlay.playName) > kMostMapFolderLevels && view)
+        view->messageBox("Test Play",
+                         mapTooDeepWords(platform::diskNameToText(testPlay.playName)) +
+                             ".\nThe test play goes on, but a game on this map can be neither saved nor left. Move the "
+                             "map at most " + std::to_string(kMostMapFolderLevels) + " folders below maps/ to do so.",
+                         true);
     testPlay.editorMap = mapName;
     testPlay.difficulty = testPlayDifficulty;
     screenCentreOnGround(testPlay.x, testPlay.y);

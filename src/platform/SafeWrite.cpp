@@ -64,11 +64,25 @@ constexpr char kTemporaryTag[] = ".tallowfen-write-";
 constexpr std::size_t kTemporaryTagLength = sizeof kTemporaryTag - 1;
 // Everything a temporary file's name holds after the target's name.
 constexpr std::size_t kTemporaryTailLength = kTemporaryTagLength + kLettersInTemporaryName + 4;
-static_assert(kMaxSafeWriteNameBytes + kTemporaryTailLength == kMaxEntryNameBytes, "the limit the header names");
+// The most of the target's name a temporary file's name holds, so that it fits one entry
+// name (kMaxEntryNameBytes) whatever the target's length.
+constexpr std::size_t kLongestTemporaryStem = kMaxEntryNameBytes - kTemporaryTailLength;
 constexpr int kMostLeftoverLevels = 16;
 
 bool isTemporaryLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// What a temporary file's name begins with for the target `name`: the whole name where the
+// temporary name then fits one entry name, else its first kLongestTemporaryStem bytes, cut
+// before a UTF-8 letter's continuation bytes (at most three go back), so the stem ends on a
+// whole letter. The tag after it, not the stem, makes the file ours; the stem only tells
+// whose temporary file it is (removeSafeWriteLeftoversOf).
+std::string temporaryStem(const std::string& name) {
+    if (name.size() <= kLongestTemporaryStem) return name;
+    std::size_t cut = kLongestTemporaryStem;
+    for (int back = 0; back < 3 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80; ++back) --cut;
+    return name.substr(0, cut);
 }
 
 // Removes the entry when it is a regular file of ours that no safe write holds: the lock is
@@ -99,7 +113,7 @@ bool removeUnheldTemporaryFile(int folderFd, const std::string& name) {
 // the sweep's to remove; the writer leaves it and starts over too.
 int createLockedTemporary(int folderFd, const std::string& name, std::string& temp) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = name + kTemporaryTag + uniqueLetters() + ".tmp";
+        temp = temporaryStem(name) + kTemporaryTag + uniqueLetters() + ".tmp";
         const int fd = changingFileSystem(
             [&] { return ::openat(folderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644); });
         if (fd < 0) {
@@ -124,21 +138,21 @@ int createLockedTemporary(int folderFd, const std::string& name, std::string& te
     return -1;
 }
 
-// `only`: the target name whose temporary files go ("" for every target).
-int removeLeftoversIn(int folderFd, const std::string& only, int levelsLeft) {
+// `stem`: the temporaryStem of the target name whose temporary files go ("" for every target).
+int removeLeftoversIn(int folderFd, const std::string& stem, int levelsLeft) {
     int removed = 0;
     std::vector<std::string> names;
     namesInFolder(folderFd, names);
     for (const std::string& name : names) {
         if (isSafeWriteTemporaryName(name) &&
-            (only.empty() || (name.size() == only.size() + kTemporaryTailLength && name.compare(0, only.size(), only) == 0))) {
+            (stem.empty() || (name.size() == stem.size() + kTemporaryTailLength && name.compare(0, stem.size(), stem) == 0))) {
             if (removeUnheldTemporaryFile(folderFd, name)) ++removed;
             continue;
         }
         if (levelsLeft <= 0) continue;
         const int inner = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (inner < 0) continue; // not a folder, or a link
-        removed += removeLeftoversIn(inner, only, levelsLeft - 1);
+        removed += removeLeftoversIn(inner, stem, levelsLeft - 1);
         ::close(inner);
     }
     return removed;
@@ -147,7 +161,7 @@ int removeLeftoversIn(int folderFd, const std::string& only, int levelsLeft) {
 int removeLeftovers(const std::string& folder, const std::string& only, int levels) {
     const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0) return 0;
-    const int removed = removeLeftoversIn(folderFd, only, levels);
+    const int removed = removeLeftoversIn(folderFd, only.empty() ? only : temporaryStem(only), levels);
     ::close(folderFd);
     return removed;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The one way the game replaces a file it will read back: the new bytes go to a fresh
-// temporary file "<name>.tallowfen-write-<six letters>.tmp" beside the target (created
+// temporary file "<name>.tallowfen-write-<six letters>.tmp" beside the target (the name
+// cut to its first 228 bytes where the whole would pass 255, see below; created
 // exclusively, so a link or file someone placed there is never followed or reused), are
 // flushed and synced,
 // then renamed over the old file (a link at the target's name is replaced, not followed).
@@ -36,9 +37,11 @@ enum class Durability {
 
 // The longest name (in bytes) of one folder or file the file systems the game runs on take.
 constexpr std::size_t kMaxEntryNameBytes = 255;
-// The longest target name (in bytes, one entry name) a safe write can write: its temporary
-// file's name adds ".tallowfen-write-<six letters>.tmp" (27 bytes) and must fit too. A
-// longer name fails every write, so a place where a person names a file says so first.
+// The longest target name (in bytes) whose temporary file's name holds it whole: the
+// temporary name adds ".tallowfen-write-<six letters>.tmp" (27 bytes). A longer name, up to
+// kMaxEntryNameBytes, is written as well: its temporary file's name holds only its first
+// bytes (at most this many, ending on a whole UTF-8 letter). The editor keeps the names a
+// person types within it.
 constexpr std::size_t kMaxSafeWriteNameBytes = kMaxEntryNameBytes - 27;
 
 bool safeWriteFile(const std::string& path, const void* data, std::size_t size,
@@ -67,7 +70,8 @@ bool safeWriteFileIn(const FolderHandle& folder, const std::string& name, const 
 // answers "not supported" or "no locks") the write goes on without one, and a tidy there,
 // unable to lock, keeps every file.
 //
-// True for a name the safe write gives its temporary files: a non-empty name, the tag
+// True for a name the safe write gives its temporary files: a non-empty name (the target's,
+// or its first bytes for a target name longer than kMaxSafeWriteNameBytes), the tag
 // ".tallowfen-write-", six lower-case letters or digits, ".tmp"
 // ("home.map.tallowfen-write-k3x9qa.tmp"). The tag is what makes the name ours: no person
 // names a file so, while "ideas.backup.tmp", "notes.txt.latest.tmp", "notes.tmp" or
@@ -80,7 +84,8 @@ bool isSafeWriteTemporaryName(const std::string& fileName);
 // everything else stay. Answers how many went.
 int removeSafeWriteLeftovers(const std::string& folder, bool recursive = false);
 // The same for the temporary files of the one file `path`
-// ("<path>.tallowfen-write-<six letters>.tmp").
+// ("<path>.tallowfen-write-<six letters>.tmp"; for a name longer than
+// kMaxSafeWriteNameBytes those of every name that begins with the same first bytes).
 int removeSafeWriteLeftoversOf(const std::string& path);
 
 // The system's error number (ENOSPC: the disk is full; EACCES: not writeable; ENOENT: no

@@ -16,12 +16,11 @@
 
 namespace mapcopies {
 
-// Why a step on the copies failed: what stands in the way (its path; empty: nothing), the
-// game's own words, or the system's cause (0: not known).
+// Why a step on the copies failed: what stands in the way (its path; empty: nothing), or
+// the system's cause (0: not known).
 struct CopyTrouble {
     std::string inTheWay;
     int error = 0;
-    std::string words;  // the game's own words for a cause the system has none for
 };
 
 // The one rule of what in the game's folders is none of the game's: a symbolic link (the

@@ -72,6 +72,7 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kSectionSaveGame = 332;
 constexpr int32_t kSectionLoadGame = 333;
+constexpr int32_t kAutosaveSlot = -1;  // the save after every map change
 
 const char* const kSaveRetryText =
     "Error saving game. This slot may now be corrupted. Check that the disk is not full. Retry?";
@@ -567,6 +568,20 @@ bool copySlotFile(const platform::FolderHandle& slotFolder, const WorkingFolder&
     return false;
 }
 
+// The box for a game on a map whose copy's name is refused (world/MapPaths.h: mapCopyPath):
+// why, with OK alone. The autosave after a map change logs it only: it follows the leaving
+// the player asked for, which has just said why in its own box (the map is never entered
+// by a map change).
+void sayGameCannotBeSavedOn(const SinglePlayer& session, int32_t slot) {
+    const std::string cause = mapFolderLevels(session.mapCopyName) > kMostMapFolderLevels
+                                  ? mapTooDeepWords(session.mapName) + ": a game on it cannot be saved. Move the map "
+                                        "at most " + std::to_string(kMostMapFolderLevels) + " folders below maps/ to save on it."
+                                  : "The name of the map maps/" + session.mapName + " cannot name a file.";
+    const std::string text = "Error saving game. " + cause;
+    getGameLog().writeText(text).writeText("\n");
+    if (theView && slot != kAutosaveSlot) theView->messageBox("Error", text, true);
+}
+
 // Step one of a load: the view is taken again, the user folder is asked of the system
 // anew, the timed save starts over and the input state remembered for the menu is dropped.
 void prepareSessionForLoad(SinglePlayer& session) {
@@ -586,6 +601,13 @@ bool SaveGame(SinglePlayer* session, int32_t slot) {
     getOptions().currentSaveSlot = slot;
 
     const std::string folder = getSaveSlotFolder(slot);
+    // A map whose copy no slot can hold (deeper than maps may lie: the editor's Test Play
+    // reaches one) is said so before anything is made; no retry would change it.
+    std::string livePath;
+    if (!mapCopyPath(folder, session->mapCopyName, livePath)) {
+        sayGameCannotBeSavedOn(*session, slot);
+        return false;
+    }
     recoverSaveSlotFolder(folder);
     platform::createFolders(parentOf(folder));
     WorkingFolder working;
@@ -605,7 +627,6 @@ bool SaveGame(SinglePlayer* session, int32_t slot) {
     };
     if (!withRetry(sessionFolderOurs)) return giveUp();
     if (!copySessionCopies(working.folder(), staging)) return giveUp();
-    std::string livePath;
     if (!mapCopyPath(staging, session->mapCopyName, livePath)) return giveUp();
     // The explored minimap goes with the live map, read from the GUI again for every try.
     const auto saveLiveMap = [&] {

@@ -14,7 +14,9 @@
 // The start gives up in two places. When a write to "tempsave/" fails and the player
 // answers No to the retry box, the old game goes on exactly as it was: nothing that the
 // start changed before its writes stays changed, and the sounds and the recently resolved
-// random items are let go only after both writes succeeded. When the map is in neither
+// random items are let go only after both writes succeeded; so too when the map being left
+// has a copy name no retry can make writeable (deeper than maps may lie, which the editor's
+// Test Play can reach), said in a box with OK alone. When the map is in neither
 // folder, "Map not found: maps/<name>" is reported and the previous map comes back from
 // "tempsave/"; without one there is no world afterwards.
 //
@@ -83,17 +85,23 @@ void showProgress(View* view, const std::string& text, int percent) {
 bool askRetry(View* view, const std::string& path, const mapcopies::CopyTrouble& trouble) {
     if (!view) return false;
     std::string cause = !trouble.inTheWay.empty() ? mapcopies::inTheWayWords(trouble.inTheWay)
-                        : !trouble.words.empty()  ? trouble.words
                                                   : platform::writeFailureCause(trouble.error);
     if (cause.empty()) cause = "Disk may be full, or not writeable";
     return view->messageBox("Error", "Error saving file " + platform::pathToShownText(path) + "\n" + cause + ".\nRetry?",
                             false);
 }
 
-// The words for a map deeper than maps may lie (world/MapPaths.h: kMostMapFolderLevels).
-std::string tooDeepWords(const std::string& mapName) {
-    return "Map too deep: maps/" + mapName + " lies more than " + std::to_string(kMostMapFolderLevels) +
-           " folders below maps/";
+// The box for a map whose copy's name is refused (deeper than maps may lie, or a letter no
+// file name holds): no retry can change that, so the box says why with OK alone, and the
+// player stays on the map.
+void sayMapCannotBeLeft(View* view, const std::string& path, const SinglePlayer& session) {
+    const std::string cause = mapFolderLevels(session.mapCopyName) > kMostMapFolderLevels
+                                  ? mapTooDeepWords(session.mapName) + ". Move the map at most " +
+                                        std::to_string(kMostMapFolderLevels) + " folders below maps/ to leave it"
+                                  : "The map's name cannot name a file";
+    const std::string text = "Error saving file " + platform::pathToShownText(path) + "\n" + cause + ".";
+    getGameLog().writeText(text).writeText("\n");
+    if (view) view->messageBox("Error", text, true);
 }
 
 // Writes the file `relative` of the session folder `folder` (opened anew for every try),
@@ -178,10 +186,10 @@ bool saveLeftGame(SinglePlayer& session, View* view) {
     const std::vector<uint8_t> map = currentWorld ? mapFileBytes(*currentWorld, minimap.get()) : std::vector<uint8_t>{};
     trouble = mapcopies::CopyTrouble{};
     if (!named) {
-        mapPath = folder + session.mapCopyName; // shown in the box only; never written
-        if (mapFolderLevels(session.mapCopyName) > kMostMapFolderLevels) trouble.words = tooDeepWords(session.mapName);
+        sayMapCannotBeLeft(view, folder + session.mapCopyName, session); // the path shown only; never written
+        return false;
     }
-    while (!named || !currentWorld || !writeSessionFile(folder, mapPath.substr(folder.size()), map, trouble))
+    while (!currentWorld || !writeSessionFile(folder, mapPath.substr(folder.size()), map, trouble))
         if (!askRetry(view, mapPath, trouble)) return false;
     return true;
 }
@@ -239,7 +247,7 @@ bool loadStartMap(SinglePlayer& session, View* view, const std::string& mapFileN
     }
     if (mapFolderLevels(read) > kMostMapFolderLevels) {
         World::stopWorld();
-        reportError(tooDeepWords(mapFileName), false);
+        reportError(mapTooDeepWords(mapFileName), false);
         return comeBackToTheMapLeft(session, view, titleScreen, loadedMap, copyName);
     }
     std::string path;

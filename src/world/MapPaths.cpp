@@ -1,9 +1,11 @@
 #include "world/MapPaths.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/GameLog.h"
 #include "engine/PathSanitizer.h"
+#include "platform/SafeWrite.h"
 #include "platform/TextEncoding.h"
 
 bool mapNameToPath(const std::string& folder, const std::string& name, std::string& path) {
@@ -27,13 +29,51 @@ int mapFolderLevels(const std::string& name) {
     return static_cast<int>(std::count(normalised.begin(), normalised.end(), '/'));
 }
 
+std::string mapTooDeepWords(const std::string& mapName) {
+    std::string shown = mapName;
+    std::replace(shown.begin(), shown.end(), '\\', '/');  // the editor's names may hold "\"
+    return "Map too deep: maps/" + shown + " lies more than " + std::to_string(kMostMapFolderLevels) +
+           " folders below maps/";
+}
+
+namespace {
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The copy's name on disk from the letters' UTF-8 `utf8` of the name `text`: each part (a
+// folder or the file) as its UTF-8 where that fits one entry name, else as the name's own
+// bytes, the one spelling a map of that name can have on disk. The separators, ASCII, stand
+// at the same places in both.
+std::string partsThatFit(const std::string& text, const std::string& utf8) {
+    std::string name;
+    std::size_t t = 0, u = 0;
+    while (t <= text.size() && u <= utf8.size()) {
+        std::size_t tEnd = t, uEnd = u;
+        while (tEnd < text.size() && !isSeparator(text[tEnd])) ++tEnd;
+        while (uEnd < utf8.size() && !isSeparator(utf8[uEnd])) ++uEnd;
+        name += uEnd - u <= platform::kMaxEntryNameBytes ? utf8.substr(u, uEnd - u) : text.substr(t, tEnd - t);
+        if (tEnd >= text.size() || uEnd >= utf8.size()) break;
+        name += utf8[uEnd];
+        t = tEnd + 1;
+        u = uEnd + 1;
+    }
+    return name;
+}
+
+} // namespace
+
 bool mapCopyPath(const std::string& folder, const std::string& copyName, std::string& path) {
     std::string onDisk;
-    if (mapFolderLevels(copyName) > kMostMapFolderLevels || !platform::textToDiskName(copyName, onDisk)) {
+    if (mapFolderLevels(copyName) > kMostMapFolderLevels) {
+        getGameLog().writeText("Refused map name ").writeText(copyName).writeText(": more than ")
+            .writeText(std::to_string(kMostMapFolderLevels)).writeText(" folders deep\n");
+        return false;
+    }
+    if (!platform::textToDiskName(copyName, onDisk)) {
         getGameLog().writeText("Refused map name ").writeText(copyName).writeText("\n");
         return false;
     }
-    return mapNameToPath(folder, onDisk, path);
+    return mapNameToPath(folder, partsThatFit(copyName, onDisk), path);
 }
 
 std::string mapCopyNameOnDisk(const std::string& relativePath) { return platform::diskNameToText(relativePath); }

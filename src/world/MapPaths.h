@@ -17,6 +17,10 @@ constexpr int kMostMapFolderLevels = 16;
 // The folders in a map's name (its separators, "/" or "\"; empty and "." components are no
 // folders).
 int mapFolderLevels(const std::string& name);
+// The words that say a map (its name as the game's text) is deeper than maps may lie: "Map
+// too deep: maps/<name> lies more than 16 folders below maps/", its "\" shown as "/". No
+// retry changes that.
+std::string mapTooDeepWords(const std::string& mapName);
 
 // The path of the session's copy of a map (in "tempsave/" or a save slot's folder): the copy
 // is named by the map it was read from, `copyName` (the map file's name relative to "maps/",
@@ -24,9 +28,14 @@ int mapFolderLevels(const std::string& name);
 // once (platform::textToDiskName: a name kept as its bytes from disk is those bytes). So every name that reached one map file shares one copy, and
 // two files never do: "Caf\xE9.map" (the letters' UTF-8 on disk) and "Caf\xC3\xA9.map" (a
 // map named "CafÃ©") have the copies "Caf\xC3\xA9.map" and "Caf\xC3\x83\xC2\xA9.map". A copy
-// in a sub folder ("sub/deep.map") lies in that sub folder of `folder`. False, `path`
+// in a sub folder ("sub/deep.map") lies in that sub folder of `folder`. A part of the name
+// (a folder or the file) whose UTF-8 would pass one entry name's 255 bytes
+// (platform::kMaxEntryNameBytes) keeps the name's own bytes there, as the map's file has
+// them on disk: a Latin-1 file name of 200 "\xE9" has its copy under those 200 bytes (the
+// name can reach no other file, its UTF-8 being too long for one). False, `path`
 // untouched, as for mapNameToPath, for a name holding a platform::kLostCharacter, or for
-// one deeper than kMostMapFolderLevels.
+// one deeper than kMostMapFolderLevels (the log: "Refused map name <name>: more than 16
+// folders deep").
 bool mapCopyPath(const std::string& folder, const std::string& copyName, std::string& path);
 // The copy name of a copy found in such a folder by its path relative to the folder, as on
 // disk: the name as the game's text (platform::diskNameToText). mapCopyPath of the answer

@@ -242,6 +242,62 @@ TEST_F(SafeWriteTest, TheTidyRemovesOnlyTheTemporaryFilesOfKilledWrites) {
 
 // A write still running (in this or another program) holds its temporary file: a tidy
 // meanwhile leaves it, and the write completes.
+// Every name a file may have (up to 255 bytes) is written, however long: the temporary
+// file's name, 27 bytes longer than a name held whole, holds only the first bytes of a long
+// one (whole UTF-8 letters) and still fits. What a killed write of such a name leaves is
+// ours by its tag: the tidy of the file and the tidy of the folder take it, and leave the
+// leftover of another file and a modder's file of the same first bytes.
+TEST_F(SafeWriteTest, ANameAsLongAsAFileNameMayBeIsWrittenAndItsLeftoversTidied) {
+    namespace fs = std::filesystem;
+    const auto times = [](const std::string& text, std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i) out += text;
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"228 letters, held whole", std::string(224, 'a') + ".map"},
+        {"229 letters", std::string(225, 'a') + ".map"},
+        {"255 letters", std::string(251, 'b') + ".map"},
+        {"85 CJK letters in UTF-8", times("\xE6\xB2\xBC", 85)},
+        {"a letter and 84 CJK letters, cut inside a letter", "x" + times("\xE6\xB2\xBC", 84)},
+        {"125 \"\xE9\" in UTF-8", times("\xC3\xA9", 125) + ".map"},
+        {"251 \"\xE9\" in Latin-1", times("\xE9", 251) + ".map"},
+        {"255 Latin-1 bytes that read as UTF-8 continuations", times("\xA9", 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.file.size(), platform::kMaxEntryNameBytes);
+        const std::string path = folder + "/" + c.file;
+        ASSERT_TRUE(platform::safeWriteFile(path, std::string("first"))) << "errno " << platform::lastSafeWriteError();
+        ASSERT_TRUE(platform::safeWriteFile(path, std::string("second")));
+        EXPECT_EQ(readFile(path), "second");
+        EXPECT_TRUE(noTemporaryFiles(folder));
+
+        const std::string killed = testsupport::leaveKilledSafeWrite(path, "half");
+        const std::string other = testsupport::leaveKilledSafeWrite(folder + "/other.map", "half");
+        const std::string temporary = fs::path(killed).filename().string();
+        EXPECT_LE(temporary.size(), platform::kMaxEntryNameBytes);
+        EXPECT_TRUE(platform::isSafeWriteTemporaryName(temporary));
+        // A modder's file of the same first bytes, without the tag, is theirs.
+        const std::string modders = folder + "/" + temporary.substr(0, temporary.size() - 27) + ".backup.tmp";
+        writeFile(modders, "the modder's");
+        EXPECT_EQ(platform::removeSafeWriteLeftoversOf(path), 1);
+        EXPECT_FALSE(fileExists(killed));
+        EXPECT_TRUE(fileExists(other));
+        EXPECT_EQ(readFile(modders), "the modder's");
+        testsupport::leaveKilledSafeWrite(path, "half");
+        EXPECT_EQ(platform::removeSafeWriteLeftovers(folder), 2);
+        EXPECT_EQ(readFile(path), "second");
+        EXPECT_EQ(readFile(modders), "the modder's");
+        fs::remove(path);
+        fs::remove(modders);
+    }
+}
+
 TEST_F(SafeWriteTest, TheTidyPassesOverAWriteStillRunning) {
     const std::string target = folder + "/player.dat";
     writeFile(target, "old");

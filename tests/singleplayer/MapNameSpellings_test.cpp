@@ -27,6 +27,7 @@
 #include "singleplayer/SinglePlayer.h"
 #include "support/EngineOnFixtureView.h"
 #include "support/TempFolder.h"
+#include "world/MapPaths.h"
 
 namespace mapnamespellings {
 namespace {
@@ -205,7 +206,9 @@ protected:
 // of a map it opened by its name on disk (UTF-8, an earlier build's Latin-1, a sub folder). Beside a map whose
 // name differs only in encoding ("CafÃ©"), each keeps its own copy. One map reached by two
 // spellings (letter case, "\" for "/", "./"), at the start or by the travel back, has one copy:
-// the map left is the map the other spelling brings back.
+// the map left is the map the other spelling brings back. A map named as long as a file's
+// name may be (in ASCII, CJK letters, "\xE9" in UTF-8 or in Latin-1) is started on, left,
+// travelled back to, saved and loaded as every other, its copy under its own name.
 TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
     struct Case {
         const char* name;
@@ -218,12 +221,27 @@ TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
         bool testPlay = false;           // the editor's Test Play of the map starts the game
         std::string editorName = {};     // the editor's name of the map, when not its name on disk
         std::string back = {};           // the other spelling a travel back types, when one does
+        std::string copy = {};           // the name of the map's copy in a slot, where the case checks it
     };
     const std::string kCafeTilde = "Caf\xC3\x83\xC2\xA9.map";  // the map typed "Caf\xC3\xA9"
     // A map named with 60 Cyrillic letters, 120 bytes of UTF-8, which the game's text keeps as
     // they are: its copy is named with them once (written twice over they pass 255 bytes).
     std::string cyrillic;
     for (int letter = 0; letter < 60; ++letter) cyrillic += "\xD0\x96";
+    // Names as long as a file's name may be (255 bytes with ".map"), or nearly: their copies
+    // are named as the maps are, and the safe write's temporary name (27 bytes more) must
+    // still fit. 83 CJK letters are 249 bytes of UTF-8, 125 "\xE9" 250; a Latin-1 file of 120
+    // "\xE9" has a copy of 240 bytes of UTF-8, one of 200 "\xE9" keeps its Latin-1 bytes (400
+    // bytes of UTF-8 fit no file name).
+    const auto times = [](const std::string& text, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += text;
+        return out;
+    };
+    const std::string letters225(225, 'a'), letters251(251, 'b');
+    const std::string cjk = times("\xE6\xB2\xBC", 83);  // "\u6CBC" (a marsh)
+    const std::string e125 = times("\xE9", 125), e120 = times("\xE9", 120), e200 = times("\xE9", 200);
+    const std::string e125Utf8 = platform::latin1ToUtf8(e125);
     const Case cases[] = {
         {"a start map written in UTF-8", "[Setting]\nstartMap=Caf\xC3\xA9\n", kFenOnDisk, kFenTyped, false},
         {"a start map written in Latin-1", "[Setting]\nstartMap=Caf\xE9\n", kFenOnDisk, kFenTyped, false},
@@ -265,6 +283,24 @@ TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
          "sub/deep", false, false, false, true},
         {"the editor's test play of a map in a sub folder named as an earlier editor named it",
          "[Setting]\nstartMap=ridge\n", "sub/deep.map", "sub/deep", false, false, false, true, ".\\sub\\deep.map"},
+        {"a start map named with 225 letters", "[Setting]\nstartMap=" + letters225 + "\n", letters225 + ".map",
+         letters225, false, false, false, false, {}, {}, letters225 + ".map"},
+        {"a start map named with 251 letters", "[Setting]\nstartMap=" + letters251 + "\n", letters251 + ".map",
+         letters251, false, false, false, false, {}, {}, letters251 + ".map"},
+        {"a start map named with 83 CJK letters", "[Setting]\nstartMap=" + cjk + "\n", cjk + ".map", cjk, false,
+         false, false, false, {}, {}, cjk + ".map"},
+        {"a start map named with 125 \"\xE9\" in UTF-8", "[Setting]\nstartMap=" + e125Utf8 + "\n",
+         e125Utf8 + ".map", e125, false, false, false, false, {}, {}, e125Utf8 + ".map"},
+        {"a start map of a Latin-1 file named with 120 \"\xE9\"", "[Setting]\nstartMap=" + e120 + "\n",
+         e120 + ".map", e120, false, false, false, false, {}, {}, platform::latin1ToUtf8(e120) + ".map"},
+        {"a start map of a Latin-1 file named with 200 \"\xE9\"", "[Setting]\nstartMap=" + e200 + "\n",
+         e200 + ".map", e200, false, false, false, false, {}, {}, e200 + ".map"},
+        {"a script's travel to a map named with 251 letters", "[Setting]\nstartMap=ridge\n", letters251 + ".map",
+         letters251, true},
+        {"a script's travel to a map named with 83 CJK letters", "[Setting]\nstartMap=ridge\n", cjk + ".map", cjk,
+         true},
+        {"the editor's test play of a map named with 125 \"\xE9\" in UTF-8", "[Setting]\nstartMap=ridge\n",
+         e125Utf8 + ".map", e125, false, false, false, true},
     };
     // One way played through; a failed step ends the way, not the table.
     const auto play = [&](const Case& c, const std::string& mapFile) {
@@ -272,7 +308,12 @@ TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
         std::error_code ec;
         fs::remove_all(documents + "/Tallowfen", ec);
         fs::create_directories(fs::path(mapFile).parent_path());
-        if (c.onDisk != kFenOnDisk) ASSERT_NO_FATAL_FAILURE(makeMap(c.onDisk, fillFen));
+        if (c.onDisk != kFenOnDisk) {
+            // Written under a short name and given its own, as a modder's file manager names it.
+            ASSERT_NO_FATAL_FAILURE(makeMap("made.map", fillFen));
+            fs::rename(root_ + "/mainmod/maps/made.map", mapFile);
+            getModConfig().buildFileIndex();
+        }
         if (c.besideCafeTilde) ASSERT_NO_FATAL_FAILURE(makeMap(kCafeTilde, fillFen));
         const std::string aside = mapFile + ".aside";
         if (c.madeAfterSettings) fs::rename(mapFile, aside);
@@ -315,6 +356,8 @@ TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
         ASSERT_TRUE(SaveGame(&s, kMapSlot));
         ASSERT_NO_FATAL_FAILURE(travel("ridge"));
         ASSERT_TRUE(SaveGame(&s, kLeftSlot));
+        if (!c.copy.empty())
+            EXPECT_TRUE(fs::is_regular_file(getSaveSlotFolder(kLeftSlot) + c.copy)) << "the copy's name in the slot";
         ASSERT_TRUE(LoadGame(&s, kMapSlot));
         EXPECT_EQ(s.mapName, back + ".map");
         expectAsLeft("the slot saved on it loaded", carried);
@@ -340,6 +383,57 @@ TEST_F(MapNameSpellingsTest, TheMapLeftIsTheMapTravelledBackToByItsTypedName) {
         getModConfig().buildFileIndex();
     }
     fs::remove(root_ + "/mainmod/script/settings.ini");
+}
+
+// A map deeper than maps may lie, played by the editor's Test Play: the test play says so as
+// it is asked for, and the save and the leaving say why in a box with OK alone (no retry can
+// help); no slot is made and the player stays on the map.
+TEST_F(MapNameSpellingsTest, ATestPlayOfAMapDeeperThanMapsMayLieSaysWhyItIsNeitherSavedNorLeft) {
+    std::string map;
+    for (int folder = 0; folder <= kMostMapFolderLevels; ++folder) map += "d/";
+    map += "deep.map";
+    fs::create_directories(fs::path(root_ + "/mainmod/maps/" + map).parent_path());
+    ASSERT_NO_FATAL_FAILURE(makeMap(map, fillFen));
+    struct Shown {
+        std::string text;
+        bool okAlone;
+    };
+    std::vector<Shown> shown;
+    answer = [&](const std::string&, const std::string& text, bool okOnly) {
+        shown.push_back({text, okOnly});
+        return okOnly;  // OK, or No to a question
+    };
+    const std::string tooDeep = "Map too deep: maps/" + map + " lies more than 16 folders below maps/";
+    // Each step shows one box, saying why with OK alone.
+    const auto expectOneBoxSayingWhy = [&](const char* step) {
+        std::string all;
+        for (const Shown& box : shown) all += "\n[" + box.text + "]";
+        ASSERT_EQ(shown.size(), 1u) << step << all;
+        EXPECT_NE(shown[0].text.find(tooDeep), std::string::npos) << step << ": " << shown[0].text;
+        EXPECT_EQ(shown[0].text.find("Retry"), std::string::npos) << step << ": " << shown[0].text;
+        EXPECT_TRUE(shown[0].okAlone) << step << ": a question";
+        shown.clear();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(testPlay(map));
+    expectOneBoxSayingWhy("the test play");
+    SinglePlayer& s = getSinglePlayer();
+    ASSERT_EQ(s.mapName, map);
+
+    EXPECT_FALSE(SaveGame(&s, kMapSlot));
+    expectOneBoxSayingWhy("the save");
+    EXPECT_FALSE(fs::exists(getSaveSlotFolder(kMapSlot))) << "a slot was made";
+
+    const std::vector<ScriptParameter> toRidge = {{"ridge", 0.0}, {"", 0.0}, {"", 1.0}, {"", 0.0}};
+    runScriptAction(s.getPlayer(), *currentWorld, kTravelToMap, toRidge, nullptr, nullptr);
+    s.update(0.016f);
+    expectOneBoxSayingWhy("the leaving");
+    EXPECT_EQ(s.mapName, map) << "the map was left";
+    ASSERT_NE(currentWorld, nullptr);
+    EXPECT_NE(s.getPlayer(), nullptr);
+    World::stopWorld();
+    fs::remove_all(root_ + "/mainmod/maps/d");
+    fs::remove(root_ + "/mainmod/maps/editor_run.map");
 }
 
 // The copies of a map in a sub folder are made, saved with a slot, loaded and removed as

@@ -255,11 +255,14 @@ TEST_F(SessionCopiesTest, AMapDeeperThanMapsMayLieIsRefusedWhereItIsEntered) {
             EXPECT_GE(countInLog("Map too deep: maps/" + map), 1);
             EXPECT_NE(currentWorld, nullptr);
             // A game that knows the map by that name some other way (the editor's Test Play
-            // names the map it plays so) says why the map cannot be left, never a full disk.
+            // names the map it plays so) says why the map cannot be left, never a full disk,
+            // and asks no retry, which could not help.
             s.mapName = s.mapCopyName = map;
             boxes.clear();
             start("ridge.map");
-            EXPECT_TRUE(boxHolds("\nMap too deep: maps/" + map + " lies more than 16 folders below maps/.\nRetry?"));
+            EXPECT_TRUE(boxHolds("\nMap too deep: maps/" + map + " lies more than 16 folders below maps/. Move the map "
+                                 "at most 16 folders below maps/ to leave it."));
+            EXPECT_FALSE(boxHolds("Retry?"));
             EXPECT_EQ(s.mapName, map);
         }
         World::stopWorld();

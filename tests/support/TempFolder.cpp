@@ -74,7 +74,10 @@ bool fileExists(const std::string& path) {
 std::string leaveKilledSafeWrite(const std::string& path, const std::string& bytes) {
     namespace fs = std::filesystem;
     const fs::path target(path);
-    const std::string prefix = target.filename().string() + ".";
+    // The temporary name begins with the target's name, or with its first bytes for a name
+    // too long to be held whole (platform::kMaxSafeWriteNameBytes).
+    std::string prefix = target.filename().string() + ".";
+    if (prefix.size() > platform::kMaxSafeWriteNameBytes) prefix.resize(platform::kMaxSafeWriteNameBytes - 3);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::vector<std::string> before;
     for (const auto& entry : fs::directory_iterator(folder)) before.push_back(entry.path().string());
