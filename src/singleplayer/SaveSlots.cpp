@@ -377,7 +377,8 @@ std::string withCause(const std::string& text) {
 }
 
 // Puts the complete `working` folder in the place of `folder`. Where a folder stands there
-// (never a link: anything but a folder there is named in `stepInTheWay`), the two trade
+// (never a link: anything but a folder there is named in `stepInTheWay`; a folder that cannot
+// be opened gives the system's cause), the two trade
 // places in one step; the old folder, stamped first where it had no stamp (an earlier
 // version's), then lies under the working name and goes through the handle opened on it
 // before. Where nothing stands there, the working folder is renamed, never over anything.
@@ -389,9 +390,15 @@ bool swapInto(const std::string& folder, const WorkingFolder& working) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(path, ec);
     if (!fs::exists(status)) return renameFolder(working.path(), path);
-    platform::FolderHandle previous;
-    if (!fs::is_directory(status) || !previous.open(path)) {
+    if (!fs::is_directory(status)) {
         stepInTheWay = path;
+        return false;
+    }
+    // The game's own folder that cannot be opened (its permissions changed, no descriptors
+    // left) is in nobody's way: the box gives the system's cause.
+    platform::FolderHandle previous;
+    if (!previous.open(path)) {
+        stepFailure = errno;
         return false;
     }
     // What a removal cut short below leaves is then known as the game's: the next tidy takes it.
