@@ -250,7 +250,8 @@ std::vector<std::string> wholeSavesBeside(const std::string& path) {
 // (its old slot lies aside under the same letters). Without any, the new save an earlier
 // version's two renames left at "<slot>.tmp" beside the old slot it moved to "<slot>.old"; a
 // fixed name's folder alone may be a person's backup and stays. Answers the whole saves left
-// where they lie because nothing tells which is the newest.
+// where they lie (none once one took the slot's place): more than one when nothing tells
+// which is the newest.
 std::set<std::string> putBackNewestSave(const std::string& path) {
     const std::string name = nameOf(path);
     const std::vector<std::string> whole = wholeSavesBeside(path);
@@ -271,7 +272,9 @@ std::set<std::string> putBackNewestSave(const std::string& path) {
                                path + ": a save was cut short before it took that place\n");
         return {};
     }
-    return newest.size() > 1 ? std::set<std::string>(newest.begin(), newest.end()) : std::set<std::string>();
+    // Nothing whole goes while the slot is missing: neither the saves nothing tells apart nor
+    // one whose rename into the slot's place failed.
+    return std::set<std::string>(whole.begin(), whole.end());
 }
 
 // Puts a folder left half-swapped back in order, and tidies what killed attempts left beside
@@ -324,7 +327,7 @@ void recoverFolder(const std::string& folder, const char* workingKind, const cha
     for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
         if (isWorkingName(entry, working) || isWorkingName(entry, aside))
-            nameLeftover(parent + "/" + entry, folder, false, keptWhole.count(entry) > 0);
+            nameLeftover(parent + "/" + entry, folder, false, keptWhole.size() > 1 && keptWhole.count(entry) > 0);
     }
 }
 

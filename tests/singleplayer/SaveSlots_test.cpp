@@ -15,6 +15,7 @@
 #include "actor/ActorFixture.h"
 #include "engine/EngineFixture.h"
 #include "engine/Options.h"
+#include "platform/FileSystemChanges.h"
 #include "platform/SafeWrite.h"
 #include "platform/TempFiles.h"
 #include "singleplayer/PlayerFile.h"
@@ -298,6 +299,37 @@ TEST_F(SaveSlotsTest, WholeSavesBesideAMissingSlotArePutBackOrStayNamed) {
                 << logged;
         }
     }
+}
+
+// The one whole save beside a missing slot that cannot take the slot's place (something
+// took the name first) stays where it lies, named: nothing whole goes while its slot is
+// missing, and what took the name stays too.
+std::string nameTakenDuringPutBack;
+void takeTheSlotsName() {
+    if (nameTakenDuringPutBack.empty()) return;
+    const std::string path = nameTakenDuringPutBack;
+    nameTakenDuringPutBack.clear();
+    writeSlotFile(path, {'m', 'i', 'n', 'e'});
+}
+
+TEST_F(SaveSlotsTest, AWholeSaveThatCannotTakeTheSlotsPlaceStays) {
+    const std::string slot = withoutSlash(getSaveSlotFolder(24));
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 30));
+    fs::rename(withoutSlash(getSaveSlotFolder(30)), slot + ".saving-aaaaaa");  // as made there, stamped
+    const testsupport::FolderSnapshot before = testsupport::snapshotFolder(slot + ".saving-aaaaaa");
+    nameTakenDuringPutBack = slot;
+    platform::setFileSystemChangeHookForTests(takeTheSlotsName);
+    recoverSaveSlotFolder(slot + "/");
+    platform::setFileSystemChangeHookForTests(nullptr);
+    ASSERT_TRUE(nameTakenDuringPutBack.empty()) << "the put-back made no change to the file system";
+    EXPECT_EQ(testsupport::snapshotFolder(slot + ".saving-aaaaaa"), before);
+    EXPECT_TRUE(fs::is_regular_file(slot));
+    const std::string logged = loggedAndFlushed();
+    EXPECT_NE(logged.find(slot + ".saving-aaaaaa holds a saved game that a save cut short left beside " + slot +
+                          "; the game leaves it as it is. To play it, move " + slot +
+                          " elsewhere, then rename this folder to " + fs::path(slot).filename().string()),
+              std::string::npos)
+        << logged;
 }
 
 // The tidy of what killed saves and loads left takes only the game's own working folders that
