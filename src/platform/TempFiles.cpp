@@ -250,39 +250,37 @@ int removeFoldersNotInUse(const std::string& folder, const std::function<bool(co
 
 const char* folderStampName() { return kFolderStampName; }
 
-bool isLeftFolderOfOurs(const std::string& path) {
-    const auto [parent, name] = splitFolderPath(path);
-    if (!isSingleEntryName(name)) return false;
-    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parentFd < 0) return false;
-    bool ours = false;
-    const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-        struct stat info {};
-        ours = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-               lockEntry(fd) == EntryLock::Taken && nameStillIs(parentFd, name, fd) && holdsOwnFolderStamp(fd);
-        ::close(fd); // lets the lock go
-    }
-    ::close(parentFd);
-    return ours;
-}
+namespace {
 
-bool isFolderNobodyHolds(const std::string& path) {
+// Asks `ask` of the folder at `path` held open where it lies (never through a link), one of
+// this user's, with the lock it took on it (let go again afterwards); false when there is no
+// such folder or the name no longer names it once asked.
+template <typename Ask>
+bool askHeldFolder(const std::string& path, Ask ask) {
     const auto [parent, name] = splitFolderPath(path);
     if (!isSingleEntryName(name)) return false;
     const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parentFd < 0) return false;
-    bool free = false;
+    bool answer = false;
     const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
         struct stat info {};
         const bool mine = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
-        const EntryLock lock = mine ? lockEntry(fd) : EntryLock::Failed;
-        free = (lock == EntryLock::Taken || lock == EntryLock::Unsupported) && nameStillIs(parentFd, name, fd);
+        answer = mine && ask(fd, lockEntry(fd)) && nameStillIs(parentFd, name, fd);
         ::close(fd); // lets the lock go
     }
     ::close(parentFd);
-    return free;
+    return answer;
+}
+
+} // namespace
+
+bool isLeftFolderOfOurs(const std::string& path) {
+    return askHeldFolder(path, [](int fd, EntryLock lock) { return lock == EntryLock::Taken && holdsOwnFolderStamp(fd); });
+}
+
+bool isFolderNobodyHolds(const std::string& path) {
+    return askHeldFolder(path, [](int, EntryLock lock) { return lock == EntryLock::Taken || lock == EntryLock::Unsupported; });
 }
 
 std::string workingFolderPrefix(const std::string& name) { return name + ".making-"; }
