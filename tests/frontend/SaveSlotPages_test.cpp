@@ -24,6 +24,7 @@
 #include "singleplayer/SessionStartFixture.h"
 #include "singleplayer/SinglePlayer.h"
 #include "support/EngineOnFixtureView.h"
+#include "support/FolderSnapshot.h"
 
 namespace saveslotpagestest {
 namespace {
@@ -355,6 +356,64 @@ TEST_F(SaveSlotPagesTest, ASlotThatIsOrHoldsALinkListsNoGame) {
     EXPECT_TRUE(fs::is_symlink(bare(3)));
     EXPECT_TRUE(fs::is_symlink(bare(5) + "/player.dat"));
     EXPECT_TRUE(fs::is_regular_file(saved + "player.dat"));
+}
+
+// Whole saves lying beside a missing slot under working names, which the recovery leaves where
+// they lie as it cannot tell which is the newest: both lists show the slot free and say that
+// saved games lie beside it, its tooltip naming each folder and how to play one (the load
+// list's row loads nothing); a save to the slot through the list leaves each folder byte for
+// byte.
+TEST_F(SaveSlotPagesTest, TheListsSayWhereWholeSavesBesideAMissingSlotLie) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    const std::string slot = getSaveSlotFolder(3).substr(0, getSaveSlotFolder(3).size() - 1);
+    const std::string other = getSaveSlotFolder(6).substr(0, getSaveSlotFolder(6).size() - 1);
+    const std::vector<std::string> names = {"slot3.aside-bbbbbb", "slot3.saving-aaaaaa"};
+    std::map<std::string, testsupport::FolderSnapshot> before;
+    for (const std::string& name : names) {
+        getSinglePlayer().getPlayer()->x += 1.0f;  // each save differs
+        ASSERT_TRUE(SaveGame(&getSinglePlayer(), 6));
+        const std::string path = fs::path(slot).parent_path().string() + "/" + name;
+        fs::rename(other, path);  // as the save made it, with its stamp
+        before[path] = testsupport::snapshotFolder(path);
+    }
+    const std::string row = "Unused - 2 saved games lie beside it";
+    const std::string tip = "Saved games lie beside this slot, which is missing: slot3.aside-bbbbbb, "
+                            "slot3.saving-aaaaaa. The game cannot tell which is the newest and leaves each as it "
+                            "is. To play one, rename it to slot3; the log names the folder they lie in.";
+    menu().refreshSaveSlotCaptions();
+    EXPECT_EQ(menu().slotCaptions[3], kUnusedSlotCaption);
+    for (const int32_t page : {LoadSlots, SaveSlots}) {
+        SCOPED_TRACE(page);
+        const std::string label = (page == SaveSlots ? "Save to: " : "") + row;
+        menu().page = page;
+        frame();
+        EXPECT_EQ(layoutFaults, "");
+        const std::optional<ShownText> at = find(label);
+        ASSERT_TRUE(at) << ::testing::PrintToString(shownTexts());
+        theView->setMouseForTests(int(std::lround(at->x * float(theView->width()))),
+                                  int(std::lround(at->y * float(theView->height()))));
+        frame();
+        EXPECT_EQ(theView->tooltip, tip);
+    }
+    menu().page = LoadSlots;
+    frame();
+    menu().chosenSlot = 7;
+    click(row);
+    EXPECT_EQ(menu().page, LoadSlots);
+    EXPECT_EQ(menu().chosenSlot, 7);
+
+    menu().page = SaveSlots;
+    frame();
+    boxes.clear();
+    click("Save to: " + row);
+    ASSERT_EQ(menu().page, SaveShowSaving);
+    EXPECT_EQ(menu().chosenSlot, 3);
+    frame();
+    frame();
+    EXPECT_EQ(menu().page, SaveDone);
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+    EXPECT_TRUE(fs::exists(slot + "/player.dat"));
+    for (const auto& [path, snapshot] : before) EXPECT_TRUE(testsupport::snapshotFolder(path) == snapshot) << path;
 }
 
 // A save that fails (the disk takes no write; the retry answered No) returns to the list
