@@ -3,7 +3,9 @@
 //
 // The lists show the captions read on entry (refreshSaveSlotCaptions) and never re-read them
 // while the page stays open, so a save made from the list is seen the next time the list is
-// entered. A save into a slot that holds another character's game asks first; the slot is
+// entered. A missing slot beside which whole saves lie that the recovery cannot tell apart
+// reads "Unused" with a short line saying so, its tooltip naming each folder (rowCaption,
+// rowTooltip). A save into a slot that holds another character's game asks first; the slot is
 // the player's own when its caption starts with the player's shown name and a blank, as the
 // saved caption "<name> - Level ..." does. Saving and loading themselves, with their retry
 // questions and messages, are the session's (SaveGame, LoadGame); a failed save returns to
