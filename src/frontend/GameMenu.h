@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class LoadedTexture;
 class ScrollBar;
@@ -53,7 +54,8 @@ public:
     void reset(const std::string& saveBaseFolderText);
 
     // ---- the slot pages (SaveSlotPages.cpp) ----
-    // Reads all eleven captions from the slots' "player.dat" (damaged files read "Unused").
+    // Reads all eleven captions from the slots' "player.dat" (damaged files read "Unused"),
+    // and the whole saves lying beside each missing slot (slotSavesBeside).
     void refreshSaveSlotCaptions();
 
     // ---- the option pages (OptionPages.cpp) ----
@@ -84,6 +86,9 @@ public:
     std::array<int32_t, 5> attributes{{1, 1, 1, 1, 1}};
     int32_t pointsLeft = 0;
     std::array<std::string, kSlotCaptionCount> slotCaptions;
+    // Beside each unused slot, the whole saved games the recovery left under working names
+    // (it cannot tell which is the newest), by folder name; read with the captions.
+    std::array<std::vector<std::string>, kSlotCaptionCount> slotSavesBeside;
     // 0..7 a numbered slot, -1 "autosave/", -2 "quicksave/", -3 "timedsave/".
     int32_t chosenSlot = 0;
     // The user's game folder (documents + "/Tallowfen/", else "save/"), as the session's.

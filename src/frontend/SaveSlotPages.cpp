@@ -3,7 +3,9 @@
 //
 // The lists show the captions read on entry (refreshSaveSlotCaptions) and never re-read them
 // while the page stays open, so a save made from the list is seen the next time the list is
-// entered. A save into a slot that holds another character's game asks first; the slot is
+// entered. A missing slot beside which whole saves lie that the recovery cannot tell apart
+// reads "Unused" with a short line saying so, its tooltip naming each folder (rowCaption,
+// rowTooltip). A save into a slot that holds another character's game asks first; the slot is
 // the player's own when its caption starts with the player's shown name and a blank, as the
 // saved caption "<name> - Level ..." does. Saving and loading themselves, with their retry
 // questions and messages, are the session's (SaveGame, LoadGame); a failed save returns to
@@ -14,6 +16,7 @@
 // the centre and whose first row 100 above it.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "actor/Actor.h"
 #include "frontend/FrontendPalette.h"
@@ -78,9 +81,35 @@ bool backButton(View& view, const Layout& l, float y, const std::string& label) 
 }
 
 // A slot row: 100 either side of the centre, 20 high.
-bool slotRow(View& view, const Layout& l, float y, const std::string& text) {
+bool slotRow(View& view, const Layout& l, float y, const std::string& text, const std::string& tooltip = "") {
     return view.menuButton(0.5f - 100.0f * l.across, y, 0.5f + 100.0f * l.across, y + 20.0f * l.down, text, kRowFont,
-                           kMenuText, kHoverColour, kClickSound, "");
+                           kMenuText, kHoverColour, kClickSound, tooltip);
+}
+
+// An unused slot beside which whole saves lie (the recovery cannot tell which is the newest
+// and leaves each where it lies): a short line on the row, and in its tooltip the folders'
+// names (short enough to wrap in the tooltip, unlike a whole path; the log gives the paths).
+std::string rowCaption(const GameMenu& menu, int32_t index) {
+    const std::vector<std::string>& beside = menu.slotSavesBeside[size_t(index)];
+    const std::string& caption = menu.slotCaptions[size_t(index)];
+    if (beside.empty() || caption != kUnusedSlotCaption) return caption;
+    if (beside.size() == 1) return caption + " - a saved game lies beside it";
+    return caption + " - " + std::to_string(beside.size()) + " saved games lie beside it";
+}
+std::string rowTooltip(const GameMenu& menu, int32_t index) {
+    const std::vector<std::string>& beside = menu.slotSavesBeside[size_t(index)];
+    if (beside.empty() || menu.slotCaptions[size_t(index)] != kUnusedSlotCaption) return "";
+    const std::string slot = getSaveSlotFolderName(slotOfCaption(index));
+    const std::string name = slot.substr(0, slot.find_last_not_of('/') + 1);
+    std::string names;
+    for (const std::string& folder : beside) names += (names.empty() ? "" : ", ") + folder;
+    if (beside.size() == 1)
+        return "A saved game lies beside this slot, which is missing: " + names +
+               ". It could not take the slot's place and the game leaves it as it is. To play it, rename it to " +
+               name + "; the log names the folder it lies in.";
+    return "Saved games lie beside this slot, which is missing: " + names +
+           ". The game cannot tell which is the newest and leaves each as it is. To play one, rename it to " + name +
+           "; the log names the folder they lie in.";
 }
 
 void drawTitle(View& view, float y, const std::string& text) {
@@ -141,7 +170,7 @@ void runSaveList(GameMenu& menu, View& view) {
     y = buttonBelowTitle(view, l, y, 30.0f * l.down, kRowFont);
     for (int32_t slot = 0; slot < 8; ++slot, y += 20.0f * l.down) {
         const std::string& caption = menu.slotCaptions[size_t(slot)];
-        if (!slotRow(view, l, y, "Save to: " + caption)) continue;
+        if (!slotRow(view, l, y, "Save to: " + rowCaption(menu, slot), rowTooltip(menu, slot))) continue;
         if (!mayOverwrite(view, caption)) continue;
         menu.chosenSlot = slot;
         menu.page = SaveShowSaving;
@@ -157,15 +186,17 @@ void runLoadList(GameMenu& menu, View& view) {
     y = buttonBelowTitle(view, l, y, 20.0f * l.down, kRowFont);
     for (int32_t slot = 0; slot < 8; ++slot, y += 20.0f * l.down) {
         const std::string& caption = menu.slotCaptions[size_t(slot)];
-        if (slotRow(view, l, y, caption) && caption != kUnusedSlotCaption) {
+        if (slotRow(view, l, y, rowCaption(menu, slot), rowTooltip(menu, slot)) && caption != kUnusedSlotCaption) {
             menu.chosenSlot = slot;
             menu.page = LoadLoading;
         }
     }
     for (const ExtraSlot& extra : kExtraSlots) {
         const std::string& caption = menu.slotCaptions[size_t(extra.captionIndex)];
-        if (caption == kUnusedSlotCaption) continue;
-        if (slotRow(view, l, y, extra.prefix + caption)) {
+        const std::string tooltip = rowTooltip(menu, extra.captionIndex);
+        if (caption == kUnusedSlotCaption && tooltip.empty()) continue;
+        if (slotRow(view, l, y, extra.prefix + rowCaption(menu, extra.captionIndex), tooltip) &&
+            caption != kUnusedSlotCaption) {
             menu.chosenSlot = extra.slot;
             menu.page = LoadLoading;
         }
@@ -181,6 +212,7 @@ void GameMenu::refreshSaveSlotCaptions() {
     for (int32_t index = 0; index < kSlotCaptionCount; ++index) {
         std::string& caption = slotCaptions[size_t(index)];
         caption = kUnusedSlotCaption;
+        slotSavesBeside[size_t(index)].clear();
         // Without the session's folder there is nothing of the player's to read.
         if (saveBaseFolder.empty()) continue;
         const std::string folder = getSavePathIn(saveBaseFolder, getSaveSlotFolderName(slotOfCaption(index)));
@@ -188,6 +220,8 @@ void GameMenu::refreshSaveSlotCaptions() {
         // shows the game that is there once it is put back, as a save or load would.
         recoverSaveSlotFolder(folder);
         caption = readSlotCaptionFolder(folder);
+        // What it left beside a missing slot, as it cannot tell which is the newest.
+        slotSavesBeside[size_t(index)] = wholeSavesBesideMissingSlot(folder);
     }
 }
 

@@ -720,6 +720,11 @@ bool LoadGame(SinglePlayer* session, int32_t slot) {
 
 void recoverSaveSlotFolder(const std::string& folder) { saveslots::recoverFolder(folder, saveslots::kSavingKind, ".tmp"); }
 
+std::vector<std::string> wholeSavesBesideMissingSlot(const std::string& folder) {
+    if (saveslots::exists(saveslots::bare(folder))) return {};
+    return saveslots::wholeSavesBeside(saveslots::bare(folder));
+}
+
 void recoverSessionFolder(const std::string& folder) {
     saveslots::recoverFolder(folder, saveslots::kLoadingKind, ".new");
 }

@@ -617,6 +617,12 @@ std::string getSaveSlotFolder(int32_t slot);
 // left under a working name. `folder` is a slot folder as getSaveSlotFolder or getSavePathIn
 // build it.
 void recoverSaveSlotFolder(const std::string& folder);
+// The whole saved games lying beside the missing slot folder `folder` under a save's working
+// names ("<slot>.saving-XXXXXX", "<slot>.aside-XXXXXX"), which no running game holds, by
+// name (none while the slot is there): after recoverSaveSlotFolder, the ones it left where
+// they lie because it cannot tell which is the newest (or the one could not take the slot's
+// place). The slot lists name them.
+std::vector<std::string> wholeSavesBesideMissingSlot(const std::string& folder);
 // The same for the session's folder "tempsave/" (LoadGame, before it copies a slot): a load
 // cut short leaves "tempsave.loading-XXXXXX" or "tempsave.aside-XXXXXX" (put back only when
 // stamped, the game's own); an earlier version's "tempsave.new" or "tempsave.old" stays and

@@ -4,7 +4,8 @@
 // the load list shows the unnumbered saves only when used and ignores unused rows; loading
 // shows "Loading...", loads, and on failure lists fresh captions; a game saved into slot 2
 // shows on both lists and the load road brings it back; a slot a cut-short save left aside
-// ("<slot>.aside-XXXXXX") is put back before the list is read.
+// ("<slot>.aside-XXXXXX") is put back before the list is read; an unused slot beside which
+// whole saves lie that the recovery cannot tell apart says so and names them.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -24,6 +25,7 @@
 #include "singleplayer/SessionStartFixture.h"
 #include "singleplayer/SinglePlayer.h"
 #include "support/EngineOnFixtureView.h"
+#include "support/FolderSnapshot.h"
 
 namespace saveslotpagestest {
 namespace {
@@ -355,6 +357,77 @@ TEST_F(SaveSlotPagesTest, ASlotThatIsOrHoldsALinkListsNoGame) {
     EXPECT_TRUE(fs::is_symlink(bare(3)));
     EXPECT_TRUE(fs::is_symlink(bare(5) + "/player.dat"));
     EXPECT_TRUE(fs::is_regular_file(saved + "player.dat"));
+}
+
+// Whole saves lying beside a missing slot under working names, which the recovery leaves where
+// they lie as it cannot tell which is the newest: both lists show the slot free and say that
+// saved games lie beside it, its tooltip naming each folder and how to play one (the load
+// list's row loads nothing); a save to the slot through the list leaves each folder byte for
+// byte.
+TEST_F(SaveSlotPagesTest, TheListsSayWhereWholeSavesBesideAMissingSlotLie) {
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    const auto bare = [](int32_t slot) { return getSaveSlotFolder(slot).substr(0, getSaveSlotFolder(slot).size() - 1); };
+    struct Case {
+        int32_t slot;
+        int32_t captionIndex;
+        const char* name;    // the slot folder's
+        const char* prefix;  // before the row on the load list
+        bool onSaveList;
+    };
+    const Case cases[] = {{-2, 8, "quicksave", "QUICKSAVE ", false}, {3, 3, "slot3", "", true}};
+    const std::string row = "Unused - 2 saved games lie beside it";
+    std::map<std::string, testsupport::FolderSnapshot> before;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        for (const std::string& suffix : {".aside-bbbbbb", ".saving-aaaaaa"}) {
+            getSinglePlayer().getPlayer()->x += 1.0f;  // each save differs
+            ASSERT_TRUE(SaveGame(&getSinglePlayer(), 6));
+            const std::string path = bare(c.slot) + suffix;
+            fs::rename(bare(6), path);  // as the save made it, with its stamp
+            before[path] = testsupport::snapshotFolder(path);
+        }
+        const std::string tip = "Saved games lie beside this slot, which is missing: " + name + ".aside-bbbbbb, " +
+                                name + ".saving-aaaaaa. The game cannot tell which is the newest and leaves each as "
+                                "it is. To play one, rename it to " + name + "; the log names the folder they lie in.";
+        menu().refreshSaveSlotCaptions();
+        EXPECT_EQ(menu().slotCaptions[size_t(c.captionIndex)], kUnusedSlotCaption);
+        std::vector<std::pair<int32_t, std::string>> rows = {{LoadSlots, c.prefix + row}};
+        if (c.onSaveList) rows.push_back({SaveSlots, "Save to: " + row});
+        for (const auto& [page, label] : rows) {
+            SCOPED_TRACE(label);
+            menu().page = page;
+            frame();
+            EXPECT_EQ(layoutFaults, "");
+            const std::optional<ShownText> at = find(label);
+            ASSERT_TRUE(at) << ::testing::PrintToString(shownTexts());
+            theView->setMouseForTests(int(std::lround(at->x * float(theView->width()))),
+                                      int(std::lround(at->y * float(theView->height()))));
+            frame();
+            EXPECT_EQ(theView->tooltip, tip);
+        }
+    }
+    for (const std::string& label : {"QUICKSAVE " + row, row}) {  // nothing to load
+        menu().page = LoadSlots;
+        frame();
+        menu().chosenSlot = 7;
+        click(label);
+        EXPECT_EQ(menu().page, LoadSlots);
+        EXPECT_EQ(menu().chosenSlot, 7);
+    }
+
+    menu().page = SaveSlots;
+    frame();
+    boxes.clear();
+    click("Save to: " + row);
+    ASSERT_EQ(menu().page, SaveShowSaving);
+    EXPECT_EQ(menu().chosenSlot, 3);
+    frame();
+    frame();
+    EXPECT_EQ(menu().page, SaveDone);
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+    EXPECT_TRUE(fs::exists(bare(3) + "/player.dat"));
+    for (const auto& [path, snapshot] : before) EXPECT_TRUE(testsupport::snapshotFolder(path) == snapshot) << path;
 }
 
 // A save that fails (the disk takes no write; the retry answered No) returns to the list
