@@ -283,6 +283,14 @@ bool isFolderNobodyHolds(const std::string& path) {
     return askHeldFolder(path, [](int, EntryLock lock) { return lock == EntryLock::Taken || lock == EntryLock::Unsupported; });
 }
 
+bool leaveFolderToThePlayer(const std::string& path) {
+    return askHeldFolder(path, [](int fd, EntryLock lock) {
+        if (lock != EntryLock::Taken && lock != EntryLock::Unsupported) return false;
+        return !holdsOwnFolderStamp(fd) ||
+               changingFileSystem([&] { return ::unlinkat(fd, kFolderStampName, 0); }) == 0;
+    });
+}
+
 std::string workingFolderPrefix(const std::string& name) { return name + ".making-"; }
 
 bool markFolderAsOurs(const FolderHandle& folder) {

@@ -120,6 +120,11 @@ bool isLeftFolderOfOurs(const std::string& path);
 // tells a held folder there). Says nothing of who made the folder; false for anything else at
 // the name and for a missing name.
 bool isFolderNobodyHolds(const std::string& path);
+// Takes the game's stamp off the folder at `path` (a folder of this user's that nobody holds,
+// never through a link), so that no tidy ever takes it: a whole save the game has named to
+// the player, which is theirs to rename from then on. True when the folder holds no stamp of
+// its own afterwards; everything else in it stays as it is.
+bool leaveFolderToThePlayer(const std::string& path);
 // The prefix of the working names FolderInUse::create builds the folder `name` under
 // ("<name>.making-"; six letters follow), for the tidy of what a killed run left.
 std::string workingFolderPrefix(const std::string& name);

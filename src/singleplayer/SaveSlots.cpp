@@ -295,6 +295,10 @@ void recoverFolder(const std::string& folder, const char* workingKind, const cha
     const bool slot = std::string(workingKind) == kSavingKind;
     std::set<std::string> keptWhole;
     if (!exists(path) && slot) keptWhole = putBackNewestSave(path);
+    // The saves left where they lie are named to the player (the log, the slot lists), who
+    // may rename one: they are the player's from now on, and no later tidy takes them, the
+    // slot saved anew beside them or not.
+    for (const std::string& entry : keptWhole) platform::leaveFolderToThePlayer(parent + "/" + entry);
     if (!exists(path) && !slot) {
         std::vector<std::string> candidates;
         std::error_code ec;

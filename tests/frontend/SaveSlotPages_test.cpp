@@ -21,6 +21,7 @@
 #include "frontend/GameMenu.h"
 #include "graphics/KeyCodes.h"
 #include "platform/SafeWrite.h"
+#include "platform/TempFiles.h"
 #include "singleplayer/PlayerFile.h"
 #include "singleplayer/SessionStartFixture.h"
 #include "singleplayer/SinglePlayer.h"
@@ -427,7 +428,22 @@ TEST_F(SaveSlotPagesTest, TheListsSayWhereWholeSavesBesideAMissingSlotLie) {
     EXPECT_EQ(menu().page, SaveDone);
     EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
     EXPECT_TRUE(fs::exists(bare(3) + "/player.dat"));
-    for (const auto& [path, snapshot] : before) EXPECT_TRUE(testsupport::snapshotFolder(path) == snapshot) << path;
+    // The next looks at the lists and the next save to the slot take none of them: once named
+    // to the player they are the player's (the game's stamp off them), their saves byte for
+    // byte.
+    const auto saved = [](const std::string& path) {
+        testsupport::FolderSnapshot snapshot = testsupport::snapshotFolder(path);
+        snapshot.erase(platform::folderStampName());
+        return snapshot;
+    };
+    menu().refreshSaveSlotCaptions();
+    ASSERT_TRUE(SaveGame(&getSinglePlayer(), 3));
+    menu().refreshSaveSlotCaptions();
+    for (const auto& [path, snapshot] : before) {
+        testsupport::FolderSnapshot expected = snapshot;
+        expected.erase(platform::folderStampName());
+        EXPECT_TRUE(saved(path) == expected) << path;
+    }
 }
 
 // A save that fails (the disk takes no write; the retry answered No) returns to the list

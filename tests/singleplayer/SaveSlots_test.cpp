@@ -62,6 +62,14 @@ std::vector<std::string> namesBeside(const std::string& folder) {
     return names;
 }
 
+// A whole save's files, byte for byte, without the game's stamp: a save the recovery leaves
+// where it lies and names to the player is the player's from then on, its stamp taken off.
+testsupport::FolderSnapshot savedGameIn(const std::string& folder) {
+    testsupport::FolderSnapshot snapshot = testsupport::snapshotFolder(folder);
+    snapshot.erase(platform::folderStampName());
+    return snapshot;
+}
+
 class SaveSlotsTest : public actortest::ActorFixture {
 protected:
     void SetUp() override {
@@ -278,19 +286,19 @@ TEST_F(SaveSlotsTest, WholeSavesBesideAMissingSlotArePutBackOrStayNamed) {
             getSinglePlayer().getPlayer()->x += 1.0f;  // each save differs
             ASSERT_TRUE(SaveGame(&getSinglePlayer(), 30));
             fs::rename(other, slot + suffix);  // as made there, with its stamp
-            left.push_back({slot + suffix, testsupport::snapshotFolder(slot + suffix)});
+            left.push_back({slot + suffix, savedGameIn(slot + suffix)});
         }
         getGameLog().flush();
         recoverSaveSlotFolder(slot + "/");  // as the menu does before it shows the slots
         const std::string logged = loggedAndFlushed();
         if (c.putBack) {
-            EXPECT_EQ(testsupport::snapshotFolder(slot), left[0].second);
+            EXPECT_EQ(savedGameIn(slot), left[0].second);
             EXPECT_FALSE(fs::exists(left[0].first));
             continue;
         }
         EXPECT_FALSE(fs::exists(slot));
         for (const auto& [path, before] : left) {
-            EXPECT_EQ(testsupport::snapshotFolder(path), before) << path;
+            EXPECT_EQ(savedGameIn(path), before) << path;
             EXPECT_NE(logged.find(path + " holds a saved game that a save cut short left beside " + slot +
                                   "; the game leaves it as it is. More than one lies beside the missing slot and the "
                                   "game cannot tell which is the newest. To play it, rename it to " +
@@ -298,6 +306,11 @@ TEST_F(SaveSlotsTest, WholeSavesBesideAMissingSlotArePutBackOrStayNamed) {
                       std::string::npos)
                 << logged;
         }
+        // Named to the player, they are the player's: a save to the slot and the next look at it
+        // take none of them.
+        ASSERT_TRUE(SaveGame(&getSinglePlayer(), number));
+        recoverSaveSlotFolder(slot + "/");
+        for (const auto& [path, before] : left) EXPECT_EQ(savedGameIn(path), before) << path;
     }
 }
 
@@ -316,13 +329,13 @@ TEST_F(SaveSlotsTest, AWholeSaveThatCannotTakeTheSlotsPlaceStays) {
     const std::string slot = withoutSlash(getSaveSlotFolder(24));
     ASSERT_TRUE(SaveGame(&getSinglePlayer(), 30));
     fs::rename(withoutSlash(getSaveSlotFolder(30)), slot + ".saving-aaaaaa");  // as made there, stamped
-    const testsupport::FolderSnapshot before = testsupport::snapshotFolder(slot + ".saving-aaaaaa");
+    const testsupport::FolderSnapshot before = savedGameIn(slot + ".saving-aaaaaa");
     nameTakenDuringPutBack = slot;
     platform::setFileSystemChangeHookForTests(takeTheSlotsName);
     recoverSaveSlotFolder(slot + "/");
     platform::setFileSystemChangeHookForTests(nullptr);
     ASSERT_TRUE(nameTakenDuringPutBack.empty()) << "the put-back made no change to the file system";
-    EXPECT_EQ(testsupport::snapshotFolder(slot + ".saving-aaaaaa"), before);
+    EXPECT_EQ(savedGameIn(slot + ".saving-aaaaaa"), before);
     EXPECT_TRUE(fs::is_regular_file(slot));
     const std::string logged = loggedAndFlushed();
     EXPECT_NE(logged.find(slot + ".saving-aaaaaa holds a saved game that a save cut short left beside " + slot +
