@@ -7,6 +7,7 @@
 #include "actor/MapScriptRecord.h"
 #include "editor/ScriptEditorLayout.h"
 #include "editor/UndoInterface.h"
+#include "engine/GameLog.h"
 #include "engine/RandomGenerator.h"
 #include "engine/TextHelpers.h"
 #include "graphics/KeyCodes.h"
@@ -152,11 +153,20 @@ void ScriptEditor::addElement(int32_t list, int32_t definitionId, bool isAction)
     target->push_back(std::move(element));
 }
 
+const char* const kLostLetterValueRefusal =
+    "The value was not kept: it has a letter the game cannot keep (shown as a box). Type the value without it.";
+
 void ScriptEditor::frame(View& v, World* world) {
     if (!open_) return;
     frameWorld_ = world;
     showFrame(v);
     frameWorld_ = nullptr;
+    if (refusal_.empty()) return;
+    std::string said;
+    said.swap(refusal_);
+    // The box draws its own frames: what this frame queued so far would show under it.
+    v.clearDrawLayers();
+    reportError(said, false);
 }
 
 void ScriptEditor::showFrame(View& v) {

@@ -42,6 +42,10 @@ enum ScriptElementList : int32_t {
     kScriptElseActionList = 2,
 };
 
+// Said when a typed value is refused for a letter the game's text cannot hold; the value
+// stays as it was.
+extern const char* const kLostLetterValueRefusal;
+
 // The definition id of the "OR" pseudo-condition: in the editor all conditions live in the
 // first condition group, runs joined by AND and separated by OR elements.
 constexpr int32_t kScriptOrConditionId = 254;
@@ -162,6 +166,8 @@ private:
     // so that a moved or removed element cannot be written through it.
     bool choiceOpen_ = false;
     std::string choiceKind_;
+    // What a refused value is told with, said once the window's frame is laid out.
+    std::string refusal_;
     std::string choiceFilter_;
     int32_t choiceList_ = 0, choiceElement_ = -1, choiceParameter_ = -1;
     float choiceListX_ = 0.0f, choiceListY_ = 0.0f;

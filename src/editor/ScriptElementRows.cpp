@@ -15,6 +15,7 @@
 #include "engine/RandomGenerator.h"
 #include "engine/TextHelpers.h"
 #include "graphics/View.h"
+#include "platform/TextEncoding.h"
 #include "script/ActorSelectorText.h"
 #include "script/ScriptDefinitions.h"
 #include "script/ScriptParameterChoices.h"
@@ -264,15 +265,20 @@ bool ScriptEditor::showParameter(View& v, std::vector<ScriptComponent>& list, si
     std::string typed = shownValue;
     bool focused = false;
     if (v.isMouseOver(x, y, x + padding + box, y + line)) v.setTooltip(parameterDefinition.help);
+    // The text as typed reaches the value at its commit alone (Enter, or whatever ends the
+    // editing); the list of choices follows it meanwhile. A letter the game's text cannot
+    // hold stays in the box as its stand-in, so the value is refused with its cause.
     const bool committed = v.textEdit(typed, &focused, x, y, x + padding + box, y + line + py, shownValue, kBlack,
-                                      true, false, kFont, 0);
-    if (committed) {
+                                      false, false, kFont, 0, true);
+    if (focused)
+        openParameterChoice(parameterDefinition.kind, listKind, static_cast<int32_t>(index), static_cast<int32_t>(p),
+                            v.typedInLastEditBox());
+    if (committed && typed.find(platform::kLostCharacter) != std::string::npos) {
+        refusal_ = kLostLetterValueRefusal;
+    } else if (committed) {
         snapshot();
         list[index].parameters[p].text = numeric ? typedNumericValue(typed) : typed;
     }
-    if (focused)
-        openParameterChoice(parameterDefinition.kind, listKind, static_cast<int32_t>(index), static_cast<int32_t>(p),
-                            typed);
     x += padding + box;
 
     if (!showValuePicker(v, list, index, p, parameterDefinition, x, y)) return false;
@@ -376,6 +382,9 @@ void ScriptEditor::showParameterChoice(View& v) {
     // The column reaches past the window's right edge: the values are cut to what shows.
     const float textWidth = std::min(x + 140 * px, right_) - x - 0.005f - 2 * px;
     const float height = line + 2 * py;
+    // A click on the column picks a value for the box being typed into: the typed text is
+    // not handed to the value first.
+    v.addEditBoxCompanion(x, y, x + 140 * px, bottom_);
 
     // Matches first, then every choice; a click writes the value and ends the list's frame.
     for (int pass = filter.empty() ? 1 : 0; pass < 2; ++pass) {

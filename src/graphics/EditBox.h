@@ -29,7 +29,9 @@ struct EditBoxState {
     int font = 0;
     uint32_t scrollTick = 0;    // tick of the last automatic scroll step
     int maxLength = 0;          // longest typed text; below 1 no limit
-    bool namesAPath = false;    // keeps platform::kLostCharacter (its text becomes a path)
+    bool keepsLostLetters = false;  // keeps platform::kLostCharacter (its text is refused with it)
+    bool commitAsked = false;   // an input that ends the editing waits: the next call commits
+    bool liveCopy = false;      // the caller takes every keystroke (nothing waits for a commit)
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // pixels
     // The multi-line box: its text wraps into lines, Enter breaks a line, and it scrolls by
     // whole lines.

@@ -478,7 +478,13 @@ bool View::pumpMessages() {
     // The test's script runs at every pump; it cannot undo a quit already seen.
     if (script_ && script_->onPump && !script_->onPump(*this)) quitPosted_ = true;
     if (quitSeen) return false;
-    if (!platform::pumpWindowEvents([this](const platform::WindowEvent& e) { handleEvent(e); })) quitSeen = true;
+    // What the last pump held back for an edit box's commit comes first, in its order; the
+    // input this pump takes then waits for the next one (takeWindowEvent).
+    std::vector<platform::WindowEvent> held;
+    held.swap(heldEvents_);
+    holdingEvents_ = !held.empty();
+    for (const platform::WindowEvent& e : held) handleEvent(e);
+    if (!platform::pumpWindowEvents([this](const platform::WindowEvent& e) { takeWindowEvent(e); })) quitSeen = true;
     if (quitPosted_) {
         quitExitCode = 18;
         quitSeen = true;

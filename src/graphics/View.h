@@ -558,12 +558,21 @@ public:
     // the focus leaving) with a text that differs from the one last handed out, which is
     // then in `text`. With liveCopy `text` follows every keystroke. No free state: the
     // text is only drawn and the call answers false.
-    // A box whose text becomes a path (namesAPath) keeps the stand-in for a typed or pasted
-    // character the game's text cannot hold (platform::kLostCharacter), so the name can be
-    // refused with its cause; other boxes drop it.
+    // What was typed is handed out before anything else can act on the input that ends the
+    // editing: while a focused box without liveCopy holds text not yet handed out, a press
+    // outside it (and outside its companions), a right press, the wheel outside it, Esc, a
+    // function key or a Ctrl shortcut (not Ctrl+A, C, X, V) waits in the view for one pump,
+    // together with every input after it in that pump, and in the frame between, the box's
+    // call commits. So a click that hides the box (another tab, a list row, a closed window)
+    // or a shortcut (Ctrl+S) finds the text handed out. A liveCopy box's caller holds every
+    // keystroke already: nothing waits for it.
+    // A box whose text is refused when it holds a letter the game's text cannot hold (a name
+    // that becomes a path, a script's value: keepsLostLetters) keeps the stand-in for a
+    // typed or pasted character the game's text cannot hold (platform::kLostCharacter), so
+    // the text can be refused with its cause; other boxes drop it.
     bool textEdit(std::string& text, bool* hasFocus, float x1, float y1, float x2, float y2,
                   const std::string& shown, uint32_t colour, bool liveCopy, bool takeFocus, int font, int maxLength,
-                  bool namesAPath = false);
+                  bool keepsLostLetters = false);
     // The multi-line box (ViewMultilineEdit.cpp), called and known like textEdit, with the
     // shown text as it is: wrapped to the box's width, Enter breaks the line, the arrows,
     // Home and End (with Ctrl: the whole text's ends) and the Page keys move the caret, the
@@ -574,6 +583,13 @@ public:
     bool textEditMultiline(std::string& text, bool* hasFocus, float x1, float y1, float x2, float y2,
                            const std::string& shown, uint32_t colour, bool liveCopy, bool takeFocus, int font,
                            int maxLength);
+    // A part of the screen that belongs to the focused box in this frame (the list of values
+    // offered for what is being typed): a press there in the next frame is the caller's own
+    // business with the box's text and does not wait for the box's commit.
+    void addEditBoxCompanion(float x1, float y1, float x2, float y2);
+    // What the box of the last textEdit call holds as typed so far, before its commit (a
+    // caller that offers choices for the text reads it here without taking it).
+    std::string typedInLastEditBox() const;
     // Draws one box and handles its mouse selection and the Ctrl shortcuts (renderGui).
     void renderEditBox(EditBoxState& state);
     void renderMultilineEditBox(EditBoxState& state);
@@ -760,7 +776,23 @@ private:
     // commits.
     bool editBoxCall(std::string& text, bool* hasFocus, float x1, float y1, float x2, float y2,
                      const std::string& display, uint32_t colour, bool liveCopy, bool takeFocus, int font,
-                     int maxLength, bool multiline, bool namesAPath = false);
+                     int maxLength, bool multiline, bool keepsLostLetters = false);
+    // An input event of the window: handled now, or held for the next pump when it ends a
+    // focused box's editing while the box holds text not yet handed out (textEdit), and so
+    // is every input after it in this pump. Input stays one pump behind until a pump
+    // brings none: what a pump takes after held events waits for the next one, so each
+    // press, release and move acts in the frame after the one it would have, never two
+    // frames' input in one (a release beside its press, a move beside a release).
+    void takeWindowEvent(const platform::WindowEvent& event);
+    // Whether the event ends the editing of a focused box that holds text not yet handed
+    // out; each such box is then asked to commit in its next call.
+    bool endsUncommittedEditing(const platform::WindowEvent& event);
+    std::vector<platform::WindowEvent> heldEvents_;  // for the next pump, in their order
+    // The boxes' companions (addEditBoxCompanion) in pixels: this frame's, and the last
+    // drawn frame's, which the events of the next pump are measured against.
+    std::vector<guilayout::PixelRect> editBoxCompanions_, lastEditBoxCompanions_;
+    int lastEditBoxState_ = -1;  // the pool index the last textEdit call used; -1 none
+    bool holdingEvents_ = false;                     // this pump holds every input from now on
     // The modal loop shared by the message and error boxes; errorBox adds the check box.
     bool runBoxLoop(const std::string& title, const std::string& text, bool okOnly, bool errorBox,
                     const std::string& yesLabel = "Yes", const std::string& noLabel = "No",

@@ -5,8 +5,10 @@
 // states from the window events (View::handleEvent); the GUI pass draws every state in
 // use (renderEditBox, which also handles the mouse selection and the Ctrl shortcuts) and
 // then sweeps the registrations: a box not called in a frame is drawn once more and freed.
-// Commits (Enter, Esc, a right press, the focus leaving) hand the text to the caller.
-// Main thread only.
+// Commits (Enter, Esc, a right press, the focus leaving) hand the text to the caller. An
+// input that ends the editing of a box holding text not yet handed out is held back one
+// pump (takeWindowEvent), so the box's call commits in the frame before the input acts,
+// whatever that input then hides. Main thread only.
 #include <algorithm>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "graphics/View.h"
 #include "graphics/ViewPixels.h"
 #include "platform/Clipboard.h"
+#include "platform/gl/GlWindow.h"
 #include "platform/TextEncoding.h"
 
 namespace {
@@ -28,8 +31,10 @@ using keys::kBackspace;
 using keys::kEnter;
 using keys::kShift;
 using keys::kControl;
+using keys::kAlt;
 using keys::kEscape;
 constexpr int kEnd = 35, kHome = 36, kLeft = 37, kRight = 39, kDelete = 46;
+constexpr int kPageUp = 33, kDown = 40, kFirstFunctionKey = 0x70, kLastFunctionKey = 0x87;
 
 int wholeAdvance(const GuiFont& font, unsigned char c) {
     const GuiGlyph* glyph = font.glyph(c);
@@ -82,9 +87,9 @@ void EditBoxState::scrollToCaret(const GuiFont& fontSlot) {
 
 bool View::textEdit(std::string& text, bool* hasFocus, float fx1, float fy1, float fx2, float fy2,
                     const std::string& shown, uint32_t colour, bool liveCopy, bool takeFocus, int font,
-                    int maxLength, bool namesAPath) {
+                    int maxLength, bool keepsLostLetters) {
     return editBoxCall(text, hasFocus, fx1, fy1, fx2, fy2, replaceAll(shown, "\n", "  |  "), colour, liveCopy,
-                       takeFocus, font, maxLength, false, namesAPath);
+                       takeFocus, font, maxLength, false, keepsLostLetters);
 }
 
 bool View::textEditMultiline(std::string& text, bool* hasFocus, float fx1, float fy1, float fx2, float fy2,
@@ -96,7 +101,7 @@ bool View::textEditMultiline(std::string& text, bool* hasFocus, float fx1, float
 
 bool View::editBoxCall(std::string& text, bool* hasFocus, float fx1, float fy1, float fx2, float fy2,
                        const std::string& display, uint32_t colour, bool liveCopy, bool takeFocus, int font,
-                       int maxLength, bool multiline, bool namesAPath) {
+                       int maxLength, bool multiline, bool keepsLostLetters) {
     Profiler& profiler = getProfiler();
     profiler.beginSection(kSectionTextEdit);
     const float W = safeSize(width()), H = safeSize(height());
@@ -135,6 +140,7 @@ bool View::editBoxCall(std::string& text, bool* hasFocus, float fx1, float fy1, 
             else
                 drawText((x1 + 3) / W, (y1 + 1) / H, display, font, false, false, colour, 0);
             ++editBoxSequence;
+            lastEditBoxState_ = -1;
             profiler.endSection();
             return false;
         }
@@ -163,7 +169,9 @@ bool View::editBoxCall(std::string& text, bool* hasFocus, float fx1, float fy1, 
     EditBoxState& state = editBoxPool[static_cast<size_t>(entry.state)];
     entry.seen = false;
     state.color = colour;
-    state.namesAPath = namesAPath;
+    state.keepsLostLetters = keepsLostLetters;
+    state.liveCopy = liveCopy;
+    lastEditBoxState_ = entry.state;
     if (state.focus) {
         entry.hadFocus = true;
         if (hasFocus) *hasFocus = true;
@@ -181,12 +189,13 @@ bool View::editBoxCall(std::string& text, bool* hasFocus, float fx1, float fy1, 
 
     bool committed = false;
     // Enter breaks the line in a multi-line box; it commits a one-line box.
-    const bool commit = entry.commitPending ||
+    const bool commit = entry.commitPending || state.commitAsked ||
                         (entry.hadFocus && (isRightButtonPressed() || (!multiline && isKeyPressed(kEnter)) ||
                                             isKeyPressed(kEscape)));
     if (commit) {
         entry.hadFocus = false;
         entry.commitPending = false;
+        state.commitAsked = false;
         if (state.text != entry.text) {
             text = state.text;
             entry.text = state.text;
@@ -292,7 +301,7 @@ void View::renderEditBox(EditBoxState& s) {
         }
     }
     if (isKeyPressed('V')) {
-        const std::string pasted = platform::getClipboardText(s.namesAPath);
+        const std::string pasted = platform::getClipboardText(s.keepsLostLetters);
         if (!pasted.empty()) {
             cutSelection(s.caret, s.text, s.anchor);
             s.caret = std::clamp(s.caret, 0, static_cast<int>(s.text.size()));
@@ -345,7 +354,7 @@ void View::editBoxKey(EditBoxState& s, int key, char character) {
         return;
     }
     const auto c = static_cast<unsigned char>(character);
-    if (!printable(c) && !(s.namesAPath && character == platform::kLostCharacter)) return;
+    if (!printable(c) && !(s.keepsLostLetters && character == platform::kLostCharacter)) return;
     cutSelection(s.caret, s.text, s.anchor);
     s.anchor = -1;
     if (s.maxLength >= 1 && static_cast<int>(s.text.size()) >= s.maxLength) return;
@@ -360,7 +369,19 @@ bool View::isTextEditActive() const {
     return false;
 }
 
+void View::addEditBoxCompanion(float x1, float y1, float x2, float y2) {
+    const float W = safeSize(width()), H = safeSize(height());
+    editBoxCompanions_.push_back(guilayout::PixelRect{x1 * W, y1 * H, x2 * W, y2 * H});
+}
+
+std::string View::typedInLastEditBox() const {
+    if (lastEditBoxState_ < 0 || static_cast<size_t>(lastEditBoxState_) >= editBoxPool.size()) return {};
+    return editBoxPool[static_cast<size_t>(lastEditBoxState_)].text;
+}
+
 void View::sweepEditBoxes() {
+    lastEditBoxCompanions_.swap(editBoxCompanions_);
+    editBoxCompanions_.clear();
     size_t kept = 0;
     for (size_t i = 0; i < editBoxEntries.size(); ++i) {
         EditBoxEntry& e = editBoxEntries[i];
@@ -373,4 +394,58 @@ void View::sweepEditBoxes() {
         ++kept;
     }
     editBoxEntries.resize(kept);
+}
+
+namespace {
+
+// A key that goes to the box itself: the caret keys, Backspace, Delete and Enter (which
+// commits a one-line box in its call and breaks a multi-line box's line).
+bool editsInBox(int key) {
+    return key == kBackspace || key == kDelete || key == kEnter || (key >= kPageUp && key <= kDown);
+}
+
+// A Ctrl shortcut the box itself answers (select all, copy, cut, paste).
+bool boxShortcut(int key) { return key == 'A' || key == 'C' || key == 'X' || key == 'V'; }
+
+} // namespace
+
+bool View::endsUncommittedEditing(const platform::WindowEvent& e) {
+    using Kind = platform::WindowEvent::Kind;
+    bool ends = false;
+    for (const EditBoxEntry& entry : editBoxEntries) {
+        EditBoxState& s = editBoxPool[static_cast<size_t>(entry.state)];
+        if (!s.focus || s.liveCopy || s.text == entry.text) continue;
+        bool over = e.x >= s.x1 && e.x <= s.x2 && e.y >= s.y1 && e.y <= s.y2;
+        for (const guilayout::PixelRect& r : lastEditBoxCompanions_)
+            over = over || (e.x >= r.left && e.x <= r.right && e.y >= r.top && e.y <= r.bottom);
+        const bool overNow = mouseX >= s.x1 && mouseX <= s.x2 && mouseY >= s.y1 && mouseY <= s.y2;
+        bool endsThis = false;
+        if (e.kind == Kind::MouseDown) endsThis = e.virtualKey == 2 || (e.virtualKey == 1 && !over);
+        else if (e.kind == Kind::MouseWheel) endsThis = !overNow;
+        else if (e.kind == Kind::KeyDown) {
+            const int key = e.virtualKey;
+            // Ctrl with Alt is Alt Gr: a letter typed, no shortcut.
+            const bool control = keys[kControl] && !keys[kAlt] && key != kControl && key != kShift && key != kAlt;
+            endsThis = key == kEscape || (key >= kFirstFunctionKey && key <= kLastFunctionKey) ||
+                       (control && !boxShortcut(key) && !editsInBox(key));
+        }
+        if (!endsThis) continue;
+        s.commitAsked = true;
+        ends = true;
+    }
+    return ends;
+}
+
+void View::takeWindowEvent(const platform::WindowEvent& e) {
+    using Kind = platform::WindowEvent::Kind;
+    const bool input = e.kind == Kind::KeyDown || e.kind == Kind::KeyUp || e.kind == Kind::Text ||
+                       e.kind == Kind::MouseMove || e.kind == Kind::MouseDown || e.kind == Kind::MouseUp ||
+                       e.kind == Kind::MouseWheel;
+    if (input && (holdingEvents_ || endsUncommittedEditing(e))) {
+        // Everything after it waits too, so the input keeps its order.
+        holdingEvents_ = true;
+        heldEvents_.push_back(e);
+        return;
+    }
+    handleEvent(e);
 }

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "ScriptEditorFixture.h"
 #include "content/GlobalFlag.h"
 #include "content/ObjectCache.h"
+#include "engine/GameLog.h"
 #include "engine/TextHelpers.h"
 #include "script/ScriptParameterChoices.h"
 
@@ -94,6 +97,55 @@ TEST_F(ScriptElementRow, TypedValuesAreKeptOrReformatted) {
         ASSERT_TRUE(editor->undoLast());
         EXPECT_EQ(script().actions[0].parameters[p].text, "77");
     }
+}
+
+// What reportError showed while a test of the refusals ran.
+std::vector<std::string>& refusalsShown() {
+    static std::vector<std::string> shown;
+    return shown;
+}
+
+// A value typed with letters the game's text cannot hold is refused with a message on the
+// screen, whether Enter or a click elsewhere ends the typing; the value stays as it was and
+// takes no undo step. Letters the game's text holds ("Fenn\xC3\xA9") are kept.
+TEST_F(ScriptElementRow, AValueWithALetterTheGameCannotKeepIsRefusedWithAMessage) {
+    refusalsShown().clear();
+    errorhooks::setErrorBoxHandler([](const std::string& message) { refusalsShown().push_back(message); });
+    struct Case {
+        const char* typed;  // UTF-8, as the window system hands it over
+        bool byEnter;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"\xD0\x91\xD0\xBE\xD0\xBB\xD0\xBE\xD1\x82\xD0\xBE", true, "fen_a"},   // "Болото"
+        {"\xD0\x91\xD0\xBE\xD0\xBB\xD0\xBE\xD1\x82\xD0\xBE", false, "fen_a"},
+        {"fen_\xD0\x91", true, "fen_a"},
+        {"Fenn\xC3\xA9", true, "Fenn\xE9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.byEnter ? " and Enter" : " and a click elsewhere"));
+        refusalsShown().clear();
+        editor->clearUndoHistory();
+        script().actions = {element(action("travelToMap"), {"fen_a"})};
+        openWindow();
+        typeInto("fen_a", c.typed, 0, c.byEnter);
+        if (!c.byEnter) {
+            clickAt(restX, restY);
+            frame();
+            frame();
+        }
+        EXPECT_EQ(script().actions[0].parameters[0].text, c.stored);
+        const bool refused = std::string(c.stored) == "fen_a";
+        EXPECT_EQ(undoSteps(), refused ? 0u : 1u);
+        if (refused) {
+            ASSERT_EQ(refusalsShown().size(), 1u);
+            EXPECT_EQ(refusalsShown()[0], kLostLetterValueRefusal);
+        } else {
+            EXPECT_TRUE(refusalsShown().empty());
+        }
+        window.close();
+    }
+    errorhooks::setErrorBoxHandler(nullptr);
 }
 
 TEST_F(ScriptElementRow, WaitsAndMissingParametersAndBoolValuesAreMended) {

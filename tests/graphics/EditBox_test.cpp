@@ -2,8 +2,13 @@
 // screen calls the box every frame, the GUI pass draws it and sweeps the registrations.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "GuiFixture.h"
 #include "platform/Clipboard.h"
+#include "platform/gl/GlWindow.h"
 
 namespace {
 
@@ -20,15 +25,18 @@ struct Box {
     bool focus = false;
     bool committed = false;
     int commits = 0;
+    bool liveCopy = false;  // the caller takes every keystroke
+    bool companion = false;  // the screen shows a list of values for it below it, 0.2 to 0.4 high
 };
 
 class EditBoxTest : public GuiFixture {
 protected:
     void call(Box& b, bool takeFocus = false) {
         const std::string shown = b.text;
-        b.committed = view->textEdit(b.text, &b.focus, b.x1, b.y1, b.x2, b.y2, shown, 0xFF000000u, false, takeFocus,
-                                     0, b.maxLength);
+        b.committed = view->textEdit(b.text, &b.focus, b.x1, b.y1, b.x2, b.y2, shown, 0xFF000000u, b.liveCopy,
+                                     takeFocus, 0, b.maxLength);
         if (b.committed) ++b.commits;
+        if (b.companion) view->addEditBoxCompanion(b.x1, 0.2f, b.x2, 0.4f);
     }
     // A frame in which the screen shows these boxes.
     void show(std::vector<Box*> boxes, bool takeFocusFirst = false) {
@@ -89,7 +97,10 @@ TEST_F(EditBoxTest, TypingAndEnterCommitOnceAndKeepTheFocus) {
     EXPECT_TRUE(state().focus);
 }
 
-TEST_F(EditBoxTest, ClickingAnotherBoxCommitsTheFirstInTheNextFrame) {
+// A click on another box: the first box hands its text out in the frame the press comes,
+// the press waiting in the view meanwhile; in the next frame the press moves the focus, and
+// the first box commits nothing more.
+TEST_F(EditBoxTest, ClickingAnotherBoxCommitsTheFirstBeforeTheClickActs) {
     Box first, second;
     second.y1 = 0.3f;
     second.y2 = 0.33f;
@@ -100,7 +111,10 @@ TEST_F(EditBoxTest, ClickingAnotherBoxCommitsTheFirstInTheNextFrame) {
     pushLeft(true, 300, 240);
     pushLeft(false, 300, 240);
     show({&first, &second});
-    EXPECT_EQ(first.commits, 0);  // the click moved the focus during this frame's pass
+    EXPECT_EQ(first.commits, 1);  // before the press acts
+    EXPECT_EQ(first.text, "xy");
+    EXPECT_TRUE(first.focus);
+    show({&first, &second});  // the press acts: the focus moves in this frame's pass
     show({&first, &second});
     EXPECT_EQ(first.commits, 1);
     EXPECT_EQ(first.text, "xy");
@@ -108,6 +122,131 @@ TEST_F(EditBoxTest, ClickingAnotherBoxCommitsTheFirstInTheNextFrame) {
     EXPECT_TRUE(second.focus);
     show({&first, &second});
     EXPECT_EQ(first.commits, 1);
+}
+
+// Every input that ends the editing of a box holding typed text waits one frame in the view:
+// the box hands its text out in the frame the input comes, and the input acts in the next,
+// where the screen hides the box at once (as another tab or a closed window does); the text
+// is the caller's by then, as one commit.
+TEST_F(EditBoxTest, AnInputThatEndsTheEditingActsAfterTheBoxHandedItsTextOut) {
+    struct Case {
+        const char* input;
+        std::function<void()> push;  // the input's events
+        std::function<bool()> seen;  // the screen sees the input in this frame
+        std::function<void()> end;   // the buttons and keys let go afterwards
+    };
+    View& v = *view;
+    const Case cases[] = {
+        {"a press outside the box", [] { pushLeft(true, 300, 500); }, [&v] { return v.wasMousePressed(); },
+         [] { pushLeft(false, 300, 500); }},
+        {"a right press over the box", [] { platform::pushMouseButton(3, true, 300, 88); },
+         [&v] { return v.isRightButtonPressed(); }, [] { platform::pushMouseButton(3, false, 300, 88); }},
+        {"the wheel outside the box",
+         [] {
+             platform::pushMouseMove(300, 500);
+             platform::pushWheel(1);
+         },
+         [&v] { return v.wheel != 0.0f; }, [] {}},
+        {"Esc", [] { pushKey(TestKey::Escape, true); }, [&v] { return v.isKeyPressed(virtualKeyOf(TestKey::Escape)); },
+         [] { pushKey(TestKey::Escape, false); }},
+        {"F1", [] { pushKey(TestKey::F1, true); }, [&v] { return v.isKeyPressed(virtualKeyOf(TestKey::F1)); },
+         [] { pushKey(TestKey::F1, false); }},
+        {"Ctrl+S",
+         [] {
+             pushKey(TestKey::Ctrl, true);
+             pushLetter('S', true);
+             pushLetter('S', false);
+         },
+         [&v] { return v.isKeyDown(virtualKeyOf(TestKey::Ctrl)) && v.isKeyPressed('S'); },
+         [] { pushKey(TestKey::Ctrl, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        Box b;
+        focusedWith(b, "fen");
+        ASSERT_EQ(b.commits, 0);
+        c.push();
+        bool seen = true;
+        scriptedFrame([&] {
+            seen = c.seen();
+            call(b);
+        });
+        EXPECT_FALSE(seen) << "the input waits";
+        EXPECT_EQ(b.commits, 1);
+        EXPECT_EQ(b.text, "fen");
+        scriptedFrame([&] {
+            seen = c.seen();
+            if (!seen) call(b);  // the input hides the box
+        });
+        EXPECT_TRUE(seen) << "the input acts in the next frame";
+        EXPECT_EQ(b.commits, 1);
+        EXPECT_EQ(b.text, "fen");
+        c.end();
+        for (int i = 0; i < 3; ++i) show({});
+        EXPECT_TRUE(view->editBoxEntries.empty());
+    }
+}
+
+// What does not end the editing acts at once: a press on the box, its own Ctrl keys, Enter
+// (which commits in the box's call of that frame), and any input while the box holds
+// nothing new, while its caller takes every keystroke itself (liveCopy), or on the list of
+// values shown for it (a companion).
+TEST_F(EditBoxTest, InputThatLeavesNoTypedTextBehindActsAtOnce) {
+    struct Case {
+        const char* input;
+        const char* typed;  // into the focused box before the input
+        bool liveCopy, companion;
+        std::function<void()> push;
+        std::function<bool()> seen;
+        int commits;  // in the frame the input comes
+        std::function<void()> end;
+    };
+    View& v = *view;
+    const auto pressOutside = [] { pushLeft(true, 300, 500); };
+    const auto pressed = [&v] { return v.wasMousePressed(); };
+    const auto releaseOutside = [] { pushLeft(false, 300, 500); };
+    const Case cases[] = {
+        {"a press on the box", "fen", false, false, [] { pushLeft(true, 300, 88); }, pressed, 0,
+         [] { pushLeft(false, 300, 88); }},
+        {"Ctrl+A",
+         "fen",
+         false,
+         false,
+         [] {
+             pushKey(TestKey::Ctrl, true);
+             pushLetter('A', true);
+         },
+         [&v] { return v.isKeyPressed('A'); },
+         0,
+         [] {
+             pushLetter('A', false);
+             pushKey(TestKey::Ctrl, false);
+         }},
+        {"Enter", "fen", false, false, [] { pushKey(TestKey::Enter, true); },
+         [&v] { return v.isKeyPressed(virtualKeyOf(TestKey::Enter)); }, 1, [] { pushKey(TestKey::Enter, false); }},
+        {"a press outside with nothing typed", "", false, false, pressOutside, pressed, 0, releaseOutside},
+        {"a press outside a live copy's box", "fen", true, false, pressOutside, pressed, 0, releaseOutside},
+        {"a press on its list of values", "fen", false, true, [] { pushLeft(true, 300, 230); }, pressed, 0,
+         [] { pushLeft(false, 300, 230); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        Box b;
+        b.liveCopy = c.liveCopy;
+        b.companion = c.companion;
+        focusedWith(b, c.typed);
+        ASSERT_EQ(b.commits, 0);
+        c.push();
+        bool seen = false;
+        scriptedFrame([&] {
+            seen = c.seen();
+            call(b);
+        });
+        EXPECT_TRUE(seen) << "the input acts in the frame it comes";
+        EXPECT_EQ(b.commits, c.commits);
+        c.end();
+        for (int i = 0; i < 3; ++i) show({});
+    }
 }
 
 // The left button held down on a box in the frame the box first shows puts the caret under

@@ -309,6 +309,28 @@ struct MapBot {
     std::vector<std::string> lines;
     std::vector<std::vector<std::string>> actions;
 };
+// How many actors of the map ("mainmod/maps/<map>" of the game folder) have the name, as
+// the game loads it; -1 when the map does not load.
+int countActorsNamed(const std::string& gameFolder, const std::string& map, const std::string& name) {
+    const fs::path was = fs::current_path();
+    fs::current_path(gameFolder);
+    testsupport::activateMainModForTests();
+    World* world = new World(nullptr, false);
+    currentWorld = world;
+    int count = -1;
+    if (loadWorld(world, "mainmod/maps/" + map)) {
+        count = 0;
+        for (const Actor* actor : world->actors)
+            if (actor && actor->getDisplayName(false) == name) ++count;
+    }
+    currentWorld = nullptr;
+    delete world;
+    getGameLog().flush();
+    getModConfig().initializeMod(ModInfo());
+    fs::current_path(was);
+    return count;
+}
+
 std::optional<std::vector<MapBot>> botsOf(const std::string& gameFolder, const std::string& map) {
     const fs::path was = fs::current_path();
     fs::current_path(gameFolder);
@@ -419,6 +441,8 @@ TEST(PlayRun, ANewUsersFirstStartThroughTheEditorSavesAndTestPlaysAMap) {
         for (const MapBot& bot : *savedBots)
             if (bot.raceId == 6 && bot.lines == hello && bot.actions == toad) ++herons;
         EXPECT_EQ(herons, 1) << "the new bot's script does not make a bot a Mire Toad";
+        // The object named in its Name box, the box left at once by another tab.
+        EXPECT_EQ(countActorsNamed(game, "e2e_home.map", "Heron Stone"), 1) << "the typed name was lost";
         // The second save kept the first one's map as a dated backup.
         int backups = 0;
         std::error_code ec;
