@@ -149,7 +149,8 @@ void Editor::handleKeys() {
         v.clearKey(kKeyRedo);
         if (!redoLast()) return;
     }
-    if (v.isKeyPressed(kKeyDelete) && pointerFree && selectionReleaseAllowed) {
+    // Delete typed into a box is the box's letter, never the selection too.
+    if (v.isKeyPressed(kKeyDelete) && pointerFree && selectionReleaseAllowed && !v.isTextEditActive()) {
         v.clearKey(kKeyDelete);
         deleteSelection(*this);
     }

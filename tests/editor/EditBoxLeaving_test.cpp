@@ -381,5 +381,32 @@ TEST_F(BoxLeaving, WhatWasTypedIsInTheSavedMapWhateverLeavesTheBox) {
     }
 }
 
+// Delete in a box deletes a letter, whatever the pointer is over: with the pointer on the world
+// it does not also delete the selected actor (and with it the box being typed in).
+TEST_F(BoxLeaving, DeleteTypedIntoABoxWithThePointerOnTheWorldLeavesTheSelectedActor) {
+    constexpr int kDeleteKey = 0x2E, kHomeKey = 0x24;
+    openEditor();
+    editor->objectPanel.tab = ObjectPanel::kTabGraphics;
+    heron(ActorObject);
+    ASSERT_NO_FATAL_FAILURE(typeInto("Stone", "xHeron Stone"));
+    platform::pushMouseMove(1100, 620);
+    frame();
+    const size_t undoBefore = editor->undoRecords.size();
+    key(kHomeKey);
+    key(kDeleteKey);
+    ASSERT_NE(world()->getActor(kLeavingActorId), nullptr) << "Delete took the selected actor";
+    ASSERT_NE(editor->selected(), nullptr);
+    EXPECT_EQ(editor->selected()->id, kLeavingActorId);
+    EXPECT_EQ(editor->undoRecords.size(), undoBefore);
+    int x = 0, y = 0;
+    EXPECT_TRUE(boxShowing("Heron Stone", x, y)) << "the box deleted its first letter";
+    clickLabel("Save");
+    editor->deselectAll();
+    ASSERT_TRUE(loadWorld(world(), savedMap()));
+    const Actor* saved = world()->getActor(kLeavingActorId);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(keptText(*saved, Box::ObjectName), "Heron Stone");
+}
+
 } // namespace
 } // namespace editortest
