@@ -178,6 +178,7 @@ void DialogueEditor::frame() {
             }
         }
     }
+    scriptEditor_.sayRefusal(v);
     const bool leave = isOpen_ && v.isKeyPressed(keys::kEscape);
     if (loop_) {
         EditorModalLoop::Frame shown;

@@ -159,6 +159,11 @@ bool Editor::update(float dt) {
 
 bool Editor::runFrame(float dt) {
     if (update(dt)) return true;
+    // A value the script window refused is told over the editor's whole frame.
+    if (view) {
+        objectPanel.scriptList.sayRefusal(*view);
+        botPanel.scriptList.sayRefusal(*view);
+    }
     drawFrame(dt);
     return false;
 }

@@ -161,11 +161,14 @@ void ScriptEditor::frame(View& v, World* world) {
     frameWorld_ = world;
     showFrame(v);
     frameWorld_ = nullptr;
+}
+
+void ScriptEditor::sayRefusal(View& v) {
     if (refusal_.empty()) return;
     std::string said;
     said.swap(refusal_);
-    // The box draws its own frames: what this frame queued so far would show under it.
-    v.clearDrawLayers();
+    // Said once the frame's GUI is queued whole: the box shows over the editor as it stands.
+    v.keepWholeFrameUnderNextBox();
     reportError(said, false);
 }
 

@@ -69,6 +69,9 @@ public:
     // One frame of the open window on the view: Esc or a right click closes it. The actor is
     // looked up by id in `world` (none: the actor is gone and the window closes).
     void frame(View& view, World* world);
+    // A value refused in the frame is told once the frame's GUI is queued whole: the owner
+    // calls this after everything of its frame is laid out, before it is drawn.
+    void sayRefusal(View& view);
     bool isOpen() const { return open_; }
     MapScript* script() const { return script_; }
 
@@ -166,7 +169,7 @@ private:
     // so that a moved or removed element cannot be written through it.
     bool choiceOpen_ = false;
     std::string choiceKind_;
-    // What a refused value is told with, said once the window's frame is laid out.
+    // What a refused value is told with, said by sayRefusal.
     std::string refusal_;
     std::string choiceFilter_;
     int32_t choiceList_ = 0, choiceElement_ = -1, choiceParameter_ = -1;

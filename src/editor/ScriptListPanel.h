@@ -31,6 +31,8 @@ public:
     void drawReferenceLines(View& v, World* world, Actor* actor);
 
     bool scriptOpen() const { return editor_.isOpen(); }
+    // Tells a value the script window refused this frame (ScriptEditor::sayRefusal).
+    void sayRefusal(View& v) { editor_.sayRefusal(v); }
     int32_t openScriptIndex() const { return openScriptIndex_; }
     // The cached references: -1 while stale, else the number of referencing actors.
     int32_t referenceCount() const { return referenceCount_; }

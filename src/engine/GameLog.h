@@ -58,7 +58,7 @@ bool ownModRuleHolds();
 // configuration to exist. Each takes a plain function (a lambda without captures will do);
 // nullptr detaches it.
 namespace errorhooks {
-// The view's modal error box (view_showerror). Set while a view exists, cleared when it
+// The view's modal error box (view_showReportedError). Set while a view exists, cleared when it
 // goes; without it reportError shows the system box captioned "Error".
 using ErrorBoxHandler = void (*)(const std::string& message);
 void setErrorBoxHandler(ErrorBoxHandler handler);

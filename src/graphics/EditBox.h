@@ -32,6 +32,7 @@ struct EditBoxState {
     bool keepsLostLetters = false;  // keeps platform::kLostCharacter (its text is refused with it)
     bool commitAsked = false;   // an input that ends the editing waits: the next call commits
     bool liveCopy = false;      // the caller takes every keystroke (nothing waits for a commit)
+    bool frozen = false;        // in the frame under a modal box: drawn by the box's passes alone
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // pixels
     // The multi-line box: its text wraps into lines, Enter breaks a line, and it scrolls by
     // whole lines.

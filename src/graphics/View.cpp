@@ -1,4 +1,5 @@
 #include "graphics/KeyCodes.h"
+#include "graphics/PendingInput.h"
 #include "graphics/View.h"
 #include "engine/PlayDriver.h"
 
@@ -95,7 +96,7 @@ View::View(void* instance) {
     start();
     if (!ready) return;
     errorhooks::setDeviceLostQuery(&viewDeviceLost);
-    errorhooks::setErrorBoxHandler(&view_showerror);
+    errorhooks::setErrorBoxHandler(&view_showReportedError);
 }
 
 void View::errorBox(const std::string& text) {
@@ -478,13 +479,11 @@ bool View::pumpMessages() {
     // The test's script runs at every pump; it cannot undo a quit already seen.
     if (script_ && script_->onPump && !script_->onPump(*this)) quitPosted_ = true;
     if (quitSeen) return false;
-    // What the last pump held back for an edit box's commit comes first, in its order; the
-    // input this pump takes then waits for the next one (takeWindowEvent).
-    std::vector<platform::WindowEvent> held;
-    held.swap(heldEvents_);
-    holdingEvents_ = !held.empty();
-    for (const platform::WindowEvent& e : held) handleEvent(e);
+    // The window's input joins what waits from the last pump, and is handed on in its order
+    // as far as nothing waits (ViewInputQueue.cpp).
+    ++pumpCount_;
     if (!platform::pumpWindowEvents([this](const platform::WindowEvent& e) { takeWindowEvent(e); })) quitSeen = true;
+    handPendingInput();
     if (quitPosted_) {
         quitExitCode = 18;
         quitSeen = true;

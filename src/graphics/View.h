@@ -42,6 +42,7 @@ struct WindowPlacement;
 class LoadedTexture;
 class ScrollBar;
 class View;
+struct PendingInput;  // graphics/PendingInput.h
 
 // Font slots used across the game: the body font and the display font.
 constexpr int kDisplayFont = 5;
@@ -316,6 +317,10 @@ public:
     void showMessage(const std::string& title, const std::string& text);
     // The error box's loop (view_showerror): "Error!" with OK and "Don't show more errors".
     void runErrorBox(const std::string& text);
+    // The next error box opens over the frame queued so far, kept under it, instead of the
+    // scene alone: for a box asked for once a frame's GUI is whole. Until the frame's GUI pass.
+    void keepWholeFrameUnderNextBox() { wholeFrameUnderNextBox_ = true; }
+    bool takeWholeFrameUnderNextBox() { return std::exchange(wholeFrameUnderNextBox_, false); }
     // Runs once in every pass of the view's own boxes (the message, question and error
     // boxes), after their widgets: the front end puts its feedback form's turn here, as it
     // does in its own loops. Empty: nothing runs.
@@ -562,10 +567,12 @@ public:
     // editing: while a focused box without liveCopy holds text not yet handed out, a press
     // outside it (and outside its companions), a right press, the wheel outside it, Esc, a
     // function key or a Ctrl shortcut (not Ctrl+A, C, X, V) waits in the view for one pump,
-    // together with every input after it in that pump, and in the frame between, the box's
-    // call commits. So a click that hides the box (another tab, a list row, a closed window)
-    // or a shortcut (Ctrl+S) finds the text handed out. A liveCopy box's caller holds every
-    // keystroke already: nothing waits for it.
+    // together with every input after it, and in the frame between, the box's call commits;
+    // in every pump, whatever waited before (handPendingInput). So a click that hides the box
+    // (another tab, a list row, a closed window) or a shortcut (Ctrl+S) finds the text handed
+    // out. A box the commit opens (a refusal) is answered first; then the input acts
+    // (beginModalInput). A liveCopy box's caller holds every keystroke already: nothing
+    // waits for it.
     // A box whose text is refused when it holds a letter the game's text cannot hold (a name
     // that becomes a path, a script's value: keepsLostLetters) keeps the stand-in for a
     // typed or pasted character the game's text cannot hold (platform::kLostCharacter), so
@@ -777,22 +784,60 @@ private:
     bool editBoxCall(std::string& text, bool* hasFocus, float x1, float y1, float x2, float y2,
                      const std::string& display, uint32_t colour, bool liveCopy, bool takeFocus, int font,
                      int maxLength, bool multiline, bool keepsLostLetters = false);
-    // An input event of the window: handled now, or held for the next pump when it ends a
-    // focused box's editing while the box holds text not yet handed out (textEdit), and so
-    // is every input after it in this pump. Input stays one pump behind until a pump
-    // brings none: what a pump takes after held events waits for the next one, so each
-    // press, release and move acts in the frame after the one it would have, never two
-    // frames' input in one (a release beside its press, a move beside a release).
+    // ---- the window's input, in its order (ViewInputQueue.cpp) ----
+    // An input event of the window waits in pendingInput_ and is handled in the same pump
+    // (handPendingInput), in its order, unless an event before it waits: an event that ends
+    // the editing of a focused box holding text not yet handed out (endsUncommittedEditing)
+    // waits for the next pump, so the box's call commits in the frame between; and input that
+    // came in a later pump than input already handled in this pump waits too where either
+    // changes a key, a button or the wheel, so what the hand did in two frames never acts in
+    // one (a press and its release, a release and the move after it). Every event after a waiting one waits with it. The rule is asked of
+    // each event as it comes to be handled, whatever waited before it. Other events (focus,
+    // size, quit) are handled as they come.
     void takeWindowEvent(const platform::WindowEvent& event);
+    void handPendingInput();
     // Whether the event ends the editing of a focused box that holds text not yet handed
     // out; each such box is then asked to commit in its next call.
     bool endsUncommittedEditing(const platform::WindowEvent& event);
-    std::vector<platform::WindowEvent> heldEvents_;  // for the next pump, in their order
+    std::vector<PendingInput> pendingInput_;  // in the order the window gave them
+    uint32_t pumpCount_ = 0;
+    // The pump that last handed input on, the pump that input came in, and whether a key,
+    // button or wheel change was among what it handed on.
+    uint32_t handledInPump_ = 0;
+    uint32_t handledCameIn_ = 0;
+    bool changeHandledInPump_ = false;
+    // A modal loop (the message, question and error boxes) that begins while input waits:
+    // that input was meant for the frame under the box. It is set aside with the releases of
+    // the keys and buttons down when the box opened (or pressed in the input set aside),
+    // which come while the box is up, and handed on in its order after the box was answered,
+    // with those keys down again (beginModalInput, endModalInput). One entry for each loop
+    // running now, the innermost last.
+    struct SetAsideInput {
+        std::vector<PendingInput> input;
+        std::array<bool, 256> releaseAwaited{};  // a release of this key belongs to the input
+        std::array<bool, 256> downAtStart{};     // the keys down when the box opened
+    };
+    std::vector<SetAsideInput> setAsideInput_;
+    void beginModalInput();
+    void endModalInput();
+    // Whether the event, come while a modal loop runs, is a release the loop's set-aside
+    // input awaits; it then joins that input.
+    bool joinsSetAsideInput(const platform::WindowEvent& event);
     // The boxes' companions (addEditBoxCompanion) in pixels: this frame's, and the last
     // drawn frame's, which the events of the next pump are measured against.
     std::vector<guilayout::PixelRect> editBoxCompanions_, lastEditBoxCompanions_;
     int lastEditBoxState_ = -1;  // the pool index the last textEdit call used; -1 none
-    bool holdingEvents_ = false;                     // this pump holds every input from now on
+    // The frame a modal box opened over: the GUI it had queued and its edit boxes (their
+    // focus given back at the end), drawn under every pass of the box and taking no input.
+    struct FrameUnderBox {
+        std::array<std::vector<GuiDrawCommand>, 3> layers;
+        std::vector<EditBoxEntry> boxes;
+        std::vector<bool> focus;
+    };
+    FrameUnderBox freezeFrameUnderBox();
+    void drawFrameUnderBox(const FrameUnderBox& under);
+    void thawFrameUnderBox(FrameUnderBox& under);
+    bool wholeFrameUnderNextBox_ = false;  // keepWholeFrameUnderNextBox
     // The modal loop shared by the message and error boxes; errorBox adds the check box.
     bool runBoxLoop(const std::string& title, const std::string& text, bool okOnly, bool errorBox,
                     const std::string& yesLabel = "Yes", const std::string& noLabel = "No",
@@ -898,6 +943,8 @@ std::string save_screen_shot(ScreenCapture* capture, const std::string& suffix, 
 // reset or without a ready view the system box captioned "Error" is shown instead; once
 // "Don't show more errors" was chosen no box appears for the rest of the run.
 void view_showerror(const std::string& text);
+// The same box for reportError, which has written the text to the log already.
+void view_showReportedError(const std::string& text);
 
 // The file name of a screenshot taken at that local time.
 std::string screenShotPath(const std::string& documents, const std::string& suffix, const std::tm& local);

@@ -6,9 +6,10 @@
 // use (renderEditBox, which also handles the mouse selection and the Ctrl shortcuts) and
 // then sweeps the registrations: a box not called in a frame is drawn once more and freed.
 // Commits (Enter, Esc, a right press, the focus leaving) hand the text to the caller. An
-// input that ends the editing of a box holding text not yet handed out is held back one
-// pump (takeWindowEvent), so the box's call commits in the frame before the input acts,
-// whatever that input then hides. Main thread only.
+// input that ends the editing of a box holding text not yet handed out waits one pump
+// (endsUncommittedEditing, asked by the input queue, ViewInputQueue.cpp), so the box's call
+// commits in the frame before the input acts, whatever that input then hides. Main thread
+// only.
 #include <algorithm>
 #include <string>
 
@@ -434,18 +435,4 @@ bool View::endsUncommittedEditing(const platform::WindowEvent& e) {
         ends = true;
     }
     return ends;
-}
-
-void View::takeWindowEvent(const platform::WindowEvent& e) {
-    using Kind = platform::WindowEvent::Kind;
-    const bool input = e.kind == Kind::KeyDown || e.kind == Kind::KeyUp || e.kind == Kind::Text ||
-                       e.kind == Kind::MouseMove || e.kind == Kind::MouseDown || e.kind == Kind::MouseUp ||
-                       e.kind == Kind::MouseWheel;
-    if (input && (holdingEvents_ || endsUncommittedEditing(e))) {
-        // Everything after it waits too, so the input keeps its order.
-        holdingEvents_ = true;
-        heldEvents_.push_back(e);
-        return;
-    }
-    handleEvent(e);
 }

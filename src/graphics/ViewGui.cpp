@@ -247,6 +247,7 @@ bool View::coveredFromAbove(float left, float top, float right, float bottom, in
 void View::renderGui() {
     Profiler& profiler = getProfiler();
     ++guiPasses_;
+    wholeFrameUnderNextBox_ = false;
     // The frame's widgets have all been laid out: their regions are the drawn frame's now.
     if (recordingRegions_) {
         lastFrameRegions_.swap(frameRegions_);
@@ -285,7 +286,7 @@ void View::renderGui() {
     // The live edit boxes, over everything the screen queued.
     if (!editBoxEntries.empty())
         for (EditBoxState& state : editBoxPool)
-            if (!state.free) renderEditBox(state);
+            if (!state.free && !state.frozen) renderEditBox(state);
     drawLayer = 2;
     executeDrawLayer(0);
     executeDrawLayer(1);

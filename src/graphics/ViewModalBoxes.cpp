@@ -194,6 +194,12 @@ bool View::runBoxLoop(const std::string& title, const std::string& text, bool ok
     endInputFrame();
     // A box opened by a press: that press's release is no click on the box's buttons.
     dropReleaseOfHeldPress();
+    // Input still waiting was meant for the frame under the box: it acts once the box is
+    // answered. That frame stays under the box as it was queued, its edit boxes shown but
+    // out of reach.
+    beginModalInput();
+    FrameUnderBox under = freezeFrameUnderBox();
+    const int callersLayer = drawLayer;
     Timer timer;
     timer.start();
     bool result = false;
@@ -203,6 +209,8 @@ bool View::runBoxLoop(const std::string& title, const std::string& text, bool ok
         const bool quit = !pumpMessages();
         // The world stands still under the box, but its sounds start, fade and end.
         getSoundEngine().update(dt, 0.0f, 0.0f);
+        drawFrameUnderBox(under);
+        drawLayer = 2;
         const float rowW = okOnly ? getTextWidth("OK", kDisplayFont) : questionRowWidth(*this, yesLabel, noLabel);
         const BoxLayout b = layoutBox(*this, title, text, rowW);
         float left = b.right;
@@ -256,7 +264,67 @@ bool View::runBoxLoop(const std::string& title, const std::string& text, bool ok
     clearKeys();
     clearMouseButtons();
     dropReleaseOfHeldPress();
+    drawLayer = callersLayer;
+    thawFrameUnderBox(under);
+    endModalInput();
     return result;
+}
+
+View::FrameUnderBox View::freezeFrameUnderBox() {
+    FrameUnderBox under;
+    for (size_t layer = 0; layer < drawLayers_.size(); ++layer) {
+        const GuiDrawLayer& queued = drawLayers_[layer];
+        under.layers[layer].assign(queued.commands.begin(), queued.commands.begin() + queued.count);
+    }
+    under.boxes.swap(editBoxEntries);
+    for (const EditBoxEntry& entry : under.boxes) {
+        EditBoxState& state = editBoxPool[static_cast<size_t>(entry.state)];
+        under.focus.push_back(state.focus);
+        state.focus = false;
+        state.frozen = true;
+    }
+    return under;
+}
+
+void View::drawFrameUnderBox(const FrameUnderBox& under) {
+    const int layerBefore = drawLayer;
+    const GuiDrawRole roleBefore = drawRole;
+    for (size_t layer = 0; layer < under.layers.size(); ++layer) {
+        drawLayer = static_cast<int>(layer);
+        for (const GuiDrawCommand& command : under.layers[layer]) {
+            drawRole = command.role;
+            addDrawCommand(command);
+        }
+    }
+    drawRole = roleBefore;
+    // The frame's edit boxes as they stood, over its GUI as renderGui draws them; no press,
+    // pointer or wheel reaches them.
+    drawLayer = 2;
+    const bool pressed = leftPressed, down = leftDown, downBefore = leftDownPrev;
+    const int x = mouseX, y = mouseY;
+    const float turned = wheel;
+    leftPressed = leftDown = leftDownPrev = false;
+    mouseX = mouseY = -1;
+    wheel = 0.0f;
+    for (const EditBoxEntry& entry : under.boxes) renderEditBox(editBoxPool[static_cast<size_t>(entry.state)]);
+    leftPressed = pressed;
+    leftDown = down;
+    leftDownPrev = downBefore;
+    mouseX = x;
+    mouseY = y;
+    wheel = turned;
+    drawLayer = layerBefore;
+}
+
+void View::thawFrameUnderBox(FrameUnderBox& under) {
+    for (size_t i = 0; i < under.boxes.size(); ++i) {
+        EditBoxState& state = editBoxPool[static_cast<size_t>(under.boxes[i].state)];
+        state.frozen = false;
+        state.focus = under.focus[i];
+    }
+    // Boxes the box's own passes made and still hold follow the frame's.
+    under.boxes.insert(under.boxes.end(), editBoxEntries.begin(), editBoxEntries.end());
+    editBoxEntries.swap(under.boxes);
 }
 
 void View::runErrorBox(const std::string& text) {
@@ -267,7 +335,10 @@ void View::runErrorBox(const std::string& text) {
     runBoxLoop("Error!", text, true, true);
 }
 
-void view_showerror(const std::string& text) {
+namespace {
+
+// The error box over the view; `logged` when the caller has written the text to the log.
+void showErrorBox(const std::string& text, bool logged) {
     Profiler& profiler = getProfiler();
     profiler.beginSection(kSectionShowError);
     View* view = theView;
@@ -281,15 +352,23 @@ void view_showerror(const std::string& text) {
         profiler.endSection();
         return;
     }
-    getGameLog().writeText(text).writeText("\n");
-    view->clearDrawLayers();
+    if (!logged) getGameLog().writeText(text).writeText("\n");
+    // A box asked for over a whole frame keeps it under the box; otherwise the box starts on
+    // the scene alone, not on part of a frame.
+    if (!view->takeWholeFrameUnderNextBox()) view->clearDrawLayers();
     view->errorBoxOpen = true;
+    // The box's loop lets the keys and buttons go (and gives back those the input waiting
+    // under it holds).
     view->runErrorBox(text);
     view->errorBoxOpen = false;
-    view->clearKeys();
-    view->clearMouseButtons();
     profiler.endSection();
 }
+
+} // namespace
+
+void view_showerror(const std::string& text) { showErrorBox(text, false); }
+
+void view_showReportedError(const std::string& text) { showErrorBox(text, true); }
 
 // ---- loading screens ----
 

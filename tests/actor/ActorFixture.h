@@ -31,6 +31,8 @@ namespace actortest {
 
 class ActorFixture : public ::testing::Test {
 protected:
+    // The scripted view's hooks, set before the view starts (none by default).
+    virtual void adjustScript(ScriptedView&) {}
     void SetUp() override {
         root_ = testsupport::makeTempFolder("tallowfen-actor-");
         oldCwd_ = std::filesystem::current_path();
@@ -50,7 +52,9 @@ protected:
         // window size an earlier test chose is not this test's.
         getOptions().screenWidth = 0;
         getOptions().screenHeight = 0;
-        useScriptedViewForTests(ScriptedView{});
+        ScriptedView script;
+        adjustScript(script);
+        useScriptedViewForTests(script);
         view_ = new View();
         getGameLog().flush(); // the view's start-up lines are not what the tests read
         getModConfig().worldSize = 120.0; // the mod settings' default

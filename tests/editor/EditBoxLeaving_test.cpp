@@ -29,6 +29,7 @@
 #include "support/TypedText.h"
 #include "world/MapFile.h"
 #include "world/World.h"
+#include "graphics/View.h"
 
 namespace editortest {
 namespace {
@@ -189,8 +190,9 @@ protected:
         }
         return false;
     }
-    // The box showing `shown` clicked, emptied and `typed` typed into it; no Enter.
-    void typeInto(const std::string& shown, const std::string& typed) {
+    // The box showing `shown` clicked, emptied and `typed` typed into it; no Enter. `kept`:
+    // the box shows the typed text (letters the game's text holds).
+    void typeInto(const std::string& shown, const std::string& typed, bool kept = true) {
         int x = 0, y = 0;
         ASSERT_TRUE(boxShowing(shown, x, y)) << "no edit box showing \"" << shown << "\"";
         platform::pushMouseMove(x, y);
@@ -206,6 +208,36 @@ protected:
         }
         testsupport::pushTypedText(typed);
         frame();
+        if (kept) ASSERT_TRUE(boxShowing(typed, x, y)) << "the box holds what was typed";
+    }
+
+    // As typeInto, at a low frame rate's pace: the first three letters, the wheel turned over
+    // the toolbar's row (it ends the typing: that text is handed out; the script window
+    // covering the world would scroll), then one letter a frame while the pointer moves, so
+    // that every frame up to the next input brings some. `undoBefore`: the undo count before
+    // the wheel.
+    void typeWhileEveryFrameBringsInput(const std::string& shown, const std::string& typed, size_t& undoBefore) {
+        ASSERT_NO_FATAL_FAILURE(typeInto(shown, typed.substr(0, 3)));
+        undoBefore = editor->undoRecords.size();
+        platform::pushMouseMove(kLeavingRestX, 6);
+        platform::pushWheel(1);
+        frame();
+        // A box whose width follows its value is another box after the commit: clicked again.
+        int x = 0, y = 0;
+        ASSERT_TRUE(boxShowing(typed.substr(0, 3), x, y)) << "the box shows the text handed out";
+        platform::pushMouseMove(x, y);
+        platform::pushMouseButton(1, true, x, y);
+        frame();
+        platform::pushMouseButton(1, false, x, y);
+        frame();
+        platform::pushKeyEvent(kLeavingEndKey, true);
+        platform::pushKeyEvent(kLeavingEndKey, false);
+        frame();
+        for (size_t i = 3; i < typed.size(); ++i) {
+            platform::pushMouseMove(kLeavingRestX + static_cast<int>(i) * 7, 6 + static_cast<int>(i) % 3);
+            testsupport::pushTypedText(typed.substr(i, 1));
+            frame();
+        }
         ASSERT_TRUE(boxShowing(typed, x, y)) << "the box holds what was typed";
     }
 
@@ -310,8 +342,10 @@ TEST_F(BoxLeaving, WhatWasTypedIsInTheSavedMapWhateverLeavesTheBox) {
         {Box::ScriptName, Leaving::OtherTab, 0},   {Box::Tag, Leaving::OtherTab, 0},
         {Box::Tag, Leaving::CreateLight, 1},       {Box::Tag, Leaving::World, 1},
     };
+    for (const bool busy : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(boxName(c.box)) + ", left by " + leavingName(c.leaving));
+        SCOPED_TRACE(std::string(boxName(c.box)) + ", left by " + leavingName(c.leaving) +
+                     (busy ? ", every frame bringing input before it" : ", from rest"));
         openEditor();
         const bool bot = c.box == Box::BotName;
         const bool scriptTab = c.box == Box::ScriptValue || c.box == Box::ScriptName || c.box == Box::Tag;
@@ -329,13 +363,21 @@ TEST_F(BoxLeaving, WhatWasTypedIsInTheSavedMapWhateverLeavesTheBox) {
                                   : c.box == Box::ScriptName ? "Heron Crossing"
                                   : c.box == Box::Tag        ? "heron_tag"
                                                              : "Heron Stone";
-        ASSERT_NO_FATAL_FAILURE(typeInto(shown, typed));
-        const size_t undoBefore = editor->undoRecords.size();
+        size_t undoBefore = 0;
+        if (busy) {
+            ASSERT_NO_FATAL_FAILURE(typeWhileEveryFrameBringsInput(shown, typed, undoBefore));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(typeInto(shown, typed));
+            undoBefore = editor->undoRecords.size();
+        }
 
         bool left = false;
         switch (c.leaving) {
         case Leaving::OtherTab: left = clickLabel(scriptTab ? "graphics" : "script"); break;
-        case Leaving::ScriptRow: left = clickLabel("Crossing"); break;
+        case Leaving::ScriptRow:
+            // Busy, the script's row shows the name handed out at the wheel.
+            left = clickLabel(busy && c.box == Box::ScriptName ? typed.substr(0, 3) : "Crossing");
+            break;
         case Leaving::AddScript: left = clickLabel("Add Script"); break;
         case Leaving::CreateLight: left = clickLabel("Create New Light"); break;
         case Leaving::Escape: left = key(keys::kEscape); break;
@@ -364,7 +406,8 @@ TEST_F(BoxLeaving, WhatWasTypedIsInTheSavedMapWhateverLeavesTheBox) {
         case Leaving::TestPlay: EXPECT_EQ(editor->leaveRequest, EditorLeave::TestPlay); break;
         case Leaving::World: EXPECT_EQ(editor->dragMode, kDragNone) << "the drag the press began ended"; break;
         }
-        const size_t commitSteps = c.box == Box::Tag ? 0 : 1;
+        // Busy, the wheel's commit of the first letters took a step of its own.
+        const size_t commitSteps = c.box == Box::Tag ? 0 : busy ? 2 : 1;
         EXPECT_EQ(editor->undoRecords.size(), undoBefore + commitSteps + static_cast<size_t>(c.leavingUndoSteps))
             << "the kept text is one undo step";
         EXPECT_TRUE(leavingErrors().empty()) << leavingErrors().front();
@@ -406,6 +449,115 @@ TEST_F(BoxLeaving, DeleteTypedIntoABoxWithThePointerOnTheWorldLeavesTheSelectedA
     const Actor* saved = world()->getActor(kLeavingActorId);
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(keptText(*saved, Box::ObjectName), "Heron Stone");
+}
+
+// The box of a refused value opened by the input that ended the typing runs its own loop,
+// answered through real input.
+class BoxRefusal : public BoxLeaving {
+protected:
+    void adjustScript(ScriptedView& script) override {
+        script.runModalBoxes = true;
+        // The questions (none here) answer at once; the error box runs its loop.
+        script.onMessageBox = [](const std::string&, const std::string&, bool okOnly) { return okOnly; };
+        script.onPump = [this](View& v) {
+            if (!v.errorBoxOpen) return true;
+            ++boxPasses;
+            // A box that is never answered fails the test, never hangs it.
+            return boxPasses <= 60 && (!onBoxPass || onBoxPass(v));
+        };
+    }
+    bool drew(const std::string& text) const {
+        for (const guilayout::FrameItem& item : view_->lastFrameDrawList())
+            if (item.command.kind == GuiDrawKind::Text && item.command.text == text) return true;
+        return false;
+    }
+    std::function<bool(View&)> onBoxPass;
+    int boxPasses = 0;
+};
+
+// "Болото" typed into travelToMap's box and the typing ended by Ctrl+S, Save, Esc or a click on
+// Add Action: the refusal stays up over the editor until its OK is clicked; then the input
+// that ended the typing does its job (the map saved, the window closed, the picker open)
+// and the value stays as it was. The refusal is one line in the log.
+TEST_F(BoxRefusal, ARefusalOpenedByTheTypingsEndIsAnsweredFirstThenTheInputActs) {
+    constexpr int kOkPass = 8;
+    const std::string refusal =
+        "The value was not kept: it has a letter the game cannot keep (shown as a box). Type the value without it.";
+    for (const Leaving leaving : {Leaving::CtrlS, Leaving::Save, Leaving::Escape, Leaving::AddScript}) {
+        const bool addAction = leaving == Leaving::AddScript;  // here: the script's Add Action
+        SCOPED_TRACE(addAction ? "left by Add Action" : leavingName(leaving));
+        openEditor();
+        errorhooks::setErrorBoxHandler(&view_showReportedError);
+        editor->objectPanel.tab = ObjectPanel::kTabScript;
+        heron(ActorObject);
+        clickLabel("Crossing");
+        ASSERT_NE(region("Add Action"), nullptr) << "the script is open";
+        ASSERT_NO_FATAL_FAILURE(typeInto("start_map", "\xD0\x91\xD0\xBE\xD0\xBB\xD0\xBE\xD1\x82\xD0\xBE", false));
+        const size_t undoBefore = editor->undoRecords.size();
+        getGameLog().flush();
+
+        boxPasses = 0;
+        bool drewOverTheEditor = false, drewTheRefusal = false;
+        bool handHolds = false;  // a press on a button waits for its release
+        int pressedX = 0, pressedY = 0;
+        onBoxPass = [&](View& v) {
+            // The hand lets a button go a frame after its press, while the box is up.
+            if (boxPasses == 1 && handHolds) platform::pushMouseButton(1, false, pressedX, pressedY);
+            if (boxPasses == 3) {
+                drewTheRefusal = drew(refusal);
+                // The script window's and the toolbar's words.
+                drewOverTheEditor = drew("Add Action") && drew("ID:");
+            }
+            const View::ClickRegion* ok = region("OK");
+            if (boxPasses == kOkPass && ok) {
+                platform::pushMouseMove((ok->x1 + ok->x2) / 2, (ok->y1 + ok->y2) / 2);
+                platform::pushMouseButton(1, true, (ok->x1 + ok->x2) / 2, (ok->y1 + ok->y2) / 2);
+            }
+            if (boxPasses == kOkPass + 1 && ok) platform::pushMouseButton(1, false, (ok->x1 + ok->x2) / 2, (ok->y1 + ok->y2) / 2);
+            (void)v;
+            return true;
+        };
+        const auto pressOn = [&](const char* label) {
+            const View::ClickRegion* r = region(label);
+            ASSERT_NE(r, nullptr) << label;
+            pressedX = (r->x1 + r->x2) / 2;
+            pressedY = (r->y1 + r->y2) / 2;
+            handHolds = true;
+            platform::pushMouseMove(pressedX, pressedY);
+            platform::pushMouseButton(1, true, pressedX, pressedY);
+            frame();
+        };
+        switch (leaving) {
+        case Leaving::CtrlS: key('S', true); break;
+        case Leaving::Save: pressOn("Save"); break;
+        case Leaving::Escape: key(keys::kEscape); break;
+        default: pressOn("Add Action"); break;
+        }
+        for (int i = 0; i < 3; ++i) frame();
+        onBoxPass = nullptr;
+        EXPECT_EQ(boxPasses, kOkPass + 1) << "the refusal was up until its OK was clicked";
+        EXPECT_TRUE(drewTheRefusal);
+        EXPECT_TRUE(drewOverTheEditor) << "the refusal stands over the editor's frame";
+        const std::string& log = getGameLog().text();
+        const size_t first = log.find(refusal);
+        EXPECT_NE(first, std::string::npos);
+        EXPECT_EQ(log.find(refusal, first + 1), std::string::npos) << "the refusal is logged once:\n" << log;
+        switch (leaving) {
+        case Leaving::CtrlS:
+        case Leaving::Save: EXPECT_TRUE(fs::is_regular_file(savedMap())) << "the save asked for was made"; break;
+        case Leaving::Escape: EXPECT_EQ(region("Add Action"), nullptr) << "Esc closed the script window"; break;
+        default: EXPECT_TRUE(drew("Search")) << "the click opened the picker"; break;
+        }
+        EXPECT_EQ(editor->undoRecords.size(), undoBefore) << "the refused value took no undo step";
+        errorhooks::setErrorBoxHandler(nullptr);
+        clickAt(kLeavingRestX, kLeavingRestY, kLeavingRightButton);
+        clickLabel("Save");
+        editor->deselectAll();
+        ASSERT_TRUE(loadWorld(world(), savedMap()));
+        const Actor* saved = world()->getActor(kLeavingActorId);
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(keptText(*saved, Box::ScriptValue), "start_map");
+    }
 }
 
 } // namespace

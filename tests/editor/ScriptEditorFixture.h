@@ -86,6 +86,7 @@ protected:
         passes = 0;
         ASSERT_TRUE(view->pumpMessages());
         window.frame(*view, world);
+        window.sayRefusal(*view);
         view->device->beginScene();
         view->renderGui();
         view->device->endScene();
