@@ -52,6 +52,17 @@ bool modFileOf(const std::string& folder, const std::string& name, std::string& 
     return true;
 }
 
+// The file of a name the editor saves below one of the active mod's folders ("maps",
+// "objects"); false, with the message that says why and what to type instead, for a name
+// it may not save under (nameRefusedToSave: every name mapNameToPath refuses among them).
+bool modFileToSave(const std::string& folder, const std::string& name, std::string& path) {
+    if (const std::string refusal = nameRefusedToSave(folder, name); !refusal.empty()) {
+        reportError(refusal, false);
+        return false;
+    }
+    return modFileOf(folder + "/", name, path);
+}
+
 // The folder part of a path (up to its last separator), made with its parents.
 void makeParentFolder(const std::string& path) {
     const size_t cut = path.find_last_of("/\\");
@@ -228,11 +239,8 @@ void Editor::saveMapAs() {
     if (answer.empty()) return;
     const std::string name = answer + ".map";
     std::string path;
-    if (!modFileOf("maps/", name, path)) {
-        reportError("Error saving file: " + platform::pathToShownText(answer), false);
-        return;
-    }
-    // A name too long to write was refused by the browser, which stayed open.
+    // A name refused here was refused by the browser first, which stayed open.
+    if (!modFileToSave("maps", name, path)) return;
     mapName = name;
     if (!canSaveMaps(false)) return;
     prepareWorldForSave();
@@ -246,14 +254,7 @@ void Editor::saveMap() {
         return;
     }
     std::string path;
-    if (!modFileOf("maps/", mapName, path)) {
-        reportError("Error saving file: " + platform::pathToShownText(mapName), false);
-        return;
-    }
-    if (const std::string tooLong = nameTooLongToSave(mapName); !tooLong.empty()) {
-        reportError(tooLong, false);
-        return;
-    }
+    if (!modFileToSave("maps", mapName, path)) return;
     if (!canSaveMaps(false)) return;
     prepareWorldForSave();
     makeParentFolder(path);
@@ -381,10 +382,7 @@ void Editor::exportObjectFile() {
     if (view) showFileBrowser(*view, answer, "objects", "ob2", "save", true);
     if (answer.empty()) return;
     std::string path;
-    if (!modFileOf("objects/", answer + ".ob2", path)) {
-        reportError("Error saving file: " + platform::pathToShownText(answer), false);
-        return;
-    }
+    if (!modFileToSave("objects", answer + ".ob2", path)) return;
     ModConfig& config = getModConfig();
     platform::createFolders(config.getModFilePath("objects"));
     makeParentFolder(path);

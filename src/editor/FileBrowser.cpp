@@ -21,6 +21,7 @@
 #include "graphics/View.h"
 #include "platform/SafeWrite.h"
 #include "platform/TextEncoding.h"
+#include "world/MapPaths.h"
 
 namespace {
 
@@ -89,6 +90,12 @@ std::string nameTooLongToSave(const std::string& name) {
     return std::string();
 }
 
+std::string nameRefusedToSave(const std::string& folder, const std::string& name) {
+    const std::string fault = mapNameFaultWords(folder, name);
+    if (!fault.empty()) return "Error saving file: " + fault;
+    return nameTooLongToSave(name);
+}
+
 namespace {
 
 // What the browser shows and has chosen across its passes. The entries are the names on
@@ -137,12 +144,12 @@ struct FileBrowserLayout {
 
 // The name box (save mode), the accept button (not once the browser was cancelled) and
 // Cancel. An accepted name is written to `answer` as the file system names it. A name to
-// save that cannot be written (a typed letter that cannot be kept, a name too long) sets
-// `refusal` to what is said and the browser stays with the name as typed. True when the
-// browser is done.
+// save that cannot be written (a typed letter that cannot be kept, a name the editor may
+// not save under in `folder`) sets `refusal` to what is said and the browser stays with the
+// name as typed. True when the browser is done.
 bool showBrowserButtons(View& v, const FileBrowserLayout& p, FileBrowserState& s, const std::string& buttonText,
-                        bool saveMode, const std::string& extension, std::string& answer, bool& cancelled,
-                        std::string& refusal) {
+                        bool saveMode, const std::string& folder, const std::string& extension, std::string& answer,
+                        bool& cancelled, std::string& refusal) {
     const float top = kBrowserMargin;
     float x = kBrowserMargin;
     bool done = false;
@@ -155,12 +162,12 @@ bool showBrowserButtons(View& v, const FileBrowserLayout& p, FileBrowserState& s
     }
     if (browserButton(v, x / p.W, top / p.H, (x + 70.0f) / p.W, (top + p.L) / p.H, buttonText,
                       editorpalette::kButtonFill) &&
-        !s.nameText.empty() && s.nameText.back() != '\\' && !cancelled) {
+        !cancelled && (saveMode || (!s.nameText.empty() && s.nameText.back() != '\\'))) {
         std::string name;
         if (!nameOnDisk(s, name))
             refusal = kLostLetterRefusal;
         else if (saveMode)
-            refusal = nameTooLongToSave(name + "." + extension);
+            refusal = nameRefusedToSave(folder, name + "." + extension);
         if (refusal.empty()) {
             answer = name;
             done = true;
@@ -246,7 +253,8 @@ void showFileBrowser(View& v, std::string& answer, const std::string& folder, co
         const FileBrowserLayout p{static_cast<float>(std::max(1, v.width())), H,
                                   v.getFontRowHeight(kBrowserFont) * H + 2.0f};
         std::string refusal;
-        if (showBrowserButtons(v, p, s, buttonText, saveMode, extension, answer, cancelled, refusal)) done = true;
+        if (showBrowserButtons(v, p, s, buttonText, saveMode, folder, extension, answer, cancelled, refusal))
+            done = true;
         const float labelTop = kBrowserMargin + 3.0f * p.L;
         showBrowserFolders(v, p, s, folder, extension, labelTop);
         showBrowserFiles(v, p, s, labelTop);

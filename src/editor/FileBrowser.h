@@ -17,9 +17,11 @@ class View;
 // It is the name as the file system holds it (UTF-8): the entries are listed and shown as
 // the letters they hold, and typed text is converted (platform::typedTextToPath). A name
 // the browser cannot answer (a typed letter the game's text could not hold; in save mode a
-// name too long to write with the extension, nameTooLongToSave) is refused with its message
-// and the browser stays, with the name in the box as typed. In save mode the name box
-// starts empty.
+// name the editor may not save under with the extension, nameRefusedToSave: empty, naming
+// a folder, dots alone, leaving the folder, too long) is refused with its message and the
+// browser stays, with the name in the box as typed. In save mode the name box starts
+// empty. In load mode, where the box holds only what was clicked, accepting a folder
+// without a file does nothing.
 void showFileBrowser(View& view, std::string& answer, const std::string& folder, const std::string& extension,
                      const std::string& buttonText, bool saveMode);
 
@@ -30,6 +32,14 @@ std::vector<std::string> fileBrowserFolders(const std::string& folder);
 // characters (the dot and the three-letter extension).
 std::vector<std::string> fileBrowserFiles(const std::string& folder, const std::string& entry,
                                           const std::string& extension);
+
+// Empty when the editor may save a file of `name` in the active mod's `folder` ("maps"):
+// `name` is the name with its extension ("west\bog.map") as the browser answers it.
+// Otherwise the message ("Error saving file: " and why) that says what is wrong with it and
+// what to type instead: a name that names no file inside the folder or leaves it
+// (mapNameFaultWords, world/MapPaths.h), then a name too long (nameTooLongToSave). The
+// browser refuses such a name in save mode; Save refuses an open map's name with it.
+std::string nameRefusedToSave(const std::string& folder, const std::string& name);
 
 // Empty when a file named in the browser can be written: `name` is the name with its
 // extension ("west\bog.map") as the browser answers it (UTF-8, so the limits count the bytes

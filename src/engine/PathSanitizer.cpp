@@ -1,16 +1,18 @@
 #include "engine/PathSanitizer.h"
 
-bool isSafeRelativePath(const std::string& name, std::string* normalised) {
-    if (name.empty() || name.size() > kMaxSafePathBytes)
-        return false;
+PathFault relativePathFault(const std::string& name, std::string* normalised) {
+    if (name.empty())
+        return PathFault::Empty;
+    if (name.size() > kMaxSafePathBytes)
+        return PathFault::TooLong;
     if (name.find('\0') != std::string::npos)
-        return false;
+        return PathFault::ZeroByte;
     if (name[0] == '/' || name[0] == '\\')
-        return false;
+        return PathFault::FromTop;
     const char first = name[0];
     const bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
     if (letter && name.size() >= 2 && name[1] == ':')
-        return false;
+        return PathFault::Drive;
 
     std::string result;
     std::size_t start = 0;
@@ -20,7 +22,7 @@ bool isSafeRelativePath(const std::string& name, std::string* normalised) {
             end = name.size();
         const std::string component = name.substr(start, end - start);
         if (component == "..")
-            return false;
+            return PathFault::ParentFolder;
         if (!component.empty() && component != ".") {
             if (!result.empty())
                 result += '/';
@@ -29,8 +31,12 @@ bool isSafeRelativePath(const std::string& name, std::string* normalised) {
         start = end + 1;
     }
     if (result.empty())
-        return false;
+        return PathFault::FolderItself;
     if (normalised != nullptr)
         *normalised = result;
-    return true;
+    return PathFault::None;
+}
+
+bool isSafeRelativePath(const std::string& name, std::string* normalised) {
+    return relativePathFault(name, normalised) == PathFault::None;
 }

@@ -23,6 +23,47 @@ bool mapNameToPath(const std::string& folder, const std::string& name, std::stri
     return true;
 }
 
+namespace {
+
+// The words for a file's own name (the last part of `name`, without its extension) that is
+// empty or dots alone; empty for any other.
+std::string filesOwnNameFaultWords(const std::string& name) {
+    const std::size_t cut = name.find_last_of("/\\");
+    const std::string file = cut == std::string::npos ? name : name.substr(cut + 1);
+    const bool dotsAlone = file.find_first_not_of('.') == std::string::npos;
+    const std::string own = dotsAlone ? file : file.substr(0, file.find_last_of('.'));
+    if (own.empty() && cut == std::string::npos) return "the name is empty. Type a name, as fen or west\\fen.";
+    if (own.empty())
+        return "the name ends with \"" + name.substr(cut, 1) +
+               "\" and so names a folder, not a file. Type the file's name after it, as west\\fen.";
+    if (own.find_first_not_of('.') == std::string::npos)
+        return "a name of dots alone (\"" + own +
+               "\") names no file: \".\" is the folder itself and \"..\" the one above. Type a name with a letter or "
+               "a digit in it, as fen.";
+    return std::string();
+}
+
+} // namespace
+
+std::string mapNameFaultWords(const std::string& folder, const std::string& name) {
+    const std::string typeInside = " Type a name inside " + folder + "/, as fen or west\\fen.";
+    const std::string outside = ", so it names a place outside " + folder + "/." + typeInside;
+    switch (relativePathFault(name)) {
+    case PathFault::TooLong:
+        return "the name is too long. A name with its folders can have at most " + std::to_string(kMaxSafePathBytes) +
+               " bytes with its extension (this one has " + std::to_string(name.size()) + ").";
+    case PathFault::ZeroByte:
+        return "the name holds a zero byte, which no file name can hold. Type the name without it.";
+    case PathFault::FromTop: return "the name starts with \"" + name.substr(0, 1) + "\"" + outside;
+    case PathFault::Drive: return "the name starts with the drive \"" + name.substr(0, 2) + "\"" + outside;
+    case PathFault::ParentFolder: return "the name goes up out of " + folder + "/ with \"..\"." + typeInside;
+    case PathFault::None:
+    case PathFault::Empty:
+    case PathFault::FolderItself: break;  // said by the file's own name: empty or dots alone
+    }
+    return filesOwnNameFaultWords(name);
+}
+
 int mapFolderLevels(const std::string& name) {
     std::string normalised;
     if (!isSafeRelativePath(name, &normalised)) return 0;

@@ -9,6 +9,19 @@
 // refused: the log gets "Refused map name <name>\n" and the answer is false, `path` untouched.
 bool mapNameToPath(const std::string& folder, const std::string& name, std::string& path);
 
+// Why the editor may not write a file of `name` in `folder` ("maps", "objects", ...): empty
+// when the name names a file inside it, else the words that say what is wrong and what to
+// type instead. `name` is relative to the folder with its extension, as the file browser
+// answers it and the extension is added ("west\fen.map"). Refused: a name that leaves the
+// folder as mapNameToPath refuses it (a ".." component, a leading "/" or "\", a drive
+// letter, a NUL byte, a name too long), and a name that names no file there: one whose
+// file's own name (its last part without its extension) is empty (".map", "west\.map":
+// "" or "west\" typed) or dots alone ("..map", "west\...map": "." or "west\.." typed). A
+// file whose name starts with a dot (".fen.map") is a file like any other: the browser
+// lists it. mapNameToPath itself takes more, as the names stored files (saves, scripts)
+// hold must go on reading: this is the rule for the names the editor writes under.
+std::string mapNameFaultWords(const std::string& folder, const std::string& name);
+
 // The deepest a map may lie below "maps/": at most this many folders in its name
 // ("a/b/c.map" lies in two). The one rule of depth for maps: a deeper map is refused where
 // it is entered (with a message), and so every walk over the session's copies (a save's,

@@ -3,6 +3,7 @@
 // script, over an own mod below a temporary game folder and a temporary HOME.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -19,6 +20,7 @@
 #include "actor/BodyPart.h"
 #include "editor/Editor.h"
 #include "editor/EditorModalLoop.h"
+#include "editor/FileBrowser.h"
 #include "engine/ModConfig.h"
 #include "platform/TextEncoding.h"
 #include "engine/ModInfo.h"
@@ -244,6 +246,26 @@ protected:
     }
     void answerCancel() {
         onPass = [](View&, int pass) { return pass < 2 ? true : (platform::pushKeyEvent(0x1B, true), true); };
+    }
+
+    // The message box runs frames of its own, in which the browser draws no name box (two
+    // passes of the GUI without it retire a box), as the real box does.
+    static void showErrorsInFrames() {
+        errorhooks::setErrorBoxHandler([](const std::string& message) {
+            shownErrors().push_back(message);
+            for (int frame = 0; frame < 2; ++frame) {
+                theView->device->beginScene();
+                theView->renderGui();
+                theView->device->endScene();
+            }
+        });
+    }
+    // The text of the name box as it stands (the browser's one edit box).
+    std::string nameBoxText() const {
+        std::string text;
+        for (const EditBoxEntry& entry : view_->editBoxEntries)
+            text = view_->editBoxPool[static_cast<size_t>(entry.state)].text;
+        return text;
     }
 
     // Every file below a folder, as paths relative to the game folder.
@@ -724,16 +746,7 @@ TEST_F(Toolbar, ARefusedSaveAsKeepsTheBrowserOpenWithTheNameAsTyped) {
         {std::string(225, 'a'), fileTooLong, std::string(225, 'a'), std::string(224, 'a') + ".map"},
         {"Caf\xC3\xA9X\xE2\x82\xAC", lost, "Caf\xE9X\x1A", "Caf\xC3\xA9X.map"},
     };
-    // The message box runs frames of its own, in which the browser draws no name box (two
-    // passes of the GUI without it retire a box).
-    errorhooks::setErrorBoxHandler([](const std::string& message) {
-        shownErrors().push_back(message);
-        for (int frame = 0; frame < 2; ++frame) {
-            theView->device->beginScene();
-            theView->renderGui();
-            theView->device->endScene();
-        }
-    });
+    showErrorsInFrames();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.substr(0, 12));
         editor->mapName = "kept.map";
@@ -743,8 +756,7 @@ TEST_F(Toolbar, ARefusedSaveAsKeepsTheBrowserOpenWithTheNameAsTyped) {
         std::string boxAfter;
         onPass = [&, typedOnly](View& v, int pass) {
             if (pass == 10) {
-                for (const EditBoxEntry& entry : view_->editBoxEntries)
-                    boxAfter = view_->editBoxPool[static_cast<size_t>(entry.state)].text;
+                boxAfter = nameBoxText();
                 platform::pushKeyEvent(kBackspace, true);
                 platform::pushKeyEvent(kBackspace, false);
             }
@@ -761,6 +773,93 @@ TEST_F(Toolbar, ARefusedSaveAsKeepsTheBrowserOpenWithTheNameAsTyped) {
         EXPECT_TRUE(fs::is_regular_file(modFolder + "/maps/" + c.saved));
         EXPECT_EQ(editor->mapName, c.saved);
     }
+}
+
+// Names typed into Save As, through the browser and the save. A name that names no map file
+// inside maps/ (nothing typed, nothing after its last folder, a file name of dots alone, a
+// climb out with "..", the top of a disk, a drive) is refused by the browser, which says
+// what is wrong and what to type instead and stays open with the name as typed: nothing is
+// written and the map keeps its name and its state. Names inside maps/ are saved as before:
+// sub folders by either separator, "." folders as the browser answers them, a long name and
+// a name starting with a dot (the browser lists it, so it can be opened again).
+TEST_F(Toolbar, SaveAsRefusesANameOfNoMapFileSayingWhyAndSavesTheOthers) {
+    const std::string error = "Error saving file: ";
+    const std::string typeInside = " Type a name inside maps/, as fen or west\\fen.";
+    const std::string climbs = error + "the name goes up out of maps/ with \"..\"." + typeInside;
+    auto onlyDots = [&](const std::string& dots) {
+        return error + "a name of dots alone (\"" + dots +
+               "\") names no file: \".\" is the folder itself and \"..\" the one above. Type a name with a letter "
+               "or a digit in it, as fen.";
+    };
+    auto endsInFolder = [&](const std::string& separator) {
+        return error + "the name ends with \"" + separator +
+               "\" and so names a folder, not a file. Type the file's name after it, as west\\fen.";
+    };
+    const std::string outside = root_ + "/outside";
+    struct Case {
+        std::string typed;
+        std::string error;  // empty: saved
+        std::string file;   // below maps/, when saved
+    };
+    const Case cases[] = {
+        {"", error + "the name is empty. Type a name, as fen or west\\fen.", ""},
+        {"sub\\", endsInFolder("\\"), ""},
+        {"sub/", endsInFolder("/"), ""},
+        {".", onlyDots("."), ""},
+        {"..", onlyDots(".."), ""},
+        {"...", onlyDots("..."), ""},
+        {"sub\\.", onlyDots("."), ""},
+        {"../x", climbs, ""},
+        {"sub\\..\\..\\x", climbs, ""},
+        {outside, error + "the name starts with \"/\", so it names a place outside maps/." + typeInside, ""},
+        {"\\x", error + "the name starts with \"\\\", so it names a place outside maps/." + typeInside, ""},
+        {"C:\\x", error + "the name starts with the drive \"C:\", so it names a place outside maps/." + typeInside,
+         ""},
+        {"fen", "", "fen.map"},
+        {"sub/fen", "", "sub/fen.map"},
+        {"sub\\mere", "", "sub/mere.map"},
+        {".\\moor", "", "moor.map"},
+        {".x", "", ".x.map"},
+        {std::string(224, 'a'), "", std::string(224, 'a') + ".map"},
+    };
+    showErrorsInFrames();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("typed \"" + c.typed.substr(0, 24) + "\"");
+        editor->mapName = "kept.map";
+        world()->setClock(500.0f);
+        const std::set<std::string> before = filesBelow(root_);
+        shownErrors().clear();
+        answerTyped(c.typed, "save");
+        const auto typedOnly = onPass;
+        std::string boxAfter = "(closed)";
+        onPass = [&, typedOnly](View& v, int pass) {
+            if (pass == 10) {
+                boxAfter = nameBoxText();
+                platform::pushKeyEvent(0x1B, true);  // not reached once saved
+            }
+            return typedOnly(v, pass);
+        };
+        clickButton("Save As");
+        onPass = nullptr;
+        std::set<std::string> after = filesBelow(root_);
+        if (c.error.empty()) {
+            EXPECT_TRUE(shownErrors().empty()) << shownErrors().front();
+            EXPECT_EQ(boxAfter, "(closed)");
+            EXPECT_EQ(editor->mapName, c.typed + ".map") << "the name as typed";
+            EXPECT_TRUE(fs::is_regular_file(modFolder + "/maps/" + c.file));
+            after.erase("mods/mine/maps/" + c.file);
+            EXPECT_EQ(after, before) << "only the file typed is written";
+            continue;
+        }
+        EXPECT_EQ(shownErrors(), std::vector<std::string>{c.error});
+        EXPECT_EQ(boxAfter, c.typed) << "the browser stays open with the name as typed";
+        EXPECT_EQ(editor->mapName, "kept.map");
+        EXPECT_EQ(world()->getClock(), 500.0) << "the map is not readied for a save";
+        EXPECT_EQ(after, before);
+    }
+    // The browser lists the map whose name starts with a dot: it can be opened again.
+    const std::vector<std::string> listed = fileBrowserFiles("maps", ".", "map");
+    EXPECT_NE(std::find(listed.begin(), listed.end(), ".x"), listed.end());
 }
 
 // A save that fails names the file in its message with the letters typed, not the UTF-8
@@ -809,37 +908,71 @@ TEST_F(Toolbar, TheMainContentIsSavedOnlyInDeveloperMode) {
     EXPECT_TRUE(fs::is_regular_file(root_ + "/mainmod/maps/mine.map"));
 }
 
+// Names that leave the folder, typed into Save As and Export: the browser refuses each,
+// saying why in the folder's words, and nothing is written anywhere.
 TEST_F(Toolbar, HostileNamesWriteNothingOutsideTheModAndChangeNothing) {
-    const std::string hostile[] = {"..\\x", "/etc/x", "C:\\x", "a/../../x"};
+    struct Case {
+        std::string typed;
+        std::string why;  // with "<>" for the folder
+    };
+    const Case cases[] = {
+        {"..\\x", "the name goes up out of <>/ with \"..\". Type a name inside <>/, as fen or west\\fen."},
+        {"/etc/x", "the name starts with \"/\", so it names a place outside <>/. Type a name inside <>/, as fen or "
+                   "west\\fen."},
+        {"C:\\x", "the name starts with the drive \"C:\", so it names a place outside <>/. Type a name inside <>/, as "
+                  "fen or west\\fen."},
+        {"a/../../x", "the name goes up out of <>/ with \"..\". Type a name inside <>/, as fen or west\\fen."},
+    };
+    auto refusal = [](std::string why, const std::string& folder) {
+        for (size_t at = why.find("<>"); at != std::string::npos; at = why.find("<>")) why.replace(at, 2, folder);
+        return std::vector<std::string>{"Error saving file: " + why};
+    };
     editor->mapName = "kept.map";
     Actor* rock = world()->createActorInSlot(3, ActorObject);
-    for (const std::string& name : hostile) {
-        SCOPED_TRACE(name);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
         const std::set<std::string> before = filesBelow(root_);
         shownErrors().clear();
-        answerTyped(name, "save");
+        answerTyped(c.typed, "save");
+        escapeInPass(9);
         clickButton("Save As");
         EXPECT_EQ(editor->mapName, "kept.map");
-        EXPECT_EQ(shownErrors(), std::vector<std::string>{"Error saving file: " + name});
+        EXPECT_EQ(shownErrors(), refusal(c.why, "maps"));
 
         editor->selectActor(rock);
         frame();
-        answerTyped(name, "save");
+        shownErrors().clear();
+        answerTyped(c.typed, "save");
+        escapeInPass(9);
         clickButton("Export");
+        EXPECT_EQ(shownErrors(), refusal(c.why, "objects"));
         editor->deselectAll();
         frame();
-        std::set<std::string> after = filesBelow(root_);
-        for (const std::string& f : before) after.erase(f);
-        for (const std::string& f : after)
-            EXPECT_EQ(f.rfind("mods/mine/", 0), 0u) << "written outside the mod: " << f;
-        EXPECT_FALSE(fs::exists(root_ + "/x") || fs::exists(root_ + "/mods/x") || fs::exists("/etc/x.map"));
+        EXPECT_EQ(filesBelow(root_), before);
+        EXPECT_FALSE(fs::exists("/etc/x.map") || fs::exists("/etc/x.ob2"));
     }
 }
 
-TEST_F(Toolbar, AHostileStoredMapNameIsNotSavedAndNoBrowserOpens) {
-    const std::string hostile[] = {"..\\x.map", "/etc/x.map", "C:\\x.map", "a/../../x.map",
-                                   std::string("a\0b.map", 7)};
-    for (const std::string& name : hostile) {
+// Save writes the open map under its own name with no browser; a name Save As would refuse
+// (one that leaves maps/, or names no map file, as a map saved under such a name before had)
+// is refused the same way, saying why, and nothing is written.
+TEST_F(Toolbar, AStoredMapNameRefusedToSaveSaysWhyAndNoBrowserOpens) {
+    const std::string error = "Error saving file: ";
+    const std::string typeInside = " Type a name inside maps/, as fen or west\\fen.";
+    const std::string climbs = error + "the name goes up out of maps/ with \"..\"." + typeInside;
+    const std::pair<std::string, std::string> cases[] = {
+        {"..\\x.map", climbs},
+        {"/etc/x.map", error + "the name starts with \"/\", so it names a place outside maps/." + typeInside},
+        {"C:\\x.map", error + "the name starts with the drive \"C:\", so it names a place outside maps/." + typeInside},
+        {"a/../../x.map", climbs},
+        {std::string("a\0b.map", 7),
+         error + "the name holds a zero byte, which no file name can hold. Type the name without it."},
+        {"sub\\.map", error + "the name ends with \"\\\" and so names a folder, not a file. Type the file's name after "
+                              "it, as west\\fen."},
+        {".\\..map", error + "a name of dots alone (\".\") names no file: \".\" is the folder itself and \"..\" the "
+                             "one above. Type a name with a letter or a digit in it, as fen."},
+    };
+    for (const auto& [name, why] : cases) {
         SCOPED_TRACE(name);
         editor->mapName = name;
         const std::set<std::string> before = filesBelow(root_);
@@ -848,7 +981,7 @@ TEST_F(Toolbar, AHostileStoredMapNameIsNotSavedAndNoBrowserOpens) {
         clickButton("Save");
         EXPECT_EQ(passes, 0);
         EXPECT_EQ(editor->mapName, name);
-        EXPECT_EQ(shownErrors(), std::vector<std::string>{"Error saving file: " + name});
+        EXPECT_EQ(shownErrors(), std::vector<std::string>{why});
         EXPECT_EQ(filesBelow(root_), before);
     }
 }

@@ -360,6 +360,9 @@ TEST_F(FloorEditor, AHeightmapSavedThroughTheBrowserLoadsBack) {
 }
 
 TEST_F(FloorEditor, ASavedNameThatWouldLeaveTheFolderWritesNothing) {
+    static std::vector<std::string> shown;
+    shown.clear();
+    errorhooks::setErrorBoxHandler([](const std::string& message) { shown.push_back(message); });
     onPass = [&](View&, int pass) {
         if (pass == 2) {
             const View::ClickRegion* save = region("save");
@@ -368,10 +371,15 @@ TEST_F(FloorEditor, ASavedNameThatWouldLeaveTheFolderWritesNothing) {
         }
         if (pass == 3) typeText("..\\..\\escaped");
         if (pass == 4) click("save");
+        // The refused name leaves the browser open; Esc leaves it.
+        if (pass == 7) pressKey(pickertest::kEscapeKey);
         return true;
     };
     clickWidget("Save heightmap to BMP");
     onPass = nullptr;
+    errorhooks::setErrorBoxHandler(nullptr);
+    EXPECT_EQ(shown, std::vector<std::string>{"Error saving file: the name goes up out of heightmaps/ with \"..\". "
+                                              "Type a name inside heightmaps/, as fen or west\\fen."});
     EXPECT_FALSE(std::filesystem::exists(root + "/mainmod/escaped.bmp"));
     EXPECT_FALSE(std::filesystem::exists(root + "/escaped.bmp"));
     EXPECT_TRUE(std::filesystem::is_empty(root + "/mainmod/heightmaps"));

@@ -709,6 +709,41 @@ TEST(MapPaths, NamesBecomePathsInsideTheFolderOrAreRefused) {
     EXPECT_EQ(path, "tempsave/x.map");
 }
 
+// The editor's stricter rule for the names it writes under says why a name is refused; a
+// name that only names no file ("..map", "sub/.map") is still read by mapNameToPath, as
+// saves and scripts may hold it, and every name the rule takes mapNameToPath takes too.
+TEST(MapPaths, TheEditorsNamesNameAFileInsideTheFolderOrSayWhyNot) {
+    struct Case {
+        std::string name;
+        std::string words;  // empty: taken
+        bool read;          // mapNameToPath takes it
+    };
+    const std::string dots = "\") names no file: \".\" is the folder itself and \"..\" the one above. Type a name "
+                             "with a letter or a digit in it, as fen.";
+    const Case cases[] = {
+        {"fen.map", "", true},
+        {".fen.map", "", true},
+        {"fen..map", "", true},
+        {"run", "", true},
+        {"..map", "a name of dots alone (\"." + dots, true},
+        {"west\\...map", "a name of dots alone (\".." + dots, true},
+        {"...", "a name of dots alone (\"..." + dots, true},
+        {"sub/.map", "the name ends with \"/\" and so names a folder, not a file. Type the file's name after it, as "
+                     "west\\fen.", true},
+        {"./", "the name ends with \"/\" and so names a folder, not a file. Type the file's name after it, as "
+               "west\\fen.", false},
+        {"", "the name is empty. Type a name, as fen or west\\fen.", false},
+        {std::string(2045, 'a') + ".map", "the name is too long. A name with its folders can have at most 2048 bytes "
+                                          "with its extension (this one has 2049).", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 16));
+        EXPECT_EQ(mapNameFaultWords("maps", c.name), c.words);
+        std::string path;
+        EXPECT_EQ(mapNameToPath("maps/", c.name, path), c.read);
+    }
+}
+
 } // namespace
 
 namespace {
