@@ -273,7 +273,10 @@ bool ScriptEditor::showParameter(View& v, std::vector<ScriptComponent>& list, si
     if (focused)
         openParameterChoice(parameterDefinition.kind, listKind, static_cast<int32_t>(index), static_cast<int32_t>(p),
                             v.typedInLastEditBox());
-    if (committed && typed.find(platform::kLostCharacter) != std::string::npos) {
+    const ParameterPlace place{listKind, static_cast<int32_t>(index), static_cast<int32_t>(p)};
+    if (committed && place == typingOvertaken_) {
+        // What was typed to find the choice clicked in the last frame: the choice is the value.
+    } else if (committed && typed.find(platform::kLostCharacter) != std::string::npos) {
         refusal_ = kLostLetterValueRefusal;
     } else if (committed) {
         snapshot();
@@ -383,7 +386,8 @@ void ScriptEditor::showParameterChoice(View& v) {
     const float textWidth = std::min(x + 140 * px, right_) - x - 0.005f - 2 * px;
     const float height = line + 2 * py;
     // A click on the column picks a value for the box being typed into: the typed text is
-    // not handed to the value first.
+    // not handed to the value first, nor after (showParameter drops the box's commit that
+    // follows the click).
     v.addEditBoxCompanion(x, y, x + 140 * px, bottom_);
 
     // Matches first, then every choice; a click writes the value and ends the list's frame.
@@ -400,6 +404,7 @@ void ScriptEditor::showParameterChoice(View& v) {
             y += height;
             if (clicked) {
                 snapshot();
+                choicePicked_ = {choiceList_, choiceElement_, choiceParameter_};
                 (*list)[static_cast<size_t>(choiceElement_)].parameters[static_cast<size_t>(choiceParameter_)].text =
                     choice.value;
                 return;
