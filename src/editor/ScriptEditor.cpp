@@ -72,6 +72,8 @@ void ScriptEditor::open(Editor* pickerEditor, UndoInterface* undo, float left, f
     actionsOnly_ = actionsOnly;
     pickerMode_ = 0;
     choiceOpen_ = false;
+    choicePicked_ = {};
+    typingOvertaken_ = {};
     dragIndex_ = -1;
     dragList_ = 0;
     searchText_.clear();
@@ -158,6 +160,8 @@ const char* const kLostLetterValueRefusal =
 
 void ScriptEditor::frame(View& v, World* world) {
     if (!open_) return;
+    typingOvertaken_ = choicePicked_;
+    choicePicked_ = {};
     frameWorld_ = world;
     showFrame(v);
     frameWorld_ = nullptr;

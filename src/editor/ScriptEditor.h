@@ -173,6 +173,17 @@ private:
     std::string refusal_;
     std::string choiceFilter_;
     int32_t choiceList_ = 0, choiceElement_ = -1, choiceParameter_ = -1;
+    // A parameter by list, element and parameter index; element -1 names none.
+    struct ParameterPlace {
+        int32_t list = 0, element = -1, parameter = -1;
+        bool operator==(const ParameterPlace& o) const {
+            return list == o.list && element == o.element && parameter == o.parameter;
+        }
+    };
+    // The parameter whose choice was clicked in this frame, and the one clicked in the last
+    // frame: its box, left by that press with the text typed to find the choice, hands that
+    // text out in this frame, and the choice stays the value.
+    ParameterPlace choicePicked_, typingOvertaken_;
     float choiceListX_ = 0.0f, choiceListY_ = 0.0f;
 
     // The command picker.

@@ -85,7 +85,7 @@ bool ScriptEditor::showElement(View& v, std::vector<ScriptComponent>& list, floa
                                bool isCondition, int32_t listKind) {
     using namespace scriptlayout;
     const float px = pixelX(v), py = pixelY(v);
-    const float line = v.getFontHeight(kFont);
+    const float line = v.getFontHeight(kFont), row = v.getFontRowHeight(kFont);
     choiceListX_ = right_ - 120 * px;
     choiceListY_ = top_;
 
@@ -103,7 +103,7 @@ bool ScriptEditor::showElement(View& v, std::vector<ScriptComponent>& list, floa
     showElementName(v, list, y, index, x, *definition, isCondition, listKind);
     x += elementNameColumn(v) + 0.015f;
     if (dragIndex_ != -1) {
-        y += line + py;
+        y += row + py;
         return true;
     }
 
@@ -117,7 +117,7 @@ bool ScriptEditor::showElement(View& v, std::vector<ScriptComponent>& list, floa
     }
     for (size_t p = 0; p < definition->parameters.size(); ++p)
         if (!showParameter(v, list, index, p, definition->parameters[p], listKind, x, y)) return true;
-    y += line + py;
+    y += row + py;
     return true;
 }
 
@@ -127,9 +127,9 @@ float ScriptEditor::elementNameColumn(View& v) {
 
 bool ScriptEditor::showUnknownElement(View& v, std::vector<ScriptComponent>& list, float& y, size_t index, float x) {
     using namespace scriptlayout;
-    const float line = v.getFontHeight(kFont);
+    const float line = v.getFontHeight(kFont), row = v.getFontRowHeight(kFont);
     const float column = elementNameColumn(v);
-    v.drawRect(x - 0.005f, y, x + column + 0.005f, y + line, kBlack, kRowFill);
+    v.drawRect(x - 0.005f, y, x + column + 0.005f, y + row, kBlack, kRowFill);
     v.drawTextLeft(x, y + line / 2, std::to_string(list[index].definitionId), kFont, kBlack);
     x += column + 0.015f;
     if (dragIndex_ == -1 &&
@@ -141,25 +141,25 @@ bool ScriptEditor::showUnknownElement(View& v, std::vector<ScriptComponent>& lis
         v.clearMouseButtons();
         return false;
     }
-    y += line + pixelY(v);
+    y += row + pixelY(v);
     return true;
 }
 
 void ScriptEditor::showElementName(View& v, std::vector<ScriptComponent>& list, float y, size_t index, float x,
                                    const ScriptDefinition& definition, bool isCondition, int32_t listKind) {
     using namespace scriptlayout;
-    const float line = v.getFontHeight(kFont);
+    const float line = v.getFontHeight(kFont), row = v.getFontRowHeight(kFont);
     const float column = elementNameColumn(v);
     uint32_t fill = kRowFill;
     if (definition.category == "target") fill = kTargetRowFill;
     if (definition.id == kScriptCommentId) fill = kCommentRowFill;
     const bool negated = isCondition && list[index].negated;
-    v.drawRect(x - 0.005f, y, x + column + 0.005f, y + line, kBlack, fill);
+    v.drawRect(x - 0.005f, y, x + column + 0.005f, y + row, kBlack, fill);
     v.drawTextLeft(x, y + line / 2, v.fitText(negated ? definition.reversedName : definition.name, kFont, column),
                    kFont, kBlack);
 
     // Dragging moves the element within its own list.
-    const bool overName = v.isMouseOver(x - 0.005f, y, x + column + 0.005f, y + line);
+    const bool overName = v.isMouseOver(x - 0.005f, y, x + column + 0.005f, y + row);
     if (dragIndex_ == -1 && overName) {
         v.setTooltip("(Click to drag) " + (negated ? definition.secondDescription : definition.description));
         if (v.wasMousePressed()) {
@@ -168,7 +168,7 @@ void ScriptEditor::showElementName(View& v, std::vector<ScriptComponent>& list, 
             dragList_ = listKind;
         }
     } else if (dragIndex_ != -1 && dragList_ == listKind && dragIndex_ != static_cast<int32_t>(index) &&
-               static_cast<size_t>(dragIndex_) < list.size() && v.isMouseOver(x - 0.005f, y, right_, y + line)) {
+               static_cast<size_t>(dragIndex_) < list.size() && v.isMouseOver(x - 0.005f, y, right_, y + row)) {
         ScriptComponent moved = std::move(list[static_cast<size_t>(dragIndex_)]);
         list.erase(list.begin() + dragIndex_);
         list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(moved));
@@ -185,14 +185,14 @@ ScriptEditor::ElementButton ScriptEditor::showElementButtons(View& v, std::vecto
                                                              size_t index, bool showWait, bool isCondition, float& x) {
     using namespace scriptlayout;
     const float py = pixelY(v);
-    const float line = v.getFontHeight(kFont);
+    const float line = v.getFontHeight(kFont), row = v.getFontRowHeight(kFont);
     ScriptComponent& shown = list[index];
     if (showWait) {
         char waitText[64];
         std::snprintf(waitText, sizeof waitText, "%.1f", shown.waitSeconds);
         std::string typed = waitText;
         if (v.isMouseOver(x, y, x + 0.03f, y + line)) v.setTooltip("Wait before this.");
-        if (v.textEdit(typed, nullptr, x, y, x + 0.03f, y + line + py, waitText, kBlack, false, false, kFont, 0)) {
+        if (v.textEdit(typed, nullptr, x, y, x + 0.03f, y + (row + py), waitText, kBlack, false, false, kFont, 0)) {
             snapshot();
             shown.waitSeconds = std::max(0.0, leadingDouble(typed));
         }
@@ -246,7 +246,7 @@ bool ScriptEditor::showParameter(View& v, std::vector<ScriptComponent>& list, si
                                  float& y) {
     using namespace scriptlayout;
     const float px = pixelX(v), py = pixelY(v);
-    const float line = v.getFontHeight(kFont);
+    const float line = v.getFontHeight(kFont), row = v.getFontRowHeight(kFont);
     StoredScriptParameter& parameter = list[index].parameters[p];
     const std::string label = parameterLabel(frameWorld_, parameterDefinition, parameter.text);
     parameter.flag = parameterDefinition.number;
@@ -268,12 +268,17 @@ bool ScriptEditor::showParameter(View& v, std::vector<ScriptComponent>& list, si
     // The text as typed reaches the value at its commit alone (Enter, or whatever ends the
     // editing); the list of choices follows it meanwhile. A letter the game's text cannot
     // hold stays in the box as its stand-in, so the value is refused with its cause.
-    const bool committed = v.textEdit(typed, &focused, x, y, x + padding + box, y + line + py, shownValue, kBlack,
+    // The box is a row of the font high and a pixel, down to the next row's top (summed as
+    // showElement moves on, so the two share the border).
+    const bool committed = v.textEdit(typed, &focused, x, y, x + padding + box, y + (row + py), shownValue, kBlack,
                                       false, false, kFont, 0, true);
     if (focused)
         openParameterChoice(parameterDefinition.kind, listKind, static_cast<int32_t>(index), static_cast<int32_t>(p),
                             v.typedInLastEditBox());
-    if (committed && typed.find(platform::kLostCharacter) != std::string::npos) {
+    const ParameterPlace place{listKind, static_cast<int32_t>(index), static_cast<int32_t>(p)};
+    if (committed && place == typingOvertaken_) {
+        // What was typed to find the choice clicked in the last frame: the choice is the value.
+    } else if (committed && typed.find(platform::kLostCharacter) != std::string::npos) {
         refusal_ = kLostLetterValueRefusal;
     } else if (committed) {
         snapshot();
@@ -323,7 +328,7 @@ bool ScriptEditor::showValuePicker(View& v, std::vector<ScriptComponent>& list, 
                 std::snprintf(text, sizeof text, "%.2f", picked);
                 list[index].parameters[p].text = text;
             }
-            y += line + py;
+            y += v.getFontRowHeight(kFont) + py;
             return false;
         }
         x += 25 * px;
@@ -383,7 +388,8 @@ void ScriptEditor::showParameterChoice(View& v) {
     const float textWidth = std::min(x + 140 * px, right_) - x - 0.005f - 2 * px;
     const float height = line + 2 * py;
     // A click on the column picks a value for the box being typed into: the typed text is
-    // not handed to the value first.
+    // not handed to the value first, nor after (showParameter drops the box's commit that
+    // follows the click).
     v.addEditBoxCompanion(x, y, x + 140 * px, bottom_);
 
     // Matches first, then every choice; a click writes the value and ends the list's frame.
@@ -400,6 +406,7 @@ void ScriptEditor::showParameterChoice(View& v) {
             y += height;
             if (clicked) {
                 snapshot();
+                choicePicked_ = {choiceList_, choiceElement_, choiceParameter_};
                 (*list)[static_cast<size_t>(choiceElement_)].parameters[static_cast<size_t>(choiceParameter_)].text =
                     choice.value;
                 return;

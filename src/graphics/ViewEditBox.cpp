@@ -44,6 +44,22 @@ int wholeAdvance(const GuiFont& font, unsigned char c) {
 
 bool printable(unsigned char c) { return (c >= 32 && c < 127) || c >= 160; }
 
+// The pixel row a one-line box's text starts at, the box's border on rows y1 and y2: a pixel
+// below the top, or a pixel higher where the font's lowest ink (an underscore, the tail of a
+// "g") would otherwise lie on the bottom border, unless its highest ink (the top of a "(")
+// would then touch the top border. The line never starts above the box.
+int textTopInBox(const GuiFont& font, int y1, int y2) {
+    int inkTop = font.lineHeight, inkBottom = 0;
+    for (int c = 1; c < 128; ++c) {
+        const GuiGlyph* glyph = font.glyph(static_cast<unsigned char>(c));
+        if (!glyph || glyph->rows <= 0) continue;
+        inkTop = std::min(inkTop, font.ascender - glyph->top);
+        inkBottom = std::max(inkBottom, font.ascender - glyph->top + glyph->rows - 1);
+    }
+    const int rowsShort = y1 + 1 + inkBottom - (y2 - 1);
+    return y1 + 1 - std::max(0, std::min({rowsShort, 1, inkTop}));
+}
+
 // text[from, to) with both ends kept inside the text.
 std::string span(const std::string& text, int from, int to) {
     const int n = static_cast<int>(text.size());
@@ -277,7 +293,9 @@ void View::renderEditBox(EditBoxState& s) {
         visible = rest.substr(0, static_cast<size_t>(k));
         s.lastVisible = s.firstVisible + k;
     }
-    drawText(textLeft, (s.y1 + 1) / H, visible, s.font, false, false, s.color, 0);
+    // Half a pixel down, so the fraction lands on that row however it rounds.
+    drawText(textLeft, (static_cast<float>(textTopInBox(font, s.y1, s.y2)) + 0.5f) / H, visible, s.font, false, false,
+             s.color, 0);
     if (!s.focus) return;
     if (now - s.blinkTick >= 501) {
         s.blinkTick = now;

@@ -1,15 +1,23 @@
 // An editor frame through the real OpenGL device under the test display: the green clear
 // colour and the blue border of a small map reach the screen; a new terrain's outline is a
-// thin white line around it, not a band across the view.
+// thin white line around it, not a band across the view; the script window's value boxes
+// show their glyphs whole.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "actor/Actor.h"
+#include "actor/MapScriptRecord.h"
 #include "editor/Editor.h"
+#include "editor/ScriptEditor.h"
+#include "engine/ModConfig.h"
+#include "graphics/GuiFont.h"
 #include "RealWindowFixture.h"
+#include "script/ScriptDefinitions.h"
 
 namespace {
 
@@ -88,5 +96,72 @@ TEST_F(EditorPixels, ANewTerrainsOutlineIsAThinLineAroundItAndLeavesTheRestOfThe
     for (int y = top - 2; y <= top + 2; ++y) white = white || pixel(midX, y) == 0xFFFFFFu;
     EXPECT_TRUE(white) << "near " << midX << "," << top << ": " << std::hex << pixel(midX, top);
 }
+
+// Every row of ink of a value's glyphs shows inside its box in the script window: the
+// underscore and the tails of g, j, p, q, y and the comma below the font's line, and the top
+// of "(", its tallest glyph. Windows of 1280 pixels across and as many down as the parameter,
+// whose rounding makes boxes of different heights.
+class ScriptWindowPixels : public editortest::RealWindowFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ScriptWindowPixels, TheValueBoxesShowEveryRowOfTheirGlyphs) {
+    const int height = GetParam();
+    ASSERT_NO_FATAL_FAILURE(openView(1280, height));
+    View& view = this->view();
+    ModConfig& config = getModConfig();
+    const std::string savedFolder = config.exeFolder;
+    config.exeFolder = std::string(TALLOWFEN_SOURCE_DIR) + "/";
+    getScriptDefinitions().load();
+    config.exeFolder = savedFolder;
+    const ScriptDefinition* setVariable = getScriptDefinitions().findActionByName("setVariable");
+    ASSERT_NE(setVariable, nullptr);
+    ASSERT_EQ(setVariable->parameters.size(), 2u);
+    Actor* owner = currentWorld->createActorInSlot(5, ActorObject);
+    ASSERT_NE(owner, nullptr);
+    owner->mapScripts.emplace_back();
+    MapScript& script = owner->mapScripts[0];
+    const std::string value = "(gjpqy,_";
+    for (int i = 0; i < 6; ++i) {
+        ScriptComponent element;
+        element.definitionId = setVariable->id;
+        element.parameters = {StoredScriptParameter{0, value}, StoredScriptParameter{1, value}};
+        script.actions.push_back(element);
+    }
+    ScriptEditor window;
+    window.open(nullptr, nullptr, 0.3f, 0.05f, &script, owner, false, false);
+    window.frame(view, currentWorld);
+    view.drawSceneFrame(0.016f);
+    const Frame f = presented(1280, height);
+
+    // The rows of the line that hold ink of the value's glyphs.
+    const GuiFont& font = view.fontForTests(0);  // the script window's font
+    std::set<int> inkRows;
+    for (char c : value) {
+        const GuiGlyph* glyph = font.glyph(static_cast<unsigned char>(c));
+        ASSERT_NE(glyph, nullptr);
+        for (int y = 0; y < glyph->rows; ++y)
+            for (int x = 0; x < glyph->width; ++x)
+                if (glyph->coverage[static_cast<size_t>(y * glyph->width + x)] != 0)
+                    inkRows.insert(font.ascender - glyph->top + y);
+    }
+    size_t boxes = 0;
+    for (const EditBoxEntry& entry : view.editBoxEntries) {
+        const EditBoxState& box = view.editBoxPool[static_cast<size_t>(entry.state)];
+        if (box.text != value) continue;
+        ++boxes;
+        // Inside its border the box is white but for its text.
+        size_t shownRows = 0;
+        for (int y = box.y1 + 1; y < box.y2; ++y)
+            for (int x = box.x1 + 1; x < box.x2; ++x)
+                if (f.pixel(x, y) != 0xFFFFFFu) {
+                    ++shownRows;
+                    break;
+                }
+        EXPECT_EQ(shownRows, inkRows.size()) << "the box from row " << box.y1 << " to " << box.y2;
+    }
+    EXPECT_EQ(boxes, 12u);
+    window.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowHeights, ScriptWindowPixels, ::testing::Values(720, 800));
 
 } // namespace

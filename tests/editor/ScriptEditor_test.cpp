@@ -388,6 +388,9 @@ TEST_F(ScriptEditorWindow, TheWindowItsChoiceListAndTheCommandPickerPassTheLayou
     script().conditionGroups = {ScriptConditionGroup{{element(condition("playerIsNear")), element(condition("isIdle"))}}};
     script().actions = {element(action("hurtBotsAround"), {"4", "12", "1"}), element(action("moveToActor"), {"0"}),
                         element(action("setVariable"), {"xyz", "1"})};
+    // Values whose underscores and tails hang below the font's line, in two rows (the
+    // rounding makes rows of different heights).
+    for (int i = 0; i < 2; ++i) script().actions.push_back(element(action("setVariable"), {"fen_a", "g_y"}));
     script().elseActions = {element(action("setHidden"))};
     openWindow();
     EXPECT_EQ(layoutFaults(), "");

@@ -621,6 +621,36 @@ TEST_F(ScriptParameterChoiceList, MatchesComeFirstThenEveryChoiceAndAClickFillsT
     EXPECT_EQ(script().actions[0].parameters[0].text, "xyz");
 }
 
+// A choice clicked is the value whatever was typed to find it, in one undo step: also when
+// it is the value the box already showed (the box, left with "mon" typed, hands nothing
+// out after the click), and when the typed text is a choice's beginning.
+TEST_F(ScriptParameterChoiceList, AChoiceClickedIsTheValueAndTheTextTypedToFindItIsNot) {
+    struct Case {
+        const char* shown;
+        const char* typed;
+        const char* clicked;
+    };
+    for (const Case& c : {Case{"money", "mon", "money"}, Case{"xyz", "mon", "money"}, Case{"money", "he", "health"}}) {
+        SCOPED_TRACE(std::string(c.shown) + " typed " + c.typed + " clicked " + c.clicked);
+        editor->undoRecords.clear();
+        script().actions = {element(action("setVariable"), {c.shown, "1"})};
+        openWindow();
+        typeInto(c.shown, c.typed, 0, false);
+        ASSERT_TRUE(shows(c.clicked));
+        press(c.clicked);
+        frame();
+        EXPECT_EQ(script().actions[0].parameters[0].text, c.clicked);
+        EXPECT_EQ(undoSteps(), 1u);
+        // Nothing typed is left in the box for a later commit to give.
+        pressKey(keys::kEnter);
+        frame();
+        EXPECT_EQ(script().actions[0].parameters[0].text, c.clicked);
+        window.close();
+        ASSERT_TRUE(editor->undoLast());
+        EXPECT_EQ(script().actions[0].parameters[0].text, c.shown);
+    }
+}
+
 TEST_F(ScriptParameterChoiceList, BoolItemAndRaceValuesHaveNoListAndDelClosesIt) {
     // Content for the item and race kinds, so that their value lists are not empty.
     write("mainmod/script/races.ini", "[Template]\nid=0\n[Wolf]\nid=1\n");
