@@ -131,11 +131,12 @@ void Editor::pasteClipboard() {
 void Editor::handleKeys() {
     if (!view || !world) return;
     View& v = *view;
-    if (v.isControlDown() && v.isKeyPressed(kKeyCopy) && !v.isTextEditActive()) {
+    // Copy, paste and Delete typed into a box are the box's, never the selection's too.
+    if (v.isControlDown() && v.isCommandKeyPressed(kKeyCopy)) {
         v.clearKeys();
         copySelection(*this);
     }
-    if (v.isControlDown() && v.isKeyPressed(kKeyPaste) && !v.isTextEditActive()) {
+    if (v.isControlDown() && v.isCommandKeyPressed(kKeyPaste)) {
         v.clearKeys();
         if (clipboardFull) pasteClipboard();
     }
@@ -149,8 +150,7 @@ void Editor::handleKeys() {
         v.clearKey(kKeyRedo);
         if (!redoLast()) return;
     }
-    // Delete typed into a box is the box's letter, never the selection too.
-    if (v.isKeyPressed(kKeyDelete) && pointerFree && selectionReleaseAllowed && !v.isTextEditActive()) {
+    if (v.isCommandKeyPressed(kKeyDelete) && pointerFree && selectionReleaseAllowed) {
         v.clearKey(kKeyDelete);
         deleteSelection(*this);
     }

@@ -108,7 +108,8 @@ bool runMapCommandButtons(ToolbarRow& row) {
     Editor& e = row.editor;
     View& v = row.v;
     bool exitAsked = row.button(kIconExit, "Exit", true);
-    if (v.isKeyPressed(keys::kEscape)) {
+    // An Esc typed into a box is the box's (it commits there), never the exit question too.
+    if (v.isCommandKeyPressed(keys::kEscape)) {
         v.clearKey(keys::kEscape);
         exitAsked = true;
     }

@@ -340,8 +340,9 @@ void useFloorToolOnMap(FloorEditorPanel& panel, FloorPanelFrame& f, World& world
     if (held) applyFloorTool(panel, v, world, point, dt);
     // Each press of Make height equal samples the height anew.
     if (panel.tool != kFloorToolLevel || !held) panel.levelHeight = kFloorLevelUnsampled;
-    // F fills the set from the ground under the cursor, whatever the tool.
-    if (v.isKeyPressed(kFloorFillKey))
+    // F fills the set from the ground under the cursor, whatever the tool (an F typed into a
+    // box is a letter).
+    if (v.isCommandKeyPressed(kFloorFillKey))
         world.paintFloorTexture(panel.textureSet, point.ground.x, point.ground.y, 0, true);
 }
 

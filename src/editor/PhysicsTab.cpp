@@ -692,7 +692,7 @@ Actor* showJoints(Editor& editor, const TabLayout& l, PhysicsTabState& state, in
             if (owner && recordOf(world, joints[n])) {
                 showJointProperties(&editor, l, *owner, joints[n].index, x0, y0);
                 if (l.button(x0, y0, x0 + 0.2f, y0 + 0.02f, "Delete selected joint", editorpalette::kButtonFill) ||
-                    (v.isKeyPressed(kPhysicsDeleteKey) && !v.isTextEditActive())) {
+                    v.isCommandKeyPressed(kPhysicsDeleteKey)) {
                     editor.recordUndo(kUndoChanged, owner, 0.0f);
                     owner->removeJoint(joints[n].index);
                     state.selectedJoint = -1;

@@ -706,6 +706,8 @@ bool View::isKeyPressed(int virtualKey) const {
     return (keys[virtualKey] && !prevKeys[virtualKey]) || keysWentDown[virtualKey];
 }
 
+bool View::isCommandKeyPressed(int virtualKey) const { return isKeyPressed(virtualKey) && !isTextEditActive(); }
+
 bool View::isKeyDown(int virtualKey) const {
     if (virtualKey < 0 || virtualKey >= 256) return false;
     if (!inputEnabled && virtualKey != kEscape) return false;

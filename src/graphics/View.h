@@ -170,6 +170,12 @@ public:
     bool isWindowActive() const;
     // The key went down in this input frame. While input is disabled only Esc counts.
     bool isKeyPressed(int virtualKey) const;
+    // The key of a one-key command went down in this input frame: isKeyPressed, but while an
+    // edit box has the keyboard a key is the box's (a letter typed, an Esc that commits, also
+    // one held back for the box's commit, which acts a frame later while the box still has the
+    // keyboard). Keys that a window of its own answers (Esc closing it) and Ctrl shortcuts
+    // meant to work in a box too ask isKeyPressed.
+    bool isCommandKeyPressed(int virtualKey) const;
     // The key is held.
     bool isKeyDown(int virtualKey) const;
     // The key went up in this input frame (the world asks it of '5', its debug speed-up).

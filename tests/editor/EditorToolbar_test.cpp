@@ -21,21 +21,25 @@
 #include "editor/Editor.h"
 #include "editor/EditorModalLoop.h"
 #include "editor/FileBrowser.h"
+#include "editor/ObjectPanel.h"
 #include "engine/ModConfig.h"
 #include "platform/TextEncoding.h"
 #include "engine/ModInfo.h"
 #include "engine/Options.h"
 #include "engine/ProgramStart.h"
 #include "graphics/GuiLayoutCheck.h"
+#include "graphics/KeyCodes.h"
 #include "platform/Clock.h"
 #include "platform/Process.h"
 #include "platform/gl/GlWindow.h"
 #include "script/ScriptActivationType.h"
 #include "world/MapFile.h"
 #include "support/TypedText.h"
+#include "terrain/FloorSceneNode.h"
 #include "world/World.h"
 
 #include "EditorFixture.h"
+#include "FloorTerrainSets.h"
 
 namespace editortest {
 namespace {
@@ -1383,6 +1387,137 @@ TEST_F(Toolbar, TheIdBoxSelectsByIdAndEmptiesForAMissingOne) {
         Actor* now = editor->selected();
         EXPECT_EQ(now ? now->id : -1, c.selectedId);
         EXPECT_EQ(editor->idText, c.textAfter);
+    }
+}
+
+// ---- keys typed into a box ----
+
+// The toolbar's editor with two terrain sets the floor can be painted from, gone again once
+// the editor world that points into them is.
+class ToolbarOverFloorSets : public Toolbar {
+protected:
+    void SetUp() override {
+        placeFloorTerrainSets();
+        Toolbar::SetUp();
+    }
+    void TearDown() override {
+        Toolbar::TearDown();
+        clearFloorTerrainSets();
+    }
+};
+
+// A key typed into a box is the box's, with the floor editor open, its texture chosen and the
+// pointer on the world: F (the floor editor's fill) and Esc (the toolbar's exit question,
+// answered Yes here) fire nothing while the ID box or the graphics tab's Name box has the
+// keyboard. Esc hands out what was typed (held back one frame while the box holds text not
+// yet handed out, and still the box's in the frame it then acts); an Esc outside any box
+// asks to leave.
+TEST_F(ToolbarOverFloorSets, AKeyTypedIntoABoxFiresNoEditorCommand) {
+    constexpr int kFKey = 0x46, kEndKey = 0x23;
+    FloorSceneNode* floor = world()->floor;
+    ASSERT_NE(floor, nullptr);
+    const auto floorCells = [floor] {
+        std::vector<int32_t> cells;
+        for (int32_t r = 0; r < floor->getGridSize(); ++r)
+            for (int32_t c = 0; c < floor->getGridSize(); ++c) cells.push_back(floor->getCellTexture(r, c));
+        cells.push_back(static_cast<int32_t>(floor->getTextures().size()));
+        return cells;
+    };
+    Actor* stone = world()->createActorInSlot(1, ActorObject);
+
+    enum class InBox { Id, Name };
+    struct Case {
+        const char* name;
+        InBox box;
+        const char* typed;  // typed after the box was emptied; nothing: the box as it was
+        int key;
+    };
+    const Case cases[] = {
+        {"F in the ID box", InBox::Id, nullptr, kFKey},
+        {"F after 12 typed into the ID box", InBox::Id, "12", kFKey},
+        {"Esc in the ID box", InBox::Id, nullptr, keys::kEscape},
+        {"Esc after 12 typed into the ID box", InBox::Id, "12", keys::kEscape},
+        {"F after a name typed into the Name box", InBox::Name, "Heron", kFKey},
+        {"Esc after a name typed into the Name box", InBox::Name, "Heron", keys::kEscape},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A click on the toolbar's empty stretch ends what the case before typed.
+        clickAt(800, 12);
+        frame();
+        frame();
+        frame();
+        editor->deselectAll();
+        editor->idText.clear();
+        stone->setName("Stone");
+        if (c.box == InBox::Name) {
+            editor->objectPanel.tab = ObjectPanel::kTabGraphics;
+            editor->selectActor(stone);
+        }
+        floor->resize(15);  // one texture everywhere
+        editor->floorEditorOpen = true;
+        editor->floorEditor.textureSet = "dunes";
+        frame();
+        // The ID box lies from 120 to 40 pixels left of the right edge, 3 pixels down.
+        int x = 1280 - 80, y = 8;
+        if (c.box == InBox::Name) {
+            bool found = false;
+            for (const EditBoxEntry& entry : view_->editBoxEntries) {
+                const EditBoxState& s = view_->editBoxPool[static_cast<size_t>(entry.state)];
+                if (s.text != "Stone") continue;
+                x = (s.x1 + s.x2) / 2;
+                y = (s.y1 + s.y2) / 2;
+                found = true;
+            }
+            ASSERT_TRUE(found) << "no Name box showing \"Stone\"";
+        }
+        clickAt(x, y);
+        frame();
+        frame();
+        if (c.typed) {
+            platform::pushKeyEvent(kEndKey, true);
+            platform::pushKeyEvent(kEndKey, false);
+            for (int i = 0; i < 8; ++i) {
+                platform::pushKeyEvent(kBackspace, true);
+                platform::pushKeyEvent(kBackspace, false);
+            }
+            platform::pushText(c.typed);
+            frame();
+        }
+        platform::pushMouseMove(640, 400);
+        frame();
+        ASSERT_TRUE(view_->isTextEditActive()) << "the box has the keyboard";
+        const std::vector<int32_t> cellsBefore = floorCells();
+        boxes.clear();
+        boxAnswer = true;
+        // The key goes down in one frame (F with its letter) and up in a later one.
+        platform::pushKeyEvent(c.key, true);
+        if (c.key == kFKey) platform::pushText("f");
+        bool left = frame();
+        platform::pushKeyEvent(c.key, false);
+        left = frame() || left;
+        left = frame() || left;
+        ASSERT_FALSE(left) << "the editor was left";
+        EXPECT_TRUE(boxes.empty()) << "asked: " << boxes.front();
+        EXPECT_EQ(editor->leaveRequest, EditorLeave::None);
+        EXPECT_TRUE(editor->floorEditorOpen);
+        EXPECT_EQ(floorCells(), cellsBefore) << "the floor was filled";
+        if (c.key != keys::kEscape) continue;
+        if (c.box == InBox::Name) EXPECT_EQ(stone->getDisplayName(false), c.typed) << "Esc handed the name out";
+        // Once a click elsewhere took the keyboard from the box, Esc asks to leave the editor.
+        clickAt(800, 12);
+        frame();
+        frame();
+        platform::pushMouseMove(640, 400);
+        frame();
+        ASSERT_FALSE(view_->isTextEditActive());
+        boxAnswer = false;
+        platform::pushKeyEvent(keys::kEscape, true);
+        frame();
+        platform::pushKeyEvent(keys::kEscape, false);
+        frame();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Exit|Exit editor and lose all changes?");
     }
 }
 

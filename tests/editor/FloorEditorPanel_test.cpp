@@ -12,6 +12,7 @@
 #include "content/Terrain.h"
 #include "editor/FloorEditorPanel.h"
 #include "engine/GameLog.h"
+#include "FloorTerrainSets.h"
 #include "PanelFixture.h"
 #include "support/PictureFiles.h"
 #include "terrain/FloorSceneNode.h"
@@ -28,22 +29,7 @@ protected:
         PanelFixture::SetUp();
         if (HasFatalFailure()) return;
         // Two terrain sets the floor's texture entries can point into (kept in place).
-        terrains.clear();
-        terrainSets.clear();
-        terrains.reserve(4);
-        terrainSets.reserve(4);
-        for (const char* name : {"mud.png", "sand.png"}) {
-            Terrain terrain;
-            terrain.index = static_cast<int32_t>(terrains.size());
-            terrain.name = name;
-            terrains.push_back(terrain);
-        }
-        for (const auto& [name, terrain] : {std::pair{"marsh", 0}, {"dunes", 1}}) {
-            TerrainSet set;
-            set.name = name;
-            set.ground.push_back(&terrains[static_cast<size_t>(terrain)]);
-            terrainSets.push_back(set);
-        }
+        editortest::placeFloorTerrainSets();
         floor = world->floor;
         ASSERT_NE(floor, nullptr);
         floor->resize(15);  // N = 15: vertices -22.5 .. 21 on each axis
@@ -53,8 +39,7 @@ protected:
     }
     void TearDown() override {
         PanelFixture::TearDown();
-        terrainSets.clear();
-        terrains.clear();
+        editortest::clearFloorTerrainSets();
     }
 
     FloorEditorPanel& panel() { return editor->floorEditor; }
