@@ -137,9 +137,7 @@ bool ownModRuleHolds() {
 
 void reportError(const std::string& message, bool developerOnly) {
     if (developerOnly && !ownModRuleHolds()) return;
-    // One line in the log; the box shows the text without logging it again.
     getGameLog().writeText(message);
-    if (message.empty() || message.back() != '\n') getGameLog().writeText("\n");
     if (errorBoxHandler) {
         errorBoxHandler(message);
     } else {

@@ -368,7 +368,11 @@ void showErrorBox(const std::string& text, bool logged) {
 
 void view_showerror(const std::string& text) { showErrorBox(text, false); }
 
-void view_showReportedError(const std::string& text) { showErrorBox(text, true); }
+void view_showReportedError(const std::string& text) {
+    // reportError wrote the text; its line ends here.
+    if (text.empty() || text.back() != '\n') getGameLog().writeText("\n");
+    showErrorBox(text, true);
+}
 
 // ---- loading screens ----
 
