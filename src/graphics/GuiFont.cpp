@@ -1,7 +1,9 @@
 #include "graphics/GuiFont.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <ft2build.h>
@@ -94,6 +96,85 @@ void emboldenAcross(FT_Outline& outline) {
     }
 }
 
+// A straight flat edge of an outline: its two on-curve points, its height and span across,
+// and whether the ink lies under it (a stroke's top) or over it (a stroke's bottom).
+struct FlatEdge {
+    int from = 0, to = 0;
+    FT_Pos y = 0, left = 0, right = 0;
+    bool top = false;
+};
+
+std::vector<FlatEdge> flatEdges(FT_Outline& outline) {
+    constexpr FT_Pos kFlat = 2;  // the emboldening's rounding may tilt a flat edge this much
+    std::vector<FlatEdge> edges;
+    // TrueType outlines run clockwise round their ink: going along, the ink lies on the right.
+    const bool inkOnRight = FT_Outline_Get_Orientation(&outline) == FT_ORIENTATION_TRUETYPE;
+    int first = 0;
+    for (int c = 0; c < outline.n_contours; ++c) {
+        const int last = outline.contours[c];
+        if (first > last || last >= outline.n_points) return {};
+        for (int p = first; p <= last; ++p) {
+            const int q = p == last ? first : p + 1;
+            if (FT_CURVE_TAG(outline.tags[p]) != FT_CURVE_TAG_ON || FT_CURVE_TAG(outline.tags[q]) != FT_CURVE_TAG_ON)
+                continue;
+            const FT_Vector a = outline.points[p], b = outline.points[q];
+            if (std::abs(a.y - b.y) > kFlat || std::abs(a.x - b.x) < kPixel / 8) continue;
+            edges.push_back({p, q, (a.y + b.y) / 2, std::min(a.x, b.x), std::max(a.x, b.x), (b.x > a.x) == inkOnRight});
+        }
+        first = last + 1;
+    }
+    return edges;
+}
+
+// The horizontal strokes among the edges: a top edge over a bottom edge, reaching across
+// together for half a pixel or more and further than the stroke is high, with no edge
+// between them there. A stem's top and foot are no stroke (higher than wide), nor the top
+// of "E" over its middle bar's foot (the top bar's foot lies between).
+struct FlatStroke {
+    size_t top = 0, bottom = 0;
+    FT_Pos left = 0, right = 0;
+};
+std::vector<FlatStroke> flatStrokes(const std::vector<FlatEdge>& edges) {
+    std::vector<FlatStroke> strokes;
+    for (size_t t = 0; t < edges.size(); ++t) {
+        if (!edges[t].top) continue;
+        for (size_t b = 0; b < edges.size(); ++b) {
+            const FlatEdge &top = edges[t], &bottom = edges[b];
+            if (bottom.top || bottom.y >= top.y) continue;
+            const FT_Pos left = std::max(top.left, bottom.left), right = std::min(top.right, bottom.right);
+            if (right - left < kPixel / 2 || right - left <= top.y - bottom.y) continue;
+            const bool between = std::any_of(edges.begin(), edges.end(), [&](const FlatEdge& e) {
+                return e.y > bottom.y && e.y < top.y && std::min(right, e.right) > std::max(left, e.left);
+            });
+            if (!between) strokes.push_back({t, b, left, right});
+        }
+    }
+    return strokes;
+}
+
+// Every horizontal stroke thinner than a pixel onto the whole row that holds its middle: its
+// foot down to the row's foot, its top to the row's top. The stroke then draws as one row as
+// bright as a stem, where it drew as one or two faint ones; it moves by less than a pixel and
+// stays in rows it was in. A glyph where two strokes want one edge on different rows stays
+// as it was.
+void setThinStrokesOnRows(FT_Outline& outline) {
+    const std::vector<FlatEdge> edges = flatEdges(outline);
+    std::vector<FT_Pos> wanted(edges.size());
+    std::vector<bool> moves(edges.size(), false);
+    for (const FlatStroke& s : flatStrokes(edges)) {
+        const FT_Pos bottom = edges[s.bottom].y, top = edges[s.top].y;
+        if (top - bottom >= kPixel) continue;
+        const FT_Pos row = ((bottom + top) / 2) & ~(kPixel - 1);
+        for (const auto& [edge, y] : {std::pair{s.bottom, row}, std::pair{s.top, row + kPixel}}) {
+            if (moves[edge] && wanted[edge] != y) return;
+            moves[edge] = true;
+            wanted[edge] = y;
+        }
+    }
+    for (size_t e = 0; e < edges.size(); ++e)
+        if (moves[e]) outline.points[edges[e].from].y = outline.points[edges[e].to].y = wanted[e];
+}
+
 FT_Int32 loadFlags(bool hinting) { return hinting ? FT_LOAD_DEFAULT : FT_LOAD_NO_AUTOHINT; }
 
 // How many rows the ink of a line of running text spans, from the top of its tallest letter
@@ -128,7 +209,10 @@ void GuiFont::emboldenOutline(void* outlineHandle, GuiEmboldening how, unsigned 
         return;
     }
     emboldenAcross(*outline);
-    if (code != 'i' && code != 'j') return;
+    if (code != 'i' && code != 'j') {
+        setThinStrokesOnRows(*outline);
+        return;
+    }
     // The dot onto a whole row (its nearest, or the one over the clear row when that is
     // higher), so it draws as one bright row and not two dim ones.
     const DotOverStem d = dotOverStem(*outline);
@@ -139,6 +223,16 @@ void GuiFont::emboldenOutline(void* outlineHandle, GuiEmboldening how, unsigned 
     if (shift == 0 || shift > kPixel || shift < -kPixel / 2) return;
     const int first = d.contour == 0 ? 0 : outline->contours[d.contour - 1] + 1;
     for (int p = first; p <= outline->contours[d.contour]; ++p) outline->points[p].y += shift;
+}
+
+std::vector<GuiStroke> GuiFont::horizontalStrokes(void* outlineHandle) {
+    std::vector<GuiStroke> strokes;
+    auto* outline = static_cast<FT_Outline*>(outlineHandle);
+    if (!outline) return strokes;
+    const std::vector<FlatEdge> edges = flatEdges(*outline);
+    for (const FlatStroke& s : flatStrokes(edges))
+        strokes.push_back({s.left, s.right, edges[s.bottom].y, edges[s.top].y});
+    return strokes;
 }
 
 GuiEmboldening GuiFont::emboldeningAt(void* faceHandle, bool hinting) {

@@ -53,8 +53,20 @@ inline constexpr GuiFontSlot kGuiFontSlots[] = {
 // How a slot's glyph outlines are emboldened: not at all; by a pixel both ways; or, at a size
 // where that would fill the row under the dot of "i" or "j" (so "i" reads as "l"), by a pixel
 // across only, with those dots set on a whole row of their own above a clear row (moved by
-// less than a pixel). GuiFont::load decides per slot and size (GuiFont::emboldeningAt).
+// less than a pixel). Growing nothing in height leaves the horizontal strokes as thin as the
+// face draws them, a third of a pixel in the thin face, spread over the rows they cross, so
+// the bars of "T", "F" and "E" faded into the ground beside their stems: there every such
+// stroke thinner than a pixel is set onto the one whole row that holds its middle (the
+// advances stay; the ink keeps to the rows it was in). GuiFont::load decides per slot and
+// size (GuiFont::emboldeningAt).
 enum class GuiEmboldening { None, Full, AcrossOnly };
+
+// A straight horizontal stroke of a glyph outline: where a flat top edge stands over a flat
+// bottom edge with no other edge between them, the span longer across than high. 26.6 fixed
+// point pixels from the pen on the baseline, y up.
+struct GuiStroke {
+    long left, right, bottom, top;
+};
 
 class GuiFont {
 public:
@@ -70,6 +82,9 @@ public:
     // The loader's emboldening of one glyph's outline (an FT_Outline*, the glyph of `code`
     // loaded at the slot's size), shared with the glyph tests' own rendering.
     static void emboldenOutline(void* outline, GuiEmboldening how, unsigned char code);
+    // The horizontal strokes of a glyph's outline (an FT_Outline*), shared with the glyph
+    // tests, which measure each one's brightness against its letter's stem.
+    static std::vector<GuiStroke> horizontalStrokes(void* outline);
     // The emboldening an emboldened slot gets at the size its face (an FT_Face) is set to:
     // Full unless that closes the row under the dot of "i" or "j".
     static GuiEmboldening emboldeningAt(void* face, bool hinting);

@@ -4,9 +4,11 @@
 // slot's size: each glyph lands whole where its bitmap says (bright coverage over a black
 // panel, nothing beside it), the dots of "i" and "j" stand apart from their stems, "M" and "N"
 // keep their middle strokes as bright as strokes (so they read apart from "H"), and no two
-// characters draw the same picture; and wrapped lines keep a clear row between the tails of
-// one and the letters of the next. Also the same rules on the glyphs the slots load at every
-// size the text-size slider gives in the windows the game offers.
+// characters draw the same picture; every capital's horizontal strokes stand at least half as
+// far from the ground as its stem, over the world and over the launcher; and wrapped lines
+// keep a clear row between the tails of one and the letters of the next. Also the same rules
+// on the glyphs the slots load at every size the text-size slider gives in the windows the
+// game offers, with every advance the face's own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,6 +40,7 @@ const std::string kGlyphLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRS
 struct GlyphPicture {
     int left = 0, top = 0, width = 0, rows = 0;
     std::vector<int> values;
+    std::vector<GuiStroke> strokes;  // FreeType's pictures: the outline's horizontal strokes
     int at(int x, int y) const { return values[static_cast<size_t>(y) * width + x]; }
     bool operator==(const GlyphPicture& o) const {
         return left == o.left && top == o.top && width == o.width && rows == o.rows && values == o.values;
@@ -57,16 +60,16 @@ public:
 
     // The characters' pictures (top counted down from the baseline as -bitmap top); empty
     // when the face cannot be opened.
-    std::map<char, GlyphPicture> render(const std::string& path, int size, GuiEmboldening emboldening, bool hinting) {
+    std::map<char, GlyphPicture> render(const std::string& path, int size, GuiEmboldening emboldening, bool hinting,
+                                        const std::string& characters = kGlyphLetters) {
         std::map<char, GlyphPicture> out;
-        FT_Face face = nullptr;
-        if (!library_ || FT_New_Face(library_, path.c_str(), 0, &face) != 0) return out;
-        FT_Set_Char_Size(face, size * 64, size * 64, 72, 72);
-        for (char c : kGlyphLetters) {
-            if (FT_Load_Glyph(face, FT_Get_Char_Index(face, static_cast<FT_ULong>(c)),
-                              hinting ? FT_LOAD_DEFAULT : FT_LOAD_NO_AUTOHINT) != 0)
+        FT_Face face = open(path, size);
+        if (!face) return out;
+        for (char c : characters) {
+            if (FT_Load_Glyph(face, FT_Get_Char_Index(face, static_cast<FT_ULong>(c)), loadFlags(hinting)) != 0)
                 continue;
             GuiFont::emboldenOutline(&face->glyph->outline, emboldening, static_cast<unsigned char>(c));
+            const std::vector<GuiStroke> strokes = GuiFont::horizontalStrokes(&face->glyph->outline);
             FT_Glyph glyph = nullptr;
             if (FT_Get_Glyph(face->glyph, &glyph) != 0) continue;
             if (FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
@@ -77,6 +80,7 @@ public:
                 p.top = -bitmapGlyph->top;
                 p.width = static_cast<int>(bitmap.width);
                 p.rows = static_cast<int>(bitmap.rows);
+                p.strokes = strokes;
                 for (int y = 0; y < p.rows; ++y)
                     for (int x = 0; x < p.width; ++x) p.values.push_back(bitmap.buffer[y * bitmap.pitch + x]);
             }
@@ -86,7 +90,31 @@ public:
         return out;
     }
 
+    // The advance (16.16 pixels) the face gives each character code 0..127 at the size, loaded
+    // the slots' way with its outline untouched; -1 for one that does not load, none when the
+    // face cannot be opened.
+    std::vector<long> advances(const std::string& path, int size, bool hinting) {
+        std::vector<long> out;
+        FT_Face face = open(path, size);
+        if (!face) return out;
+        for (int c = 0; c < GuiFont::kGlyphCount; ++c) {
+            const bool loaded =
+                FT_Load_Glyph(face, FT_Get_Char_Index(face, static_cast<FT_ULong>(c)), loadFlags(hinting)) == 0;
+            out.push_back(loaded ? face->glyph->advance.x * 1024 : -1);
+        }
+        FT_Done_Face(face);
+        return out;
+    }
+
 private:
+    static FT_Int32 loadFlags(bool hinting) { return hinting ? FT_LOAD_DEFAULT : FT_LOAD_NO_AUTOHINT; }
+    FT_Face open(const std::string& path, int size) {
+        FT_Face face = nullptr;
+        if (!library_ || FT_New_Face(library_, path.c_str(), 0, &face) != 0) return nullptr;
+        FT_Set_Char_Size(face, size * 64, size * 64, 72, 72);
+        return face;
+    }
+
     FT_Library library_ = nullptr;
 };
 
@@ -143,8 +171,10 @@ constexpr struct {
 // as those of `stems`, the letter without middle strokes ("H", whose stems end where the
 // columns clear in half of its rows or more begin; the letter itself may be wider, as "M" is).
 // Pictures are cut to their ink above `clear`; `shown` turns coverage into the picture's values
-// (coverage itself, or as the text drawer shows it over black).
-int middleStrokeRows(const GlyphPicture& picture, const GlyphPicture& stems, int clear, int (*shown)(int)) {
+// (coverage itself, or as the text drawer shows it over black). The rows are counted down from
+// the baseline, so two letters' rows compare.
+std::vector<int> middleStrokeRows(const GlyphPicture& picture, const GlyphPicture& stems, int clear,
+                                  int (*shown)(int)) {
     const GlyphPicture ink = inkOf(picture, shown(clear)), stemInk = inkOf(stems, shown(clear));
     auto clearColumn = [&](int x) {
         int clearRows = 0;
@@ -160,29 +190,35 @@ int middleStrokeRows(const GlyphPicture& picture, const GlyphPicture& stems, int
     int brightest = 0, peak = 0;
     for (int v : ink.values) peak = std::max(peak, v);
     while (brightest < 255 && shown(brightest + 1) <= peak) ++brightest;
-    int rows = 0;
+    std::vector<int> rows;
     for (int y = 0; y < ink.rows; ++y) {
         int middle = 0;
         for (int x = from; x < right; ++x) middle = std::max(middle, ink.at(x, y));
-        rows += middle > 0 && middle >= shown(brightest * 3 / 4) ? 1 : 0;
+        if (middle > 0 && middle >= shown(brightest * 3 / 4)) rows.push_back(ink.top + y);
     }
     return rows;
 }
 
 // The letters of kMiddleStrokeLetters whose middle strokes do not stand out from the letter
-// without them (no more rows with a stroke between the stems than that letter's crossbar
-// gives), as "'M' reads as 'H' (...)" entries.
+// without them (a stroke between the stems on no row but those of that letter's crossbar),
+// as "'M' reads as 'H' (...)" entries. A crossbar as bright as the stems is a stroke between
+// them too: at the smallest sizes it covers a row the middle strokes of "N" may reach only
+// once between the stems, and that row, lower or higher than the crossbar's, is all that
+// tells them apart.
 std::string fadedMiddleStrokes(const std::map<char, GlyphPicture>& pictures, int clear, int (*shown)(int)) {
     std::string faded;
     for (const auto& pair : kMiddleStrokeLetters) {
         const GlyphPicture& letter = pictures.at(pair.letter);
         const GlyphPicture& without = pictures.at(pair.without);
-        const int letterRows = middleStrokeRows(letter, without, clear, shown);
-        const int withoutRows = middleStrokeRows(without, without, clear, shown);
-        if (letterRows <= withoutRows)
+        const std::vector<int> letterRows = middleStrokeRows(letter, without, clear, shown);
+        const std::vector<int> crossbarRows = middleStrokeRows(without, without, clear, shown);
+        const auto offCrossbar = std::count_if(letterRows.begin(), letterRows.end(), [&](int row) {
+            return std::find(crossbarRows.begin(), crossbarRows.end(), row) == crossbarRows.end();
+        });
+        if (offCrossbar == 0)
             faded += std::string("'") + pair.letter + "' reads as '" + pair.without + "' (a stroke between the stems on " +
-                     std::to_string(letterRows) + " rows, '" + pair.without + "' on " + std::to_string(withoutRows) +
-                     ") ";
+                     std::to_string(letterRows.size()) + " rows, none off the " + std::to_string(crossbarRows.size()) +
+                     " of the crossbar of '" + pair.without + "') ";
     }
     return faded;
 }
@@ -199,6 +235,81 @@ std::string sameLooking(const std::map<char, GlyphPicture>& pictures, int floor)
             if (a->second == b->second) same += std::string(1, a->first) + "=" + b->first + " ";
     return same;
 }
+
+// The grounds a light text is read over: the world under the menus (white over a mid-tone
+// panel, such as the ground shows) and the launcher's grey buttons (light grey on the fill a
+// box takes under the pointer).
+constexpr struct TextGround {
+    const char* name;
+    uint32_t panel, ink;
+} kTextGrounds[] = {{"the world", 0xFF404040u, 0xFFFFFFFFu}, {"the launcher", 0xFF383838u, 0xFFDCDCDCu}};
+
+// A light text's pixel over a ground for every coverage, as the text drawer draws it: the
+// bright coverage table's value is the alpha and the texture's colour is its coverage too, so
+// the ink adds in with the alpha squared. Made once per ground.
+std::array<int, 257> drawnOverGround(const TextGround& ground) {
+    const int panel = static_cast<int>(ground.panel & 0xFF), ink = static_cast<int>(ground.ink & 0xFF);
+    std::array<int, 257> values{};
+    for (int c = 0; c <= 256; ++c) {
+        const double f = c / 256.0;
+        const double a = static_cast<int>((std::sqrt(f) + f) * 0.5 * 255) / 255.0;
+        values[static_cast<size_t>(c)] = static_cast<int>(std::lround(panel * (1.0 - a) + ink * a * a));
+    }
+    return values;
+}
+
+int pixelsDown(long at) { return static_cast<int>(at >= 0 ? at / 64 : -((-at + 63) / 64)); }
+
+// The capitals drawn with bars and how many horizontal strokes each has at the least (the
+// arms of the bar of "T" may count as two), so a stroke the outline's reading missed fails.
+constexpr struct {
+    char letter;
+    size_t strokes;
+} kBarredCapitals[] = {{'E', 3}, {'F', 2}, {'H', 1}, {'L', 1}, {'T', 1}, {'Z', 2}};
+
+// The horizontal strokes of a capital that stand less than half as far from their ground as
+// its stem (the letter's farthest pixel from the ground), as "'T' stroke on rows 5 to 5: 20
+// of the stem's 191" entries. `standing` is the letter's picture (FreeType's, with its strokes)
+// holding how far each pixel stands from the ground. A stroke stands as far as its weakest
+// whole column, each column as far as its farthest pixel in the rows the stroke reaches into.
+std::string faintStrokes(char letter, const GlyphPicture& standing) {
+    std::string faint;
+    for (const auto& barred : kBarredCapitals)
+        if (barred.letter == letter && standing.strokes.size() < barred.strokes)
+            faint += std::string("'") + letter + "' has " + std::to_string(standing.strokes.size()) +
+                     " horizontal strokes, not " + std::to_string(barred.strokes) + "; ";
+    int stem = 0;
+    for (int v : standing.values) stem = std::max(stem, v);
+    for (const GuiStroke& s : standing.strokes) {
+        int from = pixelsDown(s.left + 63), to = pixelsDown(s.right) - 1;
+        if (to < from) from = to = pixelsDown((s.left + s.right) / 2);
+        const int lowRow = pixelsDown(s.bottom), highRow = pixelsDown(s.top + 63) - 1;  // rows up from the baseline
+        int weakest = 255;
+        for (int column = from; column <= to; ++column) {
+            int farthest = 0;
+            for (int row = lowRow; row <= highRow; ++row) {
+                const int x = column - standing.left, y = -(row + 1) - standing.top;
+                if (x >= 0 && y >= 0 && x < standing.width && y < standing.rows)
+                    farthest = std::max(farthest, standing.at(x, y));
+            }
+            weakest = std::min(weakest, farthest);
+        }
+        if (weakest * 2 < stem)
+            faint += std::string("'") + letter + "' stroke on rows " + std::to_string(lowRow) + " to " +
+                     std::to_string(highRow) + ": " + std::to_string(weakest) + " of the stem's " +
+                     std::to_string(stem) + "; ";
+    }
+    return faint;
+}
+
+// A letter's coverage turned into how far each pixel stands from the ground as drawn over it.
+GlyphPicture standingOver(const GlyphPicture& coverage, const std::array<int, 257>& drawn, int panel) {
+    GlyphPicture out = coverage;
+    for (int& v : out.values) v = std::abs(drawn[static_cast<size_t>(std::clamp(v, 0, 256))] - panel);
+    return out;
+}
+
+const std::string kCapitals = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 int sizeOf(const GuiFontSlot& s, float fontScale) {
     return std::max(1, static_cast<int>(s.scaled ? fontScale * s.size : s.size));
@@ -306,10 +417,15 @@ InkRows inkRowsOf(const GuiFont& font, const std::string& characters) {
 
 // The glyphs the slots load at every size the text-size slider gives in the windows the game
 // offers, the tests' window and one of odd sides: no two letters alike, the dots of "i" and
-// "j" apart from their stems (so "i", "j" and "l" read apart), and the middle strokes of "M"
-// and "N" as bright as strokes between their stems (so they read apart from "H") at every size.
+// "j" apart from their stems (so "i", "j" and "l" read apart), the middle strokes of "M"
+// and "N" as bright as strokes between their stems (so they read apart from "H"), and every
+// horizontal stroke of a capital, drawn over the world and over the launcher, at least half as
+// far from the ground as its stem (a faint bar makes "T" read as "I", "F" as "l") at every size.
 TEST(GlyphPixels, EverySlotKeepsItsLettersApartAtEveryTextSize) {
     FontLibrary library;
+    FreeTypeGlyphs freeType;
+    std::vector<std::array<int, 257>> drawnOver;
+    for (const TextGround& ground : kTextGrounds) drawnOver.push_back(drawnOverGround(ground));
     for (const GuiFontSlot& s : kGuiFontSlots) {
         const std::vector<int> sizes = offeredSlotSizes(s);
         const std::string path = getModConfig().getExePath(s.file);
@@ -323,6 +439,35 @@ TEST(GlyphPixels, EverySlotKeepsItsLettersApartAtEveryTextSize) {
             EXPECT_TRUE(dotStandsApart(pictures.at('j'), kDotInk, kClearRow)) << "j";
             EXPECT_EQ(fadedMiddleStrokes(pictures, kClearRow, coverageAsIs), "");
             EXPECT_EQ(sameLooking(pictures, 0), "");
+            const std::map<char, GlyphPicture> outlines =
+                freeType.render(path, size, font.emboldening, s.hinting, kCapitals);
+            ASSERT_EQ(outlines.size(), kCapitals.size()) << path;
+            for (size_t g = 0; g < drawnOver.size(); ++g) {
+                std::string faint;
+                for (char c : kCapitals) {
+                    GlyphPicture standing =
+                        standingOver(pictures.at(c), drawnOver[g], static_cast<int>(kTextGrounds[g].panel & 0xFF));
+                    standing.strokes = outlines.at(c).strokes;
+                    faint += faintStrokes(c, standing);
+                }
+                EXPECT_EQ(faint, "") << "over " << kTextGrounds[g].name;
+            }
+            // Every character's advance is the face's own at the size, a pixel (and a 64th)
+            // wider where the slot is emboldened: what the loader does to the outlines (the
+            // emboldening, the thin strokes set onto rows) moves no advance, so no text's width.
+            const std::vector<long> faceAdvances = freeType.advances(path, size, s.hinting);
+            ASSERT_EQ(faceAdvances.size(), static_cast<size_t>(GuiFont::kGlyphCount)) << path;
+            std::string moved;
+            for (int c = 0; c < GuiFont::kGlyphCount; ++c) {
+                const GuiGlyph* g = font.glyph(static_cast<unsigned char>(c));
+                const long wanted = faceAdvances[static_cast<size_t>(c)] < 0
+                                        ? -1
+                                        : faceAdvances[static_cast<size_t>(c)] + (s.embolden ? 65536 + 1024 : 0);
+                if ((g ? g->advance : -1) != wanted)
+                    moved += std::to_string(c) + ": " + std::to_string(g ? g->advance : -1) + " for " +
+                             std::to_string(wanted) + "; ";
+            }
+            EXPECT_EQ(moved, "") << "advances (16.16) other than the face's";
         }
         // At the slider's middle, the normal text size, the emboldened slots keep the full
         // emboldening, the look they have always had there.
@@ -493,26 +638,31 @@ TEST(GlyphPixels, EveryLetterOfEverySlotIsDrawnAsFreeTypeRendersIt) {
 // FreeType's rendering through the bright coverage table, as a light text alone is, so its
 // thin strokes stay as bright as that table makes them. A text's texture once served the
 // light letter with the shadow's plain coverage, and at the smallest size the top bars of
-// "T", "F" and "E" ("TAB", "Toggle", "F12" in the key bindings) faded into the ground.
+// "T", "F" and "E" ("TAB", "Toggle", "F12" in the key bindings) faded into the ground. The
+// capitals are drawn over the launcher's grey too, and over both grounds every horizontal
+// stroke stands at least half as far from the ground as the letter's stem: at the smallest
+// size the thin face, emboldened across only, drew those bars a third of a pixel high, 10 to
+// 50 grey levels over the world beside stems of 190 ("Tobin" read as "Iobin", "Show
+// Tallowfen Mods" as "Show Iallowlen Mods").
 TEST(GlyphPixels, EveryCapitalDrawnOverItsShadowKeepsItsStrokesOverTheWorld) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     testsupport::KeepWindowOptions keep;
     const double savedTextSize = getOptions().fontScale;
-    const std::string capitals = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    constexpr int kPanel = 64;                   // the ground's grey under the text
-    constexpr uint32_t kPanelColour = 0xFF404040u;
-    // The bright table's coverage of a light text, blended as the drawer blends it: the
-    // texture's colour is its coverage too, so white adds coverage squared over the panel.
-    const auto drawnOverPanel = [](int coverage) {
-        const double f = coverage / 256.0;
-        const double a = static_cast<int>((std::sqrt(f) + f) * 0.5 * 255) / 255.0;
-        return static_cast<int>(std::lround(kPanel * (1.0 - a) + 255.0 * a * a));
-    };
+    std::vector<std::array<int, 257>> drawnOver;
+    for (const TextGround& ground : kTextGrounds) drawnOver.push_back(drawnOverGround(ground));
     FreeTypeGlyphs freeType;
     testsupport::RealViewOfSize real(1280, 720);
     View& view = real.view;
     ASSERT_TRUE(view.ready);
-    const int cell = 64, perRow = 1280 / cell - 1;
+    const int cell = 64, perRow = 1280 / cell - 1, band = 240;
+    // Each capital's shadow in the top band of the window, the letter itself over each ground
+    // in a band below (the world's, then the launcher's); the same text, font and span, so one
+    // texture could serve them all.
+    auto place = [&](size_t i, size_t which) {
+        const int px = cell / 2 + static_cast<int>(i % perRow) * cell;
+        const int py = cell / 3 + static_cast<int>(i / perRow) * cell * 3 / 2 + static_cast<int>(which) * band;
+        return std::pair{px, py};
+    };
     for (const double textSize : {0.0, 0.5, 1.0}) {
         getOptions().fontScale = textSize;
         view.loadFonts();
@@ -521,21 +671,18 @@ TEST(GlyphPixels, EveryCapitalDrawnOverItsShadowKeepsItsStrokesOverTheWorld) {
             ASSERT_TRUE(font.isLoaded());
             SCOPED_TRACE("text size " + std::to_string(textSize) + ", slot " + std::to_string(s.slot) + " (" + s.file +
                          ") at " + std::to_string(font.pixelSize) + " px");
-            const std::map<char, GlyphPicture> all =
-                freeType.render(getModConfig().getExePath(s.file), font.pixelSize, font.emboldening, s.hinting);
-            // Each capital's shadow in the upper half of the window, the letter itself in the
-            // lower half; the same text, font and span, so one texture could serve both.
-            auto place = [&](size_t i, bool letter) {
-                const int px = cell / 2 + static_cast<int>(i % perRow) * cell;
-                const int py = cell / 3 + static_cast<int>(i / perRow) * cell * 2 + (letter ? 360 : 0);
-                return std::pair{px, py};
-            };
-            view.drawRect(0.0f, 0.0f, 1.0f, 1.0f, kPanelColour, kPanelColour);
-            for (bool letter : {false, true})
-                for (size_t i = 0; i < capitals.size(); ++i) {
-                    const auto [px, py] = place(i, letter);
-                    view.drawText((px + 0.25f) / 1280.0f, (py + 0.25f) / 720.0f, std::string(1, capitals[i]), s.slot,
-                                  false, false, letter ? 0xFFFFFFFFu : 0xFF000000u, 0);
+            const std::map<char, GlyphPicture> all = freeType.render(getModConfig().getExePath(s.file), font.pixelSize,
+                                                                     font.emboldening, s.hinting, kCapitals);
+            ASSERT_EQ(all.size(), kCapitals.size());
+            view.drawRect(0.0f, 0.0f, 1.0f, 1.0f, kTextGrounds[0].panel, kTextGrounds[0].panel);
+            for (size_t g = 1; g < std::size(kTextGrounds); ++g)
+                view.drawRect(0.0f, (g + 1.0f) * band / 720.0f, 1.0f, 1.0f, kTextGrounds[g].panel,
+                              kTextGrounds[g].panel);
+            for (size_t b = 0; b <= std::size(kTextGrounds); ++b)
+                for (size_t i = 0; i < kCapitals.size(); ++i) {
+                    const auto [px, py] = place(i, b);
+                    view.drawText((px + 0.25f) / 1280.0f, (py + 0.25f) / 720.0f, std::string(1, kCapitals[i]), s.slot,
+                                  false, false, b == 0 ? 0xFF000000u : kTextGrounds[b - 1].ink, 0);
                 }
             view.drawSceneFrame(0.016f);
             std::vector<uint32_t> argb;
@@ -543,36 +690,56 @@ TEST(GlyphPixels, EveryCapitalDrawnOverItsShadowKeepsItsStrokesOverTheWorld) {
             ASSERT_TRUE(view.device->readPresentedFrame(argb, w, h));
             ASSERT_EQ(w, 1280);
             ASSERT_EQ(h, 720);
-            std::string faded;
-            for (size_t i = 0; i < capitals.size(); ++i) {
-                const GlyphPicture& want = all.at(capitals[i]);
-                const auto [px, py] = place(i, true);
-                // The letter's place, give or take the pixel the quad's corners may be set off by.
-                int best = -1;
-                std::string first;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        int wrong = 0;
-                        std::string at;
-                        for (int y = 0; y < want.rows; ++y)
-                            for (int x = 0; x < want.width; ++x) {
-                                const int sx = px + dx + want.left + x, sy = py + dy + font.ascender + want.top + y;
-                                if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
-                                const int value = static_cast<int>(argb[static_cast<size_t>(sy) * w + sx] & 0xFF);
-                                const int wanted = drawnOverPanel(want.at(x, y));
-                                if (std::abs(value - wanted) > 4 && wrong++ == 0)
-                                    at = "(" + std::to_string(x) + ", " + std::to_string(y) + "): " +
+            auto shown = [&](int x, int y) {
+                if (x < 0 || y < 0 || x >= w || y >= h) return -1;
+                return static_cast<int>(argb[static_cast<size_t>(y) * w + x] & 0xFF);
+            };
+            std::string differing, faint;
+            for (size_t i = 0; i < kCapitals.size(); ++i) {
+                const GlyphPicture& want = all.at(kCapitals[i]);
+                // The letter over the world lies where its pen says, give or take the pixel the
+                // quad's corners may be set off by; over the launcher it lies the same.
+                auto compare = [&](size_t g, int dx, int dy, GlyphPicture* standing, std::string* first) {
+                    const auto [px, py] = place(i, g + 1);
+                    const int grey = static_cast<int>(kTextGrounds[g].panel & 0xFF);
+                    int wrong = 0;
+                    for (int y = 0; y < want.rows; ++y)
+                        for (int x = 0; x < want.width; ++x) {
+                            const int value = shown(px + dx + want.left + x, py + dy + font.ascender + want.top + y);
+                            const int wanted = drawnOver[g][static_cast<size_t>(want.at(x, y))];
+                            if (standing) standing->values[static_cast<size_t>(y) * want.width + x] =
+                                              value < 0 ? 0 : std::abs(value - grey);
+                            if (value >= 0 && std::abs(value - wanted) > 4 && wrong++ == 0 && first)
+                                *first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): " +
                                          std::to_string(value) + " for " + std::to_string(wanted) + " (coverage " +
                                          std::to_string(want.at(x, y)) + ")";
-                            }
+                        }
+                    return wrong;
+                };
+                int best = -1, bestDx = 0, bestDy = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int wrong = compare(0, dx, dy, nullptr, nullptr);
                         if (best < 0 || wrong < best) {
                             best = wrong;
-                            first = at;
+                            bestDx = dx;
+                            bestDy = dy;
                         }
                     }
-                if (best > 0) faded += std::string(1, capitals[i]) + " " + first + "; ";
+                // How far each pixel of the letter stands from its ground, and its strokes
+                // against its stem over each ground.
+                for (size_t g = 0; g < std::size(kTextGrounds); ++g) {
+                    GlyphPicture standing = want;
+                    std::string first;
+                    if (compare(g, bestDx, bestDy, &standing, &first) > 0)
+                        differing += std::string(1, kCapitals[i]) + " over " + kTextGrounds[g].name + " " + first +
+                                     "; ";
+                    const std::string letterFaint = faintStrokes(kCapitals[i], standing);
+                    if (!letterFaint.empty()) faint += std::string("over ") + kTextGrounds[g].name + ": " + letterFaint;
+                }
             }
-            EXPECT_EQ(faded, "") << "letters drawn otherwise than FreeType's rendering through the bright table";
+            EXPECT_EQ(differing, "") << "letters drawn otherwise than FreeType's rendering through the bright table";
+            EXPECT_EQ(faint, "") << "horizontal strokes standing less than half as far from the ground as the stem";
         }
     }
     getOptions().fontScale = savedTextSize;
