@@ -190,10 +190,9 @@ protected:
         }
         return false;
     }
-    // The box showing `shown` clicked, emptied and `typed` typed into it; no Enter. `kept`:
-    // the box shows the typed text (letters the game's text holds).
-    void typeInto(const std::string& shown, const std::string& typed, bool kept = true) {
-        int x = 0, y = 0;
+    // The box showing `shown` (at x, y) clicked, the press and the release in frames of their
+    // own, and End pushed for the next frame.
+    void clickBoxToItsEnd(const std::string& shown, int& x, int& y) {
         ASSERT_TRUE(boxShowing(shown, x, y)) << "no edit box showing \"" << shown << "\"";
         platform::pushMouseMove(x, y);
         platform::pushMouseButton(1, true, x, y);
@@ -202,6 +201,12 @@ protected:
         frame();
         platform::pushKeyEvent(kLeavingEndKey, true);
         platform::pushKeyEvent(kLeavingEndKey, false);
+    }
+    // The box showing `shown` clicked, emptied and `typed` typed into it; no Enter. `kept`:
+    // the box shows the typed text (letters the game's text holds).
+    void typeInto(const std::string& shown, const std::string& typed, bool kept = true) {
+        int x = 0, y = 0;
+        ASSERT_NO_FATAL_FAILURE(clickBoxToItsEnd(shown, x, y));
         for (size_t i = 0; i < shown.size() + 2; ++i) {
             platform::pushKeyEvent(keys::kBackspace, true);
             platform::pushKeyEvent(keys::kBackspace, false);
@@ -224,14 +229,7 @@ protected:
         frame();
         // A box whose width follows its value is another box after the commit: clicked again.
         int x = 0, y = 0;
-        ASSERT_TRUE(boxShowing(typed.substr(0, 3), x, y)) << "the box shows the text handed out";
-        platform::pushMouseMove(x, y);
-        platform::pushMouseButton(1, true, x, y);
-        frame();
-        platform::pushMouseButton(1, false, x, y);
-        frame();
-        platform::pushKeyEvent(kLeavingEndKey, true);
-        platform::pushKeyEvent(kLeavingEndKey, false);
+        ASSERT_NO_FATAL_FAILURE(clickBoxToItsEnd(typed.substr(0, 3), x, y));
         frame();
         for (size_t i = 3; i < typed.size(); ++i) {
             platform::pushMouseMove(kLeavingRestX + static_cast<int>(i) * 7, 6 + static_cast<int>(i) % 3);
