@@ -158,9 +158,10 @@ bool isWorkingName(const std::string& entry, const std::string& prefix) {
     return entry.size() == prefix.size() + kWorkingLetters && entry.compare(0, prefix.size(), prefix) == 0;
 }
 
-// Whether the folder at `path` holds a whole saved game: a player file of its own (no link, one
-// name) that reads whole and names a map, and the copy of that map (a file of a newer version
-// of the game, which this one cannot read, counts as whole). This version writes the player
+// Whether the folder at `path` holds a whole saved game: a player file at its name (no link
+// followed; a second name of it elsewhere makes it no less the save's, as a load reads it)
+// that reads whole and names a map, and the copy of that map (a file of a newer version of
+// the game, which this one cannot read, counts as whole). This version writes the player
 // file last, so its working folder holding one holds everything; an earlier version wrote it
 // first, so the map's copy is looked for too.
 bool holdsWholeSave(const std::string& path) {
@@ -169,7 +170,7 @@ bool holdsWholeSave(const std::string& path) {
     std::vector<uint8_t> file;
     if (!folder.open(path)) return false;
     const platform::WholeFileRead read =
-        platform::readWholeFileIn(folder, "player.dat", kMaxPlayerFileBytes, file, platform::WholeFileLinks::Refused);
+        platform::readWholeFileIn(folder, "player.dat", kMaxPlayerFileBytes, file, platform::WholeFileLinks::NotFollowed);
     if (read != platform::WholeFileRead::Read) return false;
     const uint8_t* payload = nullptr;
     size_t length = 0;

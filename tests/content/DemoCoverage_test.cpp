@@ -499,9 +499,11 @@ TEST_F(DemoCoverageTest, ATraderSellsABowThePeopleKeepTheirPlacesAndTheWayHomeEn
 // And once a quest is done, no line a bot can still say points the player to it: a line
 // naming what moves a quest on (a person or thing on the maps, in sight, whose scripts or
 // dialogue move it: Marra, the Sluice) is reached, from a talk's first line, only through
-// replies whose conditions fail once that quest is in its last state. Pell once greeted the
-// player who had handed Marra her baskets with "go and see Old Marra"; Reedcutter Aldo
-// answered nothing.
+// replies whose conditions fail once that quest is in its last state. Nor is a line that
+// asks for the quest's own task: one that offers a reply taking the quest up (the reply, or
+// the line it leads to, sets the quest's first state), offered then or not. Pell once greeted
+// the player who had handed Marra her baskets with "go and see Old Marra", and Marra herself
+// with her three baskets still out on the Eelmarsh; Reedcutter Aldo answered nothing.
 TEST_F(DemoCoverageTest, NamedPeopleAnswerAndNoLinePointsToADoneQuest) {
     ASSERT_EQ(reports(), std::vector<std::string>{});
     const ScriptDefinitions& definitions = getScriptDefinitions();
@@ -573,6 +575,30 @@ TEST_F(DemoCoverageTest, NamedPeopleAnswerAndNoLinePointsToADoneQuest) {
             return nullptr;
         }
     };
+    // The replies a line offers: its own and those of two linked lines.
+    const auto repliesOf = [](const Placed& bot, const DialogueNode& line) {
+        std::vector<int32_t> replies = line.replyIds;
+        const DialogueNode* linked = &line;
+        for (int link = 0; link < 2 && linked && linked->lastNumber != -1; ++link) {
+            linked = bot.node(linked->lastNumber);
+            if (linked) replies.insert(replies.end(), linked->replyIds.begin(), linked->replyIds.end());
+        }
+        return replies;
+    };
+    // Whether a reply takes the quest up: it, or a line it leads to, sets the quest's first state.
+    const auto takesUp = [&](const Placed& bot, const DialogueNode& reply, const Quest& quest) {
+        std::vector<const DialogueNode*> nodes{&reply};
+        for (int32_t next : reply.replyIds)
+            if (const DialogueNode* answer = bot.node(next)) nodes.push_back(answer);
+        for (const DialogueNode* node : nodes)
+            for (const MapScript& script : node->scripts)
+                for (const auto* actions : {&script.actions, &script.elseActions})
+                    for (const ScriptComponent& action : *actions) {
+                        std::string state;
+                        if (questOf(action, false, state) == quest.id && state == quest.states.front().key) return true;
+                    }
+        return false;
+    };
     // The partner's lines a talk can reach from its first line while the quest is done.
     const auto linesOnceDone = [&](const Placed& bot, const Quest& quest) {
         std::vector<const DialogueNode*> lines;
@@ -589,14 +615,7 @@ TEST_F(DemoCoverageTest, NamedPeopleAnswerAndNoLinePointsToADoneQuest) {
             const DialogueNode* line = open.back();
             open.pop_back();
             lines.push_back(line);
-            // The replies offered: the line's and those of two linked lines.
-            std::vector<int32_t> replies = line->replyIds;
-            const DialogueNode* linked = line;
-            for (int link = 0; link < 2 && linked && linked->lastNumber != -1; ++link) {
-                linked = bot.node(linked->lastNumber);
-                if (linked) replies.insert(replies.end(), linked->replyIds.begin(), linked->replyIds.end());
-            }
-            for (int32_t id : replies) {
+            for (int32_t id : repliesOf(bot, *line)) {
                 const DialogueNode* reply = bot.node(id);
                 if (!reply || !offeredOnceDone(*reply, quest)) continue;
                 for (int32_t next : reply->replyIds) {
@@ -660,16 +679,32 @@ TEST_F(DemoCoverageTest, NamedPeopleAnswerAndNoLinePointsToADoneQuest) {
                 }
     }
     EXPECT_GE(movers["eeltraps"].count("Marra"), 1u);
+    // And a talk that takes a quest up, Marra's, for the rule on asking lines to find.
+    const Quest* eeltraps = InfoHandler::getQuest("eeltraps");
+    ASSERT_NE(eeltraps, nullptr);
+    EXPECT_TRUE(std::any_of(placed.begin(), placed.end(), [&](const Placed& bot) {
+        return bot.name == "Marra" && std::any_of(bot.dialogue.begin(), bot.dialogue.end(), [&](const DialogueNode& n) {
+                   return takesUp(bot, n, *eeltraps);
+               });
+    }));
     std::vector<std::string> pointing;
     for (const Quest& quest : questTable) {
         if (quest.id.empty() || quest.states.empty()) continue;
         for (const Placed& bot : placed) {
             if (bot.type != ActorBot || bot.dialogue.empty()) continue;
-            for (const DialogueNode* line : linesOnceDone(bot, quest))
+            for (const DialogueNode* line : linesOnceDone(bot, quest)) {
                 for (const std::string& mover : movers[quest.id])
                     if (mover != bot.name && names(line->text, mover))
                         pointing.push_back(bot.map + ": " + bot.name + " names " + mover + " once \"" + quest.id +
                                            "\" is done: \"" + line->text.substr(0, 60) + "...\"");
+                const std::vector<int32_t> replies = repliesOf(bot, *line);
+                if (std::any_of(replies.begin(), replies.end(), [&](int32_t id) {
+                        const DialogueNode* reply = bot.node(id);
+                        return reply && takesUp(bot, *reply, quest);
+                    }))
+                    pointing.push_back(bot.map + ": " + bot.name + " asks for \"" + quest.id + "\" once it is done: \"" +
+                                       line->text.substr(0, 60) + "...\"");
+            }
         }
     }
     EXPECT_EQ(pointing, std::vector<std::string>{});

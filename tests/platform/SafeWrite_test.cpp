@@ -240,13 +240,13 @@ TEST_F(SafeWriteTest, TheTidyRemovesOnlyTheTemporaryFilesOfKilledWrites) {
     EXPECT_EQ(readFile(folder + "/maps/home.map"), "map");
 }
 
-// A write still running (in this or another program) holds its temporary file: a tidy
-// meanwhile leaves it, and the write completes.
 // Every name a file may have (up to 255 bytes) is written, however long: the temporary
 // file's name, 27 bytes longer than a name held whole, holds only the first bytes of a long
-// one (whole UTF-8 letters) and still fits. What a killed write of such a name leaves is
-// ours by its tag: the tidy of the file and the tidy of the folder take it, and leave the
-// leftover of another file and a modder's file of the same first bytes.
+// one and still fits. Those are the first 228, or fewer where byte 228 falls inside a UTF-8
+// letter of two, three or four bytes: the cut comes before that letter, never inside it (in
+// a name of bytes that are no UTF-8 it goes back at most three). What a killed write of such
+// a name leaves is ours by its tag: the tidy of the file and the tidy of the folder take it,
+// and leave the leftover of another file and a modder's file of the same first bytes.
 TEST_F(SafeWriteTest, ANameAsLongAsAFileNameMayBeIsWrittenAndItsLeftoversTidied) {
     namespace fs = std::filesystem;
     const auto times = [](const std::string& text, std::size_t n) {
@@ -254,19 +254,25 @@ TEST_F(SafeWriteTest, ANameAsLongAsAFileNameMayBeIsWrittenAndItsLeftoversTidied)
         for (std::size_t i = 0; i < n; ++i) out += text;
         return out;
     };
+    const std::string fish = "\xF0\x9F\x90\x9F"; // a letter of four bytes in UTF-8
     struct Case {
         const char* name;
         std::string file;
+        std::size_t kept; // the bytes of the name its temporary file's name begins with
     };
     const Case cases[] = {
-        {"228 letters, held whole", std::string(224, 'a') + ".map"},
-        {"229 letters", std::string(225, 'a') + ".map"},
-        {"255 letters", std::string(251, 'b') + ".map"},
-        {"85 CJK letters in UTF-8", times("\xE6\xB2\xBC", 85)},
-        {"a letter and 84 CJK letters, cut inside a letter", "x" + times("\xE6\xB2\xBC", 84)},
-        {"125 \"\xE9\" in UTF-8", times("\xC3\xA9", 125) + ".map"},
-        {"251 \"\xE9\" in Latin-1", times("\xE9", 251) + ".map"},
-        {"255 Latin-1 bytes that read as UTF-8 continuations", times("\xA9", 255)},
+        {"228 letters, held whole", std::string(224, 'a') + ".map", 228},
+        {"229 letters", std::string(225, 'a') + ".map", 228},
+        {"255 letters", std::string(251, 'b') + ".map", 228},
+        {"85 CJK letters in UTF-8", times("\xE6\xB2\xBC", 85), 228},
+        {"a letter and 84 CJK letters, cut inside a letter", "x" + times("\xE6\xB2\xBC", 84), 226},
+        {"125 \"\xE9\" in UTF-8", times("\xC3\xA9", 125) + ".map", 228},
+        {"a letter and 127 \"\xE9\" in UTF-8, cut inside a letter", "x" + times("\xC3\xA9", 127), 227},
+        {"a letter and 63 four-byte letters, cut after its third byte", "x" + times(fish, 63), 225},
+        {"two letters and 63 four-byte letters, cut after its second byte", "xx" + times(fish, 63), 226},
+        {"three letters and 63 four-byte letters, cut after its first byte", "xxx" + times(fish, 63), 227},
+        {"251 \"\xE9\" in Latin-1", times("\xE9", 251) + ".map", 228},
+        {"255 Latin-1 bytes that read as UTF-8 continuations", times("\xA9", 255), 225},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,6 +288,7 @@ TEST_F(SafeWriteTest, ANameAsLongAsAFileNameMayBeIsWrittenAndItsLeftoversTidied)
         const std::string temporary = fs::path(killed).filename().string();
         EXPECT_LE(temporary.size(), platform::kMaxEntryNameBytes);
         EXPECT_TRUE(platform::isSafeWriteTemporaryName(temporary));
+        EXPECT_EQ(temporary.substr(0, temporary.size() - 27), c.file.substr(0, c.kept));
         // A modder's file of the same first bytes, without the tag, is theirs.
         const std::string modders = folder + "/" + temporary.substr(0, temporary.size() - 27) + ".backup.tmp";
         writeFile(modders, "the modder's");
@@ -298,6 +305,8 @@ TEST_F(SafeWriteTest, ANameAsLongAsAFileNameMayBeIsWrittenAndItsLeftoversTidied)
     }
 }
 
+// A write still running (in this or another program) holds its temporary file: a tidy
+// meanwhile leaves it, and the write completes.
 TEST_F(SafeWriteTest, TheTidyPassesOverAWriteStillRunning) {
     const std::string target = folder + "/player.dat";
     writeFile(target, "old");

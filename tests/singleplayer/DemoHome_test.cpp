@@ -419,19 +419,24 @@ TEST_F(DemoHomeTest, MarraOffersHerTrapsAndPaysOnlyForTheCatch) {
     ASSERT_NE(marra, nullptr);
     EXPECT_EQ(marra->raceId, InfoHandler::getRaceIdByName("Eel Catcher"));
     const int32_t basket = item("Quest|Marra's Eel Basket");
+    const std::string traps = "Are the traps still out?";
     const std::string accept = "I'll wade out and empty them for you.";
     const std::string refuse = "Not today, Marra.";
     const std::string handIn = "Here are your baskets, all three, and heavy with it.";
 
-    // Refused: no quest, and the offer stands at the next talk.
+    // Refused: no quest, and the offer stands at the next talk. She makes it when asked
+    // about her traps.
     talkTo(*marra);
     ASSERT_NE(session().gui, nullptr);
     const DialogueNode* first = marra->getDialogueNode(session().gui->dialogueNodeId);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->text.rfind("Old Marra's Eel Traps", 0), 0u) << first->text;
     std::vector<std::string> replies = offered();
-    EXPECT_NE(std::find(replies.begin(), replies.end(), accept), replies.end());
+    EXPECT_NE(std::find(replies.begin(), replies.end(), traps), replies.end());
     EXPECT_EQ(std::find(replies.begin(), replies.end(), handIn), replies.end());
+    choose(traps);
+    replies = offered();
+    EXPECT_NE(std::find(replies.begin(), replies.end(), accept), replies.end());
     choose(refuse);
     frames(2);
     EXPECT_EQ(quest(), nullptr);
@@ -439,6 +444,7 @@ TEST_F(DemoHomeTest, MarraOffersHerTrapsAndPaysOnlyForTheCatch) {
 
     // Taken: the quest starts; neither the offer nor the hand-in shows now.
     talkTo(*marra);
+    choose(traps);
     choose(accept);
     ASSERT_NE(quest(), nullptr);
     EXPECT_EQ(quest()->state, "start");
@@ -446,7 +452,7 @@ TEST_F(DemoHomeTest, MarraOffersHerTrapsAndPaysOnlyForTheCatch) {
     frames();
     talkTo(*marra);
     replies = offered();
-    EXPECT_EQ(std::find(replies.begin(), replies.end(), accept), replies.end());
+    EXPECT_EQ(std::find(replies.begin(), replies.end(), traps), replies.end());
     EXPECT_EQ(std::find(replies.begin(), replies.end(), handIn), replies.end());
     session().endConversation();
 
@@ -1024,6 +1030,7 @@ TEST_F(DemoHomeTest, TheStartMapsPlayerFileKeepsItsBytes) {
     Actor* marra = named("Marra");
     ASSERT_NE(marra, nullptr);
     talkTo(*marra);
+    choose("Are the traps still out?");
     choose("I'll wade out and empty them for you.");
     ASSERT_NE(quest(), nullptr);
     if (session().inConversation) session().endConversation();
@@ -1218,6 +1225,7 @@ TEST_F(DemoHomeTest, ANewGameAfterAPlayedOneStartsAsInAFreshProgram) {
     Actor* marra = named("Marra");
     ASSERT_NE(marra, nullptr);
     talkTo(*marra);
+    choose("Are the traps still out?");
     choose("I'll wade out and empty them for you.");
     ASSERT_NE(quest(), nullptr);
     if (s.inConversation) s.endConversation();

@@ -459,6 +459,7 @@ TEST_F(DemoMarshTest, MarrasQuestFromHerFirstLineToTheReward) {
     const int32_t basket = InfoHandler::getItemTypeIdByName(kBasket);
     const int32_t candle = InfoHandler::getItemTypeIdByName("Misc|Tallow Candle");
     const int32_t spear = InfoHandler::getItemTypeIdByName("Weapons|Eel Spear");
+    const std::string traps = "Are the traps still out?";
     const std::string accept = "I'll wade out and empty them for you.";
     const std::string handIn = "Here are your baskets, all three, and heavy with it.";
 
@@ -473,10 +474,13 @@ TEST_F(DemoMarshTest, MarrasQuestFromHerFirstLineToTheReward) {
     EXPECT_NE(std::find(sent.begin(), sent.end(), pellsWay), sent.end());
     endTalk();
 
+    // Marra asks for her baskets when asked about her traps.
     talkTo("Marra");
     const std::vector<std::string> first = offered();
-    EXPECT_NE(std::find(first.begin(), first.end(), accept), first.end());
+    EXPECT_NE(std::find(first.begin(), first.end(), traps), first.end());
     EXPECT_EQ(std::find(first.begin(), first.end(), handIn), first.end()); // only with the catch
+    choose(traps);
+    EXPECT_NE(partnerLine().find("Three baskets"), std::string::npos) << partnerLine();
     choose(accept);
     endTalk();
     EXPECT_EQ(questState("eeltraps"), "start");
@@ -521,6 +525,13 @@ TEST_F(DemoMarshTest, MarrasQuestFromHerFirstLineToTheReward) {
     EXPECT_EQ(std::find(after.begin(), after.end(), "I am. Is there work here for a newcomer?"), after.end());
     choose("Marra's baskets are in, all three.");
     EXPECT_EQ(partnerLine().find("Marra"), std::string::npos) << partnerLine();
+    endTalk();
+    // Nor do Marra's: paid, she asks for her baskets no more.
+    talkTo("Marra");
+    EXPECT_EQ(partnerLine().find("basket"), std::string::npos) << partnerLine();
+    const std::vector<std::string> paid = offered();
+    EXPECT_EQ(std::find(paid.begin(), paid.end(), traps), paid.end());
+    EXPECT_EQ(std::find(paid.begin(), paid.end(), accept), paid.end());
     endTalk();
     EXPECT_EQ(reportedErrors(), std::vector<std::string>{});
 }

@@ -264,23 +264,35 @@ TEST_F(SaveSlotsTest, ASlotLeftHalfSwappedIsRestoredFirst) {
 // Whole saves lying beside a missing slot under working names (a first save cut short just
 // before its rename; saves cut short more than once): the one there is takes the slot's
 // place; where nothing tells which is the newest, each stays where it lies, none removed, and
-// the log names each with how to play it. The start's recovery, as the menu runs it.
+// the log names each with how to play it. The start's recovery, as the menu runs it. A
+// second name a person gave the save's player file elsewhere (a hard link) leaves it the
+// save's own, as everywhere in the game's folders; a link at its name is followed by no look
+// at the save, so that folder holds no save to put back, and the file it points to stays.
 TEST_F(SaveSlotsTest, WholeSavesBesideAMissingSlotArePutBackOrStayNamed) {
+    enum class PlayerFile { Own, AlsoNamedElsewhere, LinkToOneElsewhere };
     struct BesideCase {
         const char* name;
         std::vector<const char*> left;  // working names the slot's whole saves lie under
         bool putBack;                   // the one of them takes the slot's place
+        PlayerFile player = PlayerFile::Own;  // how the first one's player file lies
     };
     const BesideCase cases[] = {
         {"one save's own folder", {".saving-aaaaaa"}, true},
+        {"one save's own folder, its player file also named elsewhere", {".saving-aaaaaa"}, true,
+         PlayerFile::AlsoNamedElsewhere},
+        {"one save's own folder, its player file a link to one elsewhere", {".saving-aaaaaa"}, false,
+         PlayerFile::LinkToOneElsewhere},
         {"two saves' own folders", {".saving-aaaaaa", ".saving-bbbbbb"}, false},
         {"two old slots aside", {".aside-aaaaaa", ".aside-bbbbbb"}, false},
     };
-    int32_t number = 20;  // a slot of its own for each case
+    // A slot of its own for each case, and none another test names: a leftover is named in the
+    // log once a run.
+    int32_t number = 40;
     for (const BesideCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string slot = withoutSlash(getSaveSlotFolder(++number));
         const std::string other = withoutSlash(getSaveSlotFolder(30));
+        const std::string elsewhere = fs::path(slot).parent_path().string() + "/player-of-slot" + std::to_string(number);
         std::vector<std::pair<std::string, testsupport::FolderSnapshot>> left;
         for (const char* suffix : c.left) {
             getSinglePlayer().getPlayer()->x += 1.0f;  // each save differs
@@ -288,9 +300,21 @@ TEST_F(SaveSlotsTest, WholeSavesBesideAMissingSlotArePutBackOrStayNamed) {
             fs::rename(other, slot + suffix);  // as made there, with its stamp
             left.push_back({slot + suffix, savedGameIn(slot + suffix)});
         }
+        const std::string playerFile = left[0].first + "/player.dat";
+        if (c.player == PlayerFile::AlsoNamedElsewhere) fs::create_hard_link(playerFile, elsewhere);
+        if (c.player == PlayerFile::LinkToOneElsewhere) {
+            fs::rename(playerFile, elsewhere);
+            testsupport::makeLink(elsewhere, playerFile);
+        }
+        const std::string elsewhereBytes = c.player == PlayerFile::Own ? "" : testsupport::readFile(elsewhere);
         getGameLog().flush();
         recoverSaveSlotFolder(slot + "/");  // as the menu does before it shows the slots
         const std::string logged = loggedAndFlushed();
+        if (c.player != PlayerFile::Own) EXPECT_EQ(testsupport::readFile(elsewhere), elsewhereBytes);
+        if (c.player == PlayerFile::LinkToOneElsewhere) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(slot)));
+            continue;
+        }
         if (c.putBack) {
             EXPECT_EQ(savedGameIn(slot), left[0].second);
             EXPECT_FALSE(fs::exists(left[0].first));

@@ -98,7 +98,7 @@ TEST_F(DemoMapBytesTest, SavedDemoMapsKeepTheirBytes) {
         // scripts, dialogues and minimap pictures.
         // The floor's levels come back as they were written, so its runs are the shipped
         // ones (the first save had merged drifted levels into fewer, longer runs).
-        {"home.map", 38603, 0xaee2ed1d04131003ull, 0xaee2ed1d04131003ull},
+        {"home.map", 38749, 0xff0e5d60b1e3068cull, 0xff0e5d60b1e3068cull},
         {"menu.map", 13103, 0x19d49a3d51317fa2ull, 0x19d49a3d51317fa2ull},
     };
     for (const Case& c : cases) {

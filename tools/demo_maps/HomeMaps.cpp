@@ -2,9 +2,11 @@
 // village of Tallowfen on its rise beside the causeway.
 //
 // home.map's people and what they offer:
-// - Marra, the eel catcher by the west moorings, gives "eeltraps": accepted, the quest
-//   starts; her hand-in reply shows only in the state "collected" with the three baskets
-//   carried, and pays candles, coins, experience and her eel spear ("done").
+// - Marra, the eel catcher by the west moorings, gives "eeltraps": asked about her traps
+//   before the quest is taken, she asks for her three baskets; accepted, the quest starts;
+//   her hand-in reply shows only in the state "collected" with the three baskets carried,
+//   and pays candles, coins, experience and her eel spear ("done"). Her greeting asks for
+//   nothing, so it holds once her quest is done.
 // - Pell the Reedcutter stands by the spawn point and tells a newcomer where Marra lives:
 //   the gravel track that leaves the causeway west of him, south-west down the bank to the
 //   mooring posts; once her quest is done he sends nobody to her and has news of the fen. A
@@ -50,12 +52,16 @@ bool populateMenu(World& world) {
 
 void placeMarra(World& world) {
     Actor& marra = placeBot(world, "Eel Catcher", "Fenfolk", "Marra", -25.0f, -13.0f, 210.0f);
+    // Her greeting holds in every state of her quest; she asks for the baskets only before it
+    // is taken (the reply that leads there is offered only then).
     addDialogue(marra,
                 {{"greet",
-                  "Old Marra's Eel Traps, the village calls them, as if I'd nothing else to my name. Three "
-                  "baskets out on the Eelmarsh, and these knees won't wade that far any more.",
+                  "Old Marra's Eel Traps, the village calls them, as if I'd nothing else to my name.",
                   "",
-                  {"accept", "refuse", "pending", "handIn", "bye"}},
+                  {"traps", "pending", "handIn", "bye"}},
+                 {"traps", "Are the traps still out?", "IF NOT hasQuest(\"eeltraps\") THEN", {"asks"}},
+                 {"asks", "Three baskets out on the Eelmarsh, and these knees won't wade that far any more.", "",
+                  {"accept", "refuse", "bye"}},
                  {"accept", "I'll wade out and empty them for you.", "IF NOT hasQuest(\"eeltraps\") THEN", {"accepted"}},
                  {"refuse", "Not today, Marra.", "IF NOT hasQuest(\"eeltraps\") THEN", {"refused"}},
                  {"pending", "I haven't found your traps yet.", "IF questStateIs(\"eeltraps\",\"start\") THEN",
