@@ -298,7 +298,13 @@ void View::drawFrameUnderBox(const FrameUnderBox& under) {
     }
     drawRole = roleBefore;
     // The frame's edit boxes as they stood, over its GUI as renderGui draws them; no press,
-    // pointer or wheel reaches them.
+    // pointer or wheel reaches them. A box that starts on the scene alone shows none.
+    const bool frameKept = std::any_of(under.layers.begin(), under.layers.end(),
+                                       [](const std::vector<GuiDrawCommand>& layer) { return !layer.empty(); });
+    if (!frameKept) {
+        drawLayer = layerBefore;
+        return;
+    }
     drawLayer = 2;
     const bool pressed = leftPressed, down = leftDown, downBefore = leftDownPrev;
     const int x = mouseX, y = mouseY;
